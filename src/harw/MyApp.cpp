@@ -2,6 +2,7 @@
 // shutdown, and the game's end-of-frame order.
 #include "MyApp.h"
 #include "AppServices.h"
+#include "FrameRateMgr.h"
 #include "JvsMgr.h"
 #include "PxError.h"
 #include "SysMain.h"
@@ -65,6 +66,6 @@ PxBool MyApp::EndFrame()
     DvSystemEndFrame();
     SwapBuffers();
     if (jvs) JvsMgr_ArcadeServerIdleExecute();
-    // Frame-rate control measures the vertical counts here once it exists.
+    FrameRateMgr_ExecServer();
     return r;
 }

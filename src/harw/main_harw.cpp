@@ -3,6 +3,7 @@
 #include "AppMain.h"
 #include "AppServices.h"
 #include "ConfigMgr.h"
+#include "FrameRateMgr.h"
 #include "JvsMgr.h"
 #include "MyApp.h"
 #include "PxError.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     UserSetAppHooks(&hooks);
 #if PX_DEBUG
     ResolutionSetExecOptQuery(IsExecOpt);
+    FrameRateMgr_SetExecOptQuery(IsExecOpt);
 #endif
 
     bHaveJvs = 1;
