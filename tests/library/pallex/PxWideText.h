@@ -1,5 +1,5 @@
 // Test helper: wide texts shown as readable narrow strings, so failures print
-// plainly. Units above 127 appear as <XXXX>.
+// plainly. Control units and units above 126 appear as <XXXX>.
 #pragma once
 #include "PxTypes.h"
 
@@ -11,7 +11,7 @@ inline std::string PxWideText(const PxWchar* s, size_t n = std::string::npos)
     std::string r;
     if (s == nullptr) return "<null>";
     for (size_t i = 0; i < n && (n != std::string::npos || s[i] != 0); ++i) {
-        if (s[i] < 128 && s[i] != 0) {
+        if (s[i] >= 32 && s[i] < 127) {
             r += char(s[i]);
         } else {
             char hex[8];
