@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -69,6 +73,15 @@ TEST(PxStringFormatWide, IntegerConversions)
     };
     Check(cases, std::size(cases));
 }
+
+// A 64-bit integer would be read as 32 bits: the wide form refuses it at
+// compile time, so "%ld" always meets a 32-bit value.
+static_assert(PxStringFormatArgOk<PxSint32>() && PxStringFormatArgOk<PxUint32>());
+static_assert(PxStringFormatArgOk<PxWchar>() && PxStringFormatArgOk<const PxWchar*>());
+static_assert(PxStringFormatArgOk<double>() && PxStringFormatArgOk<float>() && PxStringFormatArgOk<void*>());
+static_assert(!PxStringFormatArgOk<PxSint64>() && !PxStringFormatArgOk<size_t>());
+static_assert(!PxStringFormatArgOk<long double>() && !PxStringFormatArgOk<std::u16string>());
+static_assert(sizeof(long) == 4 || !PxStringFormatArgOk<long>());
 
 // Integers are 32-bit whatever the length letter; a following conversion
 // proves that each one took exactly its own argument.
