@@ -102,6 +102,7 @@ PxSint32 PxStringFormatV(char* buf, PxUint32 len, const char* format, va_list ar
 // very long %f is cut there.
 constexpr PxUint32 kPxStringFormatWork = 390;
 constexpr PxSint32 kPxStringFormatPrecisionMax = kPxStringFormatWork - 8;
+// Consumes args, as the narrow form.
 PxUint32 PxStringFormatV(PxWchar* buf, PxUint32 len, const PxWchar* format, va_list args);
 PxUint32 _px_swprintf(PxWchar* buf, PxUint32 len, const PxWchar* format, ...);
 
