@@ -223,6 +223,9 @@ TEST(PxCollisionDistance, SegmentToSegment)
         // Skew, both parameters outside: the two nearest ends.
         {Line(0, 0, 0, 1, 0, 0), Line(2, 1, 1, 0, 2, 0), std::sqrt(3.0f), {1, 0, 0}, {2, 1, 1}},
         {Line(0, 0, 0, 1, 0, 0), Line(2, 3, 1, 0, -2, 0), std::sqrt(3.0f), {1, 0, 0}, {2, 1, 1}},
+        // The second's parameter falls before its start: its start is kept
+        // and the first point moves to that start's foot.
+        {Line(0, 0, 0, 4, 0, 0), Line(2, 1, 1, 1, 0, 1), std::sqrt(2.0f), {2, 0, 0}, {2, 1, 1}},
         // Parallel with the second wholly before the first.
         {Line(5, 0, 0, 1, 0, 0), Line(0, 2, 0, 2, 0, 0), std::sqrt(13.0f), {5, 0, 0}, {2, 2, 0}},
     };
