@@ -186,6 +186,27 @@ TEST(PxVector, ArithmeticWorksOnXYZAndKeepsW)
     EXPECT_EQ(out.w, 20.0f);
 }
 
+TEST(PxVector, ThreeComponentsGiveWOneAndSettersKeepW)
+{
+    PxVector v(1.0f, 2.0f, 3.0f);
+    EXPECT_EQ(v.w, 1.0f);
+    PxVector u(1.0f, 2.0f, 3.0f, 0.0f);
+    u.Set(4.0f, 5.0f, 6.0f);
+    EXPECT_EQ(u.w, 0.0f);
+    EXPECT_EQ(u.z, 6.0f);
+    u.SetXY(&v);
+    EXPECT_EQ(u.x, 1.0f);
+    EXPECT_EQ(u.z, 6.0f);
+    EXPECT_EQ(u.Dot(&v), 1.0f + 4.0f + 18.0f);
+    EXPECT_EQ(v.LengthSquare(), 14.0f);
+    u.Init();
+    EXPECT_EQ(u.w, 0.0f);
+
+    float raw[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    PxVectorXYZ* xyz = force_cast<PxVectorXYZ*>(static_cast<void*>(raw));
+    EXPECT_EQ(xyz->z, 3.0f);
+}
+
 // ---- matrices -----------------------------------------------------------------
 
 TEST(PxMatrix, QuarterTurnsAreRightHanded)
@@ -481,6 +502,9 @@ TEST(PxQuaternion, CreateNormalisesTheAxis)
     ExpectQuaternionNear(AxisAngle(0.0f, 0.0f, 2.0f, 16384), 0.0f, 0.0f, h, h);
     ExpectQuaternionNear(AxisAngle(3.0f, 0.0f, 0.0f, 32768), 1.0f, 0.0f, 0.0f, 0.0f);
     ExpectQuaternionNear(AxisAngle(0.0f, 1.0f, 0.0f, 0), 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    // The half angle is an arithmetic shift: negative angles turn back.
+    ExpectQuaternionNear(AxisAngle(0.0f, 0.0f, 1.0f, -16384), 0.0f, 0.0f, -h, h);
+    ExpectQuaternionNear(AxisAngle(0.0f, 0.0f, 1.0f, 65536), 0.0f, 0.0f, 0.0f, -1.0f, 0.0f);
 }
 
 TEST(PxQuaternion, ProductAppliesTheFirstSourceFirst)

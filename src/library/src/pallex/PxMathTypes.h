@@ -58,7 +58,7 @@ struct ZtMatrixQNGL {
         ZtMatrixElements mem;
     };
 
-    ZtMatrixQNGL() {}
+    ZtMatrixQNGL() = default;
     constexpr ZtMatrixQNGL(ZtFloat32 a0, ZtFloat32 a1, ZtFloat32 a2, ZtFloat32 a3,
                            ZtFloat32 a4, ZtFloat32 a5, ZtFloat32 a6, ZtFloat32 a7,
                            ZtFloat32 a8, ZtFloat32 a9, ZtFloat32 a10, ZtFloat32 a11,
@@ -80,6 +80,8 @@ struct ZtQuaternionQNGL {
 
 static_assert(sizeof(ZtVectorQNGL) == 16 && sizeof(ZtRotationQNGL) == 16);
 static_assert(sizeof(ZtMatrixQNGL) == 64 && sizeof(ZtQuaternionQNGL) == 16);
+static_assert(std::is_trivial_v<ZtVectorQNGL> && std::is_trivial_v<ZtRotationQNGL> &&
+              std::is_trivial_v<ZtMatrixQNGL> && std::is_trivial_v<ZtQuaternionQNGL>);
 
 typedef ZtVectorQNGL     PxVector;
 typedef ZtMatrixQNGL     PxMatrix;
