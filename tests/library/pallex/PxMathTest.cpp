@@ -281,6 +281,20 @@ TEST(PxMatrix, RotateXYZActsXFirstThenYThenZ)
     ExpectVectorNear(Transform(m, 0.0f, 1.0f, 0.0f), 1.0f, 0.0f, 0.0f);
 }
 
+TEST(PxMatrix, RotateZXYActsZFirstThenXThenY)
+{
+    // The Z turn takes X to Y, then the X turn takes Y to Z; Y leaves Z be...
+    PxMatrix m = PX_UNIT_MATRIX;
+    PxMatrixRotateZXY(m, 16384, 0, 16384);
+    ExpectVectorNear(Transform(m, 1.0f, 0.0f, 0.0f), 0.0f, 0.0f, 1.0f);
+    // ...and with a Y turn as well, Z goes on to X.
+    PxMatrixUnit(m);
+    PxMatrixRotateZXY(m, 16384, 16384, 16384);
+    ExpectVectorNear(Transform(m, 1.0f, 0.0f, 0.0f), 1.0f, 0.0f, 0.0f);
+    PxMatrix& same = PxMatrixInit(m);
+    EXPECT_EQ(&same, &m);
+}
+
 TEST(PxMatrix, BuildersWorkInTheMatrixFrame)
 {
     PxMatrix m = PX_UNIT_MATRIX;

@@ -67,8 +67,13 @@ void ScaleMatrix(PxMatrix& md, const PxMatrix& ms, PxFloat32 sx, PxFloat32 sy, P
 
 // ---- [basics] -----------------------------------------------------------------
 
-void PxMatrixUnit(PxMatrix& m) { m = PX_UNIT_MATRIX; }
-void PxMatrixInit(PxMatrix& m) { m = PX_UNIT_MATRIX; }
+PxMatrix& PxMatrixUnit(PxMatrix& m)
+{
+    m = PX_UNIT_MATRIX;
+    return m;
+}
+
+PxMatrix& PxMatrixInit(PxMatrix& m) { return PxMatrixUnit(m); }
 void PxMatrixCopy(PxMatrix& md, const PxMatrix& ms) { md = ms; }
 
 // ---- [inverse and product] ----------------------------------------------------
@@ -241,6 +246,13 @@ void PxMatrixRotateXYZ(PxMatrix& md, PxAngle rx, PxAngle ry, PxAngle rz)
 }
 
 void PxMatrixRotate(PxMatrix& md, const PxRotation& r) { PxMatrixRotateXYZ(md, r.x, r.y, r.z); }
+
+void PxMatrixRotateZXY(PxMatrix& md, PxAngle rx, PxAngle ry, PxAngle rz)
+{
+    PxMatrixRotateY(md, ry);
+    PxMatrixRotateX(md, rx);
+    PxMatrixRotateZ(md, rz);
+}
 
 void PxMatrixRotateXRadian(PxMatrix& md, PxFloat32 rad) { PxMatrixRotateX(md, PxRadAng(rad)); }
 void PxMatrixRotateYRadian(PxMatrix& md, PxFloat32 rad) { PxMatrixRotateY(md, PxRadAng(rad)); }

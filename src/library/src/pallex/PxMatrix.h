@@ -7,8 +7,8 @@
 #pragma once
 #include "PxMathTypes.h"
 
-void PxMatrixUnit(PxMatrix& m);
-void PxMatrixInit(PxMatrix& m);
+PxMatrix& PxMatrixUnit(PxMatrix& m);  // returns m
+PxMatrix& PxMatrixInit(PxMatrix& m);
 void PxMatrixCopy(PxMatrix& md, const PxMatrix& ms);
 
 // Affine inverse by cofactors; a singular 3x3 part gives sixteen zeros.
@@ -56,6 +56,8 @@ void PxMatrixRotateZ(PxMatrix& md, PxAngle rz, const PxMatrix& ms);
 // md = md x Rz x Ry x Rx: X acts on a point first, then Y, then Z.
 void PxMatrixRotateXYZ(PxMatrix& md, PxAngle rx, PxAngle ry, PxAngle rz);
 void PxMatrixRotate(PxMatrix& md, const PxRotation& r);  // reads r.x, r.y, r.z
+// md = md x Ry x Rx x Rz: Z acts on a point first, then X, then Y.
+void PxMatrixRotateZXY(PxMatrix& md, PxAngle rx, PxAngle ry, PxAngle rz);
 // Radians become units (times 10430.378, truncated), then as the unit forms.
 void PxMatrixRotateXRadian(PxMatrix& md, PxFloat32 rad);
 void PxMatrixRotateYRadian(PxMatrix& md, PxFloat32 rad);
