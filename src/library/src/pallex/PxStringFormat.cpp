@@ -246,7 +246,7 @@ PxSint32 ReadNumber(const PxWchar*& f)
     return v;
 }
 
-struct Spec {
+struct ConvSpec {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     PxSint32 width = 0;
     bool hasPrecision = false;
@@ -265,7 +265,7 @@ bool IsFloatingConversion(PxWchar c)
 }
 
 // Padding, sign or prefix, zeros, text, in the order the cabinet wrote them.
-void Shape(Output& out, PxWchar conv, Spec s, const PxWchar* text, PxUint32 textLen)
+void Shape(Output& out, PxWchar conv, ConvSpec s, const PxWchar* text, PxUint32 textLen)
 {
     const bool known = IsIntegerConversion(conv) || IsFloatingConversion(conv);
     const bool notCS = conv != 'c' && conv != 's';
@@ -324,7 +324,7 @@ PxUint32 PxStringFormatV(PxWchar* buf, PxUint32 len, const PxWchar* format, va_l
             continue;
         }
         ++f;
-        Spec s;
+        ConvSpec s;
         for (;; ++f) {
             if (*f == '-') s.left = true;
             else if (*f == '+') s.plus = true;
@@ -418,7 +418,7 @@ PxUint32 PxStringFormatV(PxWchar* buf, PxUint32 len, const PxWchar* format, va_l
         default:
             // The unit itself; flags dropped, width kept.
             {
-                Spec plain;
+                ConvSpec plain;
                 plain.width = s.width;
                 s = plain;
             }
