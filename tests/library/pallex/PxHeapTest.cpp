@@ -741,8 +741,16 @@ TEST_F(PxHeapTest, GlobalFillServesSystemBlocks)
 {
     PxHeapSetFillPattern(0x5a, 0);
     PxHeapSetFillMode(PX_HEAP_FILL_ALLOC | PX_HEAP_FILL_FREE);
+    KeptMemory mem;
     void* p = PxHeapAlloc(33);
     EXPECT_TRUE(Filled(p, 0x5a, 33));
+    std::memset(p, 0, 33);
+    PxHeapSetFillPattern(0xa5, 0);
+    PxHeapShare(p);
+    PxHeapFree(p);  // one reference dropped: not filled
+    EXPECT_TRUE(Filled(p, 0, 33));
+    PxHeapFree(p);  // released: filled first, and kept readable by the test memory
+    EXPECT_TRUE(Filled(p, 0xa5, 33));
     _pxHeapSystemInit();
 }
 
