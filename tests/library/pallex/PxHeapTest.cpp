@@ -573,6 +573,7 @@ struct KeptMemory {
     {
         if (fail) return nullptr;
         void* p = std::malloc(n);
+        std::memset(p, 0xee, n);
         live.push_back(p);
         return p;
     }
@@ -701,9 +702,10 @@ TEST_F(PxHeapTest, GlobalHeapServesTheCInterfaceUntilTheSystemIsReset)
     PxHeapSetFillPattern(1, 2);
     _pxHeapSystemFinish();
     EXPECT_EQ(PxHeapGetGlobal(), nullptr);
+    KeptMemory mem;  // hands out memory reading 0xee
     void* s = PxHeapAlloc(8);
     EXPECT_EQ(Block(s)->heap_header, nullptr);
-    EXPECT_NE(*static_cast<PxUint8*>(s) , 1);  // fill cleared with the rest
+    EXPECT_TRUE(Filled(s, 0xee, 8));  // the fill mode was cleared with the rest
     PxHeapFree(s);
 }
 
