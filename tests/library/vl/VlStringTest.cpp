@@ -58,7 +58,8 @@ TEST(VlString, CopiesShareUntilOneIsChanged)
     EXPECT_STREQ(a.GetBuffer(), "hello");
     EXPECT_EQ(a._getValue()->refCount, 1);
 
-    a = a;   // self-assignment keeps the text and the count
+    const VlString& same = a;
+    a = same;   // self-assignment keeps the text and the count
     EXPECT_STREQ(a.GetBuffer(), "hello");
     EXPECT_EQ(a._getValue()->refCount, 1);
 }
