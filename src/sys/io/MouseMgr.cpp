@@ -2,27 +2,10 @@
 // while the pointer is off the display, and the button bytes of each frame.
 #include "io/MouseMgr.h"
 
+#include "Resolution.h"
 #include "io/Pad.h"
 
 CMouseMgr g_Mouse;
-
-namespace {
-
-// ---- module state: the registered size source (null: 640 x 480) ----
-const CMouseMgrSizeSource* s_sizes;
-
-void _sizes(int* dispW, int* dispH, int* clientW, int* clientH)
-{
-    *dispW = *clientW = 640;
-    *dispH = *clientH = 480;
-    if (!s_sizes) return;
-    if (s_sizes->getResolution) s_sizes->getResolution(dispW, dispH);
-    if (s_sizes->getClientSize) s_sizes->getClientSize(clientW, clientH);
-}
-
-}  // namespace
-
-void MouseMgrSetSizeSource(const CMouseMgrSizeSource* source) { s_sizes = source; }
 
 void CMouseMgr::Init()
 {
@@ -49,8 +32,9 @@ void CMouseMgr::Update()
 {
     m_position_prev = m_position;
     if (m_izmouse) {
-        int dispW, dispH, clientW, clientH;
-        _sizes(&dispW, &dispH, &clientW, &clientH);
+        PxUint32 dispW = 0, dispH = 0, clientW = 0, clientH = 0;
+        GetResolution(&dispW, &dispH);
+        GetClientSize(&clientW, &clientH);
         PxVectorXYZ pos;
         m_izmouse->GetPosition(&pos);
         const PxVectorXYZ diff{PxFloat32(m_izmouse->GetDifferenceX()), PxFloat32(m_izmouse->GetDifferenceY()),

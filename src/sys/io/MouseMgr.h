@@ -4,15 +4,6 @@
 #include "PxMouse.h"
 #include "PxTypes.h"
 
-// Display and client sizes for scaling the pointer. The display-resolution
-// module registers its GetResolution and GetClientSize here at start-up;
-// unset, both sizes are the mouse client's 640 x 480.
-struct CMouseMgrSizeSource {
-    void (*getResolution)(int* width, int* height);
-    void (*getClientSize)(int* width, int* height);
-};
-void MouseMgrSetSizeSource(const CMouseMgrSizeSource* source);   // not copied; null: unset
-
 class CMouseMgr {
 public:
     constexpr CMouseMgr() = default;

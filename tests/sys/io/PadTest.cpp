@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include "PxPadServer.h"
+#include "Resolution.h"
 #include "harw/PxJoystick.h"
 
 namespace {
@@ -47,7 +48,7 @@ struct GamePadFixture : ::testing::Test {
         PxKeybdServerFinish();
         PxPadServerFinish();
         PxJoystickSetOpenFunc(nullptr);
-        MouseMgrSetSizeSource(nullptr);
+        ResolutionReset();
     }
     // No joystick devices: the ports stay idle whatever the machine has.
     static void PxJoystickNone()
@@ -158,22 +159,18 @@ TEST_F(GamePadFixture, DecideIsOneBitWithBothAAndC)
 
 TEST_F(GamePadFixture, MouseInDisplayCoordinates)
 {
-    static const CMouseMgrSizeSource sizes = {
-        [](int* w, int* h) { *w = 1280; *h = 960; },
-        [](int* w, int* h) { *w = 640; *h = 480; },
-    };
-    MouseMgrSetSizeSource(&sizes);
+    SetResolutionType(1);   // vga: display 640 x 480
     Mouse(Motion(100, 50));
     Frame();
     EXPECT_TRUE(g_Mouse.IsOnScreen());
-    EXPECT_EQ(g_Mouse.GetPositionX(), 200);
-    EXPECT_EQ(g_Mouse.GetPositionY(), 100);
+    EXPECT_EQ(g_Mouse.GetPositionX(), 100);
+    EXPECT_EQ(g_Mouse.GetPositionY(), 50);
 
     Mouse(Motion(110, 45));
     Mouse(ButtonEvent(ButtonPress, 1));
     Mouse(ButtonEvent(ButtonPress, 3));
     Frame();
-    EXPECT_EQ(g_Mouse.GetPositionX(), 220);
+    EXPECT_EQ(g_Mouse.GetPositionX(), 110);
     EXPECT_EQ(g_Mouse.GetPositionDX(), 10);
     EXPECT_EQ(g_Mouse.GetPositionDY(), -5);
     EXPECT_TRUE(g_Mouse.On(PX_MOUSE_BUTTON_LEFT));
@@ -189,8 +186,8 @@ TEST_F(GamePadFixture, MouseInDisplayCoordinates)
     PxVectorXYZ p, d;
     g_Mouse.GetPosition(&p);
     g_Mouse.GetPositionD(&d);
-    EXPECT_EQ(p.x, 220.0f);
-    EXPECT_EQ(p.y, 90.0f);
+    EXPECT_EQ(p.x, 110.0f);
+    EXPECT_EQ(p.y, 45.0f);
     EXPECT_EQ(d.x, 10.0f);
     EXPECT_TRUE(g_Mouse.Release(PX_MOUSE_BUTTON_LEFT));
     EXPECT_FALSE(g_Mouse.Press(PX_MOUSE_BUTTON_RIGHT));
@@ -202,7 +199,17 @@ TEST_F(GamePadFixture, MouseInDisplayCoordinates)
     Mouse(Motion(639, 479));
     Frame();
     EXPECT_TRUE(g_Mouse.IsOnScreen());
-    EXPECT_EQ(g_Mouse.GetPositionX(), 1278);
+    EXPECT_EQ(g_Mouse.GetPositionX(), 639);
+    Mouse(Motion(10, 480));
+    Frame();
+    EXPECT_FALSE(g_Mouse.IsOnScreen());
+
+    SetResolutionType(17);   // sxga: 1280 x 1024, so 700 lies inside
+    Mouse(Motion(700, 1000));
+    Frame();
+    EXPECT_TRUE(g_Mouse.IsOnScreen());
+    EXPECT_EQ(g_Mouse.GetPositionX(), 700);
+    EXPECT_EQ(g_Mouse.GetPositionY(), 1000);
 }
 
 TEST_F(GamePadFixture, ExitDropsEverything)

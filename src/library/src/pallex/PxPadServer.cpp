@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include "PxError.h"
+#include "PxAppServers.h"
 #include "PxPad.h"
 #include "harw/PxJoystick.h"
 
@@ -197,6 +198,7 @@ PxBool PxPadSetDefaultSupportRequireLevel(PxSint32, PxPadSupportLevel)
 }
 
 void _PxPadSetWindowHandle(unsigned long handle) { s_window = handle; }
+void PxPadSetWindowHandle(unsigned long window) { _PxPadSetWindowHandle(window); }
 unsigned long _PxPadGetWindowHandle() { return s_window; }
 
 void _PxPadSetDoConfigureInput()
