@@ -405,6 +405,30 @@ TEST_F(PadServerFixture, PortSupportAndDefaults)
     EXPECT_EQ(Port(2)._px_mode, -1);
 }
 
+TEST_F(PadServerFixture, HatAngleGivesKeysAndDirections)
+{
+    PxPadPipes none({});
+    Step();
+    struct Case { int hundredths; int cosine, sine; PxPadKey keys; };
+    const Case cases[] = {
+        {0, 127, 0, PX_PAD_UP},          {9000, 0, 127, PX_PAD_RIGHT},
+        {18000, -127, 0, PX_PAD_DOWN},   {27000, 0, -127, PX_PAD_LEFT},
+        {4500, 89, 89, PX_PAD_UP | PX_PAD_RIGHT},
+    };
+    for (const Case& c : cases) {
+        Port(0)._px_read_data[75] = c.hundredths;
+        Step();
+        EXPECT_EQ(Port(0).GetAnalog(12), c.hundredths) << c.hundredths;
+        EXPECT_EQ(Port(0).GetAnalog(13), c.cosine) << c.hundredths;
+        EXPECT_EQ(Port(0).GetAnalog(14), c.sine) << c.hundredths;
+        EXPECT_EQ(Port(0).GetKey() & 0xF, c.keys) << c.hundredths;
+    }
+    Port(0)._px_read_data[75] = -1;
+    Step();
+    EXPECT_EQ(Port(0).GetAnalog(13), 0);
+    EXPECT_EQ(Port(0).GetKey(), 0u);
+}
+
 TEST(PxPadAnalog, RegularizeRows)
 {
     EXPECT_EQ(_calcRegularizeData(PxPad::_regularize_table[0], 0), 0.0f);

@@ -135,8 +135,11 @@ void PxPadPort::_checkAnalog()
     // Hundredths of a degree to a 16-bit binary angle (65536 a turn).
     const PxUint16 angle = PxUint16(PxSint32(PxFloat64(s[kHatSlot]) / 100.0 * 65536.0 / 360.0));
     const PxFloat64 radians = PxFloat64(angle) * 2.0 * kPi / 65536.0;
-    const PxFloat32 sine = PxFloat32(std::sin(radians));
-    const PxFloat32 cosine = PxFloat32(std::cos(radians));
+    // Snap the rounding left at the quarter turns, so a hat pushed right
+    // does not also read as up.
+    auto snap = [](PxFloat64 v) { return PxFloat32(std::fabs(v) < 1e-9 ? 0.0 : v); };
+    const PxFloat32 sine = snap(std::sin(radians));
+    const PxFloat32 cosine = snap(std::cos(radians));
     _px_analog[14] = _akey(PxSint32(sine * 127.0f));
     _px_analog[13] = _akey(PxSint32(cosine * 127.0f));
     if (sine > 0) _px_on |= PX_PAD_RIGHT;
