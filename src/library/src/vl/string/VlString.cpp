@@ -6,15 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 #include "PxError.h"
+#include "PxHeap.h"
 
 const char* const VlString::_NULL_VALUE = "";
 
 namespace {
 
-// The framework's global heap is none in this system, so string blocks come
-// from system memory, as PxHeapAlloc would serve them.
-void* _vlStringHeapAlloc(size_t size) { return std::malloc(size); }
-void _vlStringHeapFree(void* p) { std::free(p); }
+// String blocks come from the framework's global heap (system memory while
+// no global heap is set).
+void* _vlStringHeapAlloc(size_t size) { return PxHeapAlloc(size); }
+void _vlStringHeapFree(void* p) { PxHeapFree(p); }
 
 // Size of the buffer the last Format used: 512 for the stack buffer.
 int s_lastFormatBufferSize = 0;
