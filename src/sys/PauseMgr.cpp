@@ -5,6 +5,7 @@
 
 CPauseMgr g_CPauseMgr;
 
+#if PX_DEBUG
 namespace {
 
 constexpr PxPadKey kStart = PX_PAD_START;   // 0x1000
@@ -13,6 +14,7 @@ constexpr PxPadKey kStep = PX_PAD_Y;        // 0x100
 PxBool PadPressed(PxPadKey key) { return g_pPads[0] && g_pPads[0]->Press(key); }
 
 }  // namespace
+#endif
 
 void CPauseMgr::SetLevel(PxUint16 plev, PxSint16 idx)
 {
