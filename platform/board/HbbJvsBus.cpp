@@ -168,6 +168,12 @@ bool HbbJvsNode::Handle(const PxUint8* d, int n, std::vector<PxUint8>& out)
             out.push_back(kReportNormal);
             i += 3;
             break;
+        case 0x70:
+            // Our node's maker-specific status query: one byte.
+            out.push_back(kReportNormal);
+            out.push_back(0x5A);
+            i += 1;
+            break;
         default:
             // Unknown command: the node says so and drops the rest.
             out.resize(1);
