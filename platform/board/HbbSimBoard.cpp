@@ -291,8 +291,10 @@ PxSint32 HbbSimBoard::Ioctl(PxUint32& position, PxUint32 request, uintptr_t arg)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const PxUint32 version = m_config.driverVersion;
-    const bool queued = (version >> 16) >= (BC_DRIVER_VERSION_015 >> 16);
-    const bool managed = (version >> 16) >= (BC_DRIVER_VERSION_100 >> 16);
+    // A driver whose version the library cannot read is run on the old interface.
+    const bool known = !m_config.versionRequestFails && version != 0;
+    const bool queued = known && (version >> 16) >= (BC_DRIVER_VERSION_015 >> 16);
+    const bool managed = known && (version >> 16) >= (BC_DRIVER_VERSION_100 >> 16);
     PxUint32* word = reinterpret_cast<PxUint32*>(arg);
 
     switch (request) {
@@ -427,16 +429,18 @@ PxSint32 HbbSimBoard::Write(PxUint32& position, const void* buffer, PxUint32 cou
 
 PxSint32 HbbSimBoard::Select(PxUint32 seconds, PxUint32 micro)
 {
+    PxUint64 wait = PxUint64(seconds) * 1000000u + micro;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_targets.empty()) {
             if (m_targets.front().first.latency == 0) return 1;
+            // A reply on its way: this wait sees it one poll later.
             for (auto& t : m_targets)
                 if (t.first.latency > 0) --t.first.latency;
-            if (m_targets.front().first.latency == 0) return 1;
+            if (wait > 1000) wait = 1000;
         }
     }
-    PxClockSleepMicro(PxUint64(seconds) * 1000000u + micro);
+    PxClockSleepMicro(wait);
     return 0;
 }
 
