@@ -1,7 +1,9 @@
 // Simulated cabinet host and its driver device.
 #include "HbbSimHost.h"
 
+#include <climits>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -69,6 +71,18 @@ PxSint32 HbbSimHost::ConsoleTone(PxUint32 argument)
 {
     m_lastTone = argument;
     return 0;
+}
+
+std::string HbbSimDefaultStateDir()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = 0;
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return dir.substr(0, slash) + "/state";
 }
 
 bool HbbSimInstall(const HbbSimConfig& config)

@@ -8,6 +8,7 @@
 #include "jxHost.h"
 
 #include <memory>
+#include <string>
 
 class HbbSimHost : public JxHost {
 public:
@@ -42,6 +43,10 @@ private:
     PxUint32 m_lastTone = 0;
     int m_openDevices = 0;
 };
+
+// The program's state directory: "state" beside its binary (empty when the
+// binary's path cannot be read).
+std::string HbbSimDefaultStateDir();
 
 // Program start-up: builds the simulated cabinet and registers it with the
 // board library. False (and nothing registered) when its state cannot be set up.
