@@ -242,6 +242,17 @@ TEST_F(BcTransport, OldInterfaceIdsWrapAt32Outstanding)
     EXPECT_EQ(SendCode(0x1000), 70);
 }
 
+TEST_F(BcTransport, WaitsWithoutADeviceFailAtOnce)
+{
+    for (PxUint32 version : {0x01000000u, 0u}) {
+        HbbSimConfig config;
+        config.driverVersion = version;
+        Restart(config);
+        jxLibExit();
+        EXPECT_EQ(bcWaitAck(3, nullptr, 0), BC_WAIT_DRIVER_ERROR) << version;
+    }
+}
+
 TEST_F(BcTransport, OldInterfaceBusyHostAreaRefusesAfter5ms)
 {
     StartVersion(0);
