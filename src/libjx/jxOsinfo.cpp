@@ -28,8 +28,9 @@ constexpr PxUint32 kRouteTextSize = 10240;
 
 // ---- [host] ---------------------------------------------------------------------------------
 JxOsinfoHost* s_host = nullptr;
-std::string s_dhcpClient = "/sbin/dhcpcd";
-std::string s_pciLister = "/sbin/lspci";
+// Program paths (constant-initialised: nothing here runs before main).
+char s_dhcpClient[256] = "/sbin/dhcpcd";
+char s_pciLister[256] = "/sbin/lspci";
 
 // Debug-level messages to standard error.
 template <class... A>
@@ -180,8 +181,8 @@ JxOsinfoHost* jxOsinfoGetHost() { return s_host; }
 void jxOsinfoSetProgramPaths(const char* dhcpClient, const char* pciLister)
 {
     // Only absolute paths: nothing is looked up through a search path.
-    if (dhcpClient && dhcpClient[0] == '/') s_dhcpClient = dhcpClient;
-    if (pciLister && pciLister[0] == '/') s_pciLister = pciLister;
+    if (dhcpClient && dhcpClient[0] == '/' && strlen(dhcpClient) < sizeof s_dhcpClient) strcpy(s_dhcpClient, dhcpClient);
+    if (pciLister && pciLister[0] == '/' && strlen(pciLister) < sizeof s_pciLister) strcpy(s_pciLister, pciLister);
 }
 
 PxSint32 NetworkInterfaceName(PxSint32 n, char* out)
@@ -267,7 +268,7 @@ PxSint32 jxOsinfoExecDhcpNic(PxSint32 n)
 {
     char name[16];
     if (!InterfaceName(n, name, "jxOsinfoExecDhcpNic")) return -1;
-    const char* client = s_dhcpClient.c_str();
+    const char* client = s_dhcpClient;
     const char* eth0[] = {client, name, nullptr};
     const char* eth1[] = {client, "-R", name, nullptr};
     if (!s_host || s_host->Start(PxUint8(n) == 0 ? eth0 : eth1) < 0) {
@@ -294,7 +295,7 @@ PxSint32 jxOsinfoKillDhcpEth0()
     const std::vector<std::string> eth0 = Grep("eth0", list);
     if (eth0.empty()) return 1;
     if (s_host->FileExists(PidFile("eth0").c_str())) {
-        RunProgram({s_dhcpClient.c_str(), "-k", "eth0"});
+        RunProgram({s_dhcpClient, "-k", "eth0"});
         SleepMilli(2000);
         return 0;
     }
@@ -432,7 +433,7 @@ void StopDhcp(PxSint32 n, const char* name)
         const PxSint32 r = s_host->Kill(pid, SIGTERM);
         if (r != 0) Debug("%s: kill %d returns %d?\n", "jxOsinfoModifyNetworkAdrNic", pid, r);
     } else if (state == 0) {
-        RunProgram({s_dhcpClient.c_str(), "-k", name});
+        RunProgram({s_dhcpClient, "-k", name});
     } else {
         return;
     }
@@ -451,7 +452,7 @@ PxSint32 jxOsinfoGetParamByDhcpNic(PxSint32 n, PxSint32 mode)
     if (state == -2) return -2;
     if (state == 0) {
         if (mode == 0) return 0;
-        RunProgram({s_dhcpClient.c_str(), "-k", name});
+        RunProgram({s_dhcpClient, "-k", name});
         if (!WaitState(n, -1, 3000)) Debug("%s: DHCP client kill failed\n", "jxOsinfoGetParamByDhcpNic");
     }
     SetIpAddressNic(n, Address(0, 0, 0, 1), Address(255, 255, 255, 0));
@@ -640,7 +641,7 @@ PxSint32 jxOsinfoGetSystemInformation(JX_SYSTEM_INFORMATION* info)
     }
 
     std::string listing;
-    const bool listed = RunProgram({s_pciLister.c_str()}, &listing);
+    const bool listed = RunProgram({s_pciLister}, &listing);
     if (listed) {
         std::string sound = SoundLines(listing, "Multimedia audio controller: %Creative");
         if (sound.size() < 10) sound = SoundLines(listing, "Multimedia audio controller:");
