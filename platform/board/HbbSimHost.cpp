@@ -54,7 +54,7 @@ PxSint32 HbbSimHost::SetIoPrivilege(PxSint32 level)
 
 PxSint32 HbbSimHost::ReadSystemFile(const char* path, void* buffer, PxUint32 size)
 {
-    if (!path || !buffer || strcmp(path, "/proc/bus/pci/00/1f.0") != 0) return -1;
+    if (m_pciMissing || !path || !buffer || strcmp(path, "/proc/bus/pci/00/1f.0") != 0) return -1;
     // The chipset's configuration space: PM base at 0x40, GPIO base at 0x58,
     // each with bit 0 set as the hardware reports an I/O base.
     PxUint8 config[256];

@@ -31,6 +31,7 @@ public:
     // ---- test hooks ----------------------------------------------------------------------
     void SetIoPrivilegeDenied(bool denied) { m_privilegeDenied = denied; }
     void SetDeviceMissing(bool missing) { m_deviceMissing = missing; }
+    void SetPciConfigMissing(bool missing) { m_pciMissing = missing; }
     PxSint32 IoPrivilege() const { return m_privilege; }
     PxUint32 LastTone() const { return m_lastTone; }
     int OpenDevices() const { return m_openDevices; }
@@ -39,6 +40,7 @@ private:
     HbbSimBoard m_board;
     bool m_privilegeDenied = false;
     bool m_deviceMissing = false;
+    bool m_pciMissing = false;
     PxSint32 m_privilege = 0;
     PxUint32 m_lastTone = 0;
     int m_openDevices = 0;

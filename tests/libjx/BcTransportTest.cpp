@@ -61,6 +61,21 @@ TEST_F(BcTransport, LibraryStartHonoursItsParameters)
     EXPECT_EQ(m_host->OpenDevices(), 0);
 }
 
+TEST_F(BcTransport, MissingChipsetFileLeavesTheBasesUnread)
+{
+    Start();
+    jxLibExit();
+    m_host->SetPciConfigMissing(true);
+    JxMessageCapture capture;
+    jxLibDebugLevel = 1;
+    EXPECT_EQ(jxLibInit(nullptr), 0);
+    jxLibDebugLevel = 0;
+    EXPECT_EQ(capture.Text(), "[err]jxLibInit: cannot open /proc/bus/pci/00/1f.0\n");
+    EXPECT_EQ(jxLibContext.pciRead, 0);
+    EXPECT_EQ(jxLibContext.gpioBase, 0);
+    EXPECT_EQ(jxLibIsBasebdAvailable(), 1);
+}
+
 TEST_F(BcTransport, DeniedIoPrivilegeFailsTheStart)
 {
     Start();
