@@ -23,7 +23,10 @@ void LE32(Bytes& out, PxUint32 v)
     for (int i = 0; i < 4; ++i) out.push_back(PxUint8(v >> (8 * i)));
 }
 
-void Tag(Bytes& out, const char* t) { out.insert(out.end(), t, t + 4); }
+void Tag(Bytes& out, const char* t)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(PxUint8(t[i]));
+}
 
 // An archive loaded into a heap-like, 4-byte aligned block.
 struct Loaded {
