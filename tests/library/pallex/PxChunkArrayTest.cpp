@@ -184,7 +184,10 @@ TEST(PxChunkArray, ReaderRefusesWrongTagsAndBadOffsets)
     flagged[13] = 0x01;
     flagged[36] = 200;
     Loaded f(flagged);
+    EXPECT_EQ(PxPXCA_GetNumList(f.Archive()), 1);   // a caller that skipped the check
     EXPECT_EQ(PxPXCA_Initialize(f.Archive(), nullptr, nullptr, 0, 104), PX_FALSE);
+    EXPECT_EQ(PxPXCA_GetNumList(f.Archive()), 0);
+    EXPECT_EQ(PxPXCA_GetCnk(f.Archive(), 0, 0), nullptr);
 }
 
 int s_inits;
