@@ -5,7 +5,7 @@ include_guard(GLOBAL)
 
 function(pallex_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  if(NOT SHOOTER_FUZZ OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(NOT SHOOTER_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
   get_target_property(pallex_sources pallex SOURCES)
