@@ -24,7 +24,7 @@ PxBool TouchChunk(PxChunk* chunk, PxChunkUtility*, void*, PxUint32)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20)) return 0;
+    if (size == 0 || size > (1u << 20)) return 0;
     std::vector<PxUint32> words(size / 4 + 1);
     memcpy(words.data(), data, size);
     auto* archive = reinterpret_cast<PxChunk*>(words.data());
@@ -43,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PxPXCA_ClrAdrInfo(archive, nullptr);
     }
 
-    // The same bytes as a stream holding archives, through the registry
-    // (a limit of 0 would mean a stream built in memory: not these bytes).
-    if (size == 0) return 0;
+    // The same bytes as a stream holding archives, through the registry.
     PxChunkUtility registry;
     const _t_PxChunkPlugin pxca = PxPXCA_GetPluginInfo();
     const _t_PxChunkPlugin touch = {PX_TAG('D', 'A', 'T', 'A'), &TouchChunk, &TouchChunk, &TouchChunk};
