@@ -1,8 +1,12 @@
 // The game's own start-up, per-frame main and shutdown, called through the
-// system glue's hooks.
+// system glue's hooks, and the module-relative drive prefixes.
 #pragma once
 #include "PxTypes.h"
 
 PxBool AppInit();
-void AppMain();
-void AppExit();
+PxBool AppMain();
+PxBool AppExit();
+
+// Slots 0-3: "SYS+", "SHD+", "BGM+", "CPS+"; any other id gives slot 0's.
+const char* GetFileServerLetter(int id);
+const char* GetFileServerDirectoryPath(int id);

@@ -4,8 +4,12 @@
 #include "DvSystem.h"
 #include "PxFileServer.h"
 #include "PxError.h"
+#include "ModeCtrl.h"
+#include "PxHeap.h"
 #include "PxTimer.h"
 #include "Resolution.h"
+#include "harw/PxAdxSystem.h"
+#include "harw/PxThread.h"
 #include "task/VlTask.h"
 
 #include <GL/gl.h>
@@ -19,8 +23,26 @@ namespace {
 UserAppHooks s_hooks;
 PxSint32     ExtraServerExecTimes = 0;
 PxUint64     ExecServerPrevTimer = 0;
-VlTask*      s_mainMode = nullptr;
 const char   modulePathDir[] = "./";
+alignas(16) PxUint32 s_threadHeapArea[64];   // the thread service's 256-byte heap area
+PxThreadInitParam s_threadParam = {s_threadHeapArea, sizeof s_threadHeapArea};
+PxAdxInitParameter s_adxParam = {nullptr, nullptr, 0, nullptr, 19, 0, 0, 0};
+
+// The library collection: the global heap, thread service and middleware
+// now; the sound library, effect engine, render passes and camera slots join
+// in their places as they are built.
+void InitVarlo(unsigned long)
+{
+    PxHeapSetGlobal(nullptr);
+    PxThreadServerInitialize(&s_threadParam);
+    PxAdxSystemInit(&s_adxParam, 1);
+}
+
+void ExitVarlo()
+{
+    PxAdxSystemFinish();
+    PxThreadServerClose();
+}
 
 void DisplayMainPre() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 void DisplayMainPost() { CheckScreenMode(); }
@@ -49,11 +71,10 @@ void UserSetAppHooks(const UserAppHooks* hooks) { s_hooks = hooks ? *hooks : Use
 
 // ---- [start-up and shutdown] --------------------------------------------------
 
-void UserInit(unsigned long)
+void UserInit(unsigned long window)
 {
-    // The libraries that InitVarlo brings up (thread service, sound, middleware,
-    // effects, render passes, cameras) and the graphics library's configuration
-    // join here as they are built.
+    InitVarlo(window);
+    // The graphics library's configuration joins here with the graphics library.
     PxTimerInitialize(nullptr);
     PxTimerClear();
     if (s_hooks.appInit) s_hooks.appInit();
@@ -73,15 +94,17 @@ void UserMain()
 void UserExit()
 {
     if (s_hooks.appExit) s_hooks.appExit();
+    ExitVarlo();
 }
 
 // ---- [servers] ----------------------------------------------------------------
 
 void UserServerExecute(PxUint32 mask)
 {
-    // Untimed servers; the texture (0x2), archive (0x10), middleware (0x4) and
-    // sound-library (0x1) servers join with their libraries.
+    // Untimed servers; the texture (0x2), archive (0x10) and sound-library
+    // (0x1) servers join with their libraries.
     if (!(mask & 0x08)) PxFileServerExecute();
+    if (!(mask & 0x04)) PxAdxSystemExecute();
     if ((mask & 0x1E0) == 0x1E0) return;
     const PxUint32 elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - ExecServerPrevTimer));
     if (elapsed <= 8000) return;
@@ -99,9 +122,7 @@ PxBool TaskInit()
 {
     g_TaskSystem = new VlTaskSystem;
     if (!g_TaskSystem) return PX_FALSE;
-    // The main-mode controller is the root task; until the mode table exists
-    // the root is a plain task with no modes below it.
-    s_mainMode = new VlTask(g_TaskSystem);
+    NewMainMode(g_TaskSystem);
     return PX_TRUE;
 }
 
@@ -118,11 +139,7 @@ PxBool TaskMain(PxUint32 passes)
 
 PxBool TaskExit()
 {
-    if (s_mainMode) {
-        s_mainMode->Kill();
-        delete s_mainMode;
-        s_mainMode = nullptr;
-    }
+    DeleteMainMode();
     delete g_TaskSystem;
     g_TaskSystem = nullptr;
     return PX_TRUE;

@@ -10,8 +10,8 @@ struct DvSystemConfigure;
 // register here before the application is created.
 struct UserAppHooks {
     PxBool (*appInit)();
-    void (*appMain)();
-    void (*appExit)();
+    PxBool (*appMain)();
+    PxBool (*appExit)();
     void (*finishApplication)(int sig);   // SIGINT and SIGTERM
 };
 void UserSetAppHooks(const UserAppHooks* hooks);

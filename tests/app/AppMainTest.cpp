@@ -1,7 +1,10 @@
 #include "AppMain.h"
 #include "FrameRateMgr.h"
 #include "PxTimer.h"
+#include "PxFileServer.h"
+#include "PxPadServer.h"
 #include "SysMain.h"
+#include "io/Pad.h"
 #include "harw/PxClock.h"
 #include "task/VlTask.h"
 
@@ -31,8 +34,13 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     PxClockSource* previous = PxClockSetSource(&clock);
     PxTimerSystemInitialize(nullptr);
     PxTimerInitialize(nullptr);
+    ASSERT_TRUE(PxFileServerInitLibrary());
+    ASSERT_TRUE(PxFileServerInit());
+    ASSERT_TRUE(PxPadServerInitLibrary());
+    ASSERT_TRUE(PxPadServerInit());
     ASSERT_TRUE(AppInit());
     new PassTask(g_TaskSystem);
+    PadUpdate();
     clock.Advance(16666 * 3);   // a frame that took three video frames
     FrameRateMgr_ExecServer();
     ASSERT_EQ(FrameRateMgr_GetSkipFrames(), 2);
@@ -43,5 +51,7 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     AppExit();
     EXPECT_FALSE(FrameRateMgr_Exists());
     EXPECT_EQ(g_TaskSystem, nullptr);
+    PxPadServerFinish();
+    PxFileServerFinish();
     PxClockSetSource(previous);
 }

@@ -1,10 +1,26 @@
 // Writes the sample data tree the program reads as ../fs from its own
-// directory: shooter_mkfs <directory>. Each data format adds its files here.
+// directory: shooter_mkfs <directory>.
+#include "Mkfs.h"
+
 #include <cstdio>
-#include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
+
+bool mkfs::WriteFile(const fs::path& path, const std::string& bytes)
+{
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        fprintf(stderr, "shooter_mkfs: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
 
 int main(int argc, char** argv)
 {
@@ -13,8 +29,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const fs::path root = argv[1];
-    const char* dirs[] = {"", "bank", "bgm", "se/harw"};
-    for (const char* d : dirs) {
+    for (const char* d : {"", "bank", "bgm", "se/harw", "shader", "compiled"}) {
         std::error_code ec;
         fs::create_directories(root / d, ec);
         if (ec) {
@@ -22,5 +37,7 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    return 0;
+    bool ok = true;
+    ok = mkfs::WritePads(root) && ok;
+    return ok ? 0 : 1;
 }

@@ -1,0 +1,14 @@
+// The sample data tree's writers: each data format adds one function that
+// writes its files below the tree's root, and mkfs_main calls them in turn.
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace mkfs {
+
+// Writes a whole file, creating its directories; false (reported) on failure.
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
+
+bool WritePads(const std::filesystem::path& root);   // "gamepad.def"
+
+}  // namespace mkfs
