@@ -82,6 +82,7 @@ bool BriFileNameIsSafe(const std::string& name)
 }
 
 void BriFileLoader::SetFileIO(const BriFileIO* io) { s_io = io ? io : BriHostFileIO(); }
+const BriFileIO* BriFileLoader::GetFileIO() { return s_io; }
 
 void BriFileLoader::AllockFileBuffer()
 {

@@ -40,6 +40,7 @@ public:
     static void FreeImage(const BriFile& file);
 
     static void SetFileIO(const BriFileIO* io);  // null: host files
+    static const BriFileIO* GetFileIO();
     // The configuration picks the mode (pool in release); tests switch it.
     static void SetUsePool(bool usePool) { UsePool_ = usePool; }
     static bool GetUsePool() { return UsePool_; }

@@ -133,11 +133,14 @@ void BriInstruct::BRK_push(BriVMTask& VM)
     switch (inst.ParamAttr_) {
     case BRI_ATTR_INT: value.SetIntVal(inst.Param_); break;
     case BRI_ATTR_FLOAT: value.SetVal(BriVMStackValue::ATTR_FLOAT, inst.Param_); break;
-    default: {
+    case BRI_ATTR_LOCAL:
+    case BRI_ATTR_OBJECT:
+    case BRI_ATTR_GLOBAL: {
         const BriVMStackValue index = VM.Stack_.Pop();
         value = GetScopeVar(VM, inst.ParamAttr_, PxUint32(index.GetIntVal()));
         break;
     }
+    default: KalvretAssertStop(__FILE__, __LINE__, "0", "%s", "Error : Unknown Param Attr");
     }
     VM.Stack_.Push(value);
     ++VM.InstCounter_;
