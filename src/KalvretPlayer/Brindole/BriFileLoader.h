@@ -36,7 +36,7 @@ public:
     // All three pointers set, or all null ("Not enough memory.", pool mode only).
     // A bad or unreadable file stops at the level runtime's assertion.
     static BriFile LoadFile(const std::string& FileName);
-    // Gives back a task's image: frees a block of its own, leaves pool images.
+    // Frees an image loaded in block mode; pool images are left alone.
     static void FreeImage(const BriFile& file);
 
     static void SetFileIO(const BriFileIO* io);  // null: host files

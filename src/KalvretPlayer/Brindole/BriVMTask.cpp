@@ -27,14 +27,19 @@ BriVMTask::BriVMTask()
     LocalVarMgr_.ClearVariable();
 }
 
-BriVMTask::~BriVMTask() { BriFileLoader::FreeImage(SrcFile_); }
+BriVMTask::~BriVMTask()
+{
+    if (OwnsImage_) BriFileLoader::FreeImage(SrcFile_);
+}
 
 void BriVMTask::CreateFromFile(const std::string& FileName)
 {
-    BriFileLoader::FreeImage(SrcFile_);
+    if (OwnsImage_) BriFileLoader::FreeImage(SrcFile_);
     SrcFile_ = BriFile();
+    OwnsImage_ = false;
     SrcFileName_ = FileName;
     SrcFile_ = BriFileLoader::LoadFile(FileName);
+    OwnsImage_ = SrcFile_.Header_ && !BriFileLoader::GetUsePool();
     if (!SrcFile_.Header_) KALVRET_LOG("Load File Faild : %s", FileName.c_str());
     InstCounter_ = 0;
     SleepCounter_ = 0;

@@ -56,6 +56,7 @@ public:
     PxUint32              SleepCounter_ = 0;
 
 private:
+    bool OwnsImage_ = false;   // a block of its own (debug); pool images are never freed
     static PxUint64 StepLimit_;
 };
 

@@ -59,8 +59,9 @@ TEST_F(BriFileLoaderTest, PoolAnswersASecondLoadFromMemory)
     EXPECT_EQ(second.StringSection_, first.StringSection_);
     EXPECT_EQ(BriLogLines(out.Text()), (std::vector<std::string>{"File Loaded. : jp/a.bribin"}));
     // Pool images are never freed by their tasks.
-    BriFileLoader::FreeImage(first);
+    LoadTask("jp/a.bribin").reset();
     EXPECT_EQ(memcmp(first.Header_->MagicByte_, "BRI", 4), 0);
+    EXPECT_EQ(BriFileLoader::LoadFile("jp/a.bribin").Header_, first.Header_);
 }
 
 TEST_F(BriFileLoaderTest, PoolPlacesImagesOnEightByteBoundariesAndLogsFreeSpace)
