@@ -62,7 +62,10 @@ int BriVMTask::Update()
                                "%s : no sleep within %llu instructions", SrcFileName_.c_str(),
                                (unsigned long long)StepLimit_);
         }
-        GetBriInstruct_FromBinHex(SrcFile_.CodeSection_[InstCounter_].Inst_)(*this);
+        // The table lookup inline; anything it lacks goes to the checked lookup, which stops.
+        const PxUint8 op = SrcFile_.CodeSection_[InstCounter_].Inst_;
+        const BriInstFunc handler = op < BRI_INST_MAX ? HexToInstArray[op] : nullptr;
+        (handler ? handler : GetBriInstruct_FromBinHex(op))(*this);
     }
     KALVRET_LOG("Script End");
     return 0;

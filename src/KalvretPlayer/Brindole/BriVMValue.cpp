@@ -18,18 +18,19 @@ PxSint64 BriFloatToS64(PxFloat32 f)
     return PxSint64(f);
 }
 
-void BriVMStack::Push(const BriVMStackValue& value)
+void BriVMStack::FullStop()
 {
-    KALVRET_ASSERT(Stack_.size() < kMaxDepth, "%s", "Brindole VM Stack is Full...");
-    Stack_.push_back(value);
+    KalvretAssertStop(__FILE__, __LINE__, "Stack_.size() < kMaxDepth", "%s", "Brindole VM Stack is Full...");
 }
 
-BriVMStackValue BriVMStack::Pop()
+void BriVMStack::EmptyStop()
 {
-    KALVRET_ASSERT(!Stack_.empty(), "%s", "Brindole VM Stack is Empty...");
-    const BriVMStackValue top = Stack_.back();
-    Stack_.pop_back();
-    return top;
+    KalvretAssertStop(__FILE__, __LINE__, "!Stack_.empty()", "%s", "Brindole VM Stack is Empty...");
+}
+
+void BriVMVariableManager::IndexStop(PxUint32 No) const
+{
+    KalvretAssertStop(__FILE__, __LINE__, "ArrSize_ > No", "ArrSize_ = %u, No = %u", ArrSize_, No);
 }
 
 BriVMVariableManager::~BriVMVariableManager() { delete[] pVarArr_; }
@@ -46,14 +47,3 @@ void BriVMVariableManager::ClearVariable()
     for (PxUint32 i = 0; i < ArrSize_; ++i) pVarArr_[i].SetIntVal(0);
 }
 
-BriVMStackValue BriVMVariableManager::GetVar(PxUint32 No) const
-{
-    KALVRET_ASSERT(ArrSize_ > No, "ArrSize_ = %u, No = %u", ArrSize_, No);
-    return pVarArr_[No];
-}
-
-void BriVMVariableManager::SetVar(PxUint32 No, const BriVMStackValue& Val)
-{
-    KALVRET_ASSERT(ArrSize_ > No, "ArrSize_ = %u, No = %u", ArrSize_, No);
-    pVarArr_[No].SetVal(Val);
-}

@@ -1,6 +1,7 @@
 // Script values, the value stack and variable scopes of the script VM.
 // A value is an integer or the bit pattern of a single-precision float.
 #pragma once
+#include "KalvretAssert.h"
 #include "PxTypes.h"
 
 #include <cstring>
@@ -59,13 +60,29 @@ public:
     // A runaway script stops here instead of taking all memory.
     static constexpr size_t kMaxDepth = 1u << 20;
 
-    void Push(const BriVMStackValue& value);
-    BriVMStackValue Pop();
+    // Inline: every instruction goes through these.
+    void Push(const BriVMStackValue& value)
+    {
+        if (__builtin_expect(Stack_.size() >= kMaxDepth, 0)) FullStop();
+        // Field by field: a whole-record copy of a value just built by two
+        // narrower stores stalls the processor's store forwarding.
+        Stack_.emplace_back().SetVal(value.GetAttr(), value.GetVal());
+    }
+    BriVMStackValue Pop()
+    {
+        if (__builtin_expect(Stack_.empty(), 0)) EmptyStop();
+        const BriVMStackValue top = Stack_.back();
+        Stack_.pop_back();
+        return top;
+    }
     size_t Size() const { return Stack_.size(); }
     bool Empty() const { return Stack_.empty(); }
     void Clear() { Stack_.clear(); }
 
 private:
+    [[noreturn]] static void FullStop();
+    [[noreturn]] static void EmptyStop();
+
     std::vector<BriVMStackValue> Stack_;
 };
 
@@ -79,11 +96,21 @@ public:
 
     void AllocVariable(PxUint32 size);   // contents unset until ClearVariable
     void ClearVariable();                // every variable integer 0
-    BriVMStackValue GetVar(PxUint32 No) const;
-    void SetVar(PxUint32 No, const BriVMStackValue& Val);
+    BriVMStackValue GetVar(PxUint32 No) const
+    {
+        if (__builtin_expect(No >= ArrSize_, 0)) IndexStop(No);
+        return pVarArr_[No];
+    }
+    void SetVar(PxUint32 No, const BriVMStackValue& Val)
+    {
+        if (__builtin_expect(No >= ArrSize_, 0)) IndexStop(No);
+        pVarArr_[No].SetVal(Val);
+    }
     PxUint32 GetSize() const { return ArrSize_; }
 
 private:
+    [[noreturn]] void IndexStop(PxUint32 No) const;
+
     PxUint32 ArrSize_ = 0;
     BriVMStackValue* pVarArr_ = nullptr;
 };

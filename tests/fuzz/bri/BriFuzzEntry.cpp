@@ -65,12 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     struct sigaction trap = {}, savedTrap = {};
     trap.sa_handler = OnTrap;
     sigaction(SIGTRAP, &trap, &savedTrap);
-    const bool ownPool = BriFileLoader::pFullFileBuffer_ == nullptr;
-    if (ownPool) {
-        BriFileLoader::AllockFileBuffer();
-    } else {
-        BriFileLoader::ClearFileBuffer();
-    }
+    // The pool is made once and kept: a 12 MiB block per input would
+    // dominate the run time.
+    if (!BriFileLoader::pFullFileBuffer_) BriFileLoader::AllockFileBuffer();
+    BriFileLoader::ClearFileBuffer();
 
     BriVMTaskManager* const mgr = new BriVMTaskManager;
     mgr->SetBaseVariableManager(&Res::g_GlobalBriVMVarMgr, s_objectVars);
@@ -80,11 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     delete mgr;
 
-    if (ownPool) {
-        BriFileLoader::FreeFileBuffer();
-    } else {
-        BriFileLoader::ClearFileBuffer();
-    }
+    BriFileLoader::ClearFileBuffer();
     sigaction(SIGTRAP, &savedTrap, nullptr);
     BriVMTask::SetStepLimit(0);
     KalvretSetAssertStop(nullptr);
