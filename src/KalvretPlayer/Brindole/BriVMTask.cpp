@@ -11,12 +11,6 @@ namespace {
 
 constexpr PxWchar kEmptyText[1] = {0};
 
-// The string section's bounds: [begin, end) of the image.
-void StringBounds(const BriFile& file, const PxUint8** begin, const PxUint8** end)
-{
-    *begin = file.StringSection_;
-    *end = file.StringSection_ + (file.Header_ ? file.Header_->StringSectionSize_ : 0);
-}
 
 }  // namespace
 
@@ -40,17 +34,24 @@ void BriVMTask::CreateFromFile(const std::string& FileName)
     SrcFileName_ = FileName;
     SrcFile_ = BriFileLoader::LoadFile(FileName);
     OwnsImage_ = SrcFile_.Header_ && !BriFileLoader::GetUsePool();
+    // Sizes as checked at load: the bounds stay with the task.
+    InstCount_ = SrcFile_.Header_ ? SrcFile_.Header_->CodeSectionSize_ >> 3 : 0;
+    StringSize_ = SrcFile_.Header_ ? SrcFile_.Header_->StringSectionSize_ : 0;
     if (!SrcFile_.Header_) KALVRET_LOG("Load File Faild : %s", FileName.c_str());
     InstCounter_ = 0;
     SleepCounter_ = 0;
 }
 
-PxUint32 BriVMTask::GetInstCount() const { return SrcFile_.Header_ ? SrcFile_.Header_->CodeSectionSize_ >> 3 : 0; }
+void BriVMTask::StringBounds(const PxUint8** begin, const PxUint8** end) const
+{
+    *begin = SrcFile_.StringSection_;
+    *end = SrcFile_.StringSection_ + StringSize_;
+}
 
 int BriVMTask::Update()
 {
     KALVRET_ASSERT(SrcFile_.Header_ != NULL, "%s", "Brindoleファイルが正常にロードされていません。");
-    const PxUint32 count = SrcFile_.Header_->CodeSectionSize_ >> 3;
+    const PxUint32 count = InstCount_;
     PxUint64 steps = 0;
     while (InstCounter_ < count) {
         if (SleepCounter_ != 0) {
@@ -99,7 +100,7 @@ const PxWchar* BriVMTask::GetString(PxUint32 StartPos) const
 {
     const PxUint8* begin;
     const PxUint8* end;
-    StringBounds(SrcFile_, &begin, &end);
+    StringBounds(&begin, &end);
     if (!begin || (StartPos & 1u) || StartPos >= PxUint32(end - begin)) return kEmptyText;
     const PxUint8* at = begin + StartPos;
     if (reinterpret_cast<uintptr_t>(at) & 1u) return kEmptyText;
@@ -115,7 +116,7 @@ std::string BriVM::GetString(const BriVMTask& VM, PxUint32 num)
     static char s_buffer[4096];
     const PxUint8* begin;
     const PxUint8* end;
-    StringBounds(VM.SrcFile_, &begin, &end);
+    VM.StringBounds(&begin, &end);
     size_t n = 0;
     if (begin && num < PxUint64(end - begin)) {
         for (const PxUint8* p = begin + num; end - p >= 2 && n < sizeof s_buffer - 1; p += 2) {

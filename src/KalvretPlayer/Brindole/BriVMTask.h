@@ -37,7 +37,8 @@ public:
     // place. An offset that is odd, outside the section, or whose text has no
     // end inside the section gives an empty text.
     const PxWchar* GetString(PxUint32 StartPos) const;
-    PxUint32 GetInstCount() const;   // CodeSectionSize_ >> 3; 0 with no image
+    PxUint32 GetInstCount() const { return InstCount_; }   // CodeSectionSize_ >> 3; 0 with no image
+    void StringBounds(const PxUint8** begin, const PxUint8** end) const;   // the string section
     const InstructBin& GetInst() const { return SrcFile_.CodeSection_[InstCounter_]; }
     const std::string& GetFileName() const { return SrcFileName_; }
 
@@ -57,6 +58,8 @@ public:
 
 private:
     bool OwnsImage_ = false;   // a block of its own (debug); pool images are never freed
+    PxUint32 InstCount_ = 0;
+    PxUint32 StringSize_ = 0;
     static PxUint64 StepLimit_;
 };
 
