@@ -121,12 +121,12 @@ TEST_F(BriVMTaskManagerTest, EndedScriptIsDeletedInThePass)
 
 TEST_F(BriVMTaskManagerTest, SelfKillFinishesItsSliceAndIsDeletedAtTheEndOfThePass)
 {
-    Put("k.bribin", "push 5\ncall Route_KillBriVMTask\npop\npush 3\npush 1\nmov local\npush 1\ncall Sleep\npop\npush 2\n");
+    Put("k.bribin", "push 5\ncall Route_KillBriVMTask\npop\npush 3\npush 1\nmov global\npush 1\ncall Sleep\npop\npush 2\n");
     m_mgr.AddBriVMTaskFromFile(5, "k.bribin");
     Log();
     m_mgr.Update();
-    EXPECT_NE(s_seenDuringPass, nullptr);   // still found while the pass runs
-    EXPECT_EQ(s_seenDuringPass->GetLocalVar(3).GetVal(), 0);
+    EXPECT_NE(s_seenDuringPass, nullptr);              // still found while the pass runs
+    EXPECT_EQ(m_globalVars.GetVar(3).GetVal(), 1);     // the slice went on to its sleep
     EXPECT_EQ(Log(), (Lines{"Accept TaskID = 5", "Reserve Delay delete : TaskID = 5; ptr = P",
                             "Delay delete : TaskID = 5; ptr = P"}));
     EXPECT_EQ(m_mgr.GetBriVMTask(5), nullptr);
