@@ -13,9 +13,9 @@ namespace {
 // never invents a result.
 void CallSeam(BriVMTask& VM, PxUint32 row)
 {
-    PxSint32 count = FuncArgCountTable[row];
-    if (count < 0) count = 2 * VM.Stack_.Pop().GetIntVal();   // MakeStr: n, then n pairs
-    for (PxSint32 i = 0; i < count; ++i) VM.Stack_.Pop();
+    PxSint64 count = FuncArgCountTable[row];
+    if (count < 0) count = 2 * PxSint64(VM.Stack_.Pop().GetIntVal());   // MakeStr: n, then n pairs
+    for (PxSint64 i = 0; i < count; ++i) VM.Stack_.Pop();
     KALVRET_ASSERT_EXP(false, "HexToFuncArray[ Hex ] is registered",
                        "BRF_%s (row %u) is not available in this build", FuncStringTable[row], row);
 }

@@ -132,6 +132,8 @@ TEST_F(BriCallFuncDeathTest, SeamsTakeTheirArgumentsBeforeStopping)
     EXPECT_DEATH(makeStr->Update(), "BRF_MakeStr \\(row 266\\) is not available");
     auto makeStrShort = Load("push 0\npush 1\npush 2\ncall MakeStr");
     EXPECT_DEATH(makeStrShort->Update(), "Brindole VM Stack is Empty");
+    auto makeStrNegative = Load("push -2147483648\ncall MakeStr");
+    EXPECT_DEATH(makeStrNegative->Update(), "BRF_MakeStr \\(row 266\\) is not available");
 }
 
 TEST(KalvretAssertDeathTest, PrintsOneLineWithPathLineExpressionAndMessage)
