@@ -97,6 +97,7 @@ int main(int argc, char** argv)
             }
         }
         if (code != 0) printf("brirun: still running after %ld frames\n", frames);
+        PxErrorSetOutputMode(0);   // the script's log ends the output
     }
     BriFileLoader::FreeFileBuffer();
     fflush(stdout);
