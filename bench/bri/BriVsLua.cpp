@@ -250,7 +250,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.iterations == 0 || run.error_occurred) continue;
-            m_ns[run.benchmark_name()] = run.GetAdjustedRealTime() * ToNs(run.time_unit);
+            // With repetitions, the mean stands for the program.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
+            m_ns[run.run_name.function_name] = run.GetAdjustedRealTime() * ToNs(run.time_unit);
         }
     }
     void Finalize() override
