@@ -141,7 +141,7 @@ BriFile BriFileLoader::LoadFile(const std::string& FileName)
     KALVRET_LOG("Load File...");
     const PxSint64 length = s_io->length(fp);
 
-    BriFileHeader head;
+    BriFileHeader head{};
     if (!UsePool_) {
         const PxUint32 got = s_io->read(fp, 0, &head, sizeof head);
         CheckHeader(FileName, head, length, got);
