@@ -4,18 +4,26 @@
 #include "PxTypes.h"
 #include "cbRand.h"
 
+#include <optional>
+
 class KalvretRand {
 public:
-    constexpr KalvretRand() : Seed_(0), cbRandGen_(0) {}
+    // Seeded with 0. The generator is made on first use, so the shared
+    // instance needs no code before main.
+    constexpr KalvretRand() = default;
     void SetSeed(PxUint32 Seed)
     {
         Seed_ = Seed;
-        cbRandGen_.set(Seed);
+        cbRandGen_.emplace(Seed);   // cbRand's construction is set(Seed)
     }
     PxUint32 GetSeed() const { return Seed_; }
-    PxUint32 rand() { return cbRandGen_.get(); }
+    PxUint32 rand()
+    {
+        if (!cbRandGen_) cbRandGen_.emplace(Seed_);
+        return cbRandGen_->get();
+    }
 
 private:
-    PxUint32 Seed_;      // the last seed given
-    cbRand cbRandGen_;
+    PxUint32 Seed_ = 0;                  // the last seed given
+    std::optional<cbRand> cbRandGen_;
 };

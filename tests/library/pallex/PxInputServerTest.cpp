@@ -209,13 +209,15 @@ TEST(PxMouseServer, FirstStepOnlyArms)
 {
     PxMouseServerInitLibrary(1);
     PxMouseServerInit();
-    PxMouse m;
-    XEvent e = Motion(5, 5);
-    PxMouseServerUpdate(&e);
-    PxMouseServerExecute();
-    EXPECT_EQ(m.GetPositionX(), 0);
-    PxMouseServerExecute();
-    EXPECT_EQ(m.GetPositionX(), 5);
+    {
+        PxMouse m;  // clients go before their server
+        XEvent e = Motion(5, 5);
+        PxMouseServerUpdate(&e);
+        PxMouseServerExecute();
+        EXPECT_EQ(m.GetPositionX(), 0);
+        PxMouseServerExecute();
+        EXPECT_EQ(m.GetPositionX(), 5);
+    }
     PxMouseServerFinish();
     PxCaptureOutput out;
     EXPECT_FALSE(PxMouseServerFinish());

@@ -3,6 +3,7 @@
 // the position at the last step and three buttons with held-frame counts.
 #pragma once
 #include "PxBase.h"
+#include "PxMathTypes.h"
 
 typedef union _XEvent XEvent;
 
@@ -17,10 +18,6 @@ struct DIMOUSESTATE {
     PxSint32 tmp_x, tmp_y, tmp_z;   // latest position from the events
     PxSint32 lX, lY, lZ;            // movement during the last step
     PxUint8  rgbButtons[4];         // left, right, centre, spare; bit 7 while down
-};
-
-struct PxVectorXYZ {
-    PxFloat32 x, y, z;
 };
 
 class PxMouse;

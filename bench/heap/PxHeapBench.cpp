@@ -1,0 +1,169 @@
+// The block heap against the C library's malloc/free on the same script:
+// sizes 16 B to 64 KiB (log-uniform), lifetimes mostly short, some medium,
+// a few that outlive the script. Ends with one line giving the time ratio.
+#include "PxHeap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <queue>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Op {
+    PxUint32 slot;
+    PxUint32 size;  // 0: free the slot
+};
+
+struct AllocScript {
+    std::vector<Op> ops;
+    PxUint32 slots = 0;
+    size_t peakBytes = 0;
+    size_t allocs = 0;
+};
+
+// Fixed seed: every run and both allocators see the same script.
+// longLived: the medium band runs to 4096 steps, so a few thousand blocks
+// stay live and the free list grows long.
+AllocScript MakeScript(size_t allocations, PxUint32 seed, bool longLived)
+{
+    AllocScript s;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> logSize(std::log(16.0), std::log(65536.0));
+    using Death = std::pair<size_t, PxUint32>;  // step, slot
+    std::priority_queue<Death, std::vector<Death>, std::greater<>> deaths;
+    std::vector<PxUint32> freeSlots;
+    std::vector<PxUint32> slotSize;
+    size_t live = 0;
+    for (size_t step = 0; step < allocations; ++step) {
+        while (!deaths.empty() && deaths.top().first <= step) {
+            const PxUint32 slot = deaths.top().second;
+            deaths.pop();
+            s.ops.push_back({slot, 0});
+            live -= slotSize[slot];
+            freeSlots.push_back(slot);
+        }
+        const PxUint32 size = PxUint32(std::exp(logSize(rng)));
+        PxUint32 slot;
+        if (freeSlots.empty()) {
+            slot = s.slots++;
+            slotSize.push_back(0);
+        } else {
+            slot = freeSlots.back();
+            freeSlots.pop_back();
+        }
+        slotSize[slot] = size;
+        live += size;
+        s.peakBytes = std::max(s.peakBytes, live);
+        s.ops.push_back({slot, size});
+        s.allocs++;
+        const PxUint32 kind = rng() % 100;
+        size_t lifetime;
+        if (kind < 70) lifetime = 1 + rng() % 16;         // short
+        else if (kind < 95) lifetime = 16 + rng() % (longLived ? 4096 : 512);  // medium
+        else lifetime = allocations;                      // outlives the script
+        deaths.push({step + lifetime, slot});
+    }
+    while (!deaths.empty()) {
+        s.ops.push_back({deaths.top().second, 0});
+        deaths.pop();
+    }
+    return s;
+}
+
+const char* const kScriptName[] = {"mixed", "long-lived"};
+
+const AllocScript& Script(int which)
+{
+    static const AllocScript s[] = {MakeScript(20000, 20261216, false), MakeScript(20000, 20261216, true)};
+    return s[which];
+}
+
+template <typename Alloc, typename Free>
+void RunScript(benchmark::State& state, Alloc alloc, Free release)
+{
+    const AllocScript& s = Script(int(state.range(0)));
+    state.SetLabel(kScriptName[state.range(0)]);
+    std::vector<void*> slot(s.slots, nullptr);
+    for (auto _ : state) {
+        for (const Op& op : s.ops) {
+            if (op.size) {
+                void* p = alloc(op.size);
+                if (!p) {
+                    state.SkipWithError("allocation failed");
+                    return;
+                }
+                *static_cast<volatile char*>(p) = 1;  // touch, as a caller would
+                slot[op.slot] = p;
+            } else {
+                release(slot[op.slot]);
+            }
+        }
+    }
+    state.counters["allocs"] = double(s.allocs);
+    state.SetItemsProcessed(state.iterations() * int64_t(s.ops.size()));
+}
+
+void BM_PxHeap(benchmark::State& state)
+{
+    const AllocScript& s = Script(int(state.range(0)));
+    // Room for the peak plus a header and alignment per live block.
+    const size_t size = s.peakBytes * 2 + size_t(s.slots) * 128 + 4096;
+    std::unique_ptr<unsigned char[]> area(new unsigned char[size + 64]);
+    void* top = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(area.get()) + 63) / 64 * 64);
+    PxHeap heap(top, PxUint32(size), 16);
+    RunScript(state, [&](size_t n) { return heap.Alloc(n); }, [&](void* p) { heap.Free(p); });
+}
+BENCHMARK(BM_PxHeap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_Malloc(benchmark::State& state)
+{
+    RunScript(state, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+}
+BENCHMARK(BM_Malloc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time so main can print the ratio after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        // A single run's time, or the mean when repetitions are asked for.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean") {
+                times[r.run_name.str()] = r.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (int which = 0; which < 2; ++which) {
+        const std::string arg = "/" + std::to_string(which);
+        const auto heap = reporter.times.find("BM_PxHeap" + arg);
+        const auto libc = reporter.times.find("BM_Malloc" + arg);
+        if (heap == reporter.times.end() || libc == reporter.times.end() || libc->second <= 0) continue;
+        const AllocScript& s = Script(which);
+        std::printf("PxHeap / malloc time ratio, %s: %.2f (%zu allocations, peak %zu KiB live)\n",
+                    kScriptName[which], heap->second / libc->second, s.allocs, s.peakBytes / 1024);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

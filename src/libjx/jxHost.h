@@ -1,0 +1,44 @@
+// The board library's seam to the machine: the base-board driver device and
+// the few host services the library needs (I/O privilege, PCI configuration
+// file, console tone). A platform layer implements JxHost and registers it at
+// start-up; with none registered the device is absent and nothing is touched.
+#pragma once
+#include "PxTypes.h"
+
+#include <cstdint>
+
+// One open driver device. Requests take either a pointer or a plain value in
+// `arg`, as the driver defines for each request number.
+class JxDevice {
+public:
+    virtual ~JxDevice() = default;
+    // 0 or more on success, -1 when the driver refuses the request.
+    virtual PxSint32 Ioctl(PxUint32 request, uintptr_t arg) = 0;
+    // Bytes moved at the window position set by the position request; -1 on failure.
+    virtual PxSint32 Read(void* buffer, PxUint32 count) = 0;
+    virtual PxSint32 Write(const void* buffer, PxUint32 count) = 0;
+    // Waits up to the time given for a target command to become readable:
+    // 1 readable, 0 time-out, -1 failure.
+    virtual PxSint32 Select(PxUint32 seconds, PxUint32 micro) = 0;
+};
+
+class JxHost {
+public:
+    virtual ~JxHost() = default;
+    // Opens a driver device by path (read and write); null when it is absent.
+    virtual JxDevice* OpenDevice(const char* path) = 0;
+    virtual void CloseDevice(JxDevice* device) = 0;
+    // Sets the I/O privilege level: 0 or -1.
+    virtual PxSint32 SetIoPrivilege(PxSint32 level) = 0;
+    // Reads up to `size` bytes of a system file (binary); the count, or -1 when
+    // it cannot be opened.
+    virtual PxSint32 ReadSystemFile(const char* path, void* buffer, PxUint32 size) = 0;
+    // Sounds the console tone (argument as the console tone request takes it):
+    // 0, -1 when the console cannot be opened, -2 when the request fails.
+    virtual PxSint32 ConsoleTone(PxUint32 argument) = 0;
+};
+
+// Installs the host (null: none); returns the previous one. Not thread-safe:
+// called at start-up and by tests, before the library is started.
+JxHost* jxHostSet(JxHost* host);
+JxHost* jxHostGet();

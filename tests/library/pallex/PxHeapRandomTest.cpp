@@ -1,0 +1,230 @@
+// Seeded random scripts of alloc, free, share and compaction steps against a
+// model of the live blocks; after every step the heap's own check and an
+// independent walk must both pass.
+#include "PxCaptureOutput.h"
+#include "PxHeap.h"
+#include "PxHeapWalk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kH = sizeof(_pxHeapBlock);
+
+struct LiveBlock {
+    void* p;
+    size_t n;
+    PxUint32 refs;
+    PxUint64 id;
+    PxAddr from;
+};
+
+struct Script {
+    PxUint32 seed;
+    PxUint32 align;
+    size_t offset;  // area start past a 64-byte boundary
+    PxUint32 areaSize;
+    int steps;
+};
+
+PxUint8 FillOf(PxUint64 id) { return PxUint8(id * 31 + 7); }
+
+bool ContentIntact(const LiveBlock& b)
+{
+    const auto* p = static_cast<const PxUint8*>(b.p);
+    for (size_t i = 0; i < b.n; ++i) {
+        if (p[i] != FillOf(b.id)) return false;
+    }
+    return true;
+}
+
+struct GcPolicy {
+    std::mt19937* rng;
+    std::vector<LiveBlock>* live;
+    std::vector<void*> refused;
+};
+
+PxUint32 Pre(void* current, void*, void* user)
+{
+    auto* policy = static_cast<GcPolicy*>(user);
+    const PxUint32 r = (*policy->rng)() % 100;
+    if (r < 15) {
+        policy->refused.push_back(current);
+        return 0;
+    }
+    if (r < 20) return PX_HEAP_GC_STOP;
+    if (r < 23) return PX_HEAP_GC_MOVE | PX_HEAP_GC_STOP;
+    return PX_HEAP_GC_MOVE | 1u;
+}
+
+void Post(void* oldPayload, void* newPayload, void* user)
+{
+    auto* policy = static_cast<GcPolicy*>(user);
+    for (LiveBlock& b : *policy->live) {
+        if (b.p == oldPayload) b.p = newPayload;
+    }
+}
+
+size_t RandomSize(std::mt19937& rng)
+{
+    const PxUint32 band = rng() % 100;
+    if (band < 60) return rng() % 257;
+    if (band < 92) return 256 + rng() % 3841;
+    return 4096 + rng() % 28673;
+}
+
+// The free blocks (from the address chain) of the smallest size that fits n:
+// the best fit must use one of them. Empty when none fits.
+// Payload spans, taken before the allocation changes them.
+struct Span {
+    uintptr_t start, end;
+};
+
+std::vector<Span> SmallestFits(const _pxHeapHeader* hdr, size_t n)
+{
+    std::vector<Span> best;
+    for (const _pxHeapBlock* b = hdr->block_top; b; b = b->a_next) {
+        if (b->flag != PX_HEAP_FLAG_FREE || b->size < n) continue;
+        if (!best.empty() && b->size > best[0].end - best[0].start) continue;
+        if (!best.empty() && b->size < best[0].end - best[0].start) best.clear();
+        const uintptr_t start = reinterpret_cast<uintptr_t>(b) + kH;
+        best.push_back({start, start + b->size});
+    }
+    return best;
+}
+
+std::string ModelProblems(PxHeap& heap, const std::vector<LiveBlock>& live)
+{
+    const auto* hdr = static_cast<const _pxHeapHeader*>(heap.GetTop());
+    if (hdr->use_count != live.size()) return "use count differs from the model";
+    for (const LiveBlock& b : live) {
+        if (PxHeapGetBlockType(b.p) != PX_HEAP_BLOCK_USE) return "live block not used";
+        if (PxHeapGetBlockSize(b.p) < b.n) return "block smaller than asked";
+        if (PxHeapGetBlockId(b.p) != b.id) return "block id";
+        if (PxHeapGetReferenceCount(b.p) != b.refs) return "reference count";
+        if (PxHeapGetAllocAddress(b.p) != b.from) return "from tag";
+        if (reinterpret_cast<uintptr_t>(b.p) % hdr->align != 0) return "alignment";
+    }
+    return "";
+}
+
+class PxHeapRandom : public ::testing::TestWithParam<Script> {};
+
+TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
+{
+    const Script& s = GetParam();
+    PxCaptureOutput out;  // failed allocations log; keep the test output quiet
+    std::unique_ptr<unsigned char[]> raw(new unsigned char[s.areaSize + 128]);
+    const uintptr_t base = (reinterpret_cast<uintptr_t>(raw.get()) + 63) / 64 * 64;
+    void* area = reinterpret_cast<void*>(base + s.offset);
+    PxHeap heap(area, s.areaSize, s.align);
+    ASSERT_TRUE(heap.CheckReady());
+    const auto* hdr = static_cast<const _pxHeapHeader*>(area);
+
+    std::mt19937 rng(s.seed);
+    std::vector<LiveBlock> live;
+    PxUint64 nextId = 16;
+    int allocs = 0, fails = 0, frees = 0, shares = 0, moves = 0;
+
+    for (int step = 0; step < s.steps; ++step) {
+        const PxUint32 op = rng() % 100;
+        std::string what;
+        if (op < 45 || live.empty()) {
+            const size_t n = RandomSize(rng);
+            const PxAddr from = rng() & 0xffff;
+            const std::vector<Span> fits = SmallestFits(hdr, n);
+            void* p = heap.Alloc(n, from);
+            if (fits.empty()) {
+                ASSERT_EQ(p, nullptr) << "step " << step;
+                ++fails;
+            } else {
+                ASSERT_NE(p, nullptr) << "step " << step;
+                const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+                const Span* fit = nullptr;
+                for (const Span& f : fits) {
+                    if (at >= f.start && at <= f.end) fit = &f;
+                }
+                ASSERT_NE(fit, nullptr) << "step " << step << ": not the best fit";
+                const uintptr_t fitStart = fit->start;
+                const uintptr_t fitEnd = fit->end;
+                ASSERT_LE(at + n, fitEnd) << "step " << step;
+                // At the top of the block, or the whole block when the rest
+                // in front would keep no more than a header's worth.
+                const uintptr_t top = (fitEnd - n) / hdr->align * hdr->align;
+                if (top - fitStart > 2 * kH) ASSERT_EQ(at, top) << "step " << step;
+                else ASSERT_EQ(at, fitStart) << "step " << step;
+                std::fill_n(static_cast<PxUint8*>(p), n, FillOf(nextId));
+                live.push_back({p, n, 0, nextId++, from});
+                ++allocs;
+            }
+        } else if (op < 85) {
+            const size_t i = rng() % live.size();
+            LiveBlock b = live[i];
+            ASSERT_TRUE(ContentIntact(b)) << "step " << step;
+            heap.Free(b.p);
+            if (b.refs > 0) {
+                live[i].refs--;
+            } else {
+                live.erase(live.begin() + std::ptrdiff_t(i));
+                ++frees;
+            }
+        } else if (op < 95) {
+            LiveBlock& b = live[rng() % live.size()];
+            ASSERT_EQ(PxHeapShare(b.p), b.p);
+            b.refs++;
+            ++shares;
+        } else {
+            GcPolicy policy{&rng, &live, {}};
+            const bool asked = rng() % 2 == 0;
+            const PxUint32 moved = asked ? heap.CollectGarbage(&Pre, &Post, &policy)
+                                         : heap.CollectGarbage(nullptr, &Post, &policy);
+            moves += int(moved);
+            for (const LiveBlock& b : live) ASSERT_TRUE(ContentIntact(b)) << "step " << step;
+            if (!asked) {
+                // A full pass leaves no used block that could still move up.
+                for (const _pxHeapBlock* b = hdr->block_top; b; b = b->a_next) {
+                    const _pxHeapBlock* up = b->a_next;
+                    if (b->flag != PX_HEAP_FLAG_USE || !up || up->flag != PX_HEAP_FLAG_FREE) continue;
+                    const uintptr_t e = reinterpret_cast<uintptr_t>(up) + kH + up->size;
+                    const uintptr_t d = (e - b->size) / hdr->align * hdr->align - kH;
+                    ASSERT_LT(d, reinterpret_cast<uintptr_t>(b) + kH) << "step " << step;
+                }
+            }
+        }
+        ASSERT_TRUE(heap.CheckConsistency()) << "step " << step << "\n" << out.Text();
+        ASSERT_EQ(PxHeapWalkProblems(area), "") << "step " << step;
+        ASSERT_EQ(ModelProblems(heap, live), "") << "step " << step;
+        if (step % 97 == 0) {
+            for (const LiveBlock& b : live) ASSERT_TRUE(ContentIntact(b)) << "step " << step;
+        }
+        out.Clear();
+    }
+    // Every path of the script ran.
+    EXPECT_GT(allocs, s.steps / 4);
+    EXPECT_GT(fails, 0);
+    EXPECT_GT(frees, s.steps / 5);
+    EXPECT_GT(shares, 0);
+    EXPECT_GT(moves, 0);
+
+    // Draining every reference returns the heap to one free block.
+    for (LiveBlock& b : live) {
+        for (PxUint32 r = 0; r <= b.refs; ++r) heap.Free(b.p);
+    }
+    EXPECT_EQ(hdr->block_count, 1u);
+    EXPECT_EQ(PxHeapWalkProblems(area), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PxHeapRandom,
+                         ::testing::Values(Script{1, 16, 0, 256 * 1024, 6000},
+                                           Script{2, 8, 8, 192 * 1024, 6000},
+                                           Script{3, 64, 24, 320 * 1024, 6000},
+                                           Script{4, 24, 8, 128 * 1024, 4000}));
+
+}  // namespace
