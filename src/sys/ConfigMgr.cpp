@@ -49,3 +49,7 @@ void ConfigMgr_GetScreenSize(PxUint32* w, PxUint32* h)
 }
 
 PxSint32 ConfigMgr_GetScreenRatio() { return s_mgr ? s_mgr->m_ratio : -1; }
+
+// Until the arcade I/O server gives the board's system records, there is no
+// board to ask, which reads as region 0.
+PxSint32 ConfigMgr_GetRegion() { return 0; }

@@ -10,3 +10,5 @@ void ConfigMgr_GetScreenSize(PxUint32* w, PxUint32* h);
 // (and -1 before ConfigMgr_Init).
 PxSint32 ConfigMgr_GetScreenRatio();
 PxSint32 ConfigMgr_ClassifyScreenRatio(PxUint32 w, PxUint32 h);
+// The board's region: 0 (JPN), 1 (USA), 2 (EXP); 0 without a JVS I/O board.
+PxSint32 ConfigMgr_GetRegion();

@@ -70,5 +70,6 @@ void DvSystemSetBackColor(const PxFloat32 rgba[4])
 Display* DvSystemGetDisplayHandle() { return s_display; }
 unsigned long DvSystemGetWindowHandle() { return s_window; }
 void* DvSystemGetWindowContext() { return s_context; }
+PxFloat32 DvSystemGetFramePerSecond() { return s_running ? s_cfg.frame_per_second : 59.94f; }
 PxFloat32 DvSystemGetDisplayWidth() { return PxFloat32(s_cfg.screen_width); }
 PxFloat32 DvSystemGetDisplayHeight() { return PxFloat32(s_cfg.screen_height); }

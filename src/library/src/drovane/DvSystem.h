@@ -43,5 +43,6 @@ void     DvSystemSetBackColor(const PxFloat32 rgba[4]);
 Display* DvSystemGetDisplayHandle();
 unsigned long DvSystemGetWindowHandle();
 void*    DvSystemGetWindowContext();
+PxFloat32 DvSystemGetFramePerSecond();   // of the configuration in effect
 PxFloat32 DvSystemGetDisplayWidth();
 PxFloat32 DvSystemGetDisplayHeight();

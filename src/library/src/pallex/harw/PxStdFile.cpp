@@ -1,0 +1,122 @@
+// PxStdFile: open, size, seek and read through standard I/O.
+#include "harw/PxStdFile.h"
+#include "PxError.h"
+#include "PxFileServer.h"
+#include "PxHeap.h"
+
+#include <cstring>
+
+PxStdFile::PxStdFile(const char* dir, const char* file)
+    : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr)
+{
+    if (GetState() != 0) {
+        const size_t size = strlen(GetFilename()) + 1;
+        _px_pFileName = static_cast<char*>(PxHeapAlloc(size, 0));
+        if (_px_pFileName) memcpy(_px_pFileName, GetFilename(), size);
+    }
+}
+
+PxStdFile::~PxStdFile()
+{
+    if (_px_pFileName) PxHeapFree(_px_pFileName, 0);
+    _px_pFileName = nullptr;
+    _closeFile();
+}
+
+PxBool PxStdFile::_closeFile()
+{
+    if (!_px_hFile) return PX_FALSE;
+    if (fclose(_px_hFile) != 0) {
+        PxErrorPrint("File close error.");
+        return PX_FALSE;
+    }
+    _px_hFile = nullptr;
+    PxLogPrint("PXFS: Close");
+    return PX_TRUE;
+}
+
+PxBool PxStdFile::_execReadOpenLow()
+{
+    switch (_px_mode) {
+    case 0:
+        if (_px_hFile) return PX_TRUE;
+        [[fallthrough]];
+    case 1: {
+        const char* name = _px_pFileName ? _px_pFileName : "";
+        PxLogPrint("[%s]", name);
+        _px_hFile = fopen(name, "rb");
+        if (!_px_hFile) {
+            PxLogPrint("PXFS: Read open error %s (%d)", name, 0);
+            return _procError(PXFS_ERROR_OPEN);
+        }
+        return PX_TRUE;
+    }
+    default:
+        return _procError(PXFS_ERROR_STEP);
+    }
+}
+
+PxBool PxStdFile::_execReadSizeLow()
+{
+    switch (_px_mode) {
+    case 0:
+        if (_px_filesize >= 0) return PX_TRUE;
+        [[fallthrough]];
+    case 1: {
+        if (!_px_hFile) return _procError(PXFS_ERROR_SIZE);
+        const long at = ftell(_px_hFile);
+        long size = -1;
+        if (at >= 0 && fseek(_px_hFile, 0, SEEK_END) == 0) size = ftell(_px_hFile);
+        if (at >= 0) fseek(_px_hFile, at, SEEK_SET);
+        if (size < 0 || size > 0x7FFFFFFF) return _procError(PXFS_ERROR_SIZE);
+        _px_filesize = PxSint32(size);
+        _px_filesizebyte = PxSint32(size);
+        PxLogPrint("PXFS: Get size of %s = %d.", _px_pFileName, _px_filesize);
+        return PX_TRUE;
+    }
+    default:
+        return _procError(PXFS_ERROR_STEP);
+    }
+}
+
+PxBool PxStdFile::_execSeekLow()
+{
+    if (_px_mode != 0) return _procError(PXFS_ERROR_STEP);
+    if (!_px_hFile || fseek(_px_hFile, long(_px_cur_req.seek), SEEK_SET) != 0) return _procError(PXFS_ERROR_SEEK);
+    PxLogPrint("PXFS: Seek at %d on %s.", PxSint32(_px_cur_req.seek), _px_pFileName);
+    return PX_TRUE;
+}
+
+PxBool PxStdFile::_execReadLow()
+{
+    if (_px_mode != 0) return _procError(PXFS_ERROR_STEP);
+    if (!_px_hFile) return _procError(PXFS_ERROR_READ);
+    const size_t got = fread(_px_cur_req.buf, 1, _px_cur_req.size, _px_hFile);
+    // A short read is a failure: the caller's bytes past it would be stale.
+    if (got != _px_cur_req.size) return _procError(PXFS_ERROR_READ);
+    PxLogPrint("PXFS: Read %d byte on %s.", PxSint32(_px_cur_req.size), _px_pFileName);
+    return PX_TRUE;
+}
+
+// Writing and FIFO reading do not exist on this device: the debug
+// configuration stops; release fails the request instead of claiming success.
+PxBool PxStdFile::_execWriteOpenLow()
+{
+    PxErrorPrint("PxStdFile::_execWriteOpenLow(): not yet...");
+    PX_TRAP();
+    return _procError(PXFS_ERROR_WRITE);
+}
+
+PxBool PxStdFile::_execWriteLow()
+{
+    PxErrorPrint("PxStdFile::_execWriteLow(): not yet...");
+    PX_TRAP();
+    return _procError(PXFS_ERROR_WRITE);
+}
+
+PxBool PxStdFile::_execFIFOReadLow()
+{
+    PxErrorPrint("PxStdFile::_execFIFOReadLow(): not yet...");
+    PX_TRAP();
+    return _procError(PXFS_ERROR_READ);
+}
