@@ -2,7 +2,7 @@
 // Sections: [start-up and shutdown] [servers] [task tree] [configuration]
 #include "SysMain.h"
 #include "DvSystem.h"
-#include "PxAppServers.h"
+#include "PxFileServer.h"
 #include "PxError.h"
 #include "PxTimer.h"
 #include "Resolution.h"

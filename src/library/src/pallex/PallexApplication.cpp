@@ -1,8 +1,9 @@
 // Application base and the frame loop.
 #include "PallexApplication.h"
-#include "PxAppServers.h"
+#include "PxFileServer.h"
 #include "PxKeybd.h"
 #include "PxMouse.h"
+#include "PxPadServer.h"
 #include "PxSystem.h"
 #include "harw/PxGlxWindow.h"
 

@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include "PxError.h"
-#include "PxAppServers.h"
 #include "PxPad.h"
 #include "harw/PxJoystick.h"
 

@@ -103,6 +103,7 @@ PxBool PxPadGetDefaultAfterScan(PxSint32 port);
 PxPadSupportLevel PxPadGetDefaultSupportRequireLevel(PxSint32 port);
 PxBool PxPadSetDefaultSupportRequireLevel(PxSint32 port, PxPadSupportLevel level);
 void _PxPadSetWindowHandle(unsigned long handle);
+void PxPadSetWindowHandle(unsigned long window);   // the application gives its window
 unsigned long _PxPadGetWindowHandle();
 void _PxPadSetDoConfigureInput();
 PxBool _PxPadGetDoConfigureInput();
