@@ -1,0 +1,49 @@
+// Script values, the value stack and variable scopes.
+#include "BriVMValue.h"
+
+#include "KalvretAssert.h"
+
+#include <cmath>
+
+PxSint32 BriFloatToS32(PxFloat32 f)
+{
+    // -2^31 is exact in float; 2^31 is the first value out of range.
+    if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
+    return PxSint32(f);
+}
+
+PxSint64 BriFloatToS64(PxFloat32 f)
+{
+    if (!(f > -9223373136366403584.0f && f < 9223372036854775808.0f)) return INT64_MIN;
+    return PxSint64(f);
+}
+
+void BriVMStack::FullStop()
+{
+    KalvretAssertStop(__FILE__, __LINE__, "Stack_.size() < kMaxDepth", "%s", "Brindole VM Stack is Full...");
+}
+
+void BriVMStack::EmptyStop()
+{
+    KalvretAssertStop(__FILE__, __LINE__, "!Stack_.empty()", "%s", "Brindole VM Stack is Empty...");
+}
+
+void BriVMVariableManager::IndexStop(PxUint32 No) const
+{
+    KalvretAssertStop(__FILE__, __LINE__, "ArrSize_ > No", "ArrSize_ = %u, No = %u", ArrSize_, No);
+}
+
+BriVMVariableManager::~BriVMVariableManager() { delete[] pVarArr_; }
+
+void BriVMVariableManager::AllocVariable(PxUint32 size)
+{
+    delete[] pVarArr_;
+    pVarArr_ = size ? new BriVMStackValue[size] : nullptr;
+    ArrSize_ = size;
+}
+
+void BriVMVariableManager::ClearVariable()
+{
+    for (PxUint32 i = 0; i < ArrSize_; ++i) pVarArr_[i].SetIntVal(0);
+}
+
