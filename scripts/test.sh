@@ -9,3 +9,5 @@ for config in debug release; do
   bash "$root/scripts/build.sh" "$config"
   (cd "$root/build/$config" && bash "$root/scripts/xvfb.sh" ctest --output-on-failure -j "$jobs" --timeout 300)
 done
+echo "== fuzz"
+bash "$root/scripts/fuzz.sh"
