@@ -311,6 +311,35 @@ struct QNS_VTXLIST_COMMON_ARRAY {
 };
 struct QNS_VTXLIST_COMMON_DESC { QNS_VTXLIST_COMMON_ARRAY List0, List1, List2, List3; };
 
+// Common-format primitive lists; 16-bit indices, nIndexSetSize per vertex.
+struct QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R {
+    QNF_PRIMINDEXTYPE fType;
+    Sint32            nIndexSetSize;
+    Sint32            nStrip;
+    Uint16*           pLengthList;  // vertices of each strip
+    Uint16*           pStripList;
+};
+struct QNS_PRIMLIST_COMMON_TRIANGLE_LIST {
+    QNF_PRIMINDEXTYPE fType;
+    Sint32            nIndexSetSize;
+    Sint32            nTriangle;
+    Uint16*           pTriangleList;
+};
+struct QNS_PRIMLIST_COMMON_QUAD_LIST {
+    QNF_PRIMINDEXTYPE fType;
+    Sint32            nIndexSetSize;
+    Sint32            nQuad;
+    Uint16*           pQuadList;
+};
+struct QNS_PRIMLIST_COMMON_TRIANGLE_QUAD_LIST {
+    QNF_PRIMINDEXTYPE fType;
+    Sint32            nIndexSetSize;
+    Sint32            nTriangle;
+    Uint16*           pTriangleList;
+    Sint32            nQuad;
+    Uint16*           pQuadList;
+};
+
 struct QNS_VTXLISTPTR {
     QNF_VTXTYPE fType;
     void*       pVtxList;  // QNS_VTXLIST_GL_DESC or QNS_VTXLIST_COMMON_DESC
