@@ -246,8 +246,9 @@ TEST(qnTRS, BlendModes)
     EXPECT_FLOAT_EQ(dst[1].Translation.x, 5 + 0 - 0);
     EXPECT_FLOAT_EQ(dst[1].Scaling.x, 1);
     EXPECT_FLOAT_EQ(dst[1].Rotation.z, f.turn.z);
-    // add all: translation added (the w words of the destination stay)
-    dst[0].Translation.w = 99;, rotation composed onto the source, scale multiplied
+    // add all: translation added, rotation composed onto the source, scale
+    // multiplied; the w words of the destination stay
+    dst[0].Translation.w = 99;
     ASSERT_TRUE(qnBlendMotion(dst, src, &f.m.obj, f.mot, 5, QNE_MOTIONBLEND_ADD_ALL));
     EXPECT_FLOAT_EQ(dst[0].Translation.z, 30);
     EXPECT_FLOAT_EQ(dst[0].Scaling.x, 1 * 4 / 2.0f);
