@@ -281,14 +281,17 @@ constexpr Uint32 kCommonPrimMask = QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R | QNF_PR
                                    QNF_PRIMTYPE_COMMON_TRIANGLE_QUAD_LIST;
 
 // ---- [index checks] ----------------------------------------------------------
-// Largest vertex index of a GL primitive list, read as its index type.
-Uint32 MaxIndex(const QNS_PRIMLIST_GL_DESC* p)
+// Largest vertex index of a GL primitive list of the image, read as its index
+// type; the list has passed its bounds checks.
+Uint32 MaxIndex(Ctx& c, const QNS_PRIMLIST_GL_DESC_FILE* p)
 {
     Uint32 m = 0;
     const Sint32 isize = qnGetGLTypeSize(p->DataType);
-    for (Sint32 i = 0; i < p->nPrim; ++i) {
-        const Uint8* b = static_cast<const Uint8*>(p->pIndices[i]);
-        for (Sint32 k = 0; k < p->pCounts[i]; ++k) {
+    const Sint32* counts = c.r.Records<Sint32>(p->pCounts, p->nPrim);
+    const QNS_FILE_OFFSET* starts = c.r.Records<QNS_FILE_OFFSET>(p->pIndices, p->nPrim);
+    for (Sint32 i = 0; i < p->nPrim && c.Ok(); ++i) {
+        const Uint8* b = c.r.Records<Uint8>(starts[i], counts[i] * isize);
+        for (Sint32 k = 0; k < counts[i] && b; ++k) {
             Uint32 v = 0;
             if (isize == 1) v = b[k];
             else if (isize == 2) { Uint16 s; std::memcpy(&s, b + 2 * k, 2); v = s; }
@@ -297,6 +300,23 @@ Uint32 MaxIndex(const QNS_PRIMLIST_GL_DESC* p)
         }
     }
     return m;
+}
+
+// Every meshset drawing a GL primitive list with a GL vertex list must index
+// vertices that list holds.
+bool CheckMeshsetIndices(Ctx& c, const QNS_MESHSET* ms, Sint32 n, const QNS_TYPEDPTR_FILE* vp,
+                         const QNS_TYPEDPTR_FILE* pp)
+{
+    for (Sint32 i = 0; i < n; ++i) {
+        const QNS_TYPEDPTR_FILE& v = vp[ms[i].iVtxList];
+        const QNS_TYPEDPTR_FILE& p = pp[ms[i].iPrimList];
+        if (!(v.fType & QNF_VTXTYPE_GL) || !(p.fType & QNF_PRIMTYPE_GL)) continue;
+        const auto* vl = c.r.Records<QNS_VTXLIST_GL_DESC_FILE>(v.pRecord, 1);
+        const auto* pl = c.r.Records<QNS_PRIMLIST_GL_DESC_FILE>(p.pRecord, 1);
+        if (!c.Ok()) return false;
+        if (pl->nPrim > 0 && MaxIndex(c, pl) >= Uint32(vl->nVertex)) return false;
+    }
+    return c.Ok();
 }
 
 // ---- [object] --------------------------------------------------------------
@@ -371,30 +391,13 @@ QNS_OBJECT* Object(Ctx& c, QNS_FILE_OFFSET off)
                 s.iPrimList < 0 || s.iPrimList >= o.nPrimList)
                 return c.r.Fail("meshset index out of range", sp[i].pMeshsetList), nullptr;
         }
+        if (!CheckMeshsetIndices(c, ms, sp[i].nMeshset, vp, pp))
+            return c.r.Fail("vertex index out of range", sp[i].pMeshsetList), nullptr;
     }
 
     auto* d = c.a.Alloc<QNS_OBJECT>(1);
     Arena::Put(d, o);
     return d;
-}
-
-// Meshset vertex indices against their vertex lists (GL lists), on the
-// native records once they exist.
-bool CheckMeshsetIndices(const QNS_OBJECT* o)
-{
-    for (Sint32 i = 0; i < o->nSubobj; ++i) {
-        const QNS_SUBOBJ& s = o->pSubobjList[i];
-        for (Sint32 m = 0; m < s.nMeshset; ++m) {
-            const QNS_MESHSET& ms = s.pMeshsetList[m];
-            const QNS_VTXLISTPTR& v = o->pVtxListPtrList[ms.iVtxList];
-            const QNS_PRIMLISTPTR& p = o->pPrimListPtrList[ms.iPrimList];
-            if (!(v.fType & QNF_VTXTYPE_GL) || !(p.fType & QNF_PRIMTYPE_GL)) continue;
-            const auto* vl = static_cast<const QNS_VTXLIST_GL_DESC*>(v.pVtxList);
-            const auto* pl = static_cast<const QNS_PRIMLIST_GL_DESC*>(p.pPrimList);
-            if (pl->nPrim > 0 && MaxIndex(pl) >= Uint32(vl->nVertex)) return false;
-        }
-    }
-    return true;
 }
 
 // ---- [motions and names] ---------------------------------------------------
@@ -468,12 +471,11 @@ QNS_TEXFILELIST* TexFiles(Ctx& c, QNS_FILE_OFFSET off)
 
 // ---- [entry points] --------------------------------------------------------
 template <class T> Uint32 Load(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset, T** ppOut,
-                               T* (*translate)(Ctx&, QNS_FILE_OFFSET), bool (*check)(const T*) = nullptr)
+                               T* (*translate)(Ctx&, QNS_FILE_OFFSET))
 {
     if (dst && (reinterpret_cast<uintptr_t>(dst) & 7u)) return 0;
     Ctx c{qnImageReader(image, imageSize), Arena(dst, dstSize)};
     T* out = translate(c, offset);
-    if (c.Ok() && dst && check && !check(out)) c.r.Fail("vertex index out of range", offset);
     if (!c.Ok() || c.a.Over() || c.a.Used() > 0xFFFFFFFFu) {
 #if PX_DEBUG
         PxErrorPrint("qn: bad model image: %s at offset %u\n", c.r.What(), c.r.Where());
@@ -489,7 +491,7 @@ template <class T> Uint32 Load(void* dst, Uint32 dstSize, void* image, Uint32 im
 Uint32 qnLoadObjectImage(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset,
                          QNS_OBJECT** ppOut)
 {
-    return Load<QNS_OBJECT>(dst, dstSize, image, imageSize, offset, ppOut, Object, CheckMeshsetIndices);
+    return Load<QNS_OBJECT>(dst, dstSize, image, imageSize, offset, ppOut, Object);
 }
 
 Uint32 qnLoadMotionImage(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset,
