@@ -41,7 +41,9 @@ TEST(qnClip, SphereResults)
     for (const auto& c : cases) {
         Float depth = 0;
         EXPECT_EQ(qnCalcClipCore2(&c.center, c.radius, &qngUnitMatrix, &depth), c.want) << c.name;
-        if (!(c.want & QNF_CLIP_OUTSIDE)) EXPECT_FLOAT_EQ(depth, c.center.z - c.radius) << c.name;
+        if (!(c.want & QNF_CLIP_OUTSIDE)) {
+            EXPECT_FLOAT_EQ(depth, c.center.z - c.radius) << c.name;
+        }
     }
 }
 

@@ -68,7 +68,9 @@ TEST(qnMatrixList, InitialPoseListEqualsThePaletteWalk)
     ASSERT_TRUE(qnCalcMatrixPalette(pal, nullptr, &rig.m.obj, &base, stk.Get(), 0));
     for (Sint32 i = 0; i < 6; ++i) {
         const Sint32 slot = rig.m.nodes[i].iMatrix;
-        if (slot >= 0) EXPECT_MATRIX_NEAR(list[i], pal[slot], 1e-5f) << "node " << i;
+        if (slot >= 0) {
+            EXPECT_MATRIX_NEAR(list[i], pal[slot], 1e-5f) << "node " << i;
+        }
         QNS_MATRIX one;
         ASSERT_TRUE(qnCalcNodeMatrix(&one, &rig.m.obj, i, &base));
         EXPECT_MATRIX_NEAR(one, list[i], 1e-5f) << "node " << i;
@@ -92,7 +94,9 @@ TEST(qnMatrixList, MotionListEqualsThePaletteWalkAndSingleNodes)
         ASSERT_TRUE(qnCalcMatrixPaletteMotion(pal, nullptr, &rig.m.obj, rm.mot, frame, &base, stk.Get(), 0));
         for (Sint32 i = 0; i < 6; ++i) {
             const Sint32 slot = rig.m.nodes[i].iMatrix;
-            if (slot >= 0) EXPECT_MATRIX_NEAR(list[i], pal[slot], 1e-5f) << "node " << i << " frame " << frame;
+            if (slot >= 0) {
+                EXPECT_MATRIX_NEAR(list[i], pal[slot], 1e-5f) << "node " << i << " frame " << frame;
+            }
             QNS_MATRIX one;
             ASSERT_TRUE(qnCalcNodeMatrixMotion(&one, &rig.m.obj, i, rm.mot, frame, &base));
             EXPECT_MATRIX_NEAR(one, list[i], 1e-5f) << "node " << i << " frame " << frame;
@@ -112,7 +116,9 @@ TEST(qnMatrixList, PaletteFromAListRebasesIt)
     ASSERT_TRUE(qnCalcMatrixPaletteMatrixList(b, &rig.m.obj, baseList, nullptr));
     for (Sint32 i = 0; i < 6; ++i) {
         const Sint32 slot = rig.m.nodes[i].iMatrix;
-        if (slot >= 0) EXPECT_MATRIX_NEAR(a[slot], b[slot], 1e-5f) << "node " << i;
+        if (slot >= 0) {
+            EXPECT_MATRIX_NEAR(a[slot], b[slot], 1e-5f) << "node " << i;
+        }
     }
     // with the inverse bind matrices the initial pose is the identity
     EXPECT_MATRIX_NEAR(a[2], base, 1e-5f);

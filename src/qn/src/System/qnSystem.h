@@ -42,25 +42,19 @@ typedef Uint32 QNF_CLIP;
 typedef Uint32 QNF_SETNODESTATUS;
 typedef Uint32 QNF_OBJECTSTATUS;
 
-enum : Uint32 {
-    QNF_CLIP_INSIDE  = 0x2,
-    QNF_CLIP_NEAR    = 0x4,
-    QNF_CLIP_FAR     = 0x8,
-    QNF_CLIP_OUTSIDE = 0x10,
-    QNF_CLIP_MASK    = 0x3E,
-};
+constexpr Uint32 QNF_CLIP_INSIDE = 0x2;
+constexpr Uint32 QNF_CLIP_NEAR = 0x4;
+constexpr Uint32 QNF_CLIP_FAR = 0x8;
+constexpr Uint32 QNF_CLIP_OUTSIDE = 0x10;
+constexpr Uint32 QNF_CLIP_MASK = 0x3E;
 
-enum : Uint32 {
-    QNF_SETNODESTATUS_MARK_CULLED   = 0x2,   // culled nodes get 0x400 instead of 0x1
-    QNF_SETNODESTATUS_ALL_NODES     = 0x8,   // also nodes without a palette slot; cull subtrees
-    QNF_SETNODESTATUS_NODE_SCALE    = 0x10,  // scale radii by each node's own matrix
-    QNF_SETNODESTATUS_NO_BOX        = 0x20,
-};
+constexpr Uint32 QNF_SETNODESTATUS_MARK_CULLED = 0x2;   // culled nodes get 0x400 instead of 0x1
+constexpr Uint32 QNF_SETNODESTATUS_ALL_NODES = 0x8;   // also nodes without a palette slot; cull subtrees
+constexpr Uint32 QNF_SETNODESTATUS_NODE_SCALE = 0x10;  // scale radii by each node's own matrix
+constexpr Uint32 QNF_SETNODESTATUS_NO_BOX = 0x20;
 
-enum : Uint32 {
-    QNF_OBJECTSTATUS_INVISIBLE = 0x1,
-    QNF_OBJECTSTATUS_INSIDE    = 0x2,
-};
+constexpr Uint32 QNF_OBJECTSTATUS_INVISIBLE = 0x1;
+constexpr Uint32 QNF_OBJECTSTATUS_INSIDE = 0x2;
 
 extern QNS_SCREEN          qngScreen;
 extern QNS_CLIP            qngClip2d;
