@@ -123,3 +123,14 @@ TEST(qnClip, ObjectTestUsesTheRootTransform)
     mot->fType = QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP;
     EXPECT_EQ(qnCheckObjectClipMotion(obj, mot, 5, nullptr), 0xFFFFFFFFu);
 }
+
+TEST(qnClip, ExtensionNamesMatchOnlyWhole)
+{
+    const char* list = "GL_ARB_multitexture GL_NV_half_float_extended GL_EXT_fog_coord";
+    EXPECT_FALSE(qnIsExtensionSupported(list, "GL_NV_half_float"));
+    EXPECT_TRUE(qnIsExtensionSupported(list, "GL_EXT_fog_coord"));
+    EXPECT_TRUE(qnIsExtensionSupported(list, "GL_ARB_multitexture"));
+    // a later whole occurrence still counts
+    EXPECT_TRUE(qnIsExtensionSupported("GL_NV_half_floatX GL_NV_half_float", "GL_NV_half_float"));
+    EXPECT_FALSE(qnIsExtensionSupported("", "GL_NV_half_float"));
+}

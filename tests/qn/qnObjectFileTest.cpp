@@ -344,6 +344,7 @@ TEST(qnObjectFile, BadImagesAreRefused)
         {"huge material count", [](Written& w) { w.Obj()->nMaterial = 0x7FFFFFFF; }},
         {"node links that loop", [](Written& w) { w.At<QNS_NODE>(w.Obj()->pNodeList)[2].iSibling = 1; }},
         {"node palette slot past the table", [](Written& w) { w.Obj()->nMtxPal = 2; }},
+        {"palette larger than slots can address", [](Written& w) { w.Obj()->nMtxPal = 0x8001; }},
         {"meshset material out of range",
          [](Written& w) {
              auto* s = w.At<QNS_SUBOBJ_FILE>(w.Obj()->pSubobjList);

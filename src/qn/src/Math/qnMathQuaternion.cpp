@@ -1,6 +1,7 @@
 // Quaternion algebra and interpolation (Hamilton product, q1*q2 rotates by
 // q2 first). Log and exp work at the resolution of one angle unit.
 #include "Math/qnMath.h"
+#include "Math/qnMath_local.h"
 
 #include <cmath>
 
@@ -52,7 +53,7 @@ QNE_BOOL qnInvertQuaternion(QNS_QUATERNION* dst, const QNS_QUATERNION* src)
 void qnLogQuaternion(QNS_QUATERNION* dst, const QNS_QUATERNION* src)
 {
     const QNS_QUATERNION q = *src;
-    const Angle32 th = Angle32(Float(std::acos(double(q.w))) * QN_RAD_TO_ANGLE);
+    const Angle32 th = qnTruncToS32(Float(std::acos(double(q.w))) * QN_RAD_TO_ANGLE);
     const Float s = qnSin(th);
     if (s > 0.0f) {
         const Float f = (Float(th) * QN_ANGLE_TO_RAD) / s;
@@ -67,7 +68,7 @@ void qnExpQuaternion(QNS_QUATERNION* dst, const QNS_QUATERNION* src)
     const QNS_QUATERNION q = *src;
     const Float r = qnSqrt(q.x * q.x + q.y * q.y + q.z * q.z);
     Float s, c;
-    qnSinCos(Angle32(r * QN_RAD_TO_ANGLE), &s, &c);
+    qnSinCos(qnTruncToS32(r * QN_RAD_TO_ANGLE), &s, &c);
     if (r > 0.0f) {
         const Float f = s / r;
         *dst = {q.x * f, q.y * f, q.z * f, c};
@@ -133,10 +134,10 @@ void qnSlerpNoInvQuaternion(QNS_QUATERNION* dst, const QNS_QUATERNION* q1, const
     const Float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
     Float w1, w2;
     if (d >= -0.98f && d <= 0.98f) {
-        const Angle32 th = Angle32(Float(std::acos(double(d))) * QN_RAD_TO_ANGLE);
+        const Angle32 th = qnTruncToS32(Float(std::acos(double(d))) * QN_RAD_TO_ANGLE);
         const Float st = qnSin(th);
-        w1 = qnSin(Angle32((1.0f - t) * Float(th))) / st;
-        w2 = qnSin(Angle32(t * Float(th))) / st;
+        w1 = qnSin(qnTruncToS32((1.0f - t) * Float(th))) / st;
+        w2 = qnSin(qnTruncToS32(t * Float(th))) / st;
     } else {
         w1 = 1.0f - t;
         w2 = t;

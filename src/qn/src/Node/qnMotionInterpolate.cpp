@@ -4,19 +4,14 @@
 //           [trigger]
 #include "Node/qnMotion.h"
 
+#include "Math/qnMath_local.h"
+
 #include <cmath>
 
 // ---- [helpers] -------------------------------------------------------------
 namespace {
 
-// Conversion toward zero to 32 bits (low 32 bits of the 64-bit value); a
-// value beyond 64 bits or not a number gives the x86 "indefinite" integer
-// instead of undefined behaviour.
-inline Sint32 Trunc32(Float v)
-{
-    if (!(std::fabs(v) < 9.2e18f)) return Sint32(0x80000000u);
-    return Sint32(Uint32(Uint64(Sint64(v))));
-}
+inline Sint32 Trunc32(Float v) { return qnTruncToS32(v); }
 
 // Whole frame of the 16-bit layouts: truncated, low 16 bits as a signed value.
 inline Sint16 WholeFrame16(Float frame)

@@ -227,10 +227,11 @@ QNS_PRIMLIST_GL_DESC* PrimListGL(Ctx& c, QNS_FILE_OFFSET off)
     return d;
 }
 
-Uint16* IndexArray(Ctx& c, QNS_FILE_OFFSET off, Sint32 items, Sint32 perItem, Sint32 setSize)
+Uint16* IndexArray(Ctx& c, QNS_FILE_OFFSET off, Sint64 items, Sint32 perItem, Sint32 setSize)
 {
-    if (items < 0 || setSize < 1) return c.r.Fail("common primitive counts", off), nullptr;
-    return c.r.Records<Uint16>(off, items * perItem * setSize);
+    const Sint64 n = items * perItem * setSize;
+    if (items < 0 || setSize < 1 || n > 0x7FFFFFFF) return c.r.Fail("common primitive counts", off), nullptr;
+    return c.r.Records<Uint16>(off, Sint32(n));
 }
 
 void* PrimListCommon(Ctx& c, Uint32 type, QNS_FILE_OFFSET off)
@@ -242,7 +243,7 @@ void* PrimListCommon(Ctx& c, Uint32 type, QNS_FILE_OFFSET off)
         const auto* f = c.r.Records<QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R_FILE>(off, 1);
         Uint16* len = f ? c.r.Records<Uint16>(f->pLengthList, f->nStrip) : nullptr;
         if (!c.Ok()) return nullptr;
-        Sint32 total = 0;
+        Sint64 total = 0;
         for (Sint32 i = 0; i < f->nStrip; ++i) total += len[i];
         Uint16* strips = IndexArray(c, f->pStripList, total, 1, f->nIndexSetSize);
         if (!c.Ok()) return nullptr;
@@ -340,7 +341,9 @@ QNS_OBJECT* Object(Ctx& c, QNS_FILE_OFFSET off)
     o.BoundingBoxX = f->BoundingBoxX;
     o.BoundingBoxY = f->BoundingBoxY;
     o.BoundingBoxZ = f->BoundingBoxZ;
-    if (o.nMtxPal < 0) return c.r.Fail("palette size", off), nullptr;
+    // Nodes address the palette with 16-bit slots; a larger palette could
+    // never be filled, only make its callers allocate it.
+    if (o.nMtxPal < 0 || o.nMtxPal > 0x8000) return c.r.Fail("palette size", off), nullptr;
     o.pNodeList = c.r.Records<QNS_NODE>(f->pNodeList, f->nNode);
 
     const auto* mp = c.r.Records<QNS_TYPEDPTR_FILE>(f->pMatPtrList, f->nMaterial);

@@ -2,6 +2,8 @@
 // planes derived from it.
 #include "System/qnSystem.h"
 
+#include <cstring>
+
 QNS_SCREEN          qngScreen;
 QNS_CLIP            qngClip2d;
 QNS_CLIP            qngClip3d;
@@ -89,4 +91,13 @@ void qnSetClipPlane()
     c.Bottom = {-ne, e * ne};
     c.Right  = {ng, g * ng};
     c.Left   = {-ng, g * ng};
+}
+
+QNE_BOOL qnIsExtensionSupported(const char* extensionStr, const char* checkExtension)
+{
+    if (!extensionStr || !checkExtension || !*checkExtension) return QNE_FALSE;
+    const size_t n = std::strlen(checkExtension);
+    for (const char* p = std::strstr(extensionStr, checkExtension); p; p = std::strstr(p + 1, checkExtension))
+        if (p[n] == ' ' || p[n] == '\0') return QNE_TRUE;
+    return QNE_FALSE;
 }
