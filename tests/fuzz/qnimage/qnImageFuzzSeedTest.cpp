@@ -17,9 +17,9 @@ namespace {
 
 std::vector<Uint8> Input(const qnImageWriter& w, Uint32 off)
 {
-    std::vector<Uint8> in(4);
+    std::vector<Uint8> in(4 + w.Bytes().size());
     std::memcpy(in.data(), &off, 4);
-    in.insert(in.end(), w.Bytes().begin(), w.Bytes().end());
+    std::memcpy(in.data() + 4, w.Bytes().data(), w.Bytes().size());
     return in;
 }
 
