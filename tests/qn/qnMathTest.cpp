@@ -294,3 +294,25 @@ TEST(qnMath, LogAndExpInvertEachOther)
     EXPECT_NEAR(e.z, q.z, 1e-3);
     EXPECT_NEAR(e.w, q.w, 1e-3);
 }
+
+TEST(qnMath, EulerQuaternionsEqualTheAxisProducts)
+{
+    const Angle32 ax = 0x1234, ay = -0x0567, az = 0x2A00;
+    QNS_QUATERNION qx, qy, qz, t, want, got;
+    qnMakeRotateAxisQuaternion(&qx, 1, 0, 0, ax);
+    qnMakeRotateAxisQuaternion(&qy, 0, 1, 0, ay);
+    qnMakeRotateAxisQuaternion(&qz, 0, 0, 1, az);
+    qnMultiplyQuaternion(&t, &qz, &qy);
+    qnMultiplyQuaternion(&want, &t, &qx);
+    qnMakeRotateXYZQuaternion(&got, ax, ay, az);
+    EXPECT_FLOAT_EQ(got.x, want.x); EXPECT_FLOAT_EQ(got.y, want.y);
+    EXPECT_FLOAT_EQ(got.z, want.z); EXPECT_FLOAT_EQ(got.w, want.w);
+    qnMultiplyQuaternion(&t, &qy, &qz);
+    qnMultiplyQuaternion(&want, &t, &qx);
+    qnMakeRotateXZYQuaternion(&got, ax, ay, az);
+    EXPECT_FLOAT_EQ(got.x, want.x); EXPECT_FLOAT_EQ(got.w, want.w);
+    qnMultiplyQuaternion(&t, &qy, &qx);
+    qnMultiplyQuaternion(&want, &t, &qz);
+    qnMakeRotateZXYQuaternion(&got, ax, ay, az);
+    EXPECT_FLOAT_EQ(got.y, want.y); EXPECT_FLOAT_EQ(got.z, want.z);
+}

@@ -193,8 +193,7 @@ void qnMakeRotateMatrixQuaternion(QNS_QUATERNION* dst, const QNS_MATRIX* mtx)
 
 namespace {
 
-struct qnHalfAngles { Float sx, cx, sy, cy, sz, cz; };
-
+// The half-angle sine and cosine of an angle; 0 needs no call.
 inline void qnHalfSinCos(Angle32 a, Float* s, Float* c)
 {
     if (a == 0) {
@@ -205,40 +204,59 @@ inline void qnHalfSinCos(Angle32 a, Float* s, Float* c)
     qnSinCos(a >> 1, s, c);
 }
 
-inline qnHalfAngles qnMakeHalfAngles(Angle32 rx, Angle32 ry, Angle32 rz)
+// q times an axis quaternion (s, c) about X, Y or Z: the Hamilton product
+// with the zero terms left out, which are exact in every case.
+inline void MulX(QNS_QUATERNION* q, Float s, Float c)
 {
-    qnHalfAngles h;
-    qnHalfSinCos(rx, &h.sx, &h.cx);
-    qnHalfSinCos(ry, &h.sy, &h.cy);
-    qnHalfSinCos(rz, &h.sz, &h.cz);
-    return h;
+    const QNS_QUATERNION a = *q;
+    *q = {a.w * s + a.x * c, a.y * c + a.z * s, -a.y * s + a.z * c, a.w * c - a.x * s};
+}
+inline void MulY(QNS_QUATERNION* q, Float s, Float c)
+{
+    const QNS_QUATERNION a = *q;
+    *q = {a.x * c - a.z * s, a.w * s + a.y * c, a.x * s + a.z * c, a.w * c - a.y * s};
+}
+inline void MulZ(QNS_QUATERNION* q, Float s, Float c)
+{
+    const QNS_QUATERNION a = *q;
+    *q = {a.x * c + a.y * s, -a.x * s + a.y * c, a.w * s + a.z * c, a.w * c - a.z * s};
 }
 
 }  // namespace
 
+// XYZ = qz * qy * qx, XZY = qy * qz * qx, ZXY = qy * qx * qz.
 void qnMakeRotateXYZQuaternion(QNS_QUATERNION* dst, Angle32 rx, Angle32 ry, Angle32 rz)
 {
-    const qnHalfAngles h = qnMakeHalfAngles(rx, ry, rz);
-    const QNS_QUATERNION qx = {h.sx, 0, 0, h.cx}, qy = {0, h.sy, 0, h.cy}, qz = {0, 0, h.sz, h.cz};
-    QNS_QUATERNION t;
-    qnMultiplyQuaternion(&t, &qz, &qy);
-    qnMultiplyQuaternion(dst, &t, &qx);
+    Float sx, cx, sy, cy, sz, cz;
+    qnHalfSinCos(rx, &sx, &cx);
+    qnHalfSinCos(ry, &sy, &cy);
+    qnHalfSinCos(rz, &sz, &cz);
+    QNS_QUATERNION q = {0, 0, sz, cz};
+    MulY(&q, sy, cy);
+    MulX(&q, sx, cx);
+    *dst = q;
 }
 
 void qnMakeRotateXZYQuaternion(QNS_QUATERNION* dst, Angle32 rx, Angle32 ry, Angle32 rz)
 {
-    const qnHalfAngles h = qnMakeHalfAngles(rx, ry, rz);
-    const QNS_QUATERNION qx = {h.sx, 0, 0, h.cx}, qy = {0, h.sy, 0, h.cy}, qz = {0, 0, h.sz, h.cz};
-    QNS_QUATERNION t;
-    qnMultiplyQuaternion(&t, &qy, &qz);
-    qnMultiplyQuaternion(dst, &t, &qx);
+    Float sx, cx, sy, cy, sz, cz;
+    qnHalfSinCos(rx, &sx, &cx);
+    qnHalfSinCos(ry, &sy, &cy);
+    qnHalfSinCos(rz, &sz, &cz);
+    QNS_QUATERNION q = {0, sy, 0, cy};
+    MulZ(&q, sz, cz);
+    MulX(&q, sx, cx);
+    *dst = q;
 }
 
 void qnMakeRotateZXYQuaternion(QNS_QUATERNION* dst, Angle32 rx, Angle32 ry, Angle32 rz)
 {
-    const qnHalfAngles h = qnMakeHalfAngles(rx, ry, rz);
-    const QNS_QUATERNION qx = {h.sx, 0, 0, h.cx}, qy = {0, h.sy, 0, h.cy}, qz = {0, 0, h.sz, h.cz};
-    QNS_QUATERNION t;
-    qnMultiplyQuaternion(&t, &qy, &qx);
-    qnMultiplyQuaternion(dst, &t, &qz);
+    Float sx, cx, sy, cy, sz, cz;
+    qnHalfSinCos(rx, &sx, &cx);
+    qnHalfSinCos(ry, &sy, &cy);
+    qnHalfSinCos(rz, &sz, &cz);
+    QNS_QUATERNION q = {0, sy, 0, cy};
+    MulX(&q, sx, cx);
+    MulZ(&q, sz, cz);
+    *dst = q;
 }

@@ -52,13 +52,15 @@ Float qnCos(Angle32 ang)
     return qnSin(Angle32(Uint32(ang) + 0x4000u));
 }
 
+// The square root of a float taken in single precision is the double root
+// rounded to a float, bit for bit, and cheaper.
 Float qnSqrt(Float n)
 {
-    if (n < 0.0f) return -Float(std::sqrt(double(-n)));
-    return Float(std::sqrt(double(n)));
+    if (n < 0.0f) return -std::sqrt(-n);
+    return std::sqrt(n);
 }
 
 Float qnInvertSqrt(Float n)
 {
-    return 1.0f / Float(std::sqrt(double(n)));
+    return 1.0f / std::sqrt(n);
 }
