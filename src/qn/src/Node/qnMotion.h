@@ -103,7 +103,7 @@ struct QNS_NODEUSRMOT_CALLBACK_VAL {
 };
 typedef void (*QNS_NODEUSRMOT_CALLBACK_FUNC)(QNS_NODEUSRMOT_CALLBACK_VAL*);
 
-// Library-wide settings, written through Part-of-palette setters (qnMatrixPalette.h).
+// Library-wide settings, written through the setters of qnMatrixPalette.h.
 extern QNS_NODEUSRMOT_CALLBACK_FUNC qngNodeUserMotionCallbackFunc;  // initially none
 extern Float qngNodeUserMotionTriggerTime;                           // frames, initially 1.0
 
