@@ -1,0 +1,136 @@
+// Clipping: sphere and box results against the view volume, the planes of
+// both projection kinds, the GL form of the projection and object tests.
+#include "qnTestModels.h"
+
+namespace {
+
+void Perspective(Float nearZ, Float farZ)
+{
+    QNS_CONFIG_GL cfg = {640, 480};
+    qnConfigureScreen(&cfg);
+    QNS_MATRIX44 p;
+    qnMakePerspectiveMatrix(&p, 0x4000, 1.0f, nearZ, farZ);
+    qnSetProjectionCore(&p, QNE_PROJECTION_TYPE_PERSPECTIVE);
+    qnSetClipZ(nearZ, farZ);
+}
+
+struct SphereCase {
+    const char* name;
+    QNS_VECTOR center;
+    Float radius;
+    QNF_CLIP want;
+};
+
+}  // namespace
+
+TEST(qnClip, SphereResults)
+{
+    Perspective(1.0f, 100.0f);
+    const SphereCase cases[] = {
+        {"inside", {0, 0, -10}, 1, QNF_CLIP_INSIDE},
+        {"wholly nearer than near", {0, 0, 0.5f}, 1, QNF_CLIP_OUTSIDE},
+        {"beyond far", {0, 0, -120}, 5, QNF_CLIP_OUTSIDE},
+        {"crossing near", {0, 0, -1.5f}, 1, QNF_CLIP_NEAR},
+        {"crossing far", {0, 0, -99}, 2, QNF_CLIP_FAR},
+        {"crossing both", {0, 0, -50}, 60, QNF_CLIP_NEAR | QNF_CLIP_FAR},
+        {"crossing only a side", {10, 0, -10}, 1, 0},
+        {"outside a side", {20, 0, -10}, 1, QNF_CLIP_OUTSIDE},
+        {"outside the top", {0, 20, -10}, 1, QNF_CLIP_OUTSIDE},
+        {"a point inside", {1, 1, -10}, 0, QNF_CLIP_INSIDE},
+    };
+    for (const auto& c : cases) {
+        Float depth = 0;
+        EXPECT_EQ(qnCalcClipCore2(&c.center, c.radius, &qngUnitMatrix, &depth), c.want) << c.name;
+        if (!(c.want & QNF_CLIP_OUTSIDE)) {
+            EXPECT_FLOAT_EQ(depth, c.center.z - c.radius) << c.name;
+        }
+    }
+}
+
+TEST(qnClip, RadiusZeroIsNoTestForTheScaledForms)
+{
+    Perspective(1.0f, 100.0f);
+    const QNS_VECTOR c = {0, 0, -10};
+    Float depth = 123;
+    EXPECT_EQ(qnCalcClip2(&c, 0, &qngUnitMatrix, &depth), 0u);
+    EXPECT_EQ(qnCalcClipUniformScale2(&c, 0, &qngUnitMatrix, 2, &depth), 0u);
+    EXPECT_EQ(depth, 123.0f);
+    // the matrix's stretch scales the radius
+    QNS_MATRIX s;
+    qnMakeScaleMatrix(&s, 4, 4, 4);
+    const QNS_VECTOR near2 = {0, 0, -0.6f};  // at view z -2.4, radius 1 grows to 4
+    EXPECT_EQ(qnCalcClip(&near2, 1, &s), QNF_CLIP_NEAR);
+    EXPECT_FLOAT_EQ(qnEstimateMatrixScaling(&s), 4.0f);
+}
+
+TEST(qnClip, BoxReachesAlongTheMatrixAxes)
+{
+    Perspective(1.0f, 100.0f);
+    const QNS_VECTOR c = {0, 0, 0};
+    QNS_MATRIX m;
+    qnMakeTranslateMatrix(&m, 0, 0, -10);
+    Float depth = 0;
+    EXPECT_EQ(qnCalcClipBox2(&c, 1, 1, 1, &m, &depth), QNF_CLIP_INSIDE);
+    EXPECT_FLOAT_EQ(depth, -9.0f);  // the near face
+    EXPECT_EQ(qnCalcClipBox(&c, 1, 1, 9.5f, &m), QNF_CLIP_NEAR);
+    qnRotateYMatrix(&m, &m, 0x4000);  // the long side now lies along x
+    EXPECT_EQ(qnCalcClipBox(&c, 1, 1, 9.5f, &m), 0u);
+}
+
+TEST(qnClip, OrthographicPlanesAreTheViewBoxEdges)
+{
+    QNS_MATRIX44 o;
+    qnMakeOrthoMatrix(&o, -4, 4, -3, 3, 1, 100);
+    qnSetProjectionCore(&o, QNE_PROJECTION_TYPE_ORTHO);
+    qnSetClipZ(1, 100);
+    EXPECT_FLOAT_EQ(qngClipPlane.Top.ny + qngClipPlane.Top.nz, 3.0f);
+    EXPECT_FLOAT_EQ(qngClipPlane.Left.nx + qngClipPlane.Left.nz, -4.0f);
+    const QNS_VECTOR in = {0, 0, -10}, edge = {3.5f, 0, -10}, out = {0, -5, -10};
+    EXPECT_EQ(qnCalcClipCore(&in, 1, &qngUnitMatrix), QNF_CLIP_INSIDE);
+    EXPECT_EQ(qnCalcClipCore(&edge, 1, &qngUnitMatrix), 0u);
+    EXPECT_EQ(qnCalcClipCore(&out, 1, &qngUnitMatrix), QNF_CLIP_OUTSIDE);
+    qngProjectionType = QNE_PROJECTION_TYPE_PERSPECTIVE;
+}
+
+TEST(qnClip, GLProjectionSpansMinusOneToOne)
+{
+    QNS_MATRIX44 p, gl;
+    qnMakePerspectiveMatrix(&p, 0x3000, 1.3f, 2.0f, 80.0f);
+    qnConvertProjectionMatrixGL(&gl, &p);
+    const auto ndc = [&](Float z) { return (gl.m[10] * z + gl.m[14]) / (gl.m[11] * z + gl.m[15]); };
+    EXPECT_NEAR(ndc(-2.0f), -1.0f, 1e-5);
+    EXPECT_NEAR(ndc(-80.0f), 1.0f, 1e-5);
+}
+
+TEST(qnClip, ObjectTestUsesTheRootTransform)
+{
+    Perspective(1.0f, 100.0f);
+    TestModel m;
+    m.Add(-1, {0, 0, -10});
+    m.BindInitialPose();
+    m.nodes[0].InvInitMtx = qngUnitMatrix;
+    QNS_OBJECT* obj = m.Object();
+    obj->Radius = 1;
+    EXPECT_EQ(qnCheckObjectClip(obj, nullptr), QNF_OBJECTSTATUS_INSIDE);
+    QNS_MATRIX away;
+    qnMakeTranslateMatrix(&away, 0, 0, 20);
+    EXPECT_EQ(qnCheckObjectClip(obj, &away), QNF_OBJECTSTATUS_INVISIBLE);
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_FLOAT3>(0, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_CONSTANT, {{0, {0, 0, 10}}});
+    QNS_MOTION* mot = tm.Motion(QNF_MOTIONTYPE_ONCE, 0, 10);
+    EXPECT_EQ(qnCheckObjectClipMotion(obj, mot, 5, nullptr), QNF_OBJECTSTATUS_INVISIBLE);
+    EXPECT_EQ(qnCheckObjectClipMotion(obj, mot, 50, nullptr), QNF_OBJECTSTATUS_INSIDE);  // past the end
+    mot->fType = QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP;
+    EXPECT_EQ(qnCheckObjectClipMotion(obj, mot, 5, nullptr), 0xFFFFFFFFu);
+}
+
+TEST(qnClip, ExtensionNamesMatchOnlyWhole)
+{
+    const char* list = "GL_ARB_multitexture GL_NV_half_float_extended GL_EXT_fog_coord";
+    EXPECT_FALSE(qnIsExtensionSupported(list, "GL_NV_half_float"));
+    EXPECT_TRUE(qnIsExtensionSupported(list, "GL_EXT_fog_coord"));
+    EXPECT_TRUE(qnIsExtensionSupported(list, "GL_ARB_multitexture"));
+    // a later whole occurrence still counts
+    EXPECT_TRUE(qnIsExtensionSupported("GL_NV_half_floatX GL_NV_half_float", "GL_NV_half_float"));
+    EXPECT_FALSE(qnIsExtensionSupported("", "GL_NV_half_float"));
+}

@@ -1,0 +1,329 @@
+// Matrix lists against the palette walk, single-node matrices against the
+// lists, and pose lists: blending in three modes, linking, pose palettes.
+#include "qnTestModels.h"
+
+namespace {
+
+// A tree with two roots, every rotation order, scales, a normalise bit and
+// a two-bone chain; no node applies its inverse bind matrix, so palette
+// slots are world matrices.
+struct Rig {
+    TestModel m;
+    Rig()
+    {
+        const Uint32 w = QNF_NODETYPE_NO_INVINITMTX;
+        const Sint32 r = m.Add(-1, {0, 1, 0}, {0x100, 0x200, 0x300}, w);
+        m.nodes[r].Scaling = {1, 2, 1};
+        const Sint32 a = m.Add(r, {1, 0, 0}, {0, 0x1000, 0}, w | QNF_NODETYPE_ROTATE_XZY | QNF_NODETYPE_NORMALIZE_Y);
+        m.Add(a, {0, 1, 0}, {0x0800, 0, 0x0400}, w | QNF_NODETYPE_ROTATE_ZXY);
+        const Sint32 b = m.Add(r, {-1, 0, 0}, {0, 0, 0x2000}, w);
+        m.Add(b, {0, 0, 1}, {0, 0, 0}, w, -1);  // no palette slot
+        m.Add(-1, {5, 0, 0}, {0x4000, 0, 0}, w);  // a second root
+        m.BindInitialPose();
+    }
+};
+
+// Translation, Euler, quaternion, scaling and user channels of several key
+// kinds on several nodes, sorted by node.
+struct RigMotion {
+    TestMotion tm;
+    QNS_MOTION* mot;
+    RigMotion()
+    {
+        tm.Add<QNS_MOTION_KEY_FLOAT3>(0, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_LINEAR,
+                                      {{0, {0, 1, 0}}, {10, {2, 3, 4}}});
+        tm.Add<QNS_MOTION_KEY_ROTATION_X>(1, QNF_SUBMOTION_ROTATION_Y, QNF_SMOTIPTYPE_LINEAR,
+                                          {{0, 0}, {10, 0x3000}});
+        tm.Add<QNS_MOTION_KEY_FLOAT_BEZIER>(1, QNF_SUBMOTION_SCALING_X, QNF_SMOTIPTYPE_BEZIER,
+                                            {{0, 1, {{0, 0}, {3, 0.3f}}}, {10, 2, {{-3, -0.3f}, {0, 0}}}});
+        QNS_QUATERNION q0, q1;
+        qnMakeRotateAxisQuaternion(&q0, 1, 1, 0, 0x0400);
+        qnMakeRotateAxisQuaternion(&q1, 0, 1, 1, 0x2400);
+        tm.Add<QNS_MOTION_KEY_QUATERNION>(2, QNF_SUBMOTION_QUATERNION, QNF_SMOTIPTYPE_SLERP, {{0, q0}, {10, q1}});
+        tm.Add<QNS_MOTION_KEY_ROTATION_XYZ_A16>(3, QNF_SUBMOTION_ROTATION_XYZ | QNF_SUBMOTION_ANGLE16,
+                                                QNF_SMOTIPTYPE_LINEAR, {{0, {0, 0, 0}}, {10, {0x1000, 0, -0x800}}});
+        tm.Add<QNS_MOTION_KEY_FLOAT_SI_SPLINE>(5, QNF_SUBMOTION_TRANSLATION_Z, QNF_SMOTIPTYPE_SISPLINE,
+                                               {{0, 0, {0, 1}}, {10, 5, {1, 0}}});
+        mot = tm.Motion();
+    }
+};
+
+QNS_MATRIX Base()
+{
+    QNS_MATRIX b;
+    qnMakeRotateYMatrix(&b, 0x1234);
+    qnTranslateMatrix(&b, &b, 3, -1, 2);
+    return b;
+}
+
+}  // namespace
+
+TEST(qnMatrixList, InitialPoseListEqualsThePaletteWalk)
+{
+    Rig rig;
+    const QNS_MATRIX base = Base();
+    QNS_MATRIX list[6], pal[6] = {};
+    TestStack stk;
+    ASSERT_TRUE(qnCalcMatrixList(list, rig.m.Object(), &base));
+    ASSERT_TRUE(qnCalcMatrixPalette(pal, nullptr, &rig.m.obj, &base, stk.Get(), 0));
+    for (Sint32 i = 0; i < 6; ++i) {
+        const Sint32 slot = rig.m.nodes[i].iMatrix;
+        if (slot >= 0) {
+            EXPECT_MATRIX_NEAR(list[i], pal[slot], 1e-5f) << "node " << i;
+        }
+        QNS_MATRIX one;
+        ASSERT_TRUE(qnCalcNodeMatrix(&one, &rig.m.obj, i, &base));
+        EXPECT_MATRIX_NEAR(one, list[i], 1e-5f) << "node " << i;
+    }
+    // the second root starts from the base
+    QNS_MATRIX want;
+    qnTranslateMatrix(&want, &base, 5, 0, 0);
+    qnRotateXMatrix(&want, &want, 0x4000);
+    EXPECT_MATRIX_NEAR(list[5], want, 1e-5f);
+}
+
+TEST(qnMatrixList, MotionListEqualsThePaletteWalkAndSingleNodes)
+{
+    Rig rig;
+    RigMotion rm;
+    const QNS_MATRIX base = Base();
+    for (Float frame : {0.0f, 3.5f, 10.0f}) {
+        QNS_MATRIX list[6], pal[6] = {};
+        TestStack stk;
+        ASSERT_TRUE(qnCalcMatrixListMotion(list, rig.m.Object(), rm.mot, frame, &base));
+        ASSERT_TRUE(qnCalcMatrixPaletteMotion(pal, nullptr, &rig.m.obj, rm.mot, frame, &base, stk.Get(), 0));
+        for (Sint32 i = 0; i < 6; ++i) {
+            const Sint32 slot = rig.m.nodes[i].iMatrix;
+            if (slot >= 0) {
+                EXPECT_MATRIX_NEAR(list[i], pal[slot], 1e-5f) << "node " << i << " frame " << frame;
+            }
+            QNS_MATRIX one;
+            ASSERT_TRUE(qnCalcNodeMatrixMotion(&one, &rig.m.obj, i, rm.mot, frame, &base));
+            EXPECT_MATRIX_NEAR(one, list[i], 1e-5f) << "node " << i << " frame " << frame;
+        }
+    }
+}
+
+TEST(qnMatrixList, PaletteFromAListRebasesIt)
+{
+    Rig rig;
+    for (auto& n : rig.m.nodes) n.fType &= ~Uint32(QNF_NODETYPE_NO_INVINITMTX);
+    const QNS_MATRIX base = Base();
+    QNS_MATRIX unitList[6], baseList[6], a[6], b[6];
+    ASSERT_TRUE(qnCalcMatrixList(unitList, rig.m.Object(), nullptr));
+    ASSERT_TRUE(qnCalcMatrixList(baseList, &rig.m.obj, &base));
+    ASSERT_TRUE(qnCalcMatrixPaletteMatrixList(a, &rig.m.obj, unitList, &base));
+    ASSERT_TRUE(qnCalcMatrixPaletteMatrixList(b, &rig.m.obj, baseList, nullptr));
+    for (Sint32 i = 0; i < 6; ++i) {
+        const Sint32 slot = rig.m.nodes[i].iMatrix;
+        if (slot >= 0) {
+            EXPECT_MATRIX_NEAR(a[slot], b[slot], 1e-5f) << "node " << i;
+        }
+    }
+    // with the inverse bind matrices the initial pose is the identity
+    EXPECT_MATRIX_NEAR(a[2], base, 1e-5f);
+}
+
+TEST(qnMatrixList, SecondJointSingleNodeEqualsItsListEntry)
+{
+    TestModel m;
+    m.Add(-1, {0, 0, 0});
+    const Sint32 j1 = m.Add(0, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_SIIK_2BONE_JOINT1);
+    const Sint32 j2 = m.Add(j1, {1, 0, 0}, {0, 0, 0}, QNF_NODETYPE_SIIK_2BONE_JOINT2);
+    const Sint32 e = m.Add(j2, {1, 1, 0}, {0, 0, 0}, QNF_NODETYPE_SIIK_EFFECTOR);
+    m.Add(e, {0, 1, 0});
+    m.nodes[j1].SIIKBoneLength = m.nodes[j2].SIIKBoneLength = 1.0f;
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_FLOAT3>(e, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_LINEAR,
+                                  {{0, {1, 1, 0}}, {10, {0, 1.5f, 0.5f}}});
+    QNS_MOTION* mot = tm.Motion();
+    QNS_MATRIX list[5];
+    ASSERT_TRUE(qnCalcMatrixListMotion(list, m.Object(), mot, 6, nullptr));
+    for (Sint32 i : {j1, j2, e, 4}) {
+        QNS_MATRIX one;
+        ASSERT_TRUE(qnCalcNodeMatrixMotion(&one, &m.obj, i, mot, 6, nullptr));
+        EXPECT_MATRIX_NEAR(one, list[i], 1e-5f) << "node " << i;
+    }
+}
+
+TEST(qnMatrixList, IdentityPosesGiveTranslationChains)
+{
+    Rig rig;
+    QNS_TRS trs[6];
+    for (Sint32 i = 0; i < 6; ++i) {
+        trs[i].Translation = {Float(i), 1, 0, 0};
+        trs[i].Rotation = {0, 0, 0, 1};
+        trs[i].Scaling = {1, 1, 1, 0};
+    }
+    QNS_MATRIX list[6];
+    ASSERT_TRUE(qnCalcMatrixListTRSList(list, rig.m.Object(), trs, nullptr));
+    // node 2 sits under 1 under 0
+    EXPECT_MATRIX_NEAR(list[0], (QNS_MATRIX{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1}}), 0.0f);
+    EXPECT_NEAR(Translation(list[2]).x, 3.0f, 1e-6);
+    EXPECT_NEAR(Translation(list[2]).y, 3.0f, 1e-6);
+    EXPECT_NEAR(Translation(list[5]).x, 5.0f, 1e-6);
+    EXPECT_NEAR(Translation(list[5]).y, 1.0f, 1e-6);
+}
+
+TEST(qnMatrixList, PosePaletteEqualsTheMotionPalette)
+{
+    Rig rig;
+    RigMotion rm;
+    const QNS_MATRIX base = Base();
+    QNS_TRS trs[6];
+    ASSERT_TRUE(qnCalcTRSListMotion(trs, rig.m.Object(), rm.mot, 4.0f));
+    QNS_MATRIX a[6] = {}, b[6] = {}, list[6];
+    TestStack stk;
+    ASSERT_TRUE(qnCalcMatrixPaletteTRSList(a, nullptr, &rig.m.obj, trs, &base, stk.Get(), 0));
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(b, nullptr, &rig.m.obj, rm.mot, 4.0f, &base, stk.Get(), 0));
+    ASSERT_TRUE(qnCalcMatrixListTRSList(list, &rig.m.obj, trs, &base));
+    for (Sint32 i = 0; i < 6; ++i) {
+        const Sint32 slot = rig.m.nodes[i].iMatrix;
+        if (slot < 0) continue;
+        // poses go through quaternions of half angles: the sine's error shows twice
+        EXPECT_MATRIX_NEAR(a[slot], b[slot], 3e-4f) << "node " << i;
+        EXPECT_MATRIX_NEAR(list[i], a[slot], 2e-5f) << "node " << i;
+    }
+}
+
+TEST(qnMatrixList, LinkedPaletteAtTheEndsEqualsEachMotion)
+{
+    Rig rig;
+    RigMotion rm, other;
+    other.tm.subs[0].fType = QNF_SUBMOTION_TRANSLATION_Y;  // a different first channel
+    other.mot = other.tm.Motion();
+    QNS_MATRIX link[6] = {}, alone[6] = {};
+    TestStack stk;
+    ASSERT_TRUE(qnCalcMatrixPaletteLinkMotion(link, nullptr, rig.m.Object(), rm.mot, 3, other.mot, 7, 0.0f, nullptr,
+                                              stk.Get(), 0));
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(alone, nullptr, &rig.m.obj, rm.mot, 3, nullptr, stk.Get(), 0));
+    for (int i = 0; i < 6; ++i) EXPECT_MATRIX_NEAR(link[i], alone[i], 3e-4f) << i;
+    ASSERT_TRUE(qnCalcMatrixPaletteLinkMotion(link, nullptr, &rig.m.obj, rm.mot, 3, other.mot, 7, 1.0f, nullptr,
+                                              stk.Get(), 0));
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(alone, nullptr, &rig.m.obj, other.mot, 7, nullptr, stk.Get(), 0));
+    for (int i = 0; i < 6; ++i) EXPECT_MATRIX_NEAR(link[i], alone[i], 3e-4f) << i;
+}
+
+namespace {
+
+// Two nodes; the motion moves node 0 and turns node 1 only.
+struct BlendFixture {
+    TestModel m;
+    TestMotion tm;
+    QNS_MOTION* mot;
+    QNS_QUATERNION turn;
+    BlendFixture()
+    {
+        m.Add(-1, {1, 2, 3}, {0x1000, 0, 0});
+        m.nodes[0].Scaling = {2, 2, 2};
+        m.Add(0, {0, 1, 0}, {0, 0x0800, 0});
+        tm.Add<QNS_MOTION_KEY_FLOAT3>(0, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_CONSTANT, {{0, {4, 2, 3}}});
+        tm.Add<QNS_MOTION_KEY_FLOAT3>(0, QNF_SUBMOTION_SCALING_XYZ, QNF_SMOTIPTYPE_CONSTANT, {{0, {4, 2, 1}}});
+        qnMakeRotateAxisQuaternion(&turn, 0, 0, 1, 0x2000);
+        tm.Add<QNS_MOTION_KEY_QUATERNION>(1, QNF_SUBMOTION_QUATERNION, QNF_SMOTIPTYPE_CONSTANT, {{0, turn}});
+        mot = tm.Motion(QNF_MOTIONTYPE_ONCE, 0, 10);
+    }
+    void Source(QNS_TRS* src)
+    {
+        src[0] = {{10, 20, 30, 7}, {0, 0, 0, 1}, {1, 1, 1, 7}};
+        qnMakeRotateAxisQuaternion(&src[1].Rotation, 1, 0, 0, 0x1000);
+        src[1].Translation = {5, 5, 5, 7};
+        src[1].Scaling = {3, 3, 3, 7};
+    }
+};
+
+}  // namespace
+
+TEST(qnTRS, BlendModes)
+{
+    BlendFixture f;
+    QNS_TRS src[2], dst[2];
+    // replace: the motion's channels, the node's own values for the rest
+    f.Source(src);
+    ASSERT_TRUE(qnBlendMotion(dst, src, f.m.Object(), f.mot, 5, QNE_MOTIONBLEND_REPLACE_ALL));
+    EXPECT_FLOAT_EQ(dst[0].Translation.x, 4);
+    EXPECT_FLOAT_EQ(dst[0].Scaling.x, 4);
+    EXPECT_FLOAT_EQ(dst[1].Rotation.z, f.turn.z);
+    EXPECT_FLOAT_EQ(dst[1].Translation.y, 1);  // node 1's own translation
+    // add translation: source + motion - initial; rotation-only node keeps its initial scale
+    ASSERT_TRUE(qnBlendMotion(dst, src, &f.m.obj, f.mot, 5, QNE_MOTIONBLEND_ADD_TRANSLATION));
+    EXPECT_FLOAT_EQ(dst[0].Translation.x, 10 + 4 - 1);
+    EXPECT_FLOAT_EQ(dst[0].Translation.y, 20);
+    EXPECT_FLOAT_EQ(dst[1].Translation.x, 5 + 0 - 0);
+    EXPECT_FLOAT_EQ(dst[1].Scaling.x, 1);
+    EXPECT_FLOAT_EQ(dst[1].Rotation.z, f.turn.z);
+    // add all: translation added, rotation composed onto the source, scale
+    // multiplied; the w words of the destination stay
+    dst[0].Translation.w = 99;
+    ASSERT_TRUE(qnBlendMotion(dst, src, &f.m.obj, f.mot, 5, QNE_MOTIONBLEND_ADD_ALL));
+    EXPECT_FLOAT_EQ(dst[0].Translation.z, 30);
+    EXPECT_FLOAT_EQ(dst[0].Scaling.x, 1 * 4 / 2.0f);
+    EXPECT_FLOAT_EQ(dst[0].Scaling.z, 1 * 1 / 2.0f);
+    EXPECT_FLOAT_EQ(dst[1].Translation.x, 5);  // no translation channel: the source
+    EXPECT_FLOAT_EQ(dst[1].Scaling.x, 3);
+    QNS_QUATERNION init, inv, want;
+    qnMakeRotateXYZQuaternion(&init, 0, 0x0800, 0);
+    qnInvertQuaternion(&inv, &init);
+    qnMultiplyQuaternion(&want, &src[1].Rotation, &inv);
+    qnMultiplyQuaternion(&want, &want, &f.turn);
+    EXPECT_FLOAT_EQ(dst[1].Rotation.x, want.x);
+    EXPECT_FLOAT_EQ(dst[1].Rotation.y, want.y);
+    EXPECT_FLOAT_EQ(dst[1].Rotation.w, want.w);
+    EXPECT_EQ(dst[0].Translation.w, 99.0f);
+}
+
+TEST(qnTRS, AddAllOfTheInitialPoseLeavesTheSource)
+{
+    BlendFixture f;
+    TestMotion same;
+    const QNS_NODE& n = f.m.nodes[1];
+    QNS_QUATERNION q;
+    qnMakeRotateXYZQuaternion(&q, n.Rotation.x, n.Rotation.y, n.Rotation.z);
+    same.Add<QNS_MOTION_KEY_FLOAT3>(1, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_CONSTANT, {{0, n.Translation}});
+    same.Add<QNS_MOTION_KEY_QUATERNION>(1, QNF_SUBMOTION_QUATERNION, QNF_SMOTIPTYPE_CONSTANT, {{0, q}});
+    same.Add<QNS_MOTION_KEY_FLOAT3>(1, QNF_SUBMOTION_SCALING_XYZ, QNF_SMOTIPTYPE_CONSTANT, {{0, n.Scaling}});
+    QNS_TRS src[2], dst[2];
+    f.Source(src);
+    ASSERT_TRUE(qnBlendMotion(dst, src, f.m.Object(), same.Motion(), 1, QNE_MOTIONBLEND_ADD_ALL));
+    EXPECT_NEAR(dst[1].Translation.x, src[1].Translation.x, 1e-6);
+    EXPECT_NEAR(dst[1].Rotation.x, src[1].Rotation.x, 1e-6);
+    EXPECT_NEAR(dst[1].Rotation.w, src[1].Rotation.w, 1e-6);
+    EXPECT_NEAR(dst[1].Scaling.y, src[1].Scaling.y, 1e-6);
+}
+
+TEST(qnTRS, MotionPastItsEndCopiesTheSourceAndWritesTheInitialPose)
+{
+    BlendFixture f;
+    QNS_TRS src[2], dst[2];
+    f.Source(src);
+    ASSERT_TRUE(qnBlendMotion(dst, src, f.m.Object(), f.mot, 12, QNE_MOTIONBLEND_REPLACE_ALL));
+    EXPECT_EQ(0, std::memcmp(dst, src, sizeof(src)));
+    // in place it is a no-op
+    ASSERT_TRUE(qnBlendMotion(src, src, &f.m.obj, f.mot, 12, QNE_MOTIONBLEND_ADD_ALL));
+    EXPECT_EQ(0, std::memcmp(dst, src, sizeof(src)));
+    QNS_TRS pose[2], init[2];
+    ASSERT_TRUE(qnCalcTRSListMotion(pose, &f.m.obj, f.mot, 12));
+    ASSERT_TRUE(qnCalcTRSList(init, &f.m.obj));
+    EXPECT_FLOAT_EQ(pose[0].Translation.x, init[0].Translation.x);
+    EXPECT_FLOAT_EQ(pose[1].Rotation.y, init[1].Rotation.y);
+    // an unknown mode leaves the destination alone
+    QNS_TRS keep[2] = {};
+    EXPECT_TRUE(qnBlendMotion(keep, src, &f.m.obj, f.mot, 5, QNE_MOTIONBLEND(9)));
+    EXPECT_EQ(keep[0].Translation.x, 0.0f);
+}
+
+TEST(qnTRS, LinkAtTheEndsGivesEachPoseList)
+{
+    BlendFixture f;
+    QNS_TRS a[2], b[2], d[2];
+    f.Source(a);
+    ASSERT_TRUE(qnCalcTRSList(b, f.m.Object()));
+    qnLinkMotion(d, a, b, 2, 0.0f);
+    EXPECT_FLOAT_EQ(d[1].Translation.x, a[1].Translation.x);
+    EXPECT_FLOAT_EQ(d[1].Rotation.x, a[1].Rotation.x);
+    qnLinkMotion(d, a, b, 2, 1.0f);
+    EXPECT_FLOAT_EQ(d[1].Scaling.z, b[1].Scaling.z);
+    EXPECT_NEAR(d[1].Rotation.y, b[1].Rotation.y, 1e-6);
+    qnLinkMotion(d, a, b, 2, 0.5f);
+    EXPECT_FLOAT_EQ(d[0].Translation.x, (a[0].Translation.x + b[0].Translation.x) / 2);
+}
