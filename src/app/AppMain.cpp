@@ -10,6 +10,7 @@
 #include "PxFile.h"
 #include "PxFileServer.h"
 #include "PxPadServer.h"
+#include "ScreenCapture.h"
 #include "SysMain.h"
 #include "io/Pad.h"
 #include "tdl/VlTdlPadAssign.h"
@@ -82,6 +83,9 @@ PxBool AppInit()
     AssignDrives();
     ReadPadAssignFile();
     PadInit();
+#if PX_DEBUG
+    screenCaptureInit();
+#endif
     g_CPauseMgr.Init();
     FRAMERATE_CONFIG cfg{};
     cfg.m_bEnableVSync = 1;
@@ -112,6 +116,10 @@ PxBool AppMain()
         UserServerExecute(0xFFFFFFE5u);
     }
     if (!TaskMain(0x06)) return PX_FALSE;
+    // The render passes 0 to 35 join here; the capture follows pass 34.
+#if PX_DEBUG
+    screenCaptureExec();
+#endif
     if (!TaskMain(0x18)) return PX_FALSE;
     if (AppIsTestModeRun()) return PX_TRUE;
     // The test switch ends a normal run, but not in its first 10 frames; it
@@ -124,6 +132,9 @@ PxBool AppExit()
 {
     TaskExit();
     FrameRateMgr_Finish();
+#if PX_DEBUG
+    screenCaptureFinish();
+#endif
     PxPadServerUnassignKey();
     for (const Prefix& p : kPrefixes) PxFileServerUnassign(p.letter);
     PadExit();

@@ -1,0 +1,35 @@
+#include "ScreenCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(ScreenCapture, BmpHeaderAndPixels)
+{
+    // 2 × 2 pixels, bottom row first: red, green / blue, white.
+    const PxUint8 rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    const std::vector<PxUint8> bmp = screenCaptureMakeBmp(rgb, 2, 2);
+    ASSERT_EQ(bmp.size(), 54u + 2 * 8);   // rows of 6 bytes padded to 8
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[1], 'M');
+    auto u32 = [&](size_t at) { return PxUint32(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24); };
+    EXPECT_EQ(u32(2), bmp.size());
+    EXPECT_EQ(u32(10), 54u);
+    EXPECT_EQ(u32(14), 40u);
+    EXPECT_EQ(u32(18), 2u);
+    EXPECT_EQ(u32(22), 2u);
+    EXPECT_EQ(bmp[26], 1);
+    EXPECT_EQ(bmp[28], 24);
+    const PxUint8 row0[8] = {0, 0, 255, 0, 255, 0, 0, 0};   // red, green as BGR, then padding
+    EXPECT_EQ(std::memcmp(bmp.data() + 54, row0, 8), 0);
+    const PxUint8 row1[6] = {255, 0, 0, 255, 255, 255};
+    EXPECT_EQ(std::memcmp(bmp.data() + 62, row1, 6), 0);
+}
+
+TEST(ScreenCapture, SizeAndNameAtTheGameWidths)
+{
+    std::vector<PxUint8> rgb(640 * 480 * 3, 7);
+    EXPECT_EQ(screenCaptureMakeBmp(rgb.data(), 640, 480).size(), 921654u);
+    EXPECT_EQ(screenCaptureFileName(0), "capture/image000000.bmp");
+    EXPECT_EQ(screenCaptureFileName(12), "capture/image000012.bmp");
+}
