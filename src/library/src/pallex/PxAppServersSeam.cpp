@@ -1,10 +1,7 @@
-// Until the drive-prefix file server and the pad server exist, the
-// application's calls to them have nothing to start or step.
+// Until the pad server exists, the application's calls to it have nothing
+// to start or step.
 #include "PxAppServers.h"
 
-PxBool PxFileServerInit() { return PX_TRUE; }
-PxBool PxFileServerFinish() { return PX_TRUE; }
-PxBool PxFileServerExecute() { return PX_TRUE; }
 void   PxPadSetWindowHandle(unsigned long) {}
 PxBool PxPadServerInitLibrary() { return PX_TRUE; }
 PxBool PxPadServerInit() { return PX_TRUE; }
