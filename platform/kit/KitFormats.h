@@ -66,6 +66,9 @@ static_assert(sizeof(KitCueSheetHeader) == 8 && sizeof(KitCueEntry) == 12);
 // ---- movie ("KSFD"): a header in a 20480-byte head; the frames are generated ----
 constexpr uint32_t KIT_MOVIE_MAGIC = KitFourCC('K', 'S', 'F', 'D');
 constexpr int32_t  KIT_MOVIE_HEAD_SIZE = 20480;   // the head the header parser wants
+// The head ends with this tag in its last four bytes: a head cut short (a
+// file of fewer bytes, read as whole zero-padded sectors) is not a movie.
+constexpr uint32_t KIT_MOVIE_HEAD_END = KitFourCC('K', 'E', 'N', 'D');
 #pragma pack(push, 1)
 struct KitMovieHeader {
     uint32_t magic;

@@ -94,19 +94,28 @@ uint8_t* Slot(KitMovieObj* p, int32_t i)
     return reinterpret_cast<uint8_t*>(base + uintptr_t(FrameBytes(p->cprm.max_width, p->cprm.max_height)) * uintptr_t(i));
 }
 
+// A whole head: the header at its start, the end tag in its last bytes.
+bool ParseHead(const uint8_t* head, int32_t size, KitMovieHeader* out)
+{
+    if (!head || size < KIT_MOVIE_HEAD_SIZE) return false;
+    uint32_t end;
+    memcpy(&end, head + KIT_MOVIE_HEAD_SIZE - 4, 4);
+    memcpy(out, head, sizeof *out);
+    return end == KIT_MOVIE_HEAD_END && ValidHeader(*out);
+}
+
 bool LoadEntry(Entry& e)
 {
-    KitMovieHeader h{};
+    static uint8_t head[KIT_MOVIE_HEAD_SIZE];   // the decoder's own read buffer
     int32_t n = -1;
-    if (e.kind == kFile) n = KitFsLoadHead(e.name, &h, int32_t(sizeof h));
-    else if (e.kind == kAfs) n = KitFsLoadHeadAfs(e.pt, e.fid, &h, int32_t(sizeof h));
-    else if (e.kind == kMem && e.mem && e.size >= int32_t(sizeof h)) {
-        memcpy(&h, e.mem, sizeof h);
-        n = int32_t(sizeof h);
+    const uint8_t* from = head;
+    if (e.kind == kFile) n = KitFsLoadHead(e.name, head, KIT_MOVIE_HEAD_SIZE);
+    else if (e.kind == kAfs) n = KitFsLoadHeadAfs(e.pt, e.fid, head, KIT_MOVIE_HEAD_SIZE);
+    else if (e.kind == kMem) {
+        from = static_cast<const uint8_t*>(e.mem);
+        n = e.size;
     }
-    if (n < int32_t(sizeof h) || !ValidHeader(h)) return false;
-    e.hdr = h;
-    return true;
+    return ParseHead(from, n, &e.hdr);
 }
 
 void Fail(KitMovieObj* p, const char* why, const char* name)
@@ -242,9 +251,7 @@ int32_t mwPlyGetHdrInf(const void* buf, int32_t size, MwsfdHdrInf* hdr)
     if (!hdr) return -1;
     *hdr = MwsfdHdrInf{};
     KitMovieHeader h{};
-    if (!buf || size < int32_t(sizeof h)) return -1;
-    memcpy(&h, buf, sizeof h);
-    if (!ValidHeader(h)) return -1;
+    if (!ParseHead(static_cast<const uint8_t*>(buf), size, &h)) return -1;
     hdr->playable = 1;
     hdr->ftype = h.ftype;
     hdr->width = h.width;

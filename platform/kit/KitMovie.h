@@ -105,7 +105,7 @@ void    mwPlyInitSfdFx(const MwsfdInitPrm* prm);
 void    mwPlyFinishSfdFx();
 void    mwPlySetTimerCh(int32_t ch);
 int32_t mwPlyGetTimerCh();
-// Parses the head of a movie (our container wants 40 bytes of its 20480).
+// Parses the 20480-byte head of a movie.
 int32_t mwPlyGetHdrInf(const void* buf, int32_t size, MwsfdHdrInf* hdr);   // 0, or -1 with playable 0
 
 int32_t mwPlyCalcWorkCprmSfd(const MwsfdCrePrm* cprm);   // bytes; -1 for a bad record

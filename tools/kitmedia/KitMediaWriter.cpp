@@ -11,8 +11,9 @@ namespace {
 template <class T>
 void Append(std::vector<uint8_t>& out, const T& record)
 {
-    const auto* p = reinterpret_cast<const uint8_t*>(&record);
-    out.insert(out.end(), p, p + sizeof record);
+    const size_t at = out.size();
+    out.resize(at + sizeof record);
+    memcpy(out.data() + at, &record, sizeof record);
 }
 
 }  // namespace
@@ -78,6 +79,7 @@ std::vector<uint8_t> BuildMovie(const Movie& m)
     std::vector<uint8_t> out;
     Append(out, h);
     out.resize(KIT_MOVIE_HEAD_SIZE, 0);
+    memcpy(out.data() + KIT_MOVIE_HEAD_SIZE - 4, &KIT_MOVIE_HEAD_END, 4);
     return out;
 }
 

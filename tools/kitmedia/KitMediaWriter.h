@@ -42,7 +42,8 @@ struct Movie {
     uint32_t aveBps = 4000000;
     uint32_t seed = 0x00A05A11;
 };
-// The 40-byte header padded to the 20480-byte head the header parser reads.
+// The 40-byte header in the 20480-byte head the header parser reads, which
+// ends with its end tag.
 std::vector<uint8_t> BuildMovie(const Movie& m);
 
 // Writes bytes to a file; false when it cannot be written.
