@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -105,6 +106,14 @@ protected:
         return done() ? limit : -1;
     }
 
+    // A 20 MiB block of its own for a movie's decoder work, as the game gives each slot.
+    std::vector<uint8_t>& Block()
+    {
+        blocks_.emplace_back(0x1400000);
+        return blocks_.back();
+    }
+
+    std::deque<std::vector<uint8_t>> blocks_;
     std::filesystem::path dir_;
     PxFakeClock clock_;
     PxClockSource* previousClock_ = nullptr;
