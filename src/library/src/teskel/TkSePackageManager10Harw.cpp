@@ -46,8 +46,10 @@ void TkCriWarningReport(int32_t code)
 
 void TkCriVoiceCancel(CriAuPly) {}
 
+#if PX_DEBUG
 // Low 32 bits of an address, for the start-up log lines.
 unsigned Low32(const void* p) { return unsigned(reinterpret_cast<uintptr_t>(p)); }
+#endif
 
 }  // namespace
 

@@ -262,7 +262,8 @@ TEST_F(VlSfdControlTest, WorkComesFromTheRegisteredBlockAndGoesBack)
     EXPECT_GE(v->GetMemoryUse(block.data()), need);
     v->PlayStop();
     ASSERT_TRUE(v->PlayStart(&p, PX_FALSE));              // the old piece went back first
-    EXPECT_EQ(v->GetMemoryUse(block.data()), need);
+    EXPECT_GE(v->GetMemoryUse(block.data()), need);
+    EXPECT_LT(v->GetMemoryUse(block.data()), need + 64);   // with at most the alignment padding
     EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).work, v->GetHandleParam()->work);
     v->Destroy();
     Frame();   // deleted: the piece went back before the work part
