@@ -260,3 +260,46 @@ TEST_F(PxAdxSystemTest, SmallHelpers)
 }
 
 }  // namespace
+
+namespace {
+
+#if PX_DEBUG
+TEST(PxAdxSystemDeathTest, RofsStopsTheDebugConfiguration)
+{
+    EXPECT_DEATH(
+        {
+            PxAdxSystemFinish();
+            PxAdxInitParameter p{};
+            p.useROFS = PX_TRUE;
+            PxAdxSystemInit(&p, PX_FALSE);
+        },
+        "PxErrorTrap: Stop @ .*PxAdxSystem.cpp");
+}
+#else
+TEST(PxAdxSystem, RofsIsReportedAndInitialisationGoesOn)
+{
+    PxCaptureOutput out;
+    PxAdxSystemFinish();
+    PxAdxInitParameter p{};
+    p.useROFS = PX_TRUE;
+    EXPECT_EQ(PxAdxSystemInit(&p, PX_FALSE), PX_TRUE);
+    EXPECT_EQ(out.Text(), "00000000/PxAdxSystemInit(): ROFS is not support yet...\n");
+    EXPECT_EQ(_PxAdxSystemCheckThreadMode(), PX_FALSE);
+    PxAdxSystemFinish();
+}
+#endif
+
+TEST(PxFileWithoutServer, EveryPathReportsTheMissingServer)
+{
+    PxCaptureOutput out;
+    PxFileServerInitLibrary();
+    PxFile f("data+", "x.bnk");
+    EXPECT_TRUE(f.CheckError());
+    EXPECT_EQ(f.GetAccessor(), nullptr);
+    const PxAfsParameter param{1, 1, nullptr};
+    PxAfsManager m("data+", "a.afs", &param);   // the middleware system is down as well
+    EXPECT_TRUE(m.CheckError());
+    EXPECT_EQ(out.Text(), "00000000/File server does not exist.\n");
+}
+
+}  // namespace

@@ -23,7 +23,10 @@ void LE32(Bytes& out, PxUint32 v)
     for (int i = 0; i < 4; ++i) out.push_back(PxUint8(v >> (8 * i)));
 }
 
-void Tag(Bytes& out, const char* t) { out.insert(out.end(), t, t + 4); }
+void Tag(Bytes& out, const char* t)
+{
+    for (int i = 0; i < 4; ++i) out.push_back(PxUint8(t[i]));
+}
 
 // An archive loaded into a heap-like, 4-byte aligned block.
 struct Loaded {
@@ -181,7 +184,10 @@ TEST(PxChunkArray, ReaderRefusesWrongTagsAndBadOffsets)
     flagged[13] = 0x01;
     flagged[36] = 200;
     Loaded f(flagged);
+    EXPECT_EQ(PxPXCA_GetNumList(f.Archive()), 1);   // a caller that skipped the check
     EXPECT_EQ(PxPXCA_Initialize(f.Archive(), nullptr, nullptr, 0, 104), PX_FALSE);
+    EXPECT_EQ(PxPXCA_GetNumList(f.Archive()), 0);
+    EXPECT_EQ(PxPXCA_GetCnk(f.Archive(), 0, 0), nullptr);
 }
 
 int s_inits;

@@ -573,6 +573,7 @@ struct KeptMemory {
     {
         if (fail) return nullptr;
         void* p = std::malloc(n);
+        std::memset(p, 0xee, n);
         live.push_back(p);
         return p;
     }
@@ -701,9 +702,10 @@ TEST_F(PxHeapTest, GlobalHeapServesTheCInterfaceUntilTheSystemIsReset)
     PxHeapSetFillPattern(1, 2);
     _pxHeapSystemFinish();
     EXPECT_EQ(PxHeapGetGlobal(), nullptr);
+    KeptMemory mem;  // hands out memory reading 0xee
     void* s = PxHeapAlloc(8);
     EXPECT_EQ(Block(s)->heap_header, nullptr);
-    EXPECT_NE(*static_cast<PxUint8*>(s) , 1);  // fill cleared with the rest
+    EXPECT_TRUE(Filled(s, 0xee, 8));  // the fill mode was cleared with the rest
     PxHeapFree(s);
 }
 
@@ -741,8 +743,16 @@ TEST_F(PxHeapTest, GlobalFillServesSystemBlocks)
 {
     PxHeapSetFillPattern(0x5a, 0);
     PxHeapSetFillMode(PX_HEAP_FILL_ALLOC | PX_HEAP_FILL_FREE);
+    KeptMemory mem;
     void* p = PxHeapAlloc(33);
     EXPECT_TRUE(Filled(p, 0x5a, 33));
+    std::memset(p, 0, 33);
+    PxHeapSetFillPattern(0xa5, 0);
+    PxHeapShare(p);
+    PxHeapFree(p);  // one reference dropped: not filled
+    EXPECT_TRUE(Filled(p, 0, 33));
+    PxHeapFree(p);  // released: filled first, and kept readable by the test memory
+    EXPECT_TRUE(Filled(p, 0xa5, 33));
     _pxHeapSystemInit();
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -180,7 +181,8 @@ TEST_F(KitFsTest, PartitionServesItsFilesByIdInBothModes)
             ADXF_ReadNw(f, 3, buf.data());
             if (deferred) ADXM_ExecMain();
             EXPECT_EQ(ADXF_GetStat(f), ADXF_STAT_READEND);
-            EXPECT_EQ(0, memcmp(buf.data(), files[size_t(id)].data(), files[size_t(id)].size())) << id;
+            const auto& want = files[size_t(id)];
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), buf.begin())) << id;
             ADXF_Close(f);
         }
     }

@@ -6,7 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-PxSint32 PxBase::_px_object_number = 0;
+std::atomic<PxSint32> PxBase::_px_object_number{0};
 
 PxBase::PxBase()
     : _px_tag_name(PxMemUnifyValue32(PX_TAG('B', 'A', 'S', 'E'))),

@@ -4,6 +4,8 @@
 #pragma once
 #include "PxTypes.h"
 
+#include <atomic>
+
 enum : PxUint32 {
     PX_STATUS_BUSY   = 0x80000000u,
     PX_STATUS_ERROR  = 0x40000000u,
@@ -65,7 +67,7 @@ private:
     PxSint32 _px_last_error;
     void*    _px_create_ptr;
 
-    static PxSint32 _px_object_number;
+    static std::atomic<PxSint32> _px_object_number;  // objects live on any thread
 };
 
 // Writes the tag's four characters, ")/" and a terminating zero (7 bytes).

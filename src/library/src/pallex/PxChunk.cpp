@@ -4,6 +4,7 @@
 #include "PxMemory.h"
 
 #include <cstdio>
+#include <cstring>
 
 // ---- stream walk ------------------------------------------------------------------
 namespace {
@@ -13,19 +14,22 @@ enum class WalkEnd { EndChunk, Stopped, Bad };
 // Visits the chunks of a stream from `first`, the end chunk last, until the
 // visitor returns true. With a limit only chunks lying wholly inside it are
 // visited; a header shorter than 16 bytes would not advance and ends the walk.
+// Headers are copied out: a chunk after one of odd length is not word-aligned.
 template <class Visit>
 WalkEnd WalkStream(PxChunk* first, PxUint32 limit, Visit&& visit)
 {
     PxUint64 offset = 0;
     for (;;) {
         if (limit != 0 && offset + PX_CHUNK_HEADER_SIZE > limit) return WalkEnd::Bad;
-        PxChunk* chunk = reinterpret_cast<PxChunk*>(reinterpret_cast<PxUint8*>(first) + offset);
-        const PxUint64 length = PxUint64(chunk->headsize) + chunk->size;
+        PxUint8* at = reinterpret_cast<PxUint8*>(first) + offset;
+        PxChunk head;
+        memcpy(&head, at, sizeof head);
+        const PxUint64 length = PxUint64(head.headsize) + head.size;
         if (limit != 0 && offset + length > limit) return WalkEnd::Bad;
-        const bool end = chunk->GetTag() == PX_CHUNK_TAG_EOFC;
-        if (visit(chunk, end)) return WalkEnd::Stopped;
+        const bool end = head.GetTag() == PX_CHUNK_TAG_EOFC;
+        if (visit(reinterpret_cast<PxChunk*>(at), head, end)) return WalkEnd::Stopped;
         if (end) return WalkEnd::EndChunk;
-        if (chunk->headsize < PX_CHUNK_HEADER_SIZE) return WalkEnd::Bad;
+        if (head.headsize < PX_CHUNK_HEADER_SIZE) return WalkEnd::Bad;
         offset += length;
     }
 }
@@ -35,8 +39,8 @@ PxChunk* SearchNth(PxChunk* stream, PxUint32 tag, PxSint32 n, PxUint32 limit)
     if (!stream || n < 0) return nullptr;
     PxChunk* found = nullptr;
     PxSint32 seen = 0;
-    WalkStream(stream, limit, [&](PxChunk* chunk, bool) {
-        if (chunk->GetTag() != tag) return false;
+    WalkStream(stream, limit, [&](PxChunk* chunk, const PxChunk& head, bool) {
+        if (head.GetTag() != tag) return false;
         if (seen++ < n) return false;
         found = chunk;
         return true;
@@ -173,7 +177,9 @@ PxBool PxChunkUtility::_runHook(PxChunk* chunk, PxChunkHook _t_PxChunkPlugin::*h
                                 PxUint32 parameter)
 {
     if (!chunk) return PX_FALSE;
-    const _t_PxChunkPlugin* plugin = _find(chunk->GetTag());
+    PxUint32 stored;
+    memcpy(&stored, chunk, sizeof stored);   // the chunk may not be word-aligned
+    const _t_PxChunkPlugin* plugin = _find(PxMemUnifyValue32(stored));
     if (plugin && plugin->*hook) (plugin->*hook)(chunk, this, pointer, parameter);
     return PX_TRUE;
 }
@@ -182,7 +188,7 @@ PxBool PxChunkUtility::_runList(PxChunk* first, PxChunkHook _t_PxChunkPlugin::*h
                                 PxUint32 parameter, PxUint32 limit)
 {
     if (!first) return PX_FALSE;
-    const WalkEnd end = WalkStream(first, limit, [&](PxChunk* chunk, bool isEnd) {
+    const WalkEnd end = WalkStream(first, limit, [&](PxChunk* chunk, const PxChunk&, bool isEnd) {
         if (!isEnd) _runHook(chunk, hook, pointer, parameter);
         return false;
     });
@@ -224,8 +230,8 @@ PxChunk* PxChunkUtility::CnkListSearch(PxChunk* first, PxUint32 tag, PxSint32 n,
     if (!first || n < 0) return nullptr;
     PxChunk* found = nullptr;
     PxSint32 seen = 0;
-    WalkStream(first, limit, [&](PxChunk* chunk, bool isEnd) {
-        if (isEnd || chunk->GetTag() != tag) return false;
+    WalkStream(first, limit, [&](PxChunk* chunk, const PxChunk& head, bool isEnd) {
+        if (isEnd || head.GetTag() != tag) return false;
         if (seen++ < n) return false;
         found = chunk;
         return true;
@@ -243,8 +249,8 @@ PxUint32 PxChunkUtility::CnkListGetSize(PxChunk* first, PxUint32 limit)
 {
     if (!first) return 0;
     PxUint64 total = 0;
-    const WalkEnd end = WalkStream(first, limit, [&](PxChunk* chunk, bool) {
-        total += PxUint64(chunk->headsize) + chunk->size;
+    const WalkEnd end = WalkStream(first, limit, [&](PxChunk*, const PxChunk& head, bool) {
+        total += PxUint64(head.headsize) + head.size;
         return false;
     });
     if (end != WalkEnd::EndChunk || total > 0xFFFFFFFFu) return 0;

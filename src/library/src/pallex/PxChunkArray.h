@@ -15,7 +15,9 @@
 // resolved against the archive's address on each query, so nothing is
 // written into them. PxPXCA_Initialize checks every offset and size against
 // the loaded size once and then sets the relocated bit of the system flag,
-// which the queries require; a second initialisation changes nothing.
+// which the queries require; a second initialisation changes nothing. A
+// failed check clears the bit, so the queries refuse an archive that did not
+// pass (callers initialise before they query).
 #pragma once
 #include "PxBase.h"
 #include "PxChunk.h"

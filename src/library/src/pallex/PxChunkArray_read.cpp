@@ -2,6 +2,7 @@
 // slot offsets are resolved against the archive's address on each query.
 #include "PxChunkArray.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -14,7 +15,11 @@ PxUint32 LoadLE32(const PxChunk* archive, PxUint64 offset)
     return v;
 }
 
-bool IsPxca(const PxChunk* archive) { return archive && archive->GetTag() == PX_CHUNK_TAG_PXCA; }
+// An archive is read in place through word accesses, so it must lie on a word.
+bool IsPxca(const PxChunk* archive)
+{
+    return archive && reinterpret_cast<uintptr_t>(archive) % 4 == 0 && archive->GetTag() == PX_CHUNK_TAG_PXCA;
+}
 
 bool IsInitialised(const PxChunk* archive)
 {
@@ -71,7 +76,7 @@ void ForEachChunk(PxChunk* archive, Visit&& visit)
 PxBool InitializeHook(PxChunk* archive, PxChunkUtility* registry, void* pointer, PxUint32 parameter)
 {
     // Inside a stream walk the chunk is known to lie wholly in the stream.
-    if (!archive) return PX_FALSE;
+    if (!IsPxca(archive)) return PX_FALSE;
     return PxPXCA_Initialize(archive, registry, pointer, parameter, archive->headsize + archive->size);
 }
 
@@ -85,7 +90,11 @@ _t_PxChunkPlugin PxPXCA_GetPluginInfo()
 PxBool PxPXCA_Initialize(PxChunk* archive, PxChunkUtility* registry, void*, PxUint32, PxUint32 loadedSize)
 {
     if (!archive || loadedSize < PX_CHUNK_HEADER_SIZE || !IsPxca(archive)) return PX_FALSE;
-    if (!CheckArchive(archive, loadedSize)) return PX_FALSE;
+    if (!CheckArchive(archive, loadedSize)) {
+        // A relocated bit that came with the bytes must not vouch for them.
+        archive->systemflag &= PxUint16(~PX_CHUNK_SYSTEMFLAG_RELOCATED);
+        return PX_FALSE;
+    }
     if (archive->systemflag & PX_CHUNK_SYSTEMFLAG_RELOCATED) return PX_TRUE;
     archive->systemflag |= PX_CHUNK_SYSTEMFLAG_RELOCATED;
     if (registry) ForEachChunk(archive, [&](PxChunk* chunk) { registry->CnkInitialize(chunk, nullptr, 0); });

@@ -28,6 +28,7 @@ public:
     const char* _GetDirectory() const { return _px_afs_dir; }
     const char* _GetFileName() const { return _px_afs_file; }
     const char* _GetPartitionName() const { return _px_afs_partition_name; }
+    PxSint32 _GetStatus() const { return _px_afs_status; }   // 0; kept for the kit's use
 
     // Work-area bytes for a partition of n files.
     static size_t WorkSize(PxSint32 files) { return size_t(2 * files + 284) & ~size_t(3); }

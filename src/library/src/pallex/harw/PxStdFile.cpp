@@ -7,7 +7,7 @@
 #include <cstring>
 
 PxStdFile::PxStdFile(const char* dir, const char* file)
-    : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr), _px_CreateFileError(PX_FALSE)
+    : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr)
 {
     if (GetState() != 0) {
         const size_t size = strlen(GetFilename()) + 1;

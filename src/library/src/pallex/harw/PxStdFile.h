@@ -30,7 +30,6 @@ protected:
     PxBool _execSeekSynchLow() override { return _execSeekLow(); }
 
 private:
-    FILE*  _px_hFile;
-    char*  _px_pFileName;
-    PxBool _px_CreateFileError;   // kept for the record layout; never written
+    FILE* _px_hFile;
+    char* _px_pFileName;
 };

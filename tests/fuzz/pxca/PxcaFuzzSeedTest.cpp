@@ -1,0 +1,23 @@
+// Runs the fuzz entry over seed archives, valid and damaged, in every build.
+#include "ChunkFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+TEST(PxcaFuzz, SeedArchivesRunClean)
+{
+    using chunkfile::Bytes;
+    const Bytes a = chunkfile::Chunk("DATA", Bytes(9, 7));
+    const Bytes valid = chunkfile::Pxca({{a, std::nullopt, a}, {}, {a}}, Bytes(8, 1), 16);
+    std::vector<Bytes> seeds = {valid, chunkfile::Stream({valid, a}), {}, Bytes(3, 0)};
+    for (size_t at = 0; at < valid.size(); at += 7) {
+        Bytes damaged = valid;
+        damaged[at] ^= 0xA5;
+        seeds.push_back(damaged);
+        seeds.push_back(Bytes(valid.begin(), valid.begin() + long(at)));
+    }
+    for (const Bytes& s : seeds) EXPECT_EQ(LLVMFuzzerTestOneInput(s.data(), s.size()), 0);
+}
