@@ -1,5 +1,7 @@
 // Writes the sample data tree the program reads as ../fs from its own
 // directory: shooter_mkfs <directory>. Each data format adds its files here.
+#include "MkfsMedia.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -22,5 +24,6 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (!MkfsWriteMedia(root)) return 1;
     return 0;
 }
