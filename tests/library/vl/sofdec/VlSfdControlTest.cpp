@@ -270,3 +270,54 @@ TEST_F(VlSfdControlTest, WorkComesFromTheRegisteredBlockAndGoesBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VlSfdControlTest, WorkThatNoSourceHoldsInOnePiece)
+{
+    WriteMovie("m.sfd", kitmedia::Movie{});
+    auto* v = new VlSfdSimple("mv+", "m.sfd");   // nothing registered
+    ASSERT_TRUE(v->AnalyzeDataStart());
+    FramesUntil([&] { return !v->CheckBusy(); });
+    const VlSfdParam p = Param();
+#if PX_DEBUG
+    EXPECT_DEATH(v->PlayStart(&p, PX_FALSE), "PxErrorTrap: Stop @ vl_sofdec_control:");
+#else
+    // The kit takes its work through the callbacks, from the framework allocator.
+    ASSERT_TRUE(v->PlayStart(&p, PX_FALSE));
+    EXPECT_EQ(v->GetHandleParam()->work, nullptr);
+    const KitMovieInfo info = KitMovieGetInfo(v->GetHandle());
+    EXPECT_TRUE(info.viaCallbacks);
+    EXPECT_EQ(v->GetWorkType(info.work), _WKTYPE_PALLEX);
+    Frame();
+    EXPECT_TRUE(v->CheckReady());
+    out_.Clear();
+    EXPECT_EQ(VlSfdControl::_usrMwsfdMalloc(nullptr, 16), nullptr);
+    VlSfdControl::_usrMwsfdFree(nullptr, nullptr);
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: illegal function call.\n\n"
+                           "00000000/[vlsfd]err: illegal function call.\n\n");
+#endif
+    v->Destroy();
+    Frame();
+}
+
+TEST_F(VlSfdControlTest, SoundTypesWithoutSupport)
+{
+    WriteMovie("m.sfd", kitmedia::Movie{});
+    VlSfdSimple* v = Analysed("m.sfd");
+    const VlSfdParam ahx = Param(VLSFD_BUFFMT_PLN_YCC420, VLSFD_COMPO_OPAQ, VLSFD_SND_TYPE_AHX);
+#if PX_DEBUG
+    EXPECT_DEATH(v->PlayStart(&ahx, PX_FALSE), "PxErrorTrap: Stop @ vl_sofdec_control:");
+#else
+    out_.Clear();
+    ASSERT_TRUE(v->PlayStart(&ahx, PX_FALSE));   // plays on without sound work
+    EXPECT_NE(out_.Text().find("not support AHX on Harwick."), std::string::npos);
+    Frame();
+    EXPECT_TRUE(v->CheckReady());
+    v->PlayStop();
+#endif
+    v->Destroy();
+    Frame();
+}
+
+}  // namespace
