@@ -18,6 +18,8 @@ bool           s_frameworkUp;
 void         (*s_vsyncWait)(void*);
 void*          s_vsyncUser;
 int32_t        s_vsyncCount;
+uint64_t     (*s_clock)(void*);
+void*          s_clockUser;
 KitServiceFunc s_service[kMaxServices];
 int            s_serviceCount;
 char           s_trace[1024];   // plain storage: no object is built before main
@@ -81,6 +83,20 @@ void ADXM_WaitVsync()
 }
 
 int32_t KitVsyncCount() { return s_vsyncCount; }
+
+void KitSetClock(uint64_t (*now)(void*), void* user)
+{
+    s_clock = now;
+    s_clockUser = user;
+}
+
+uint64_t KitNowMicro()
+{
+    if (s_clock) return s_clock(s_clockUser);
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000u + uint64_t(now.tv_nsec) / 1000u;
+}
 
 void KitSetVsyncWait(void (*wait)(void*), void* user)
 {

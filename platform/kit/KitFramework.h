@@ -19,6 +19,10 @@ void ADXM_SetCbErr(ADXM_ErrFunc func, void* object);
 // The vertical-blank wait: the framework above installs its clock's wait so
 // that tests never sleep; null restores the kit's own monotonic-clock wait.
 void KitSetVsyncWait(void (*wait)(void* user), void* user);
+// The kit's clock in microseconds, which the stream, cue and movie players run
+// on. The framework installs its own; null restores CLOCK_MONOTONIC.
+void     KitSetClock(uint64_t (*now)(void* user), void* user);
+uint64_t KitNowMicro();
 // Reports a message through the installed error callback (tests inject with it).
 void KitReportError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Names of the set-up and shutdown calls made since the last take, one per

@@ -337,6 +337,29 @@ int32_t ADXF_GetPtStat(int32_t partitionId)
     return s_pt[partitionId].stat;
 }
 
+namespace {
+
+int32_t LoadHead(ADXF f, void* buf, int32_t size)
+{
+    if (!f) return -1;
+    const int32_t n = int32_t(std::clamp<int64_t>(f->size, 0, std::max(size, 0)));
+    const bool ok = ReadAll(f->fd, buf, size_t(n), f->base);
+    ADXF_Close(f);
+    return ok ? n : -1;
+}
+
+}  // namespace
+
+int32_t KitFsLoadHead(const char* fname, void* buf, int32_t size)
+{
+    return LoadHead(OpenHost("KitFsLoadHead", fname, 0, 0, true), buf, size);
+}
+
+int32_t KitFsLoadHeadAfs(int32_t partitionId, int32_t fileId, void* buf, int32_t size)
+{
+    return LoadHead(OpenInPartition("KitFsLoadHead", partitionId, fileId), buf, size);
+}
+
 void KitFsSetDeferred(bool deferred) { s_deferred = deferred; }
 void KitFsSetMaxFiles(int32_t count) { s_maxFiles = std::clamp(count, int32_t(1), kMaxHandles); }
 void KitFsFailReads(int32_t count) { s_failReads = count; }

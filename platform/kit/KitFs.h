@@ -72,6 +72,13 @@ int32_t ADXF_GetStat(ADXF file);               // ADXF_STAT_*
 int32_t ADXF_LoadPartitionNw(int32_t partitionId, const char* fname, void* dirRecord, void* work);
 int32_t ADXF_GetPtStat(int32_t partitionId);   // ADXF_PTSTAT_*
 
+// ---- inside the kit: players read their headers through these ------------------
+// Reads up to size bytes from the start of a file (synchronously, as the
+// kit's own decoder would). Bytes read, or -1 when the file cannot be opened
+// or read.
+int32_t KitFsLoadHead(const char* fname, void* buf, int32_t size);
+int32_t KitFsLoadHeadAfs(int32_t partitionId, int32_t fileId, void* buf, int32_t size);
+
 // ---- test hooks ---------------------------------------------------------------
 void    KitFsSetDeferred(bool deferred);   // finish operations on the next service step
 void    KitFsSetMaxFiles(int32_t count);   // 1..64; the kit refuses opens beyond it

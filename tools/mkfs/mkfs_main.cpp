@@ -1,6 +1,7 @@
 // Writes the sample data tree the program reads as ../fs from its own
 // directory: shooter_mkfs <directory>.
 #include "Mkfs.h"
+#include "MkfsMedia.h"
 
 #include <cstdio>
 #include <fstream>
@@ -39,5 +40,6 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     ok = mkfs::WritePads(root) && ok;
+    ok = MkfsWriteMedia(root) && ok;
     return ok ? 0 : 1;
 }

@@ -43,6 +43,8 @@ void CopyRoot(char* dst, const char* src)
 // The kit's vertical-blank wait runs on the framework's clock, so a test's
 // fake clock is never slept on.
 void ClockVsyncWait(void*) { PxClockWaitNextVsync(PxClockGetVsyncCount()); }
+// The kit's players run on the same clock.
+uint64_t ClockNow(void*) { return PxClockNowMicro(); }
 
 }  // namespace
 
@@ -94,6 +96,7 @@ void PxAdxSystemFinish()
         PX_TRAP();
     }
     KitSetVsyncWait(nullptr, nullptr);
+    KitSetClock(nullptr, nullptr);
     s_initialized = PX_FALSE;
     delete AdxServer;
     AdxServer = nullptr;
@@ -116,6 +119,7 @@ void PxAdxSystemRootSetup(const char*, const char* hostRoot, PxBool threadMode, 
     }
     if (threadMode) ADXM_SetupFramework(0, nullptr);
     KitSetVsyncWait(&ClockVsyncWait, nullptr);
+    KitSetClock(&ClockNow, nullptr);
     s_param.MediaType = mediaType;
 }
 
