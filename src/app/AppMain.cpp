@@ -13,6 +13,7 @@
 #include "ScreenCapture.h"
 #include "SysMain.h"
 #include "io/Pad.h"
+#include "sofdec/VlSfdServer.h"
 #include "tdl/VlTdlPadAssign.h"
 
 #include <cstdio>
@@ -87,6 +88,7 @@ PxBool AppInit()
     screenCaptureInit();
 #endif
     g_CPauseMgr.Init();
+    VlSfdSystemSetup(60, 1);
     FRAMERATE_CONFIG cfg{};
     cfg.m_bEnableVSync = 1;
     cfg.m_wUnitVcnt = 1;
@@ -116,6 +118,7 @@ PxBool AppMain()
         UserServerExecute(0xFFFFFFE5u);
     }
     if (!TaskMain(0x06)) return PX_FALSE;
+    VlSfdSystemServer();
     // The render passes 0 to 35 join here; the capture follows pass 34.
 #if PX_DEBUG
     screenCaptureExec();
@@ -131,6 +134,7 @@ PxBool AppMain()
 PxBool AppExit()
 {
     TaskExit();
+    VlSfdSystemFinish();
     FrameRateMgr_Finish();
 #if PX_DEBUG
     screenCaptureFinish();

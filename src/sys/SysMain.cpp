@@ -10,6 +10,7 @@
 #include "Resolution.h"
 #include "harw/PxAdxSystem.h"
 #include "harw/PxThread.h"
+#include "Teskel.h"
 #include "task/VlTask.h"
 
 #include <GL/gl.h>
@@ -27,20 +28,31 @@ const char   modulePathDir[] = "./";
 alignas(16) PxUint32 s_threadHeapArea[64];   // the thread service's 256-byte heap area
 PxThreadInitParam s_threadParam = {s_threadHeapArea, sizeof s_threadHeapArea};
 PxAdxInitParameter s_adxParam = {nullptr, nullptr, 0, nullptr, 19, 0, 0, 0};
+TkInitParameter s_tkParam;   // kept for the program's life
 
-// The library collection: the global heap, thread service and middleware
-// now; the sound library, effect engine, render passes and camera slots join
+// The library collection: the global heap, thread service, sound library
+// and middleware now; the effect engine, render passes and camera slots join
 // in their places as they are built.
-void InitVarlo(unsigned long)
+void InitVarlo(unsigned long window)
 {
     PxHeapSetGlobal(nullptr);
     PxThreadServerInitialize(&s_threadParam);
+    s_tkParam = TkInitParameter{};
+    s_tkParam.nAdx = 10;
+    s_tkParam.hWnd = window;
+    s_tkParam.seParam.maxPackage = 4;
+    s_tkParam.seParam.maxUnit = 64;
+    s_tkParam.seParam.workSize = 0x2901000;
+    s_tkParam.seParam.au10.resetflag = 1;
+    TkSystemInitBegin(&s_tkParam);
     PxAdxSystemInit(&s_adxParam, 1);
+    TkSystemInitEnd();
 }
 
 void ExitVarlo()
 {
     PxAdxSystemFinish();
+    TkSystemFinish();
     PxThreadServerClose();
 }
 
@@ -101,10 +113,11 @@ void UserExit()
 
 void UserServerExecute(PxUint32 mask)
 {
-    // Untimed servers; the texture (0x2), archive (0x10) and sound-library
-    // (0x1) servers join with their libraries.
+    // Untimed servers; the texture (0x2) and archive (0x10) servers join
+    // with their libraries.
     if (!(mask & 0x08)) PxFileServerExecute();
     if (!(mask & 0x04)) PxAdxSystemExecute();
+    if (!(mask & 0x01)) TkServerExecute();
     if ((mask & 0x1E0) == 0x1E0) return;
     const PxUint32 elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - ExecServerPrevTimer));
     if (elapsed <= 8000) return;
