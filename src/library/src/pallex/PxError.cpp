@@ -1,6 +1,7 @@
 // Framework text output and the trap and assertion stops.
 #include "PxError.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -66,9 +67,12 @@ void _pxErrorCodeText(char* buf, size_t size, PxSint32 code)
 void _pxErrorCallerText(char* buf, size_t size)
 {
     char tmp[32];
-    const int n = snprintf(tmp, sizeof tmp, "00000000%x/", PxErrorGetPC());
+    const int n = snprintf(tmp, sizeof tmp, "00000000%x/", unsigned(PxErrorGetPC()));
     const char* tail = tmp + (n > 9 ? n - 9 : 0);
-    snprintf(buf, size, "%s", tail);
+    if (size == 0) return;
+    const size_t len = std::min(strlen(tail), size - 1);
+    memcpy(buf, tail, len);
+    buf[len] = '\0';
 }
 
 PxSint32 PxPrint(const char* fmt, ...)

@@ -1,0 +1,68 @@
+// Process-wide services of the entry file.
+#include "AppServices.h"
+#include "PallexApplication.h"
+#include "PxTimer.h"
+#include "pgswap.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+PxUint32 bHaveJvs = 0;
+PxUint32 bEnableJvs = 0;
+PxUint32 bTestMode = 0;
+
+void AppFinishApplication(int)
+{
+    if (g_pApp) g_pApp->setEndFlag();
+}
+
+PxBool AppDisplayMouseCursor(unsigned disp) { return g_pApp ? g_pApp->SetDisableMouseCursor(!disp) : PX_FALSE; }
+
+PxUint32 AppCheckJvsHave() { return bHaveJvs; }
+
+void AppSetJvsEnable(unsigned flag)
+{
+    if (bHaveJvs) bEnableJvs = flag ? 1 : 0;
+}
+
+PxUint32 AppCheckJvsEnable() { return bHaveJvs ? bEnableJvs : 0; }
+PxUint32 AppIsTestModeRun() { return bTestMode; }
+
+PxBool AppScanTestModeArg(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] && std::strncmp(argv[i], "-t", 2) == 0) bTestMode = 1;
+    }
+    return bTestMode;
+}
+
+void AppGarbageCollectionOnce(int frames)
+{
+    const PxUint64 start = PxTimerGetCount();
+    int total = 0, last = 0, calls = 0;
+    PxUint32 elapsed = 0;
+    const PxUint32 budget = PxUint32(frames) * 16666u;
+    do {
+        last = pgswap_collect(256);
+        total += last;
+        elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - start));
+        ++calls;
+    } while (last > 128 && elapsed < budget);
+    fprintf(stderr, "AppGarbageCollectionOnce:[%d(%dKB)][%d][%dus][%d]\n", total, total * 4, last, int(elapsed),
+            calls);
+}
+
+void AppGarbageCollectionAlways() {}
+
+int AppTouchFlagFile(const char* path)
+{
+    const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return errno == ENOENT ? 0 : -1;   // no directory: as touch would, nothing to do
+    const int r = futimens(fd, nullptr);
+    close(fd);
+    return r == 0 ? 0 : -1;
+}

@@ -1,0 +1,25 @@
+// Process-wide flags and services of the entry file: the end request, the
+// mouse cursor, the JVS presence and enable flags, the test-mode run, page
+// collection and the flag file for the boot script.
+#pragma once
+#include "PxTypes.h"
+
+extern PxUint32 bHaveJvs;     // the cabinet has JVS I/O hardware
+extern PxUint32 bEnableJvs;   // JVS traffic is enabled
+extern PxUint32 bTestMode;    // started as a test-mode run
+
+void AppFinishApplication(int sig);   // sets the end flag; signal-safe
+PxBool AppDisplayMouseCursor(unsigned disp);
+PxUint32 AppCheckJvsHave();
+void AppSetJvsEnable(unsigned flag);
+PxUint32 AppCheckJvsEnable();
+PxUint32 AppIsTestModeRun();
+// Any argument beginning with "-t" makes a test-mode run.
+PxBool AppScanTestModeArg(int argc, char** argv);
+void AppGarbageCollectionOnce(int frames);
+void AppGarbageCollectionAlways();
+
+// Creates the flag file (or updates its time) without a shell and without
+// following a link; a missing directory is not an error. 0 on success.
+int AppTouchFlagFile(const char* path);
+constexpr const char APP_FLAG_FILE[] = "/tmp/volkboot/test";

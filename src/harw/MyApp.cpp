@@ -1,0 +1,71 @@
+// MyApp: the render system's application with the game's start-up, frame and
+// shutdown, and the game's end-of-frame order.
+#include "MyApp.h"
+#include "AppServices.h"
+#include "FrameRateMgr.h"
+#include "JvsMgr.h"
+#include "PxError.h"
+#include "SysMain.h"
+#if PX_DEBUG
+#include "ExecOpt.h"
+#endif
+
+MyApp* myapp = nullptr;
+
+MyApp::MyApp(const char* caption, PxSint32 width, PxSint32 height, PxSint32 resoW, PxSint32 resoH, PxSint32 vsync,
+             int argc, char** argv)
+    : DrovaneApplication(caption, width, height, resoW, resoH, vsync, argc, argv)
+{
+    m_bALt = 0;
+    m_bToggleScreen = 0;
+    m_bWindow = 1;
+    SetDvSystemConfigure(&m_cfg, PxUint32(width), PxUint32(height));
+#if PX_DEBUG
+    ExecOpt_Init(argc, argv);
+#endif
+}
+
+MyApp::~MyApp() = default;
+
+PxBool MyApp::Initialize()
+{
+    PxPrint("MyApp::Initialize()\n");
+    // The render system's result decides: without it there is nothing to run.
+    if (!DrovaneApplication::Initialize()) {
+        PxErrorPrint("MyApp::Initialize(): the render system did not start.");
+        return PX_FALSE;
+    }
+#if PX_DEBUG
+    SetDisableMouseCursor(0);
+#endif
+    UserInit(m_hWnd);
+    return PX_TRUE;
+}
+
+PxBool MyApp::Process()
+{
+    UserMain();
+    return DrovaneApplication::Process();
+}
+
+PxBool MyApp::Finalize()
+{
+    PxPrint("MyApp::Finalize()\n");
+    UserExit();
+    DrovaneApplication::Finalize();
+    return PX_TRUE;
+}
+
+PxBool MyApp::BeginFrame() { return DrovaneApplication::BeginFrame(); }
+
+PxBool MyApp::EndFrame()
+{
+    const PxBool r = PallexApplication::EndFrame();
+    const bool jvs = AppCheckJvsHave() && AppCheckJvsEnable();
+    if (jvs) JvsMgr_ArcadeServerExecute();
+    DvSystemEndFrame();
+    SwapBuffers();
+    if (jvs) JvsMgr_ArcadeServerIdleExecute();
+    FrameRateMgr_ExecServer();
+    return r;
+}

@@ -1,0 +1,63 @@
+// Program entry: brings up the JVS manager, reads the command line, chooses
+// the display resolution, runs the application's frame loop and shuts down.
+#include "AppMain.h"
+#include "AppServices.h"
+#include "ConfigMgr.h"
+#include "FrameRateMgr.h"
+#include "JvsMgr.h"
+#include "MyApp.h"
+#include "PxError.h"
+#include "Resolution.h"
+#include "SysMain.h"
+#if PX_DEBUG
+#include "ExecOpt.h"
+#endif
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    static const UserAppHooks hooks = {AppInit, AppMain, AppExit, AppFinishApplication};
+    UserSetAppHooks(&hooks);
+#if PX_DEBUG
+    ResolutionSetExecOptQuery(IsExecOpt);
+    FrameRateMgr_SetExecOptQuery(IsExecOpt);
+#endif
+
+    bHaveJvs = 1;
+    bEnableJvs = 0;
+    JvsMgr_Init();
+    JvsMgr_PowOnInit();
+
+    AppScanTestModeArg(argc, argv);
+
+    if (!SetInitialResolution(argc, argv)) {
+        const PxSint32 dipsw = JvsMgr_GetDipswData();
+        if (dipsw >= 0) SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(dipsw)));
+    }
+
+    PxUint32 winW = 0, winH = 0, crtW = 0, crtH = 0;
+    GetAllWinResolution(&winW, &winH);
+    GetCrtResolution(&crtW, &crtH);
+    ConfigMgr_Init(winW, winH);
+
+    myapp = new MyApp("Torvo(HARWICK)", PxSint32(winW), PxSint32(winH), PxSint32(crtW), PxSint32(crtH), 60, argc,
+                      argv);
+    PX_ASSERT(myapp);
+
+    int result = 0;
+    if (!myapp->Create(nullptr)) {
+        PX_TRAP();
+        fprintf(stderr, "shooter: the window or its GL context could not be created\n");
+        result = 1;
+    } else {
+        result = myapp->Run();
+    }
+
+    delete myapp;
+    myapp = nullptr;
+    ConfigMgr_Finish();
+    JvsMgr_Finish();
+    AppTouchFlagFile(APP_FLAG_FILE);
+    return result;
+}

@@ -1,0 +1,73 @@
+// Keyboard server and clients. The frame loop hands every X key event to
+// PxKeybdServerUpdate and steps the server once a frame; each client keeps the
+// current and previous frame's 256 key states and a held-frame count per key.
+// Key codes are the cabinet's X key codes (9 Escape, 36 Return, 98 Up, ...).
+#pragma once
+#include "PxBase.h"
+
+typedef union _XEvent XEvent;
+typedef struct _XDisplay Display;
+
+constexpr int SIZE_KEYBUF = 256;
+
+class PxKeybd;
+
+class PxKeybdServer : public PxBase {
+public:
+    PxKeybdServer();
+    ~PxKeybdServer() override;
+
+    const PxUint8* GetKeyState() const { return _aKeyState; }
+    void GetKeyState(PxUint8* buffer) const;
+    PxBool UpdateKeyState(PxUint8 code, PxUint8 setBits, PxUint8 keepMask);
+    void Execute();
+
+private:
+    friend class PxKeybd;
+    PxKeybd* _px_keybd_client;
+    PxUint8  _aKeyState[SIZE_KEYBUF];
+    PxUint32 _px_mode;   // 0 before the first step
+    PxUint8  _nKeyBuf;
+    PxBool   _px_autorepeat_off;  // we turned X auto-repeat off and restore it at finish
+};
+
+class PxKeybd : public PxBase {
+public:
+    PxKeybd();
+    ~PxKeybd() override;
+
+    void Process();
+    PxBool On(PxUint32 code) const;
+    PxBool Press(PxUint32 code) const;
+    PxBool Release(PxUint32 code) const;
+    PxBool Repeat(PxUint32 code) const;
+    void SetRepeat(PxSint32 wait, PxSint32 cycle);
+    void GetRepeat(PxSint32* wait, PxSint32* cycle) const;
+    PxSint32 GetPressCount(PxUint32 code) const { return _press_count[code & 0xFF]; }
+
+private:
+    friend class PxKeybdServer;
+    PxKeybd*       _px_next;
+    PxKeybd*       _px_prev;
+    PxSint32       _press_count[SIZE_KEYBUF];
+    PxSint32       _cycle_count;
+    PxSint32       _repeat_wait;
+    PxKeybdServer* _px_server;
+    PxUint8        _px_buf;   // which half of _aKeyState is current
+    PxUint8        _aKeyState[2][SIZE_KEYBUF];
+};
+
+PxBool PxKeybdServerInitLibrary(unsigned long window);
+PxBool PxKeybdServerFinishLibrary();
+PxBool PxKeybdServerInit();
+PxBool PxKeybdServerFinish();   // also turns X key auto-repeat back on
+PxKeybdServer* PxKeybdServerGetCurrent();
+PxBool PxKeybdServerExecute();
+void PxKeybdServerUpdate(const XEvent* event);
+const PxUint8* PxKeybdServerGetData();
+
+// The display whose auto-repeat the server switches off on its first step.
+void PxKeybdServerSetDisplay(Display* display);
+// A key event's cabinet key code: the key's base symbol mapped through the
+// cabinet's keymap, else the display's own code for the symbol.
+PxUint8 PxKeybdEventToCode(const XEvent* event);

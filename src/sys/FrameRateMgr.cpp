@@ -1,0 +1,231 @@
+// Frame-rate control.
+#include "FrameRateMgr.h"
+#include "PxError.h"
+#include "PxTimer.h"
+
+#include <cmath>
+
+namespace {
+
+class CFrameRateMgr {
+public:
+    virtual ~CFrameRateMgr() = default;
+    void Init(const FRAMERATE_CONFIG& config);
+    void Init0(const FRAMERATE_CONFIG& config);
+    void ExecServer();
+    void CalcFrameRate();
+
+    PxUint64  m_wFrameTime = 0, m_wFrameTimeBefore = 0;
+    PxFloat32 m_fFrameCount = 0;
+    PxUint32  m_iFrameTimeDiff = 0;
+    PxFloat32 m_fFrameCountTmp = 0;
+    PxUint32  m_iFrameCountTmpNum = 0;
+    PxBool    m_bDisplayFPS = 0, m_bDisplayFPSGraph = 0, m_bWaitFrame = 0, m_bDispDebug = 0;
+    PxBool    m_bEnableVSync = 0;
+    PxBool    m_bUpdate = 0;
+    PxUint64  m_wInitTime = 0;
+    PxUint64  m_wTotalTime = 0, m_wPrevTotalTime = 0;
+    PxUint32  m_wUnitFtick = 0;
+    PxUint32  m_wDiffByFticki = 0, m_wDiffByVcnti = 0;
+    PxFloat32 m_fDiffByFtickf = 0, m_fDiffByVcntf = 0;
+    PxUint32  m_wDiffFticki = 0;
+    FRAMERATE_CONFIG m_sUpdateData{};
+    PxUint32  m_wUnitVcnt = 0, m_wMaxVcnt = 0, m_wVcntMicroSec = 0;
+    PxUint64  m_wFtickCount = 0, m_wUnitCount = 0;
+    PxUint32  m_wMinFtick = 0, m_wMaxFtick = 0;
+    PxFloat32 m_fFtickPerVcnt = 0;
+    PxUint64  m_wTotalFrame = 0;
+    PxUint64  m_wAdditonCorrectCounter = 0;
+    PxFloat32 vcnt_per_skips_ = 0;
+    PxSint32  skipFrames_ = 0;
+    PxSint32  max_skip_frames_ = 2;
+};
+
+// ---- module state ----
+CFrameRateMgr*   pFrameRateMgr = nullptr;
+FRAMERATE_CONFIG cfg_backup;
+PxBool (*s_isExecOpt)(int) = nullptr;
+
+void CFrameRateMgr::Init0(const FRAMERATE_CONFIG& config)
+{
+    cfg_backup = config;
+    m_bEnableVSync = config.m_bEnableVSync ? 1 : 0;
+    if (m_bEnableVSync) {
+        m_wUnitVcnt = config.m_wUnitVcnt;
+        m_wMaxVcnt = config.m_wMaxVcnt;
+        m_wVcntMicroSec = config.m_wVcntMicroSec;
+        m_wUnitFtick = PxUint32((PxUint64(m_wVcntMicroSec) * 300u + 500000u) / 1000000u);
+    } else {
+        m_wUnitFtick = config.m_wUnitFtick;
+        m_wMinFtick = config.m_wMinFtick;
+        m_wMaxFtick = config.m_wMaxFtick;
+        m_fFtickPerVcnt = PxFloat32(config.m_wFtickPerVcnt);
+        m_wFtickCount = PxTimerSystemMicroToCount(3333);
+        m_wUnitCount = PxTimerSystemMicroToCount(PxUint64(m_wUnitFtick) * 1000000u / 300u);
+    }
+}
+
+void CFrameRateMgr::Init(const FRAMERATE_CONFIG& config)
+{
+    Init0(config);
+    m_bUpdate = 0;
+    vcnt_per_skips_ = 0;
+    skipFrames_ = 0;
+    max_skip_frames_ = 2;
+    m_wTotalFrame = 0;
+    m_wInitTime = m_wTotalTime = PxTimerSystemGetCount();
+    m_wFrameTime = 0;
+    m_wFrameTimeBefore = PxTimerSystemGetCount();
+    m_fFrameCount = 0;
+    m_fFrameCountTmp = 0;
+    m_iFrameCountTmpNum = 0;
+    m_bDisplayFPS = 0;
+    m_bDisplayFPSGraph = 0;
+    m_bDispDebug = 0;
+    m_bWaitFrame = 1;
+}
+
+void CFrameRateMgr::ExecServer()
+{
+    m_wPrevTotalTime = m_wTotalTime;
+    if (m_bEnableVSync) {
+        m_wTotalTime = PxTimerSystemGetCount();
+        const PxUint64 elapsed = PxTimerSystemCountToMicro(m_wTotalTime - m_wPrevTotalTime);
+        // A zero frame length would divide by zero; such a configuration counts one frame.
+        const PxUint64 unit = m_wVcntMicroSec ? m_wVcntMicroSec : 1;
+        const PxUint64 vcnt = (elapsed + unit / 2) / unit;
+        m_wDiffByVcnti = max_skip_frames_ < 1 ? 1 : PxUint32(vcnt);
+        m_fDiffByVcntf = PxFloat32(m_wDiffByVcnti);
+        m_wDiffByFticki = PxUint32(vcnt * m_wUnitFtick);
+        m_fDiffByFtickf = PxFloat32(m_wDiffByFticki);
+        PxSint32 skip = m_wDiffByVcnti ? PxSint32(m_wDiffByVcnti) - 1 : 0;
+        skipFrames_ = skip < max_skip_frames_ ? skip : max_skip_frames_;
+    } else {
+        PxUint64 frame = 0;
+        do {
+            m_wTotalTime = PxTimerSystemGetCount();
+            frame = PxTimerSystemCountToMicro(m_wTotalTime - m_wInitTime) * 60u / 1000000u;
+        } while (frame <= m_wTotalFrame);
+        const PxUint32 diff = PxUint32(frame - m_wTotalFrame);
+        m_wDiffByVcnti = max_skip_frames_ < 1 ? 1 : diff;
+        m_fDiffByVcntf = PxFloat32(m_wDiffByVcnti);
+        m_wDiffByFticki = diff * m_wUnitFtick;
+        m_fDiffByFtickf = PxFloat32(m_wDiffByFticki);
+        const PxSint32 skip = PxSint32(std::lround(m_fDiffByVcntf - 1.0f));
+        skipFrames_ = skip < max_skip_frames_ ? skip : max_skip_frames_;
+        m_wTotalFrame = frame;
+    }
+    if (skipFrames_ < 0) skipFrames_ = 0;
+    vcnt_per_skips_ = skipFrames_ > 0 ? m_fDiffByVcntf / PxFloat32(skipFrames_ + 1) : m_fDiffByVcntf;
+    m_sUpdateData = cfg_backup;
+    m_bUpdate = 1;
+    CalcFrameRate();
+    if (m_bUpdate) {
+        m_bUpdate = 0;
+        Init0(m_sUpdateData);
+    }
+}
+
+void CFrameRateMgr::CalcFrameRate()
+{
+    m_wFrameTime = PxTimerSystemGetCount();
+    m_iFrameTimeDiff = PxUint32(PxTimerSystemCountToMicro(m_wFrameTime - m_wFrameTimeBefore));
+    m_wFrameTimeBefore = m_wFrameTime;
+    // Two measurements within the timer's resolution give no sample.
+    if (m_iFrameTimeDiff == 0) return;
+    m_fFrameCountTmp += PxFloat32(1000000u / m_iFrameTimeDiff);
+    if (++m_iFrameCountTmpNum >= 20) {
+        m_fFrameCount = m_fFrameCountTmp / 20.0f;
+        m_fFrameCountTmp = 0;
+        m_iFrameCountTmpNum = 0;
+    }
+}
+
+CFrameRateMgr* Mgr()
+{
+    PX_ASSERT(pFrameRateMgr != NULL);
+    return pFrameRateMgr;
+}
+
+}  // namespace
+
+void FrameRateMgr_Init(const FRAMERATE_CONFIG* config)
+{
+    if (!pFrameRateMgr) pFrameRateMgr = new CFrameRateMgr;
+    pFrameRateMgr->Init(*config);
+}
+
+void FrameRateMgr_Finish()
+{
+    delete pFrameRateMgr;
+    pFrameRateMgr = nullptr;
+}
+
+void FrameRateMgr_ExecServer()
+{
+    if (pFrameRateMgr) pFrameRateMgr->ExecServer();
+}
+
+void FrameRateMgr_Update(const FRAMERATE_CONFIG* config)
+{
+    if (!pFrameRateMgr) return;
+    pFrameRateMgr->m_sUpdateData = *config;
+    pFrameRateMgr->m_bUpdate = 1;
+}
+
+void FrameRateMgr_ChangeFrameRate(PxUint32 minFtick, PxUint32 maxFtick)
+{
+#if PX_DEBUG
+    if (s_isExecOpt && s_isExecOpt(1)) minFtick = maxFtick = 5;
+#endif
+    cfg_backup.m_wMinFtick = minFtick;
+    cfg_backup.m_wMaxFtick = maxFtick;
+    FrameRateMgr_Update(&cfg_backup);
+}
+
+PxUint32 FrameRateMgr_GetDiffByFticki() { return pFrameRateMgr ? pFrameRateMgr->m_wDiffByFticki : 0; }
+PxFloat32 FrameRateMgr_GetDiffByFtickf() { return pFrameRateMgr ? pFrameRateMgr->m_fDiffByFtickf : 0; }
+PxUint32 FrameRateMgr_GetDiffByVcnti() { return pFrameRateMgr ? pFrameRateMgr->m_wDiffByVcnti : 0; }
+PxFloat32 FrameRateMgr_GetDiffByVcntf() { return pFrameRateMgr ? pFrameRateMgr->m_fDiffByVcntf : 0; }
+
+// The skip facades need the manager: a caller's bug traps in debug; release
+// answers as if nothing were to be caught up.
+PxFloat32 FrameRateMgr_GetDiffByVcntPerSkips()
+{
+    CFrameRateMgr* m = Mgr();
+    return m ? m->vcnt_per_skips_ : 1.0f;
+}
+
+PxSint32 FrameRateMgr_GetSkipFrames()
+{
+    CFrameRateMgr* m = Mgr();
+    return m ? m->skipFrames_ : 0;
+}
+
+PxSint32 FrameRateMgr_DecrementSkipFrames()
+{
+    CFrameRateMgr* m = Mgr();
+    if (!m) return 0;
+    if (m->skipFrames_ > 0) --m->skipFrames_;
+    return m->skipFrames_;
+}
+
+void FrameRateMgr_SetSkipFrames(PxSint32 n)
+{
+    if (CFrameRateMgr* m = Mgr()) m->skipFrames_ = n;
+}
+
+void FrameRateMgr_SetMaxSkipFrames(PxSint32 n)
+{
+    if (CFrameRateMgr* m = Mgr()) m->max_skip_frames_ = n;
+}
+
+// The frame-rate texts and graph go through the debug print, which is not
+// built yet; until then there is nothing to draw them with.
+void FrameRateMgr_DispFrameRate(PxSint32, PxSint32) {}
+void FrameRateMgr_DispDebug(PxSint32, PxSint32) {}
+void FrameRateMgr_ResetAdditionCorrectCounter() {}
+PxBool FrameRateMgr_Exists() { return pFrameRateMgr != nullptr; }
+PxFloat32 FrameRateMgr_GetFrameCount() { return pFrameRateMgr ? pFrameRateMgr->m_fFrameCount : 0; }
+const FRAMERATE_CONFIG* FrameRateMgr_GetConfig() { return &cfg_backup; }
+void FrameRateMgr_SetExecOptQuery(PxBool (*isExecOpt)(int option)) { s_isExecOpt = isExecOpt; }

@@ -1,0 +1,153 @@
+// Start-up, per-frame glue and the task-tree driver.
+// Sections: [start-up and shutdown] [servers] [task tree] [configuration]
+#include "SysMain.h"
+#include "DvSystem.h"
+#include "PxAppServers.h"
+#include "PxError.h"
+#include "PxTimer.h"
+#include "Resolution.h"
+#include "task/VlTask.h"
+
+#include <GL/gl.h>
+#include <csignal>
+
+VlTaskSystem* g_TaskSystem = nullptr;
+
+namespace {
+
+// ---- module state ----
+UserAppHooks s_hooks;
+PxSint32     ExtraServerExecTimes = 0;
+PxUint64     ExecServerPrevTimer = 0;
+VlTask*      s_mainMode = nullptr;
+const char   modulePathDir[] = "./";
+
+void DisplayMainPre() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
+void DisplayMainPost() { CheckScreenMode(); }
+
+void OnSignal(int sig)
+{
+    if (s_hooks.finishApplication) s_hooks.finishApplication(sig);
+}
+
+void InstallSignalHandlers()
+{
+    struct sigaction sa{};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    struct sigaction ign{};
+    ign.sa_handler = SIG_IGN;
+    sigemptyset(&ign.sa_mask);
+    sigaction(SIGHUP, &ign, nullptr);
+}
+
+}  // namespace
+
+void UserSetAppHooks(const UserAppHooks* hooks) { s_hooks = hooks ? *hooks : UserAppHooks{}; }
+
+// ---- [start-up and shutdown] --------------------------------------------------
+
+void UserInit(unsigned long)
+{
+    // The libraries that InitVarlo brings up (thread service, sound, middleware,
+    // effects, render passes, cameras) and the graphics library's configuration
+    // join here as they are built.
+    PxTimerInitialize(nullptr);
+    PxTimerClear();
+    if (s_hooks.appInit) s_hooks.appInit();
+    InstallSignalHandlers();
+    PxLogPrint("InitDeviceObjects\n");
+}
+
+void UserMain()
+{
+    DisplayMainPre();
+    if (s_hooks.appMain) s_hooks.appMain();
+    DisplayMainPost();
+    UserServerExecute(0);
+    for (PxSint32 i = 0; i < ExtraServerExecTimes; ++i) UserServerExecute(0);
+}
+
+void UserExit()
+{
+    if (s_hooks.appExit) s_hooks.appExit();
+}
+
+// ---- [servers] ----------------------------------------------------------------
+
+void UserServerExecute(PxUint32 mask)
+{
+    // Untimed servers; the texture (0x2), archive (0x10), middleware (0x4) and
+    // sound-library (0x1) servers join with their libraries.
+    if (!(mask & 0x08)) PxFileServerExecute();
+    if ((mask & 0x1E0) == 0x1E0) return;
+    const PxUint32 elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - ExecServerPrevTimer));
+    if (elapsed <= 8000) return;
+    ExecServerPrevTimer = PxTimerGetCount();
+    // Timed servers: JVS (0x80), configuration (0x40), credit (0x20) and sound
+    // manager (0x100) join with their managers.
+}
+
+void SetExtraServerExecTimes(PxSint32 n) { ExtraServerExecTimes = n; }
+PxUint64 UserServerGetPrevTimer() { return ExecServerPrevTimer; }
+
+// ---- [task tree] --------------------------------------------------------------
+
+PxBool TaskInit()
+{
+    g_TaskSystem = new VlTaskSystem;
+    if (!g_TaskSystem) return PX_FALSE;
+    // The main-mode controller is the root task; until the mode table exists
+    // the root is a plain task with no modes below it.
+    s_mainMode = new VlTask(g_TaskSystem);
+    return PX_TRUE;
+}
+
+PxBool TaskMain(PxUint32 passes)
+{
+    if (!g_TaskSystem) return PX_TRUE;
+    if (passes & 0x01) g_TaskSystem->ExecPre();
+    if (passes & 0x02) g_TaskSystem->ExecMain();
+    if (passes & 0x04) g_TaskSystem->ExecDraw();
+    if (passes & 0x08) g_TaskSystem->ExecPost();
+    if (passes & 0x10) g_TaskSystem->ExecCleanUp();
+    return PX_TRUE;
+}
+
+PxBool TaskExit()
+{
+    if (s_mainMode) {
+        s_mainMode->Kill();
+        delete s_mainMode;
+        s_mainMode = nullptr;
+    }
+    delete g_TaskSystem;
+    g_TaskSystem = nullptr;
+    return PX_TRUE;
+}
+
+// ---- [configuration] ----------------------------------------------------------
+
+void SetDvSystemConfigure(DvSystemConfigure* config, PxUint32 width, PxUint32 height)
+{
+    *config = DvSystemConfigure{};
+    config->frame_per_second = 59.94f;
+    config->frame_change_count = 1;
+    config->screen_width = width;
+    config->screen_height = height;
+    config->virtual_width = width;
+    config->virtual_height = height;
+    config->frame_buffer_mode = DV_FRAME_BUFFER_MODE_FRAME;
+    config->window_mode = 1;
+    config->device_mode = 0;
+    config->shader_useruniform_num = 23;
+    config->texture_manage_num = 4096;
+    config->entry_buffer_size = 0x1000000;
+    config->vtx_pool_size = 0x180000;
+    config->print_buffer_size = 3584;
+    config->print_line_buffer_size = 512;
+}
+
+const char* GetModuleDir() { return modulePathDir; }

@@ -1,0 +1,32 @@
+// The spine between the application object and the game: start-up, the
+// per-frame glue with its server stepping, shutdown, and the task-tree driver.
+#pragma once
+#include "PxTypes.h"
+
+class VlTaskSystem;
+struct DvSystemConfigure;
+
+// The game's own start-up, frame and shutdown live above this layer and
+// register here before the application is created.
+struct UserAppHooks {
+    PxBool (*appInit)();
+    void (*appMain)();
+    void (*appExit)();
+    void (*finishApplication)(int sig);   // SIGINT and SIGTERM
+};
+void UserSetAppHooks(const UserAppHooks* hooks);
+
+void UserInit(unsigned long window);
+void UserMain();
+void UserExit();
+void UserServerExecute(PxUint32 mask);
+void SetExtraServerExecTimes(PxSint32 n);
+PxUint64 UserServerGetPrevTimer();   // the timer count of the last timed-server turn
+
+void SetDvSystemConfigure(DvSystemConfigure* config, PxUint32 width, PxUint32 height);
+const char* GetModuleDir();
+
+extern VlTaskSystem* g_TaskSystem;
+PxBool TaskInit();
+PxBool TaskMain(PxUint32 passes);   // 0x1 Pre, 0x2 Main, 0x4 Draw, 0x8 Post, 0x10 CleanUp
+PxBool TaskExit();

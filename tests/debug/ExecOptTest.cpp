@@ -1,0 +1,25 @@
+#include "ExecOpt.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(ExecOpt, ExactNamesSetTheirBitsAndArePrinted)
+{
+    ExecOpt_Clear();
+    std::vector<std::string> args = {"shooter", "-FNRCAPTURE", "-KEYLOG", "-keylog", "FRAG2", "-FRAG2x", "-REPLAY"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    ExecOpt_Init(int(argv.size()), argv.data());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "ExecOpt:FNRCAPTURE\nExecOpt:REPLAY\nExecOpt:KEYLOG\n");
+    EXPECT_FALSE(IsExecOpt(EXECOPT_FNRVIEWER));
+    EXPECT_TRUE(IsExecOpt(EXECOPT_FNRCAPTURE));
+    EXPECT_FALSE(IsExecOpt(EXECOPT_FRAG2));
+    EXPECT_TRUE(IsExecOpt(EXECOPT_REPLAY));
+    EXPECT_TRUE(IsExecOpt(EXECOPT_KEYLOG));
+    EXPECT_FALSE(IsExecOpt(7));
+    EXPECT_FALSE(IsExecOpt(-1));
+    ExecOpt_Clear();
+}

@@ -1,0 +1,99 @@
+#include "AppServices.h"
+#include "PxTimer.h"
+#include "harw/PxClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+PxBool ScanArgs(std::vector<std::string> args)
+{
+    bTestMode = 0;
+    args.insert(args.begin(), "shooter");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return AppScanTestModeArg(int(argv.size()), argv.data());
+}
+
+fs::path TempDir()
+{
+    char tmpl[] = "/tmp/shooter-test-XXXXXX";
+    return fs::path(mkdtemp(tmpl));
+}
+
+}  // namespace
+
+TEST(AppServices, TestModeIsAPrefixMatch)
+{
+    EXPECT_TRUE(ScanArgs({"-t"}));
+    EXPECT_TRUE(ScanArgs({"-vga", "-test"}));
+    EXPECT_FALSE(ScanArgs({"t", "--", "-T"}));
+    EXPECT_FALSE(ScanArgs({}));
+    EXPECT_EQ(AppIsTestModeRun(), 0u);
+}
+
+TEST(AppServices, JvsEnableNeedsJvsHardware)
+{
+    bHaveJvs = 0;
+    bEnableJvs = 0;
+    AppSetJvsEnable(1);
+    EXPECT_EQ(AppCheckJvsEnable(), 0u);
+    bHaveJvs = 1;
+    AppSetJvsEnable(1);
+    EXPECT_EQ(AppCheckJvsEnable(), 1u);
+    AppSetJvsEnable(0);
+    EXPECT_EQ(AppCheckJvsEnable(), 0u);
+}
+
+TEST(AppServices, GarbageCollectionMakesOneCallAndOneLine)
+{
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerInitialize(nullptr);
+    testing::internal::CaptureStderr();
+    AppGarbageCollectionOnce(1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "AppGarbageCollectionOnce:[0(0KB)][0][0us][1]\n");
+    PxClockSetSource(previous);
+}
+
+TEST(AppServices, FlagFileIsCreatedAndTouched)
+{
+    const fs::path dir = TempDir();
+    const fs::path flag = dir / "test";
+    EXPECT_EQ(AppTouchFlagFile(flag.c_str()), 0);
+    EXPECT_TRUE(fs::exists(flag));
+    struct stat before;
+    stat(flag.c_str(), &before);
+    EXPECT_EQ(AppTouchFlagFile(flag.c_str()), 0);
+    EXPECT_TRUE(fs::is_regular_file(flag));
+    fs::remove_all(dir);
+}
+
+TEST(AppServices, FlagFileMissingDirectoryIsIgnored)
+{
+    const fs::path dir = TempDir();
+    EXPECT_EQ(AppTouchFlagFile((dir / "absent" / "test").c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir / "absent"));
+    fs::remove_all(dir);
+}
+
+TEST(AppServices, FlagFileDoesNotFollowALink)
+{
+    const fs::path dir = TempDir();
+    const fs::path target = dir / "victim";
+    const fs::path link = dir / "test";
+    fs::create_symlink(target, link);
+    EXPECT_NE(AppTouchFlagFile(link.c_str()), 0);
+    EXPECT_FALSE(fs::exists(target));
+    fs::remove_all(dir);
+}

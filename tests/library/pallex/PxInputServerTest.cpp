@@ -1,0 +1,223 @@
+#include "PxKeybd.h"
+#include "PxMouse.h"
+#include "PxCaptureOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <vector>
+
+namespace {
+
+XEvent KeyEvent(int type, unsigned code)
+{
+    XEvent e{};
+    e.type = type;
+    e.xkey.keycode = code;  // no display: the code is taken as it is
+    return e;
+}
+
+XEvent ButtonEvent(int type, unsigned button)
+{
+    XEvent e{};
+    e.type = type;
+    e.xbutton.button = button;
+    return e;
+}
+
+XEvent Motion(int x, int y)
+{
+    XEvent e{};
+    e.type = MotionNotify;
+    e.xmotion.x = x;
+    e.xmotion.y = y;
+    return e;
+}
+
+struct KeyboardFixture : ::testing::Test {
+    void SetUp() override
+    {
+        PxKeybdServerSetDisplay(nullptr);
+        ASSERT_TRUE(PxKeybdServerInitLibrary(1));
+        ASSERT_TRUE(PxKeybdServerInit());
+        PxKeybdServerExecute();  // the first step only arms the server
+        keybd = new PxKeybd;
+    }
+    void TearDown() override
+    {
+        delete keybd;
+        PxKeybdServerFinish();
+    }
+    void Step() { PxKeybdServerExecute(); }
+    void Send(int type, unsigned code)
+    {
+        const XEvent e = KeyEvent(type, code);
+        PxKeybdServerUpdate(&e);
+    }
+    PxKeybd* keybd = nullptr;
+};
+
+struct MouseFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(PxMouseServerInitLibrary(1));
+        ASSERT_TRUE(PxMouseServerInit());
+        PxMouseServerExecute();
+        mouse = new PxMouse;
+    }
+    void TearDown() override
+    {
+        delete mouse;
+        PxMouseServerFinish();
+    }
+    void Send(const XEvent& e) { PxMouseServerUpdate(&e); }
+    PxMouse* mouse = nullptr;
+};
+
+}  // namespace
+
+TEST_F(KeyboardFixture, PressHoldRelease)
+{
+    Send(KeyPress, 36);
+    Step();
+    EXPECT_TRUE(keybd->On(36));
+    EXPECT_TRUE(keybd->Press(36));
+    EXPECT_FALSE(keybd->Release(36));
+    Step();
+    EXPECT_TRUE(keybd->On(36));
+    EXPECT_FALSE(keybd->Press(36));
+    EXPECT_EQ(keybd->GetPressCount(36), 2);
+    Send(KeyRelease, 36);
+    Step();
+    EXPECT_FALSE(keybd->On(36));
+    EXPECT_TRUE(keybd->Release(36));
+    EXPECT_EQ(keybd->GetPressCount(36), 0);
+}
+
+TEST_F(KeyboardFixture, PressAndReleaseBetweenStepsIsInvisible)
+{
+    Send(KeyPress, 98);
+    Send(KeyRelease, 98);
+    Step();
+    EXPECT_FALSE(keybd->On(98));
+    EXPECT_FALSE(keybd->Press(98));
+}
+
+TEST_F(KeyboardFixture, RepeatWaitAndCycle)
+{
+    keybd->SetRepeat(2, 2);
+    Send(KeyPress, 38);
+    std::vector<int> repeatFrames;
+    for (int held = 1; held <= 9; ++held) {
+        Step();
+        if (keybd->Repeat(38)) repeatFrames.push_back(held);
+    }
+    EXPECT_EQ(repeatFrames, (std::vector<int>{1, 4, 6, 8}));
+    keybd->SetRepeat(5, 0);
+    PxSint32 wait = 0, cycle = 0;
+    keybd->GetRepeat(&wait, &cycle);
+    EXPECT_EQ(wait, 5);
+    EXPECT_EQ(cycle, 1);
+}
+
+TEST_F(KeyboardFixture, DefaultRepeatIsEveryHeldFrame)
+{
+    Send(KeyPress, 22);
+    for (int i = 0; i < 4; ++i) {
+        Step();
+        EXPECT_TRUE(keybd->Repeat(22));
+    }
+}
+
+TEST(PxKeybdServer, MessagesWithoutAServer)
+{
+    PxCaptureOutput out;
+    EXPECT_FALSE(PxKeybdServerExecute());
+    EXPECT_EQ(out.Text(), "00000000/keyboard server does not exist.\n");
+    out.Clear();
+    PxKeybd orphan;
+    EXPECT_TRUE(orphan.CheckError());
+    EXPECT_EQ(out.Text(), "00000000/Keyboard server does not exist.\n");
+    out.Clear();
+    PxKeybdServerInitLibrary(1);
+    PxKeybdServerInit();
+    EXPECT_FALSE(PxKeybdServerInit());
+    EXPECT_EQ(out.Text(), "00000000/Keybord Server already exist.\n");
+    PxKeybdServerFinish();
+}
+
+TEST(PxKeybdServer, UpdateKeyStateSetsAndKeeps)
+{
+    PxKeybdServerInitLibrary(1);
+    PxKeybdServerInit();
+    PxKeybdServer* s = PxKeybdServerGetCurrent();
+    s->UpdateKeyState(10, 0x81, 0xFF);
+    EXPECT_EQ(s->GetKeyState()[10], 0x81);
+    s->UpdateKeyState(10, 0, 0x7F);
+    EXPECT_EQ(s->GetKeyState()[10], 0x01);
+    PxKeybdServerFinish();
+}
+
+TEST_F(MouseFixture, ButtonsMapAndWheelCountsAsLeft)
+{
+    Send(ButtonEvent(ButtonPress, 3));
+    PxMouseServerExecute();
+    EXPECT_TRUE(mouse->On(PX_MOUSE_BUTTON_RIGHT));
+    EXPECT_TRUE(mouse->Press(PX_MOUSE_BUTTON_RIGHT));
+    Send(ButtonEvent(ButtonRelease, 3));
+    Send(ButtonEvent(ButtonPress, 2));
+    Send(ButtonEvent(ButtonPress, 4));
+    PxMouseServerExecute();
+    EXPECT_TRUE(mouse->Release(PX_MOUSE_BUTTON_RIGHT));
+    EXPECT_TRUE(mouse->On(PX_MOUSE_BUTTON_CENTER));
+    EXPECT_TRUE(mouse->On(PX_MOUSE_BUTTON_LEFT));
+    Send(ButtonEvent(ButtonRelease, 5));
+    PxMouseServerExecute();
+    EXPECT_FALSE(mouse->On(PX_MOUSE_BUTTON_LEFT));
+    EXPECT_FALSE(mouse->On(7));
+}
+
+TEST_F(MouseFixture, MovementIsMeasuredPerStep)
+{
+    Send(Motion(100, 50));
+    PxMouseServerExecute();
+    EXPECT_EQ(mouse->GetPositionX(), 100);
+    EXPECT_EQ(mouse->GetPositionY(), 50);
+    EXPECT_EQ(mouse->GetDifferenceX(), 100);
+    Send(Motion(90, 70));
+    PxMouseServerExecute();
+    EXPECT_EQ(mouse->GetDifferenceX(), -10);
+    EXPECT_EQ(mouse->GetDifferenceY(), 20);
+    PxMouseServerExecute();  // no motion: no movement
+    EXPECT_EQ(mouse->GetDifferenceX(), 0);
+    EXPECT_EQ(mouse->GetDifferenceY(), 0);
+    EXPECT_EQ(mouse->GetPositionX(), 90);
+}
+
+TEST_F(MouseFixture, RepeatKeepsCycleAtLeastOne)
+{
+    mouse->SetRepeat(5, 0);
+    PxSint32 wait = 0, cycle = 0;
+    mouse->GetRepeat(&wait, &cycle);
+    EXPECT_EQ(wait, 5);
+    EXPECT_EQ(cycle, 1);
+}
+
+TEST(PxMouseServer, FirstStepOnlyArms)
+{
+    PxMouseServerInitLibrary(1);
+    PxMouseServerInit();
+    PxMouse m;
+    XEvent e = Motion(5, 5);
+    PxMouseServerUpdate(&e);
+    PxMouseServerExecute();
+    EXPECT_EQ(m.GetPositionX(), 0);
+    PxMouseServerExecute();
+    EXPECT_EQ(m.GetPositionX(), 5);
+    PxMouseServerFinish();
+    PxCaptureOutput out;
+    EXPECT_FALSE(PxMouseServerFinish());
+    EXPECT_EQ(out.Text(), "00000000/mouse server does not exist.\n");
+}

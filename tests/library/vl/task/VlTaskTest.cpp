@@ -1,0 +1,236 @@
+#include "task/VlTask.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A task that records its hooks into a shared trace.
+class TraceTask : public VlTask {
+public:
+    TraceTask(VlTaskSystem* s, std::string name, std::vector<std::string>* trace)
+        : VlTask(s), name_(std::move(name)), trace_(trace) {}
+    TraceTask(VlTask* p, std::string name, std::vector<std::string>* trace)
+        : VlTask(p), name_(std::move(name)), trace_(trace) {}
+    ~TraceTask() override { trace_->push_back(name_ + "~"); }
+
+    void Pre() override { Hook("Pre"); }
+    void PreOut() override { Hook("PreOut"); }
+    void Main() override { Hook("Main"); if (onMain) onMain(); }
+    void MainOut() override { Hook("MainOut"); }
+    void Draw() override { Hook("Draw"); drawCondition = GetCondition(); }
+    void DrawOut() override { Hook("DrawOut"); }
+    void Post() override { Hook("Post"); }
+    void PostOut() override { Hook("PostOut"); }
+    PxBool QueryDestroy() override { return agree; }
+
+    std::function<void()> onMain;
+    PxBool agree = PX_TRUE;
+    PxUint32 drawCondition = 0;
+
+private:
+    void Hook(const char* what) { trace_->push_back(name_ + "." + what); }
+    std::string name_;
+    std::vector<std::string>* trace_;
+};
+
+// Root A with children B then C; B with child D.
+struct Tree {
+    std::vector<std::string> trace;  // outlives the system, whose teardown still traces
+    VlTaskSystem sys;
+    TraceTask* a = new TraceTask(&sys, "A", &trace);
+    TraceTask* b = new TraceTask(a, "B", &trace);
+    TraceTask* c = new TraceTask(a, "C", &trace);
+    TraceTask* d = new TraceTask(b, "D", &trace);
+};
+
+using Trace = std::vector<std::string>;
+
+}  // namespace
+
+TEST(VlTask, PrePassVisitsInCreationOrderDepthFirst)
+{
+    Tree t;
+    t.sys.ExecPre();
+    EXPECT_EQ(t.trace, (Trace{"A.Pre", "B.Pre", "D.Pre", "D.PreOut", "B.PreOut", "C.Pre", "C.PreOut", "A.PreOut"}));
+    EXPECT_EQ(t.sys.GetTaskCounter(), 4);
+    EXPECT_EQ(t.sys.GetStatus(), VlTaskSystem::STATUS_Over);
+    EXPECT_EQ(t.a->GetId(), 1u);
+    EXPECT_EQ(t.d->GetId(), 4u);
+    EXPECT_EQ(t.a->GetTag(), PX_TAG('T', 'A', 'S', 'K'));
+}
+
+TEST(VlTask, KillDuringMainSkipsSubtreeAndCleanUpDeletesIt)
+{
+    Tree t;
+    const PxSint32 before = VlTask::GetTaskNumber();
+    t.a->onMain = [&] { t.b->Kill(); };
+    t.sys.ExecMain();
+    EXPECT_EQ(t.trace, (Trace{"A.Main", "C.Main", "C.MainOut", "A.MainOut"}));
+    t.trace.clear();
+    t.sys.ExecCleanUp();
+    // B's own destructor body runs before the base destructor deletes D.
+    EXPECT_EQ(t.trace, (Trace{"B~", "D~"}));
+    EXPECT_EQ(VlTask::GetTaskNumber(), before - 2);
+    EXPECT_EQ(t.a->GetChild(), t.c);
+    t.trace.clear();
+    t.sys.ExecPost();
+    EXPECT_EQ(t.trace, (Trace{"A.Post", "C.Post", "C.PostOut", "A.PostOut"}));
+}
+
+TEST(VlTask, RefusalKeepsTheWholeSubtreeUntilItAgrees)
+{
+    Tree t;
+    t.b->Kill();
+    t.d->agree = PX_FALSE;
+    t.sys.ExecCleanUp();
+    EXPECT_TRUE(t.trace.empty());
+    t.sys.ExecMain();
+    EXPECT_EQ(t.trace, (Trace{"A.Main", "C.Main", "C.MainOut", "A.MainOut"}));
+    t.trace.clear();
+    t.d->agree = PX_TRUE;
+    t.sys.ExecCleanUp();
+    EXPECT_EQ(t.trace, (Trace{"B~", "D~"}));
+}
+
+TEST(VlTask, ChildSkipBitKeepsOwnHooks)
+{
+    Tree t;
+    t.a->SetCondition(VL_TASK_STOP_CH_MAIN);
+    t.sys.ExecMain();
+    EXPECT_EQ(t.trace, (Trace{"A.Main", "A.MainOut"}));
+}
+
+TEST(VlTask, DrawMaskSkipsOwnDrawButNotChildren)
+{
+    Tree t;
+    t.b->SetCondition(VL_TASK_DRAW_MODE);
+    t.sys.ExecDraw();
+    EXPECT_EQ(t.trace, (Trace{"A.Draw", "D.Draw", "D.DrawOut", "C.Draw", "C.DrawOut", "A.DrawOut"}));
+    // During its hook a drawn task sees the mode in its condition; afterwards it is gone.
+    EXPECT_EQ(t.a->drawCondition & VL_TASK_DRAW_MODE, VL_TASK_DRAW_MODE);
+    EXPECT_EQ(t.a->GetCondition() & VL_TASK_DRAW_MODE, 0u);
+}
+
+TEST(VlTask, SleepAndAwakeRestoreTheCondition)
+{
+    Tree t;
+    t.a->SetCondition(0x00000100);
+    const PxUint32 before = t.a->GetCondition();
+    t.a->Sleep();
+    EXPECT_EQ(t.a->GetCondition(), before | 0x0EF08000u);
+    t.sys.ExecPre();
+    t.sys.ExecDraw();
+    EXPECT_TRUE(t.trace.empty());
+    t.a->Awake();
+    EXPECT_EQ(t.a->GetCondition(), before);
+}
+
+TEST(VlTask, SiblingCreatedDuringPassIsVisitedInTheSamePass)
+{
+    Tree t;
+    TraceTask* e = nullptr;
+    t.b->onMain = [&] { e = new TraceTask(t.a, "E", &t.trace); };
+    t.sys.ExecMain();
+    EXPECT_EQ(t.trace, (Trace{"A.Main", "B.Main", "D.Main", "D.MainOut", "B.MainOut", "C.Main", "C.MainOut",
+                              "E.Main", "E.MainOut", "A.MainOut"}));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->GetId(), 5u);
+}
+
+TEST(VlTask, ChildCreatedDuringParentPreGetsItsPre)
+{
+    Trace trace;
+    VlTaskSystem sys;
+    struct Spawner : TraceTask {
+        using TraceTask::TraceTask;
+        Trace* tr = nullptr;
+        void Pre() override { TraceTask::Pre(); new TraceTask(this, "K", tr); }
+    };
+    auto* s = new Spawner(&sys, "S", &trace);
+    s->tr = &trace;
+    sys.ExecPre();
+    EXPECT_EQ(trace, (Trace{"S.Pre", "K.Pre", "K.PreOut", "S.PreOut"}));
+}
+
+TEST(VlTask, SearchSkipsKilledCheckExistDoesNot)
+{
+    Tree t;
+    t.d->Kill();
+    EXPECT_EQ(t.a->Search(t.c->GetId()), t.c);
+    EXPECT_EQ(t.a->Search(t.d->GetId()), nullptr);
+    EXPECT_EQ(t.a->CheckExist(t.d->GetId()), t.d);
+    EXPECT_EQ(t.a->Search(t.d->GetId(), t.b), nullptr);
+    EXPECT_EQ(t.a->CheckExist(t.d->GetId(), t.b), t.d);
+    EXPECT_EQ(t.a->Search(99), nullptr);
+}
+
+TEST(VlTask, UnlinkedTasksAreReportedAndSleep)
+{
+    const PxSint32 before = VlTask::GetTaskNumber();
+    {
+        VlTask orphan(static_cast<VlTaskSystem*>(nullptr));
+        EXPECT_EQ(orphan.GetCondition() & VL_TASK_SLEEP_MASK, VL_TASK_SLEEP_MASK);
+        VlTask child(static_cast<VlTask*>(nullptr));
+        EXPECT_EQ(child.GetParent(), nullptr);
+    }
+    EXPECT_EQ(VlTask::GetTaskNumber(), before);
+}
+
+TEST(VlTask, KillFamilyAndSystemTeardown)
+{
+    std::vector<std::string> trace;
+    const PxSint32 before = VlTask::GetTaskNumber();
+    {
+        VlTaskSystem sys;
+        auto* a = new TraceTask(&sys, "A", &trace);
+        auto* b = new TraceTask(a, "B", &trace);
+        new TraceTask(b, "D", &trace);
+        new TraceTask(&sys, "Z", &trace);
+        a->KillFamily();
+        EXPECT_TRUE(b->CheckKill());
+        EXPECT_FALSE(a->CheckKill());
+        sys.ExecCleanUp();
+        EXPECT_EQ(a->GetChild(), nullptr);
+        EXPECT_EQ(trace, (Trace{"B~", "D~"}));
+    }
+    EXPECT_EQ(VlTask::GetTaskNumber(), before);
+    EXPECT_EQ(trace.back(), "Z~");
+}
+
+TEST(VlTask, CleanUp2DeletesWithoutAsking)
+{
+    Tree t;
+    t.b->Kill();
+    t.d->agree = PX_FALSE;
+    t.sys.ExecCleanUp2();
+    EXPECT_EQ(t.trace, (Trace{"D~", "B~"}));
+    EXPECT_EQ(t.a->GetChild(), t.c);
+}
+
+#if PX_DEBUG
+TEST(VlTaskDeathTest, ChildCreatedDuringCleanUpAsserts)
+{
+    struct Maker : VlTask {
+        using VlTask::VlTask;
+        PxBool QueryDestroy() override { new VlTask(static_cast<VlTask*>(parentOf)); return PX_TRUE; }
+        VlTask* parentOf = nullptr;
+    };
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            VlTaskSystem sys;
+            auto* root = new VlTask(&sys);
+            auto* m = new Maker(root);
+            m->parentOf = root;
+            m->Kill();
+            sys.ExecCleanUp();
+        },
+        "ASSERT! \"_mt_system->_mt_system_status != VlTaskSystem::STATUS_CleanUp\"");
+}
+#endif

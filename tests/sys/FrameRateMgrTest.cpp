@@ -1,0 +1,115 @@
+#include "FrameRateMgr.h"
+#include "PxTimer.h"
+#include "harw/PxClock.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+struct FrameRateFixture : ::testing::Test {
+    void SetUp() override
+    {
+        previous = PxClockSetSource(&clock);
+        PxTimerSystemInitialize(nullptr);
+        FRAMERATE_CONFIG cfg{};
+        cfg.m_bEnableVSync = 1;
+        cfg.m_wUnitVcnt = 1;
+        cfg.m_wMaxVcnt = 1;
+        cfg.m_wVcntMicroSec = 16666;
+        FrameRateMgr_Init(&cfg);
+    }
+    void TearDown() override
+    {
+        FrameRateMgr_Finish();
+        PxClockSetSource(previous);
+    }
+    void Frame(PxUint64 micro)
+    {
+        clock.Advance(micro);
+        FrameRateMgr_ExecServer();
+    }
+    PxFakeClock clock;
+    PxClockSource* previous = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FrameRateFixture, VsyncCountsSkipsAndTimeSteps)
+{
+    struct Case { PxUint64 elapsed; PxUint32 vcnt; PxSint32 skip; float step; PxUint32 ticks; } cases[] = {
+        {16000, 1, 0, 1.0f, 5},
+        {40000, 2, 1, 1.0f, 10},
+        {70000, 4, 2, 4.0f / 3.0f, 20},
+        {8000, 0, 0, 0.0f, 0},
+        {16666 * 3, 3, 2, 1.0f, 15},
+    };
+    for (const Case& c : cases) {
+        Frame(c.elapsed);
+        EXPECT_EQ(FrameRateMgr_GetDiffByVcnti(), c.vcnt) << c.elapsed;
+        EXPECT_EQ(FrameRateMgr_GetSkipFrames(), c.skip) << c.elapsed;
+        EXPECT_FLOAT_EQ(FrameRateMgr_GetDiffByVcntPerSkips(), c.step) << c.elapsed;
+        EXPECT_EQ(FrameRateMgr_GetDiffByFticki(), c.ticks) << c.elapsed;
+    }
+}
+
+TEST_F(FrameRateFixture, NoSkippingWhenTheMaximumIsZero)
+{
+    FrameRateMgr_SetMaxSkipFrames(0);
+    Frame(70000);
+    EXPECT_EQ(FrameRateMgr_GetDiffByVcnti(), 1u);
+    EXPECT_EQ(FrameRateMgr_GetSkipFrames(), 0);
+    EXPECT_EQ(FrameRateMgr_GetDiffByFticki(), 20u);  // still the measured count
+}
+
+TEST_F(FrameRateFixture, DecrementStopsAtZero)
+{
+    Frame(50000);
+    EXPECT_EQ(FrameRateMgr_GetSkipFrames(), 2);
+    EXPECT_EQ(FrameRateMgr_DecrementSkipFrames(), 1);
+    EXPECT_EQ(FrameRateMgr_DecrementSkipFrames(), 0);
+    EXPECT_EQ(FrameRateMgr_DecrementSkipFrames(), 0);
+}
+
+TEST_F(FrameRateFixture, AverageChangesEveryTwentiethFrame)
+{
+    for (int i = 0; i < 19; ++i) Frame(16666);
+    EXPECT_FLOAT_EQ(FrameRateMgr_GetFrameCount(), 0.0f);
+    Frame(16666);
+    EXPECT_FLOAT_EQ(FrameRateMgr_GetFrameCount(), 60.0f);
+    for (int i = 0; i < 19; ++i) Frame(20000);
+    EXPECT_FLOAT_EQ(FrameRateMgr_GetFrameCount(), 60.0f);
+    Frame(20000);
+    EXPECT_FLOAT_EQ(FrameRateMgr_GetFrameCount(), 50.0f);
+}
+
+TEST_F(FrameRateFixture, ZeroLengthFrameIsNoSample)
+{
+    for (int i = 0; i < 19; ++i) Frame(16666);
+    Frame(0);
+    EXPECT_FLOAT_EQ(FrameRateMgr_GetFrameCount(), 0.0f);
+    Frame(16666);
+    EXPECT_FLOAT_EQ(FrameRateMgr_GetFrameCount(), 60.0f);
+}
+
+TEST_F(FrameRateFixture, ChangeFrameRateStoresTheLimits)
+{
+    FrameRateMgr_SetExecOptQuery(nullptr);
+    FrameRateMgr_ChangeFrameRate(5, 20);
+    EXPECT_EQ(FrameRateMgr_GetConfig()->m_wMinFtick, 5u);
+    EXPECT_EQ(FrameRateMgr_GetConfig()->m_wMaxFtick, 20u);
+#if PX_DEBUG
+    FrameRateMgr_SetExecOptQuery([](int option) -> PxBool { return option == 1; });
+    FrameRateMgr_ChangeFrameRate(5, 20);
+    EXPECT_EQ(FrameRateMgr_GetConfig()->m_wMaxFtick, 5u);
+    FrameRateMgr_SetExecOptQuery(nullptr);
+#endif
+}
+
+#if PX_DEBUG
+TEST(FrameRateMgrDeathTest, SkipFacadesNeedTheManager)
+{
+    EXPECT_DEATH({ dup2(2, 1); FrameRateMgr_GetSkipFrames(); }, "ASSERT! \"pFrameRateMgr != NULL\"");
+}
+#endif

@@ -1,0 +1,90 @@
+#include "DvSystem.h"
+#include "PxTimer.h"
+#include "SysMain.h"
+#include "harw/PxClock.h"
+#include "task/VlTask.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_trace;
+
+class PassTask : public VlTask {
+public:
+    using VlTask::VlTask;
+    void Pre() override { g_trace.push_back("Pre"); }
+    void Main() override { g_trace.push_back("Main"); }
+    void Draw() override { g_trace.push_back("Draw"); }
+    void Post() override { g_trace.push_back("Post"); }
+};
+
+}  // namespace
+
+TEST(SysMain, TaskMainRunsThePassesItIsGiven)
+{
+    EXPECT_TRUE(TaskMain(0x1F));  // no task system: a successful no-op
+    ASSERT_TRUE(TaskInit());
+    new PassTask(g_TaskSystem);
+    g_trace.clear();
+    EXPECT_TRUE(TaskMain(0));
+    EXPECT_TRUE(g_trace.empty());
+    TaskMain(0x1F);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"Pre", "Main", "Draw", "Post"}));
+    g_trace.clear();
+    TaskMain(0x01);
+    TaskMain(0x06);
+    TaskMain(0x18);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"Pre", "Main", "Draw", "Post"}));
+    EXPECT_TRUE(TaskExit());
+    EXPECT_EQ(g_TaskSystem, nullptr);
+}
+
+TEST(SysMain, TimedServersRunOnlyAfter8000Microseconds)
+{
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerInitialize(nullptr);
+    PxTimerClear();
+    clock.Advance(20000);
+    UserServerExecute(0);
+    const PxUint64 first = UserServerGetPrevTimer();
+    EXPECT_EQ(first, 20000u);
+    clock.Advance(5000);
+    UserServerExecute(0);
+    EXPECT_EQ(UserServerGetPrevTimer(), first);
+    clock.Advance(3000);  // exactly 8000 since the last turn
+    UserServerExecute(0);
+    EXPECT_EQ(UserServerGetPrevTimer(), first);
+    clock.Advance(1);
+    UserServerExecute(0);
+    EXPECT_EQ(UserServerGetPrevTimer(), first + 8001);
+    clock.Advance(50000);
+    UserServerExecute(0x1E0);  // whole timed group masked: the timer is not touched
+    EXPECT_EQ(UserServerGetPrevTimer(), first + 8001);
+    PxClockSetSource(previous);
+}
+
+TEST(SysMain, DvSystemConfigureForTheGame)
+{
+    DvSystemConfigure cfg;
+    DvSystemConfigureDefaults(&cfg, 1, 1);
+    SetDvSystemConfigure(&cfg, 1360, 768);
+    EXPECT_FLOAT_EQ(cfg.frame_per_second, 59.94f);
+    EXPECT_EQ(cfg.frame_change_count, 1u);
+    EXPECT_EQ(cfg.screen_width, 1360u);
+    EXPECT_EQ(cfg.virtual_height, 768u);
+    EXPECT_EQ(cfg.window_mode, 1);
+    EXPECT_EQ(cfg.shader_useruniform_num, 23u);
+    EXPECT_EQ(cfg.texture_manage_num, 4096);
+    EXPECT_EQ(cfg.entry_buffer_size, 0x1000000);
+    EXPECT_EQ(cfg.vtx_pool_size, 0x180000);
+    EXPECT_EQ(cfg.print_buffer_size, 3584);
+    EXPECT_EQ(cfg.print_line_buffer_size, 512);
+    EXPECT_EQ(cfg.object_buffer_size, 0);
+    EXPECT_EQ(cfg.system_heap_size, 0);
+    EXPECT_STREQ(GetModuleDir(), "./");
+}
