@@ -198,6 +198,7 @@ HbbJvsNode* HbbJvsBus::NodeByAddress(PxUint8 address)
 
 PxUint32 HbbJvsBus::Sense() const
 {
+    if (m_senseOverride) return m_senseOverride;
     if (m_nodes.empty()) return 2;
     for (const auto& n : m_nodes)
         if (n->address == 0) return 3;

@@ -41,10 +41,13 @@ public:
     // and returns true, or returns false when no node answers.
     bool Transfer(const PxUint8* frame, int length, std::vector<PxUint8>& reply);
 
-    // Test hook: the next reply goes out with its checksum off by one.
+    // Test hooks: the next reply goes out with its checksum off by one; the
+    // sense line reads a fixed state (0: follow the nodes).
     void CorruptNextChecksum() { m_corruptNext = true; }
+    void OverrideSense(PxUint32 state) { m_senseOverride = state; }
 
 private:
     std::vector<std::unique_ptr<HbbJvsNode>> m_nodes;
     bool m_corruptNext = false;
+    PxUint32 m_senseOverride = 0;
 };

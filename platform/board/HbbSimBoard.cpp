@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -135,7 +136,10 @@ std::vector<PxUint8> HbbSimBoard::SysInfoImage() const
     memcpy(&image[32], m_config.bootVersion, 4);
     memcpy(&image[64], m_config.firmVersion, 4);
     // The firmware keeps these six words in the other byte order.
-    for (PxUint32 at : {32u, 36u, 40u, 64u, 68u, 72u}) std::swap(image[at], image[at + 3]), std::swap(image[at + 1], image[at + 2]);
+    for (PxUint32 at : {32u, 36u, 40u, 64u, 68u, 72u}) {
+        std::swap(image[at], image[at + 3]);
+        std::swap(image[at + 1], image[at + 2]);
+    }
     memcpy(&image[96], m_config.serial.data(), m_config.serial.size() < 16 ? m_config.serial.size() : 16);
     return image;
 }

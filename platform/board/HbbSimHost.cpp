@@ -1,6 +1,7 @@
 // Simulated cabinet host and its driver device.
 #include "HbbSimHost.h"
 
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -63,7 +64,7 @@ PxSint32 HbbSimHost::ReadSystemFile(const char* path, void* buffer, PxUint32 siz
 {
     if (!path || !buffer) return -1;
     if (strncmp(path, kHwmonDir, strlen(kHwmonDir)) == 0) return ReadHwmonFile(path + strlen(kHwmonDir), buffer, size);
-    if (strcmp(path, "/proc/bus/pci/00/1f.0") != 0) return -1;
+    if (m_pciMissing || strcmp(path, "/proc/bus/pci/00/1f.0") != 0) return -1;
     // The chipset's configuration space: PM base at 0x40, GPIO base at 0x58,
     // each with bit 0 set as the hardware reports an I/O base.
     PxUint8 config[256];
@@ -117,6 +118,18 @@ PxSint32 HbbSimHost::ReadHwmonFile(const char* name, void* buffer, PxUint32 size
 PxUint32 HbbSimHost::PortRead32(PxUint16 port) { return m_switchBank.PortRead32(port); }
 void HbbSimHost::PortWrite32(PxUint16 port, PxUint32 value) { m_switchBank.PortWrite32(port, value); }
 void HbbSimHost::PortWrite8(PxUint16 port, PxUint8 value) { m_switchBank.PortWrite8(port, value); }
+
+std::string HbbSimDefaultStateDir()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = 0;
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return dir.substr(0, slash) + "/state";
+}
 
 bool HbbSimInstall(const HbbSimConfig& config)
 {

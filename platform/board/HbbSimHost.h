@@ -11,6 +11,7 @@
 #include "jxHost.h"
 
 #include <memory>
+#include <string>
 
 class HbbSimHost : public JxHost {
 public:
@@ -41,6 +42,7 @@ public:
     // ---- test hooks ----------------------------------------------------------------------
     void SetIoPrivilegeDenied(bool denied) { m_privilegeDenied = denied; }
     void SetDeviceMissing(bool missing) { m_deviceMissing = missing; }
+    void SetPciConfigMissing(bool missing) { m_pciMissing = missing; }
     PxSint32 IoPrivilege() const { return m_privilege; }
     PxUint32 LastTone() const { return m_lastTone; }
     int OpenDevices() const { return m_openDevices; }
@@ -54,10 +56,15 @@ private:
     std::string m_hwmonRoot;
     bool m_privilegeDenied = false;
     bool m_deviceMissing = false;
+    bool m_pciMissing = false;
     PxSint32 m_privilege = 0;
     PxUint32 m_lastTone = 0;
     int m_openDevices = 0;
 };
+
+// The program's state directory: "state" beside its binary (empty when the
+// binary's path cannot be read).
+std::string HbbSimDefaultStateDir();
 
 // Program start-up: builds the simulated cabinet and registers it with the
 // board library. False (and nothing registered) when its state cannot be set up.

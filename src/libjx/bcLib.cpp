@@ -118,7 +118,7 @@ void bcCleanUpTargetCommandArea()
     BcDeadline deadline;
     while (device->Select(0, 200000) > 0 && !deadline.Expired()) {
         PxUint32 words[8];
-        device->Ioctl(BC_IOCTL_READ_TARGET, uintptr_t(words));
+        if (device->Ioctl(BC_IOCTL_READ_TARGET, uintptr_t(words)) < 0) break;
     }
 }
 
@@ -254,6 +254,7 @@ void bcCmdUnlock(PxSint32 id)
 PxSint32 bcWaitAckOld(PxSint32 id, PxUint32* results, PxUint32 mode)
 {
     if (PxUint32(id) > 127u) return BC_WAIT_BAD_ID_OLD;
+    if (!s_state.device) return BC_WAIT_DRIVER_ERROR;
     BcDeadline deadline;
     for (;;) {
         bcReadTargetCommand();
@@ -269,5 +270,7 @@ PxSint32 bcWaitAckOld(PxSint32 id, PxUint32* results, PxUint32 mode)
             bcCmdUnlock(id);
             return BC_WAIT_DRIVER_ERROR;
         }
+        // A device whose wait fails at once must not spin.
+        PxClockSleepMicro(BC_POLL_MICRO);
     }
 }

@@ -249,9 +249,9 @@ PxSint32 jxJvsSendRequest(const JX_JVS_REQ* request)
         }
     }
     if (!slot) return JX_JVS_ERR_RESOURCE;
+    if (bcShmCopyTo(slot->reqOffset, escaped, PxUint32(length)) != length) return JX_JVS_ERR_RESOURCE;
     slot->busy = PX_TRUE;
     slot->node = request->Node;
-    bcShmCopyTo(slot->reqOffset, escaped, PxUint32(length));
     slot->id = bcCmdJvsUpdateReq(slot->reqOffset, PxUint32(length), slot->ackOffset, kBlockSize);
     return 0;
 }

@@ -61,6 +61,21 @@ TEST_F(BcTransport, LibraryStartHonoursItsParameters)
     EXPECT_EQ(m_host->OpenDevices(), 0);
 }
 
+TEST_F(BcTransport, MissingChipsetFileLeavesTheBasesUnread)
+{
+    Start();
+    jxLibExit();
+    m_host->SetPciConfigMissing(true);
+    JxMessageCapture capture;
+    jxLibDebugLevel = 1;
+    EXPECT_EQ(jxLibInit(nullptr), 0);
+    jxLibDebugLevel = 0;
+    EXPECT_EQ(capture.Text(), "[err]jxLibInit: cannot open /proc/bus/pci/00/1f.0\n");
+    EXPECT_EQ(jxLibContext.pciRead, 0);
+    EXPECT_EQ(jxLibContext.gpioBase, 0);
+    EXPECT_EQ(jxLibIsBasebdAvailable(), 1);
+}
+
 TEST_F(BcTransport, DeniedIoPrivilegeFailsTheStart)
 {
     Start();
@@ -240,6 +255,17 @@ TEST_F(BcTransport, OldInterfaceIdsWrapAt32Outstanding)
     // Commands with bits 12-15 use the high range.
     bcCmdUnlock(6);
     EXPECT_EQ(SendCode(0x1000), 70);
+}
+
+TEST_F(BcTransport, WaitsWithoutADeviceFailAtOnce)
+{
+    for (PxUint32 version : {0x01000000u, 0u}) {
+        HbbSimConfig config;
+        config.driverVersion = version;
+        Restart(config);
+        jxLibExit();
+        EXPECT_EQ(bcWaitAck(3, nullptr, 0), BC_WAIT_DRIVER_ERROR) << version;
+    }
 }
 
 TEST_F(BcTransport, OldInterfaceBusyHostAreaRefusesAfter5ms)

@@ -257,3 +257,23 @@ TEST_F(JvsBus, SilentBoardFailsStartWithinTheTimeout)
     EXPECT_LT(waited, 13000000u);
     EXPECT_EQ(Board().WindowBlocksInUse(), 0u);
 }
+
+TEST_F(JvsBus, SenseStatesThatStopTheStart)
+{
+    const struct { PxUint32 sense; const char* message; } cases[] = {
+        {BC_JVS_SENSE_ADDRESSED, "[err]Reset Error1\n"},
+        {5, "[err]Reset Error2\n"},
+    };
+    for (const auto& c : cases) {
+        HbbSimConfig config;
+        Restart(config);
+        Board().Jvs().OverrideSense(c.sense);
+        JxMessageCapture capture;
+        jxJvsDebugLevel = 1;
+        EXPECT_EQ(jxJvsInit(), JX_JVS_ERR_FAILED);
+        jxJvsDebugLevel = 0;
+        EXPECT_EQ(capture.Text(), c.message);
+        EXPECT_EQ(jxJvsCheckInit(), 0);
+        EXPECT_EQ(Board().WindowBlocksInUse(), 0u);
+    }
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -272,4 +274,48 @@ TEST(JvsFrame, PayoutAndDisplayReportsAreRead)
     EXPECT_EQ(sw[0], 0xC1);
     EXPECT_EQ(sw[1], 0xC2);
     EXPECT_EQ(sw[2], 0x00);
+}
+
+// Replies are the node's bytes: whatever they hold, indexing and reading
+// stay inside the packet, and a reply that indexes cleanly has every report
+// byte inside its data.
+TEST(JvsFrame, RandomRepliesStayInsideThePacket)
+{
+    JX_JVS_REQ q;
+    jxJvspClearPacket(&q, 1);
+    ASSERT_EQ(jxJvspReqIoId(&q), 0);
+    ASSERT_EQ(jxJvspReqSwInput(&q, 2, 2), 0);
+    ASSERT_EQ(jxJvspReqNodeFunctionInfo(&q), 0);
+    ASSERT_EQ(jxJvspReqCoinInput(&q, 2), 0);
+    ASSERT_EQ(jxJvspReqAnalogInput(&q, 8), 0);
+    PxUint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return PxUint8(seed >> 16);
+    };
+    int indexed = 0;
+    for (int round = 0; round < 5000; ++round) {
+        JX_JVS_ACK a;
+        memset(&a, 0xCC, sizeof a);
+        a.PacketLen = next();
+        for (int i = 0; i < 256; ++i) {
+            // Mostly small bytes, so zero terminators and normal reports occur.
+            const PxUint8 b = next();
+            a.Packet[i] = (b & 0x80) ? PxUint8(b & 0x03) : b;
+        }
+        if (jxJvspMakeReportIndex(&q, &a) != 0) continue;
+        ++indexed;
+        for (int i = 0; i < 5; ++i) ASSERT_LT(a.ReportIndex[i], a.PacketLen - 1) << round;
+        char text[256];
+        PxUint8 out[16];
+        JX_JVS_NODE_FUNCTION_INFO f;
+        PxUint8 players = 0;
+        jxJvspAckIoId(&q, &a, text);
+        jxJvspAckSwInput(&q, &a, 1, 2, out);
+        jxJvspAckNodeFunctionInfo(&q, &a, &f);
+        jxJvspAckCoinInput(&q, &a, 2, out);
+        jxJvspAckAnalogInput(&q, &a, 7, out);
+        jxJvspAckCommandRevision(&q, &a, &players);
+    }
+    EXPECT_GT(indexed, 0);
 }

@@ -156,3 +156,10 @@ TEST(HbbSimBoard, PanelClampsCountersAndIgnoresBadIndices)
     panel.SetOutputBit(24, true);
     EXPECT_EQ(panel.OutputChanges(), 1u);
 }
+
+TEST(HbbSimBoard, DefaultStateDirectoryLiesBesideTheBinary)
+{
+    const std::string dir = HbbSimDefaultStateDir();
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe");
+    EXPECT_EQ(dir, (exe.parent_path() / "state").string());
+}
