@@ -12,6 +12,18 @@ void HbbInputPanel::SetSystem(PxUint8 bits)
     m_system = bits;
 }
 
+void HbbInputPanel::SetCabinetSwitches(PxUint8 bits)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cabinet = bits & (kCabinetTest | kCabinetService);
+}
+
+PxUint8 HbbInputPanel::CabinetSwitches() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_cabinet;
+}
+
 void HbbInputPanel::SetSwitches(int player, int byte, PxUint8 bits)
 {
     if (player < 0 || player >= kPlayers || byte < 0 || byte >= kSwitchBytes) return;

@@ -17,6 +17,12 @@ public:
 
     // System switch byte (bit 7 TEST on the JVS system byte).
     void SetSystem(PxUint8 bits);
+    // The main board's push switches, read through its switch bank (not the
+    // JVS node): bit 0 TEST, bit 1 SERVICE.
+    static constexpr PxUint8 kCabinetTest = 0x01;
+    static constexpr PxUint8 kCabinetService = 0x02;
+    void SetCabinetSwitches(PxUint8 bits);
+    PxUint8 CabinetSwitches() const;
     // One switch byte of a player (player 0..1, byte 0..1); bit 7 of byte 0 is START.
     void SetSwitches(int player, int byte, PxUint8 bits);
     void SetAnalog(int channel, PxUint16 value);
@@ -44,6 +50,7 @@ private:
 
     mutable std::mutex m_mutex;
     PxUint8  m_system = 0;
+    PxUint8  m_cabinet = 0;
     PxUint8  m_switches[kPlayers][kSwitchBytes] = {};
     PxUint16 m_analog[kAnalogChannels] = {};
     PxUint16 m_coins[kCoinSlots] = {};

@@ -393,6 +393,13 @@ PxSint32 HbbSimBoard::Ioctl(PxUint32& position, PxUint32 request, uintptr_t arg)
         const BC_SRAM_WRITE& r = *reinterpret_cast<const BC_SRAM_WRITE*>(arg);
         if (m_sramFails || !r.src || PxUint64(r.dst) + r.len > kSramSize) return -1;
         m_sramSteps.push_back(r.len);
+        if (m_sramBudget >= 0 && PxSint64(r.len) > m_sramBudget) {
+            const PxUint32 kept = PxUint32(m_sramBudget);
+            m_sramBudget = 0;
+            if (kept) SramWrite(r.dst, r.src, kept);
+            return -1;
+        }
+        if (m_sramBudget > 0) m_sramBudget -= r.len;
         return SramWrite(r.dst, r.src, r.len) ? 0 : -1;
     }
     case BC_IOCTL_SRAM_READ: {
@@ -460,6 +467,12 @@ void HbbSimBoard::ForceResult(PxUint32 code, PxSint32 result)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (result == 0) m_forced.erase(code);
     else m_forced[code] = result;
+}
+
+void HbbSimBoard::SetSramWriteBudget(PxSint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sramBudget = bytes < 0 ? -1 : bytes;
 }
 
 void HbbSimBoard::SetSramFails(bool fails)

@@ -3,8 +3,8 @@
 // allocator, the SRAM (a file in the state directory), the flash, a small
 // base-board EEPROM and log store, and the JVS bus; it runs the commands the
 // board library sends, on every interface generation (old, 0.15, 1.00).
-// Room is left for further cabinet parts (main-board EEPROM, switch bank,
-// hardware monitor) beside it in HbbSimHost.
+// The main-board parts (EEPROM, switch bank, hardware monitor) sit beside it
+// in HbbSimHost.
 // Sections of the .cpp: [start] [window] [sram] [commands] [driver requests]
 #pragma once
 #include "HbbJvsBus.h"
@@ -19,6 +19,9 @@
 
 struct HbbSimConfig {
     std::string stateDir;                    // SRAM file "sram.bin" here; empty: memory only
+    // Hardware-monitor files ("in0_input" ...) are read here; empty: fixed
+    // readings of a healthy cabinet.
+    std::string hwmonRoot;
     PxUint32 driverVersion = BC_DRIVER_VERSION_100;
     bool     versionRequestFails = false;
     int      jvsNodes = 1;                   // nodes on the JVS bus
@@ -57,6 +60,10 @@ public:
     // Forces the result of a code's commands (0: normal running).
     void ForceResult(PxUint32 code, PxSint32 result);
     void SetSramFails(bool fails);
+    // Power is lost after this many more SRAM bytes written: the step under
+    // way keeps only the bytes that fit and fails, as do later steps, until
+    // the budget is set again. Negative: no limit.
+    void SetSramWriteBudget(PxSint64 bytes);
     void SetHostAreaBusy(bool busy);
     void SetWindowAllocFails(bool fails);
     PxUint32 SramStepCount() const;              // SRAM requests answered so far
@@ -110,6 +117,7 @@ private:
     std::map<PxUint32, bool> m_silent;
     std::map<PxUint32, PxSint32> m_forced;
     bool m_sramFails = false;
+    PxSint64 m_sramBudget = -1;
     bool m_hostBusy = false;
     bool m_allocFails = false;
     bool m_started = false;                       // old and 0.15: start request seen

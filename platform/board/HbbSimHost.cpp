@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +25,13 @@ std::unique_ptr<HbbSimHost> s_installed;
 
 }  // namespace
 
-HbbSimHost::HbbSimHost(const HbbSimConfig& config) : m_board(config) {}
+HbbSimHost::HbbSimHost(const HbbSimConfig& config)
+    : m_board(config), m_eeprom(config.stateDir), m_switchBank(config.stateDir, kGpioBase, kPmBase),
+      m_hwmonRoot(config.hwmonRoot)
+{
+    // The cabinet's TEST and SERVICE buttons sit on the panel the PC feeds.
+    if (m_board.Jvs().NodeCount() > 0) m_switchBank.SetPanel(&m_board.Jvs().Node(0).panel);
+}
 
 HbbSimHost::~HbbSimHost()
 {
@@ -33,6 +40,7 @@ HbbSimHost::~HbbSimHost()
 
 JxDevice* HbbSimHost::OpenDevice(const char* path)
 {
+    if (path && strcmp(path, "/dev/i2c/0") == 0) return m_eeprom.Ok() ? new HbbEepromHandle(m_eeprom) : nullptr;
     if (m_deviceMissing || !m_board.Ok() || !path || strcmp(path, "/dev/hbb") != 0) return nullptr;
     ++m_openDevices;
     return new HbbSimDevice(m_board);
@@ -41,7 +49,7 @@ JxDevice* HbbSimHost::OpenDevice(const char* path)
 void HbbSimHost::CloseDevice(JxDevice* device)
 {
     if (!device) return;
-    --m_openDevices;
+    if (dynamic_cast<HbbEepromHandle*>(device) == nullptr) --m_openDevices;
     delete device;
 }
 
@@ -54,7 +62,9 @@ PxSint32 HbbSimHost::SetIoPrivilege(PxSint32 level)
 
 PxSint32 HbbSimHost::ReadSystemFile(const char* path, void* buffer, PxUint32 size)
 {
-    if (m_pciMissing || !path || !buffer || strcmp(path, "/proc/bus/pci/00/1f.0") != 0) return -1;
+    if (!path || !buffer) return -1;
+    if (strncmp(path, kHwmonDir, strlen(kHwmonDir)) == 0) return ReadHwmonFile(path + strlen(kHwmonDir), buffer, size);
+    if (m_pciMissing || strcmp(path, "/proc/bus/pci/00/1f.0") != 0) return -1;
     // The chipset's configuration space: PM base at 0x40, GPIO base at 0x58,
     // each with bit 0 set as the hardware reports an I/O base.
     PxUint8 config[256];
@@ -84,6 +94,42 @@ std::string HbbSimDefaultStateDir()
     if (slash == std::string::npos) return std::string();
     return dir.substr(0, slash) + "/state";
 }
+
+PxSint32 HbbSimHost::ReadHwmonFile(const char* name, void* buffer, PxUint32 size)
+{
+    // Only the sensor files themselves: the name never leaves the root.
+    static const char* const kFiles[] = {"in0_input",   "in1_input",   "in2_input",   "in3_input",
+                                         "in4_input",   "fan1_input",  "fan2_input",  "fan3_input",
+                                         "fan4_input",  "temp1_input", "temp2_input", "temp3_input"};
+    // A healthy cabinet: rails in mV, fans in rpm, temperatures in m°C.
+    static const char* const kReadings[] = {"1504\n", "3312\n", "5040\n", "12096\n", "2496\n", "3200\n",
+                                            "3150\n", "0\n",    "0\n",    "41000\n", "38500\n", "45250\n"};
+    int index = -1;
+    for (int i = 0; i < int(sizeof kFiles / sizeof kFiles[0]); ++i)
+        if (strcmp(name, kFiles[i]) == 0) index = i;
+    if (index < 0) return -1;
+    if (m_hwmonRoot.empty()) {
+        const PxUint32 n = PxUint32(strlen(kReadings[index]));
+        const PxUint32 count = n < size ? n : size;
+        memcpy(buffer, kReadings[index], count);
+        return PxSint32(count);
+    }
+    const std::string path = m_hwmonRoot + "/" + kFiles[index];
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    PxUint32 done = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, static_cast<char*>(buffer) + done, size - done);
+        if (n <= 0) break;
+        done += PxUint32(n);
+    }
+    close(fd);
+    return PxSint32(done);
+}
+
+PxUint32 HbbSimHost::PortRead32(PxUint16 port) { return m_switchBank.PortRead32(port); }
+void HbbSimHost::PortWrite32(PxUint16 port, PxUint32 value) { m_switchBank.PortWrite32(port, value); }
+void HbbSimHost::PortWrite8(PxUint16 port, PxUint8 value) { m_switchBank.PortWrite8(port, value); }
 
 bool HbbSimInstall(const HbbSimConfig& config)
 {

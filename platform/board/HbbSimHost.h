@@ -1,10 +1,13 @@
 // The simulated cabinet as the board library's host: opens the simulated
-// base board as the driver device "/dev/hbb", answers the I/O privilege and
-// PCI configuration requests with emulated values, and takes console tones.
-// Further cabinet parts (main-board EEPROM, switch bank, hardware monitor)
-// are to be added here beside the board.
+// base board as the driver device "/dev/hbb" and the main-board EEPROM as the
+// I2C adapter "/dev/i2c/0", answers the I/O privilege and PCI configuration
+// requests with emulated values, serves the chipset ports of the switch bank
+// and the hardware monitor's files, and takes console tones silently.
+// State directory: "sram.bin", "eeprom.bin" and "settings.txt".
 #pragma once
+#include "HbbEeprom.h"
 #include "HbbSimBoard.h"
+#include "HbbSwitchBank.h"
 #include "jxHost.h"
 
 #include <memory>
@@ -19,14 +22,22 @@ public:
     explicit HbbSimHost(const HbbSimConfig& config);
     ~HbbSimHost() override;
 
+    // Where the hardware monitor's files live on the cabinet.
+    static constexpr const char* kHwmonDir = "/sys/bus/i2c/devices/0-002e/";
+
     HbbSimBoard& Board() { return m_board; }
-    bool Ok() const { return m_board.Ok(); }
+    HbbEeprom& Eeprom() { return m_eeprom; }
+    HbbSwitchBank& SwitchBank() { return m_switchBank; }
+    bool Ok() const { return m_board.Ok() && m_eeprom.Ok() && m_switchBank.Ok(); }
 
     JxDevice* OpenDevice(const char* path) override;
     void CloseDevice(JxDevice* device) override;
     PxSint32 SetIoPrivilege(PxSint32 level) override;
     PxSint32 ReadSystemFile(const char* path, void* buffer, PxUint32 size) override;
     PxSint32 ConsoleTone(PxUint32 argument) override;
+    PxUint32 PortRead32(PxUint16 port) override;
+    void PortWrite32(PxUint16 port, PxUint32 value) override;
+    void PortWrite8(PxUint16 port, PxUint8 value) override;
 
     // ---- test hooks ----------------------------------------------------------------------
     void SetIoPrivilegeDenied(bool denied) { m_privilegeDenied = denied; }
@@ -37,7 +48,12 @@ public:
     int OpenDevices() const { return m_openDevices; }
 
 private:
+    PxSint32 ReadHwmonFile(const char* name, void* buffer, PxUint32 size);
+
     HbbSimBoard m_board;
+    HbbEeprom m_eeprom;
+    HbbSwitchBank m_switchBank;
+    std::string m_hwmonRoot;
     bool m_privilegeDenied = false;
     bool m_deviceMissing = false;
     bool m_pciMissing = false;

@@ -1,7 +1,9 @@
 // The board library's seam to the machine: the base-board driver device and
 // the few host services the library needs (I/O privilege, PCI configuration
-// file, console tone). A platform layer implements JxHost and registers it at
-// start-up; with none registered the device is absent and nothing is touched.
+// file, console tone, chipset ports). Other devices (the I2C EEPROM) open as
+// driver devices by path; system files (hardware monitor) read by path. A
+// platform layer implements JxHost and registers it at start-up; with none
+// registered the device is absent and nothing is touched.
 #pragma once
 #include "PxTypes.h"
 
@@ -36,6 +38,12 @@ public:
     // Sounds the console tone (argument as the console tone request takes it):
     // 0, -1 when the console cannot be opened, -2 when the request fails.
     virtual PxSint32 ConsoleTone(PxUint32 argument) = 0;
+    // 32-bit port access and the one-byte write of the I/O delay port, for
+    // the chipset's general-purpose I/O lines. A host without ports reads
+    // all ones and ignores writes.
+    virtual PxUint32 PortRead32(PxUint16 port) { (void)port; return 0xFFFFFFFFu; }
+    virtual void PortWrite32(PxUint16 port, PxUint32 value) { (void)port; (void)value; }
+    virtual void PortWrite8(PxUint16 port, PxUint8 value) { (void)port; (void)value; }
 };
 
 // Installs the host (null: none); returns the previous one. Not thread-safe:
