@@ -3,8 +3,31 @@
 // with the catch-up of skipped frames; the managers, modes and render passes
 // join here as they are built.
 #include "AppMain.h"
+#include "AppServices.h"
 #include "FrameRateMgr.h"
+#include "JvsMgr.h"
+#include "PxArcade.h"
 #include "SysMain.h"
+
+namespace {
+// Until the power-on phases run from the connect mode, their JVS steps run
+// here: the board is started in the first frame (phase 0) and JVS is enabled
+// once the arcade server runs (phase 2).
+PxSint32 s_jvsStartStep = 0;
+
+void JvsStartStep()
+{
+    if (s_jvsStartStep == 0) {
+        if (AppCheckJvsHave()) {
+            JvsMgr_ReqStart();
+            if (AppIsTestModeRun()) JvsMgr_GetArcadeContext(PX_TRUE)->m_bTestMode = 1;
+        }
+        s_jvsStartStep = 1;
+    } else if (s_jvsStartStep == 1 && (!AppCheckJvsHave() || JvsMgr_CheckStart())) {
+        s_jvsStartStep = 2;
+    }
+}
+}  // namespace
 
 PxBool AppInit()
 {
@@ -14,11 +37,13 @@ PxBool AppInit()
     cfg.m_wMaxVcnt = 1;
     cfg.m_wVcntMicroSec = 16666;
     FrameRateMgr_Init(&cfg);
+    InitPowerOnTimer();
     return TaskInit();
 }
 
 void AppMain()
 {
+    JvsStartStep();
     TaskMain(0x01);
     // One Main pass per video frame still to be caught up, with only the
     // texture, file and archive servers in between.
