@@ -1,5 +1,7 @@
 // Writes the sample data tree the program reads as ../fs from its own
 // directory: shooter_mkfs <directory>. Each data format adds its files here.
+#include "LedEventTable.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -21,6 +23,10 @@ int main(int argc, char** argv)
             fprintf(stderr, "shooter_mkfs: %s: %s\n", (root / d).c_str(), ec.message().c_str());
             return 1;
         }
+    }
+    if (!WriteLedEventTable(root.string())) {
+        fprintf(stderr, "shooter_mkfs: %s: cannot write led_event.tbl\n", root.c_str());
+        return 1;
     }
     return 0;
 }
