@@ -7,6 +7,7 @@
 
 #include <X11/keysym.h>
 
+#include <cmath>
 #include <memory>
 
 const HbbGunCalibration kHbbDefaultGunCalibration[2] = {
@@ -16,15 +17,24 @@ const HbbGunCalibration kHbbDefaultGunCalibration[2] = {
 
 namespace {
 
-// One axis: the outer points stand 32 pixels inside the edges, the centre at
-// the middle; linear on each side of the centre.
+// One axis: the inverse of the game's calibration, so that the aim lands on
+// the pointer. The game reads a raw value r left of the centre as
+// (r - lim) x 128 / range on a 0..256 screen, range = (centre - low) x (1 + m),
+// lim = low - range x m, m = 32 pixels over half the screen; right of it as
+// 128 + (r - centre) x 128 / range with range = (high - centre) x (1 + m).
 PxUint16 Axis(PxSint32 p, PxSint32 size, PxUint16 low, PxUint16 centre, PxUint16 high)
 {
-    const double half = size / 2.0;
-    const double inner = half - 32.0 > 1.0 ? half - 32.0 : 1.0;
-    const double d = (p - half) / inner;   // -1 at the low point, +1 at the high one
-    const double raw = d < 0 ? centre + d * (centre - low) : centre + d * (high - centre);
-    if (raw < 256.0) return 256;     // still on screen: keep clear of the "no gun" reading
+    const double m = 32.0 / (size / 2.0);
+    const double o = p * 256.0 / size;
+    double raw;
+    if (o < 128.0) {
+        const double range = (double(centre) - low) * (1.0 + m);
+        raw = double(low) - range * m + o * range / 128.0;
+    } else {
+        raw = centre + (o - 128.0) * (double(high) - centre) * (1.0 + m) / 128.0;
+    }
+    raw = std::ceil(raw);           // never short of the pixel
+    if (raw < 256.0) return 256;    // still on screen: keep clear of the "no gun" reading
     if (raw > 65535.0) return 65535;
     return PxUint16(raw);
 }
