@@ -1,5 +1,7 @@
 // The game's JVS manager: the arcade server's start, the general-output word
-// and its latch, the system switches and the power-on timer.
+// and its latch, the system switches and the power-on timer; the JVS connect
+// mode.
+// Sections: [manager] [outputs and switches] [connect mode]
 #include "JvsMgr.h"
 #include "PxArcade.h"
 #include "PxError.h"
@@ -167,6 +169,8 @@ void JvsMgr_DebugInit() {}
 void JvsMgr_DebugExit() {}
 void JvsMgr_DispDebug(PxSint32, PxSint32) {}
 
+// ---- [outputs and switches] ----------------------------------------------------------------
+
 void OutputPlStartLamp(PxSint32 p1, PxSint32 p2)
 {
     SetBit(0, p1 != 0);
@@ -232,3 +236,33 @@ void SetScrOffset()
     if (s_setUIEnvOffset) s_setUIEnvOffset(x, y);
     ++s_scrOffsetCounter;
 }
+
+// ---- [connect mode] ------------------------------------------------------------------------
+// Runs the power-on phases one per frame, then leaves for the test mode (a
+// test-mode-only run) or the mode table's next mode.
+namespace {
+const JvsConHooks* s_conHooks = nullptr;
+}
+
+void JvsCon_SetHooks(const JvsConHooks* hooks) { s_conHooks = hooks; }
+
+CJvsCon::CJvsCon(VlTask* parent) : VlTask(parent), m_Counter(0), m_Phase(0)
+{
+    if (s_conHooks && s_conHooks->soundClearOnGame) s_conHooks->soundClearOnGame();
+}
+
+void CJvsCon::Main()
+{
+    ++m_Counter;
+    // Once the phases are done the mode change is asked for once.
+    if (m_Phase < 0 || !s_conHooks || !s_conHooks->powerOnInitExec) return;
+    m_Phase = s_conHooks->powerOnInitExec(m_Phase);
+    if (m_Phase >= 0) return;
+    if (JvsMgr_AppIsTestModeRun()) {
+        if (s_conHooks->setNextMode) s_conHooks->setNextMode(MODE_TESTMODE);
+    } else if (s_conHooks->requestNextMode) {
+        s_conHooks->requestNextMode();
+    }
+}
+
+VlTask* NewJVS_CON(VlTask* parent) { return parent ? new CJvsCon(parent) : nullptr; }

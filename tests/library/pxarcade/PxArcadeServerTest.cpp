@@ -288,4 +288,60 @@ TEST_F(ArcadeServer, BrokenRecordsTakeTheirDefaultsAndAreWrittenBack)
     EXPECT_EQ(Ctx().m_Credit.m_Config.MaxCredit, 99);
 }
 
+TEST_F(ArcadeServer, WithoutTheEepromItsRecordsTakeTheirDefaults)
+{
+    HbbSimConfig config;
+    config.stateDir = m_dir + "/state";
+    m_host = std::make_unique<HbbSimHost>(config);
+    m_host->Eeprom().SetFunctions(0);
+    jxHostSet(m_host.get());
+    PxArcadeServerResetForTest();
+    ASSERT_EQ(PxArcadeServerStart(), 0);
+    ASSERT_EQ(PxArcadeServerInitialize(), 0);
+    EXPECT_LT(Ctx().m_jxEepromInit, 0);
+    EXPECT_EQ(Ctx().m_Static.m_Crc, JX_SYSDATA_CRC_MARKER);
+    EXPECT_EQ(Ctx().m_Credit.m_Config.MaxCredit, 99);
+    // The boot-id record too, not left zero.
+    EXPECT_EQ(Ctx().m_BootIdCrc.m_Crc, JX_SYSDATA_CRC_MARKER);
+    // The base-board record is still read: coins are still counted.
+    Settle();
+    Panel().InsertCoin(1);
+    Settle();
+    EXPECT_EQ(Ctx().m_Backup.m_Bookkeeping.TotalCoin, 1u);
+#if PX_DEBUG
+    EXPECT_TRUE(Said("ArcadeInit: jxBackupRecordReadDup(JX_SYSDATA_CREDIT) skipped.\n"));
+    EXPECT_TRUE(Said("ArcadeInit: jxBackupRecordReadDup(JX_SYSDATA_NETWORK eth1) skipped.\n"));
+#endif
+}
+
+TEST_F(ArcadeServer, EnumerationFailingPartWayLeavesCreditsAndBackupUnstarted)
+{
+    HbbSimConfig config;
+    config.stateDir = m_dir + "/state";
+    config.jvsNodes = 2;
+    m_host = std::make_unique<HbbSimHost>(config);
+    // The second node (table entry 1) does not know the identification command.
+    m_host->Board().Jvs().Node(1).refused = 0x10;
+    jxHostSet(m_host.get());
+    PxArcadeServerResetForTest();
+    ASSERT_EQ(PxArcadeServerStart(), 0);
+    EXPECT_EQ(PxArcadeServerInitialize(), -1);
+    EXPECT_EQ(PxArcadeServerGetStatus(), PX_ARCADE_STATUS_RUNNING);
+    EXPECT_EQ(Ctx().m_jxJvsInit, 0);
+    EXPECT_EQ(Ctx().m_jxCreditInit, -1);
+    EXPECT_EQ(Ctx().m_jxBackupInit, -1);
+    EXPECT_EQ(Ctx().m_JvsPrimary, 0);
+    // The first node still runs; its coins go nowhere and nothing is written.
+    Panel(0).InsertCoin(1);
+    Panel(0).SetAnalog(0, 0x5555);
+    Settle();
+    Settle();
+    EXPECT_EQ(Ctx().m_JvsNode[0].Analog[0].Now, 0x5555);
+    EXPECT_EQ(Ctx().m_Backup.m_Bookkeeping.TotalCoin, 0u);
+    EXPECT_EQ(Ctx().m_bBackupModified, 0);
+#if PX_DEBUG
+    EXPECT_FALSE(Said("backup updated"));
+#endif
+}
+
 }  // namespace
