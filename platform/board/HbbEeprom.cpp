@@ -64,8 +64,15 @@ PxSint32 HbbEeprom::Ioctl(PxUint32& slave, PxUint32 request, uintptr_t arg)
         return 0;
     case JX_I2C_SMBUS:
         // Nothing answers at another address.
-        if (!arg || slave != JX_EEPROM_SLAVE || Refused()) return -1;
-        return Transfer(*reinterpret_cast<const JX_I2C_SMBUS_IOCTL_DATA*>(arg));
+        if (!arg || slave != JX_EEPROM_SLAVE) {
+            PxClockSleepMicro(kRefusedMicro);
+            return -1;
+        }
+        if (Refused()) return -1;
+        if (Transfer(*reinterpret_cast<const JX_I2C_SMBUS_IOCTL_DATA*>(arg)) == 0) return 0;
+        // A failed transfer takes its time on the bus too.
+        PxClockSleepMicro(kRefusedMicro);
+        return -1;
     default:
         return -1;
     }

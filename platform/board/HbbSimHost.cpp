@@ -83,18 +83,6 @@ PxSint32 HbbSimHost::ConsoleTone(PxUint32 argument)
     return 0;
 }
 
-std::string HbbSimDefaultStateDir()
-{
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    std::string dir(path);
-    const size_t slash = dir.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    return dir.substr(0, slash) + "/state";
-}
-
 PxSint32 HbbSimHost::ReadHwmonFile(const char* name, void* buffer, PxUint32 size)
 {
     // Only the sensor files themselves: the name never leaves the root.
@@ -130,6 +118,18 @@ PxSint32 HbbSimHost::ReadHwmonFile(const char* name, void* buffer, PxUint32 size
 PxUint32 HbbSimHost::PortRead32(PxUint16 port) { return m_switchBank.PortRead32(port); }
 void HbbSimHost::PortWrite32(PxUint16 port, PxUint32 value) { m_switchBank.PortWrite32(port, value); }
 void HbbSimHost::PortWrite8(PxUint16 port, PxUint8 value) { m_switchBank.PortWrite8(port, value); }
+
+std::string HbbSimDefaultStateDir()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = 0;
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    return dir.substr(0, slash) + "/state";
+}
 
 bool HbbSimInstall(const HbbSimConfig& config)
 {

@@ -33,10 +33,12 @@ void CloseDevice(JxDevice* device)
     if (JxHost* host = jxHostGet()) host->CloseDevice(device);
 }
 
-// Repeats a transfer while it fails within the busy time, then tries once more.
+// Repeats a transfer while it fails within the busy time, then tries once
+// more. A closed device can never become ready, so it is not waited for.
 template <typename Transfer>
-bool BusyRetry(Transfer transfer)
+bool BusyRetry(JxDevice* device, Transfer transfer)
 {
+    if (!device) return false;
     timeval start, now;
     jxTimerGet(&start);
     for (;;) {
@@ -205,7 +207,7 @@ PxSint32 jxEepromWriteI2cBlock(JxDevice* device, PxUint8 command, PxUint8 length
 PxSint32 jxEepromM24CxxSetCurrentAddress(JxDevice* device, PxUint32 address)
 {
     const PxUint8 high = PxUint8(address >> 8), low = PxUint8(address);
-    if (BusyRetry([&] { return jxEepromWriteByteData(device, high, low); })) return 0;
+    if (BusyRetry(device, [&] { return jxEepromWriteByteData(device, high, low); })) return 0;
     EEPROM_MESSAGE("jxEepromM24CxxSetCurrentAddress: error. (adr=%04X)\n", address);
     return -3;
 }
@@ -228,7 +230,7 @@ PxSint32 jxEepromM24CxxWriteByte(JxDevice* device, PxUint32 address, PxUint8 val
 {
     const PxUint8 high = PxUint8(address >> 8);
     const PxUint16 word = PxUint16((address & 0xFFu) | (PxUint32(value) << 8));
-    if (!BusyRetry([&] { return jxEepromWriteWordData(device, high, word); })) {
+    if (!BusyRetry(device, [&] { return jxEepromWriteWordData(device, high, word); })) {
         EEPROM_MESSAGE("jxEepromM24CxxWriteByte: write error. (adr=%04X)\n", address);
         return -5;
     }
@@ -255,7 +257,7 @@ PxSint32 jxEepromM24CxxWritePage(JxDevice* device, PxUint32 address, PxUint32 co
     block[0] = PxUint8(address);
     if (count) memcpy(block + 1, src, count);
     const PxUint8 high = PxUint8(address >> 8);
-    if (!BusyRetry([&] { return jxEepromWriteI2cBlock(device, high, PxUint8(count + 1), block); })) {
+    if (!BusyRetry(device, [&] { return jxEepromWriteI2cBlock(device, high, PxUint8(count + 1), block); })) {
         EEPROM_MESSAGE("jxEepromM24CxxWritePage: write error. (adr=%04X)\n", address);
         return -5;
     }

@@ -41,7 +41,7 @@ static_assert(offsetof(JX_SYSDATAwH_NETWORK_TYPE, m_NetworkType) == 12);
 struct __attribute__((packed, aligned(4))) JX_SYSDATAwH_NETWORK {
     PxUint32 m_Crc;
     PxUint8  Rsv04[4];
-    PxUint32 m_Flag;
+    PxUint32 m_Flag;          // bit 0: the address comes from DHCP
     PxUint32 m_IpAddress;
     PxUint32 m_SubnetMask;
     PxUint32 m_Gateway;
