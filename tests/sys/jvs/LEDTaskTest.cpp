@@ -227,6 +227,29 @@ TEST_F(LedTask, DestructionSwitchesTheLedsOffAndForgetsTheTask)
     LEDTask_Start(0, "HIGH", 10);   // no task: nothing happens
 }
 
+TEST_F(LedTask, MissingTableLeavesATaskThatShowsNothing)
+{
+    delete g_pLEDTask;
+    new_LEDTask(m_parent, (m_dir + "/no_such.tbl").c_str());
+    ASSERT_NE(g_pLEDTask, nullptr);
+    EXPECT_EQ(g_pLEDTask->m_priorityNum, 0u);
+    LEDTask_Start(0, "HIGH", 10);
+    Frame();
+    EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
+}
+
+#if PX_DEBUG
+TEST_F(LedTask, SecondCreationIsRefused)
+{
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            new_LEDTask(m_parent, m_path.c_str());
+        },
+        "ASSERT! \"g_pLEDTask == 0\"");
+}
+#endif
+
 TEST(LedSampleTable, DefinesEveryEventTheGameStarts)
 {
     configure table;
