@@ -37,7 +37,6 @@ PxBool AppInit()
     cfg.m_wMaxVcnt = 1;
     cfg.m_wVcntMicroSec = 16666;
     FrameRateMgr_Init(&cfg);
-    InitPowerOnTimer();
     return TaskInit();
 }
 

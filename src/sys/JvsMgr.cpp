@@ -1,11 +1,9 @@
 // The game's JVS manager: the arcade server's start, the general-output word
-// and its latch, the system switches and the power-on timer; the JVS connect
-// mode.
+// and its latch, the system switches; the JVS connect mode.
 // Sections: [manager] [outputs and switches] [connect mode]
 #include "JvsMgr.h"
 #include "PxArcade.h"
 #include "PxError.h"
-#include "PxTimer.h"
 
 #include <cmath>
 
@@ -14,7 +12,6 @@ CJvsMgr* pJvsMgr = nullptr;
 namespace {
 
 const JvsMgrAppHooks* s_appHooks = nullptr;
-PxUint64 s_powerOnCount = 0;
 PxUint32 s_scrOffsetCounter = 0;
 void (*s_setUIEnvOffset)(PxFloat32, PxFloat32) = nullptr;
 
@@ -207,23 +204,6 @@ PxBool IsGunVibratorEnable()
 PxUint32 GetSwSysOn() { return SwSys([](const DIGITALSW& sw) { return sw.Now; }); }
 PxUint32 GetSwSysPress() { return SwSys([](const DIGITALSW& sw) { return sw.On; }); }
 PxUint32 GetSwSysRelease() { return SwSys([](const DIGITALSW& sw) { return sw.Off; }); }
-
-void InitPowerOnTimer() { s_powerOnCount = PxTimerGetCount(0); }
-PxUint64 GetPowerOnTimer() { return PxTimerGetCount(0) - s_powerOnCount; }
-
-void ConvTime_dhms(PxUint32* d, PxUint32* h, PxUint32* m, PxUint32* s, PxUint32 seconds)
-{
-    *d = seconds / 86400;
-    *h = seconds % 86400 / 3600;
-    *m = seconds % 3600 / 60;
-    *s = seconds % 60;
-}
-
-void ConvTime_ms(PxUint32* m, PxUint32* s, PxUint32 seconds)
-{
-    *m = seconds / 60;
-    *s = seconds % 60;
-}
 
 void JvsMgr_SetUIEnvOffsetHook(void (*setOffset)(PxFloat32 x, PxFloat32 y)) { s_setUIEnvOffset = setOffset; }
 

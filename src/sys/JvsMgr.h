@@ -1,8 +1,8 @@
 // The game's JVS manager: starts the arcade I/O server before anything else,
 // keeps the game's general-output word (start lamps, gun solenoids, gun
 // lamps, LED values), latches it in the 8-ms server group and sends it to the
-// first JVS node each frame; reads the system switches; keeps the power-on
-// time. The JVS connect mode (main mode 0) lives here too.
+// first JVS node each frame; reads the system switches. The JVS connect mode
+// (main mode 0) lives here too; the power-on time is kept by PowerOnTimer.
 #pragma once
 #include "PxTypes.h"
 #include "task/VlTask.h"
@@ -66,11 +66,6 @@ enum : PxUint32 { SWSYS_TEST = 0x80, SWSYS_SERVICE = 0x10000 };
 PxUint32 GetSwSysOn();
 PxUint32 GetSwSysPress();
 PxUint32 GetSwSysRelease();
-
-void InitPowerOnTimer();
-PxUint64 GetPowerOnTimer();
-void ConvTime_dhms(PxUint32* d, PxUint32* h, PxUint32* m, PxUint32* s, PxUint32 seconds);
-void ConvTime_ms(PxUint32* m, PxUint32* s, PxUint32 seconds);
 
 // Moves the UI pass's display rectangle to the next of four positions 4
 // pixels off centre, through the setter the render environment registers.

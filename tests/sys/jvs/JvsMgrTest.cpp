@@ -1,8 +1,7 @@
 // The JVS manager: the general-output word and its JVS bytes, the latch, the
-// system switches, the time splits and the connect mode.
+// system switches and the connect mode.
 #include "ArcadeFixture.h"
 #include "JvsMgr.h"
-#include "PxTimer.h"
 
 namespace {
 
@@ -174,30 +173,6 @@ TEST_F(JvsMgr, SystemSwitchesCombineThePushSwitchesAndNodeZero)
     EXPECT_TRUE(IsGunVibratorEnable());
     c.m_DipswData = 0xE0;
     EXPECT_FALSE(IsGunVibratorEnable());
-}
-
-TEST_F(JvsMgr, TimeSplitsAndPowerOnTimer)
-{
-    PxUint32 d, h, m, s;
-    ConvTime_dhms(&d, &h, &m, &s, 90061);
-    EXPECT_EQ(d, 1u);
-    EXPECT_EQ(h, 1u);
-    EXPECT_EQ(m, 1u);
-    EXPECT_EQ(s, 1u);
-    ConvTime_dhms(&d, &h, &m, &s, 86399);
-    EXPECT_EQ(d, 0u);
-    EXPECT_EQ(h, 23u);
-    EXPECT_EQ(m, 59u);
-    EXPECT_EQ(s, 59u);
-    ConvTime_ms(&m, &s, 3725);
-    EXPECT_EQ(m, 62u);
-    EXPECT_EQ(s, 5u);
-
-    PxTimerInitialize(0, nullptr);
-    InitPowerOnTimer();
-    m_clock.step = 0;
-    m_clock.now += 2500000;
-    EXPECT_EQ(PxTimerCountToMilli(0, GetPowerOnTimer()), 2500u);
 }
 
 TEST_F(JvsMgr, ScreenOffsetVisitsFourPositions)
