@@ -98,6 +98,23 @@ TEST_F(ArcadeCredit, CoinDecrementGoesOutWithTheNextRequest)
 #endif
 }
 
+TEST_F(ArcadeCredit, DecrementWaitsWhileTheNodesReplyIsLate)
+{
+    Boot(1);
+    Panel().InsertCoin(1, 0x105);
+    Settle();
+    Board().SetSilent(BC_CMD_JVS_UPDATE, true);
+    jxCreditSetEvent(JX_CREDIT_EVENT_COIN_DECREMENT, 1, 1, 0x100);
+    Frame();
+    ASSERT_EQ(Ctx().m_JvsNode[0].bRequested, 1);
+    Board().SetSilent(BC_CMD_JVS_UPDATE, false);
+    Board().AnswerPending();
+    Frame();   // takes the late reply; nothing was sent
+    Frame();
+    Frame();
+    EXPECT_EQ(Panel().Coins(1), 0x05);
+}
+
 TEST_F(ArcadeCredit, OtherEventsAreReportedAndDoNotBlockTheQueue)
 {
     Boot(1);

@@ -109,6 +109,9 @@ bool CoinDecrement(const JX_CREDIT_EVENT& e)
         PxArcadeMessage("Err: JVS node was not found\n");
         return false;
     }
+    // While the node's last request is still outstanding its next request is
+    // not sent but rebuilt, which would lose the decrement: it waits instead.
+    if (found->bRequested) return false;
     return jxJvspReqCoinDecrement(&found->Req, PxUint8(e.Data[1]), e.Data[2]) >= 0;
 }
 
