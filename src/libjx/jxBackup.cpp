@@ -178,7 +178,7 @@ PxSint32 jxBackupRecordValidate(const JX_BACKUP_RECORD* record, void* image)
     if (record->m_bUniqId) {
         char* field = reinterpret_cast<char*>(p + IdOffset(record));
         memset(field, 0, 8);
-        strncpy(field, record->m_strUniqId, 7);
+        memcpy(field, record->m_strUniqId, strnlen(record->m_strUniqId, 7));
     }
     if (record->m_bCrc) PutLe32(p, ImageCrc(record, p));
     return 0;

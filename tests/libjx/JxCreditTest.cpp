@@ -203,6 +203,43 @@ TEST_F(JxCreditTest, TwoNodesGiveOnePlayerEachAndBookNodeTwoFromChuteTwo)
     EXPECT_EQ(b.TotalCoin, 3u);
 }
 
+TEST_F(JxCreditTest, SlotsMapToPlayersByDistributionCode)
+{
+    JX_CREDIT_CONFIG cfg = BaseConfig();
+    cfg.ChuteType = 1;
+    cfg.Players = 3;
+    cfg.CoinRate[0] = 4;
+    cfg.CoinRate[1] = 7;
+    Init(cfg);
+    struct Case {
+        PxUint8 node1, node2;
+        PxUint32 node, slot, player;
+    };
+    const Case cases[] = {
+        {0x20, 0, 0, 2, 2},      // node 0: per slot from player 0
+        {0x20, 0, 1, 1, 1},
+        {0x21, 0, 1, 1, 2},
+        {0x21, 0, 1, 2, 0},      // player 3 is not in the game
+        {0x12, 0x10, 1, 3, 2},
+        {0x12, 0x10, 2, 3, 0},
+        {0x12, 0x11, 5, 0, 2},   // an unknown node takes node 1's code
+        {0x31, 0, 1, 0, 0},      // unknown mode
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.node1) << " node " << c.node << " slot " << c.slot);
+        jxCreditSetDistribution(c.node1, c.node2);
+        EXPECT_EQ(jxCreditGetPlayer(c.node, c.slot), c.player);
+    }
+    // One coin rate for every slot with coins per player; by slot otherwise.
+    EXPECT_EQ(jxCreditGetCoinRate(1), 4u);
+    jxCreditExit();
+    cfg.ChuteType = 0;
+    Init(cfg);
+    EXPECT_EQ(jxCreditGetCoinRate(1), 7u);
+    EXPECT_EQ(jxCreditGetCoinRate(2), 4u);
+    EXPECT_EQ(jxCreditGetPlayer(1, 3), 0u);
+}
+
 TEST_F(JxCreditTest, ServiceHeldGivesOneCreditAndIsLimitedInARow)
 {
     JX_CREDIT_CONFIG cfg = BaseConfig();

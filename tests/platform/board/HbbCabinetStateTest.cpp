@@ -143,6 +143,15 @@ TEST_F(HbbCabinetStateTest, PowerLostMidPageKeepsOnlyTheBytesWritten)
     EXPECT_EQ(Eeprom().Bytes(0x400, 6), (std::vector<PxUint8>{1, 2, 3, 4, 5, 0}));
 }
 
+TEST_F(HbbCabinetStateTest, HardwareMonitorServesOnlyItsSensorFiles)
+{
+    char buffer[64] = {};
+    EXPECT_GT(m_host->ReadSystemFile("/sys/bus/i2c/devices/0-002e/temp1_input", buffer, sizeof buffer - 1), 0);
+    EXPECT_EQ(m_host->ReadSystemFile("/sys/bus/i2c/devices/0-002e/../../../../etc/passwd", buffer, 63), -1);
+    EXPECT_EQ(m_host->ReadSystemFile("/sys/bus/i2c/devices/0-002e/name", buffer, 63), -1);
+    EXPECT_EQ(m_host->ReadSystemFile("/etc/passwd", buffer, 63), -1);
+}
+
 TEST(HbbEeprom, OnlyItsOwnSlaveAddressAnswers)
 {
     HbbEeprom eeprom("");
