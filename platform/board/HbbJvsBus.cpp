@@ -48,6 +48,11 @@ bool HbbJvsNode::Handle(const PxUint8* d, int n, std::vector<PxUint8>& out)
     auto need = [&](int args) { return i + args < n; };
     while (i < n) {
         const PxUint8 code = d[i];
+        if (refused && code == refused) {
+            out.resize(1);
+            out[0] = kStatusUnknownCommand;
+            return true;
+        }
         switch (code) {
         case 0x10:
             out.push_back(kReportNormal);

@@ -18,6 +18,7 @@ public:
     PxUint8 address = 0;                 // 0: none
     HbbInputPanel panel;
     std::string mainId;                  // what the master told the node (0x15)
+    PxUint8 refused = 0;                 // test hook: a command code taken as unknown (0: none)
 
     // Runs the commands of one frame's data; appends the reply's status byte
     // and reports to `reply`. Returns false when the frame gets no reply.

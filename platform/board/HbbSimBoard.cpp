@@ -462,6 +462,15 @@ void HbbSimBoard::SetSilent(PxUint32 code, bool silent)
     m_silent[code] = silent;
 }
 
+void HbbSimBoard::AnswerPending()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& entry : m_acks) {
+        entry.second.silent = false;
+        entry.second.latency = 0;
+    }
+}
+
 void HbbSimBoard::ForceResult(PxUint32 code, PxSint32 result)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

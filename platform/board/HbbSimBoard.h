@@ -57,6 +57,8 @@ public:
     // ---- test hooks and views ----------------------------------------------------------
     // A code whose commands are never answered (true) or answered again (false).
     void SetSilent(PxUint32 code, bool silent);
+    // Every queued command answers at its next poll (a late reply arriving).
+    void AnswerPending();
     // Forces the result of a code's commands (0: normal running).
     void ForceResult(PxUint32 code, PxSint32 result);
     void SetSramFails(bool fails);

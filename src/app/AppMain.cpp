@@ -11,6 +11,8 @@
 #include "PxFileServer.h"
 #include "PxPadServer.h"
 #include "ScreenCapture.h"
+#include "JvsMgr.h"
+#include "PxArcade.h"
 #include "SysMain.h"
 #include "io/Pad.h"
 #include "sofdec/VlSfdServer.h"
@@ -79,6 +81,26 @@ void ReadPadAssignFile()
 const char* GetFileServerLetter(int id) { return id >= 0 && id < 4 ? FileServerStrArray[id].letter : "SYS+"; }
 const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serverDirFullPath[id] : serverDirFullPath[0]; }
 
+namespace {
+// Until the power-on phases run from the connect mode, their JVS steps run
+// here: the board is started in the first frame (phase 0) and JVS is enabled
+// once the arcade server runs (phase 2).
+PxSint32 s_jvsStartStep = 0;
+
+void JvsStartStep()
+{
+    if (s_jvsStartStep == 0) {
+        if (AppCheckJvsHave()) {
+            JvsMgr_ReqStart();
+            if (AppIsTestModeRun()) JvsMgr_GetArcadeContext(PX_TRUE)->m_bTestMode = 1;
+        }
+        s_jvsStartStep = 1;
+    } else if (s_jvsStartStep == 1 && (!AppCheckJvsHave() || JvsMgr_CheckStart())) {
+        s_jvsStartStep = 2;
+    }
+}
+}  // namespace
+
 PxBool AppInit()
 {
     AssignDrives();
@@ -104,6 +126,7 @@ PxBool AppInit()
 
 PxBool AppMain()
 {
+    JvsStartStep();
     PadUpdate();
     g_CPauseMgr.Main();
     if (!TaskMain(0x01)) {

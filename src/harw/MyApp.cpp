@@ -3,6 +3,7 @@
 #include "MyApp.h"
 #include "AppServices.h"
 #include "FrameRateMgr.h"
+#include "HbbPanelFeed.h"
 #include "JvsMgr.h"
 #include "PxError.h"
 #include "SysMain.h"
@@ -62,6 +63,8 @@ PxBool MyApp::EndFrame()
 {
     const PxBool r = PallexApplication::EndFrame();
     const bool jvs = AppCheckJvsHave() && AppCheckJvsEnable();
+    // The window is the simulated cabinet's screen and panel.
+    HbbPanelFeedFromServers(GetWidth(), GetHeight());
     if (jvs) JvsMgr_ArcadeServerExecute();
     DvSystemEndFrame();
     SwapBuffers();

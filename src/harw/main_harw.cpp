@@ -4,6 +4,7 @@
 #include "AppServices.h"
 #include "ConfigMgr.h"
 #include "FrameRateMgr.h"
+#include "HbbSimHost.h"
 #include "JvsMgr.h"
 #include "MyApp.h"
 #include "PxError.h"
@@ -24,6 +25,15 @@ int main(int argc, char** argv)
     FrameRateMgr_SetExecOptQuery(IsExecOpt);
 #endif
 
+    // The simulated cabinet stands in for the board; its state (SRAM, EEPROM,
+    // switch-bank settings) lives in "state" beside the binary.
+    HbbSimConfig cabinet;
+    cabinet.stateDir = HbbSimDefaultStateDir();
+    if (cabinet.stateDir.empty() || !HbbSimInstall(cabinet))
+        fprintf(stderr, "shooter: the simulated cabinet could not set up its state directory\n");
+
+    static const JvsMgrAppHooks jvsHooks = {AppCheckJvsHave, AppSetJvsEnable, AppCheckJvsEnable, AppIsTestModeRun};
+    JvsMgr_SetAppHooks(&jvsHooks);
     bHaveJvs = 1;
     bEnableJvs = 0;
     JvsMgr_Init();
@@ -58,6 +68,7 @@ int main(int argc, char** argv)
     myapp = nullptr;
     ConfigMgr_Finish();
     JvsMgr_Finish();
+    HbbSimUninstall();
     AppTouchFlagFile(APP_FLAG_FILE);
     return result;
 }

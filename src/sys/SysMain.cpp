@@ -2,6 +2,7 @@
 // Sections: [start-up and shutdown] [servers] [task tree] [configuration]
 #include "SysMain.h"
 #include "DvSystem.h"
+#include "JvsMgr.h"
 #include "PxFileServer.h"
 #include "PxError.h"
 #include "ModeCtrl.h"
@@ -122,8 +123,9 @@ void UserServerExecute(PxUint32 mask)
     const PxUint32 elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - ExecServerPrevTimer));
     if (elapsed <= 8000) return;
     ExecServerPrevTimer = PxTimerGetCount();
-    // Timed servers: JVS (0x80), configuration (0x40), credit (0x20) and sound
-    // manager (0x100) join with their managers.
+    if (!(mask & 0x80)) JvsMgr_ExecServer();
+    // Timed servers: configuration (0x40), credit (0x20) and sound manager
+    // (0x100) join with their managers.
 }
 
 void SetExtraServerExecTimes(PxSint32 n) { ExtraServerExecTimes = n; }

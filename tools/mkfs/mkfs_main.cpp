@@ -1,5 +1,6 @@
 // Writes the sample data tree the program reads as ../fs from its own
 // directory: shooter_mkfs <directory>.
+#include "LedEventTable.h"
 #include "Mkfs.h"
 #include "MkfsMedia.h"
 
@@ -41,5 +42,6 @@ int main(int argc, char** argv)
     bool ok = true;
     ok = mkfs::WritePads(root) && ok;
     ok = MkfsWriteMedia(root) && ok;
+    ok = WriteLedEventTable(root.string()) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,254 @@
+// LED events by priority, and the start lamps.
+#include "LEDTask.h"
+#include "JvsMgr.h"
+#include "PxError.h"
+#include "PxTimer.h"
+#include "configure.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+LEDTask* g_pLEDTask = nullptr;
+StartLampMgr* g_startLampMgr = nullptr;
+
+namespace {
+
+void (*s_debugPrint)(PxSint32, PxSint32, const char*) = nullptr;
+
+void ClearEntries(std::vector<LEDTask::Entry>& list)
+{
+    for (LEDTask::Entry& e : list) e = LEDTask::Entry{0, 0, 0, 0};
+}
+
+bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
+
+}  // namespace
+
+void LEDTask_SetDebugPrint(void (*print)(PxSint32, PxSint32, const char*)) { s_debugPrint = print; }
+
+PxSint32 LEDTask::cutStrToInt(std::string& text)
+{
+    const PxSint32 value = PxSint32(atoi(text.c_str()));
+    const size_t comma = text.find(',');
+    text = comma == std::string::npos ? std::string() : text.substr(comma + 1);
+    return value;
+}
+
+LEDTask::LEDTask(VlTask* parent, const char* tablePath) : VlTask(parent), m_priorityNum(0), m_showDebug(false)
+{
+    configure table;
+    if (tablePath && table.loadFile(tablePath)) load(table);
+    else
+        PxErrorPrint("LEDTask: %s could not be read.", tablePath ? tablePath : "(null)");
+    for (int p = 0; p < PLAYER_MAX; ++p) {
+        m_entryMtx[p].resize(m_priorityNum);
+        m_entryGun[p].resize(m_priorityNum);
+        ClearEntries(m_entryMtx[p]);
+        ClearEntries(m_entryGun[p]);
+    }
+    OutputPlLED(0, 0);
+}
+
+LEDTask::~LEDTask()
+{
+    OutputPlLED(0, 0);
+    if (g_pLEDTask == this) g_pLEDTask = nullptr;
+}
+
+void LEDTask::load(const configure& table)
+{
+    m_patternList.clear();
+    m_events.clear();
+    m_priorityNum = table.findSection("config").find<unsigned int>("priorities", 0u);
+    PxPrint("========== LED Load config ==========\n");
+    for (size_t i = 0; i < table.getSectionCount(); ++i) {
+        const configure::section& s = table.getSection(i);
+        if (Contains(s.name(), "pattern")) {
+            std::vector<command> steps;
+            for (size_t k = 0; k < s.getItemCount(); ++k) {
+                const std::string& v = s.getItem(k).value;
+                const size_t comma = v.find(',');
+                const int bit = atoi(v.c_str());
+                const int ms = comma == std::string::npos ? bit : atoi(v.c_str() + comma + 1);
+                steps.push_back(command{PxUint8(bit), PxUint32(ms)});
+            }
+            m_patternList.push_back(std::move(steps));
+        }
+        if (Contains(s.name(), "event")) {
+            for (size_t k = 0; k < s.getItemCount(); ++k) {
+                std::string v = s.getItem(k).value;
+                LEDevent e;
+                e.priority = PxUint8(cutStrToInt(v));
+                e.pattern_matrix = PxUint8(cutStrToInt(v));
+                e.pattern_gunholder = PxUint8(cutStrToInt(v));
+                e.frames = PxUint32(cutStrToInt(v));
+                m_events[s.getItem(k).key] = e;
+                PxPrint("event: %s, %d, %d, %d, %d\n", s.getItem(k).key.c_str(), e.priority, e.pattern_matrix,
+                        e.pattern_gunholder, int(e.frames));
+            }
+        }
+    }
+    PxPrint("MaxPriority: %d\n", int(m_priorityNum));
+    PxPrint("=====================================\n");
+    // An event the table cannot play would index past its lists: drop it here.
+    const auto playable = [this](PxUint8 pattern) {
+        return pattern < m_patternList.size() && !m_patternList[pattern].empty();
+    };
+    for (auto it = m_events.begin(); it != m_events.end();) {
+        const LEDevent& e = it->second;
+        if (e.priority < m_priorityNum && playable(e.pattern_matrix) && playable(e.pattern_gunholder)) {
+            ++it;
+            continue;
+        }
+        PxErrorPrint("LEDTask: event %s left out (priority or pattern not in the table).", it->first.c_str());
+        it = m_events.erase(it);
+    }
+}
+
+void LEDTask::start(PxSint32 pid, const char* name, PxSint32 frames)
+{
+    PX_ASSERT(pid < PLAYER_MAX);
+    if (pid < 0 || pid >= PLAYER_MAX || !name) return;
+    const auto it = m_events.find(name);
+    // Unknown names are ignored in every configuration.
+    if (it == m_events.end()) return;
+    const LEDevent& e = it->second;
+    const PxUint32 k = e.priority;
+    const PxUint64 now = PxTimerGetCount(0);
+    const PxSint32 length = frames < 0 ? PxSint32(e.frames) : frames;
+    m_entryMtx[pid][k] = Entry{e.pattern_matrix, 0, length, now};
+    m_entryGun[pid][k] = Entry{e.pattern_gunholder, 0, length, now};
+}
+
+void LEDTask::cancel(PxSint32 pid)
+{
+    if (pid < 0 || pid >= PLAYER_MAX) return;
+    ClearEntries(m_entryMtx[pid]);
+    ClearEntries(m_entryGun[pid]);
+}
+
+PxUint8 LEDTask::getEntrySignal(std::vector<Entry>& list, PxUint64 now)
+{
+    for (Entry& e : list)
+        if (e.frames > 0) --e.frames;
+    Entry* running = nullptr;
+    for (Entry& e : list) {
+        if (e.frames >= 1) {
+            running = &e;
+            break;
+        }
+    }
+    if (!running) return 0;
+    const std::vector<command>& pattern = m_patternList[size_t(running->pattern)];
+    const command& step = pattern[size_t(running->index)];
+    const PxUint8 value = step.bit;
+    if (PxTimerCountToMilli(0, now - running->count) > step.ms) {
+        running->count = now;
+        running->index = running->index + 1 >= PxSint32(pattern.size()) ? 0 : running->index + 1;
+    }
+    return value;
+}
+
+void LEDTask::Main()
+{
+    const PxUint64 now = PxTimerGetCount(0);
+    PxUint8 mtx[PLAYER_MAX], gun[PLAYER_MAX];
+    for (int p = 0; p < PLAYER_MAX; ++p) {
+        mtx[p] = getEntrySignal(m_entryMtx[p], now);
+        gun[p] = getEntrySignal(m_entryGun[p], now);
+    }
+#if PX_DEBUG
+    if (m_showDebug && s_debugPrint) {
+        char line[128];
+        snprintf(line, sizeof line, "p1 : %d %d, p2 : %d %d", mtx[0], gun[0], mtx[1], gun[1]);
+        s_debugPrint(8, 8, line);
+        const std::vector<Entry>* lists[2][2] = {{m_entryMtx, m_entryMtx + 1}, {m_entryGun, m_entryGun + 1}};
+        for (int g = 0; g < 2; ++g) {
+            for (PxUint32 i = 0; i < m_priorityNum; ++i) {
+                const Entry& a = (*lists[g][0])[i];
+                const Entry& b = (*lists[g][1])[i];
+                snprintf(line, sizeof line, "%3d - p1 : %4d/%4d/%4d, p1 : %4d/%4d/%4d", int(i), a.pattern, a.frames,
+                         a.index, b.pattern, b.frames, b.index);
+                const PxUint32 row = g == 0 ? i : i + m_priorityNum + 1;
+                s_debugPrint(8, PxSint32(16 + 8 * row), line);
+            }
+        }
+    }
+#endif
+    OutputPlLED(mtx[0], mtx[1]);
+    OutputPlGunLamp(gun[0], gun[1]);
+}
+
+void new_LEDTask(VlTask* parent, const char* tablePath)
+{
+    PX_ASSERT(g_pLEDTask == 0);
+    if (g_pLEDTask) return;
+    g_pLEDTask = new LEDTask(parent, tablePath);
+}
+
+void LEDTask_Start(PxSint32 pid, const char* name, PxSint32 frames)
+{
+    if (g_pLEDTask) g_pLEDTask->start(pid, name, frames);
+}
+
+void LEDTask_Start(PxSint32, PxSint32, PxSint32) {}
+
+void LEDTask_Cancel(PxSint32 pid)
+{
+    if (g_pLEDTask) g_pLEDTask->cancel(pid);
+}
+
+void LEDTask_CancelAll()
+{
+    for (PxSint32 p = 0; p < PLAYER_MAX; ++p) LEDTask_Cancel(p);
+}
+
+// ---- start lamps --------------------------------------------------------------------------
+
+StartLampMgr::StartLampMgr(VlTask* parent) : VlTask(parent)
+{
+    for (int p = 0; p < PLAYER_MAX; ++p) {
+        m_mode[p] = SL_OFF;
+        m_entryMode[p] = SL_INVALID;
+    }
+}
+
+StartLampMgr::~StartLampMgr()
+{
+    if (g_startLampMgr == this) g_startLampMgr = nullptr;
+}
+
+void StartLampMgr::Main()
+{
+    PxUint32 word = JvsMgr_GetGeneralOutput1() & ~3u;
+    // Blinking lamps are lit in the first half of every second, all in step.
+    const bool blinkOn = PxTimerCountToMilli(0, PxTimerGetCount(0)) % 1000 <= 499;
+    for (int p = 0; p < PLAYER_MAX; ++p) {
+        const PxSint32 mode = m_entryMode[p] != SL_INVALID ? m_entryMode[p] : m_mode[p];
+        if (mode == SL_ON || (mode == SL_BLINK && blinkOn)) word |= 1u << p;
+    }
+    JvsMgr_SetGeneralOutput1(word);
+}
+
+void StartLamp_Init(VlTask* parent)
+{
+    if (!g_startLampMgr) g_startLampMgr = new StartLampMgr(parent);
+}
+
+void StartLamp_Delete()
+{
+    delete g_startLampMgr;
+}
+
+void StartLamp_SetMode(PxSint32 player, PxSint32 mode)
+{
+    PX_ASSERT(mode != SL_INVALID);
+    if (!g_startLampMgr || player < 0 || player >= PLAYER_MAX) return;
+    g_startLampMgr->m_mode[player] = mode;
+}
+
+void StartLamp_SetEntryMode(PxSint32 player, PxSint32 mode)
+{
+    if (!g_startLampMgr || player < 0 || player >= PLAYER_MAX) return;
+    g_startLampMgr->m_entryMode[player] = mode;
+}

@@ -1,0 +1,219 @@
+// The PC side of the input panel: a pointer position in the window becomes
+// the raw gun reading the default calibration maps back to that position.
+#include <gtest/gtest.h>
+
+#include "HbbPanelFeed.h"
+#include "HbbSimHost.h"
+#include "PxKeybd.h"
+#include "PxMouse.h"
+#include "harw/PxXInput.h"
+
+// X's headers last: their macros would clash with the test framework's.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// The game's calibration of a raw reading to 0..255 (per axis: the outer
+// points stand 32 pixels inside the edges); false when off screen.
+bool AdjustAxis(PxUint16 raw, PxUint16 p0, PxUint16 c, PxUint16 p2, int size, int* out)
+{
+    const float m = 32.0f / (float(size) / 2.0f);
+    if (raw < c) {
+        const float range = float(c - p0) * (1.0f + m);
+        const float lim = float(p0) - range * m;
+        if (lim > float(raw)) {
+            *out = 0;
+            return false;
+        }
+        int v = int((float(raw) - lim) * 128.0f / range);
+        *out = v > 128 ? 128 : v;
+        return true;
+    }
+    const float d = float(raw - c);
+    const float range = float(p2 - c) * (1.0f + m);
+    if (d > range) {
+        *out = 255;
+        return false;
+    }
+    int v = int(d * 128.0f / range + 128.0f);
+    *out = v < 128 ? 128 : v > 255 ? 255 : v;
+    return true;
+}
+
+TEST(HbbGunMapping, CentreAndOuterPointsGiveTheCalibrationReadings)
+{
+    const HbbGunCalibration& c = kHbbDefaultGunCalibration[0];
+    PxUint16 x, y;
+    ASSERT_TRUE(HbbGunRawFromPixel(c, 320, 240, 640, 480, &x, &y));
+    EXPECT_EQ(x, 0x7C00);
+    EXPECT_EQ(y, 0x8800);
+    // 32 pixels inside the edges the readings are near the outer points.
+    ASSERT_TRUE(HbbGunRawFromPixel(c, 32, 32, 640, 480, &x, &y));
+    EXPECT_NEAR(x, 0x1400, 0x100);
+    EXPECT_NEAR(y, 0x2400, 0x100);
+    ASSERT_TRUE(HbbGunRawFromPixel(c, 640 - 32, 480 - 32, 640, 480, &x, &y));
+    EXPECT_NEAR(x, 0xE600, 0x200);
+    EXPECT_NEAR(y, 0xED00, 0x200);
+    // Off the window: the "no gun" reading.
+    const int off[][2] = {{-1, 10}, {10, -1}, {640, 10}, {10, 480}};
+    for (const auto& p : off) {
+        EXPECT_FALSE(HbbGunRawFromPixel(c, p[0], p[1], 640, 480, &x, &y));
+        EXPECT_EQ(x, 0);
+        EXPECT_EQ(y, 0);
+    }
+}
+
+TEST(HbbGunMapping, CalibratedReadingLandsWhereThePointerIs)
+{
+    const int sizes[][2] = {{640, 480}, {1360, 768}};
+    for (int g = 0; g < 2; ++g) {
+        const HbbGunCalibration& c = kHbbDefaultGunCalibration[g];
+        for (const auto& s : sizes) {
+            const int w = s[0], h = s[1];
+            for (int px = 0; px < w + 36; px += 37) {
+                if (px >= w) px = w - 1;   // the last column too
+                SCOPED_TRACE(px);
+                const int py = (px * h) / w;
+                PxUint16 x, y;
+                ASSERT_TRUE(HbbGunRawFromPixel(c, px, py, w, h, &x, &y));
+                int ox, oy;
+                EXPECT_TRUE(AdjustAxis(x, c.pos[0][0], c.pos[1][0], c.pos[2][0], w, &ox)) << px;
+                EXPECT_TRUE(AdjustAxis(y, c.pos[0][1], c.pos[1][1], c.pos[2][1], h, &oy)) << py;
+                EXPECT_NEAR(ox, px * 256 / w, 1) << "gun " << g << " x " << px << " of " << w;
+                EXPECT_NEAR(oy, py * 256 / h, 1) << "gun " << g << " y " << py << " of " << h;
+            }
+        }
+    }
+}
+
+class HbbPanelFeedServers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/hbbfeedXXXXXX";
+        m_dir = mkdtemp(pattern);
+        HbbSimConfig config;
+        config.stateDir = m_dir + "/state";
+        ASSERT_TRUE(HbbSimInstall(config));
+        PxMouseServerInitLibrary(1);
+        PxMouseServerInit();
+        PxKeybdServerInitLibrary(1);
+        PxKeybdServerInit();
+    }
+    void TearDown() override
+    {
+        PxMouseServerFinish();
+        PxKeybdServerFinish();
+        HbbSimUninstall();
+        HbbPanelFeedFromServers(640, 480);   // forgets the panel
+        std::filesystem::remove_all(m_dir);
+    }
+    static HbbInputPanel& Panel() { return HbbSimGetHost()->Board().Jvs().Node(0).panel; }
+    static void Motion(int x, int y)
+    {
+        XEvent e{};
+        e.type = MotionNotify;
+        e.xmotion.x = x;
+        e.xmotion.y = y;
+        PxMouseServerUpdate(&e);
+    }
+    static void Button(unsigned button, bool down)
+    {
+        XEvent e{};
+        e.type = down ? ButtonPress : ButtonRelease;
+        e.xbutton.button = button;
+        PxMouseServerUpdate(&e);
+    }
+    static void Key(unsigned long keysym, bool down)
+    {
+        const PxUint8 code = PxXKeysymToCabinetCode(keysym);
+        ASSERT_NE(code, 0);
+        PxKeybdServerGetCurrent()->UpdateKeyState(code, down ? 0x80 : 0x00, down ? 0xFF : 0x7F);
+    }
+    std::string m_dir;
+};
+
+TEST_F(HbbPanelFeedServers, PointerEventBecomesPlayerOnesRawGunReading)
+{
+    Motion(160, 360);
+    HbbPanelFeedFromServers(640, 480);
+    PxUint16 x, y;
+    ASSERT_TRUE(HbbGunRawFromPixel(kHbbDefaultGunCalibration[0], 160, 360, 640, 480, &x, &y));
+    EXPECT_EQ(Panel().Analog(0), x);
+    EXPECT_EQ(Panel().Analog(1), y);
+    EXPECT_GT(x, 0x1400);
+    EXPECT_LT(x, 0x7C00);
+    EXPECT_GT(y, 0x8800);
+
+    Button(1, true);
+    Button(3, true);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().Switches(0, 0), 0x02);
+    EXPECT_EQ(Panel().Switches(0, 1), 0x80);
+    Button(1, false);
+    Button(3, false);
+
+    // Off the window, or the middle button held, aims off screen.
+    Motion(700, 100);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().Analog(0), 0);
+    EXPECT_EQ(Panel().Analog(1), 0);
+    Motion(320, 240);
+    Button(2, true);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().Analog(0), 0);
+    Button(2, false);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().Analog(0), 0x7C00);
+    EXPECT_EQ(Panel().Analog(1), 0x8800);
+}
+
+TEST_F(HbbPanelFeedServers, KeysGiveButtonsCoinsAndPlayerTwosGun)
+{
+    HbbPanelFeedFromServers(640, 480);
+    // Player 2 starts at the centre.
+    EXPECT_EQ(Panel().Analog(2), kHbbDefaultGunCalibration[1].pos[1][0]);
+    EXPECT_EQ(Panel().Analog(3), kHbbDefaultGunCalibration[1].pos[1][1]);
+    Key(XK_Left, true);
+    HbbPanelFeedFromServers(640, 480);
+    Key(XK_Left, false);
+    PxUint16 x, y;
+    HbbGunRawFromPixel(kHbbDefaultGunCalibration[1], 320 - HbbPanelFeed::kKeyAimStep, 240, 640, 480, &x, &y);
+    EXPECT_EQ(Panel().Analog(2), x);
+
+    Key(XK_1, true);
+    Key(XK_x, true);
+    Key(XK_c, true);
+    Key(XK_F2, true);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().Switches(0, 0), 0x80);
+    EXPECT_EQ(Panel().Switches(1, 0), 0x02);
+    EXPECT_EQ(Panel().Switches(1, 1), 0x80);
+    EXPECT_EQ(Panel().CabinetSwitches(), HbbInputPanel::kCabinetTest);
+    Key(XK_1, false);
+    Key(XK_x, false);
+    Key(XK_c, false);
+    Key(XK_F2, false);
+    Key(XK_F3, true);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().CabinetSwitches(), HbbInputPanel::kCabinetService);
+    Key(XK_F3, false);
+
+    // One coin a press, however long the key is held.
+    Key(XK_5, true);
+    for (int i = 0; i < 3; ++i) HbbPanelFeedFromServers(640, 480);
+    Key(XK_5, false);
+    HbbPanelFeedFromServers(640, 480);
+    Key(XK_6, true);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().Coins(1), 1);
+    EXPECT_EQ(Panel().Coins(2), 1);
+    Key(XK_6, false);
+}
+
+}  // namespace

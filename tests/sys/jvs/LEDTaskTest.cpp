@@ -1,0 +1,357 @@
+// LED events by priority and timing on a fake clock, the table's validation,
+// the sample table, and the start lamps.
+#include "JvsMgr.h"
+#include "LEDTask.h"
+#include "LedEventTable.h"
+#include "PxTimer.h"
+#include "configure.h"
+#include "harw/PxClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// Priorities 0..2; pattern 0 is two steps of 100 ms (1 then 2), pattern 1 is
+// value 5, pattern 2 is value 7 then 0 (gun-holder blink), pattern 3 is 3.
+const char kTable[] = "[config]\n"
+                      "priorities = 3\n"
+                      "[pattern a]\n"
+                      "s0 = 1,100\n"
+                      "s1 = 2,100\n"
+                      "[pattern b]\n"
+                      "s0 = 5,1000\n"
+                      "[pattern c]\n"
+                      "s0 = 7,100\n"
+                      "s1 = 0,100\n"
+                      "[pattern d]\n"
+                      "s0 = 3\n"
+                      "[event main]\n"
+                      "ALT = 1,0,2,10\n"
+                      "HIGH = 0,1,1,5\n"
+                      "LOW = 2,3,0,1000\n"
+                      "BADPRIO = 3,0,0,10\n"
+                      "BADPAT = 0,9,0,10\n"
+                      "[event more]\n"
+                      "LOW = 2,3,3,7\n";
+
+class LedTask : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = PxClockSetSource(&m_clock);
+        PxTimerInitialize(0, nullptr);
+        JvsMgr_Init();
+        char pattern[] = "/tmp/ledtblXXXXXX";
+        m_dir = mkdtemp(pattern);
+        m_path = m_dir + "/led_event.tbl";
+        FILE* f = fopen(m_path.c_str(), "wb");
+        fputs(kTable, f);
+        fclose(f);
+        m_system = new VlTaskSystem();
+        m_parent = new VlTask(m_system);
+        new_LEDTask(m_parent, m_path.c_str());
+        ASSERT_NE(g_pLEDTask, nullptr);
+    }
+    void TearDown() override
+    {
+        delete m_system;   // deletes the tasks, which forget their instances
+        delete pJvsMgr;
+        pJvsMgr = nullptr;
+        PxClockSetSource(m_previous);
+        std::filesystem::remove_all(m_dir);
+    }
+    // One frame, time passing first.
+    void Frame(PxUint64 milli = 16)
+    {
+        m_clock.Advance(milli * 1000);
+        g_pLEDTask->Main();
+    }
+    static PxUint32 Led(int player)
+    {
+        const PxUint32 bits = (JvsMgr_GetGeneralOutput1() >> (player == 0 ? 7 : 15)) & 0x7F;
+        for (int v = 1; v <= 7; ++v)
+            if (bits == (1u << (v - 1))) return PxUint32(v);
+        return bits ? 99 : 0;
+    }
+    static bool GunLamp(int player) { return JvsMgr_GetGeneralOutput1() & (1u << (4 + player)); }
+
+    PxFakeClock m_clock;
+    PxClockSource* m_previous = nullptr;
+    std::string m_dir, m_path;
+    VlTaskSystem* m_system = nullptr;
+    VlTask* m_parent = nullptr;
+};
+
+TEST_F(LedTask, TableIsReadAndBadEventsAreLeftOut)
+{
+    const LEDTask& t = *g_pLEDTask;
+    EXPECT_EQ(t.m_priorityNum, 3u);
+    ASSERT_EQ(t.m_patternList.size(), 4u);
+    EXPECT_EQ(t.m_patternList[0].size(), 2u);
+    EXPECT_EQ(t.m_patternList[0][1].bit, 2);
+    EXPECT_EQ(t.m_patternList[0][1].ms, 100u);
+    // A step without a comma gives both the same number.
+    EXPECT_EQ(t.m_patternList[3][0].bit, 3);
+    EXPECT_EQ(t.m_patternList[3][0].ms, 3u);
+    EXPECT_EQ(t.m_events.count("BADPRIO"), 0u);
+    EXPECT_EQ(t.m_events.count("BADPAT"), 0u);
+    // The later definition of a name wins.
+    ASSERT_EQ(t.m_events.count("LOW"), 1u);
+    EXPECT_EQ(t.m_events.at("LOW").pattern_gunholder, 3);
+    EXPECT_EQ(t.m_events.at("LOW").frames, 7u);
+    EXPECT_EQ(t.m_entryMtx[0].size(), 3u);
+    EXPECT_EQ(t.m_entryGun[1].size(), 3u);
+}
+
+TEST_F(LedTask, CutStrToIntTakesNumbersFromTheLeft)
+{
+    std::string v = "12, 3,x,7";
+    EXPECT_EQ(LEDTask::cutStrToInt(v), 12);
+    EXPECT_EQ(LEDTask::cutStrToInt(v), 3);
+    EXPECT_EQ(LEDTask::cutStrToInt(v), 0);
+    EXPECT_EQ(LEDTask::cutStrToInt(v), 7);
+    EXPECT_EQ(LEDTask::cutStrToInt(v), 0);
+}
+
+TEST_F(LedTask, StepsAdvanceAfterTheirTime)
+{
+    LEDTask_Start(0, "ALT", 1000);
+    std::vector<PxUint32> seen;
+    for (int i = 0; i < 30; ++i) {
+        Frame(10);
+        seen.push_back(Led(0));
+    }
+    // 100 ms steps in 10 ms frames: a step ends at the first Main more than
+    // 100 ms after it began, so each value shows 11 frames.
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(seen[size_t(i)], 1u) << i;
+    for (int i = 11; i < 22; ++i) EXPECT_EQ(seen[size_t(i)], 2u) << i;
+    EXPECT_EQ(seen[22], 1u);
+    EXPECT_EQ(Led(1), 0u);
+}
+
+TEST_F(LedTask, FramesCountDownFromTheNextMain)
+{
+    LEDTask_Start(1, "HIGH", 3);
+    Frame();
+    EXPECT_EQ(Led(1), 5u);
+    Frame();
+    EXPECT_EQ(Led(1), 5u);
+    Frame();
+    EXPECT_EQ(Led(1), 0u);
+    // A negative count takes the event's own.
+    LEDTask_Start(1, "HIGH", -1);
+    for (int i = 0; i < 4; ++i) {
+        Frame();
+        EXPECT_EQ(Led(1), 5u) << i;
+    }
+    Frame();
+    EXPECT_EQ(Led(1), 0u);
+}
+
+TEST_F(LedTask, HigherPriorityHidesAndTheHiddenStepKeepsItsStart)
+{
+    LEDTask_Start(0, "ALT", 1000);
+    Frame(50);
+    EXPECT_EQ(Led(0), 1u);
+    LEDTask_Start(0, "HIGH", 4);
+    Frame(50);
+    EXPECT_EQ(Led(0), 5u);
+    Frame(50);
+    Frame(50);
+    EXPECT_EQ(Led(0), 5u);
+    // HIGH is over: ALT shows again at the step it had reached, and since
+    // that step began 200 ms ago it ends in this very Main.
+    Frame(1);
+    EXPECT_EQ(Led(0), 1u);
+    EXPECT_EQ(g_pLEDTask->m_entryMtx[0][1].index, 1);
+    Frame(1);
+    EXPECT_EQ(Led(0), 2u);
+}
+
+TEST_F(LedTask, ZeroFramesEndsOnlyThatPriority)
+{
+    LEDTask_Start(0, "LOW", 100);
+    LEDTask_Start(0, "ALT", 100);
+    Frame();
+    EXPECT_EQ(Led(0), 1u);
+    LEDTask_Start(0, "ALT", 0);
+    Frame();
+    EXPECT_EQ(Led(0), 3u);
+    LEDTask_Cancel(0);
+    Frame();
+    EXPECT_EQ(Led(0), 0u);
+}
+
+TEST_F(LedTask, GunHolderFollowsItsOwnPattern)
+{
+    LEDTask_Start(1, "ALT", 1000);
+    Frame(10);
+    EXPECT_TRUE(GunLamp(1));
+    EXPECT_FALSE(GunLamp(0));
+    Frame(95);
+    Frame(10);
+    EXPECT_FALSE(GunLamp(1));
+    LEDTask_CancelAll();
+    Frame();
+    EXPECT_FALSE(GunLamp(1));
+}
+
+TEST_F(LedTask, UnknownNamesAndPlayersAreIgnored)
+{
+    LEDTask_Start(0, "NO_SUCH_EVENT", 10);
+    LEDTask_Start(0, "BADPAT", 10);
+    LEDTask_Start(0, 3, 10);
+    Frame();
+    EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
+#if !PX_DEBUG
+    LEDTask_Start(2, "HIGH", 10);
+    Frame();
+    EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
+#endif
+}
+
+TEST_F(LedTask, DestructionSwitchesTheLedsOffAndForgetsTheTask)
+{
+    LEDTask_Start(0, "HIGH", 10);
+    Frame();
+    ASSERT_NE(JvsMgr_GetGeneralOutput1(), 0u);
+    delete g_pLEDTask;
+    EXPECT_EQ(g_pLEDTask, nullptr);
+    EXPECT_EQ(JvsMgr_GetGeneralOutput1() & 0x003FFFC0u, 0u);
+    LEDTask_Start(0, "HIGH", 10);   // no task: nothing happens
+}
+
+TEST_F(LedTask, MissingTableLeavesATaskThatShowsNothing)
+{
+    delete g_pLEDTask;
+    new_LEDTask(m_parent, (m_dir + "/no_such.tbl").c_str());
+    ASSERT_NE(g_pLEDTask, nullptr);
+    EXPECT_EQ(g_pLEDTask->m_priorityNum, 0u);
+    LEDTask_Start(0, "HIGH", 10);
+    Frame();
+    EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
+}
+
+#if PX_DEBUG
+TEST_F(LedTask, SecondCreationIsRefused)
+{
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            new_LEDTask(m_parent, m_path.c_str());
+        },
+        "ASSERT! \"g_pLEDTask == 0\"");
+}
+#endif
+
+TEST(LedSampleTable, DefinesEveryEventTheGameStarts)
+{
+    configure table;
+    ASSERT_TRUE(table.loadText(LedEventTableText()));
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    JvsMgr_Init();
+    VlTaskSystem system;
+    VlTask* parent = new VlTask(&system);
+    LEDTask* task = new LEDTask(parent, nullptr);
+    task->load(table);
+    const char* names[] = {"NONE", "ENTRY", "COIN", "COIN_PLAYABLE", "DAMAGE_1", "DAMAGE_2", "ITEM_GET",
+                           "RAGE_CHAGE_MAX", "RAGING", "RAGING_MAX", "CONTINUE", "GAMEOVER", "GAMEOVER_ROUTE",
+                           "MOVIE", "ADV_TITLE", "ADV_MOVIE", "ADV_DEMO", "ADV_TUTORIAL", "ADV_RANKING",
+                           "ADV_RATING", "TEST1", "TEST2", "TEST3"};
+    for (const char* n : names) EXPECT_EQ(task->m_events.count(n), 1u) << n;
+    delete pJvsMgr;
+    pJvsMgr = nullptr;
+    PxClockSetSource(previous);
+}
+
+// ---- start lamps --------------------------------------------------------------------------
+
+class StartLamp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previous = PxClockSetSource(&m_clock);
+        PxTimerInitialize(0, nullptr);
+        JvsMgr_Init();
+        m_parent = new VlTask(&m_system);
+        StartLamp_Init(m_parent);
+        ASSERT_NE(g_startLampMgr, nullptr);
+    }
+    void TearDown() override
+    {
+        StartLamp_Delete();
+        delete pJvsMgr;
+        pJvsMgr = nullptr;
+        PxClockSetSource(m_previous);
+    }
+    PxUint32 Lamps(PxUint64 atMilli)
+    {
+        m_clock.now = 1 + atMilli * 1000;
+        g_startLampMgr->Main();
+        return JvsMgr_GetGeneralOutput1() & 3u;
+    }
+    PxFakeClock m_clock;
+    PxClockSource* m_previous = nullptr;
+    VlTaskSystem m_system;
+    VlTask* m_parent = nullptr;
+};
+
+TEST_F(StartLamp, ModesAndEntryOverride)
+{
+    JvsMgr_SetGeneralOutput1(0xF0);
+    EXPECT_EQ(Lamps(0), 0u);
+    EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0xF0u);   // other bits kept
+    StartLamp_SetMode(0, SL_ON);
+    EXPECT_EQ(Lamps(10), 1u);
+    StartLamp_SetEntryMode(1, SL_ON);
+    EXPECT_EQ(Lamps(20), 3u);
+    StartLamp_SetEntryMode(0, SL_OFF);
+    EXPECT_EQ(Lamps(30), 2u);
+    StartLamp_SetEntryMode(0, SL_INVALID);
+    StartLamp_SetEntryMode(1, SL_INVALID);
+    EXPECT_EQ(Lamps(40), 1u);
+}
+
+TEST_F(StartLamp, BlinkingLampsAreLitTogetherInTheFirstHalfSecond)
+{
+    StartLamp_SetMode(0, SL_BLINK);
+    StartLamp_SetMode(1, SL_BLINK);
+    EXPECT_EQ(Lamps(100), 3u);
+    EXPECT_EQ(Lamps(499), 3u);
+    EXPECT_EQ(Lamps(500), 0u);
+    EXPECT_EQ(Lamps(999), 0u);
+    EXPECT_EQ(Lamps(1000), 3u);
+}
+
+TEST_F(StartLamp, DeleteForgetsTheInstance)
+{
+    StartLamp_Delete();
+    EXPECT_EQ(g_startLampMgr, nullptr);
+    StartLamp_SetMode(0, SL_ON);   // no task: nothing happens
+}
+
+#if PX_DEBUG
+TEST(StartLampDeath, InvalidModeIsRefused)
+{
+    VlTaskSystem system;
+    VlTask* parent = new VlTask(&system);
+    StartLamp_Init(parent);
+    // The assertion writes to standard output; route it to stderr for the matcher.
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            StartLamp_SetMode(0, SL_INVALID);
+        },
+        "ASSERT! \"mode != SL_INVALID\"");
+    StartLamp_Delete();
+}
+#endif
+
+}  // namespace
