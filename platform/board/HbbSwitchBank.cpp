@@ -19,8 +19,9 @@ constexpr const char* kDefaultSettings =
     "# Simulated cabinet settings.\n"
     "# dipsw: the main board's switch bank, 0x00 to 0xFF, 1 = switch on.\n"
     "#   bit 0 TEST, bit 1 SERVICE, bit 2 guns with vibrators,\n"
-    "#   bits 5-7 display resolution: 0 640x480, 1 800x600, 2 1024x768,\n"
-    "#   3 1280x1024, 4 800x480, 5 1024x600, 6 1280x768, 7 1360x768.\n"
+    "#   bits 5-7 the game's display resolution: 0 640x480, 1 800x480,\n"
+    "#   2 1024x768, 3 1280x768, 4 800x600, 5 1024x600, 6 1280x1024,\n"
+    "#   7 1360x768 (0x00 640x480, 0xE0 1360x768).\n"
     "dipsw=0x00\n";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
