@@ -39,5 +39,6 @@ int main(int argc, char** argv)
     }
     bool ok = true;
     ok = mkfs::WritePads(root) && ok;
+    ok = mkfs::WriteBanks(root) && ok;
     return ok ? 0 : 1;
 }
