@@ -559,3 +559,50 @@ TEST_F(DataMgrTest, AnUnknownChunkTagLeavesAnEmptyElement)
 #endif
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<DvObject3D*, PxSint32>> g_fetched;
+int g_fetchBrackets = 0;
+
+TEST_F(DataMgrTest, FetchPreDrawsEachObjectOnceOnlyWhenEnabled)
+{
+    InstallEngine();
+    DataMgrEngineHooks hooks = DataMgr_GetEngineHooks();
+    hooks.FetchBegin = [] { ++g_fetchBrackets; };
+    hooks.FetchObject3D = [](DvObject3D* o, PxSint32, PxSint32 n) { g_fetched.emplace_back(o, n); };
+    hooks.FetchEnd = [] { ++g_fetchBrackets; };
+    DataMgr_SetEngineHooks(&hooks);
+    WriteBank(kBank, {{C("DMDL"), C("DTTB"), C("DMDL")}});
+    g_fetched.clear();
+    g_fetchBrackets = 0;
+    Load(kBank);
+    EXPECT_TRUE(g_fetched.empty());   // off by default
+    JobMgr_ReqFreeDataBank(kBank, 1);
+    JobMgr_Flush();
+    EXPECT_EQ(DataMgr_EnableFetchShader(1), 1);
+    Load(kBank);
+    ASSERT_EQ(g_fetched.size(), 2u);
+    EXPECT_EQ(g_fetched[0], std::make_pair(DataMgr_GetObject3D(kBank, 0), 0));
+    EXPECT_EQ(g_fetched[1], std::make_pair(DataMgr_GetObject3D(kBank, 1), 1));
+    EXPECT_EQ(g_fetchBrackets, 2);
+}
+
+// The sample data tree the program reads: every bank that start-up loads by
+// type is there and loads.
+TEST_F(DataMgrTest, TheSampleTreeHoldsEveryBankLoadedByType)
+{
+    const std::filesystem::path tree = std::filesystem::current_path() / ".." / "fs" / "bank";
+    if (!std::filesystem::exists(tree)) GTEST_SKIP() << "no sample tree at " << tree;
+    PxFileServerUnassign("data+");
+    ASSERT_TRUE(PxFileServerAssign("data+", PXFS_DEVICE_HOST, tree.c_str(), PXFS_TYPE_ADX));
+    PxSint32 expected = 0;
+    for (const DataBankType& t : DataBankTypeTable) expected += t.bankType == 0 || t.bankType == 1 || t.bankType == 2;
+    for (PxSint32 type : {0, 2, 1}) ReqAllBankType(type);
+    JobMgr_Flush();
+    EXPECT_EQ(DataMgr_GetLoadDataBankNum(), expected);
+    EXPECT_EQ(out_.Text().find("couldn't init databank"), std::string::npos);
+    EXPECT_GT(DataMgr_GetDataNum(0), 0u);
+}
+
+}  // namespace
