@@ -1,6 +1,6 @@
 // The data-bank manager: bank records, job dispatch, frees and the facade.
 // The entry steps live in DataMgr_entry.cpp.
-// Sections: [module state] [manager] [dispatch] [free] [facade]
+// Sections: [module state] [registration] [manager] [dispatch] [free] [facade]
 #include "DataMgr.h"
 #include "DataContainer.h"
 #include "DataMgrHooks.h"
@@ -27,6 +27,29 @@ PxSint32 DataMgr_KindOfTag(PxUint32 tag)
 #undef DATA_KIND_CASE
     return -1;
 }
+
+// ---- [registration] -----------------------------------------------------------
+
+namespace {
+// ---- filled by the subsystems at start-up ----
+const DataKindHandler* s_kindHandler[DATA_KIND_NUM];   // [0] never has one
+DataMgrEngineHooks s_engineHooks;
+}  // namespace
+
+PxBool DataMgr_RegistKindHandler(PxUint32 kind, const DataKindHandler* handler)
+{
+    if (kind == 0 || kind >= DATA_KIND_NUM) return PX_FALSE;
+    s_kindHandler[kind] = handler;
+    return PX_TRUE;
+}
+
+const DataKindHandler* DataMgr_GetKindHandler(PxUint32 kind)
+{
+    return kind < DATA_KIND_NUM ? s_kindHandler[kind] : nullptr;
+}
+
+void DataMgr_SetEngineHooks(const DataMgrEngineHooks* hooks) { s_engineHooks = hooks ? *hooks : DataMgrEngineHooks{}; }
+const DataMgrEngineHooks& DataMgr_GetEngineHooks() { return s_engineHooks; }
 
 // ---- [manager] ----------------------------------------------------------------
 

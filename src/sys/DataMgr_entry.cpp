@@ -123,7 +123,7 @@ PxUint32 CDataManager::_entry1Data(PxChunk* chunk, DATABANKDATAELM* elm)
         }
         return elm->Kind;
     }
-    // The kinds that become engine objects; the others are containers by design.
+    // The kinds that become engine objects; the others are always containers.
     const PxUint32 k = elm->Kind;
     const bool engineKind = k <= DATA_KIND_DTSF || k == DATA_KIND_DCAM || k == DATA_KIND_DLIT ||
                             k == DATA_KIND_DMMT || k == DATA_KIND_DMRT || k == DATA_KIND_DDDM || k == DATA_KIND_VMDL;

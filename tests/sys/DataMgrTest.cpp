@@ -527,6 +527,19 @@ TEST_F(DataMgrTest, GettersAnswerNoneWithoutAManagerOrForAnUnloadedBank)
     EXPECT_EQ(DataMgr_DoAJob(nullptr), 0);
 }
 
+TEST_F(DataMgrTest, HandlersRegisterOnlyForTheDataKindsAndTagsMapToTheirKinds)
+{
+    EXPECT_FALSE(DataMgr_RegistKindHandler(0, &kMadeHandler));
+    EXPECT_FALSE(DataMgr_RegistKindHandler(27, &kMadeHandler));
+    EXPECT_TRUE(DataMgr_RegistKindHandler(26, &kMadeHandler));
+    EXPECT_EQ(DataMgr_GetKindHandler(26), &kMadeHandler);
+    EXPECT_EQ(DataMgr_GetKindHandler(1000), nullptr);
+    EXPECT_EQ(DataMgr_KindOfTag(PX_TAG('P', 'X', 'C', 'A')), 0);
+    EXPECT_EQ(DataMgr_KindOfTag(PX_TAG('D', 'T', 'T', 'B')), 17);
+    EXPECT_EQ(DataMgr_KindOfTag(PX_TAG('S', 'W', 'C', 'L')), 26);
+    EXPECT_EQ(DataMgr_KindOfTag(PX_TAG('A', 'T', 'T', 'D')), -1);
+}
+
 TEST_F(DataMgrTest, PackedNumbersSplitIntoBankAndNumber)
 {
     EXPECT_EQ(DbNo32Make(3, 7), 0x00030007u);
