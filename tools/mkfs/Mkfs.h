@@ -10,5 +10,7 @@ namespace mkfs {
 bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 bool WritePads(const std::filesystem::path& root);   // "gamepad.def"
+bool WriteBanks(const std::filesystem::path& root);  // "bank/<name>.bnk" of the banks loaded by type
+std::string SampleBank(int bank);                    // one sample bank archive
 
 }  // namespace mkfs

@@ -43,5 +43,6 @@ int main(int argc, char** argv)
     ok = mkfs::WritePads(root) && ok;
     ok = MkfsWriteMedia(root) && ok;
     ok = WriteLedEventTable(root.string()) && ok;
+    ok = mkfs::WriteBanks(root) && ok;
     return ok ? 0 : 1;
 }
