@@ -1,8 +1,12 @@
 // The game's start-up, frame and shutdown. Services that are not built yet
 // join here in their places; each step below is the real one.
 #include "AppMain.h"
+#include "AppModes.h"
 #include "AppServices.h"
 #include "BankTable.h"
+#include "BriFileLoader.h"
+#include "DataMgr.h"
+#include "JobMgr.h"
 #include "FrameRateMgr.h"
 #include "PauseMgr.h"
 #include "PowerOnTimer.h"
@@ -81,25 +85,6 @@ void ReadPadAssignFile()
 const char* GetFileServerLetter(int id) { return id >= 0 && id < 4 ? FileServerStrArray[id].letter : "SYS+"; }
 const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serverDirFullPath[id] : serverDirFullPath[0]; }
 
-namespace {
-// Until the power-on phases run from the connect mode, their JVS steps run
-// here: the board is started in the first frame (phase 0) and JVS is enabled
-// once the arcade server runs (phase 2).
-PxSint32 s_jvsStartStep = 0;
-
-void JvsStartStep()
-{
-    if (s_jvsStartStep == 0) {
-        if (AppCheckJvsHave()) {
-            JvsMgr_ReqStart();
-            if (AppIsTestModeRun()) JvsMgr_GetArcadeContext(PX_TRUE)->m_bTestMode = 1;
-        }
-        s_jvsStartStep = 1;
-    } else if (s_jvsStartStep == 1 && (!AppCheckJvsHave() || JvsMgr_CheckStart())) {
-        s_jvsStartStep = 2;
-    }
-}
-}  // namespace
 
 PxBool AppInit()
 {
@@ -109,7 +94,12 @@ PxBool AppInit()
 #if PX_DEBUG
     screenCaptureInit();
 #endif
+    JobMgr_Init();
     g_CPauseMgr.Init();
+    if (!AppIsTestModeRun()) {
+        // The archive and sound managers and the system sound packs join here.
+        DataMgr_Init();
+    }
     VlSfdSystemSetup(60, 1);
     FRAMERATE_CONFIG cfg{};
     cfg.m_bEnableVSync = 1;
@@ -117,6 +107,7 @@ PxBool AppInit()
     cfg.m_wMaxVcnt = 1;
     cfg.m_wVcntMicroSec = 16666;
     FrameRateMgr_Init(&cfg);
+    AppRegisterModes();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     initBankName2BankNo();
@@ -126,7 +117,6 @@ PxBool AppInit()
 
 PxBool AppMain()
 {
-    JvsStartStep();
     PadUpdate();
     g_CPauseMgr.Main();
     if (!TaskMain(0x01)) {
@@ -147,17 +137,23 @@ PxBool AppMain()
     screenCaptureExec();
 #endif
     if (!TaskMain(0x18)) return PX_FALSE;
+    JobMgr_DoAJob();
     if (AppIsTestModeRun()) return PX_TRUE;
-    // The test switch ends a normal run, but not in its first 10 frames; it
-    // arrives with the arcade I/O server.
+    // The test switch ends a normal run, but not in its first 10 frames.
+    if ((GetSwSysPress() & 0x80) && checkSkipFrame == 0) AppFinishApplication(0);
     if (checkSkipFrame > 0) --checkSkipFrame;
     return PX_TRUE;
 }
 
 PxBool AppExit()
 {
+    BriFileLoader::FreeFileBuffer();
     TaskExit();
+    JobMgr_ReqFreeAllDataBank();
+    JobMgr_Flush();
+    JobMgr_Finish();
     VlSfdSystemFinish();
+    if (!AppIsTestModeRun()) DataMgr_Finish();
     FrameRateMgr_Finish();
 #if PX_DEBUG
     screenCaptureFinish();

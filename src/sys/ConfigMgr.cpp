@@ -53,3 +53,7 @@ PxSint32 ConfigMgr_GetScreenRatio() { return s_mgr ? s_mgr->m_ratio : -1; }
 // Until the arcade I/O server gives the board's system records, there is no
 // board to ask, which reads as region 0.
 PxSint32 ConfigMgr_GetRegion() { return 0; }
+
+// The settings, bookkeeping and ranking records join here with the
+// configuration manager's records; until then there is nothing to read.
+void ConfigMgr_DeviceStart() {}

@@ -12,3 +12,5 @@ PxSint32 ConfigMgr_GetScreenRatio();
 PxSint32 ConfigMgr_ClassifyScreenRatio(PxUint32 w, PxUint32 h);
 // The board's region: 0 (JPN), 1 (USA), 2 (EXP); 0 without a JVS I/O board.
 PxSint32 ConfigMgr_GetRegion();
+// Reads or re-initialises the backup records at power-on.
+void ConfigMgr_DeviceStart();

@@ -1,0 +1,30 @@
+// Main-mode creators. The attract, game and test modes are not built yet:
+// their rows create an empty mode task, so the mode table and its changes run
+// as they will, and the next mode follows the table.
+#include "AppModes.h"
+#include "AppPowerOnInit.h"
+#include "JvsMgr.h"
+#include "ModeCtrl.h"
+#include "PreLoadTask.h"
+
+namespace {
+
+VlTask* NewEmptyMode()
+{
+    if (!ModeCtrl) return nullptr;
+    return new VlTask(static_cast<VlTask*>(ModeCtrl));
+}
+
+}  // namespace
+
+void AppRegisterModes()
+{
+    static const JvsConHooks jvsCon = {AppPowerOnInitExec, SetNextMainMode, RequestNextMode, nullptr};
+    JvsCon_SetHooks(&jvsCon);
+    ModeCtrl_SetPowerOnInit(AppPowerOnInitExec);
+    ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });
+    ModeCtrl_SetCreator(MAINMODE_ADVER, NewEmptyMode);
+    ModeCtrl_SetCreator(MAINMODE_GAME, NewEmptyMode);
+    ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewEmptyMode);
+    ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
+}

@@ -1,0 +1,42 @@
+// Power-on initialisation: the work too slow or too late for AppInit, done
+// one call a frame while the start-up text shows a spinner, the phase and a
+// progress figure. Phases that do not wait fall through into the next in the
+// same call.
+#pragma once
+#include "PxTypes.h"
+
+// Performs the given phase (and those that follow at once); returns the phase
+// to call next frame, or -1 when the start-up is complete (in a test-mode run,
+// once the configuration device has started).
+PxSint32 AppPowerOnInitExec(PxSint32 phase);
+
+struct AppPowerOnInitExecParam {
+    PxSint32 m_Delay;          // frames still to wait in phase 1
+    PxSint32 m_CharaScreenX;   // text columns (80)
+    PxSint32 m_CharaScreenY;   // text rows: 30 at 4:3, else 24
+    PxSint32 m_CharaSizeX;     // cell width in pixels
+    PxSint32 m_CharaSizeY;     // cell height in pixels
+    PxSint32 m_briCount;       // release: compiled scripts preloaded so far
+    PxSint32 m_briTotalCount;
+    PxSint32 m_Counter;        // spinner index 0..3
+};
+
+// The layout and the last text the start-up drew, for tests and the debug print.
+const AppPowerOnInitExecParam& AppPowerOnInitGetParam();
+struct AppPowerOnInitText {
+    PxSint32 x, y;        // pixel position of the first line; lines are 2 cells apart
+    char line[3][48];     // "SYSTEM INITIALIZING... %c", "PHASE:%d/%d", "PROGRESS...%3d/100"
+};
+const AppPowerOnInitText& AppPowerOnInitGetText();
+
+// Work of subsystems that are built later registers here (each may be null:
+// the phase then completes at once).
+struct AppPowerOnInitHooks {
+    void (*loadParameterFiles)();        // object parameter files and damage configuration
+    PxSint32 (*shaderBuildStep)();       // initial shader build: progress 0..1 scaled to 0..100; 100 = ready
+    void (*createRenderManagers)();      // bloom, glare, post-effect and lighting-file managers
+    PxSint32 (*loadNextLightingFile)();  // percentage loaded
+    void (*createUiTextures)(PxBool trilinear);
+    PxSint32 (*preloadEffects)();        // release: particle preload progress
+};
+void AppPowerOnInitSetHooks(const AppPowerOnInitHooks* hooks);

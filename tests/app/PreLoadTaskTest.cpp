@@ -1,0 +1,49 @@
+#include "PreLoadTask.h"
+#include "StartUpFixture.h"
+
+TEST(PreLoadTask, ListFollowsTheBankTable)
+{
+    int requested = 0;
+    for (PxSint32 i = 0; i < 148; ++i) {
+        EXPECT_EQ(preLoadBankList[i].bank, i);
+        EXPECT_EQ(preLoadBankList[i].type, DataBankTypeTable[i].bankType) << i;
+        EXPECT_TRUE(preLoadBankList[i].bind);
+        if (preLoadBankList[i].type == 0 || preLoadBankList[i].type == 1) ++requested;
+    }
+    EXPECT_EQ(requested, 92);
+}
+
+TEST_F(StartUpFixture, PreloadLoadsTheResidentBanksThenAsksForTheNextMode)
+{
+    WriteBanksOfTypes({0, 1});
+    ConfigMgr_Init(1280, 1024);   // ratio class 0
+    ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
+    ModeCtrl_SetCreator(MAINMODE_ADVER, nullptr);
+    auto* ctrl = new CModeCtrl(system_, MainModeInitFuncTbl, MAINMODE_PRELOAD);
+    auto* task = static_cast<PreLoadTask*>(ctrl->pMode);
+    ASSERT_NE(task, nullptr);
+
+    Frame();   // layout, then bank 0 is requested
+    EXPECT_EQ(task->GetFontWidth(), 16);
+    EXPECT_EQ(task->GetFontHeight(), 42);
+    EXPECT_EQ(task->TextX(), 400);
+    EXPECT_EQ(task->TextY(), 462);
+    EXPECT_TRUE(task->IsLoading());
+    EXPECT_EQ(task->GetBankIndex(), 0);
+    int frames = 0;
+    while (!DataMgr_IsLoadDataBank(0) && frames++ < 100) Frame();
+    Frame();   // bank 0 is done: banks 1 to 3 are skipped, bank 4 requested
+    Frame();
+    EXPECT_TRUE(task->IsLoading());
+    EXPECT_EQ(task->GetBankIndex(), 4);
+
+    testing::internal::CaptureStderr();
+    for (frames = 0; !task->IsDone() && frames < 5000; ++frames) Frame();
+    ASSERT_TRUE(task->IsDone());
+    EXPECT_EQ(DataMgr_GetLoadDataBankNum(), 92);
+    EXPECT_STREQ(task->TextLine(1), "PROGRESS...148/148");
+    for (int i = 0; i < 3; ++i) Frame();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ctrl->GetMode(), MAINMODE_ADVER);
+    EXPECT_EQ(ctrl->pMode, nullptr);
+}
