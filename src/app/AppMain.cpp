@@ -139,10 +139,17 @@ PxBool AppMain()
     if (!TaskMain(0x18)) return PX_FALSE;
     JobMgr_DoAJob();
     if (AppIsTestModeRun()) return PX_TRUE;
-    // The test switch ends a normal run, but not in its first 10 frames.
-    if ((GetSwSysPress() & 0x80) && checkSkipFrame == 0) AppFinishApplication(0);
-    if (checkSkipFrame > 0) --checkSkipFrame;
+    AppCheckTestSwitch(GetSwSysPress());
     return PX_TRUE;
+}
+
+PxBool AppCheckTestSwitch(PxUint32 pressed)
+{
+    // The test switch ends a normal run, but not in its first 10 frames.
+    const PxBool end = (pressed & 0x80) && checkSkipFrame == 0;
+    if (end) AppFinishApplication(0);
+    if (checkSkipFrame > 0) --checkSkipFrame;
+    return end;
 }
 
 PxBool AppExit()

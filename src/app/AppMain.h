@@ -6,6 +6,9 @@
 PxBool AppInit();
 PxBool AppMain();
 PxBool AppExit();
+// The frame's test-switch step, given the system switches pressed this frame:
+// true when it ended the run.
+PxBool AppCheckTestSwitch(PxUint32 pressed);
 
 // Slots 0-3: "SYS+", "SHD+", "BGM+", "CPS+"; any other id gives slot 0's.
 const char* GetFileServerLetter(int id);

@@ -334,7 +334,11 @@ void CModeCtrl_Select::Pre()
     if (firstInitFlag) {
         if (s_powerOnInit) firstInitPhase = s_powerOnInit(firstInitPhase);
         else firstInitPhase = -1;
-        if (firstInitPhase < 0) firstInitFlag = 0;
+        if (firstInitPhase < 0) {
+            firstInitFlag = 0;
+            // A test-mode run goes on to the test mode, as the connect mode does.
+            if (AppIsTestModeRun()) SelectEnd(MAINMODE_TESTMODE);
+        }
         return;
     }
     const PxSint32 holdLimit = PxSint32(DvSystemGetFramePerSecond()) * 2;

@@ -55,3 +55,11 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     PxFileServerFinish();
     PxClockSetSource(previous);
 }
+
+TEST(AppMain, TestSwitchIsIgnoredInTheFirstTenFrames)
+{
+    // Frames 1 to 10 count the switch down; from the 11th it ends the run.
+    for (int frame = 1; frame <= 10; ++frame) EXPECT_FALSE(AppCheckTestSwitch(frame == 5 ? 0x80 : 0)) << frame;
+    EXPECT_FALSE(AppCheckTestSwitch(0x10000));   // SERVICE does not end it
+    EXPECT_TRUE(AppCheckTestSwitch(0x80));
+}

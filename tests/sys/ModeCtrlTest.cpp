@@ -1,3 +1,4 @@
+#include "AppServices.h"
 #include "ModeCtrl.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
@@ -185,5 +186,22 @@ TEST_F(ModeFixture, SelectControllerRunsThePowerOnPhasesThenTheMenu)
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("=== [JVS_CON]"), std::string::npos) << log;
     EXPECT_TRUE(g_created.empty());
+}
+#endif
+
+#if PX_DEBUG
+TEST_F(ModeFixture, SelectControllerEntersTheTestModeInATestModeRun)
+{
+    bTestMode = 1;
+    ModeCtrl_SetCreator(MAINMODE_TESTMODE, [] { return CreateFor("TESTMODE"); });
+    ModeCtrl_SetPowerOnInit([](PxSint32 phase) -> PxSint32 { return phase >= 1 ? -1 : phase + 1; });
+    auto* ctrl = new CModeCtrl_Select(system, MainModeInitFuncTbl, -1);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 4; ++i) Frame();
+    testing::internal::GetCapturedStderr();
+    bTestMode = 0;
+    EXPECT_FALSE(ctrl->IsSelecting());
+    EXPECT_EQ(ctrl->GetMode(), MAINMODE_TESTMODE);
+    EXPECT_EQ(g_created, (std::vector<std::string>{"TESTMODE"}));
 }
 #endif
