@@ -14,6 +14,8 @@
 #include "PxFile.h"
 #include "PxFileServer.h"
 #include "PxPadServer.h"
+#include "Resolution.h"
+#include "System/qnSystem.h"
 #include "ScreenCapture.h"
 #include "JvsMgr.h"
 #include "PxArcade.h"
@@ -22,6 +24,7 @@
 #include "sofdec/VlSfdServer.h"
 #include "tdl/VlTdlPadAssign.h"
 
+#include <GL/gl.h>
 #include <cstdio>
 #include <string>
 
@@ -88,6 +91,7 @@ const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serv
 
 PxBool AppInit()
 {
+    qnSetScreenFocusScale(1.0f);
     AssignDrives();
     ReadPadAssignFile();
     PadInit();
@@ -119,6 +123,10 @@ PxBool AppMain()
 {
     PadUpdate();
     g_CPauseMgr.Main();
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    FrameRateMgr_DispFrameRate(PxSint32(w) - 128, PxSint32(h) - 10);
+    FrameRateMgr_DispDebug(PxSint32(w) - 240, PxSint32(h) - 160);
     if (!TaskMain(0x01)) {
         PxPrint("AppMain() TaskMain() returns FALSE!\n");
         return PX_FALSE;
@@ -137,7 +145,14 @@ PxBool AppMain()
     screenCaptureExec();
 #endif
     if (!TaskMain(0x18)) return PX_FALSE;
+    glViewport(0, 0, GLsizei(w), GLsizei(h));
     JobMgr_DoAJob();
+#if PX_DEBUG
+    if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
+        PxErrorPrint("glerr:%x:%s,%d", unsigned(err), __FILE__, __LINE__);
+        PX_TRAP();
+    }
+#endif
     if (AppIsTestModeRun()) return PX_TRUE;
     AppCheckTestSwitch(GetSwSysPress());
     return PX_TRUE;

@@ -11,6 +11,7 @@
 #include "Resolution.h"
 #include "harw/PxAdxSystem.h"
 #include "harw/PxThread.h"
+#include "System/qnSystem.h"
 #include "Teskel.h"
 #include "task/VlTask.h"
 
@@ -87,7 +88,7 @@ void UserSetAppHooks(const UserAppHooks* hooks) { s_hooks = hooks ? *hooks : Use
 void UserInit(unsigned long window)
 {
     InitVarlo(window);
-    // The graphics library's configuration joins here with the graphics library.
+    QNInit();
     PxTimerInitialize(nullptr);
     PxTimerClear();
     if (s_hooks.appInit) s_hooks.appInit();
@@ -183,3 +184,23 @@ void SetDvSystemConfigure(DvSystemConfigure* config, PxUint32 width, PxUint32 he
 }
 
 const char* GetModuleDir() { return modulePathDir; }
+
+// ---- [graphics library] -------------------------------------------------------
+
+namespace {
+PxBool g_bEnableQN = 0;
+}  // namespace
+
+void QNInit()
+{
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    QNS_CONFIG_GL config{PxSint32(w), PxSint32(h)};
+    g_bEnableQN = 1;
+    // The screen set-up of the GL configuration; its GL half (extensions,
+    // projection upload) joins with the library's GL side.
+    qnConfigureScreen(&config);
+}
+
+void QNExit() { g_bEnableQN = 0; }
+PxBool IsQNEnable() { return g_bEnableQN; }

@@ -26,6 +26,11 @@ PxUint64 UserServerGetPrevTimer();   // the timer count of the last timed-server
 void SetDvSystemConfigure(DvSystemConfigure* config, PxUint32 width, PxUint32 height);
 const char* GetModuleDir();
 
+// The graphics library configured with the display size.
+void QNInit();
+void QNExit();
+PxBool IsQNEnable();
+
 extern VlTaskSystem* g_TaskSystem;
 PxBool TaskInit();
 PxBool TaskMain(PxUint32 passes);   // 0x1 Pre, 0x2 Main, 0x4 Draw, 0x8 Post, 0x10 CleanUp

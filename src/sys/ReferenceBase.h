@@ -1,0 +1,27 @@
+// A reference-counted base: created with one reference; the last Release
+// deletes the object. The debug configuration stops on a reference taken
+// from a dead object and on destroying an object still referenced.
+#pragma once
+#include "PxError.h"
+#include "PxTypes.h"
+
+class ReferenceBase {
+public:
+    void AddRef() const
+    {
+        PX_ASSERT(m_ref > 0);
+        ++m_ref;
+    }
+    void Release() const
+    {
+        if (--m_ref <= 0) delete this;
+    }
+    PxSint32 GetRef() const { return m_ref; }
+
+protected:
+    ReferenceBase() = default;
+    virtual ~ReferenceBase() { PX_ASSERT(m_ref <= 0); }
+
+private:
+    mutable PxSint32 m_ref = 1;
+};

@@ -1,0 +1,92 @@
+#include "PxFileServer.h"
+#include "ReferenceBase.h"
+#include "SysUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+TEST(SysUtil, UTF8toUTF16)
+{
+    struct Case { const char* in; size_t bufsz; std::u16string out; } cases[] = {
+        {"A\xE3\x81\x82", 8, u"A\u3042"},
+        {"\xC3\xA9", 8, u"\u00E9"},
+        {"\xC3", 8, std::u16string(1, char16_t(0x03))},   // cut short: stops at the terminator
+        {"abc", 1, u""},
+        {"abcdef", 4, u"abc"},
+    };
+    for (const Case& c : cases) {
+        PxWchar buf[16];
+        std::fill(std::begin(buf), std::end(buf), PxWchar(0xFFFF));
+        UTF8toUTF16(buf, c.bufsz, c.in);
+        EXPECT_EQ(std::u16string(buf), c.out) << c.in;
+    }
+}
+
+TEST(SysUtil, ToUnixPath)
+{
+    char dest[32] = "keep";
+    EXPECT_STREQ(toUnixPath("a\\b\\c.txt", dest), "a/b/c.txt");
+    char untouched[8] = "keep";
+    EXPECT_EQ(toUnixPath(nullptr, untouched), nullptr);
+    EXPECT_STREQ(untouched, "keep");
+}
+
+TEST(SysUtil, ReadFileHeapThroughADrivePrefix)
+{
+    char tmpl[] = "/tmp/sysutilXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    FILE* f = std::fopen((dir / "data.bin").c_str(), "wb");
+    std::fwrite("hello", 1, 5, f);
+    std::fclose(f);
+    std::fclose(std::fopen((dir / "empty.bin").c_str(), "wb"));
+    PxFileServerInitLibrary();
+    ASSERT_TRUE(PxFileServerInit());
+    ASSERT_TRUE(PxFileServerAssign("test+", PXFS_DEVICE_HOST, tmpl, PXFS_TYPE_STDIO));
+    size_t size = 99;
+    void* block = ReadFileHeap("test+", "data.bin", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(std::string(static_cast<char*>(block), 5), "hello");
+    std::free(block);
+    block = ReadFileHeap("test+", "empty.bin", &size);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(size, 0u);
+    std::free(block);
+    EXPECT_EQ(ReadFileHeap("test+", "missing.bin", &size), nullptr);
+    void* text = ReadFileHeapStd((dir / "data.bin").c_str(), &size);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(size, 5u);
+    EXPECT_STREQ(static_cast<char*>(text), "hello");
+    std::free(text);
+    PxFileServerFinish();
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+struct Counted : ReferenceBase {
+    explicit Counted(bool* gone) : gone_(gone) {}
+    ~Counted() override { *gone_ = true; }
+    bool* gone_;
+};
+
+}  // namespace
+
+TEST(ReferenceBase, LastReleaseDeletes)
+{
+    bool gone = false;
+    auto* c = new Counted(&gone);
+    c->AddRef();
+    EXPECT_EQ(c->GetRef(), 2);
+    c->Release();
+    EXPECT_EQ(c->GetRef(), 1);
+    EXPECT_FALSE(gone);
+    c->Release();
+    EXPECT_TRUE(gone);
+}
