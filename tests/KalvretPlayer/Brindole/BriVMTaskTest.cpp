@@ -4,6 +4,7 @@
 #include "BriTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -144,6 +145,8 @@ protected:
         m_abc = b.AddStringUtf8("abc");
         m_wide = b.AddString(u"\u3042Z\u0141");
         m_long = b.AddString(std::u16string(5000, u'x'));
+        m_others = {b.AddStringUtf8("ab"), b.AddString(u"\u0161bc"), b.AddString(u"a\u0100c"),
+                    b.AddString(u"\u00e9"), b.AddString(std::u16string(4095, u'x') + u"y")};
         b.Emit(1, 0, 0);
         m_files.Put("s.bribin", b.Build());
         m_task = LoadTask("s.bribin");
@@ -151,6 +154,7 @@ protected:
     }
     std::unique_ptr<BriVMTask> m_task;
     PxUint32 m_abc = 0, m_wide = 0, m_long = 0, m_size = 0;
+    std::vector<PxUint32> m_others;
 };
 
 TEST_F(BriStringTest, NarrowCopyKeepsTheLowByteOfEachUnit)
@@ -172,6 +176,26 @@ TEST_F(BriStringTest, OffsetsOutsideTheSectionGiveEmptyText)
     EXPECT_EQ(m_task->GetString(m_size)[0], 0);
     EXPECT_EQ(m_task->GetString(0x7FFFFFF0u)[0], 0);
     EXPECT_EQ(m_task->GetString(m_abc + 1)[0], 0);   // odd offset
+}
+
+// strcmp reads the texts in place: every pair must give what the C library
+// gives for the two narrow copies (prefixes, high bytes, a unit whose low
+// byte is zero, bytes above 127, the 4095-character cut, bad offsets).
+TEST_F(BriStringTest, StrcmpAgreesWithTheNarrowCopies)
+{
+    std::vector<PxUint32> offsets = {m_abc, m_abc + 1, m_abc + 2, m_wide, m_long, m_size, m_size - 2, 0xFFFFFFFFu};
+    offsets.insert(offsets.end(), m_others.begin(), m_others.end());
+    for (PxUint32 a : offsets) {
+        for (PxUint32 b : offsets) {
+            m_task->Stack_.Push(BriVMStackValue(a));
+            m_task->Stack_.Push(BriVMStackValue(b));
+            BriVM::BRF_strcmp(*m_task);
+            const std::string textA = BriVM::GetString(*m_task, a);
+            const std::string textB = BriVM::GetString(*m_task, b);
+            EXPECT_EQ(m_task->Stack_.Pop().GetVal(), strcmp(textA.c_str(), textB.c_str())) << a << " " << b;
+        }
+    }
+    EXPECT_TRUE(m_task->Stack_.Empty());
 }
 
 TEST_F(BriStringTest, InPlaceTextIsTheSectionItself)
