@@ -132,13 +132,34 @@ struct Regs {
         UnknownAttrStop();
     }
 
+    // Whether the next instruction is "push local" and may run as part of
+    // this "push n" (the pair every local read compiles to): only in the run
+    // loop, inside the code, and with a step left when steps count.
+    bool LocalReadFollows()
+    {
+        if (!fuse || pc + 1 >= count) return false;
+        const InstructBin& next = code[pc + 1];
+        if (next.Inst_ != BRI_OP_BRK_push || next.ParamAttr_ != BRI_ATTR_LOCAL) return false;
+        if (bounded) {
+            if (steps == 0) return false;
+            --steps;
+        }
+        return true;
+    }
+
     BriVMTask& VM;
     const InstructBin* code;
     PxUint32 pc;
     BriVMStackValue* base;
     BriVMStackValue* top;
     BriVMStackValue* end;
+    // Set by the run loop; a handler called from the table runs alone.
+    bool fuse = false;
+    bool bounded = false;
+    PxUint32 count = 0;
+    PxUint64 steps = 0;   // left after the current instruction, when bounded
 };
+
 
 enum class Arith { Add, Sub, Mul, Div };
 enum class Compare { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual };
@@ -209,7 +230,15 @@ struct Exec {
     {
         BriVMStackValue value;
         switch (inst.ParamAttr_) {
-        case BRI_ATTR_INT: value.SetIntVal(inst.Param_); break;
+        case BRI_ATTR_INT:
+            if (r.LocalReadFollows()) {
+                // Both at once: the index goes straight to the read.
+                ++r.pc;
+                value = r.GetVar(BRI_ATTR_LOCAL, PxUint32(inst.Param_));
+                break;
+            }
+            value.SetIntVal(inst.Param_);
+            break;
         case BRI_ATTR_FLOAT: value.SetVal(BriVMStackValue::ATTR_FLOAT, inst.Param_); break;
         case BRI_ATTR_LOCAL:
         case BRI_ATTR_OBJECT:
@@ -340,10 +369,14 @@ template <bool Bounded>
 BriRunEnd RunLoop(BriVMTask& VM, PxUint64 steps)
 {
     Regs r(VM);
+    r.fuse = true;
+    r.bounded = Bounded;
+    r.steps = steps;
     for (;;) {
         // Looked at on entry and after each native: the end of the code,
         // then a sleep the native asked for.
         const PxUint32 count = VM.GetInstCount();
+        r.count = count;
         if (r.pc >= count) return BriRunEnd::Ended;
         if (VM.SleepCounter_ != 0) {
             --VM.SleepCounter_;
@@ -352,11 +385,11 @@ BriRunEnd RunLoop(BriVMTask& VM, PxUint64 steps)
         bool more = true;
         while (more && r.pc < count) {
             if constexpr (Bounded) {
-                if (__builtin_expect(steps == 0, 0)) {
+                if (__builtin_expect(r.steps == 0, 0)) {
                     r.Store();
                     return BriRunEnd::OutOfSteps;
                 }
-                --steps;
+                --r.steps;
             }
             const InstructBin& inst = r.code[r.pc];
             switch (inst.Inst_) {

@@ -2,8 +2,10 @@
 // lifetime of a task's image.
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
+#include "KalvretAssert.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
 #include <unistd.h>
 
@@ -60,6 +62,103 @@ TEST_F(BriVMTaskTest, SleepAsTheLastInstructionEndsInTheSameCall)
     EXPECT_EQ(task->SleepCounter_, 5u);
     const auto lines = BriLogLines(out.Text());
     EXPECT_EQ(lines.back(), "Script End");
+}
+
+// s = sum over i < 100 of (i % 3 == 0 ? 2 i : -1), with locals read in
+// every form the run loop treats apart (a local read right after its index,
+// and one whose index comes from arithmetic).
+const char* const kCountingLoop = R"(
+top:
+    push 0
+    push local
+    push 100
+    less
+    jze done
+    push 0
+    push local
+    push 3
+    mod
+    push 0
+    equal
+    jze other
+    push 1
+    push 1
+    push local
+    push 0
+    push local
+    push 2
+    mul
+    add
+    mov local
+    jmp next
+other:
+    push 1
+    push 2
+    push 1
+    sub
+    push local
+    push 1
+    sub
+    mov local
+next:
+    push 0
+    push 0
+    push local
+    push 1
+    add
+    mov local
+    jmp top
+done:
+)";
+
+TEST_F(BriVMTaskTest, BoundedAndUnboundedRunsAgree)
+{
+    int expected = 0;
+    for (int i = 0; i < 100; ++i) expected += i % 3 == 0 ? 2 * i : -1;
+    for (PxUint64 limit : {PxUint64(0), PxUint64(1000000)}) {
+        BriVMTask::SetStepLimit(limit);
+        auto task = Run(kCountingLoop, 1);
+        EXPECT_EQ(task->GetLocalVar(0).GetVal(), 100) << limit;
+        EXPECT_EQ(task->GetLocalVar(1).GetVal(), expected) << limit;
+        EXPECT_TRUE(task->Stack_.Empty()) << limit;
+    }
+}
+
+sigjmp_buf s_stopJump;
+void JumpBackFromStop() { siglongjmp(s_stopJump, 1); }
+
+// One Update; true when it stopped at the level runtime's assertion.
+bool UpdateStops(BriVMTask& task)
+{
+    KalvretSetAssertStop(JumpBackFromStop);
+    if (sigsetjmp(s_stopJump, 1) != 0) {
+        KalvretSetAssertStop(nullptr);
+        return true;
+    }
+    EXPECT_EQ(task.Update(), 0);
+    KalvretSetAssertStop(nullptr);
+    return false;
+}
+
+// The step bound stops before the instruction past it, even in the middle
+// of an index and the local read that follows it.
+TEST_F(BriVMTaskTest, StepBoundFallsBetweenAnIndexAndItsRead)
+{
+    const char* const source = "push 1\npush 9\nmov local\npush 1\npush local";
+    struct Case { PxUint64 limit; bool stops; PxUint32 counter; PxSint32 top; };
+    for (const Case c : {Case{4, true, 4, 1}, Case{5, false, 5, 9}, Case{3, true, 3, 0}}) {
+        PxCaptureOutput out;
+        BriVMTask::SetStepLimit(c.limit);
+        auto task = Load(source);
+        EXPECT_EQ(UpdateStops(*task), c.stops) << c.limit;
+        EXPECT_EQ(task->InstCounter_, c.counter) << c.limit;
+        if (c.counter > 3) {
+            ASSERT_EQ(task->Stack_.Size(), 1u) << c.limit;
+            EXPECT_EQ(task->Stack_.Pop().GetVal(), c.top) << c.limit;
+        } else {
+            EXPECT_TRUE(task->Stack_.Empty()) << c.limit;
+        }
+    }
 }
 
 TEST_F(BriVMTaskTest, EndedTaskLogsScriptEndOnEveryCall)
