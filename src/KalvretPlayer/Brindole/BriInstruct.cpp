@@ -1,6 +1,8 @@
-// Instruction handlers. Binary operators pop rhs (the top) first, then lhs.
-// A float on either side makes arithmetic and comparisons single precision;
-// integer arithmetic wraps at 32 bits.
+// Instruction handlers and the run loop. Binary operators pop rhs (the top)
+// first, then lhs. A float on either side makes arithmetic and comparisons
+// single precision; integer arithmetic wraps at 32 bits. The loop dispatches
+// with one switch over the opcode list; the table's handlers run the same
+// code one instruction at a time.
 #include "BriInstruct.h"
 
 #include "BriCallFunc.h"
