@@ -8,9 +8,39 @@
 #include "KalvretNativeData.h"
 #include "PxError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Res = Kalvret::NativeData::Resource;
+
+namespace {
+
+// strcmp of the narrow copies GetString would make of the texts at offsets
+// a and b, read in place: the low byte of each unit, up to a zero unit, the
+// end of the string section or 4095 characters.
+int CompareNarrow(const BriVMTask& VM, PxUint32 a, PxUint32 b)
+{
+    constexpr PxUint64 kMaxChars = 4095;
+    const PxUint8* begin;
+    const PxUint8* end;
+    VM.StringBounds(&begin, &end);
+    const PxUint64 size = begin ? PxUint64(end - begin) : 0;
+    // Units a text may use before the section or the length limit ends it.
+    const auto room = [&](PxUint32 text) { return text < size ? std::min(kMaxChars, (size - text) / 2) : 0; };
+    const PxUint64 roomA = room(a);
+    const PxUint64 roomB = room(b);
+    const PxUint8* const textA = roomA ? begin + a : nullptr;
+    const PxUint8* const textB = roomB ? begin + b : nullptr;
+    const PxUint64 both = std::min(roomA, roomB);
+    PxUint64 i = 0;
+    while (i < both && textA[2 * i] == textB[2 * i] && textA[2 * i] != 0) ++i;
+    // The first place the texts differ, or where both have ended.
+    const char restA[2] = {i < roomA ? char(textA[2 * i]) : '\0', '\0'};
+    const char restB[2] = {i < roomB ? char(textB[2 * i]) : '\0', '\0'};
+    return strcmp(restA, restB);   // the C library's answer for that place
+}
+
+}  // namespace
 
 int BriVM::BRF_DbgPrint(BriVMTask& VM)
 {
@@ -48,9 +78,7 @@ int BriVM::BRF_strcmp(BriVMTask& VM)
 {
     const PxUint32 b = PxUint32(VM.Stack_.Pop().GetVal());
     const PxUint32 a = PxUint32(VM.Stack_.Pop().GetVal());
-    const std::string textA = GetString(VM, a);
-    const std::string textB = GetString(VM, b);
-    VM.Stack_.Push(BriVMStackValue(int(strcmp(textA.c_str(), textB.c_str()))));
+    VM.Stack_.Push(BriVMStackValue(CompareNarrow(VM, a, b)));
     return 0;
 }
 

@@ -47,10 +47,21 @@ enum : PxUint8 {
 
 typedef void (*BriInstFunc)(BriVMTask& VM);
 
+// How a run of instructions ended.
+enum class BriRunEnd {
+    Ended,        // the code ran out
+    Slept,        // the sleep counter was set: one frame of it is taken
+    OutOfSteps,   // the step budget ran out before the next instruction
+};
+
 struct BriInstruct {
 #define BRI_OP_DECL(code, name, handler) static void handler(BriVMTask& VM);
     BRI_INSTRUCTIONS(BRI_OP_DECL)
 #undef BRI_OP_DECL
+
+    // Runs the task's instructions from its counter, at most stepLimit of
+    // them (0: no bound).
+    static BriRunEnd Run(BriVMTask& VM, PxUint64 stepLimit);
 };
 
 extern const char* const InstStringTable[BRI_INST_MAX];   // "---Dummy---", "push", ...

@@ -11,7 +11,6 @@ namespace {
 
 constexpr PxWchar kEmptyText[1] = {0};
 
-
 }  // namespace
 
 BriVMTask::BriVMTask()
@@ -51,22 +50,12 @@ void BriVMTask::StringBounds(const PxUint8** begin, const PxUint8** end) const
 int BriVMTask::Update()
 {
     KALVRET_ASSERT(SrcFile_.Header_ != NULL, "%s", "Brindoleファイルが正常にロードされていません。");
-    const PxUint32 count = InstCount_;
-    PxUint64 steps = 0;
-    while (InstCounter_ < count) {
-        if (SleepCounter_ != 0) {
-            --SleepCounter_;
-            return 1;
-        }
-        if (StepLimit_) {
-            KALVRET_ASSERT_EXP(++steps <= StepLimit_, "Steps <= StepLimit_",
-                               "%s : no sleep within %llu instructions", SrcFileName_.c_str(),
-                               (unsigned long long)StepLimit_);
-        }
-        // The table lookup inline; anything it lacks goes to the checked lookup, which stops.
-        const PxUint8 op = SrcFile_.CodeSection_[InstCounter_].Inst_;
-        const BriInstFunc handler = op < BRI_INST_MAX ? HexToInstArray[op] : nullptr;
-        (handler ? handler : GetBriInstruct_FromBinHex(op))(*this);
+    switch (BriInstruct::Run(*this, StepLimit_)) {
+    case BriRunEnd::Slept: return 1;
+    case BriRunEnd::OutOfSteps:
+        KalvretAssertStop(__FILE__, __LINE__, "Steps <= StepLimit_", "%s : no sleep within %llu instructions",
+                          SrcFileName_.c_str(), (unsigned long long)StepLimit_);
+    case BriRunEnd::Ended: break;
     }
     KALVRET_LOG("Script End");
     return 0;

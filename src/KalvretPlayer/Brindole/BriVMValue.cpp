@@ -3,6 +3,7 @@
 
 #include "KalvretAssert.h"
 
+#include <algorithm>
 #include <cmath>
 
 PxSint32 BriFloatToS32(PxFloat32 f)
@@ -21,6 +22,21 @@ PxSint64 BriFloatToS64(PxFloat32 f)
 void BriVMStack::FullStop()
 {
     KalvretAssertStop(__FILE__, __LINE__, "Stack_.size() < kMaxDepth", "%s", "Brindole VM Stack is Full...");
+}
+
+BriVMStack::~BriVMStack() { delete[] Base_; }
+
+void BriVMStack::Grow()
+{
+    const size_t size = Size();
+    if (size >= kMaxDepth) FullStop();
+    const size_t capacity = std::min(kMaxDepth, std::max<size_t>(64, 2 * size));
+    BriVMStackValue* const base = new BriVMStackValue[capacity];
+    std::copy(Base_, Top_, base);
+    delete[] Base_;
+    Base_ = base;
+    Top_ = base + size;
+    End_ = base + capacity;
 }
 
 void BriVMStack::EmptyStop()

@@ -31,16 +31,21 @@ public:
     BriVMStackValue(long v) { SetIntVal(PxSint32(PxUint32(v))); }
     BriVMStackValue(unsigned long v) { SetIntVal(PxSint32(PxUint32(v))); }
 
-    void SetIntVal(PxSint32 v) { Attr_ = ATTR_INT; Val_ = v; }
-    void SetFloatVal(PxFloat32 f) { Attr_ = ATTR_FLOAT; memcpy(&Val_, &f, 4); }
-    void SetVal(PxUint8 Attr, PxSint32 Val) { Attr_ = Attr; Val_ = Val; }
-    void SetVal(const BriVMStackValue& rhs) { Attr_ = rhs.Attr_; Val_ = rhs.Val_; }
+    void SetIntVal(PxSint32 v) { SetVal(ATTR_INT, v); }
+    void SetFloatVal(PxFloat32 f)
+    {
+        PxUint32 bits;
+        memcpy(&bits, &f, 4);
+        SetVal(ATTR_FLOAT, PxSint32(bits));
+    }
+    void SetVal(PxUint8 Attr, PxSint32 Val) { Word_ = PxUint64(Attr) << 32 | PxUint32(Val); }
+    void SetVal(const BriVMStackValue& rhs) { Word_ = rhs.Word_; }
 
-    bool IsFloat() const { return Attr_ == ATTR_FLOAT; }
-    PxUint8 GetAttr() const { return Attr_; }
-    PxSint32 GetVal() const { return Val_; }   // raw payload
-    PxSint32 GetIntVal() const { return IsFloat() ? BriFloatToS32(Bits()) : Val_; }
-    PxFloat32 GetFloatVal() const { return IsFloat() ? Bits() : PxFloat32(Val_); }
+    bool IsFloat() const { return GetAttr() == ATTR_FLOAT; }
+    PxUint8 GetAttr() const { return PxUint8(Word_ >> 32); }
+    PxSint32 GetVal() const { return PxSint32(PxUint32(Word_)); }   // raw payload
+    PxSint32 GetIntVal() const { return IsFloat() ? BriFloatToS32(Bits()) : GetVal(); }
+    PxFloat32 GetFloatVal() const { return IsFloat() ? Bits() : PxFloat32(GetVal()); }
 
     // Through single precision, then truncated: 16777217 reads as 16777216,
     // and -1.5 as an unsigned 32-bit value is 4294967295.
@@ -48,10 +53,18 @@ public:
     explicit operator PxUint32() const { return PxUint32(BriFloatToS64(GetFloatVal())); }
 
 private:
-    PxFloat32 Bits() const { PxFloat32 f; memcpy(&f, &Val_, 4); return f; }
+    PxFloat32 Bits() const
+    {
+        const PxUint32 bits = PxUint32(Word_);
+        PxFloat32 f;
+        memcpy(&f, &bits, 4);
+        return f;
+    }
 
-    PxUint8  Attr_;   // ATTR_INT or ATTR_FLOAT
-    PxSint32 Val_;    // the integer or the float's bits
+    // The attribute in the high half, the integer or the float's bits in the
+    // low half: one word, so a value is stored and loaded whole and a pop
+    // right after a push reads straight from the pending store.
+    PxUint64 Word_;
 };
 
 // LIFO of values; popping an empty stack stops the program.
@@ -60,30 +73,43 @@ public:
     // A runaway script stops here instead of taking all memory.
     static constexpr size_t kMaxDepth = 1u << 20;
 
+    BriVMStack() = default;
+    ~BriVMStack();
+    BriVMStack(const BriVMStack&) = delete;
+    BriVMStack& operator=(const BriVMStack&) = delete;
+
     // Inline: every instruction goes through these.
     void Push(const BriVMStackValue& value)
     {
-        if (__builtin_expect(Stack_.size() >= kMaxDepth, 0)) FullStop();
-        // Field by field: a whole-record copy of a value just built by two
-        // narrower stores stalls the processor's store forwarding.
-        Stack_.emplace_back().SetVal(value.GetAttr(), value.GetVal());
+        if (__builtin_expect(Top_ == End_, 0)) Grow();
+        *Top_++ = value;
     }
     BriVMStackValue Pop()
     {
-        if (__builtin_expect(Stack_.empty(), 0)) EmptyStop();
-        const BriVMStackValue top = Stack_.back();
-        Stack_.pop_back();
-        return top;
+        if (__builtin_expect(Top_ == Base_, 0)) EmptyStop();
+        return *--Top_;
     }
-    size_t Size() const { return Stack_.size(); }
-    bool Empty() const { return Stack_.empty(); }
-    void Clear() { Stack_.clear(); }
+    size_t Size() const { return size_t(Top_ - Base_); }
+    bool Empty() const { return Top_ == Base_; }
+    void Clear() { Top_ = Base_; }
+
+    // The run loop keeps the top in a register between these: it reads the
+    // bounds, works inside them and hands the top back before anything else
+    // looks at the stack.
+    BriVMStackValue* Base() const { return Base_; }
+    BriVMStackValue* Top() const { return Top_; }
+    BriVMStackValue* End() const { return End_; }
+    void SetTop(BriVMStackValue* top) { Top_ = top; }
+    // Room for one more value, or the full stop at kMaxDepth.
+    void Grow();
+    [[noreturn]] static void EmptyStop();
 
 private:
     [[noreturn]] static void FullStop();
-    [[noreturn]] static void EmptyStop();
 
-    std::vector<BriVMStackValue> Stack_;
+    BriVMStackValue* Base_ = nullptr;
+    BriVMStackValue* Top_ = nullptr;
+    BriVMStackValue* End_ = nullptr;
 };
 
 // One scope of variables; an index at or past the size stops the program.

@@ -2,8 +2,11 @@
 // lifetime of a task's image.
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
+#include "KalvretAssert.h"
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +62,103 @@ TEST_F(BriVMTaskTest, SleepAsTheLastInstructionEndsInTheSameCall)
     EXPECT_EQ(task->SleepCounter_, 5u);
     const auto lines = BriLogLines(out.Text());
     EXPECT_EQ(lines.back(), "Script End");
+}
+
+// s = sum over i < 100 of (i % 3 == 0 ? 2 i : -1), with locals read in
+// every form the run loop treats apart (a local read right after its index,
+// and one whose index comes from arithmetic).
+const char* const kCountingLoop = R"(
+top:
+    push 0
+    push local
+    push 100
+    less
+    jze done
+    push 0
+    push local
+    push 3
+    mod
+    push 0
+    equal
+    jze other
+    push 1
+    push 1
+    push local
+    push 0
+    push local
+    push 2
+    mul
+    add
+    mov local
+    jmp next
+other:
+    push 1
+    push 2
+    push 1
+    sub
+    push local
+    push 1
+    sub
+    mov local
+next:
+    push 0
+    push 0
+    push local
+    push 1
+    add
+    mov local
+    jmp top
+done:
+)";
+
+TEST_F(BriVMTaskTest, BoundedAndUnboundedRunsAgree)
+{
+    int expected = 0;
+    for (int i = 0; i < 100; ++i) expected += i % 3 == 0 ? 2 * i : -1;
+    for (PxUint64 limit : {PxUint64(0), PxUint64(1000000)}) {
+        BriVMTask::SetStepLimit(limit);
+        auto task = Run(kCountingLoop, 1);
+        EXPECT_EQ(task->GetLocalVar(0).GetVal(), 100) << limit;
+        EXPECT_EQ(task->GetLocalVar(1).GetVal(), expected) << limit;
+        EXPECT_TRUE(task->Stack_.Empty()) << limit;
+    }
+}
+
+sigjmp_buf s_stopJump;
+void JumpBackFromStop() { siglongjmp(s_stopJump, 1); }
+
+// One Update; true when it stopped at the level runtime's assertion.
+bool UpdateStops(BriVMTask& task)
+{
+    KalvretSetAssertStop(JumpBackFromStop);
+    if (sigsetjmp(s_stopJump, 1) != 0) {
+        KalvretSetAssertStop(nullptr);
+        return true;
+    }
+    EXPECT_EQ(task.Update(), 0);
+    KalvretSetAssertStop(nullptr);
+    return false;
+}
+
+// The step bound stops before the instruction past it, even in the middle
+// of an index and the local read that follows it.
+TEST_F(BriVMTaskTest, StepBoundFallsBetweenAnIndexAndItsRead)
+{
+    const char* const source = "push 1\npush 9\nmov local\npush 1\npush local";
+    struct Case { PxUint64 limit; bool stops; PxUint32 counter; PxSint32 top; };
+    for (const Case c : {Case{4, true, 4, 1}, Case{5, false, 5, 9}, Case{3, true, 3, 0}}) {
+        PxCaptureOutput out;
+        BriVMTask::SetStepLimit(c.limit);
+        auto task = Load(source);
+        EXPECT_EQ(UpdateStops(*task), c.stops) << c.limit;
+        EXPECT_EQ(task->InstCounter_, c.counter) << c.limit;
+        if (c.counter > 3) {
+            ASSERT_EQ(task->Stack_.Size(), 1u) << c.limit;
+            EXPECT_EQ(task->Stack_.Pop().GetVal(), c.top) << c.limit;
+        } else {
+            EXPECT_TRUE(task->Stack_.Empty()) << c.limit;
+        }
+    }
 }
 
 TEST_F(BriVMTaskTest, EndedTaskLogsScriptEndOnEveryCall)
@@ -144,6 +244,8 @@ protected:
         m_abc = b.AddStringUtf8("abc");
         m_wide = b.AddString(u"\u3042Z\u0141");
         m_long = b.AddString(std::u16string(5000, u'x'));
+        m_others = {b.AddStringUtf8("ab"), b.AddString(u"\u0161bc"), b.AddString(u"a\u0100c"),
+                    b.AddString(u"\u00e9"), b.AddString(std::u16string(4095, u'x') + u"y")};
         b.Emit(1, 0, 0);
         m_files.Put("s.bribin", b.Build());
         m_task = LoadTask("s.bribin");
@@ -151,6 +253,7 @@ protected:
     }
     std::unique_ptr<BriVMTask> m_task;
     PxUint32 m_abc = 0, m_wide = 0, m_long = 0, m_size = 0;
+    std::vector<PxUint32> m_others;
 };
 
 TEST_F(BriStringTest, NarrowCopyKeepsTheLowByteOfEachUnit)
@@ -172,6 +275,26 @@ TEST_F(BriStringTest, OffsetsOutsideTheSectionGiveEmptyText)
     EXPECT_EQ(m_task->GetString(m_size)[0], 0);
     EXPECT_EQ(m_task->GetString(0x7FFFFFF0u)[0], 0);
     EXPECT_EQ(m_task->GetString(m_abc + 1)[0], 0);   // odd offset
+}
+
+// strcmp reads the texts in place: every pair must give what the C library
+// gives for the two narrow copies (prefixes, high bytes, a unit whose low
+// byte is zero, bytes above 127, the 4095-character cut, bad offsets).
+TEST_F(BriStringTest, StrcmpAgreesWithTheNarrowCopies)
+{
+    std::vector<PxUint32> offsets = {m_abc, m_abc + 1, m_abc + 2, m_wide, m_long, m_size, m_size - 2, 0xFFFFFFFFu};
+    offsets.insert(offsets.end(), m_others.begin(), m_others.end());
+    for (PxUint32 a : offsets) {
+        for (PxUint32 b : offsets) {
+            m_task->Stack_.Push(BriVMStackValue(a));
+            m_task->Stack_.Push(BriVMStackValue(b));
+            BriVM::BRF_strcmp(*m_task);
+            const std::string textA = BriVM::GetString(*m_task, a);
+            const std::string textB = BriVM::GetString(*m_task, b);
+            EXPECT_EQ(m_task->Stack_.Pop().GetVal(), strcmp(textA.c_str(), textB.c_str())) << a << " " << b;
+        }
+    }
+    EXPECT_TRUE(m_task->Stack_.Empty());
 }
 
 TEST_F(BriStringTest, InPlaceTextIsTheSectionItself)
