@@ -40,17 +40,7 @@ Sint32 qnCalcNodeMotionCore(QNS_MATRIX* M, Sint32* pHideFlag, const QNS_MATRIX* 
         } else if (sm.fType & QNF_SUBMOTION_SCALING_MASK) {
             sflag |= qnCalcMotionScale(&sm, f, &s);
         } else if (sm.fType & QNF_SUBMOTION_USER_MASK) {
-            QNS_NODEUSRMOT_CALLBACK_VAL val;
-            if (qnCalcMotionUserData(&val, &sm, f)) {
-                val.iNode = NodeIdx;
-                val.Frame = G;
-                val.pMotion = pMot;
-                val.iSubmot = k;
-                val.fSubmotType = sm.fType;
-                val.fSubmotIPType = sm.fIPType;
-                val.pObject = pObj;
-                qngNodeUserMotionCallbackFunc(&val);
-            }
+            CallNodeUserMotion(sm, f, NodeIdx, G, pMot, k, pObj);
         } else if (sm.fType & QNF_SUBMOTION_NODEHIDE) {
             if (pHideFlag) *pHideFlag = qnCalcMotionNodeHide(&sm, f);
         }

@@ -12,6 +12,22 @@ namespace qnlocal {
 
 inline const QNS_MATRIX* Base(const QNS_MATRIX* basemtx) { return basemtx ? basemtx : &qngUnitMatrix; }
 
+// Hands a user channel's key at frame f to the installed user-motion callback.
+inline void CallNodeUserMotion(const QNS_SUBMOTION& sm, Float f, Sint32 NodeIdx, Float G, const QNS_MOTION* pMot,
+                               Sint32 k, const QNS_OBJECT* pObj)
+{
+    QNS_NODEUSRMOT_CALLBACK_VAL val;
+    if (!qnCalcMotionUserData(&val, &sm, f)) return;
+    val.iNode = NodeIdx;
+    val.Frame = G;
+    val.pMotion = pMot;
+    val.iSubmot = k;
+    val.fSubmotType = sm.fType;
+    val.fSubmotIPType = sm.fIPType;
+    val.pObject = pObj;
+    qngNodeUserMotionCallbackFunc(&val);
+}
+
 inline void Copy3x3(QNS_MATRIX* dst, const QNS_MATRIX* src)
 {
     for (int c = 0; c < 3; ++c)

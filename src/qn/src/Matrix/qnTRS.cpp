@@ -77,17 +77,7 @@ Sint32 qnCalcNodeMotionTRSCore(Sint32* tflag, Sint32* rflag, Sint32* sflag, QNS_
         } else if (sm.fType & QNF_SUBMOTION_SCALING_MASK) {
             *sflag |= qnCalcMotionScale(&sm, f, sv);
         } else if (sm.fType & QNF_SUBMOTION_USER_MASK) {
-            QNS_NODEUSRMOT_CALLBACK_VAL val;
-            if (qnCalcMotionUserData(&val, &sm, f)) {
-                val.iNode = NodeIdx;
-                val.Frame = G;
-                val.pMotion = pMot;
-                val.iSubmot = k;
-                val.fSubmotType = sm.fType;
-                val.fSubmotIPType = sm.fIPType;
-                val.pObject = pObj;
-                qngNodeUserMotionCallbackFunc(&val);
-            }
+            CallNodeUserMotion(sm, f, NodeIdx, G, pMot, k, pObj);
         }
     }
     if (*rflag == 1) qnRotXYZtoQuat(rq, r.x, r.y, r.z, rtype);
