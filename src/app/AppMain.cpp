@@ -3,6 +3,8 @@
 #include "AppMain.h"
 #include "AppServices.h"
 #include "BankTable.h"
+#include "ConfigMgr.h"
+#include "CreditMgr.h"
 #include "FrameRateMgr.h"
 #include "PauseMgr.h"
 #include "PowerOnTimer.h"
@@ -96,6 +98,7 @@ void JvsStartStep()
         }
         s_jvsStartStep = 1;
     } else if (s_jvsStartStep == 1 && (!AppCheckJvsHave() || JvsMgr_CheckStart())) {
+        ConfigMgr_DeviceStart();
         s_jvsStartStep = 2;
     }
 }
@@ -117,6 +120,7 @@ PxBool AppInit()
     cfg.m_wMaxVcnt = 1;
     cfg.m_wVcntMicroSec = 16666;
     FrameRateMgr_Init(&cfg);
+    CreditMgr_RegisterGlobalTask();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     initBankName2BankNo();
