@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -385,5 +386,31 @@ TEST_F(ConfigMgr, RankingInsertionKeepsTheOrderAndAnEqualScoreRanksAbove)
     ConfigMgr_SetRankName(10, name);
     EXPECT_EQ(r[9].score, 500000);
 }
+
+#if PX_DEBUG
+std::vector<std::string> s_page;
+
+TEST_F(ConfigMgr, DebugPageShowsTheSummaryAndTheSettingsWhileSwitchedOn)
+{
+    Start(0);
+    s_page.clear();
+    ConfigMgr_SetDebugPrint([](PxSint32, PxSint32, const char* text) { s_page.push_back(text); });
+    ConfigMgr_DispDebug();
+    EXPECT_TRUE(s_page.empty());
+    ConfigMgr_SetDebugDisplay(1);
+    ConfigMgr_GetUserEepData()->m_ViolenceLevel = 5;
+    ConfigMgr_DispDebug();
+    ConfigMgr_SetDebugDisplay(0);
+    ConfigMgr_SetDebugPrint(nullptr);
+    const auto has = [](const char* line) { return std::find(s_page.begin(), s_page.end(), line) != s_page.end(); };
+    EXPECT_TRUE(has("NUMBER OF GAMES\t: 0"));
+    EXPECT_TRUE(has("SHORTEST TIME\t\t: 0000M 00S"));
+    EXPECT_TRUE(has("diff\t\t [NORMAL ]"));
+    EXPECT_TRUE(has("violence [ ---\t]"));
+    EXPECT_TRUE(has("advsnd\t [ON ]"));
+    EXPECT_TRUE(has("\tGUNADJ(0)[1400][2400]"));
+    EXPECT_TRUE(has("\t\t\t\t(2)[ee00][e600]"));
+}
+#endif
 
 }  // namespace
