@@ -7,6 +7,8 @@
 #include "BriFileLoader.h"
 #include "DataMgr.h"
 #include "JobMgr.h"
+#include "ConfigMgr.h"
+#include "CreditMgr.h"
 #include "FrameRateMgr.h"
 #include "PauseMgr.h"
 #include "PowerOnTimer.h"
@@ -112,6 +114,7 @@ PxBool AppInit()
     cfg.m_wVcntMicroSec = 16666;
     FrameRateMgr_Init(&cfg);
     AppRegisterModes();
+    CreditMgr_RegisterGlobalTask();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     initBankName2BankNo();

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
 #if PX_DEBUG
     ResolutionSetExecOptQuery(IsExecOpt);
     FrameRateMgr_SetExecOptQuery(IsExecOpt);
+    ConfigMgr_SetForceInitQuery([] { return IsExecOpt(EXECOPT_CONFIG_INIT_FORCE); });
 #endif
 
     // The simulated cabinet stands in for the board; its state (SRAM, EEPROM,

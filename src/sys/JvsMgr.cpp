@@ -65,6 +65,9 @@ PxUint32 JvsMgr_AppIsTestModeRun()
     return s_appHooks && s_appHooks->isTestModeRun ? s_appHooks->isTestModeRun() : 0;
 }
 
+PxUint32 JvsMgr_AppCheckJvsHave() { return HaveJvs(); }
+PxUint32 JvsMgr_AppCheckJvsEnable() { return JvsEnabled(); }
+
 CJvsMgr::CJvsMgr() : m_GeneralOutput1(0), m_GeneralOutput1_last(0) {}
 
 PxUint32 CJvsMgr::TanslateOutputJvs() const

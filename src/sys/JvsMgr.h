@@ -21,6 +21,8 @@ struct JvsMgrAppHooks {
 };
 void JvsMgr_SetAppHooks(const JvsMgrAppHooks* hooks);
 PxUint32 JvsMgr_AppIsTestModeRun();   // through the hooks; 0 without them
+PxUint32 JvsMgr_AppCheckJvsHave();    // through the hooks; 0 without them
+PxUint32 JvsMgr_AppCheckJvsEnable();  // through the hooks; 0 without them
 
 class CJvsMgr {
 public:

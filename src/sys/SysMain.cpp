@@ -1,6 +1,8 @@
 // Start-up, per-frame glue and the task-tree driver.
 // Sections: [start-up and shutdown] [servers] [task tree] [configuration]
 #include "SysMain.h"
+#include "ConfigMgr.h"
+#include "CreditMgr.h"
 #include "DvSystem.h"
 #include "JvsMgr.h"
 #include "PxFileServer.h"
@@ -125,8 +127,9 @@ void UserServerExecute(PxUint32 mask)
     if (elapsed <= 8000) return;
     ExecServerPrevTimer = PxTimerGetCount();
     if (!(mask & 0x80)) JvsMgr_ExecServer();
-    // Timed servers: configuration (0x40), credit (0x20) and sound manager
-    // (0x100) join with their managers.
+    if (!(mask & 0x40)) ConfigMgr_ExecServer();
+    if (!(mask & 0x20)) CreditMgr_ExecServer();
+    // The sound manager's server (0x100) joins with the sound manager.
 }
 
 void SetExtraServerExecTimes(PxSint32 n) { ExtraServerExecTimes = n; }

@@ -1,0 +1,228 @@
+// The credit manager: coins through the simulated cabinet into credits and a
+// start right, coin sounds, change reports, free play and the start lamps.
+#include "ArcadeFixture.h"
+#include "ConfigMgr.h"
+#include "CreditMgr.h"
+#include "JvsMgr.h"
+#include "PxTimer.h"
+#include "LEDTask.h"
+#include "task/VlTask.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+PxUint32 s_have = 1, s_enable = 1;
+const JvsMgrAppHooks kHooks = {
+    [] { return s_have; },
+    [](unsigned flag) { s_enable = flag ? 1 : 0; },
+    [] { return s_enable; },
+    [] { return PxUint32(0); },
+};
+
+std::vector<PxSint32> s_sounds, s_gmMessages, s_plMessages;
+PxBool s_waitContinue[2];
+const CreditMgrHooks kCreditHooks = {
+    [](PxSint32 request) { s_sounds.push_back(request); },
+    [](PxSint32 message) { s_gmMessages.push_back(message); },
+    [](PxSint32 to, PxSint32 message, PxSint32 a, PxSint32 b) {
+        s_plMessages.push_back(to * 1000 + message * 100 + a * 10 + b);
+    },
+    [](PxSint32 pid) { return s_waitContinue[pid]; },
+    nullptr,
+};
+
+class CreditMgr : public ArcadeServerFixture {
+protected:
+    void SetUp() override
+    {
+        ArcadeServerFixture::SetUp();
+        PxTimerInitialize(nullptr);
+        s_have = 1;
+        s_enable = 1;
+        s_sounds.clear();
+        s_gmMessages.clear();
+        s_plMessages.clear();
+        s_waitContinue[0] = s_waitContinue[1] = 0;
+        JvsMgr_SetAppHooks(&kHooks);
+        CreditMgr_SetHooks(&kCreditHooks);
+        m_system = std::make_unique<VlTaskSystem>();
+        m_root = new VlTask(m_system.get());
+    }
+    void TearDown() override
+    {
+        m_system.reset();
+        EXPECT_EQ(pCreditMgr, nullptr);
+        g_startLampMgr = nullptr;
+        ConfigMgr_Finish();
+        CreditMgr_SetHooks(nullptr);
+        JvsMgr_SetAppHooks(nullptr);
+        ArcadeServerFixture::TearDown();
+    }
+    // A blank cabinet: the configuration manager installs the default credit
+    // setting (one coin a credit, two credits a start, one a continue).
+    void StartCabinet()
+    {
+        Boot(1);
+        Settle();
+        ConfigMgr_Init(1360, 768);
+        ConfigMgr_DeviceStart();
+        Settle();   // the restarted engine takes the coin counters as its new reference
+        new_CreditMgr(m_root, CREDIT_SOURCE_BOARD);
+        ASSERT_NE(pCreditMgr, nullptr);
+        pCreditMgr->Main();   // notices the board
+        ASSERT_EQ(pCreditMgr->m_JvsFlag, 1);
+        CreditMgr_ExecServer();   // the first comparison always reports a change
+    }
+    void Coin()
+    {
+        Panel().InsertCoin(1);
+        Settle();
+        CreditMgr_ExecServer();
+    }
+
+    std::unique_ptr<VlTaskSystem> m_system;
+    VlTask* m_root = nullptr;
+};
+
+TEST_F(CreditMgr, CoinsBecomeCreditsAndAStartRightThroughTheCabinet)
+{
+    StartCabinet();
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 1);
+    EXPECT_EQ(CreditMgr_GetCreditStatus(0, 0), 0);
+    EXPECT_EQ(CreditMgr_GameStartRight(0), 0);
+    EXPECT_EQ(CreditMgr_GetCreditRate(0), 2);
+    EXPECT_EQ(CreditMgr_GetCoinRate(), 1);
+
+    Coin();
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 1);
+    EXPECT_EQ(s_sounds, std::vector<PxSint32>{SND_SYS_COIN_02});
+    EXPECT_EQ(CreditMgr_GetCreditCount(1), 1);   // credits are common to both players
+    EXPECT_EQ(CreditMgr_GetCreditStatus(1, 0), 1);
+    EXPECT_EQ(CreditMgr_GetCreditStatus(0, 1), 2);
+    EXPECT_EQ(CreditMgr_GameStartRight(0), 0);
+
+    pCreditMgr->Main();
+    EXPECT_EQ(s_gmMessages, std::vector<PxSint32>{6});
+    EXPECT_EQ(s_plMessages, std::vector<PxSint32>{2700});
+
+    CreditMgr_ExecServer();   // nothing new: no report, no sound
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
+    EXPECT_EQ(s_sounds.size(), 1u);
+
+    Coin();
+    EXPECT_EQ(CreditMgr_GetCreditStatus(0, 0), 2);
+    EXPECT_EQ(CreditMgr_GameStartRight(0), 1);
+    EXPECT_EQ(CreditMgr_GetStartFlag(0), 1);
+    CreditMgr_ExecServer();
+    EXPECT_EQ(CreditMgr_GetCreditCount(0), 0);
+
+    // A marked player gets no second right even with credit.
+    Coin();
+    Coin();
+    EXPECT_EQ(CreditMgr_GameStartRight(0), 0);
+    EXPECT_EQ(CreditMgr_GameStartRight(1), 1);
+    EXPECT_EQ(CreditMgr_ResetStartFlag(), 1);
+    EXPECT_EQ(CreditMgr_GetStartFlag(0), 0);
+    EXPECT_EQ(CreditMgr_GameStartRight(0), 0);   // no credit left
+}
+
+TEST_F(CreditMgr, ACoinShortOfACreditPlaysTheFirstCoinSound)
+{
+    Boot(1);
+    Settle();
+    ConfigMgr_Init(1360, 768);
+    ConfigMgr_DeviceStart();
+    ARCADE_CONTEXT& c = Ctx();
+    c.m_Credit.m_Config.CreditRate = 2;
+    jxCreditInit(&c.m_Credit.m_Config, &c.m_Backup.m_CreditData, &c.m_Backup.m_Bookkeeping);
+    jxCreditSetDistribution(JX_CREDIT_NODE_PER_SLOT, 0);
+    Settle();
+    new_CreditMgr(m_root, CREDIT_SOURCE_BOARD);
+    pCreditMgr->Main();
+    CreditMgr_ExecServer();
+    Coin();
+    Coin();
+    EXPECT_EQ((s_sounds), (std::vector<PxSint32>{SND_SYS_COIN_01, SND_SYS_COIN_02}));
+    EXPECT_EQ(CreditMgr_GetCoinCount(0), 0);
+    EXPECT_EQ(CreditMgr_GetCreditCount(0), 1);
+}
+
+TEST_F(CreditMgr, FreePlayReportsNothingAndEveryCheckSucceeds)
+{
+    StartCabinet();
+    ARCADE_CONTEXT& c = Ctx();
+    c.m_Credit.m_Config.Operation = JX_CREDIT_OPERATION_FREEPLAY;
+    jxCreditInit(&c.m_Credit.m_Config, &c.m_Backup.m_CreditData, &c.m_Backup.m_Bookkeeping);
+    jxCreditSetDistribution(JX_CREDIT_NODE_PER_SLOT, 0);
+    Settle();
+    s_sounds.clear();
+    Coin();
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
+    EXPECT_TRUE(s_sounds.empty());
+    EXPECT_EQ(CreditMgr_GetFreePlay(), 1);
+    EXPECT_EQ(CreditMgr_CheckEnoughCredit(0, 0), 1);
+    EXPECT_EQ(CreditMgr_CheckEnoughCredit(0, 1), 1);
+    EXPECT_EQ(CreditMgr_GameStartRight(1), 1);
+}
+
+TEST_F(CreditMgr, WithoutTheBoardChecksFailAndRatesAnswerTheirNeutralValues)
+{
+    EXPECT_EQ(CreditMgr_GameStartRight(0), 0);   // no instance
+    EXPECT_EQ(CreditMgr_GetCreditRate(0), 0);
+    Boot(1);
+    Settle();
+    s_enable = 0;
+    new_CreditMgr(m_root, CREDIT_SOURCE_BOARD);
+    pCreditMgr->Main();
+    EXPECT_EQ(pCreditMgr->m_JvsFlag, 0);
+    EXPECT_EQ(CreditMgr_CheckEnoughCredit(0, 0), 0);
+    EXPECT_EQ(CreditMgr_GetCreditRate(0), 255);
+    EXPECT_EQ(CreditMgr_GetCoinRate(), 255);
+    EXPECT_EQ(CreditMgr_GetFreePlay(), 0);
+    CreditMgr_ExecServer();
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
+    EXPECT_EQ(CreditMgr_ReqStartFlag(5), 0);
+    EXPECT_EQ(CreditMgr_GetStartFlag(5), 0);
+}
+
+TEST_F(CreditMgr, AutoStartLampBlinksForAContinueOnceACreditIsSeen)
+{
+    StartCabinet();
+    StartLamp_Init(m_root);
+    ASSERT_NE(g_startLampMgr, nullptr);
+    CreditMgr_ReqStartFlag(0);
+    CreditMgr_SetAutoStartLamp(0, 1);
+    s_waitContinue[0] = 1;
+    pCreditMgr->Main();
+    CreditMgr_ExecServer();
+    EXPECT_EQ(g_startLampMgr->m_entryMode[0], SL_OFF);
+    Coin();   // one credit: enough for a continue
+    EXPECT_EQ(g_startLampMgr->m_entryMode[0], SL_OFF);   // the task pass has not seen it yet
+    pCreditMgr->Main();
+    CreditMgr_ExecServer();
+    EXPECT_EQ(g_startLampMgr->m_entryMode[0], SL_BLINK);
+    EXPECT_EQ(CreditMgr_CheckEnoughCredit(0, 1), 1);
+    pCreditMgr->Main();
+    CreditMgr_ExecServer();
+    EXPECT_EQ(g_startLampMgr->m_entryMode[0], SL_OFF);
+    CreditMgr_SetAutoStartLamp(0, 0);
+    EXPECT_EQ(g_startLampMgr->m_entryMode[0], SL_INVALID);
+}
+
+TEST_F(CreditMgr, TheDevelopmentCopyIsFreePlay)
+{
+    new_CreditMgr(m_root, CREDIT_SOURCE_DEVELOPMENT);
+    EXPECT_EQ(pCreditMgr->m_JvsFlag, 1);
+    EXPECT_EQ(CreditMgr_GetFreePlay(), 1);
+    EXPECT_EQ(CreditMgr_GetCoinRate(), 2);
+    EXPECT_EQ(CreditMgr_GetCreditRate(0), 1);
+    CreditMgr_IncCoin(0);   // ignored in free play
+    CreditMgr_ExecServer();
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
+    EXPECT_EQ(CreditMgr_GameStartRight(0), 1);
+    EXPECT_EQ(CreditMgr_GetCreditCount(0), 0);
+}
+
+}  // namespace
