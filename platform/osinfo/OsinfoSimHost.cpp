@@ -167,11 +167,9 @@ PxSint32 OsinfoSimHost::Start(const char* const* argv)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : -1;
 }
 
-PxSint32 OsinfoSimHost::Kill(PxSint32 pid, PxSint32 signal)
-{
-    if (pid <= 0) return -1;   // never a process group
-    return kill(pid, signal) == 0 ? 0 : -1;
-}
+// The process table the module reads lies under the simulated root, so its
+// process ids name nothing on this machine: they are never signalled.
+PxSint32 OsinfoSimHost::Kill(PxSint32, PxSint32) { return -1; }
 
 // ---- simulated interfaces and routes -------------------------------------------------------
 OsinfoSimHost::Interface* OsinfoSimHost::Find(const char* device)
