@@ -2,8 +2,13 @@
 
 # Flags and configuration macros common to all of our code.
 add_library(shooter_options INTERFACE)
+# Source names in messages are relative to the repository, whether the
+# compiler sees absolute paths or (through the compiler cache's base
+# directory) paths relative to the build tree.
+file(RELATIVE_PATH shooter_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
 target_compile_options(shooter_options INTERFACE -Wall -Wextra
-  "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=")
+  "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
+  "-fmacro-prefix-map=${shooter_source_from_build}/=")
 if(SHOOTER_CONFIG STREQUAL "debug")
   target_compile_definitions(shooter_options INTERFACE PX_DEBUG=1)
 else()
