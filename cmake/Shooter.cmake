@@ -6,6 +6,7 @@ add_library(shooter_options INTERFACE)
 # compiler sees absolute paths or (through the compiler cache's base
 # directory) paths relative to the build tree.
 file(RELATIVE_PATH shooter_source_from_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" shooter_source_from_build "${shooter_source_from_build}")
 target_compile_options(shooter_options INTERFACE -Wall -Wextra
   "-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/="
   "-fmacro-prefix-map=${shooter_source_from_build}/=")
