@@ -4,11 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-${FUZZ_SECONDS:-20}}"
-# One compiler cache for every clone of the project on this machine: paths
-# are taken relative to the clone, so a fresh clone reuses earlier results.
+# One compiler cache on the machine for the project's builds.
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/shooter-ccache}"
-export CCACHE_BASEDIR="$root"
-export CCACHE_NOHASHDIR=1
 build="$root/build/fuzz"
 CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DSHOOTER_CONFIG=debug -DSHOOTER_FUZZ=ON \
   -DSHOOTER_BENCH=OFF \
