@@ -18,4 +18,17 @@ for _ in $(seq 1 200); do
 done
 export DISPLAY=":$(tr -d '[:space:]' < "$numfile")"
 export LIBGL_ALWAYS_SOFTWARE=1
-"$@"
+# The command runs as a child so that SIGINT and SIGTERM sent to this script
+# reach it (the program ends after its current frame).
+"$@" &
+child=$!
+trap 'kill -TERM $child 2>/dev/null' INT TERM
+status=0
+wait $child || status=$?
+# A wait cut short by a forwarded signal: wait again for the child's own end
+# and status.
+if [ $status -gt 128 ]; then
+  status=0
+  wait $child || status=$?
+fi
+exit $status
