@@ -4,6 +4,7 @@
 #include "KitFormats.h"
 #include "KitFramework.h"
 #include "KitFs.h"
+#include "KitSource.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,14 +12,8 @@
 
 namespace {
 
-enum SourceKind { kNone, kFile, kAfs, kMem };
-
-struct Entry {
-    SourceKind     kind;
-    char           name[256];
-    int32_t        pt, fid;
-    const void*    mem;
-    int32_t        size;
+struct Entry : KitSource {
+    int32_t        size;   // of a memory source
     KitMovieHeader hdr;
 };
 
@@ -107,11 +102,9 @@ bool ParseHead(const uint8_t* head, int32_t size, KitMovieHeader* out)
 bool LoadEntry(Entry& e)
 {
     static uint8_t head[KIT_MOVIE_HEAD_SIZE];   // the decoder's own read buffer
-    int32_t n = -1;
+    int32_t n = KitSourceLoadHead(e, head, KIT_MOVIE_HEAD_SIZE);
     const uint8_t* from = head;
-    if (e.kind == kFile) n = KitFsLoadHead(e.name, head, KIT_MOVIE_HEAD_SIZE);
-    else if (e.kind == kAfs) n = KitFsLoadHeadAfs(e.pt, e.fid, head, KIT_MOVIE_HEAD_SIZE);
-    else if (e.kind == kMem) {
+    if (e.kind == kMem) {
         from = static_cast<const uint8_t*>(e.mem);
         n = e.size;
     }
@@ -159,18 +152,14 @@ void StartOne(KitMovieObj* p, const Entry& e, bool loop)
 Entry FileEntry(const char* fname)
 {
     Entry e{};
-    e.kind = kFile;
-    if (fname) snprintf(e.name, sizeof e.name, "%s", fname);
+    static_cast<KitSource&>(e) = KitSourceFile(fname);
     return e;
 }
 
 Entry AfsEntry(int32_t pt, int32_t fid)
 {
     Entry e{};
-    e.kind = kAfs;
-    e.pt = pt;
-    e.fid = fid;
-    snprintf(e.name, sizeof e.name, "afs:%d:%d", pt, fid);
+    static_cast<KitSource&>(e) = KitSourceAfs(pt, fid);
     return e;
 }
 

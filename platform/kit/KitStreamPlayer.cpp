@@ -4,6 +4,7 @@
 #include "KitFormats.h"
 #include "KitFramework.h"
 #include "KitFs.h"
+#include "KitSource.h"
 #include "KitStream.h"
 
 #include <algorithm>
@@ -12,14 +13,7 @@
 
 namespace {
 
-enum SourceKind { kNone, kFile, kAfs, kMem };
-
-struct Source {
-    SourceKind  kind;
-    char        name[256];
-    int32_t     pt, fid;
-    const void* mem;   // a stream header
-};
+using Source = KitSource;   // a memory source holds a stream header
 
 struct Player {
     bool     live, aix, is3D;
@@ -73,10 +67,8 @@ bool ValidHeader(const KitStreamHeader& h)
 int32_t LoadHeader(Player* p, const Source& s)
 {
     KitStreamHeader h{};
-    int32_t n = -1;
-    if (s.kind == kFile) n = KitFsLoadHead(s.name, &h, int32_t(sizeof h));
-    else if (s.kind == kAfs) n = KitFsLoadHeadAfs(s.pt, s.fid, &h, int32_t(sizeof h));
-    else if (s.kind == kMem && s.mem) {
+    int32_t n = KitSourceLoadHead(s, &h, int32_t(sizeof h));
+    if (s.kind == kMem && s.mem) {
         memcpy(&h, s.mem, sizeof h);
         n = int32_t(sizeof h);
     }
@@ -202,23 +194,8 @@ void Start(Player* p, const Source& s, bool loop)
     ++p->starts;
 }
 
-Source FileSource(const char* fname)
-{
-    Source s{};
-    s.kind = kFile;
-    if (fname) snprintf(s.name, sizeof s.name, "%s", fname);
-    return s;
-}
-
-Source AfsSource(int32_t pt, int32_t fid)
-{
-    Source s{};
-    s.kind = kAfs;
-    s.pt = pt;
-    s.fid = fid;
-    snprintf(s.name, sizeof s.name, "afs:%d:%d", pt, fid);
-    return s;
-}
+Source FileSource(const char* fname) { return KitSourceFile(fname); }
+Source AfsSource(int32_t pt, int32_t fid) { return KitSourceAfs(pt, fid); }
 
 template <class Obj, int N>
 Obj* Take(Obj (&pool)[N], bool aix, int32_t nch, int32_t ntr, bool is3D, void* work, int32_t worksize)
