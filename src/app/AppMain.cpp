@@ -23,6 +23,7 @@
 #include "PxArcade.h"
 #include "SysMain.h"
 #include "io/Pad.h"
+#include "movie/SofdecMgr.h"
 #include "sound/AfsMgr.h"
 #include "sound/SoundMgr.h"
 #include "sofdec/VlSfdServer.h"
@@ -181,6 +182,7 @@ PxBool AppExit()
     TaskExit();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Flush();
+    SofdecMgr_DeleteShader();
     JobMgr_Finish();
     VlSfdSystemFinish();
     if (!AppIsTestModeRun()) {
