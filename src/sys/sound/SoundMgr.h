@@ -133,6 +133,10 @@ extern CSoundMgr* pSoundMgr;
 // 200 × log10(v) truncated toward zero.
 PxSint32 SoundMgr_VolumeToLevel(PxFloat32 vol);
 
+// The chunk of a sound-effect pack image of `size` bytes when its header and
+// data lie inside them; null otherwise.
+PxChunk* SoundMgr_PackChunk(void* data, PxUint32 size);
+
 // ---- facade: every operation but the server turn and the name lookup needs the instance ----
 void      SoundMgr_Init();
 void      SoundMgr_Finish();

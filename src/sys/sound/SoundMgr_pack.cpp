@@ -18,15 +18,18 @@ PxBool PackFailed(const char* drive, const char* file, const char* why)
     return PX_FALSE;
 }
 
+}  // namespace
+
 // The pack is one chunk whose header says where its cue sheet lies; the
 // sound library reads it in place, so the chunk must lie inside the file.
-bool ChunkFits(const PxChunk* chunk, PxUint32 fileSize)
+PxChunk* SoundMgr_PackChunk(void* data, PxUint32 size)
 {
+    if (!data || size < PX_CHUNK_HEADER_SIZE) return nullptr;
+    auto* chunk = static_cast<PxChunk*>(data);
     const PxUint32 head = chunk->GetHeadSize();
-    return head >= PX_CHUNK_HEADER_SIZE && head <= fileSize && chunk->GetSize() <= fileSize - head;
+    if (head < PX_CHUNK_HEADER_SIZE || head > size || chunk->GetSize() > size - head) return nullptr;
+    return chunk;
 }
-
-}  // namespace
 
 PxBool CSoundMgr::SeEntryPack(const char* drive, const char* file, PxSint32 bank)
 {
@@ -43,12 +46,12 @@ PxBool CSoundMgr::SeEntryPack(const char* drive, const char* file, PxSint32 bank
     if (size < PX_CHUNK_HEADER_SIZE) return PackFailed(drive, file, "is too short");
     void* data = TkSeHeapAlloc(pack.GetSize());
     if (!data) return PackFailed(drive, file, "does not fit the sound-effect heap");
-    auto* chunk = static_cast<PxChunk*>(data);
     if (!pack.ReadSynch(data, 0, 0) || pack.CheckError()) {
         TkSeHeapFree(data);
         return PackFailed(drive, file, "cannot be read");
     }
-    if (!ChunkFits(chunk, size)) {
+    PxChunk* chunk = SoundMgr_PackChunk(data, size);
+    if (!chunk) {
         TkSeHeapFree(data);
         return PackFailed(drive, file, "is not a pack");
     }
