@@ -162,6 +162,22 @@ TEST_F(SoundMgrTest, AStaleHandleLeavesTheLaterPlayRunning)
     EXPECT_EQ(Unit(0).status, CRIAUPLY_STATUS_STOP);
 }
 
+// The manager's server turn runs in the server glue's timed group, and its
+// own mask bit (0x100) skips it.
+TEST_F(SoundMgrTest, TheServerTurnFollowsItsMaskBit)
+{
+    const sndHandle coin = SoundMgr_Play(SND_SYS_COIN_01);
+    ASSERT_TRUE(coin.is_valid());
+    for (int i = 0; i < 60; ++i) {
+        clock_.Advance(PX_CLOCK_VSYNC_MICRO);
+        UserServerExecute(0xE0 | 0x100);
+    }
+    EXPECT_EQ(Unit(0).status, CRIAUPLY_STATUS_PLAYEND);   // the cue lasts 800 ms
+    EXPECT_EQ(Port(3, 0).stat, SND_SE_STAT_PLAY);          // not seen yet
+    Frame();
+    EXPECT_EQ(Port(3, 0).stat, SND_SE_STAT_STOP);
+}
+
 // Handles come from scripts as integers: one that names no port of its
 // category is refused, whatever the configuration.
 TEST_F(SoundMgrTest, HandlesOutOfRangeAreRefused)
