@@ -15,6 +15,7 @@
 #include "PxError.h"
 #include "PxFile.h"
 #include "PxFileServer.h"
+#include "PxHeap.h"
 #include "PxPadServer.h"
 #include "Resolution.h"
 #include "System/qnSystem.h"
@@ -25,6 +26,7 @@
 #include "io/Pad.h"
 #include "sofdec/VlSfdServer.h"
 #include "tdl/VlTdlPadAssign.h"
+#include "tdl/VlTdlParser.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -71,21 +73,29 @@ void AssignDrives()
     }
 }
 
-void ReadPadAssignFile()
+std::string s_parsedFile;   // the file the data-tree parser is reading
+void PrintParserMessage(const char* text) { PxErrorPrint("%s%s", s_parsedFile.c_str(), text); }
+
+}  // namespace
+
+PxBool AppReadPadAssignFile()
 {
     VlTdlPadAssignInstall();
     PxFile file("fsys+", "gamepad.def");
     if (file.CheckError()) {
         PX_TRAP();
-        return;
+        return PX_FALSE;
     }
-    if (file.ReadHeapSynch(nullptr, 0, 0) && !file.CheckError() && file.GetBuffer()) {
-        s_padAssignText.assign(static_cast<const char*>(file.GetBuffer()), file.GetSizeByte());
-        PxPadServerAssignKey(s_padAssignText.c_str());
-    }
+    if (!file.ReadHeapSynch(nullptr, 0, 0) || file.CheckError() || !file.GetBuffer()) return PX_FALSE;
+    s_padAssignText.assign(static_cast<const char*>(file.GetBuffer()), file.GetSizeByte());
+    char* path = nullptr;
+    s_parsedFile = PxFileServerCreateDirectName(&path, "fsys+", "gamepad.def") >= 0 && path ? path : "gamepad.def";
+    PxHeapFree(path);
+    VlTdlParser::SetErrorPrintFunc(&PrintParserMessage);
+    PxPadServerAssignKey(s_padAssignText.c_str());
+    VlTdlParser::SetErrorPrintFunc(nullptr);
+    return PX_TRUE;
 }
-
-}  // namespace
 
 const char* GetFileServerLetter(int id) { return id >= 0 && id < 4 ? FileServerStrArray[id].letter : "SYS+"; }
 const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serverDirFullPath[id] : serverDirFullPath[0]; }
@@ -95,7 +105,7 @@ PxBool AppInit()
 {
     qnSetScreenFocusScale(1.0f);
     AssignDrives();
-    ReadPadAssignFile();
+    AppReadPadAssignFile();
     PadInit();
 #if PX_DEBUG
     screenCaptureInit();
