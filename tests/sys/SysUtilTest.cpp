@@ -90,3 +90,11 @@ TEST(ReferenceBase, LastReleaseDeletes)
     c->Release();
     EXPECT_TRUE(gone);
 }
+
+#if PX_DEBUG
+TEST(ReferenceBaseDeathTest, DestroyingAReferencedObjectFailsTheAssertion)
+{
+    bool gone = false;
+    EXPECT_DEATH({ Counted held(&gone); }, "Assertion `m_ref<=0' failed");
+}
+#endif
