@@ -23,7 +23,8 @@ int main(int argc, char** argv)
     // start-up's own messages (the cabinet's files, the command line) are seen.
     _pxErrorSystemInit();
     const std::string programDir = AppEnterProgramDir();
-    if (programDir.empty()) fprintf(stderr, "shooter: the program's own directory cannot be found; ../fs/ is read from here\n");
+    if (programDir.empty())
+        fprintf(stderr, "shooter: the program's own directory cannot be found; ../fs/ is read from here\n");
 
     static const UserAppHooks hooks = {AppInit, AppMain, AppExit, AppFinishApplication};
     UserSetAppHooks(&hooks);

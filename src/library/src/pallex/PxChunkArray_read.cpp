@@ -127,7 +127,9 @@ PxBool PxPXCA_ClrAdrInfo(PxChunk* archive, PxChunkUtility* registry, void*, PxUi
 {
     if (!IsPxca(archive)) return PX_FALSE;
     if (!(archive->systemflag & PX_CHUNK_SYSTEMFLAG_RELOCATED)) return PX_TRUE;
-    if (registry && CheckArchive(archive, Extent(archive))) ForEachChunk(archive, [&](PxChunk* chunk) { registry->CnkClrAdrInfo(chunk, nullptr, 0); });
+    if (registry && CheckArchive(archive, Extent(archive))) {
+        ForEachChunk(archive, [&](PxChunk* chunk) { registry->CnkClrAdrInfo(chunk, nullptr, 0); });
+    }
     archive->systemflag &= PxUint16(~PX_CHUNK_SYSTEMFLAG_RELOCATED);
     return PX_TRUE;
 }
