@@ -133,4 +133,8 @@ TEST(qnClip, ExtensionNamesMatchOnlyWhole)
     // a later whole occurrence still counts
     EXPECT_TRUE(qnIsExtensionSupported("GL_NV_half_floatX GL_NV_half_float", "GL_NV_half_float"));
     EXPECT_FALSE(qnIsExtensionSupported("", "GL_NV_half_float"));
+    // nor a name that only ends with it
+    EXPECT_FALSE(qnIsExtensionSupported("GL_ARB_multitexture XGL_NV_half_float", "GL_NV_half_float"));
+    EXPECT_FALSE(qnIsExtensionSupported("XGL_NV_half_float", "GL_NV_half_float"));
+    EXPECT_TRUE(qnIsExtensionSupported("XGL_NV_half_float GL_NV_half_float", "GL_NV_half_float"));
 }
