@@ -13,7 +13,7 @@
 #include "Resolution.h"
 #include "harw/PxAdxSystem.h"
 #include "harw/PxThread.h"
-#include "System/qnSystem.h"
+#include "System/qnSystemGL.h"
 #include "Teskel.h"
 #include "task/VlTask.h"
 
@@ -200,9 +200,7 @@ void QNInit()
     GetResolution(&w, &h);
     QNS_CONFIG_GL config{PxSint32(w), PxSint32(h)};
     g_bEnableQN = 1;
-    // The screen set-up of the GL configuration; its GL half (extensions,
-    // projection upload) joins with the library's GL side.
-    qnConfigureScreen(&config);
+    qnConfigureSystemGL(&config);
 }
 
 void QNExit() { g_bEnableQN = 0; }

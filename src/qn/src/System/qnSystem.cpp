@@ -97,7 +97,11 @@ QNE_BOOL qnIsExtensionSupported(const char* extensionStr, const char* checkExten
 {
     if (!extensionStr || !checkExtension || !*checkExtension) return QNE_FALSE;
     const size_t n = std::strlen(checkExtension);
-    for (const char* p = std::strstr(extensionStr, checkExtension); p; p = std::strstr(p + 1, checkExtension))
-        if (p[n] == ' ' || p[n] == '\0') return QNE_TRUE;
+    // A whole name only: the match must start the list or follow a space, and
+    // end the list or precede one.
+    for (const char* p = std::strstr(extensionStr, checkExtension); p; p = std::strstr(p + 1, checkExtension)) {
+        const bool starts = p == extensionStr || p[-1] == ' ';
+        if (starts && (p[n] == ' ' || p[n] == '\0')) return QNE_TRUE;
+    }
     return QNE_FALSE;
 }
