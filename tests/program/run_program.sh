@@ -34,7 +34,7 @@ status=$?
 fail=0
 [ "$status" -eq 0 ] || { echo "exit status $status"; fail=1; }
 # The start-up and shutdown lines, in order.
-order=("MyApp::Initialize()" "InitDeviceObjects")
+order=("MyApp::Initialize()" "qn: texture parameter 0x8DEC" "InitDeviceObjects")
 # The arcade server reports the board only in the debug configuration.
 [ "$config" = "release" ] || order+=("ArcadeInit: 1 JVS node(s) found.")
 order+=("${want[@]}" "MyApp::Finalize()")
@@ -44,6 +44,9 @@ for line in "${order[@]}"; do
   if [ -z "$n" ] || [ "$n" -lt "$last" ]; then echo "out of order or missing: $line"; fail=1; fi
   last=${n:-$last}
 done
+# The graphics library's capability table, and no GL error on the way.
+grep -q "qn: texture image units [0-9]*, coordinate units [0-9]*" log.txt || { echo "no capability table"; fail=1; }
+if grep -q "glerr" log.txt; then echo "a GL error"; fail=1; fi
 [ -f state/sram.bin ] && [ "$(stat -c %s state/sram.bin)" -eq 262144 ] || { echo "no 256 KiB SRAM file"; fail=1; }
 [ $fail -eq 0 ] || cat log.txt
 exit $fail
