@@ -214,7 +214,10 @@ void qnPutMaterialTextureOneGL(QNE_TEXSLOT slot, const QNS_DRAWCALLBACK_VAL* val
                                              GL_OPERAND1_RGB,  GL_SOURCE2_RGB,   GL_OPERAND2_RGB,   GL_COMBINE_ALPHA,
                                              GL_SOURCE0_ALPHA, GL_OPERAND0_ALPHA, GL_SOURCE1_ALPHA, GL_OPERAND1_ALPHA,
                                              GL_SOURCE2_ALPHA, GL_OPERAND2_ALPHA};
-            const Uint16* v = &c->CombineRGB;
+            const Uint16 v[14] = {c->CombineRGB,   c->Source0RGB,    c->Operand0RGB,   c->Source1RGB,
+                                  c->Operand1RGB,  c->Source2RGB,    c->Operand2RGB,   c->CombineAlpha,
+                                  c->Source0Alpha, c->Operand0Alpha, c->Source1Alpha, c->Operand1Alpha,
+                                  c->Source2Alpha, c->Operand2Alpha};
             for (int i = 0; i < 14; ++i) glTexEnvi(GL_TEXTURE_ENV, kName[i], v[i]);
         }
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &t->EnvColor.r);

@@ -130,18 +130,16 @@ void PutSamplers(const QNS_SHADER_MANAGER* m, const QNS_SHADER_PROFILE& p)
     one(p.bModulateMap, m->TexModulateSamplerLocation);
     one(p.bAddMap, m->TexAddSamplerLocation);
     one(p.bOpacityMap, m->TexOpacitySamplerLocation);
-    const QNE_BOOL* users = &p.bUser1Map;
     const Sint32 userLoc[8] = {m->TexUser1SamplerLocation, m->TexUser2SamplerLocation, m->TexUser3SamplerLocation,
                                m->TexUser4SamplerLocation, m->TexUser5SamplerLocation, m->TexUser6SamplerLocation,
                                m->TexUser7SamplerLocation, m->TexUser8SamplerLocation};
-    for (int i = 0; i < 8; ++i) one(users[i], userLoc[i]);
+    for (int i = 0; i < 8; ++i) one(p.*qnsUserMapField[i], userLoc[i]);
     one(p.nShadowMap > 0, m->TexShadowSamplerLocation);
     one(p.nShadowMap > 1, m->TexShadow2SamplerLocation);
-    const QNE_BOOL* samplers = &p.bUserSampler2D1;
     const Sint32 samplerLoc[6] = {m->TexUserSampler2D1Location, m->TexUserSampler2D2Location,
                                   m->TexUserSampler3D1Location, m->TexUserSampler3D2Location,
                                   m->TexUserSamplerCube1Location, m->TexUserSamplerCube2Location};
-    for (int i = 0; i < 6; ++i) one(samplers[i], samplerLoc[i]);
+    for (int i = 0; i < 6; ++i) one(p.*qnsUserSamplerField[i], samplerLoc[i]);
 }
 
 void PutProgramValues(const QNS_SHADER_MANAGER* m, const QNS_SHADER_PROFILE& p, bool stdShaderMaterial)
@@ -305,8 +303,10 @@ void qnBindPrimitive2DShaderGL(QNE_BOOL bTexture)
 {
     qnResetPreShaderNameGL();
     const QNS_SHADER_MANAGER* m = BindDefault(qnGetPrimitive2DShaderName(bTexture));
-    if (!m && qngBuildShaderCurrentNum > 0) m = BindDefault(qngFixedShaderName);
-    if (!m) return;
+    if (!m) {
+        if (qngBuildShaderCurrentNum > 0) BindDefault(qngFixedShaderName);
+        return;
+    }
     if (m->ShaderType == QNE_SHADERTYPE_VP_FP) Local(GL_FRAGMENT_PROGRAM_ARB, 8, 1.0f);
     else if (bTexture) BaseTexture(m);
 }
@@ -315,8 +315,10 @@ void qnBindPrimitive3DShaderGL(QNE_BOOL bLighting, QNE_BOOL bTexture, QNE_PRIM_T
 {
     qnResetPreShaderNameGL();
     const QNS_SHADER_MANAGER* m = BindDefault(qnGetPrimitive3DShaderName(bLighting, bTexture, texcoord));
-    if (!m && qngBuildShaderCurrentNum > 0) m = BindDefault(qngFixedShaderName);
-    if (!m) return;
+    if (!m) {
+        if (qngBuildShaderCurrentNum > 0) BindDefault(qngFixedShaderName);
+        return;
+    }
     if (bLighting) PutLights(m);
     if (bTexture) BaseTexture(m);
 }

@@ -73,7 +73,7 @@ QNS_SHADER_MANAGER* qnSearchShaderManager(QNS_SHADER_NAME name)
     Sint32 lo = 0, hi = qngBuildShaderCurrentNum;
     while (lo + 1 < hi) {
         const Sint32 mid = (lo + hi) / 2;
-        if (qnCompareShaderName(&qngShaderSearchTable[mid], &name) > 0) hi = mid;
+        if (qnCompareNameBytes(qngShaderSearchTable[mid], name) > 0) hi = mid;
         else lo = mid;
     }
     if (!qnNameEqual(qngShaderSearchTable[lo], qngShaderManager[lo].Name)) {
@@ -135,7 +135,7 @@ void qnRegistCompiledShaderProfileGL(const QNS_COMPILED_SHADER_PROFILE* cs, cons
         const Sint32 b = qngBuildShaderCurrentNum;
         qngShaderManager[found] = qngShaderManager[b];
         Sint32 i = b;
-        while (i > 0 && qnCompareShaderName(&qngShaderManager[i - 1].Name, &name) >= 0) {
+        while (i > 0 && qnCompareNameBytes(qngShaderManager[i - 1].Name, name) >= 0) {
             qngShaderManager[i] = qngShaderManager[i - 1];
             qngShaderSearchTable[i] = qngShaderSearchTable[i - 1];
             --i;
@@ -204,8 +204,7 @@ void PrintProfile(const QNS_SHADER_PROFILE& p)
     line("nShadowMap", p.nShadowMap);
     static const char* const kUser[8] = {"bUser1Map", "bUser2Map", "bUser3Map", "bUser4Map",
                                          "bUser5Map", "bUser6Map", "bUser7Map", "bUser8Map"};
-    const QNE_BOOL* users = &p.bUser1Map;
-    for (int i = 0; i < 8; ++i) line(kUser[i], users[i]);
+    for (int i = 0; i < 8; ++i) line(kUser[i], p.*qnsUserMapField[i]);
     char name[16];
     for (int i = 0; i < 8; ++i) {
         std::snprintf(name, sizeof name, "TexCoord[%d]", i);

@@ -35,11 +35,9 @@ MapUnits Units(const QNS_SHADER_PROFILE& p)
     take(p.bModulateMap != 0, &u.modulate, &u.tcModulate);
     take(p.bAddMap != 0, &u.add, &u.tcAdd);
     take(p.bOpacityMap != 0, &u.opacity, &u.tcOpacity);
-    const QNE_BOOL* users = &p.bUser1Map;
-    for (int i = 0; i < 8; ++i) take(users[i] != 0, &u.user[i], &u.tcUser[i]);
+    for (int i = 0; i < 8; ++i) take(p.*qnsUserMapField[i] != 0, &u.user[i], &u.tcUser[i]);
     for (int i = 0; i < 2; ++i) take(p.nShadowMap > i, &u.shadow[i], nullptr);
-    const QNE_BOOL* samplers = &p.bUserSampler2D1;
-    for (int i = 0; i < 6; ++i) take(samplers[i] != 0, &u.sampler[i], nullptr);
+    for (int i = 0; i < 6; ++i) take(p.*qnsUserSamplerField[i] != 0, &u.sampler[i], nullptr);
     return u;
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "names compare as little-endian bytes");
 
@@ -24,7 +25,7 @@ void qnShaderStop(const char* message)
 
 // ---- [name table] ----------------------------------------------------------------
 #define QN_PF(field, min, bits) {offsetof(QNS_SHADER_PROFILE, field), min, bits}
-const QNS_SHADER_PROFILE_TO_NAME_TABLE qnsShaderProfileToNameTable[qnsNumOfShaderProfileToNameTable] = {
+constexpr QNS_SHADER_PROFILE_TO_NAME_TABLE qnsShaderProfileToNameTable[qnsNumOfShaderProfileToNameTable] = {
     QN_PF(bLighting, 0, 1), QN_PF(bSpecular, 0, 1), QN_PF(bTwoSidedLighting, 0, 1),
     QN_PF(nFragParallelLight, 0, 2), QN_PF(nFragPointLight, 0, 2), QN_PF(NormalMapType, 0, 2),
     QN_PF(bBaseMap, 0, 1), QN_PF(nDecalMap, 0, 2), QN_PF(bSpecularMap, 0, 1), QN_PF(bShininessMap, 0, 1),
@@ -41,12 +42,13 @@ const QNS_SHADER_PROFILE_TO_NAME_TABLE qnsShaderProfileToNameTable[qnsNumOfShade
 #undef QN_PF
 
 namespace {
-size_t NameBits()
+constexpr size_t NameBits()
 {
     size_t n = 0;
     for (const auto& e : qnsShaderProfileToNameTable) n += e.NumOfBit;
     return n;
 }
+static_assert(NameBits() <= 128, "ShaderName Overflow");
 
 Sint32 FieldOf(const QNS_SHADER_PROFILE* p, const QNS_SHADER_PROFILE_TO_NAME_TABLE& e)
 {
@@ -54,22 +56,44 @@ Sint32 FieldOf(const QNS_SHADER_PROFILE* p, const QNS_SHADER_PROFILE_TO_NAME_TAB
     std::memcpy(&v, reinterpret_cast<const char*>(p) + e.MemberOffset, sizeof v);
     return v;
 }
+
+constexpr unsigned FirstBit(size_t i)
+{
+    unsigned at = 0;
+    for (size_t k = 0; k < i; ++k) at += unsigned(qnsShaderProfileToNameTable[k].NumOfBit);
+    return at;
+}
+
+// One entry with its offset, range and position known to the compiler: the
+// name is packed once per material change, so the table is unrolled.
+template <size_t I>
+bool PackOne(const QNS_SHADER_PROFILE* p, unsigned __int128& n)
+{
+    constexpr QNS_SHADER_PROFILE_TO_NAME_TABLE e = qnsShaderProfileToNameTable[I];
+    const Sint64 v = Sint64(FieldOf(p, e)) - e.Min;
+    if (v < 0 || v >= (Sint64(1) << e.NumOfBit)) return false;
+    n |= static_cast<unsigned __int128>(Uint64(v)) << FirstBit(I);
+    return true;
+}
+
+template <size_t... I>
+bool PackAll(const QNS_SHADER_PROFILE* p, unsigned __int128& n, std::index_sequence<I...>)
+{
+    return (PackOne<I>(p, n) && ...);
+}
 }  // namespace
 
 Sint32 qnCompareShaderName(const QNS_SHADER_NAME* a, const QNS_SHADER_NAME* b)
 {
-    return std::memcmp(a, b, sizeof(QNS_SHADER_NAME));
+    return qnCompareNameBytes(*a, *b);
 }
 
 bool qnPackShaderName(const QNS_SHADER_PROFILE* profile, QNS_SHADER_NAME* name)
 {
+    // Entry 0 in the lowest bits: the number that shifting in entries 40
+    // down to 0 gives.
     unsigned __int128 n = 0;
-    for (Sint32 i = qnsNumOfShaderProfileToNameTable - 1; i >= 0; --i) {
-        const auto& e = qnsShaderProfileToNameTable[i];
-        const Sint64 v = Sint64(FieldOf(profile, e)) - e.Min;
-        if (v < 0 || v >= (Sint64(1) << e.NumOfBit)) return false;
-        n = (n << e.NumOfBit) | static_cast<unsigned __int128>(v);
-    }
+    if (!PackAll(profile, n, std::make_index_sequence<qnsNumOfShaderProfileToNameTable>())) return false;
     *name = qnIntToName(n);
     return true;
 }
@@ -121,7 +145,7 @@ bool SetKind(QNS_SHADER_PROFILE* p, Uint32 k)
     }
     for (int u = 0; u < 8; ++u) {
         if (k == (0x1000u << u)) {
-            (&p->bUser1Map)[u] = QNE_TRUE;
+            p->*qnsUserMapField[u] = QNE_TRUE;
             return true;
         }
     }
@@ -226,7 +250,7 @@ Sint32 qnSetupShaderProfile(QNS_SHADER_PROFILE* p, const QNS_MATERIALPTR* pMat, 
         }
         for (int i = 0; i < 6; ++i) {
             if (!((flag >> (QNF_DRAWOBJ_USERSAMPLER_SHIFT + i)) & 1)) continue;
-            if (t < maxUnits) (&p->bUserSampler2D1)[i] = QNE_TRUE, t += 1;
+            if (t < maxUnits) p->*qnsUserSamplerField[i] = QNE_TRUE, t += 1;
         }
     }
     p->UserProfileDrawobj = Uint32(flag >> QNF_DRAWOBJ_USERPROFILE_SHIFT) & 0xFF;
@@ -318,8 +342,6 @@ QNE_BOOL qnConfigureShaderGL(const QNS_SHADER_CONFIG* config, void* managebuffer
     qnResetPreShaderNameGL();
     qngCurrentShaderManager = nullptr;
     RegistDefaultShader();
-    // The table is a constant: this guards the library itself.
-    if (NameBits() > 128) qnShaderStop("ShaderName Overflow\n");
     return QNE_TRUE;
 }
 
