@@ -330,6 +330,103 @@ TEST_F(qnMaterialGL, TexturesStopAtTheUnitLimitBeforeShadowMaps)
     glDeleteTextures(4, tex);
 }
 
+TEST_F(qnMaterialGL, EnvironmentMappingOffsetAndBiasControls)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    QNS_TEXINFO info = {tex, 0, 0, 0};
+    QNS_MATERIAL_TEXMAP_DESC d{};
+    d.fType = QNF_TEXMAPTYPE_ENVIRONMENT;
+    d.EnvMode = GL_MODULATE;
+    d.pTexInfo = &info;
+    d.WrapS = d.WrapT = GL_REPEAT;
+    d.Offset = {0.5f, 0.25f};
+    QNS_TEXTURE_LOD_PARAM lod = {0, 1000, -2.0f, 8.0f, 1.5f};
+    d.pLODParam = &lod;
+    QNS_DRAWCALLBACK_VAL v{};
+    QNS_MATRIX ctrl;
+    qnMakeTranslateMatrix(&ctrl, 0.0f, 0.0f, 0.0f);
+    ctrl.m[0] = 2.0f, ctrl.m[4] = 3.0f, ctrl.m[12] = 4.0f, ctrl.m[1] = 5.0f, ctrl.m[13] = 6.0f;
+    auto texMatrix = [] {
+        GLfloat m[16];
+        glGetFloatv(GL_TEXTURE_MATRIX, m);
+        return std::array<float, 16>{m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7],
+                                     m[8], m[9], m[10], m[11], m[12], m[13], m[14], m[15]};
+    };
+
+    // Sphere map: s and t generated, the texture matrix the offset times the (s, 1 - t) flip.
+    v.DrawFlag = 0;
+    qnPutMaterialTextureOneGL(QNE_TEXSLOT_1, &v, &d);
+    EXPECT_EQ(Int(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_Q));
+    GLint mode = 0;
+    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &mode);
+    EXPECT_EQ(mode, GL_SPHERE_MAP);
+    auto m = texMatrix();
+    EXPECT_FLOAT_EQ(m[5], -1.0f);
+    EXPECT_FLOAT_EQ(m[12], 0.5f);
+    EXPECT_FLOAT_EQ(m[13], 0.25f + 1.0f);
+    GLfloat bias = 0;
+    glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &bias);
+    EXPECT_EQ(bias, 1.5f);
+    GLint maxLevel = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+    EXPECT_EQ(maxLevel, 1000);   // 1000 leaves GL's own value
+
+    // Position source under the control: eye-linear s, t, q from the control's rows.
+    qnSetMaterialControlEnvTexMatrix(QNE_MATCTRL_TEXCOORDSRC_POSITION, &ctrl);
+    v.DrawFlag = 0x1000000;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(10, 20, 30);   // the planes are set under an identity model-view all the same
+    qnPutMaterialTextureOneGL(QNE_TEXSLOT_1, &v, &d);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_GEN_Q));
+    glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &mode);
+    EXPECT_EQ(mode, GL_EYE_LINEAR);
+    GLfloat plane[4];
+    glGetTexGenfv(GL_S, GL_EYE_PLANE, plane);
+    EXPECT_EQ((std::array<float, 4>{plane[0], plane[1], plane[2], plane[3]}), (std::array<float, 4>{2, 3, 0, 4}));
+    glGetTexGenfv(GL_T, GL_EYE_PLANE, plane);
+    EXPECT_EQ((std::array<float, 4>{plane[0], plane[1], plane[2], plane[3]}), (std::array<float, 4>{5, 1, 0, 6}));
+    GLfloat mv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    EXPECT_EQ(mv[12], 10.0f);   // the caller's model-view is back
+    glLoadIdentity();
+
+    // Offset control on the slot: REPLACE takes the control offset.
+    qnSetMaterialControlTextureOffset(QNE_TEXSLOT_1, QNE_MATCTRLMODE_REPLACE, 0.125f, 0.0f);
+    d.fType = 0x100;   // explicit coordinates: generation off
+    v.DrawFlag = 0x10000000;
+    qnPutMaterialTextureOneGL(QNE_TEXSLOT_1, &v, &d);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_Q));
+    m = texMatrix();
+    EXPECT_FLOAT_EQ(m[12], 0.125f);
+    EXPECT_FLOAT_EQ(m[13], 0.0f);
+    qnSetMaterialControlTextureOffset(QNE_TEXSLOT_1, QNE_MATCTRLMODE_NONE, 0, 0);
+    qnSetMaterialControlEnvTexMatrix(QNE_MATCTRL_TEXCOORDSRC_NORMAL, nullptr);
+
+    // Standard-shader texture: the kind's bias control adds, and the bias is always set.
+    QNS_MATERIAL_STDSHADER_TEXMAP_DESC sd{};
+    sd.fType = QNF_TEXTURETYPE_BASE;
+    sd.pTexInfo = &info;
+    sd.WrapS = sd.WrapT = GL_REPEAT;
+    qnSetMaterialControlTextureLodBiasGL(QNE_TEXTURETYPE_BASE, QNE_MATCTRLMODE_ADD, -0.75f);
+    v.DrawFlag = 0x4000000;
+    qnPutMaterialStdShaderTextureOneGL(QNE_TEXSLOT_0, &v, &sd);
+    glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &bias);
+    EXPECT_EQ(bias, -0.75f);
+    v.DrawFlag = 0;
+    qnPutMaterialStdShaderTextureOneGL(QNE_TEXSLOT_0, &v, &sd);
+    glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &bias);
+    EXPECT_EQ(bias, 0.0f);
+    qnSetMaterialControlTextureLodBiasGL(QNE_TEXTURETYPE_BASE, QNE_MATCTRLMODE_NONE, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &tex);
+}
+
 TEST_F(qnMaterialGL, UnboundTextureNameIsReportedAndLeavesTheUnit)
 {
     GLuint tex = 0;
