@@ -245,4 +245,57 @@ TEST_F(qnShaderGL, PaletteAndUserUniformsReachTheProgram)
     EXPECT_EQ(got[5], 4.0f);
 }
 
+TEST_F(qnShaderGL, PrecompiledArbProgramsAreBoundAndFedLocalParameters)
+{
+    if (!qngGLCaps.ARB_vertex_program || !qngGLCaps.ARB_fragment_program) GTEST_SKIP() << "no ARB programs";
+    const char vp[] = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
+    const char fp[] = "!!ARBfp1.0\nMOV result.color, program.local[8];\nEND\n";
+    GLuint prog[2];
+    glGenProgramsARB(2, prog);
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, prog[0]);
+    glProgramStringARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(sizeof vp - 1), vp);
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, prog[1]);
+    glProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(sizeof fp - 1), fp);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    // Entered for the profile of a lit fixed-function material; the lights' counts go to vertex locals 0-2.
+    QNS_MATERIAL_COLOR col{};
+    QNS_MATERIAL_DESC desc{};
+    desc.pColor = &col;
+    QNS_MATERIALPTR mp = {QNF_MATTYPE_MATERIAL, &desc};
+    QNS_SHADER_PROFILE p;
+    ASSERT_EQ(qnSetupShaderProfile(&p, &mp, nullptr, 0), 0);
+    const QNS_COMPILED_SHADER_PROFILE cs = {QNE_SHADERTYPE_VP_FP, 0, prog[0], prog[1]};
+    qnRegistCompiledShaderProfileGL(&cs, &p);
+    const QNS_SHADER_MANAGER* m = qnSearchShaderManager(qnGetShaderNameGL(&p));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->ShaderType, QNE_SHADERTYPE_VP_FP);
+    qnInitLight();
+    qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+    qnSetLightSwitch(QNE_LIGHT_1, QNE_TRUE);
+    qnPutLightSettings();
+    QNS_DRAWCALLBACK_VAL val{};
+    val.pMaterial = &mp;
+    val.iPrevMaterial = -1;
+    qnInitPreviousMaterialValueGL();
+    qnBindShaderGL(&val);
+    EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+    EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    GLint bound = 0;
+    glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &bound);
+    EXPECT_EQ(GLuint(bound), prog[1]);
+    GLfloat local[4];
+    glGetProgramLocalParameterfvARB(GL_VERTEX_PROGRAM_ARB, 0, local);
+    EXPECT_EQ(local[0], 2.0f);   // two parallel lights present (configured for four)
+    glGetProgramLocalParameterfvARB(GL_FRAGMENT_PROGRAM_ARB, 8, local);
+    EXPECT_EQ(local[0], 1.0f);   // base blend of a fixed-function material
+
+    // Nothing bound for a name that was never built: plain fixed-function GL.
+    qnReleaseShaderGL();
+    qnBindShaderGL(&val);
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_PROGRAM_ARB));
+    EXPECT_FALSE(glIsProgramARB(prog[0]));   // released with the entry
+    glDisable(GL_LIGHTING);
+}
+
 }  // namespace
