@@ -228,7 +228,7 @@ TEST_F(qnShaderName, SetUpFollowsTheDrawFlags)
         {"two shadow maps, no free unit", 2ull << 29, 2, true, 0, QNE_TRUE, QNE_TRUE},
         {"lighting off", 0x80, 16, true, 0, QNE_FALSE, QNE_FALSE},
         {"specular off", 0x400, 16, true, 0, QNE_TRUE, QNE_FALSE},
-        {"base excluded by nothing: decal exclusion bit does not exist", 1ull << 42, 16, true, 0, QNE_TRUE, QNE_TRUE},
+        {"a normal-map exclusion leaves base and decal", 1ull << 42, 16, true, 0, QNE_TRUE, QNE_TRUE},
     };
     for (const Case& c : cases) {
         qngGLExtensions.max_texture_units = c.units;
