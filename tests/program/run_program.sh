@@ -67,7 +67,7 @@ case "$case" in
   clean)
     # The start-up and shutdown lines, in order.
     last=0
-    for line in "MyApp::Initialize()" "InitDeviceObjects" "${want[@]}" "MyApp::Finalize()"; do
+    for line in "MyApp::Initialize()" "qn: texture parameter 0x8DEC" "InitDeviceObjects" "${want[@]}" "MyApp::Finalize()"; do
       n=$(grep -n -m1 "$line" "$err" | cut -d: -f1)
       if [ -z "$n" ] || [ "$n" -lt "$last" ]; then echo "out of order or missing: $line"; fail=1; fi
       last=${n:-$last}
@@ -79,7 +79,10 @@ case "$case" in
     has "entry : primitive"
     count "couldn't init databank" 0
     [ -f "$work/bin/state/sram.bin" ] && [ "$(stat -c %s "$work/bin/state/sram.bin")" -eq 262144 ] ||
-      { echo "no 256 KiB SRAM file"; fail=1; } ;;
+      { echo "no 256 KiB SRAM file"; fail=1; }
+    # The graphics library's capability table, and no GL error on the way.
+    grep -q "qn: texture image units [0-9]*, coordinate units [0-9]*" "$err" || { echo "no capability table"; fail=1; }
+    count "glerr" 0 ;;
   missing-bank)
     count "couldn't init databank (object_Item,-1)" 1
     count "couldn't init databank" 1 ;;

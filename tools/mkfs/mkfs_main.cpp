@@ -60,5 +60,6 @@ int main(int argc, char** argv)
     ok = MkfsWriteMedia(root) && ok;
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
+    ok = mkfs::WriteShaders(root) && ok;
     return ok ? 0 : 1;
 }
