@@ -1,6 +1,7 @@
 // Seeded random scripts of alloc, free, share and compaction steps against a
-// model of the live blocks; after every step the heap's own check and an
-// independent walk must both pass.
+// model of the live blocks and of the free list's order; every allocation
+// must take exactly the block the best-fit rule picks, and after every step
+// the heap's own check and an independent walk must both pass.
 #include "PxCaptureOutput.h"
 #include "PxHeap.h"
 #include "PxHeapWalk.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -80,24 +82,76 @@ size_t RandomSize(std::mt19937& rng)
     return 4096 + rng() % 28673;
 }
 
-// The free blocks (from the address chain) of the smallest size that fits n:
-// the best fit must use one of them. Empty when none fits.
-// Payload spans, taken before the allocation changes them.
-struct Span {
-    uintptr_t start, end;
+// The free list as the allocator's rule defines it, rebuilt from the address
+// chain alone: blocks sorted by size, and among equal sizes the one that
+// entered the list last first. A block enters when a step leaves a free
+// block at an address, or of a size, that was not free before the step;
+// within one compaction pass later entries lie lower (the pass walks down).
+class FreeOrder {
+public:
+    struct Entry {
+        uintptr_t at;   // block header
+        PxUint32 size;
+        PxUint64 entered;
+    };
+
+    // Call after every step.
+    void Update(const _pxHeapHeader* hdr)
+    {
+        std::map<Key, PxUint64> now;
+        std::vector<Key> fresh;
+        for (const _pxHeapBlock* b = hdr->block_top; b; b = b->a_next) {
+            if (b->flag != PX_HEAP_FLAG_FREE) continue;
+            const Key key{reinterpret_cast<uintptr_t>(b), b->size};
+            const auto old = m_entered.find(key);
+            if (old != m_entered.end()) now[key] = old->second;
+            else fresh.push_back(key);
+        }
+        std::sort(fresh.begin(), fresh.end(), [](const Key& a, const Key& b) { return a.first > b.first; });
+        for (const Key& key : fresh) now[key] = ++m_clock;
+        m_entered.swap(now);
+    }
+
+    // The list order the rule gives.
+    std::vector<Entry> List() const
+    {
+        std::vector<Entry> list;
+        for (const auto& [key, entered] : m_entered) list.push_back({key.first, key.second, entered});
+        std::sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+            return a.size != b.size ? a.size < b.size : a.entered > b.entered;
+        });
+        return list;
+    }
+
+    // The block an allocation of n must take; null when none fits.
+    const Entry* Choice(size_t n)
+    {
+        m_list = List();
+        for (const Entry& e : m_list) {
+            if (e.size >= n) return &e;
+        }
+        return nullptr;
+    }
+
+private:
+    using Key = std::pair<uintptr_t, PxUint32>;
+    std::map<Key, PxUint64> m_entered;
+    std::vector<Entry> m_list;
+    PxUint64 m_clock = 0;
 };
 
-std::vector<Span> SmallestFits(const _pxHeapHeader* hdr, size_t n)
+// Empty when the heap's free list is exactly the rule's order.
+std::string FreeListProblems(const _pxHeapHeader* hdr, const FreeOrder& order)
 {
-    std::vector<Span> best;
-    for (const _pxHeapBlock* b = hdr->block_top; b; b = b->a_next) {
-        if (b->flag != PX_HEAP_FLAG_FREE || b->size < n) continue;
-        if (!best.empty() && b->size > best[0].end - best[0].start) continue;
-        if (!best.empty() && b->size < best[0].end - best[0].start) best.clear();
-        const uintptr_t start = reinterpret_cast<uintptr_t>(b) + kH;
-        best.push_back({start, start + b->size});
+    const std::vector<FreeOrder::Entry> expected = order.List();
+    size_t i = 0;
+    for (const _pxHeapBlock* b = hdr->block_free; b; b = b->next, ++i) {
+        if (i >= expected.size()) return "free list longer than the free blocks";
+        if (reinterpret_cast<uintptr_t>(b) != expected[i].at) {
+            return "free list position " + std::to_string(i) + " holds the wrong block";
+        }
     }
-    return best;
+    return i == expected.size() ? "" : "free list shorter than the free blocks";
 }
 
 std::string ModelProblems(PxHeap& heap, const std::vector<LiveBlock>& live)
@@ -128,6 +182,8 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
     ASSERT_TRUE(heap.CheckReady());
     const auto* hdr = static_cast<const _pxHeapHeader*>(area);
 
+    FreeOrder order;
+    order.Update(hdr);
     std::mt19937 rng(s.seed);
     std::vector<LiveBlock> live;
     PxUint64 nextId = 16;
@@ -139,21 +195,17 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
         if (op < 45 || live.empty()) {
             const size_t n = RandomSize(rng);
             const PxAddr from = rng() & 0xffff;
-            const std::vector<Span> fits = SmallestFits(hdr, n);
+            const FreeOrder::Entry* fit = order.Choice(n);
             void* p = heap.Alloc(n, from);
-            if (fits.empty()) {
+            if (!fit) {
                 ASSERT_EQ(p, nullptr) << "step " << step;
                 ++fails;
             } else {
                 ASSERT_NE(p, nullptr) << "step " << step;
                 const uintptr_t at = reinterpret_cast<uintptr_t>(p);
-                const Span* fit = nullptr;
-                for (const Span& f : fits) {
-                    if (at >= f.start && at <= f.end) fit = &f;
-                }
-                ASSERT_NE(fit, nullptr) << "step " << step << ": not the best fit";
-                const uintptr_t fitStart = fit->start;
-                const uintptr_t fitEnd = fit->end;
+                const uintptr_t fitStart = fit->at + kH;
+                const uintptr_t fitEnd = fitStart + fit->size;
+                ASSERT_TRUE(at >= fitStart && at <= fitEnd) << "step " << step << ": not the block the rule picks";
                 ASSERT_LE(at + n, fitEnd) << "step " << step;
                 // At the top of the block, or the whole block when the rest
                 // in front would keep no more than a header's worth.
@@ -200,6 +252,8 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
         }
         ASSERT_TRUE(heap.CheckConsistency()) << "step " << step << "\n" << out.Text();
         ASSERT_EQ(PxHeapWalkProblems(area), "") << "step " << step;
+        order.Update(hdr);
+        ASSERT_EQ(FreeListProblems(hdr, order), "") << "step " << step;
         ASSERT_EQ(ModelProblems(heap, live), "") << "step " << step;
         if (step % 97 == 0) {
             for (const LiveBlock& b : live) ASSERT_TRUE(ContentIntact(b)) << "step " << step;
