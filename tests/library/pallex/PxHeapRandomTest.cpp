@@ -34,6 +34,7 @@ struct Script {
     size_t offset;  // area start past a 64-byte boundary
     PxUint32 areaSize;
     int steps;
+    bool fewSizes;  // a handful of sizes: long runs of equal free blocks
 };
 
 PxUint8 FillOf(PxUint64 id) { return PxUint8(id * 31 + 7); }
@@ -74,8 +75,9 @@ void Post(void* oldPayload, void* newPayload, void* user)
     }
 }
 
-size_t RandomSize(std::mt19937& rng)
+size_t RandomSize(std::mt19937& rng, bool fewSizes)
 {
+    if (fewSizes) return 24 * (1 + rng() % 5);
     const PxUint32 band = rng() % 100;
     if (band < 60) return rng() % 257;
     if (band < 92) return 256 + rng() % 3841;
@@ -193,7 +195,7 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
         const PxUint32 op = rng() % 100;
         std::string what;
         if (op < 45 || live.empty()) {
-            const size_t n = RandomSize(rng);
+            const size_t n = RandomSize(rng, s.fewSizes);
             const PxAddr from = rng() & 0xffff;
             const FreeOrder::Entry* fit = order.Choice(n);
             void* p = heap.Alloc(n, from);
@@ -276,9 +278,11 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PxHeapRandom,
-                         ::testing::Values(Script{1, 16, 0, 256 * 1024, 6000},
-                                           Script{2, 8, 8, 192 * 1024, 6000},
-                                           Script{3, 64, 24, 320 * 1024, 6000},
-                                           Script{4, 24, 8, 128 * 1024, 4000}));
+                         ::testing::Values(Script{1, 16, 0, 256 * 1024, 6000, false},
+                                           Script{2, 8, 8, 192 * 1024, 6000, false},
+                                           Script{3, 64, 24, 320 * 1024, 6000, false},
+                                           Script{4, 24, 8, 128 * 1024, 4000, false},
+                                           Script{5, 8, 0, 24 * 1024, 6000, true},
+                                           Script{6, 16, 8, 16 * 1024, 6000, true}));
 
 }  // namespace
