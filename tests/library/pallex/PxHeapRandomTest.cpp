@@ -35,6 +35,8 @@ struct Script {
     PxUint32 areaSize;
     int steps;
     bool fewSizes;  // a handful of sizes: long runs of equal free blocks
+    bool phased;    // small sizes, phases of mostly allocations then mostly frees:
+                    // the free list grows to hundreds of blocks and shrinks again
 };
 
 PxUint8 FillOf(PxUint64 id) { return PxUint8(id * 31 + 7); }
@@ -75,9 +77,10 @@ void Post(void* oldPayload, void* newPayload, void* user)
     }
 }
 
-size_t RandomSize(std::mt19937& rng, bool fewSizes)
+size_t RandomSize(std::mt19937& rng, const Script& s)
 {
-    if (fewSizes) return 24 * (1 + rng() % 5);
+    if (s.fewSizes) return 24 * (1 + rng() % 5);
+    if (s.phased) return rng() % 200;
     const PxUint32 band = rng() % 100;
     if (band < 60) return rng() % 257;
     if (band < 92) return 256 + rng() % 3841;
@@ -191,11 +194,18 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
     PxUint64 nextId = 16;
     int allocs = 0, fails = 0, frees = 0, shares = 0, moves = 0;
 
+    size_t longest = 0, shortestAfter = ~size_t(0);
     for (int step = 0; step < s.steps; ++step) {
-        const PxUint32 op = rng() % 100;
+        PxUint32 op = rng() % 100;
+        if (s.phased) {
+            // Allocations take 80 % of a phase, then 15 %; frees and shares
+            // the rest, and no compaction gathers the free blocks up.
+            const PxUint32 allocs = (step / 1000) % 2 == 0 ? 80 : 15;
+            op = op < allocs ? op * 45 / allocs : 45 + (op - allocs) * 50 / (100 - allocs);
+        }
         std::string what;
         if (op < 45 || live.empty()) {
-            const size_t n = RandomSize(rng, s.fewSizes);
+            const size_t n = RandomSize(rng, s);
             const PxAddr from = rng() & 0xffff;
             const FreeOrder::Entry* fit = order.Choice(n);
             void* p = heap.Alloc(n, from);
@@ -256,6 +266,8 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
         ASSERT_EQ(PxHeapWalkProblems(area), "") << "step " << step;
         order.Update(hdr);
         ASSERT_EQ(FreeListProblems(hdr, order), "") << "step " << step;
+        longest = std::max<size_t>(longest, hdr->free_count);
+        if (longest >= 100) shortestAfter = std::min<size_t>(shortestAfter, hdr->free_count);
         ASSERT_EQ(ModelProblems(heap, live), "") << "step " << step;
         if (step % 97 == 0) {
             for (const LiveBlock& b : live) ASSERT_TRUE(ContentIntact(b)) << "step " << step;
@@ -267,7 +279,11 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
     EXPECT_GT(fails, 0);
     EXPECT_GT(frees, s.steps / 5);
     EXPECT_GT(shares, 0);
-    EXPECT_GT(moves, 0);
+    EXPECT_GT(moves, s.phased ? -1 : 0);
+    if (s.phased) {
+        EXPECT_GE(longest, 100u);
+        EXPECT_LE(shortestAfter, 20u);
+    }
 
     // Draining every reference returns the heap to one free block.
     for (LiveBlock& b : live) {
@@ -278,11 +294,13 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PxHeapRandom,
-                         ::testing::Values(Script{1, 16, 0, 256 * 1024, 6000, false},
-                                           Script{2, 8, 8, 192 * 1024, 6000, false},
-                                           Script{3, 64, 24, 320 * 1024, 6000, false},
-                                           Script{4, 24, 8, 128 * 1024, 4000, false},
-                                           Script{5, 8, 0, 24 * 1024, 6000, true},
-                                           Script{6, 16, 8, 16 * 1024, 6000, true}));
+                         ::testing::Values(Script{1, 16, 0, 256 * 1024, 6000, false, false},
+                                           Script{2, 8, 8, 192 * 1024, 6000, false, false},
+                                           Script{3, 64, 24, 320 * 1024, 6000, false, false},
+                                           Script{4, 24, 8, 128 * 1024, 4000, false, false},
+                                           Script{5, 8, 0, 24 * 1024, 6000, true, false},
+                                           Script{6, 16, 8, 16 * 1024, 6000, true, false},
+                                           Script{7, 16, 0, 256 * 1024, 10000, false, true},
+                                           Script{8, 8, 8, 192 * 1024, 10000, false, true}));
 
 }  // namespace
