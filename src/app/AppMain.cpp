@@ -7,6 +7,7 @@
 #include "BriFileLoader.h"
 #include "DataMgr.h"
 #include "JobMgr.h"
+#include "KalvretPlayerInit.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
@@ -95,6 +96,7 @@ PxBool AppInit()
 {
     qnSetScreenFocusScale(1.0f);
     AssignDrives();
+    KalvretPlayerInit(GetFileServerLetter);
     ReadPadAssignFile();
     PadInit();
 #if PX_DEBUG

@@ -12,5 +12,6 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 bool WritePads(const std::filesystem::path& root);   // "gamepad.def"
 bool WriteBanks(const std::filesystem::path& root);  // "bank/<name>.bnk" of the banks loaded by type
 std::string SampleBank(int bank);                    // one sample bank archive
+bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
 
 }  // namespace mkfs

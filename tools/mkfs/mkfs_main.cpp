@@ -44,5 +44,6 @@ int main(int argc, char** argv)
     ok = MkfsWriteMedia(root) && ok;
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
+    ok = mkfs::WriteSampleStage(root) && ok;
     return ok ? 0 : 1;
 }
