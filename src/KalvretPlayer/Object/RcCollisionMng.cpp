@@ -16,10 +16,11 @@ namespace {
 
 RcAwakeObjectListFunc s_awakeObjects;   // null until the object framework registers
 
-// Subdivision stops here whatever the counts say: cells stop shrinking once
-// the widening by 1 outweighs the halving, and a hostile file must not
-// build an unbounded tree. Real stages stay far below.
+// Subdivision stops at these whatever the counts say: cells stop shrinking
+// once the widening by 1 outweighs the halving, and a hostile file must not
+// build an unbounded tree. Real stages stay far below both.
 constexpr int kMaxTreeDepth = 32;
+constexpr PxUint32 kMaxTreeCells = 1u << 18;
 constexpr PxUint32 kLeafPolygons = 16;
 
 }  // namespace
@@ -118,6 +119,7 @@ void RcCollisionMng::BuildTree()
         if (v.z < minZ) minZ = v.z;
     }
     CurringRect2list_ = new CurringRect2(minX, minZ, maxX, maxZ, nullptr);
+    TreeCells_ = 1;
     CurringRect2list_->PolyArray_.reserve(size_t(FloorNum));
     for (PxSint32 i = 0; i < FloorNum; ++i) CurringRect2list_->PolyArray_.push_back(i);
     CheckPolyNum(CurringRect2list_, 0);
@@ -125,7 +127,8 @@ void RcCollisionMng::BuildTree()
 
 void RcCollisionMng::CheckPolyNum(CurringRect2* cell, int depth)
 {
-    if (cell->PolyArray_.size() <= kLeafPolygons || depth >= kMaxTreeDepth) return;
+    if (cell->PolyArray_.size() <= kLeafPolygons || depth >= kMaxTreeDepth || TreeCells_ + 4 > kMaxTreeCells) return;
+    TreeCells_ += 4;
     const float halfX = (cell->MaxX_ - cell->MinX_) / 2.0f;
     const float halfZ = (cell->MaxZ_ - cell->MinZ_) / 2.0f;
     const float minX = cell->MinX_, minZ = cell->MinZ_, maxX = cell->MaxX_, maxZ = cell->MaxZ_;

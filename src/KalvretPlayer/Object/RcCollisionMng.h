@@ -99,4 +99,5 @@ private:
     std::vector<MUVECTOR> WallVtxList_;      // 2 per wall
     std::vector<MUVECTOR> WallNormalList_;
     CurringRect2*         CurringRect2list_ = nullptr;   // owned root
+    PxUint32              TreeCells_ = 0;                // cells built, for the size limit
 };
