@@ -31,14 +31,20 @@ MUVECTOR BezierCurve::GetTangent(float t) const
                     w0 * Pt_[0].z + w1 * Pt_[1].z + w2 * Pt_[2].z + w3 * Pt_[3].z);
 }
 
-float BezierCurve::GetLength(float t0, float t1) const
+float BezierCurve::GetLength(float t0, float t1) const { return Length(t0, t1, nullptr); }
+
+float BezierCurve::Length(float t0, float t1, KnownPoint* known) const
 {
     if (t0 > t1) {
         const float s = t0;
         t0 = t1;
         t1 = s;
     }
-    MUVECTOR prev = GetPos(t0);
+    // One end of each piece of the distance search is the other end of the
+    // piece before: its point is taken over rather than evaluated again.
+    const auto pos = [&](float t) { return known && known->t == t ? known->pos : GetPos(t); };
+    MUVECTOR prev = pos(t0);
+    const MUVECTOR first = prev;
     float len = 0.0f;
     float t = t0;
     for (;;) {
@@ -50,7 +56,13 @@ float BezierCurve::GetLength(float t0, float t1) const
         len = len + MUVECTORLength(cur - prev);
         prev = cur;
     }
-    return len + MUVECTORLength(GetPos(t1) - prev);
+    const MUVECTOR last = pos(t1);
+    if (known) {
+        // The next piece starts where this one's search position ends.
+        known->t = known->next;
+        known->pos = known->next == t1 ? last : first;
+    }
+    return len + MUVECTORLength(last - prev);
 }
 
 float BezierCurve::GetTFromDist(float Dist, float Eps) const
@@ -62,8 +74,10 @@ float BezierCurve::GetTFromDist(float Dist, float Eps) const
     float step = 0.25f;
     bool back = false;
     int rounds = 256;
+    KnownPoint known = {-1.0f, 0.0f, MUVECTOR(0, 0, 0)};
     for (;;) {
-        const float piece = GetLength(start, end);
+        known.next = end;
+        const float piece = Length(start, end, &known);
         start = end;
         len = back ? len - piece : len + piece;
         if (std::fabs(len - Dist) <= Eps) return end;

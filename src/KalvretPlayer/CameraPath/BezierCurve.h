@@ -20,4 +20,12 @@ public:
     float GetTFromDist(float Dist, float Eps) const;
 
     MUVECTOR Pt_[4];   // P0..P3
+
+private:
+    struct KnownPoint {
+        float    t;      // a parameter whose point is known (-1: none)
+        float    next;   // the end of the piece being measured
+        MUVECTOR pos;
+    };
+    float Length(float t0, float t1, KnownPoint* known) const;
 };

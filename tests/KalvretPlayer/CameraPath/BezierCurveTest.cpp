@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 BezierCurve Straight() { return BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(1, 0, 0), MUVECTOR(2, 0, 0), MUVECTOR(3, 0, 0)); }
@@ -69,4 +71,40 @@ TEST(BezierCurve, DistanceSearchFindsTheParameter)
     }
     const float end = c.GetTFromDist(c.GetLength(0, 1), 1e-10f);   // runs every round
     EXPECT_NEAR(end, 1.0f, 1e-3f);
+}
+
+namespace {
+
+// The halving search as written, every piece measured afresh with GetLength.
+float SearchAsWritten(const BezierCurve& c, float Dist, float Eps)
+{
+    float len = 0, start = 0, end = 0.5f, step = 0.25f;
+    bool back = false;
+    for (int rounds = 256;; --rounds) {
+        const float piece = c.GetLength(start, end);
+        start = end;
+        len = back ? len - piece : len + piece;
+        if (std::fabs(len - Dist) <= Eps) return end;
+        if (Dist > len) {
+            end = end + step;
+            back = false;
+        } else {
+            end = end - step;
+            back = true;
+        }
+        step = step / 2;
+        if (rounds - 1 == -1) return end;
+    }
+}
+
+}  // namespace
+
+TEST(BezierCurve, DistanceSearchIsTheWrittenSearchToTheBit)
+{
+    const BezierCurve c = Bent();
+    const float total = c.GetLength(0, 1);
+    for (int i = 0; i <= 40; ++i) {
+        const float d = total * float(i) / 40.0f;
+        for (float eps : {0.0001f, 1e-10f}) EXPECT_EQ(c.GetTFromDist(d, eps), SearchAsWritten(c, d, eps)) << d << " " << eps;
+    }
 }
