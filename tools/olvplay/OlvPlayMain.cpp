@@ -123,6 +123,8 @@ int main(int argc, char** argv)
     auto data = std::make_unique<KalvretData_OLVBinFile>();
     const std::string name = stageName;
     data->LoadFile(name);
+    Res::g_pKalvretData = data.get();
+    Res::g_pAreaData = data->GetAreaData();
     IRouteListData* routes = data->GetAreaData()->GetRouteListData();
     if (PxUint32(route) >= routes->GetRouteDataNum()) {
         printf("olvplay: %s has %u routes; route %ld cannot be played\n", stageName, routes->GetRouteDataNum(), route);
@@ -215,6 +217,8 @@ int main(int argc, char** argv)
     movers.clear();
     player.reset();
     Res::g_pRcCollisionMng = nullptr;
+    Res::g_pAreaData = nullptr;
+    Res::g_pKalvretData = nullptr;
     BriFileLoader::FreeFileBuffer();
     PxFileServerFinish();
     return code;
