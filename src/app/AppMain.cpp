@@ -7,6 +7,7 @@
 #include "BriFileLoader.h"
 #include "DataMgr.h"
 #include "JobMgr.h"
+#include "KalvretPlayerInit.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
@@ -108,6 +109,7 @@ PxBool AppInit()
 {
     qnSetScreenFocusScale(1.0f);
     AssignDrives();
+    KalvretPlayerInit(GetFileServerLetter);
     AppReadPadAssignFile();
     PadInit();
     // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.

@@ -14,5 +14,6 @@ bool WriteBanks(const std::filesystem::path& root);  // "bank/<name>.bnk" of the
 std::string SampleBank(int bank);                    // one sample bank archive
 // "shader/qnstdshader.vert", ".frag" and "shader/qnprintfont.bmp"
 bool WriteShaders(const std::filesystem::path& root);
+bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
 
 }  // namespace mkfs

@@ -61,5 +61,6 @@ int main(int argc, char** argv)
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
     ok = mkfs::WriteShaders(root) && ok;
+    ok = mkfs::WriteSampleStage(root) && ok;
     return ok ? 0 : 1;
 }
