@@ -150,25 +150,55 @@ private:
         return false;
     }
 
-    // Lines up to the matching end (function blocks nest), assembled.
+    // The statements of a line, split at ';' outside texts.
+    static std::vector<std::string> Statements(const std::string& line)
+    {
+        std::vector<std::string> out(1);
+        bool quoted = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '#' && !quoted) break;
+            if (c == '\\' && quoted && i + 1 < line.size()) {
+                out.back() += c;
+                out.back() += line[++i];
+                continue;
+            }
+            if (c == '"') quoted = !quoted;
+            if (c == ';' && !quoted) out.emplace_back();
+            else out.back() += c;
+        }
+        return out;
+    }
+
+    static std::string FirstWord(const std::string& statement)
+    {
+        const size_t start = statement.find_first_not_of(" \t");
+        if (start == std::string::npos) return std::string();
+        const size_t end = statement.find_first_of(" \t(", start);
+        return statement.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+
+    // Statements up to the matching end (function blocks nest), assembled.
     std::vector<u8> ActionBlock()
     {
         std::string source;
         int depth = 0;
-        std::vector<Token> t;
-        while (Next(t)) {
-            if (!t[0].quoted && t[0].text == "end" && t.size() == 1) {
-                if (depth == 0) {
-                    std::vector<u8> out;
-                    std::string error;
-                    if (!zelasm_Assemble(source, out, error)) throw Fail{"actions: " + error};
-                    return out;
+        while (m_at < m_lines.size()) {
+            for (const std::string& statement : Statements(m_lines[m_at++])) {
+                const std::string word = FirstWord(statement);
+                if (word == "end" && statement.find_first_not_of(" \t", statement.find("end") + 3) == std::string::npos) {
+                    if (depth == 0) {
+                        std::vector<u8> out;
+                        std::string error;
+                        if (!zelasm_Assemble(source, out, error)) throw Fail{"actions: " + error};
+                        return out;
+                    }
+                    --depth;
+                } else if (word == "function") {
+                    ++depth;
                 }
-                --depth;
-            } else if (!t[0].quoted && t[0].text == "function") {
-                ++depth;
+                source += statement + "\n";
             }
-            source += m_lines[m_at - 1] + "\n";
         }
         throw Fail{"actions without end"};
     }
