@@ -9,7 +9,10 @@
 #include "zelReader.h"
 #include "zelRecordDevice.h"
 #include "zelAction.h"
+#include "zelDisplayObject.h"
+#include "zelScriptObject.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -17,29 +20,36 @@ namespace {
 
 constexpr int kFrames = 8;
 
+// Keys, a press and a release inside the usual boxes, and nothing, in turn.
+class CyclingInput : public zel::InputDevice {
+public:
+    bool IsPressAnyKey() override { return Phase() == 0; }
+    bool IsPushKey(zel::u8 code) override { return Phase() == 0 && code == 49; }
+    zel::u16 GetPointingEvent(const zel::RECT16&) override
+    {
+        static const zel::u16 bits[4] = {0x21, 0x0E, 0x13, 0x01};
+        return bits[Phase()];
+    }
+    zel::u16 GetCursorX() override { return zel::u16(12 + Phase()); }
+    zel::u16 GetCursorY() override { return 14; }
+    void     UpdateFrame() override { ++m_frame; }
+
+private:
+    int Phase() const { return m_frame & 3; }
+    int m_frame = 0;
+};
+
 void Start()
 {
     static bool started;
     if (started) return;
     started = true;
     PxErrorSetOutputMode(0);
+    if (!freopen("/dev/null", "w", stdout)) return;   // Trace lines would flood the fuzzer's output
     auto* renderer = new zel::RecordingRenderer;
     renderer->SetRecording(false);
-    auto* input = new zel::ScriptedInput;
-    zel::InputState key, press, release;
-    key.keys = {49};
-    key.x = 12;
-    press.x = release.x = 14;
-    press.y = release.y = 14;
-    press.button = true;
-    for (int f = 0; f < 1 << 20; f += 4) {
-        input->Set(f, key);
-        input->Set(f + 1, press);
-        input->Set(f + 2, release);
-        input->Set(f + 3, zel::InputState());
-    }
     zel::system_SetRenderer(renderer);
-    zel::system_SetInputDevice(input);
+    zel::system_SetInputDevice(new CyclingInput);
     zel::system_Init();
     zel::action_SetStepLimit(20000);
 }
@@ -69,6 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     zel::system_Update();
     zel::action_Uninit();
+    // With the file gone nothing may stay alive: an exported definition
+    // still held, a display object or a script object is a lost reference.
+    for (const auto& entry : zel::g_exportedObjects) {
+        if (entry.second) __builtin_trap();
+    }
+    if (zel::DisplayObject::LiveCount() != 0 || zel::asobject_LiveCount() != 0) __builtin_trap();
     zel::action_Init();
     zel::Variable::sm_constant.clear();
     return 0;

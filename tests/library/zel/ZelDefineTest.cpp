@@ -471,3 +471,17 @@ TEST_F(ZelTest, AButton2WithOffsetZeroStillReadsOneConditionRecord)
     EXPECT_EQ(b->GetActionList()[0].condition, 5);
     EXPECT_EQ(b->GetActionList()[0].action->op, 0x06);
 }
+
+TEST_F(ZelTest, ADefinitionExportedUnderTwoNamesGoesWithItsFile)
+{
+    Load("bitmap 1 2 2 ffffffff\nexport 1 \"a\" 1 \"b\"\n", "lib.zel");
+    EXPECT_EQ(zel_FindExportedObject("lib.zel", "a"), zel_FindExportedObject("lib.zel", "b"));
+    system_Update();
+    EXPECT_NE(zel_FindExportedObject("lib.zel", "a"), nullptr);   // the file still holds it
+    decoders.clear();
+    renderer->Take();
+    system_Update();
+    EXPECT_EQ(zel_FindExportedObject("lib.zel", "a"), nullptr);
+    EXPECT_EQ(zel_FindExportedObject("lib.zel", "b"), nullptr);
+    EXPECT_EQ(renderer->Take(), (std::vector<std::string>{"UpdateFrame", "FreeBitmap #1"}));
+}

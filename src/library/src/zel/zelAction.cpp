@@ -185,6 +185,8 @@ void action_SetStepLimit(u32 steps) { s_stepLimit = s_stepsLeft = steps; }
 u32  action_GetStepLimit() { return s_stepLimit; }
 bool action_StepsExhausted() { return s_stepsLeft == 0; }
 
+void action_Charge(size_t units) { s_stepsLeft = units < s_stepsLeft ? s_stepsLeft - u32(units) : 0; }
+
 void action_ResetSteps()
 {
     s_stepsLeft = s_stepLimit;

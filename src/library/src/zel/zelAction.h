@@ -177,7 +177,9 @@ size_t   action_StackSize();
 constexpr u32    kActionStepsPerFrame = 1u << 20;   // records run per host call (Play, Invoke)
 constexpr int    kActionCallDepth = 256;            // nested runs (function calls)
 constexpr size_t kActionStackLimit = 1u << 16;      // values on the stack
+constexpr size_t kActionStringLimit = 1u << 16;    // bytes of a text made by joining texts
 void action_SetStepLimit(u32 steps);   // per host call; kActionStepsPerFrame by default
+void action_Charge(size_t units);      // work of one action beyond its step (pool entries, arguments, ...)
 u32  action_GetStepLimit();
 void action_ResetSteps();              // a new host call: the full limit again
 bool action_StepsExhausted();

@@ -40,10 +40,22 @@ bool SamePayload(const Variable& x, const Variable& y)
 
 s32 Wrap(s64 v) { return s32(u32(u64(v))); }
 
+// Joined texts are cut at kActionStringLimit bytes: a text doubled in a loop
+// would otherwise take all memory long before the frame's steps run out.
+Variable Joined(const std::string& a, const std::string& b)
+{
+    std::string text = a;
+    text.append(b, 0, a.size() < kActionStringLimit ? kActionStringLimit - a.size() : 0);
+    if (text.size() > kActionStringLimit) text.resize(kActionStringLimit);
+    action_Charge(text.size() / 64);
+    return Variable(text);
+}
+
 // Arguments popped into 0..n-1; a count beyond the stack takes what is there.
 std::vector<Variable> PopArguments(s32 count, size_t extra)
 {
     const size_t n = count > 0 ? std::min(size_t(count), action_StackSize()) : 0;
+    action_Charge(n);
     std::vector<Variable> args(n + extra);
     for (size_t i = 0; i < n; ++i) args[i] = Pop();
     return args;
@@ -135,6 +147,7 @@ void actionConstantpool(ActionContext& ctx)
     u32 count = action_GetU16(tag);
     const u32 room = tag->len - tag->pos;
     if (count > room) count = room;
+    action_Charge(count);
     std::vector<std::string>& pool = Variable::GetStringConstant();
     pool.resize(count);
     for (u32 i = 0; i < count; ++i) pool[i] = action_GetString(tag);
@@ -180,7 +193,7 @@ void actionModulo(ActionContext&)
 void actionAdd2(ActionContext&)
 {
     const Variable a = Pop(), b = Pop();
-    if (b.IsString()) Push(Variable(b.ToStringValue() + a.ToStringValue()));
+    if (b.IsString()) Push(Joined(b.ToStringValue(), a.ToStringValue()));
     else if (b.IsReal()) Push(Variable(b.ToRealValue() + a.ToRealValue()));
     else Push(Variable(Wrap(s64(b.ToIntegerValue()) + a.ToIntegerValue())));
 }
@@ -248,7 +261,7 @@ void actionBitURShift(ActionContext&) { IntegerOp([](s32 a, s32 b) { return s32(
 void actionStringAdd(ActionContext&)
 {
     const Variable a = Pop(), b = Pop();
-    Push(Variable(b.ToStringValue() + a.ToStringValue()));
+    Push(Joined(b.ToStringValue(), a.ToStringValue()));
 }
 
 void actionStringEquals(ActionContext&)
@@ -343,6 +356,7 @@ void actionInitArray(ActionContext& ctx)
 {
     const s32 n = Pop().ToIntegerValue();
     const size_t count = n > 0 ? std::min(size_t(n), action_StackSize()) : 0;
+    action_Charge(count);
     ASArray* array = new ASArray(int(count));
     Variable value(static_cast<ASObject*>(array));
     for (size_t i = 0; i < count; ++i) array->SetMember(std::to_string(i), Pop(), ctx.state);
@@ -361,6 +375,7 @@ void actionDefineFunction(ActionContext& ctx)
     std::vector<std::string> params(count);
     for (u32 i = 0; i < count; ++i) params[i] = action_GetString(tag);
     const u16 bodySize = action_GetU16(tag);
+    action_Charge(count + bodySize / 8u);
 
     Variable function(static_cast<ASObject*>(new ASFunction(params, zel_actionCopy(tag->next, bodySize))));
     if (name.empty()) Push(std::move(function));

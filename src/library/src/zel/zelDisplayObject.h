@@ -69,7 +69,6 @@ public:
     const std::vector<DisplayObject*>& GetChildren() const { return m_display; }
 
 private:
-    RECT16                      m_buttonBox = c_boxInitValue;   // not used
     std::vector<DisplayObject*> m_display;
 };
 

@@ -325,6 +325,7 @@ Variable ASFunction::Invoke(MovieClip* state, const std::vector<Variable>& args)
         it->second = args[i];   // plain assignment: a pool constant stays a pool reference
     }
     std::vector<std::string>& pool = Variable::GetStringConstant();
+    action_Charge(m_constantTbl.size() + n);
     std::vector<std::string> saved(m_constantTbl);
     saved.swap(pool);
     Variable result = action_Do(m_startAction, state, &m_localVars);

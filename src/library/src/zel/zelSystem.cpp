@@ -84,12 +84,20 @@ DefinedObject* zel_FindExportedObject(const std::string& identifer, const std::s
     return it == g_exportedObjects.end() ? nullptr : it->second;
 }
 
+// A definition exported under several keys has one reference per key: it
+// goes when the map's references are all it has.
 void zel_CleanExportObject()
 {
+    if (g_exportedObjects.empty()) return;
+    std::map<DefinedObject*, int> keys;
+    for (const auto& entry : g_exportedObjects) {
+        if (entry.second) ++keys[entry.second];
+    }
     for (auto it = g_exportedObjects.begin(); it != g_exportedObjects.end();) {
         DefinedObject* object = it->second;
-        if (object && object->GetRef() == 1) {
+        if (object && object->GetRef() == keys[object]) {
             it = g_exportedObjects.erase(it);
+            --keys[object];
             object->Release();
         } else {
             ++it;
