@@ -271,3 +271,36 @@ TEST_F(ZelLimitTest, GarbageAfterAGoodHeaderBuildsSomething)
     }
     testing::internal::GetCapturedStderr();
 }
+
+TEST_F(ZelLimitTest, ADoublingTextStopsAtItsLimit)
+{
+    Decoder& d = Load(R"(
+actions
+  push "s", "ab"
+  definelocal
+  top:
+  push "s", "s"
+  getvariable
+  dup
+  add2
+  setvariable
+  jump top
+end
+frame
+)");
+    d.Play();
+    EXPECT_EQ(d.GetVariable("s").ToStringValue().size(), kActionStringLimit);
+}
+
+TEST_F(ZelLimitTest, LongActionsPayForTheirWork)
+{
+    // A pool of many entries set again and again runs out of steps far
+    // sooner than the same number of one-step actions.
+    std::string pool = "constantpool";
+    for (int i = 0; i < 500; ++i) pool += " \"x\"";
+    Decoder& d = Load("actions\n  push \"n\", 0\n  definelocal\n  top:\n  " + pool +
+                      "\n  push \"n\", \"n\"\n  getvariable\n  increment\n  setvariable\n  jump top\nend\nframe\n");
+    d.Play();
+    EXPECT_LT(d.GetVariable("n").ToIntegerValue(), 20000 / 500 + 1);
+    EXPECT_GT(d.GetVariable("n").ToIntegerValue(), 10);
+}
