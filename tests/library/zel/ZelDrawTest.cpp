@@ -248,7 +248,7 @@ namespace {
 std::string EventFile(const std::string& records)
 {
     return "bitmap 1 20 20 ffffffff\nsprite 2\n  place 1 char 1\n  frame\nendsprite\n"
-           "actions\n  push \"a\", 0\n  definelocal\n  push \"b\", 0\n  definelocal\nend\n"
+           "actions\n  push \"a\", 0\n  definelocal\n  push \"b\", 0\n  definelocal\n  push \"c\", 0\n  definelocal\nend\n"
            "place 1 char 2 at 100 100\n" +
            records + "frame\n";
 }
@@ -331,22 +331,26 @@ TEST_F(ZelTest, PointingStatesRaiseMouseEvents)
     delete fixed;
 }
 
-TEST_F(ZelTest, TheScriptedPointerPressesInsideTheSpritesBox)
+TEST_F(ZelTest, TheScriptedPointerDrivesASpriteAsAButton)
 {
-    Decoder& d = Load(EventFile(Counting("press", "a") + Counting("release|releaseOutside", "b")));
-    InputState away, over, down, upOutside;
-    away.x = 5;
-    away.y = 5;
-    over.x = 110;
-    over.y = 110;
+    // a: presses, b: releases inside, c: releases outside, the sprite's box is (100,100)-(120,120).
+    Decoder& d = Load(EventFile(Counting("press", "a") + Counting("release", "b") + Counting("releaseOutside", "c")));
+    InputState away, over, down, downAway;
+    away.x = away.y = 5;
+    over.x = over.y = 110;
     down = over;
     down.button = true;
-    upOutside = away;
+    downAway = away;
+    downAway.button = true;
     input->Set(0, away);
-    input->Set(2, over);
-    input->Set(3, down);
-    input->Set(4, away);
-    Run(d, 6);
-    EXPECT_EQ(d.GetVariable("a").ToIntegerValue(), 1);
-    EXPECT_EQ(d.GetVariable("b").ToIntegerValue(), 1);   // released outside
+    input->Set(2, over);    // the box is known once the sprite has been drawn
+    input->Set(3, down);    // press
+    input->Set(4, over);    // release inside
+    input->Set(5, down);    // press
+    input->Set(6, downAway);
+    input->Set(7, away);    // release outside
+    Run(d, 9);
+    EXPECT_EQ(d.GetVariable("a").ToIntegerValue(), 2);
+    EXPECT_EQ(d.GetVariable("b").ToIntegerValue(), 1);
+    EXPECT_EQ(d.GetVariable("c").ToIntegerValue(), 1);
 }
