@@ -1,4 +1,4 @@
-// Writing .zel files: a bit writer for SWF records (RECT, MATRIX, CXFORM),
+// Writing .zel files: a bit writer for the packed records (RECT, MATRIX, CXFORM),
 // tags with short or long length headers, and the file image with its
 // header and scrambled body. Used by the zelwrite tool and by tests.
 #pragma once

@@ -164,7 +164,7 @@ void     action_ResetPos(ActionTAG* action);
 u8          action_GetU8(ActionTAG* tag);
 u16         action_GetU16(ActionTAG* tag);
 u32         action_GetU32(ActionTAG* tag);
-float       action_GetDouble(ActionTAG* tag);   // published layout: high word first, each word little-endian
+float       action_GetDouble(ActionTAG* tag);   // high word first, each word little-endian; rounded to float
 const char* action_GetString(ActionTAG* tag);   // cut at the end of the data
 
 void     action_PushValue(const Variable& var);

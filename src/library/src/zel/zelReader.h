@@ -1,7 +1,7 @@
 // A .zel file: the 8-byte header (magic BC CE DE, a free byte, the file
 // size), then a body scrambled byte by byte with a keystream: the movie
 // rectangle, frame rate and frame count as plain fixed-width values, then
-// SWF-style tag records to the end of the stream. The byte sources (file,
+// tag records to the end of the stream. The byte sources (file,
 // memory, unscrambling) and the reading of the tag list into memory.
 #pragma once
 #include "cbRand.h"

@@ -1,4 +1,4 @@
-// Shape definitions: bounds, fill and line style arrays and the SWF shape
+// Shape definitions: bounds, fill and line style arrays and the shape
 // records turned into an edge list. Only bitmap fills are drawn; the rest
 // stays in the definition.
 #include "zelBuild.h"

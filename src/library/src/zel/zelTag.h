@@ -1,6 +1,6 @@
 // One tag of a file in memory and the field readers that decode tag bodies:
 // little-endian integers, bit fields most significant bit first, strings,
-// and the SWF records RECT, MATRIX, CXFORM, RGB(A) and gradients. Every read
+// and the packed records RECT, MATRIX, CXFORM, RGB(A) and gradients. Every read
 // is bounded by the body: past its end reads yield zero bytes and strings
 // are cut at the end of the body.
 #pragma once
