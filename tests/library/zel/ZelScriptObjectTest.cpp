@@ -254,6 +254,8 @@ TEST_F(ZelScriptObjectTest, TheMathObject)
         {"ceil", {Variable(1.2f)}, "2.000000"},
         {"sqrt", {Variable(16)}, "4.000000"},
         {"pow", {Variable(2), Variable(10)}, "1024.000000"},
+        {"pow", {Variable(10), Variable(300)}, "inf"},   // beyond the float range
+        {"exp", {Variable(100)}, "inf"},
         {"atan2", {Variable(1), Variable(0)}, "1.570796"},
         {"sin", {Variable(0)}, "0.000000"},
         {"cos", {Variable("0")}, "1.000000"},

@@ -48,13 +48,6 @@ void AdvanceOperand(ActionTAG* tag, u32 n)
     tag->pos = u16(to < tag->len ? to : tag->len);
 }
 
-float ToFloat(double d)
-{
-    if (d > double(FLT_MAX)) return HUGE_VALF;
-    if (d < -double(FLT_MAX)) return -HUGE_VALF;
-    return float(d);
-}
-
 }  // namespace
 
 // ---- [lists] ------------------------------------------------------------------------
@@ -144,7 +137,7 @@ float action_GetDouble(ActionTAG* tag)
     const u64 bits = (hi << 32) | lo;
     double d;
     memcpy(&d, &bits, sizeof d);
-    return ToFloat(d);
+    return zel_DoubleToFloat(d);
 }
 
 const char* action_GetString(ActionTAG* tag)

@@ -247,13 +247,13 @@ namespace {
 
 float Num(const std::vector<Variable>& args, size_t i) { return Arg(args, i).ToRealValue(); }
 
-template <double (*F)(double)> Variable Unary(const std::vector<Variable>& args) { return Variable(float(F(double(Num(args, 0))))); }
+template <double (*F)(double)> Variable Unary(const std::vector<Variable>& args) { return Variable(F(double(Num(args, 0)))); }
 
 Variable math_abs(const std::vector<Variable>& args) { return Variable(zel_FloatToInt(std::fabs(Num(args, 0)))); }
 Variable math_round(const std::vector<Variable>& args) { return Variable(zel_FloatToInt(Num(args, 0) + 0.5f)); }
 Variable math_random(const std::vector<Variable>&) { return Variable(float(rand()) / 2147483648.0f); }
-Variable math_atan2(const std::vector<Variable>& args) { return Variable(float(std::atan2(double(Num(args, 0)), double(Num(args, 1))))); }
-Variable math_pow(const std::vector<Variable>& args) { return Variable(float(std::pow(double(Num(args, 0)), double(Num(args, 1))))); }
+Variable math_atan2(const std::vector<Variable>& args) { return Variable(std::atan2(double(Num(args, 0)), double(Num(args, 1)))); }
+Variable math_pow(const std::vector<Variable>& args) { return Variable(std::pow(double(Num(args, 0)), double(Num(args, 1)))); }
 Variable math_min(const std::vector<Variable>& args) { return Variable(zel_FloatToInt(std::fmin(Num(args, 0), Num(args, 1)))); }
 Variable math_max(const std::vector<Variable>& args) { return Variable(zel_FloatToInt(std::fmax(Num(args, 0), Num(args, 1)))); }
 

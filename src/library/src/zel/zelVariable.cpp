@@ -25,13 +25,14 @@ s32 zel_FloatToInt(float f)
 
 s32 zel_atoi(const char* text) { return s32(strtol(text, nullptr, 10)); }
 
-real zel_atof(const char* text)
+real zel_DoubleToFloat(double d)
 {
-    const double d = strtod(text, nullptr);
     if (d > double(FLT_MAX)) return HUGE_VALF;
     if (d < -double(FLT_MAX)) return -HUGE_VALF;
     return real(d);
 }
+
+real zel_atof(const char* text) { return zel_DoubleToFloat(strtod(text, nullptr)); }
 
 // ---- construction, copy, cleanup -----------------------------------------------------
 

@@ -31,6 +31,8 @@ enum _VARIABLETYPE {
 };
 typedef _VARIABLETYPE VARIABLETYPE;
 
+real zel_DoubleToFloat(double d);
+
 // A host function: arguments first to last, result by value.
 typedef Variable (*CFunction)(const std::vector<Variable>& args);
 
@@ -42,7 +44,7 @@ public:
     Variable(s32 value) : m_type(VAT_INTEGER) { m_pointer = nullptr, m_integer = value; }
     Variable(long value) : Variable(s32(value)) {}   // the cabinet's long: 32 bits
     Variable(float value) : m_type(VAT_FLOAT) { m_pointer = nullptr, m_real = value; }
-    Variable(double value) : Variable(float(value)) {}
+    Variable(double value) : Variable(zel_DoubleToFloat(value)) {}
     Variable(const char* text);
     Variable(const std::string& text);
     Variable(CFunction function) : m_type(VAT_CFUNCTION) { m_function = function; }
@@ -146,8 +148,10 @@ bool gvl_RegisterFunction(CFunction function, const std::string& name);
 void gvl_RemoveFunction(const std::string& name);
 
 // Conversions shared with the interpreter. A float outside the 32-bit range
-// or NaN gives -2147483648, what the processor's conversion yields.
+// or NaN gives -2147483648, what the processor's conversion yields; a double
+// beyond the float range becomes an infinity.
 s32  zel_FloatToInt(float f);
+real zel_DoubleToFloat(double d);
 s32  zel_atoi(const char* text);
 real zel_atof(const char* text);
 
