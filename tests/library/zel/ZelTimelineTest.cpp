@@ -331,3 +331,13 @@ TEST_F(ZelTest, MatricesConcatenateInFixedPoint)
     EXPECT_EQ(ab2.sy, 6);
     EXPECT_NEAR(ab2.sinv, 1, 1e-6);
 }
+
+TEST_F(ZelTest, ExtremeMatricesWrapInsteadOfOverflowing)
+{
+    const MATRIX big = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MIN};
+    MATRIX ab;
+    matrix_concat(ab, big, big);
+    // (-2^31)^2 twice is 2^63: wraps to -2^63, shifted to -2^47, low 32 bits 0.
+    EXPECT_EQ(ab._11, 0);
+    EXPECT_EQ(ab._12, 0);
+}

@@ -72,16 +72,17 @@ void posture_Concat(POSTURE& ab, const POSTURE& a, const POSTURE& b)
 
 void matrix_concat(MATRIX& ab, const MATRIX& a, const MATRIX& b)
 {
-    const s64 a11 = a._11, a12 = a._12, a13 = a._13, a21 = a._21, a22 = a._22, a23 = a._23;
-    const s64 b11 = b._11, b12 = b._12, b13 = b._13, b21 = b._21, b22 = b._22, b23 = b._23;
-    auto low = [](s64 v) { return fix32(u32(u64(v >> 16))); };
+    // Sums wrap in 64 bits (extreme terms from a file may overflow them), then
+    // shift arithmetically and keep the low 32 bits.
+    auto term = [](fix32 x, fix32 y) { return u64(s64(x)) * u64(s64(y)); };
+    auto low = [](u64 sum) { return fix32(u32(u64(s64(sum) >> 16))); };
     MATRIX r;
-    r._11 = low(a11 * b11 + a12 * b21);
-    r._12 = low(a11 * b12 + a12 * b22);
-    r._13 = low(a11 * b13 + a12 * b23 + a13 * 65536);
-    r._21 = low(a21 * b11 + a22 * b21);
-    r._22 = low(a21 * b12 + a22 * b22);
-    r._23 = low(a21 * b13 + a22 * b23 + a23 * 65536);
+    r._11 = low(term(a._11, b._11) + term(a._12, b._21));
+    r._12 = low(term(a._11, b._12) + term(a._12, b._22));
+    r._13 = low(term(a._11, b._13) + term(a._12, b._23) + term(a._13, 65536));
+    r._21 = low(term(a._21, b._11) + term(a._22, b._21));
+    r._22 = low(term(a._21, b._12) + term(a._22, b._22));
+    r._23 = low(term(a._21, b._13) + term(a._22, b._23) + term(a._23, 65536));
     ab = r;
 }
 
