@@ -2,7 +2,9 @@
 // size), then a body scrambled byte by byte with a keystream: the movie
 // rectangle, frame rate and frame count as plain fixed-width values, then
 // tag records to the end of the stream. The byte sources (file,
-// memory, unscrambling) and the reading of the tag list into memory.
+// memory, unscrambling) and the reading of the tag list into memory. Every
+// field is read one by one into native records; nothing of the file is used
+// in place, so no record of it has a layout of its own.
 #pragma once
 #include "cbRand.h"
 #include "zelTag.h"
