@@ -1,11 +1,14 @@
 // DrovaneApplication: render system start-up and shutdown around the frame loop.
 #include "DrovaneApplication.h"
+#include "ZtSystem.h"
 
 DrovaneApplication::DrovaneApplication(const char* caption, PxSint32 width, PxSint32 height, PxSint32 resoW,
                                        PxSint32 resoH, PxSint32 vsync, int argc, char** argv)
     : PallexApplication(caption, width, height, resoW, resoH, vsync, argc, argv),
       m_sysbuf_size(0), m_sysbuf(nullptr), m_cfg{}, m_bgcol{0, 0, 0, 0}, m_bALt(0), m_bToggleScreen(0), m_bWindow(1)
 {
+    // Before Create, whose system start runs the math layer's set-up.
+    _ztSetFrameworkHooks();
     DvSystemConfigureDefaults(&m_cfg, PxUint32(m_iWidth), PxUint32(m_iHeight));
 }
 

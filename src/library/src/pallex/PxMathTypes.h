@@ -6,14 +6,23 @@
 #pragma once
 #include "PxTypes.h"
 
+#include <cmath>
 #include <type_traits>
+
+// The low-level graphics library's records of the same storage; the math
+// layer above checks that the layouts agree.
+struct QNS_VECTOR4D;
+struct QNS_MATRIX;
+struct QNS_QUATERNION;
 
 typedef PxFloat32 ZtFloat32;
 typedef PxSint32  ZtAngle32;   // 65536 units a turn; values beyond one turn allowed
 typedef ZtAngle32 PxAngle;
 
 // x, y, z, w. The default constructor leaves the floats unset (the records
-// are filled in bulk by the engine); three components give w = 1.
+// are filled in bulk by the engine); three components give w = 1. The
+// arithmetic members read and write x, y, z only; the vectors the operators
+// return carry x, y, z (their w is 1 and means nothing).
 struct ZtVectorQNGL {
     ZtFloat32 x, y, z, w;
 
@@ -22,17 +31,70 @@ struct ZtVectorQNGL {
     constexpr ZtVectorQNGL(ZtFloat32 x_, ZtFloat32 y_, ZtFloat32 z_, ZtFloat32 w_)
         : x(x_), y(y_), z(z_), w(w_) {}
 
+    QNS_VECTOR4D*       QNGLCast() { return reinterpret_cast<QNS_VECTOR4D*>(this); }
+    const QNS_VECTOR4D* QNGLCast() const { return reinterpret_cast<const QNS_VECTOR4D*>(this); }
+
     void Init() { x = y = z = w = 0.0f; }
+    // A squared length of exactly 0 or 1 is left as it is; w is kept.
+    void Unit()
+    {
+        const ZtFloat32 square = x * x + y * y + z * z;
+        if (square == 0.0f || square == 1.0f) return;
+        const ZtFloat32 length = std::sqrt(square);
+        x = x / length;
+        y = y / length;
+        z = z / length;
+    }
+    void Normal() { Unit(); }
     void Set(ZtFloat32 x_, ZtFloat32 y_, ZtFloat32 z_) { x = x_; y = y_; z = z_; }
     void Set(const ZtVectorQNGL* v) { x = v->x; y = v->y; z = v->z; }
     void SetXY(ZtFloat32 x_, ZtFloat32 y_) { x = x_; y = y_; }
     void SetXY(const ZtVectorQNGL* v) { x = v->x; y = v->y; }
+
+    void Add(const ZtVectorQNGL* v) { x = x + v->x; y = y + v->y; z = z + v->z; }
+    void Sub(const ZtVectorQNGL* v) { x = x - v->x; y = y - v->y; z = z - v->z; }
+    void Mul(const ZtVectorQNGL* v) { x = x * v->x; y = y * v->y; z = z * v->z; }
+    void Div(const ZtVectorQNGL* v) { x = x / v->x; y = y / v->y; z = z / v->z; }
+    void Add(ZtFloat32 x_, ZtFloat32 y_, ZtFloat32 z_) { x = x + x_; y = y + y_; z = z + z_; }
+    void Sub(ZtFloat32 x_, ZtFloat32 y_, ZtFloat32 z_) { x = x - x_; y = y - y_; z = z - z_; }
+    void Mul(ZtFloat32 x_, ZtFloat32 y_, ZtFloat32 z_) { x = x * x_; y = y * y_; z = z * z_; }
+    void Div(ZtFloat32 x_, ZtFloat32 y_, ZtFloat32 z_) { x = x / x_; y = y / y_; z = z / z_; }
+    void Mul(ZtFloat32 m) { x = x * m; y = y * m; z = z * m; }
+    // Multiplies by the float reciprocal: the result may differ from a true
+    // division in the last bit.
+    void Div(ZtFloat32 m) { Mul(1.0f / m); }
+
     ZtFloat32 Dot(const ZtVectorQNGL* v) const { return x * v->x + y * v->y + z * v->z; }
+    ZtFloat32 Length() const { return std::sqrt(LengthSquare()); }
     ZtFloat32 LengthSquare() const { return x * x + y * y + z * z; }
+    // this = from (1 - rate) + to rate, with 1 - rate rounded to a float.
+    void Interpolate(const ZtVectorQNGL* from, const ZtVectorQNGL* to, ZtFloat32 rate)
+    {
+        const ZtFloat32 keep = 1.0f - rate;
+        x = from->x * keep + to->x * rate;
+        y = from->y * keep + to->y * rate;
+        z = from->z * keep + to->z * rate;
+    }
+
+    ZtVectorQNGL operator+(const ZtVectorQNGL& v) const { return {x + v.x, y + v.y, z + v.z}; }
+    ZtVectorQNGL operator-(const ZtVectorQNGL& v) const { return {x - v.x, y - v.y, z - v.z}; }
+    ZtVectorQNGL operator*(const ZtVectorQNGL& v) const { return {x * v.x, y * v.y, z * v.z}; }
+    ZtVectorQNGL operator/(const ZtVectorQNGL& v) const { return {x / v.x, y / v.y, z / v.z}; }
+    ZtVectorQNGL operator*(ZtFloat32 m) const { return {x * m, y * m, z * m}; }
+    ZtVectorQNGL operator/(ZtFloat32 m) const { return *this * (1.0f / m); }
+    ZtVectorQNGL operator-() const { return {-x, -y, -z}; }  // flips the sign bits: 0 gives -0
+
+    ZtVectorQNGL& operator+=(const ZtVectorQNGL& v) { Add(&v); return *this; }
+    ZtVectorQNGL& operator-=(const ZtVectorQNGL& v) { Sub(&v); return *this; }
+    ZtVectorQNGL& operator*=(const ZtVectorQNGL& v) { Mul(&v); return *this; }
+    ZtVectorQNGL& operator/=(const ZtVectorQNGL& v) { Div(&v); return *this; }
+    ZtVectorQNGL& operator*=(ZtFloat32 m) { Mul(m); return *this; }
+    ZtVectorQNGL& operator/=(ZtFloat32 m) { Div(m); return *this; }
 };
 
 // Euler angles about X, Y and Z; w is unused and written 0 by conversions.
 // Which order the three act in is chosen by the function that reads them.
+// The arithmetic wraps modulo 2^32 and leaves w alone.
 struct ZtRotationQNGL {
     ZtAngle32 x, y, z, w;
 
@@ -42,6 +104,22 @@ struct ZtRotationQNGL {
 
     void Init() { x = y = z = 0; }
     void Set(ZtAngle32 x_, ZtAngle32 y_, ZtAngle32 z_) { x = x_; y = y_; z = z_; }
+    void Set(const ZtRotationQNGL* r) { x = r->x; y = r->y; z = r->z; }
+
+    void Add(ZtAngle32 x_, ZtAngle32 y_, ZtAngle32 z_) { x = Sum(x, x_); y = Sum(y, y_); z = Sum(z, z_); }
+    void Sub(ZtAngle32 x_, ZtAngle32 y_, ZtAngle32 z_) { x = Diff(x, x_); y = Diff(y, y_); z = Diff(z, z_); }
+    void Add(const ZtRotationQNGL* r) { Add(r->x, r->y, r->z); }
+    void Sub(const ZtRotationQNGL* r) { Sub(r->x, r->y, r->z); }
+
+    ZtRotationQNGL operator+(const ZtRotationQNGL& r) const { return {Sum(x, r.x), Sum(y, r.y), Sum(z, r.z)}; }
+    ZtRotationQNGL operator-(const ZtRotationQNGL& r) const { return {Diff(x, r.x), Diff(y, r.y), Diff(z, r.z)}; }
+    ZtRotationQNGL operator-() const { return {Diff(0, x), Diff(0, y), Diff(0, z)}; }
+    ZtRotationQNGL& operator+=(const ZtRotationQNGL& r) { Add(&r); return *this; }
+    ZtRotationQNGL& operator-=(const ZtRotationQNGL& r) { Sub(&r); return *this; }
+
+private:
+    static constexpr ZtAngle32 Sum(ZtAngle32 a, ZtAngle32 b) { return ZtAngle32(PxUint32(a) + PxUint32(b)); }
+    static constexpr ZtAngle32 Diff(ZtAngle32 a, ZtAngle32 b) { return ZtAngle32(PxUint32(a) - PxUint32(b)); }
 };
 
 struct ZtMatrixElements {
@@ -65,6 +143,9 @@ struct ZtMatrixQNGL {
                            ZtFloat32 a12, ZtFloat32 a13, ZtFloat32 a14, ZtFloat32 a15)
         : m{a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15} {}
 
+    QNS_MATRIX*       QNGLCast() { return reinterpret_cast<QNS_MATRIX*>(this); }
+    const QNS_MATRIX* QNGLCast() const { return reinterpret_cast<const QNS_MATRIX*>(this); }
+
     ZtFloat32&       operator[](int i) { return m[i]; }
     const ZtFloat32& operator[](int i) const { return m[i]; }
 };
@@ -76,6 +157,9 @@ struct ZtQuaternionQNGL {
     ZtQuaternionQNGL() = default;
     constexpr ZtQuaternionQNGL(ZtFloat32 x_, ZtFloat32 y_, ZtFloat32 z_, ZtFloat32 w_)
         : x(x_), y(y_), z(z_), w(w_) {}
+
+    QNS_QUATERNION*       QNGLCast() { return reinterpret_cast<QNS_QUATERNION*>(this); }
+    const QNS_QUATERNION* QNGLCast() const { return reinterpret_cast<const QNS_QUATERNION*>(this); }
 };
 
 static_assert(sizeof(ZtVectorQNGL) == 16 && sizeof(ZtRotationQNGL) == 16);
