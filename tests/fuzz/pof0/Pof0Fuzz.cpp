@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t* inner = joined.data() + split;
     const auto listSize = uint32_t(size - split);
     if (QmkPOF0_ManualControl(joined.data(), uint32_t(joined.size()), inner, listSize, 1)) {
-        Check(std::memcmp(inner, before.data() + split, listSize) == 0);
+        // The list's own words (up to its size word) stay as they were.
+        uint32_t stated;
+        std::memcpy(&stated, inner, 4);
+        Check(std::memcmp(inner, before.data() + split, stated) == 0);
         Check(QmkPOF0_ManualControl(joined.data(), uint32_t(joined.size()), inner, listSize, 0) == 1);
         Check(joined == before);
     }

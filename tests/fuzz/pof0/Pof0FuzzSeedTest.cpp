@@ -33,7 +33,20 @@ Bytes Seed(const std::vector<uint32_t>& slots, uint32_t baseSize)
     return in;
 }
 
-std::vector<Bytes> Seeds()
+// A list that ends inside the bytes handed over as the list, with slots
+// after its end (found by the fuzzer).
+Bytes FoundListShorterThanItsBytes()
+{
+    const char* hex =
+        "110000000016000000006020000cd514040000080a000000540000000a1454545401005454545454"
+        "010000000000f7dafeff17e804545454545454545454545456545454540000002a00feff00000000"
+        "000000000000000000000000000008000000000000";
+    Bytes out;
+    for (size_t i = 0; hex[i] && hex[i + 1]; i += 2) out.push_back(uint8_t(std::stoul(std::string(hex + i, 2), nullptr, 16)));
+    return out;
+}
+
+std::vector<Bytes> WriterSeeds()
 {
     return {
         Seed({16, 20, 40}, 64),
@@ -43,12 +56,19 @@ std::vector<Bytes> Seeds()
     };
 }
 
+std::vector<Bytes> Seeds()
+{
+    std::vector<Bytes> seeds = WriterSeeds();
+    seeds.push_back(FoundListShorterThanItsBytes());
+    return seeds;
+}
+
 }  // namespace
 
 TEST(Pof0Fuzz, SeedsAndDamagedCopiesRunCleanly)
 {
     const std::vector<Bytes> seeds = Seeds();
-    for (Bytes s : seeds) {  // every seed relocates
+    for (Bytes s : WriterSeeds()) {  // every writer seed relocates
         const uint32_t n = s[0] | (s[1] << 8) | (s[2] << 16);
         EXPECT_EQ(QmkPOF0_ManualControl(s.data() + 3, n, s.data() + 3 + n, uint32_t(s.size() - 3 - n), 1), 1u);
     }
