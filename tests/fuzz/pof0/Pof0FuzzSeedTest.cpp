@@ -27,9 +27,12 @@ Bytes Seed(const std::vector<uint32_t>& slots, uint32_t baseSize)
         std::memcpy(&base[s], &target, 4);
     }
     const Bytes list = *pof0::List(slots);
-    Bytes in = {uint8_t(baseSize), uint8_t(baseSize >> 8), uint8_t(baseSize >> 16)};
-    in.insert(in.end(), base.begin(), base.end());
-    in.insert(in.end(), list.begin(), list.end());
+    Bytes in(3 + base.size() + list.size());
+    in[0] = uint8_t(baseSize);
+    in[1] = uint8_t(baseSize >> 8);
+    in[2] = uint8_t(baseSize >> 16);
+    std::memcpy(&in[3], base.data(), base.size());
+    if (!list.empty()) std::memcpy(&in[3 + base.size()], list.data(), list.size());
     return in;
 }
 

@@ -91,9 +91,9 @@ TEST(QmChunkPof0, GapsAtTheLengthEdgesEncodeAsOneTwoTwoAndFourBytesAndReadBack)
         const uint32_t slot = 4 * c.gap;
         const std::optional<Bytes> list = pof0::List({slot});
         ASSERT_TRUE(list) << c.gap;
-        Bytes expected = {8, 0, 0, 0};
-        expected.insert(expected.end(), c.entry.begin(), c.entry.end());
-        expected.resize(8, 0);
+        Bytes expected(8, 0);
+        expected[0] = 8;
+        std::copy(c.entry.begin(), c.entry.end(), expected.begin() + 4);
         EXPECT_EQ(*list, expected) << c.gap;
 
         Image image(slot + 8);
