@@ -23,6 +23,9 @@
 #include "PxArcade.h"
 #include "SysMain.h"
 #include "io/Pad.h"
+#include "movie/SofdecMgr.h"
+#include "sound/AfsMgr.h"
+#include "sound/SoundMgr.h"
 #include "sofdec/VlSfdServer.h"
 #include "tdl/VlTdlPadAssign.h"
 
@@ -103,8 +106,11 @@ PxBool AppInit()
     JobMgr_Init();
     g_CPauseMgr.Init();
     if (!AppIsTestModeRun()) {
-        // The archive and sound managers and the system sound packs join here.
+        AfsMgr_Init();
         DataMgr_Init();
+        SoundMgr_Init();
+        SoundMgr_SeEntryPack("se+", "System.cbc", 0);
+        SoundMgr_SeEntryPack("se+", "Common.cbc", 1);
     }
     VlSfdSystemSetup(60, 1);
     FRAMERATE_CONFIG cfg{};
@@ -176,9 +182,14 @@ PxBool AppExit()
     TaskExit();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Flush();
+    SofdecMgr_DeleteShader();
     JobMgr_Finish();
     VlSfdSystemFinish();
-    if (!AppIsTestModeRun()) DataMgr_Finish();
+    if (!AppIsTestModeRun()) {
+        DataMgr_Finish();
+        SoundMgr_Finish();
+        AfsMgr_Finish();
+    }
     FrameRateMgr_Finish();
 #if PX_DEBUG
     screenCaptureFinish();

@@ -6,6 +6,7 @@
 #include "FrameRateMgr.h"
 #include "HbbSimHost.h"
 #include "JvsMgr.h"
+#include "KitFramework.h"
 #include "MyApp.h"
 #include "PxError.h"
 #include "Resolution.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
     cabinet.stateDir = HbbSimDefaultStateDir();
     if (cabinet.stateDir.empty() || !HbbSimInstall(cabinet))
         fprintf(stderr, "shooter: the simulated cabinet could not set up its state directory\n");
+
+    // The middleware stand-in plays silently: it tells what it starts instead.
+    KitSetPlayReport([](void*, const char* line) { PxLogPrint("(KIT) %s", line); }, nullptr);
 
     static const JvsMgrAppHooks jvsHooks = {AppCheckJvsHave, AppSetJvsEnable, AppCheckJvsEnable, AppIsTestModeRun};
     JvsMgr_SetAppHooks(&jvsHooks);

@@ -50,6 +50,18 @@ void* ReadFileHeapStd(const char* path, size_t* psz)
     return block;
 }
 
+PxBool IsDataTreeName(const char* name)
+{
+    if (!name || !*name || *name == '/' || *name == '\\') return PX_FALSE;
+    for (const char* part = name;;) {
+        const char* end = part;
+        while (*end && *end != '/' && *end != '\\') ++end;
+        if (end - part == 2 && part[0] == '.' && part[1] == '.') return PX_FALSE;
+        if (!*end) return PX_TRUE;
+        part = end + 1;
+    }
+}
+
 char* toUnixPath(const char* str, char* dest)
 {
     if (!str) return nullptr;

@@ -12,6 +12,9 @@ void* ReadFileHeap(const char* dir, const char* file, size_t* psz);
 // The same for a plain host path, with a terminating zero after the data
 // (*psz receives the length without it).
 void* ReadFileHeapStd(const char* path, size_t* psz);
+// Whether a file name taken from callers or data stays inside the data tree:
+// not empty, not absolute, and no ".." component ('/' or '\\' separated).
+PxBool IsDataTreeName(const char* name);
 // Copies str into dest with every backslash turned into a slash; null when
 // str is null (dest untouched).
 char* toUnixPath(const char* str, char* dest);
