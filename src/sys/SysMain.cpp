@@ -16,6 +16,7 @@
 #include "sound/AfsMgr.h"
 #include "sound/SoundMgr.h"
 #include "System/qnSystem.h"
+#include "System/qnSystemGL.h"
 #include "Teskel.h"
 #include "task/VlTask.h"
 
@@ -202,9 +203,7 @@ void QNInit()
     GetResolution(&w, &h);
     QNS_CONFIG_GL config{PxSint32(w), PxSint32(h)};
     g_bEnableQN = 1;
-    // The screen set-up of the GL configuration; its GL half (extensions,
-    // projection upload) joins with the library's GL side.
-    qnConfigureScreen(&config);
+    qnConfigureSystemGL(&config);
 }
 
 void QNExit() { g_bEnableQN = 0; }

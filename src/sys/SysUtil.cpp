@@ -1,5 +1,6 @@
 // System glue utilities.
 #include "SysUtil.h"
+#include "PxError.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
 
@@ -95,4 +96,10 @@ PxWchar* UTF8toUTF16(PxWchar* utf16buf, size_t bufsz, const char* utf8)
     }
     if (bufsz > 0) *out = 0;
     return utf16buf;
+}
+
+PxSint32 GetBankVRTexId(PxSint32, PxSint32)
+{
+    PX_ASSERT(0);
+    return -1;
 }

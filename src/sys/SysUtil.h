@@ -21,3 +21,6 @@ char* toUnixPath(const char* str, char* dest);
 // UTF-8 to 16-bit units: at most bufsz - 1 units and a terminating zero;
 // sequences of one to three bytes.
 PxWchar* UTF8toUTF16(PxWchar* utf16buf, size_t bufsz, const char* utf8);
+// The VR texture table of bank entries of kind 21 has no rows: the debug
+// configuration stops at its assertion, the release configuration answers -1.
+PxSint32 GetBankVRTexId(PxSint32 bankNo, PxSint32 objectId);

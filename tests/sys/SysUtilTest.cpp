@@ -105,3 +105,11 @@ TEST(SysUtil, NamesMustStayInsideTheDataTree)
     for (const auto& c : cases) EXPECT_EQ(IsDataTreeName(c.name), c.inside ? PX_TRUE : PX_FALSE) << c.name;
     EXPECT_EQ(IsDataTreeName(nullptr), PX_FALSE);
 }
+
+#if PX_DEBUG
+TEST(ReferenceBaseDeathTest, DestroyingAReferencedObjectFailsTheAssertion)
+{
+    bool gone = false;
+    EXPECT_DEATH({ Counted held(&gone); }, "Assertion `m_ref<=0' failed");
+}
+#endif

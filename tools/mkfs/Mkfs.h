@@ -12,5 +12,7 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 bool WritePads(const std::filesystem::path& root);   // "gamepad.def"
 bool WriteBanks(const std::filesystem::path& root);  // "bank/<name>.bnk" of the banks loaded by type
 std::string SampleBank(int bank);                    // one sample bank archive
+// "shader/qnstdshader.vert", ".frag" and "shader/qnprintfont.bmp"
+bool WriteShaders(const std::filesystem::path& root);
 
 }  // namespace mkfs
