@@ -1,6 +1,7 @@
 // Vector, quaternion and Euler-angle functions of the runtime, with the
 // collision, fog and memory utilities.
 #include "QmkMath.h"
+#include "Draw/qnFog.h"
 
 #include <cmath>
 
@@ -229,12 +230,6 @@ void QmkCollisionGetPlaneNormal2(QmVector* v, const QmVector* p0, const QmVector
     QmkVectorOuterProduct(v, &a, &b);
 }
 
-// qn's fog state (qnPutFogSwitchGL, qnSetFogColor, qnSetFogLinearGL) fills these three.
-void QmkFogSetSwitch(QmUint32 flag) { (void)flag; }
-void QmkFogSetColor(const QmColorReal* color) { (void)color; }
-
-void QmkFogSetRange(QmFloat32 znear, QmFloat32 zfar)
-{
-    (void)std::fabs(znear);
-    (void)std::fabs(zfar);
-}
+void QmkFogSetSwitch(QmUint32 flag) { qnPutFogSwitchGL(flag ? QNE_TRUE : QNE_FALSE); }
+void QmkFogSetColor(const QmColorReal* color) { qnSetFogColor(color->_r, color->_g, color->_b); }
+void QmkFogSetRange(QmFloat32 znear, QmFloat32 zfar) { qnSetFogLinearGL(std::fabs(znear), std::fabs(zfar)); }

@@ -1,5 +1,6 @@
 // Model shader settings: module globals valid for the whole run.
 #include "QmkShaderSetting.h"
+#include "Shader/qnShader.h"
 
 const QmUint64 DefaultQmkShaderRegistDrawObjTbl[] = {0x0000000000010000ull, 0x0000000200010000ull,
                                                      QMK_SHADER_REGIST_DRAWOBJ_END};
@@ -49,9 +50,8 @@ QmSint32 QmkRegistObjectShaderProfilesGL(const QNS_OBJECT* obj)
     if (!obj) return -1;
     QmSint32 result = -1;
     for (const QmUint64* word = g_QmkShaderRegistDrawObj; *word != QMK_SHADER_REGIST_DRAWOBJ_END; ++word) {
-        // qn's standard-shader profile registration (qnRegistObjectShaderProfilesGL
-        // of the object under *word) fills this; its positive counts become the result.
-        (void)*word;
+        const Sint32 n = qnRegistObjectShaderProfilesGL(obj, *word);
+        if (n > 0) result = n;
     }
     return result;
 }

@@ -2,12 +2,14 @@
 #include "QmValueTypes.h"
 #include "QmkBase.h"
 #include "QmkRuntimeFixture.h"
+#include "Prim/qnPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 TEST(QmkBase, TagReadsInOrderInMemoryAndComparesWithTheConstant)
 {
@@ -98,4 +100,18 @@ TEST(QmValueTypes, VectorRotationAndColourArithmetic)
     c.SetR(0.5f);
     c.AddR(-2);
     EXPECT_EQ(c.GetR(), 0.0f);
+}
+
+TEST(QmkBase, PrintHandsItsTextToTheDebugPrintAsText)
+{
+    std::vector<QNS_PRINT_BUF> buf(128);
+    const QNS_TEXINFO font = {};
+    qnInitPrint(buf.data(), 128, &font);
+    QmkPrint(0, 0, "%s", "50%d");  // printed, not interpreted
+    EXPECT_EQ(qnGetPrintCount(), 4);
+    QmkPrint(2, 1, "%s", std::string(100, 'x').c_str());  // 64 characters fit the buffer
+    EXPECT_EQ(qnGetPrintCount(), 4 + 64);
+    QmkPrint(0, -1, "hidden");
+    EXPECT_EQ(qnGetPrintCount(), 4 + 64);
+    qnExitPrint();
 }

@@ -2,6 +2,7 @@
 #include "QmkBase.h"
 #include "QmkHeap.h"
 #include "QmkSystem.h"
+#include "Prim/qnPrint.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -51,9 +52,7 @@ void QmkPrint(QmSint32 x, QmSint32 y, const char* fmt, ...)
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     // The text is an argument, never a format: a '%' in it is printed.
-    // qn's debug print fills this: qnPrint(x, y, "%s", text);
-    (void)x;
-    (void)y;
+    qnPrint(x, y, "%s", text);
 }
 
 // ---- scalar conversions ----------------------------------------------------------

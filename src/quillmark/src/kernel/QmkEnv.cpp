@@ -138,11 +138,13 @@ void QmkEnv::ClearLightData()
     for (QmUint32 i = 0; i < _nLightNum; ++i) _pLight[i]._LightSwitch = 0;
 }
 
+// The switch goes last: qn sends the stored range to GL when fog is switched
+// on, so the range must be stored first.
 void QmkEnv::SetCurentFogParam()
 {
-    QmkFogSetSwitch(_bFogOn);
     QmkFogSetColor(&_FogColor);
     QmkFogSetRange(_fFogNear, _fFogFar);
+    QmkFogSetSwitch(_bFogOn);
 }
 
 QmkEnv* QmkEnv::SetBackColor(const QmColor* packed)
