@@ -381,8 +381,11 @@ void qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MORP
                               (t == QNF_VTXARRAY_BINORMAL && (flag & 0x8) && (flag & 0x1000));
             if (Uint8* m = want ? own(k) : nullptr) Normalize(reinterpret_cast<Float*>(m), nV);
         }
+        if (buffer) {
+            map.Unmap();
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void qnDrawMorphObject(const QNS_MORPHOBJ* mobj, const QNS_MATRIX* mtxpal, const QNF_NODESTATUS* nodestatlist,

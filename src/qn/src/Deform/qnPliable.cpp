@@ -322,8 +322,8 @@ void qnCalcPliableObjectNodeStatusList(QNS_PLIABLEOBJ* pobj, const QNS_MATRIX* m
         QNS_VTXLISTPTR& dst = pobj->pBuffer[i];
         if (!(dst.fType & QNF_VTXTYPE_GL) || !dst.pVtxList) continue;
         SkinList(obj->pVtxListPtrList[i], dst, mtxpal);
+        if ((dst.fType | obj->pVtxListPtrList[i].fType) & QNF_VTXTYPE_BUFFER_OBJECT) glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void qnCalcPliableObject(QNS_PLIABLEOBJ* pobj, const QNS_MATRIX* mtxpal, QNF_CALCPLIABLE flag)
