@@ -243,3 +243,18 @@ Uint32 qnImageWriter::WriteTexFileList(const QNS_TEXFILELIST& list)
     f.pTexFileList = Append(files.data(), files.size() * sizeof(files[0]));
     return AppendRecord(f);
 }
+
+Uint32 qnImageWriter::WriteMorphTargetList(const QNS_MORPHTARGETLIST& list)
+{
+    std::vector<QNS_MORPHTARGETPTR_FILE> targets;
+    for (Sint32 t = 0; t < list.nMorphTarget; ++t) {
+        const QNS_MORPHTARGETPTR& tp = list.pMorphTargetPtrList[t];
+        std::vector<QNS_TYPEDPTR_FILE> table;
+        for (Sint32 i = 0; i < tp.nVtxList; ++i)
+            table.push_back({tp.pMorphTarget[i].fType, WriteVtxList(tp.pMorphTarget[i])});
+        targets.push_back({tp.nVtxList, Append(table.data(), table.size() * sizeof(table[0]))});
+    }
+    QNS_MORPHTARGETLIST_FILE f = {list.nMorphTarget, 0};
+    f.pMorphTargetPtrList = Append(targets.data(), targets.size() * sizeof(targets[0]));
+    return AppendRecord(f);
+}

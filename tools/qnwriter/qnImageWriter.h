@@ -4,6 +4,7 @@
 // with 8 reserved bytes), so 0 can mean "none". Each Write returns the offset
 // of the record it wrote; sub-records are written first.
 #pragma once
+#include "Deform/qnMorph.h"
 #include "Node/qnObjectFile.h"
 
 #include <cstring>
@@ -17,6 +18,7 @@ public:
     Uint32 WriteMotion(const QNS_MOTION& mot);
     Uint32 WriteNodeNameList(const QNS_NODENAMELIST& list);
     Uint32 WriteTexFileList(const QNS_TEXFILELIST& list);
+    Uint32 WriteMorphTargetList(const QNS_MORPHTARGETLIST& list);
 
     // Raw bytes at the next multiple of align; returns their offset (0 for
     // no bytes, so empty arrays read back as none).

@@ -80,11 +80,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<Uint64> image((bytes + 7) / 8 + 1, 0);
     std::memcpy(image.data(), data + 4, bytes);
 
-    std::vector<Uint64> objBlock, motBlock, nameBlock, texBlock;
+    std::vector<Uint64> objBlock, motBlock, nameBlock, texBlock, tgtBlock;
     QNS_OBJECT* obj = LoadInto<QNS_OBJECT>(objBlock, qnLoadObjectImage, image.data(), bytes, off);
     QNS_MOTION* mot = LoadInto<QNS_MOTION>(motBlock, qnLoadMotionImage, image.data(), bytes, off);
     QNS_NODENAMELIST* names = LoadInto<QNS_NODENAMELIST>(nameBlock, qnLoadNodeNameListImage, image.data(), bytes, off);
     LoadInto<QNS_TEXFILELIST>(texBlock, qnLoadTexFileListImage, image.data(), bytes, off);
+    QNS_MORPHTARGETLIST* targets =
+        LoadInto<QNS_MORPHTARGETLIST>(tgtBlock, qnLoadMorphTargetListImage, image.data(), bytes, off);
+    if (targets) {
+        // Every accepted target list is a table of GL lists, each with its arrays inside the image.
+        for (Sint32 t = 0; t < targets->nMorphTarget; ++t)
+            for (Sint32 i = 0; i < targets->pMorphTargetPtrList[t].nVtxList; ++i) {
+                const QNS_VTXLISTPTR& e = targets->pMorphTargetPtrList[t].pMorphTarget[i];
+                if (e.pVtxList && !(e.fType & QNF_VTXTYPE_GL)) __builtin_trap();
+            }
+    }
     if (names) {
         qnGetNodeIndex(names, "node");
         qnGetNodeName(names, 1);

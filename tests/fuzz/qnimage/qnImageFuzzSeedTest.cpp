@@ -2,6 +2,7 @@
 // copies of them, so every compiler exercises it.
 #include "Node/qnObjectFile.h"
 #include "qnImageWriter.h"
+#include "qnSampleModels.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,21 @@ std::vector<std::vector<Uint8>> Seeds()
     QNS_MOTION mot = {QNF_MOTIONTYPE_NODE | QNF_MOTIONTYPE_MIRROR, 0, 10, 3, subs, 30, 0, 0};
     qnImageWriter wm;
     seeds.push_back(Input(wm, wm.WriteMotion(mot)));
+
+    // the generated sample models: skinned, common-format, and morph targets
+    for (auto make : {qnMakeSampleSkinnedStrip, qnMakeSampleCommonQuad, qnMakeSampleCube}) {
+        auto m = make();
+        qnImageWriter w;
+        seeds.push_back(Input(w, w.WriteObject(m->obj)));
+    }
+    {
+        auto quad = qnMakeSampleMorphQuad();
+        qnImageWriter w;
+        seeds.push_back(Input(w, w.WriteMorphTargetList(quad->targets)));
+        auto mm = qnMakeSampleMaterialMotion();
+        qnImageWriter wm2;
+        seeds.push_back(Input(wm2, wm2.WriteMotion(mm->mot)));
+    }
 
     QNS_NODENAME names[2] = {{0, "hips"}, {1, "node"}};
     QNS_NODENAMELIST nl = {QNE_NODENAME_SORTTYPE_NAME, 2, names};

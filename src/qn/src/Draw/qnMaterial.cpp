@@ -2,6 +2,7 @@
 // material controls with their setters.
 // Sections: [controls] [cache and callback] [flags] [colour] [logic] [step]
 #include "Draw/qnMaterial_local.h"
+#include "Draw/qnDebugDraw.h"
 #include "Draw/qnFog.h"
 #include "GL/qnGL.h"
 #include "Shader/qnShader.h"
@@ -301,19 +302,28 @@ void qnPutMaterialLogicGL(const QNS_DRAWCALLBACK_VAL* val, const QNS_MATERIAL_LO
 // ---- [step] --------------------------------------------------------------------
 void qnPutDebugMaterialGL(const QNS_DRAWCALLBACK_VAL* val)
 {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_BLEND);
-    qnPutFogSwitchGL(QNE_FALSE);
-    qnBindFixedShaderGL();
+    qnPutFixedMaterialGL();
+    const QNF_DRAWOBJ flag = val->DrawFlag;
+    if (flag & QNF_DRAWOBJ_NORMAL_DISPLAY) return;
     const QNS_MATERIALPTR* m = val->pMaterial;
-    if ((val->DrawFlag & QNF_DRAWOBJ_DEBUG_COLOR_MASK) && m && m->pMaterial) {
+    Sint32 nTex = 0;
+    if (m && m->pMaterial) {
         // Both descriptor kinds start with their flag word.
         QNF_MATFLAG matflag;
         std::memcpy(&matflag, m->pMaterial, sizeof matflag);
-        SetCulling(val->DrawFlag, matflag);
+        SetCulling(flag, matflag);
+        if (m->fType & QNF_MATTYPE_STDSHADER) nTex = static_cast<const QNS_MATERIAL_STDSHADER_DESC*>(m->pMaterial)->nTex;
+        else if (m->fType & QNF_MATTYPE_MATERIAL) nTex = static_cast<const QNS_MATERIAL_DESC*>(m->pMaterial)->nTex;
     }
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    switch ((flag >> 12) & 7) {
+    case 1: qnPutWireColor(); break;
+    case 2: qnPutColorNTexture(nTex); break;
+    case 4: qnPutColorMeshset(val->iMeshset, val->iSubobject); break;
+    case 5: qnPutColorMaterial(val->iMaterial); break;
+    case 6: qnPutColorNWeight(val->pVtxListPtr); break;
+    case 7: qnPutColorShader(val); break;
+    default: break;  // 3: the draw colours each strip
+    }
 }
 
 QNE_BOOL qnPutMaterialCore(const QNS_DRAWCALLBACK_VAL* val)

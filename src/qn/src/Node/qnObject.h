@@ -258,6 +258,21 @@ struct QNS_MATERIALPTR {
 };
 
 // ---- [vertex and primitive lists] ------------------------------------------
+// Array-type bits of a GL vertex list's arrays (one per array) and of its
+// Type word (their union, plus the two frame bits).
+constexpr Uint32 QNF_VTXARRAY_POSITION = 0x1;
+constexpr Uint32 QNF_VTXARRAY_WEIGHT = 0x2;     // generic attribute 1, normalised
+constexpr Uint32 QNF_VTXARRAY_MTXIDX = 0x4;     // generic attribute 5
+constexpr Uint32 QNF_VTXARRAY_NORMAL = 0x8;
+constexpr Uint32 QNF_VTXARRAY_COLOR = 0x10;
+constexpr Uint32 QNF_VTXARRAY_COLOR2 = 0x20;
+constexpr Uint32 QNF_VTXARRAY_TANGENT = 0x40;   // generic attribute 6
+constexpr Uint32 QNF_VTXARRAY_BINORMAL = 0x80;  // generic attribute 7
+constexpr Uint32 QNF_VTXARRAY_TEXCOORD0 = 0x100;  // 0x200, 0x400, 0x800 for units 1 to 3
+constexpr Uint32 QNF_VTXARRAY_RELATIVE = 0x80000000u;  // morph targets: differences
+constexpr Uint32 QNF_VTXLIST_NEGATE_TANGENT = 0x10000000;
+constexpr Uint32 QNF_VTXLIST_CONSTANT_FRAME = 0x40000000;
+
 struct QNS_VTXARRAY_GL {
     Uint32 Type;      // one array-type bit
     Sint32 Size;      // components
@@ -296,6 +311,32 @@ struct QNS_VTXLIST_COMMON_ARRAY {
     void*            pList;  // null when unused
 };
 struct QNS_VTXLIST_COMMON_DESC { QNS_VTXLIST_COMMON_ARRAY List0, List1, List2, List3; };
+
+// Common-format element kinds (the fType of a slot) and element records.
+constexpr Uint32 QNF_VTXARRAYTYPE_P = 0x1;
+constexpr Uint32 QNF_VTXARRAYTYPE_N = 0x2;
+constexpr Uint32 QNF_VTXARRAYTYPE_PN = 0x3;
+constexpr Uint32 QNF_VTXARRAYTYPE_COLOR = 0x8;
+constexpr Uint32 QNF_VTXARRAYTYPE_COLOR2 = 0x10;
+constexpr Uint32 QNF_VTXARRAYTYPE_TEXCOORD0 = 0x20;
+constexpr Uint32 QNF_VTXARRAYTYPE_TEXCOORD1 = 0x40;
+constexpr Uint32 QNF_VTXARRAYTYPE_TEXCOORD2 = 0x60;
+constexpr Uint32 QNF_VTXARRAYTYPE_PW2 = 0x401;
+constexpr Uint32 QNF_VTXARRAYTYPE_PNW2 = 0x403;
+constexpr Uint32 QNF_VTXARRAYTYPE_PW4 = 0x1001;
+constexpr Uint32 QNF_VTXARRAYTYPE_PNW4 = 0x1003;
+constexpr Uint32 QNF_VTXARRAYTYPE_WEIGHT_MASK = 0x3E00;
+
+struct QNS_COMMON_WEIGHT2 { Sint32 Index0, Index1; Float Ratio; };
+struct QNS_COMMON_WEIGHT  { Sint32 Index; Float Ratio; };
+struct QNS_COMMON_PN      { QNS_VECTOR Pos, Nrm; };
+struct QNS_COMMON_PW2     { QNS_VECTOR Pos; QNS_COMMON_WEIGHT2 Wgt; };
+struct QNS_COMMON_PNW2    { QNS_VECTOR Pos, Nrm; QNS_COMMON_WEIGHT2 Wgt; };
+struct QNS_COMMON_PW4     { QNS_VECTOR Pos; QNS_COMMON_WEIGHT Wgt[4]; };
+struct QNS_COMMON_PNW4    { QNS_VECTOR Pos, Nrm; QNS_COMMON_WEIGHT Wgt[4]; };
+struct QNS_COMMON_TEXCOORD2 { QNS_TEXCOORD Tex[2]; };
+static_assert(sizeof(QNS_COMMON_PN) == 24 && sizeof(QNS_COMMON_PW2) == 24 && sizeof(QNS_COMMON_PNW2) == 36 &&
+              sizeof(QNS_COMMON_PW4) == 44 && sizeof(QNS_COMMON_PNW4) == 56 && sizeof(QNS_COMMON_TEXCOORD2) == 16);
 
 // Common-format primitive lists; 16-bit indices, nIndexSetSize per vertex.
 struct QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R {

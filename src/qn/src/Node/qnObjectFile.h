@@ -215,6 +215,12 @@ struct QNS_NODENAME_FILE { Sint32 iNode; QNS_FILE_OFFSET Name; };
 struct QNS_NODENAMELIST_FILE { Sint32 SortType; Sint32 nNode; QNS_FILE_OFFSET pNodeNameList; };
 static_assert(sizeof(QNS_NODENAME_FILE) == 8 && sizeof(QNS_NODENAMELIST_FILE) == 12);
 
+// Morph targets: a list of targets, each a table of typed vertex-list
+// pointers (one per vertex list of the object) to GL vertex lists.
+struct QNS_MORPHTARGETPTR_FILE { Sint32 nVtxList; QNS_FILE_OFFSET pMorphTarget; };
+struct QNS_MORPHTARGETLIST_FILE { Sint32 nMorphTarget; QNS_FILE_OFFSET pMorphTargetPtrList; };
+static_assert(sizeof(QNS_MORPHTARGETPTR_FILE) == 8 && sizeof(QNS_MORPHTARGETLIST_FILE) == 8);
+
 #pragma pack(pop)
 
 // Records used in place from the image keep their one layout.

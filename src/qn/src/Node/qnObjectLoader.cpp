@@ -472,6 +472,35 @@ QNS_TEXFILELIST* TexFiles(Ctx& c, QNS_FILE_OFFSET off)
     return d;
 }
 
+QNS_MORPHTARGETLIST* MorphTargets(Ctx& c, QNS_FILE_OFFSET off)
+{
+    const auto* f = c.r.Records<QNS_MORPHTARGETLIST_FILE>(off, 1);
+    if (!c.Ok()) return nullptr;
+    const auto* ft = c.r.Records<QNS_MORPHTARGETPTR_FILE>(f->pMorphTargetPtrList, f->nMorphTarget);
+    if (!c.Ok()) return nullptr;
+    auto* targets = c.a.Alloc<QNS_MORPHTARGETPTR>(f->nMorphTarget);
+    for (Sint32 t = 0; t < f->nMorphTarget; ++t) {
+        const auto* fp = c.r.Records<QNS_TYPEDPTR_FILE>(ft[t].pMorphTarget, ft[t].nVtxList);
+        if (!c.Ok()) return nullptr;
+        auto* table = c.a.Alloc<QNS_VTXLISTPTR>(ft[t].nVtxList);
+        for (Sint32 i = 0; i < ft[t].nVtxList; ++i) {
+            void* v = nullptr;
+            // Only GL lists can be targets; an unused entry has no record.
+            if (fp[i].pRecord) {
+                if (!(fp[i].fType & QNF_VTXTYPE_GL) || (fp[i].fType & QNF_VTXTYPE_BUFFER_OBJECT))
+                    return c.r.Fail("morph target type", fp[i].pRecord), nullptr;
+                v = VtxListGL(c, fp[i].pRecord, 0);
+                if (!c.Ok()) return nullptr;
+            }
+            Arena::Put(table ? &table[i] : nullptr, QNS_VTXLISTPTR{v ? fp[i].fType : 0u, v});
+        }
+        Arena::Put(targets ? &targets[t] : nullptr, QNS_MORPHTARGETPTR{ft[t].nVtxList, table});
+    }
+    auto* d = c.a.Alloc<QNS_MORPHTARGETLIST>(1);
+    Arena::Put(d, QNS_MORPHTARGETLIST{f->nMorphTarget, targets});
+    return d;
+}
+
 // ---- [entry points] --------------------------------------------------------
 template <class T> Uint32 Load(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset, T** ppOut,
                                T* (*translate)(Ctx&, QNS_FILE_OFFSET))
@@ -513,4 +542,10 @@ Uint32 qnLoadTexFileListImage(void* dst, Uint32 dstSize, void* image, Uint32 ima
                               QNS_TEXFILELIST** ppOut)
 {
     return Load<QNS_TEXFILELIST>(dst, dstSize, image, imageSize, offset, ppOut, TexFiles);
+}
+
+Uint32 qnLoadMorphTargetListImage(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset,
+                                  QNS_MORPHTARGETLIST** ppOut)
+{
+    return Load<QNS_MORPHTARGETLIST>(dst, dstSize, image, imageSize, offset, ppOut, MorphTargets);
 }

@@ -9,7 +9,7 @@
 // Every offset, count and index is checked: a bad image returns 0 (with a
 // message in the debug configuration) and writes nothing usable.
 #pragma once
-#include "Node/qnMotion.h"
+#include "Deform/qnMorph.h"
 
 Uint32 qnLoadObjectImage(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset,
                          QNS_OBJECT** ppOut);
@@ -19,3 +19,7 @@ Uint32 qnLoadNodeNameListImage(void* dst, Uint32 dstSize, void* image, Uint32 im
                                QNS_NODENAMELIST** ppOut);
 Uint32 qnLoadTexFileListImage(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset,
                               QNS_TEXFILELIST** ppOut);
+// Morph targets for an object of nVtxList vertex lists: every target's table
+// must have that many entries; target lists are GL vertex lists.
+Uint32 qnLoadMorphTargetListImage(void* dst, Uint32 dstSize, void* image, Uint32 imageSize, Uint32 offset,
+                                  QNS_MORPHTARGETLIST** ppOut);

@@ -254,3 +254,6 @@ void qnBindPrimitive3DShaderGL(QNE_BOOL bLighting, QNE_BOOL bTexture, QNE_PRIM_T
 // refused in release.
 void qnSetUserUniformGL(Sint32 idx, Float x, Float y, Float z, Float w);
 void qnPutUserUniformGL(const QNS_DRAWCALLBACK_VAL* val);
+// Debug colouring by the program a normal draw would bind: a colour from its
+// name, or opaque black when that program (or any) is not built.
+void qnPutColorShader(const QNS_DRAWCALLBACK_VAL* val);

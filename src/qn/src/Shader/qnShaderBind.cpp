@@ -4,6 +4,7 @@
 //           [palette and user uniforms]
 #include "Shader/qnShader_local.h"
 #include "GL/qnGL.h"
+#include "Draw/qnDebugDraw.h"
 #include "Light/qnLight.h"
 #include "System/qnSystemGL.h"
 
@@ -385,4 +386,24 @@ void qnSetUserUniformGL(Sint32 idx, Float x, Float y, Float z, Float w)
 void qnPutUserUniformGL(const QNS_DRAWCALLBACK_VAL* /*val*/)
 {
     if (qngCurrentShaderManager) PutUserUniforms(qngCurrentShaderManager);
+}
+
+// ---- [debug colour] --------------------------------------------------------------
+void qnPutColorShader(const QNS_DRAWCALLBACK_VAL* val)
+{
+    if (qngBuildShaderCurrentNum > 0) {
+        QNS_SHADER_PROFILE p;
+        QNS_SHADER_NAME name;
+        const QNF_DRAWOBJ flag = val->DrawFlag & ~QNF_DRAWOBJ_DEBUG_COLOR_MASK;
+        if (qnSetupShaderProfile(&p, val->pMaterial, val->pVtxListPtr, flag) >= 0 && qnPackShaderName(&p, &name)) {
+            const QNS_SHADER_MANAGER* m = qnSearchShaderManager(name);
+            if (m && (m->ProgramObject || m->VertexProgram || m->FragmentProgram)) {
+                Uint32 words[4];
+                std::memcpy(words, &name, sizeof words);
+                qnSetDivColorRandomA(4, words);
+                return;
+            }
+        }
+    }
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
 }

@@ -1,5 +1,6 @@
 // Extension check, capability table, configuration and the projection upload.
 #include "System/qnSystemGL.h"
+#include "Draw/qnDebugDraw.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 
@@ -87,7 +88,7 @@ void qnConfigureSystemGL(const QNS_CONFIG_GL* config)
         s_extensionsChecked = true;
         qnCheckSupportedGLExtensions();
         qnLogGLCapabilities(&qngGLCaps);
-        // The debug sphere model (qnInitCircumsphere) joins with the debug drawing.
+        qnInitCircumsphere();
     }
     qnConfigureScreen(config);
 }

@@ -26,7 +26,8 @@ extern QNS_SUPPORTED_GL_EXTENSIONS qngGLExtensions;
     X(ARB_shader_objects, "GL_ARB_shader_objects")                   \
     X(ARB_vertex_buffer_object, "GL_ARB_vertex_buffer_object")       \
     X(EXT_texture_filter_anisotropic, "GL_EXT_texture_filter_anisotropic") \
-    X(EXT_texture_compression_s3tc, "GL_EXT_texture_compression_s3tc")
+    X(EXT_texture_compression_s3tc, "GL_EXT_texture_compression_s3tc") \
+    X(EXT_compiled_vertex_array, "GL_EXT_compiled_vertex_array")
 
 // What the driver offers, filled once by the first configuration call. Every
 // call the driver may refuse is gated on this, so the debug configuration,

@@ -1,0 +1,328 @@
+// Object drawing against a real context: pixels of the sample models, CPU
+// and GPU skinning agreeing, morph weights, the common format, the material
+// callback's redraw, and copies that draw like their source.
+#include "Deform/qnMorph.h"
+#include "Deform/qnPliable.h"
+#include "Draw/qnCopyObject.h"
+#include "Draw/qnDrawObject.h"
+#include "Draw/qnMaterial.h"
+#include "qnGLFixture.h"
+#include "qnSampleModels.h"
+
+namespace {
+
+class QnDrawGLTest : public QnGLTest {
+protected:
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        if (IsSkipped()) return;
+        // Orthographic view of -2..2 in x and y, looking down -z.
+        QNS_MATRIX44 proj;
+        qnMakeOrthoMatrix(&proj, -2, 2, -2, 2, 0.1f, 100.0f);
+        qnSetProjection(&proj, QNE_PROJECTION_TYPE_ORTHO);
+        qnMakeTranslateMatrix(&view_, 0, 0, -10);
+        glEnable(GL_DEPTH_TEST);
+    }
+    void TearDown() override
+    {
+        qnSetMaterialCallback(nullptr);
+        QnGLTest::TearDown();
+    }
+    // Pixel column and row of a view-space point (x, y), rows from the top.
+    static int Col(Float x) { return int((x + 2.0f) / 4.0f * kSize); }
+    static int Row(Float y) { return int((2.0f - y) / 4.0f * kSize); }
+    bool Drawn(Float x, Float y)
+    {
+        const auto p = Pixel(Col(x), Row(y));
+        return p[0] | p[1] | p[2];
+    }
+    std::vector<Uint8> ReadAll()
+    {
+        std::vector<Uint8> px(size_t(4 * kSize * kSize));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
+    void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+
+    QNS_MATRIX view_;
+};
+
+TEST_F(QnDrawGLTest, CubeDrawsItsFrontFaceColourInsideAndNothingOutside)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    // The +z face (index 5, ABGR 0xFFFFFF00: cyan) faces the camera.
+    EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{0, 255, 255, 255}));
+    EXPECT_FALSE(Drawn(0.7f, 0.0f));
+    EXPECT_FALSE(Drawn(0.0f, -0.7f));
+}
+
+TEST_F(QnDrawGLTest, DrawFlagsAndMasksThatSelectNothingDrawNothing)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX pal[1] = {view_};
+    struct Case { QNF_SUBOBJTYPE mask; QNF_DRAWOBJ flag; bool drawn; };
+    const Case cases[] = {
+        {QNF_SUBOBJTYPE_ALL, QNF_DRAWOBJ_NODRAW, false},
+        {0x1, 0, false},        // a draw type but no matrix mode
+        {0x201, 0, false},      // the blended subobjects only
+        {0x101, 0, true},       // opaque rigid
+    };
+    for (const Case& c : cases) {
+        Clear();
+        qngDrawCallBackVal.iSubobject = -7;
+        qnDrawObject(&cube->obj, pal, nullptr, c.mask, c.flag);
+        EXPECT_EQ(Drawn(0, 0), c.drawn) << "mask " << c.mask << " flag " << c.flag;
+        if (c.flag & QNF_DRAWOBJ_NODRAW) {
+            EXPECT_EQ(qngDrawCallBackVal.iSubobject, -7);
+        }
+    }
+}
+
+TEST_F(QnDrawGLTest, HiddenNodeSkipsItsMeshsets)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX pal[1] = {view_};
+    QNF_NODESTATUS status[1] = {QNF_NODESTATUS_HIDE};
+    qnDrawObject(&cube->obj, pal, status, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_FALSE(Drawn(0, 0));
+    status[0] = 0;
+    qnDrawObjectInitialPose(&cube->obj, &view_, status, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(Drawn(0, 0));
+}
+
+// A palette turning the strip's upper bone by 30 degrees about z.
+void StripPalette(const QNS_MATRIX& view, QNS_MATRIX pal[2])
+{
+    pal[0] = view;
+    QNS_MATRIX m = view;
+    qnTranslateMatrix(&m, &m, 0, 1, 0);
+    qnRotateZMatrix(&m, &m, 0x1555);
+    qnTranslateMatrix(&m, &m, 0, -1, 0);
+    pal[1] = m;
+}
+
+TEST_F(QnDrawGLTest, SkinnedStripDrawsTheSameOnTheCpuAndWithTheShader)
+{
+    ASSERT_EQ(BuildShaders(), 0);
+    auto strip = qnMakeSampleSkinnedStrip();
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    qnRegistObjectShaderProfilesGL(&strip->obj, QNF_DRAWOBJ_STDSHADER);
+    ASSERT_EQ(BuildShaders(), 0);
+
+    qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    const auto cpu = ReadAll();
+    Clear();
+    qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, QNF_DRAWOBJ_STDSHADER);
+    const auto gpu = ReadAll();
+    glUseProgramObjectARB(0);
+
+    long covered = 0, differ = 0;
+    for (size_t i = 0; i < cpu.size(); i += 4) {
+        if (cpu[i] > 128) ++covered;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(cpu[i + c]) - int(gpu[i + c])) > 1) {
+                ++differ;
+                break;
+            }
+    }
+    EXPECT_GT(covered, 500);
+    // Edge pixels may fall either way between two rasterisations.
+    EXPECT_LE(differ, covered / 50) << differ << " of " << covered;
+    // The bent top has left the rest pose's column: x = 0.45 at y = 1.9 is
+    // inside the straight strip but outside the bent one.
+    const auto top = Pixel(Col(0.45f), Row(1.9f));
+    EXPECT_EQ(top[0], 0u);
+    EXPECT_TRUE(Drawn(0.0f, 0.2f));
+}
+
+TEST_F(QnDrawGLTest, PliableObjectDrawsLikeTheCpuBlend)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    const auto blend = ReadAll();
+    Clear();
+    std::vector<Uint64> block(qnCalcPliableObjectBufferSize(&strip->obj, 0) / 8 + 1);
+    auto* pobj = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
+    ASSERT_EQ(qnInitPliableObject(pobj, &strip->obj, 0), pobj->Size);
+    qnCalcPliableObject(pobj, pal, 0);
+    qnDrawPliableObject(pobj, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    const auto pliable = ReadAll();
+    long differ = 0;
+    for (size_t i = 0; i < blend.size(); i += 4)
+        if (std::abs(int(blend[i]) - int(pliable[i])) > 1) ++differ;
+    EXPECT_LE(differ, 20);
+    EXPECT_TRUE(Drawn(0.0f, 0.2f));
+}
+
+TEST_F(QnDrawGLTest, MorphWeightMovesTheQuadEdge)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
+    const Uint32 size = qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag);
+    std::vector<Uint64> block(size / 8 + 1);
+    auto* mobj = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+    ASSERT_EQ(qnInitMorphObject(mobj, &quad->obj, &quad->targets, flag), size);
+    QNS_MATRIX pal[1] = {view_};
+    // Half widths 0.5, 0.75 and 1: probes at x = 0.6 and 0.9.
+    struct Case { Float w; bool at06, at09; };
+    for (const Case& c : {Case{0.0f, false, false}, Case{0.5f, true, false}, Case{1.0f, true, true}}) {
+        Clear();
+        qnCalcMorphObject(mobj, &quad->obj, &quad->targets, &c.w, flag);
+        qnDrawMorphObject(mobj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_TRUE(Drawn(0.0f, 0.0f)) << c.w;
+        EXPECT_EQ(Drawn(0.6f, 0.0f), c.at06) << c.w;
+        EXPECT_EQ(Drawn(0.9f, 0.0f), c.at09) << c.w;
+    }
+}
+
+TEST_F(QnDrawGLTest, CommonFormatQuadDrawsItsColours)
+{
+    auto quad = qnMakeSampleCommonQuad();
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{255, 255, 0, 255}));
+    EXPECT_FALSE(Drawn(0.7f, 0));
+    // Any debug colouring mode leaves the vertex colours out (mode 1: the wire colour, white).
+    Clear();
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x1000);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    long white = 0, yellow = 0;
+    const auto px = ReadAll();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        if (px[i] == 255 && px[i + 1] == 255) (px[i + 2] == 255 ? white : yellow) += 1;
+    }
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(yellow, 0);
+    EXPECT_FALSE(Drawn(0, 0));  // no fill in wireframe
+}
+
+TEST_F(QnDrawGLTest, CommonFormatIndexPastItsListSendsNothing)
+{
+    auto quad = qnMakeSampleCommonQuad();
+    reinterpret_cast<Uint16*>(quad->indexData.data())[0] = 9;  // corner 0's position
+    QNS_MATRIX pal[1] = {view_};
+    testing::internal::CaptureStdout();
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Data Error."), std::string::npos);
+    // Three corners left: the quad's triangle through corners 1, 2, 3 (or nothing) but never past the quad.
+    EXPECT_FALSE(Drawn(0.7f, 0));
+}
+
+int g_calls = 0;
+QNE_BOOL RedrawOnce(QNS_DRAWCALLBACK_VAL* val)
+{
+    ++g_calls;
+    val->bReDraw = g_calls == 1 ? QNE_TRUE : QNE_FALSE;
+    return qnPutMaterialCore(val);
+}
+QNE_BOOL RefuseAndRedraw(QNS_DRAWCALLBACK_VAL* val)
+{
+    ++g_calls;
+    val->bReDraw = g_calls < 3 ? QNE_TRUE : QNE_FALSE;
+    return QNE_FALSE;
+}
+
+TEST_F(QnDrawGLTest, RedrawCallbackCounts)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX pal[1] = {view_};
+    struct Case { QNS_MATERIALCALLBACK_FUNC func; bool initialPose; int calls; bool drawn; };
+    const Case cases[] = {
+        {RedrawOnce, false, 2, true},        // set on the first pass, cleared on the second
+        {RefuseAndRedraw, false, 1, false},  // a refusal ends the meshset in the palette draw
+        {RefuseAndRedraw, true, 3, false},   // the initial-pose draw asks again
+    };
+    for (const Case& c : cases) {
+        Clear();
+        g_calls = 0;
+        qnSetMaterialCallback(c.func);
+        if (c.initialPose) qnDrawObjectInitialPose(&cube->obj, &view_, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        else qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_EQ(g_calls, c.calls);
+        EXPECT_EQ(Drawn(0, 0), c.drawn);
+    }
+}
+
+TEST_F(QnDrawGLTest, MultiDrawSkipsTheNullPalette)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX a = view_, c = view_;
+    qnTranslateMatrix(&a, &a, -1.2f, 0, 0);
+    qnTranslateMatrix(&c, &c, 1.2f, 0, 0);
+    const QNS_MATRIX* pals[3] = {&a, nullptr, &c};
+    qnDrawMultiObject(&cube->obj, pals, nullptr, QNF_SUBOBJTYPE_ALL, 0, 3);
+    EXPECT_TRUE(Drawn(-1.2f, 0));
+    EXPECT_FALSE(Drawn(0, 0));
+    EXPECT_TRUE(Drawn(1.2f, 0));
+}
+
+TEST_F(QnDrawGLTest, CpuBlendRefusesMatrixIndicesPastTheTable)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    // The matrix-index array follows positions and colours in the block.
+    Uint8* idx = static_cast<Uint8*>(strip->arrays[2].Pointer);
+    idx[5] = 2;  // the list has two matrices
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    testing::internal::CaptureStdout();
+    qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("matrix index 2"), std::string::npos);
+    EXPECT_FALSE(Drawn(0.0f, 0.2f));
+}
+
+TEST_F(QnDrawGLTest, CopySizeQueryEqualsBytesCopiedAndTheCopyDrawsAlone)
+{
+    for (auto make : {qnMakeSampleCube, qnMakeSampleSkinnedStrip, qnMakeSampleMorphQuad, qnMakeSampleCommonQuad}) {
+        auto m = make();
+        const Uint32 size = qnCalcObjectSize(&m->obj);
+        std::vector<Uint64> block(size / 8 + 2, 0xCDCDCDCDCDCDCDCDull);
+        EXPECT_EQ(qnCopyObject(reinterpret_cast<QNS_OBJECT*>(block.data()), &m->obj, 0), size);
+        EXPECT_EQ(block.back(), 0xCDCDCDCDCDCDCDCDull) << "the copy wrote past its size";
+    }
+    auto cube = qnMakeSampleCube();
+    std::vector<Uint64> block(qnCalcObjectSize(&cube->obj) / 8 + 1);
+    auto* copy = reinterpret_cast<QNS_OBJECT*>(block.data());
+    qnCopyObject(copy, &cube->obj, 0);
+    EXPECT_TRUE(copy->fType & QNF_OBJECTTYPE_COPIED);
+    cube.reset();  // the source goes; the copy must not need it
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(copy, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{0, 255, 255, 255}));
+}
+
+TEST_F(QnDrawGLTest, BufferBoundCopyDrawsAndDeletesItsBuffers)
+{
+    auto cube = qnMakeSampleCube();
+    const Uint32 size = qnCalcBindBufferObjectSizeGL(&cube->obj, 0);
+    std::vector<Uint64> block(size / 8 + 1);
+    auto* bound = reinterpret_cast<QNS_OBJECT*>(block.data());
+    EXPECT_EQ(qnBindBufferObjectGL(bound, &cube->obj, 0), size);
+    auto* vl = static_cast<QNS_VTXLIST_GL_DESC*>(bound->pVtxListPtrList[0].pVtxList);
+    EXPECT_NE(vl->BufferName, 0u);
+    EXPECT_TRUE(bound->pVtxListPtrList[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(bound, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{0, 255, 255, 255}));
+    // The strip-colour mode reads the index buffer through a mapping, which is undone.
+    Clear();
+    qnDrawObject(bound, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x3000);
+    EXPECT_TRUE(Drawn(0, 0));
+    const auto* pl = static_cast<QNS_PRIMLIST_GL_DESC*>(bound->pPrimListPtrList[0].pPrimList);
+    GLint mapped = 1;
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, pl->BufferName);
+    glGetBufferParameteriv(GL_ELEMENT_ARRAY_BUFFER, GL_BUFFER_MAPPED, &mapped);
+    EXPECT_EQ(mapped, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    qnDeleteBufferObjectGL(bound);
+    EXPECT_EQ(vl->BufferName, 0u);
+    EXPECT_TRUE(bound->pVtxListPtrList[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
+}
+
+}  // namespace

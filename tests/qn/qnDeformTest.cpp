@@ -1,0 +1,249 @@
+// CPU skinning, morphs and material motion on their numbers (no GL).
+#include "Deform/qnMorph.h"
+#include "Deform/qnPliable.h"
+#include "Draw/qnDebugDraw.h"
+#include "Draw/qnMaterialMotion.h"
+#include "Node/qnObjectLoader.h"
+#include "qnImageWriter.h"
+#include "qnSampleModels.h"
+#include "qnTestModels.h"
+
+namespace {
+
+struct Pliable {
+    std::vector<Uint64> block;
+    QNS_PLIABLEOBJ* p = nullptr;
+    explicit Pliable(const QNS_OBJECT* obj)
+    {
+        const Uint32 size = qnCalcPliableObjectBufferSize(obj, 0);
+        block.assign(size / 8 + 2, 0xEEEEEEEEEEEEEEEEull);
+        p = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
+        EXPECT_EQ(qnInitPliableObject(p, obj, 0), size);
+        EXPECT_EQ(p->Size, size);
+        EXPECT_EQ(block.back(), 0xEEEEEEEEEEEEEEEEull);
+    }
+    const Float* Positions() const
+    {
+        const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(p->pBuffer[0].pVtxList);
+        return static_cast<const Float*>(d->pArray[0].Pointer);
+    }
+};
+
+TEST(qnPliable, WeightsSplitThePositionBetweenTwoMatrices)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    Uint8* w = static_cast<Uint8*>(strip->arrays[3].Pointer);
+    w[0] = 255;  // vertex 0 wholly on matrix 0
+    w[1] = 0;    // vertex 1 wholly on matrix 1
+    w[2] = 128;  // vertex 2: 0.50196 and 0.49804
+    Pliable pl(&strip->obj);
+    QNS_MATRIX pal[2];
+    qnMakeTranslateMatrix(&pal[0], 10, 0, 0);
+    qnMakeTranslateMatrix(&pal[1], 0, 100, 0);
+    qnCalcPliableObject(pl.p, pal, 0);
+    const Float* out = pl.Positions();
+    // Vertex 0 (-0.5, 0), vertex 1 (0.5, 0), vertex 2 (-0.5, 0.5).
+    EXPECT_FLOAT_EQ(out[0], 9.5f);
+    EXPECT_FLOAT_EQ(out[1], 0.0f);
+    EXPECT_FLOAT_EQ(out[3], 0.5f);
+    EXPECT_FLOAT_EQ(out[4], 100.0f);
+    const Float w0 = 128.0f / 255.0f, w1 = 1.0f - w0;
+    EXPECT_NEAR(out[6], w0 * 9.5f + w1 * -0.5f, 1e-5f);
+    EXPECT_NEAR(out[7], w0 * 0.5f + w1 * 100.5f, 1e-4f);
+}
+
+TEST(qnPliable, HiddenNodesKeepTheLastFrame)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    Pliable pl(&strip->obj);
+    QNS_MATRIX pal[2] = {qngUnitMatrix, qngUnitMatrix};
+    qnCalcPliableObject(pl.p, pal, 0);
+    const Float before = pl.Positions()[0];
+    qnMakeTranslateMatrix(&pal[0], 5, 0, 0);
+    qnMakeTranslateMatrix(&pal[1], 5, 0, 0);
+    QNF_NODESTATUS status[2] = {QNF_NODESTATUS_HIDE, QNF_NODESTATUS_HIDE};
+    qnCalcPliableObjectNodeStatusList(pl.p, pal, status, 0);
+    EXPECT_EQ(pl.Positions()[0], before);
+    status[0] = 0;
+    qnCalcPliableObjectNodeStatusList(pl.p, pal, status, 0);
+    EXPECT_FLOAT_EQ(pl.Positions()[0], before + 5.0f);
+}
+
+TEST(qnPliable, ListsPastTheLimitsAreNotSkinned)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    std::vector<Uint16> many(17, 0);
+    strip->vlist.nMatrix = 17;
+    strip->vlist.pMatrixIndices = many.data();
+    testing::internal::CaptureStdout();
+    Pliable pl(&strip->obj);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("skinning limits"), std::string::npos);
+    EXPECT_EQ(pl.p->pBuffer[0].pVtxList, nullptr);
+    QNS_MATRIX pal[2] = {qngUnitMatrix, qngUnitMatrix};
+    qnCalcPliableObject(pl.p, pal, 0);  // nothing to skin, nothing read past the table
+}
+
+TEST(qnPliable, IndexBytePastTheTableRefusesTheList)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    static_cast<Uint8*>(strip->arrays[2].Pointer)[3] = 5;
+    Pliable pl(&strip->obj);
+    QNS_MATRIX pal[2];
+    qnMakeTranslateMatrix(&pal[0], 1, 0, 0);
+    pal[1] = pal[0];
+    testing::internal::CaptureStdout();
+    qnCalcPliableObject(pl.p, pal, 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("matrix index 5"), std::string::npos);
+    EXPECT_EQ(pl.Positions()[0], 0.0f);  // still the zeroed set-up
+}
+
+TEST(qnMorph, WeightsBlendAbsoluteAndRelativeTargets)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
+    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
+    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+    qnInitMorphObject(m, &quad->obj, &quad->targets, flag);
+    EXPECT_TRUE(m->fType & QNF_OBJECTTYPE_MORPH);
+    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+    ASSERT_NE(d, quad->obj.pVtxListPtrList[0].pVtxList);
+    const Float* pos = static_cast<const Float*>(d->pArray[0].Pointer);
+    // The colour array is not morphed: shared with the object.
+    EXPECT_EQ(d->pArray[1].Pointer, quad->arrays[1].Pointer);
+    struct Case { Float w; bool relative; Float x1; };
+    const Case cases[] = {{0, false, 0.5f}, {1, false, 1.0f}, {0.5f, false, 0.75f}, {2, false, 1.5f},
+                          {1, true, 1.5f}};
+    for (const Case& c : cases) {
+        quad->targetArray.Type = QNF_VTXARRAY_POSITION | (c.relative ? QNF_VTXARRAY_RELATIVE : 0u);
+        qnCalcMorphObject(m, &quad->obj, &quad->targets, &c.w, flag);
+        EXPECT_FLOAT_EQ(pos[3], c.x1) << c.w << " relative " << c.relative;  // vertex 1's x
+        EXPECT_FLOAT_EQ(pos[4], c.relative ? -0.5f - 0.5f * c.w : -0.5f);
+    }
+}
+
+TEST(qnMorph, MotionWeightsAndItsFrameRange)
+{
+    QNS_MORPHTARGETPTR tp[2] = {};
+    QNS_MORPHTARGETLIST list{2, tp};
+    const QNS_MOTION_KEY_MORPH_WEIGHT keys[2] = {{0, 0}, {10, 1}};
+    QNS_SUBMOTION sub{QNF_SUBMOTION_MORPH_WEIGHT, QNF_SMOTIPTYPE_LINEAR | QNF_MOTIONTYPE_CLAMP, 1, 0, 10, 0, 10, 2, 8,
+                      keys};
+    QNS_MOTION mot{QNF_MOTIONTYPE_MORPH | QNF_MOTIONTYPE_ONCE, 0, 10, 1, &sub, 30, 0, 0};
+    Float w[2] = {7, 7};
+    qnCalcMorphMotion(w, &list, &mot, 2.5f);
+    EXPECT_EQ(w[0], 0.0f);
+    EXPECT_FLOAT_EQ(w[1], 0.25f);
+    qnCalcMorphMotion(w, &list, &mot, 20.0f);  // past a once-played motion
+    EXPECT_EQ(w[1], 0.0f);
+    w[1] = 7;
+    mot.fType = QNF_MOTIONTYPE_NODE;
+    qnCalcMorphMotion(w, &list, &mot, 2.5f);
+    EXPECT_EQ(w[1], 7.0f);
+}
+
+TEST(qnMorph, DecodingShortsAndBytes)
+{
+    const Sint8 b[3] = {127, 0, -128};
+    const Sint16 s[3] = {32767, 0, -32768};
+    const Sint16 p[4] = {10, 20, 30, 10};
+    QNS_VECTOR v;
+    qnConvertNormal3bTo3f(&v, b, 1);
+    EXPECT_NEAR(v.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(v.y, 0.0039f, 1e-4f);
+    EXPECT_NEAR(v.z, -1.0f, 1e-6f);
+    qnConvertNormal3sTo3f(&v, s, 1);
+    EXPECT_NEAR(v.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(v.y, 0.0000153f, 1e-6f);
+    EXPECT_NEAR(v.z, -1.0f, 1e-6f);
+    qnConvertPosition4sTo3f(&v, p, 1);
+    EXPECT_FLOAT_EQ(v.x, 1);
+    EXPECT_FLOAT_EQ(v.y, 2);
+    EXPECT_FLOAT_EQ(v.z, 3);
+}
+
+TEST(qnMorph, TargetListRoundTripsThroughAFile)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    qnImageWriter w;
+    const Uint32 off = w.WriteMorphTargetList(quad->targets);
+    auto image = w.AlignedCopy();
+    const Uint32 need = qnLoadMorphTargetListImage(nullptr, 0, image.data(), Uint32(w.Bytes().size()), off, nullptr);
+    ASSERT_GT(need, 0u);
+    std::vector<Uint64> block(need / 8 + 1);
+    QNS_MORPHTARGETLIST* list = nullptr;
+    ASSERT_EQ(qnLoadMorphTargetListImage(block.data(), need, image.data(), Uint32(w.Bytes().size()), off, &list), need);
+    ASSERT_EQ(list->nMorphTarget, 1);
+    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(list->pMorphTargetPtrList[0].pMorphTarget[0].pVtxList);
+    EXPECT_EQ(static_cast<const Float*>(d->pArray[0].Pointer)[3], 1.0f);
+    // A target table pointing past the image fails the load.
+    reinterpret_cast<QNS_MORPHTARGETPTR_FILE*>(reinterpret_cast<Uint8*>(image.data()) +
+                                               reinterpret_cast<QNS_MORPHTARGETLIST_FILE*>(
+                                                   reinterpret_cast<Uint8*>(image.data()) + off)
+                                                   ->pMorphTargetPtrList)
+        ->nVtxList = 1 << 20;
+    EXPECT_EQ(qnLoadMorphTargetListImage(nullptr, 0, image.data(), Uint32(w.Bytes().size()), off, nullptr), 0u);
+}
+
+TEST(qnMaterialMotion, CopiesOnlyWhatItAnimatesAndRestoresEachFrame)
+{
+    auto cube = qnMakeSampleCube();
+    // A second, fixed-function material that the motion leaves alone.
+    QNS_MATERIALPTR mats[2] = {cube->mptr, cube->mptr};
+    cube->obj.nMaterial = 2;
+    cube->obj.pMatPtrList = mats;
+    cube->colour.Specular = {0.5f, 0.5f, 0.5f, 1};
+    auto mm = qnMakeSampleMaterialMotion();
+    const QNS_MOTION_KEY_TRANSLATION_X level[1] = {{0, 2.0f}};
+    mm->subs.push_back({QNF_MATMOT_SPECULAR_LEVEL, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, 0, 0, 10, 0, 10, 1, 8,
+                        level});
+    mm->mot.nSubmotion = 3;
+    mm->mot.pSubmotion = mm->subs.data();
+    const Uint32 size = qnCalcMaterialMotionObjectBufferSize(&cube->obj, &mm->mot);
+    EXPECT_EQ(size, (sizeof(QNS_OBJECT) + 2 * sizeof(QNS_MATERIALPTR) + sizeof(QNS_MATERIAL_DESC) +
+                     sizeof(QNS_MATERIAL_COLOR) + 7) & ~size_t(7));
+    std::vector<Uint64> block(size / 8 + 1);
+    auto* mo = reinterpret_cast<QNS_OBJECT*>(block.data());
+    qnInitMaterialMotionObject(mo, &cube->obj, &mm->mot);
+    EXPECT_EQ(mo->pMatPtrList[1].pMaterial, mats[1].pMaterial);
+    auto* copy = static_cast<QNS_MATERIAL_DESC*>(mo->pMatPtrList[0].pMaterial);
+    ASSERT_NE(copy, mats[0].pMaterial);
+    for (int frame = 0; frame < 2; ++frame) {  // the level multiplies the restored specular, never twice
+        qnCalcMaterialMotion(mo, &cube->obj, &mm->mot, 5.0f);
+        EXPECT_FLOAT_EQ(copy->pColor->Diffuse.a, 0.5f);
+        EXPECT_FLOAT_EQ(copy->pColor->Shininess, 128.0f);  // gloss 0.5
+        EXPECT_FLOAT_EQ(copy->pColor->Specular.r, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(cube->colour.Diffuse.a, 1.0f);
+}
+
+TEST(qnDebugDraw, InverseTransposeOfScaleAndSingular)
+{
+    QNS_MATRIX s, d = qngUnitMatrix;
+    qnMakeScaleMatrix(&s, 2, 2, 2);
+    s.m[12] = 9;
+    qnInvertTransposeMatrix33(&d, &s);
+    QNS_MATRIX want;
+    qnMakeScaleMatrix(&want, 0.5f, 0.5f, 0.5f);
+    EXPECT_MATRIX_NEAR(d, want, 1e-6f);
+    QNS_MATRIX r;
+    qnMakeRotateAxisMatrix(&r, 1, 2, 3, 0x1234);
+    qnInvertTransposeMatrix33(&d, &r);
+    EXPECT_MATRIX_NEAR(d, r, 1e-5f);  // a rotation is its own inverse transpose
+    QNS_MATRIX z{};
+    z.m[15] = 1;
+    d = qngUnitMatrix;
+    qnInvertTransposeMatrix33(&d, &z);
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(d.m[4 * c + k], 0.0f);
+    EXPECT_EQ(d.m[15], 1.0f);
+}
+
+TEST(qnDebugDraw, ClipResultColourSlots)
+{
+    const std::pair<Uint32, Sint32> cases[] = {{0, 0}, {1, 1}, {17, 2}, {2, 3}, {34, 3}, {32, 4}, {4, 5}, {8, 6}};
+    for (auto [clip, slot] : cases) EXPECT_EQ(qnEstCircumColNum(clip), slot) << clip;
+    qnInitCircumsphere();
+    for (const QNS_VECTOR& p : qngCircumPoint) EXPECT_NEAR(qnLengthVector(&p), 1.0f, 1e-4f);
+}
+
+}  // namespace

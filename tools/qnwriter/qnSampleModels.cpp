@@ -1,0 +1,203 @@
+// Generated sample models.
+#include "qnSampleModels.h"
+
+#include "Draw/qnMaterialMotion.h"
+
+#include <cstring>
+
+namespace {
+constexpr Uint32 kFloat = 0x1406, kUByte = 0x1401, kUShort = 0x1403;
+
+void Root(QnSampleModel& m)
+{
+    QNS_NODE n{};
+    n.iMatrix = 0;
+    n.iParent = n.iChild = n.iSibling = -1;
+    n.Scaling = {1, 1, 1};
+    n.InvInitMtx = qngUnitMatrix;
+    n.Radius = 2.0f;
+    m.nodes.push_back(n);
+}
+
+// Vertex block of float3 positions and RGBA8 colours (and optional blend
+// arrays), laid out array after array.
+void Vertices(QnSampleModel& m, const std::vector<QNS_VECTOR>& pos, const std::vector<Uint32>& rgba,
+              const std::vector<Uint8>& mtxidx = {}, const std::vector<Uint8>& weights = {}, Sint32 nIdx = 0)
+{
+    const size_t n = pos.size();
+    size_t off[4] = {0, n * 12, n * 16, n * 16 + mtxidx.size()};
+    m.vertexData.assign(off[3] + weights.size() + 4, 0);
+    std::memcpy(m.vertexData.data(), pos.data(), n * 12);
+    std::memcpy(m.vertexData.data() + off[1], rgba.data(), n * 4);
+    if (!mtxidx.empty()) std::memcpy(m.vertexData.data() + off[2], mtxidx.data(), mtxidx.size());
+    if (!weights.empty()) std::memcpy(m.vertexData.data() + off[3], weights.data(), weights.size());
+    Uint8* b = m.vertexData.data();
+    m.arrays = {{QNF_VTXARRAY_POSITION, 3, kFloat, 0, b}, {QNF_VTXARRAY_COLOR, 4, kUByte, 0, b + off[1]}};
+    Uint32 type = QNF_VTXARRAY_POSITION | QNF_VTXARRAY_COLOR;
+    if (nIdx > 0) {
+        m.arrays.push_back({QNF_VTXARRAY_MTXIDX, nIdx, kUByte, 0, b + off[2]});
+        type |= QNF_VTXARRAY_MTXIDX;
+        if (nIdx > 1) {
+            m.arrays.push_back({QNF_VTXARRAY_WEIGHT, nIdx - 1, kUByte, 0, b + off[3]});
+            type |= QNF_VTXARRAY_WEIGHT;
+        }
+    }
+    m.vlist = {type, Sint32(n), Sint32(m.arrays.size()), m.arrays.data(), Sint32(m.vertexData.size()), b,
+               Sint32(m.matrixIndices.size()), m.matrixIndices.empty() ? nullptr : m.matrixIndices.data(), 0};
+    m.vptr = {QNF_VTXTYPE_GL, &m.vlist};
+}
+
+void Indices(QnSampleModel& m, Uint32 mode, const std::vector<std::vector<Uint16>>& prims)
+{
+    size_t total = 0;
+    for (const auto& p : prims) total += p.size();
+    m.indexData.assign(total * 2, 0);
+    size_t at = 0;
+    for (const auto& p : prims) {
+        std::memcpy(m.indexData.data() + at, p.data(), p.size() * 2);
+        m.counts.push_back(Sint32(p.size()));
+        m.starts.push_back(m.indexData.data() + at);
+        at += p.size() * 2;
+    }
+    m.plist = {mode, m.counts.data(), kUShort, m.starts.data(), Sint32(prims.size()), Sint32(m.indexData.size()),
+               m.indexData.data(), 0};
+    m.pptr = {QNF_PRIMTYPE_GL, &m.plist};
+}
+
+void Finish(QnSampleModel& m, Uint32 subobjType, Sint32 iMatrix)
+{
+    m.colour.Ambient = m.colour.Diffuse = {1, 1, 1, 1};
+    m.colour.Shininess = 1.0f;
+    m.material.fFlag = 0x2 | 0x1;  // unlit, both faces
+    m.material.pColor = &m.colour;
+    m.mptr = {QNF_MATTYPE_MATERIAL, &m.material};
+    m.meshset = {{0, 0, 0}, 2.0f, 0, iMatrix, 0, 0, 0, 0, 0, 0};
+    m.subobj = {subobjType, 1, &m.meshset, 0, nullptr};
+    QNS_OBJECT& o = m.obj;
+    o.Radius = 2.0f;
+    o.nMaterial = 1, o.pMatPtrList = &m.mptr;
+    o.nVtxList = 1, o.pVtxListPtrList = &m.vptr;
+    o.nPrimList = 1, o.pPrimListPtrList = &m.pptr;
+    o.nNode = Sint32(m.nodes.size()), o.pNodeList = m.nodes.data();
+    o.nMtxPal = Sint32(m.nodes.size());
+    o.nSubobj = 1, o.pSubobjList = &m.subobj;
+    o.Version = 3;
+}
+}  // namespace
+
+std::unique_ptr<QnSampleModel> qnMakeSampleCube()
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    static const Uint32 kFace[6] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u, 0xFF00FFFFu, 0xFFFF00FFu, 0xFFFFFF00u};
+    std::vector<QNS_VECTOR> pos;
+    std::vector<Uint32> col;
+    std::vector<std::vector<Uint16>> prims(1);
+    // For each axis and sign, a face of four corners.
+    for (int f = 0; f < 6; ++f) {
+        const int axis = f / 2;
+        const Float s = (f & 1) ? 0.5f : -0.5f;
+        const Float uv[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+        const Uint16 base = Uint16(pos.size());
+        for (const auto& c : uv) {
+            Float v[3];
+            v[axis] = s;
+            v[(axis + 1) % 3] = c[0];
+            v[(axis + 2) % 3] = c[1];
+            pos.push_back({v[0], v[1], v[2]});
+            col.push_back(kFace[f]);
+        }
+        for (Uint16 k : {0, 1, 2, 0, 2, 3}) prims[0].push_back(Uint16(base + k));
+    }
+    Vertices(*m, pos, col);
+    Indices(*m, 0x0004 /* GL_TRIANGLES */, prims);
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
+    return m;
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleSkinnedStrip()
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    QNS_NODE child = m->nodes[0];
+    child.iMatrix = 1;
+    child.iParent = 0;
+    child.Translation = {0, 1, 0};
+    qnMakeTranslateMatrix(&child.InvInitMtx, 0, -1, 0);
+    m->nodes[0].iChild = 1;
+    m->nodes.push_back(child);
+    m->matrixIndices = {0, 1};
+    std::vector<QNS_VECTOR> pos;
+    std::vector<Uint32> col;
+    std::vector<Uint8> idx, wgt;
+    std::vector<std::vector<Uint16>> prims(1);
+    for (int r = 0; r <= 4; ++r) {
+        const Float y = 0.5f * Float(r);
+        for (Float x : {-0.5f, 0.5f}) {
+            pos.push_back({x, y, 0});
+            col.push_back(0xFFFFFFFFu);
+            idx.push_back(0);
+            idx.push_back(1);
+            wgt.push_back(Uint8(255 - r * 255 / 4));
+            prims[0].push_back(Uint16(prims[0].size()));
+        }
+    }
+    Vertices(*m, pos, col, idx, wgt, 2);
+    Indices(*m, 0x0005 /* GL_TRIANGLE_STRIP */, prims);
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_BLEND, -1);
+    return m;
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleMorphQuad()
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    const std::vector<QNS_VECTOR> pos = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}};
+    Vertices(*m, pos, std::vector<Uint32>(4, 0xFFFFFFFFu));
+    Indices(*m, 0x0005, {{0, 1, 2, 3}});
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
+    m->targetPositions = {-1, -0.5f, 0, 1, -0.5f, 0, -1, 0.5f, 0, 1, 0.5f, 0};
+    m->targetArray = {QNF_VTXARRAY_POSITION, 3, kFloat, 0, m->targetPositions.data()};
+    m->targetList = {QNF_VTXARRAY_POSITION, 4, 1, &m->targetArray, Sint32(m->targetPositions.size() * 4),
+                     m->targetPositions.data(), 0, nullptr, 0};
+    m->targetPtr = {QNF_TARGETTYPE_MORPH | QNF_VTXTYPE_GL, &m->targetList};
+    m->target = {1, &m->targetPtr};
+    m->targets = {1, &m->target};
+    return m;
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleCommonQuad()
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    const QNS_VECTOR pos[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    const QNS_RGBA col[4] = {{1, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 0, 1}};
+    m->vertexData.assign(sizeof pos + sizeof col, 0);
+    std::memcpy(m->vertexData.data(), pos, sizeof pos);
+    std::memcpy(m->vertexData.data() + sizeof pos, col, sizeof col);
+    m->clist.List0 = {QNF_VTXARRAYTYPE_P, 4, 12, m->vertexData.data()};
+    m->clist.List1 = {QNF_VTXARRAYTYPE_COLOR, 4, 16, m->vertexData.data() + sizeof pos};
+    m->vptr = {0x10000, &m->clist};
+    const Uint16 sets[8] = {0, 0, 1, 1, 2, 2, 3, 3};
+    m->indexData.assign(sizeof sets, 0);
+    std::memcpy(m->indexData.data(), sets, sizeof sets);
+    m->cquads = {QNF_PRIMTYPE_COMMON_QUAD_LIST, 2, 1, reinterpret_cast<Uint16*>(m->indexData.data())};
+    m->pptr = {QNF_PRIMTYPE_COMMON_QUAD_LIST, &m->cquads};
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
+    m->obj.fType |= QNF_OBJECTTYPE_COMMON_VERTEX;
+    return m;
+}
+
+std::unique_ptr<QnSampleMaterialMotion> qnMakeSampleMaterialMotion()
+{
+    auto m = std::make_unique<QnSampleMaterialMotion>();
+    m->alpha = {{0, 1.0f}, {10, 0.0f}};
+    m->gloss = {{0, 0.5f}};
+    QNS_SUBMOTION a{QNF_MATMOT_DIFFUSE_A, QNF_SMOTIPTYPE_LINEAR | QNF_MOTIONTYPE_CLAMP, qnMakeMaterialMotionId(0, 0),
+                    0, 10, 0, 10, 2, 8, m->alpha.data()};
+    QNS_SUBMOTION g{QNF_MATMOT_GLOSS, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, qnMakeMaterialMotionId(0, 0),
+                    0, 10, 0, 10, 1, 8, m->gloss.data()};
+    m->subs = {a, g};
+    m->mot = {QNF_MOTIONTYPE_MATERIAL | QNF_MOTIONTYPE_CLAMP, 0, 10, 2, m->subs.data(), 30, 0, 0};
+    return m;
+}

@@ -1,0 +1,64 @@
+// Small generated models for tests, tools and benchmarks: a rigid cube, a
+// two-bone skinned strip, a quad with one morph target, a common-format quad
+// and a material motion. Each model owns the storage its records point at.
+#pragma once
+#include "Camera/qnCamera.h"
+#include "Deform/qnMorph.h"
+
+#include <memory>
+#include <vector>
+
+struct QnSampleModel {
+    QnSampleModel() = default;
+    QnSampleModel(const QnSampleModel&) = delete;
+    QnSampleModel& operator=(const QnSampleModel&) = delete;
+
+    QNS_OBJECT                          obj{};
+    std::vector<QNS_NODE>               nodes;
+    std::vector<Uint8>                  vertexData;
+    std::vector<QNS_VTXARRAY_GL>        arrays;
+    QNS_VTXLIST_GL_DESC                 vlist{};
+    QNS_VTXLIST_COMMON_DESC             clist{};
+    QNS_VTXLISTPTR                      vptr{};
+    std::vector<Uint16>                 matrixIndices;
+    std::vector<Uint8>                  indexData;
+    std::vector<Sint32>                 counts;
+    std::vector<void*>                  starts;
+    QNS_PRIMLIST_GL_DESC                plist{};
+    QNS_PRIMLIST_COMMON_QUAD_LIST       cquads{};
+    QNS_PRIMLISTPTR                     pptr{};
+    QNS_MATERIAL_COLOR                  colour{};
+    QNS_MATERIAL_DESC                   material{};
+    QNS_MATERIALPTR                     mptr{};
+    QNS_MESHSET                         meshset{};
+    QNS_SUBOBJ                          subobj{};
+
+    // Morph target (the quad only).
+    std::vector<Float>                  targetPositions;
+    QNS_VTXARRAY_GL                     targetArray{};
+    QNS_VTXLIST_GL_DESC                 targetList{};
+    QNS_VTXLISTPTR                      targetPtr{};
+    QNS_MORPHTARGETPTR                  target{};
+    QNS_MORPHTARGETLIST                 targets{};
+};
+
+// Unit cube (-0.5..0.5) of 24 vertices, each face its own colour; one rigid
+// opaque meshset on palette slot 0; unlit white material.
+std::unique_ptr<QnSampleModel> qnMakeSampleCube();
+// A strip from y = 0 to y = 2 (x -0.5..0.5, 10 vertices, one triangle strip)
+// on two bones: root at the origin, child at y = 1; two matrix indices a
+// vertex, the weight of bone 0 falling from 1 at y = 0 to 0 at y = 2.
+std::unique_ptr<QnSampleModel> qnMakeSampleSkinnedStrip();
+// A quad of half width 0.5 whose one absolute morph target has half width 1.
+std::unique_ptr<QnSampleModel> qnMakeSampleMorphQuad();
+// A common-format quad (-0.5..0.5): positions in List0, colours in List1.
+std::unique_ptr<QnSampleModel> qnMakeSampleCommonQuad();
+
+// A material motion over material 0: diffuse alpha from 1 at frame 0 to 0 at
+// frame 10 (linear keys), gloss 0.5 throughout.
+struct QnSampleMaterialMotion {
+    std::vector<QNS_MOTION_KEY_TRANSLATION_X> alpha, gloss;
+    std::vector<QNS_SUBMOTION>                subs;
+    QNS_MOTION                                mot{};
+};
+std::unique_ptr<QnSampleMaterialMotion> qnMakeSampleMaterialMotion();
