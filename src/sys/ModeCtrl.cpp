@@ -143,8 +143,7 @@ CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, PxSint32 m) 
     Init(table, m);
     CreateGlobalTask();
     SetEnv();
-    const PxFloat32 black[4] = {0, 0, 0, 1};
-    DvSystemSetBackColor(black);
+    DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
     // The first mode is created at once and not logged.
     if (mode < EndRow() && InitFuncTbl[mode].func0) pMode = InitFuncTbl[mode].func0();
 }
@@ -155,8 +154,7 @@ CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, BaseOnly) : 
     Init(table, 0);
     CreateGlobalTask();
     SetEnv();
-    const PxFloat32 black[4] = {0, 0, 0, 1};
-    DvSystemSetBackColor(black);
+    DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
 }
 
 CModeCtrl::~CModeCtrl()
@@ -225,8 +223,7 @@ void CModeCtrl::KillModeTask()
     pMode->KillFamily();
     pMode->Kill();
     pMode = nullptr;
-    const PxFloat32 clear[4] = {0, 0, 0, 0};
-    DvSystemSetBackColor(clear);
+    DvSystemSetBackColor(DvColorReal(0, 0, 0, 0));
 }
 
 void CModeCtrl::ModeChangeInit()
