@@ -2,6 +2,7 @@
 // has a one-line comment at its place naming what fills it.
 #include "AppMain.h"
 #include "AppModes.h"
+#include "AppPerf.h"
 #include "AppServices.h"
 #include "BankTable.h"
 #include "BriFileLoader.h"
@@ -20,6 +21,9 @@
 #include "PxPadServer.h"
 #include "Resolution.h"
 #include "System/qnSystem.h"
+#include "PxTimer.h"
+#include "ZtPrint.h"
+#include "task/VlTask.h"
 #include "ScreenCapture.h"
 #include "JvsMgr.h"
 #include "PxArcade.h"
@@ -80,6 +84,33 @@ void AssignDrives()
 std::string s_parsedFile;   // the file the data-tree parser is reading
 void PrintParserMessage(const char* text) { PxErrorPrint("%s%s", s_parsedFile.c_str(), text); }
 
+// ---- the frame's profile (debug configuration) ----
+PxUint64     s_spentTimeTotal = 0;
+PxUint32     s_sampleCount = 0;
+PxUint64     s_spentLast = 0;   // the last Main and Draw passes
+AppDebugDisp s_debugDisp;
+
+void AddProfileSample(PxUint64 count)
+{
+    s_spentTimeTotal += count;
+    ++s_sampleCount;
+}
+
+#if PX_DEBUG
+constexpr PxPadKey kProfileKey = 0x0000010000000000ull;   // clears the totals and the peaks
+PxBool ProfileKeyPressed() { return g_pPads[0] && g_pPads[0]->Press(kProfileKey); }
+
+double Milli(PxUint64 count)
+{
+    const PxUint64 freq = PxTimerGetFrequency(0);
+    return freq ? double(count) * 1000.0 / double(freq) : 0.0;
+}
+
+#define APP_PERF_SECTION(name) perfSet appPerfSection(name, 0)
+#else
+#define APP_PERF_SECTION(name) ((void)0)
+#endif
+
 }  // namespace
 
 PxBool AppReadPadAssignFile()
@@ -103,6 +134,37 @@ PxBool AppReadPadAssignFile()
 
 const char* GetFileServerLetter(int id) { return id >= 0 && id < 4 ? FileServerStrArray[id].letter : "SYS+"; }
 const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serverDirFullPath[id] : serverDirFullPath[0]; }
+
+void heapDisp(void*) {}
+
+void AppSetDebugDisp(const AppDebugDisp& disp) { s_debugDisp = disp; }
+
+void AppDispObjectCount()
+{
+    PxHeapStatus heap{};
+    PxHeapGetStatus(&heap);
+    const PxSint32 x = 0, y = 400, step = 8;
+    ZtPrint(x, y + 0 * step, "DataMgr_GetLoadDataBankNum(%d)", DataMgr_GetLoadDataBankNum());
+    ZtPrint(x, y + 1 * step, "PxBase::GetObjectNumber(%d)", PxBase::GetObjectNumber());
+    ZtPrint(x, y + 2 * step, "VlTask::GetTaskNumber(%d)", VlTask::GetTaskNumber());
+    ZtPrint(x, y + 3 * step, "%s", "");
+    ZtPrint(x, y + 4 * step, "PxHeap::Count(%9d)", int(heap.count));
+    ZtPrint(x, y + 5 * step, "PxHeap::Use  (%9d)", int(heap.use));
+}
+
+void AppDispBankInfo()
+{
+    constexpr PxSint32 kCell = 8, kFirstRow = 10, kLastRow = 95, kColumnStep = 32;
+    PxSint32 column = 50, row = kFirstRow;
+    for (PxSint32 bank = 0; bank < DATA_BANK_NUM; ++bank) {
+        if (!DataMgr_IsLoadDataBank(bank)) continue;
+        ZtPrint(column * kCell, row * kCell, "%s", String_GetDataBank(bank));
+        if (++row > kLastRow) {
+            row = kFirstRow;
+            column += kColumnStep;
+        }
+    }
+}
 
 
 PxBool AppInit()
@@ -157,29 +219,67 @@ PxBool AppMain()
     GetResolution(&w, &h);
     FrameRateMgr_DispFrameRate(PxSint32(w) - 128, PxSint32(h) - 10);
     FrameRateMgr_DispDebug(PxSint32(w) - 240, PxSint32(h) - 160);
-    if (!TaskMain(0x01)) {
-        PxPrint("AppMain() TaskMain() returns FALSE!\n");
-        return PX_FALSE;
+    {
+        APP_PERF_SECTION("PreMain@app/app(489)");
+        if (!TaskMain(0x01)) {
+            PxPrint("AppMain() TaskMain() returns FALSE!\n");
+            return PX_FALSE;
+        }
     }
-    // One Main pass per video frame still to be caught up, with only the
-    // texture, file and archive servers in between.
-    while (FrameRateMgr_GetSkipFrames() > 0) {
-        if (!TaskMain(0x02)) return PX_FALSE;
-        FrameRateMgr_DecrementSkipFrames();
-        UserServerExecute(0xFFFFFFE5u);
+#if PX_DEBUG
+    if (ProfileKeyPressed()) {
+        s_spentTimeTotal = 0;
+        s_sampleCount = 0;
     }
-    if (!TaskMain(0x06)) return PX_FALSE;
-    // The profile display after the debug menu's "Performance" flag joins here with the debug menu.
+#endif
+    {
+        // One Main pass per video frame still to be caught up, with only the
+        // texture, file and archive servers in between.
+        APP_PERF_SECTION("SkipUpdate@app/app(509)");
+        while (FrameRateMgr_GetSkipFrames() > 0) {
+            const PxUint64 start = PxTimerGetCount(0);
+            if (!TaskMain(0x02)) return PX_FALSE;
+            AddProfileSample(PxTimerDiffCount(start, PxTimerGetCount(0)));
+            FrameRateMgr_DecrementSkipFrames();
+            UserServerExecute(0xFFFFFFE5u);
+        }
+    }
+    {
+        APP_PERF_SECTION("FinalUpdate@app/app(538)");
+        const PxUint64 start = PxTimerGetCount(0);
+        if (!TaskMain(0x06)) return PX_FALSE;
+        s_spentLast = PxTimerDiffCount(start, PxTimerGetCount(0));
+        AddProfileSample(s_spentLast);
+    }
+#if PX_DEBUG
+    if (s_debugDisp.performance) {
+        ZtPrint(50, 600, "spent   = %4.4f", Milli(s_spentLast));
+        ZtPrint(50, 620, "average = %4.4f", s_sampleCount ? Milli(s_spentTimeTotal) / s_sampleCount : 0.0);
+        perf::draw();
+        perf::resetAll();
+    }
+    if (ProfileKeyPressed()) perf::flatAll();
+#endif
     // DebugMenuProcess and DebugMenuDraw join here with the debug menu.
     ConfigMgr_DispDebug();
     JvsMgr_DispDebug(32, 32);
-    // The object-count and bank lists after the debug menu's flags join here with the debug menu.
-    VlSfdSystemServer();
-    // The render passes 0 to 35 join here with the render passes; the capture follows pass 34.
+    SoundMgr_DispDebug();
 #if PX_DEBUG
-    screenCaptureExec();
+    if (s_debugDisp.objectCount) AppDispObjectCount();
+    if (s_debugDisp.bankInfo) AppDispBankInfo();
 #endif
-    if (!TaskMain(0x18)) return PX_FALSE;
+    VlSfdSystemServer();
+    {
+        APP_PERF_SECTION("RenderMain@app/app(671)");
+        // The render passes 0 to 35 join here with the render passes; the capture follows pass 34.
+#if PX_DEBUG
+        screenCaptureExec();
+#endif
+    }
+    {
+        APP_PERF_SECTION("PostMain@app/app(709)");
+        if (!TaskMain(0x18)) return PX_FALSE;
+    }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     JobMgr_DoAJob();
     // ShaderMgrExec joins here with the render passes' shader manager.

@@ -13,6 +13,25 @@ PxBool AppCheckTestSwitch(PxUint32 pressed);
 // parser's messages about it name the file. False when it was not read.
 PxBool AppReadPadAssignFile();
 
+// The debug menu's command "Debug|PxHeapDisp": does nothing.
+void heapDisp(void*);
+
+// The debug menu's display flags the frame reads (debug configuration): the
+// profile ("Performance"), the object counts ("Object Count Disp") and the
+// loaded banks ("Bank Info"). All off until the debug menu switches them.
+struct AppDebugDisp {
+    PxBool performance;
+    PxBool objectCount;
+    PxBool bankInfo;
+};
+void AppSetDebugDisp(const AppDebugDisp& disp);
+// Six lines at x 0 from y 400, 8 pixels apart: loaded banks, objects, tasks,
+// and the global heap's block count and use.
+void AppDispObjectCount();
+// The names of the loaded banks in 8-pixel cells from column 50, row 10; past
+// row 95 the list goes on at row 10, 32 columns further right.
+void AppDispBankInfo();
+
 // Slots 0-3: "SYS+", "SHD+", "BGM+", "CPS+"; any other id gives slot 0's.
 const char* GetFileServerLetter(int id);
 const char* GetFileServerDirectoryPath(int id);

@@ -4,6 +4,7 @@
 #include "BriFileLoader.h"
 #include "ConfigMgr.h"
 #include "DataMgr.h"
+#include "DvDPrint.h"
 #include "FrameRateMgr.h"
 #include "JobMgr.h"
 #include "JvsMgr.h"
@@ -11,6 +12,7 @@
 #include "ModeCtrl.h"
 #include "PxArcade.h"
 #include "PxError.h"
+#include "ZtPrint.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
 #endif
@@ -46,11 +48,13 @@ void Layout()
     s_param.m_CharaScreenY = ConfigMgr_GetScreenRatio() == 1 ? 30 : 24;
     s_param.m_CharaSizeX = PxSint32(w) / s_param.m_CharaScreenX;
     s_param.m_CharaSizeY = PxSint32(h) / s_param.m_CharaScreenY;
-    // The debug print takes the cell size and white once it exists.
+    DvDPrintSetWidth(s_param.m_CharaSizeX);
+    DvDPrintSetHeight(s_param.m_CharaSizeY);
+    DvDPrintSetColor(0xFFFFFFFFu);
 }
 
-// The start-up text of this call. It is kept for the debug print, which
-// draws it once the render system has one.
+// The start-up text of this call, queued on the debug print for this frame
+// and kept for tests.
 void DrawText(PxSint32 nextPhase, PxSint32 progress)
 {
     s_param.m_Counter = (s_param.m_Counter + 1) % 4;
@@ -62,6 +66,7 @@ void DrawText(PxSint32 nextPhase, PxSint32 progress)
     std::snprintf(s_text.line[1], sizeof s_text.line[1], "PHASE:%d/%d", nextPhase + 1,
                   AppIsTestModeRun() ? kTestModePhaseTotal : kPhaseTotal);
     std::snprintf(s_text.line[2], sizeof s_text.line[2], "PROGRESS...%3d/100", progress);
+    for (PxSint32 i = 0; i < 3; ++i) ZtPrint(s_text.x, s_text.y + 2 * H * i, "%s", s_text.line[i]);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ struct AppPowerOnInitExecParam {
     PxSint32 m_Counter;        // spinner index 0..3
 };
 
-// The layout and the last text the start-up drew, for tests and the debug print.
+// The layout and the last text the start-up drew, for tests.
 const AppPowerOnInitExecParam& AppPowerOnInitGetParam();
 struct AppPowerOnInitText {
     PxSint32 x, y;        // pixel position of the first line; lines are 2 cells apart

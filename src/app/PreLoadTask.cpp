@@ -2,8 +2,10 @@
 #include "PreLoadTask.h"
 #include "ConfigMgr.h"
 #include "DataMgr.h"
+#include "DvDPrint.h"
 #include "JobMgr.h"
 #include "ModeCtrl.h"
+#include "ZtPrint.h"
 
 #include <cstdio>
 
@@ -85,8 +87,8 @@ void PreLoadTask::Main()
     if (bank_index_ > kBankNum - 1) done_ = 1;
 }
 
-// The text is kept for the debug print, which draws it once the render
-// system has one.
+// The text goes to the debug print in this mode's cell size; the print's own
+// settings are given back afterwards. The lines are kept for tests.
 void PreLoadTask::Draw()
 {
     counter_ &= 3;
@@ -94,6 +96,12 @@ void PreLoadTask::Draw()
     text_y_ = ((FONT_ROWS_ - 2) / 2) * FONT_HEIGHT_;
     std::snprintf(text_[0], sizeof text_[0], "APPLICATION INITIALIZING...  %c", kSpinner[counter_]);
     std::snprintf(text_[1], sizeof text_[1], "PROGRESS...%3d/%3d", bank_index_, kBankNum);
+    const PxBool pushed = DvDPrintPush();
+    DvDPrintSetWidth(FONT_WIDTH_);
+    DvDPrintSetHeight(FONT_HEIGHT_);
+    ZtPrint(text_x_, text_y_, "%s", text_[0]);
+    ZtPrint(text_x_, text_y_ + 2 * FONT_HEIGHT_, "%s", text_[1]);
+    if (pushed) DvDPrintPop();
     ++counter_;
 }
 

@@ -27,7 +27,7 @@ public:
     PxBool IsLoading() const { return loading_; }
     PxSint32 GetFontWidth() const { return FONT_WIDTH_; }
     PxSint32 GetFontHeight() const { return FONT_HEIGHT_; }
-    // The last text drawn: position and its two lines.
+    // The last text drawn: position and its two lines (for tests).
     PxSint32 TextX() const { return text_x_; }
     PxSint32 TextY() const { return text_y_; }
     const char* TextLine(int i) const { return text_[i & 1]; }

@@ -7,6 +7,7 @@
 #include "PxArcade.h"
 #include "PxError.h"
 #include "PxTimer.h"
+#include "SysUtil.h"
 #include "jxCredit.h"
 #include "jxMisc.h"
 #include "jxSysData.h"
@@ -787,7 +788,7 @@ void ConfigMgr_SetRankName(int rank, const int name[4])
 // ---- [debug page] -------------------------------------------------------------
 
 namespace {
-void (*s_debugPrint)(PxSint32 x, PxSint32 y, const char* text) = nullptr;
+void (*s_debugPrint)(PxSint32 x, PxSint32 y, const char* text) = SysDebugPrint;
 PxBool s_debugDisplay = 0;
 }  // namespace
 

@@ -121,7 +121,8 @@ void ConfigMgr_DeviceStart();                  // power-on: read or re-initialis
 void ConfigMgr_ExecServer();                   // timed server group
 void ConfigMgr_Finish();                       // writes what is pending, then deletes the instance
 // The debug page (debug configuration): shown while the display switch is on,
-// through the debug print the start-up registers; empty in release.
+// through the render system's debug print unless another printer is given
+// (null: none); empty in release.
 void ConfigMgr_DispDebug();
 void ConfigMgr_SetDebugPrint(void (*print)(PxSint32 x, PxSint32 y, const char* text));
 void ConfigMgr_SetDebugDisplay(PxBool on);

@@ -6,6 +6,7 @@
 #include "ModeCtrl.h"
 #include "PxArcade.h"
 #include "PxError.h"
+#include "SysUtil.h"
 #include "sound/SoundMgr.h"
 
 #include <cstdio>
@@ -179,13 +180,14 @@ void CCreditMgr::Main()
                            (IsWaitContinue(pid) && GetCreditStatus(1) == 2);
     }
 #if PX_DEBUG
-    if (m_Source == CREDIT_SOURCE_DEVELOPMENT && s_hooks.debugPrint) {
+    if (m_Source == CREDIT_SOURCE_DEVELOPMENT) {
+        void (*print)(PxSint32, PxSint32, const char*) = s_hooks.debugPrint ? s_hooks.debugPrint : SysDebugPrint;
         char line[32];
         for (PxSint32 pid = 0; pid < 2; ++pid) {
             std::snprintf(line, sizeof line, "COIN %d", int(jxCreditInfo.Data.Player[0].Remain));
-            s_hooks.debugPrint(80 + 64 * pid, 960, line);
+            print(80 + 64 * pid, 960, line);
             std::snprintf(line, sizeof line, "CREDIT %d", int(jxCreditInfo.Data.Player[0].Credit));
-            s_hooks.debugPrint(80 + 64 * pid, 972, line);
+            print(80 + 64 * pid, 972, line);
         }
     }
 #endif

@@ -8,8 +8,9 @@
 #include "jxCredit.h"
 #include "task/VlTask.h"
 
-// Services of the layers above (game manager, players) and the debug print,
-// registered by them; a missing one reports each use.
+// Services of the layers above (game manager, players), registered by them; a
+// missing one reports each use. The debug printer defaults to the render
+// system's debug print.
 struct CreditMgrHooks {
     void (*gmNotifyMessage)(PxSint32 message);                             // GmMgr_NotifyMessage
     void (*plSendMessage)(PxSint32 to, PxSint32 message, PxSint32 a, PxSint32 b);   // PlMgr_SendMessage

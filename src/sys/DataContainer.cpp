@@ -1,30 +1,28 @@
-// CDataContainer: a heap copy of one chunk.
+// CDataContainer: a copy of one chunk under the resource object manager.
 #include "DataContainer.h"
-#include "PxHeap.h"
-#include "PxMemory.h"
 
-CDataContainer::CDataContainer(const PxChunk* chunk) : m_pChunk(nullptr), m_ContainerType(0), m_TimeToLive(0)
+namespace {
+
+// The base copies header and data as the header gives them: a header shorter
+// than a chunk header is not a chunk.
+const PxChunk* Acceptable(const PxChunk* chunk)
+{
+    return chunk && chunk->headsize >= PX_CHUNK_HEADER_SIZE ? chunk : nullptr;
+}
+
+}  // namespace
+
+CDataContainer::CDataContainer(const PxChunk* chunk) : DvContainer(Acceptable(chunk))
 {
     SetTag(DATA_CONTAINER_TAG);
-    if (!chunk || chunk->headsize < PX_CHUNK_HEADER_SIZE) {
+    if (CheckError()) return;
+    if (!Acceptable(chunk)) {
         SetError();
         return;
     }
-    const PxUint64 bytes = PxUint64(chunk->headsize) + chunk->size;
-    m_pChunk = static_cast<PxChunk*>(PxHeapAlloc(size_t(bytes)));
-    if (!m_pChunk) {
-        SetError();
-        return;
-    }
-    PxMemCopy(m_pChunk, chunk, size_t(bytes));
-    m_ContainerType = DV_CONTAINER_TYPE_USER;
-    m_TimeToLive = 1;
+    SetType(DV_CONTAINER_TYPE_USER);
+    SetTTL(1);
     SetReady();
 }
 
-CDataContainer::~CDataContainer()
-{
-    if (m_pChunk) PxHeapFree(m_pChunk);
-}
-
-void CDataContainer::Destroy() { delete this; }
+CDataContainer::~CDataContainer() = default;

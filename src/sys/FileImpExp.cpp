@@ -1,6 +1,7 @@
 // Tagged parameter texts: tokenizer, reader and writer.
 #include "FileImpExp.h"
 #include "PxError.h"
+#include "ZtPrint.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -239,8 +240,7 @@ PxBool FileExp::Export(const char* filename)
 {
     FILE* f = std::fopen(filename, "wb");
     if (!f) {
-        // The developers' on-screen text joins when the debug print exists.
-        PxErrorPrint("couldn't open lighting file!!");
+        ZtPrint(200, 200, "couldn't open lighting file!!");
         return PX_FALSE;
     }
     const size_t written = std::fwrite(buf, 1, SizeCnt, f);

@@ -2,6 +2,7 @@
 #include "FrameRateMgr.h"
 #include "PxError.h"
 #include "PxTimer.h"
+#include "ZtPrint.h"
 
 #include <cmath>
 
@@ -220,10 +221,52 @@ void FrameRateMgr_SetMaxSkipFrames(PxSint32 n)
     if (CFrameRateMgr* m = Mgr()) m->max_skip_frames_ = n;
 }
 
-// The frame-rate texts and graph go through the debug print, which is not
-// built yet; until then there is nothing to draw them with.
+// The displays belong to the debug configuration, which has the debug menu
+// that switches them.
+#if PX_DEBUG
+void FrameRateMgr_DispFrameRate(PxSint32 x, PxSint32 y)
+{
+    const CFrameRateMgr* m = pFrameRateMgr;
+    if (!m) return;
+    if (m->m_bDisplayFPS) ZtPrint(x, y, "%2.1fFPS(%5d[us])", m->m_fFrameCount, int(m->m_iFrameTimeDiff));
+    // The graph in render pass 32 (the debug menu's CDebugGraph) joins here with both.
+}
+
+void FrameRateMgr_DispDebug(PxSint32 x, PxSint32 y)
+{
+    const CFrameRateMgr* m = pFrameRateMgr;
+    if (!m || !m->m_bDispDebug) return;
+    ZtPrint(x, y + 0, "FrameRate:");
+    ZtPrint(x, y + 8, "  m_fDiffByVcntf:  %8.2f", m->m_fDiffByVcntf);
+    ZtPrint(x, y + 16, "  m_fDiffByFtickf: %8.2f", m->m_fDiffByFtickf);
+    ZtPrint(x, y + 24, "  skipFrames_:     %5d", int(m->skipFrames_));
+    ZtPrint(x, y + 32, "  vcnt_per_skips_: %8.2f", m->vcnt_per_skips_);
+    if (m->m_bEnableVSync) {
+        ZtPrint(x, y + 48, "  m_wUnitVcnt:     %5d", int(m->m_wUnitVcnt));
+        ZtPrint(x, y + 56, "  m_wUnitFtick:    %5d", int(m->m_wUnitFtick));
+        ZtPrint(x, y + 64, "  m_wMaxVcnt:      %5d", int(m->m_wMaxVcnt));
+        ZtPrint(x, y + 72, "  m_wVcntMicroSec: %5d", int(m->m_wVcntMicroSec));
+    } else {
+        ZtPrint(x, y + 48, "  m_wUnitFtick:    %5d", int(m->m_wUnitFtick));
+        ZtPrint(x, y + 56, "  m_wMinFtick:     %5d", int(m->m_wMinFtick));
+        ZtPrint(x, y + 64, "  m_wMaxFtick:     %5d", int(m->m_wMaxFtick));
+        ZtPrint(x, y + 72, "  m_fFtickPerVcnt: %8.2f", m->m_fFtickPerVcnt);
+        ZtPrint(x, y + 80, "  m_wFtickCount:   %5d", int(m->m_wFtickCount));
+        ZtPrint(x, y + 88, "  m_wUnitCount:    %5d", int(m->m_wUnitCount));
+    }
+}
+#else
 void FrameRateMgr_DispFrameRate(PxSint32, PxSint32) {}
 void FrameRateMgr_DispDebug(PxSint32, PxSint32) {}
+#endif
+
+void FrameRateMgr_SetDisplaySwitches(PxBool displayFPS, PxBool displayDebug)
+{
+    if (CFrameRateMgr* m = pFrameRateMgr) {
+        m->m_bDisplayFPS = displayFPS;
+        m->m_bDispDebug = displayDebug;
+    }
+}
 void FrameRateMgr_ResetAdditionCorrectCounter() {}
 PxBool FrameRateMgr_Exists() { return pFrameRateMgr != nullptr; }
 PxFloat32 FrameRateMgr_GetFrameCount() { return pFrameRateMgr ? pFrameRateMgr->m_fFrameCount : 0; }

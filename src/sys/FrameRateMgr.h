@@ -30,8 +30,12 @@ PxSint32 FrameRateMgr_GetSkipFrames();
 PxSint32 FrameRateMgr_DecrementSkipFrames();
 void     FrameRateMgr_SetSkipFrames(PxSint32 n);
 void     FrameRateMgr_SetMaxSkipFrames(PxSint32 n);
+// Debug configuration: the measured rate, and the manager's figures, through
+// the debug print while their switches are on; nothing in release.
 void     FrameRateMgr_DispFrameRate(PxSint32 x, PxSint32 y);
 void     FrameRateMgr_DispDebug(PxSint32 x, PxSint32 y);
+// The debug menu's toggles "Display FPS" and "Display Debug" (off after Init).
+void     FrameRateMgr_SetDisplaySwitches(PxBool displayFPS, PxBool displayDebug);
 void     FrameRateMgr_ResetAdditionCorrectCounter();
 PxBool   FrameRateMgr_Exists();
 PxFloat32 FrameRateMgr_GetFrameCount();   // measured frames per second, averaged over 20 frames

@@ -4,8 +4,10 @@
 #include "JobMgr.h"
 #include "AppServices.h"
 #include "DataMgr.h"
+#include "DvDPrint.h"
 #include "PxError.h"
 #include "SysMain.h"
+#include "ZtPrint.h"
 
 CJobManager* g_pJobMgr = nullptr;
 
@@ -240,19 +242,25 @@ PxSint32 CJobQue::DoAJob()
 
 void CJobQue::DispInfo() const
 {
-    // Console colours join with the debug print of the render system.
+    // Jobs that free banks in red, the others in white; the print state is
+    // given back afterwards.
+    const PxBool pushed = DvDPrintPush();
     PxSint32 lines = 0;
     const JOB_ENTRY_QUE* q = m_pExec ? m_pExec : m_pFirst;
     while (q && lines < 33) {
+        const PxSint32 kind = q->Job.JobKind;
+        const bool freeing = kind == JOB_KIND_FREE || kind == JOB_KIND_TYPE_FREE || kind == JOB_KIND_ALL_FREE ||
+                             kind == JOB_KIND_VLS_FREE;
+        DvDPrintSetColor(freeing ? 0xFFFF0000u : 0xFFFFFFFFu);
         switch (q->JobCategory) {
         case JOB_CATEGORY_DATABANK:
-            PxPrint("DATABNK: %s(%d)\n", "", DbJobBankNo(q->Job));
+            ZtPrintConsole("DATABNK: %s(%d)\n", "", DbJobBankNo(q->Job));
             break;
         case JOB_CATEGORY_FLAG:
-            PxPrint("FLAG\n");
+            ZtPrintConsole("FLAG\n");
             break;
         case JOB_CATEGORY_GARBAGECOLLECTION:
-            PxPrint("GARBAGECOLLECTION\n");
+            ZtPrintConsole("GARBAGECOLLECTION\n");
             break;
         default:
             break;
@@ -260,6 +268,7 @@ void CJobQue::DispInfo() const
         ++lines;
         q = (q == m_pExec) ? m_pFirst : q->pNext;
     }
+    if (pushed) DvDPrintPop();
 }
 
 // ---- [manager] ----------------------------------------------------------------

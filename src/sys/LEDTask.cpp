@@ -3,6 +3,7 @@
 #include "JvsMgr.h"
 #include "PxError.h"
 #include "PxTimer.h"
+#include "SysUtil.h"
 #include "configure.h"
 
 #include <algorithm>
@@ -14,7 +15,7 @@ StartLampMgr* g_startLampMgr = nullptr;
 
 namespace {
 
-void (*s_debugPrint)(PxSint32, PxSint32, const char*) = nullptr;
+void (*s_debugPrint)(PxSint32, PxSint32, const char*) = SysDebugPrint;
 
 void ClearEntries(std::vector<LEDTask::Entry>& list)
 {

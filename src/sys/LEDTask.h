@@ -58,8 +58,8 @@ public:
 };
 extern LEDTask* g_pLEDTask;
 
-// The debug display's printer (the debug print of the render system), null
-// for none.
+// The debug display's printer: the render system's debug print unless
+// another is given; null for none.
 void LEDTask_SetDebugPrint(void (*print)(PxSint32 x, PxSint32 y, const char* text));
 
 void new_LEDTask(VlTask* parent, const char* tablePath = LED_EVENT_TABLE);

@@ -3,6 +3,7 @@
 #include "ModeCtrl.h"
 #include "AppServices.h"
 #include "ConfigMgr.h"
+#include "DvDPrint.h"
 #include "DvSystem.h"
 #include "FrameRateMgr.h"
 #include "PowerOnTimer.h"
@@ -10,6 +11,7 @@
 #include "PxTimer.h"
 #include "io/Pad.h"
 #include "sound/SoundMgr.h"
+#include "ZtPrint.h"
 
 #include <iterator>
 #include <vector>
@@ -143,8 +145,7 @@ CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, PxSint32 m) 
     Init(table, m);
     CreateGlobalTask();
     SetEnv();
-    const PxFloat32 black[4] = {0, 0, 0, 1};
-    DvSystemSetBackColor(black);
+    DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
     // The first mode is created at once and not logged.
     if (mode < EndRow() && InitFuncTbl[mode].func0) pMode = InitFuncTbl[mode].func0();
 }
@@ -155,8 +156,7 @@ CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, BaseOnly) : 
     Init(table, 0);
     CreateGlobalTask();
     SetEnv();
-    const PxFloat32 black[4] = {0, 0, 0, 1};
-    DvSystemSetBackColor(black);
+    DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
 }
 
 CModeCtrl::~CModeCtrl()
@@ -225,14 +225,15 @@ void CModeCtrl::KillModeTask()
     pMode->KillFamily();
     pMode->Kill();
     pMode = nullptr;
-    const PxFloat32 clear[4] = {0, 0, 0, 0};
-    DvSystemSetBackColor(clear);
+    DvSystemSetBackColor(DvColorReal(0, 0, 0, 0));
 }
 
 void CModeCtrl::ModeChangeInit()
 {
     SoundMgr_ClearOnGame();
     FrameRateMgr_ChangeFrameRate(5, 20);
+    DvDPrintSetSize(8);
+    DvDPrintSetColor(0xFFFFFFFFu);
     const PxUint32 seconds = PxUint32(PxTimerCountToMilli(GetPowerOnTimer()) / 1000u);
     PxUint32 d, h, m, s;
     ConvTime_dhms(&d, &h, &m, &s, seconds);
@@ -348,10 +349,13 @@ void CModeCtrl_Select::Pre()
         if (selectCounter < 0) {
             selectCounter = 0;
             KillModeTask();
+            DvDPrintSetSize(8);
+            DvDPrintSetColor(0xFFFFFFFFu);
             ModeChangeInit();
         }
-        // The menu text ("== Mode Select ==" and one "%s %s" row per mode)
-        // is drawn with the debug print once the render system has it.
+        ZtPrint(320, 96, "== Mode Select ==");
+        for (PxSint32 a = 0; a < modeNumMax; ++a)
+            ZtPrint(344, 112 + 16 * a, "%s %s", a == selectedMode ? "->" : "  ", InitFuncTbl[a].name);
         if (PadPress(kDecide)) {
             SelectEnd(selectedMode);
         } else {

@@ -1,6 +1,7 @@
 // Pause levels and the developers' pause toggle.
 #include "PauseMgr.h"
 #include "PxError.h"
+#include "ZtPrint.h"
 #include "io/Pad.h"
 
 CPauseMgr g_CPauseMgr;
@@ -131,6 +132,10 @@ const char* CPauseMgr::LevelName(PxUint16 plev)
     }
 }
 
-// The names are printed with the debug print, which joins with the render
-// system; until then there is nothing to show them on.
-void CPauseMgr::Draw() const {}
+void CPauseMgr::Draw() const
+{
+#if PX_DEBUG
+    const char* name = flag ? "Pause !" : LevelName(GetLevel());
+    if (name) ZtPrint(400, 240, "%s", name);
+#endif
+}

@@ -18,6 +18,7 @@
 #include "System/qnSystem.h"
 #include "System/qnSystemGL.h"
 #include "Teskel.h"
+#include "ZtPrint.h"
 #include "task/VlTask.h"
 
 #include <GL/gl.h>
@@ -180,7 +181,7 @@ void SetDvSystemConfigure(DvSystemConfigure* config, PxUint32 width, PxUint32 he
     config->virtual_height = height;
     config->frame_buffer_mode = DV_FRAME_BUFFER_MODE_FRAME;
     config->window_mode = 1;
-    config->device_mode = 0;
+    config->device_mode = DV_DEVICE_MODE_HARDWARE;
     config->shader_useruniform_num = 23;
     config->texture_manage_num = 4096;
     config->entry_buffer_size = 0x1000000;
@@ -206,5 +207,9 @@ void QNInit()
     qnConfigureSystemGL(&config);
 }
 
-void QNExit() { g_bEnableQN = 0; }
+void QNExit()
+{
+    g_bEnableQN = 0;
+    ZtFinishPrint();
+}
 PxBool IsQNEnable() { return g_bEnableQN; }

@@ -3,6 +3,7 @@
 #include "PxError.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
+#include "ZtPrint.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -103,3 +104,5 @@ PxSint32 GetBankVRTexId(PxSint32, PxSint32)
     PX_ASSERT(0);
     return -1;
 }
+
+void SysDebugPrint(PxSint32 x, PxSint32 y, const char* text) { ZtPrint(x, y, "%s", text); }

@@ -21,6 +21,10 @@ char* toUnixPath(const char* str, char* dest);
 // UTF-8 to 16-bit units: at most bufsz - 1 units and a terminating zero;
 // sequences of one to three bytes.
 PxWchar* UTF8toUTF16(PxWchar* utf16buf, size_t bufsz, const char* utf8);
+// One line of debug text at pixel (x, y) through the render system's debug
+// print: the printer the debug displays of this layer use unless a test
+// gives them another.
+void SysDebugPrint(PxSint32 x, PxSint32 y, const char* text);
 // The VR texture table of bank entries of kind 21 has no rows: the debug
 // configuration stops at its assertion, the release configuration answers -1.
 PxSint32 GetBankVRTexId(PxSint32 bankNo, PxSint32 objectId);

@@ -1,5 +1,6 @@
 #include "AppPowerOnInit.h"
 #include "AppServices.h"
+#include "DvDPrint.h"
 #include "LEDTask.h"
 #include "StartUpFixture.h"
 
@@ -43,6 +44,13 @@ TEST_F(PowerOnFixture, LayoutAndTextAt1360x768)
     EXPECT_STREQ(t.line[0], "SYSTEM INITIALIZING... \\");
     EXPECT_STREQ(t.line[1], "PHASE:2/12");
     EXPECT_STREQ(t.line[2], "PROGRESS...  0/100");
+    // On the debug print in 17 x 32 cells, white, two cells apart.
+    EXPECT_EQ(DvDPrintGetWidth(), 17);
+    EXPECT_EQ(DvDPrintGetHeight(), 32);
+    EXPECT_EQ(DvDPrintGetColor(), 0xFFFFFFFFu);
+    EXPECT_EQ(DvSystemRunning::Printed(), (std::vector<DvPrintedText>{{493, 320, "SYSTEM INITIALIZING... \\"},
+                                                                     {493, 384, "PHASE:2/12"},
+                                                                     {493, 448, "PROGRESS...  0/100"}}));
 }
 
 TEST_F(PowerOnFixture, PhasesWaitOnlyWhereTheyMust)

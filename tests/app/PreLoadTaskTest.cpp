@@ -1,3 +1,4 @@
+#include "DvDPrint.h"
 #include "PreLoadTask.h"
 #include "StartUpFixture.h"
 
@@ -46,6 +47,24 @@ TEST_F(StartUpFixture, PreloadLoadsTheResidentBanksThenAsksForTheNextMode)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ctrl->GetMode(), MAINMODE_ADVER);
     EXPECT_EQ(ctrl->pMode, nullptr);
+}
+
+TEST_F(StartUpFixture, PreloadTextIsDrawnInItsCellsAndThePrintSettingsComeBack)
+{
+    ConfigMgr_Init(1280, 1024);
+    ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
+    auto* ctrl = new CModeCtrl(system_, MainModeInitFuncTbl, MAINMODE_PRELOAD);
+    auto* task = static_cast<PreLoadTask*>(ctrl->pMode);
+    ASSERT_NE(task, nullptr);
+    DvDPrintSetSize(8);
+    DvDPrintSetColor(0xFF00FF00u);
+    task->Pre();
+    task->Draw();
+    EXPECT_EQ(DvSystemRunning::Printed(), (std::vector<DvPrintedText>{{400, 462, "APPLICATION INITIALIZING...  -"},
+                                                                     {400, 546, "PROGRESS...  0/148"}}));
+    EXPECT_EQ(DvDPrintGetWidth(), 8);
+    EXPECT_EQ(DvDPrintGetHeight(), 8);
+    EXPECT_EQ(DvDPrintGetColor(), 0xFF00FF00u);
 }
 
 // A missing and a broken resident bank: each is reported once, counts as done

@@ -1,11 +1,13 @@
-// Test fixture for the start-up: a fake clock, the file server with "data+"
-// on a temporary directory of small banks, the middleware file layer, the job
-// queue and the data manager, and a task system with a mode controller.
+// Test fixture for the start-up: a fake clock, the render system without a
+// window, the file server with "data+" on a temporary directory of small
+// banks, the middleware file layer, the job queue and the data manager, and a
+// task system with a mode controller.
 #pragma once
 #include "BankTable.h"
 #include "ChunkFileWriter.h"
 #include "ConfigMgr.h"
 #include "DataMgr.h"
+#include "DvSystemRunning.h"
 #include "JobMgr.h"
 #include "ModeCtrl.h"
 #include "PxCaptureOutput.h"
@@ -32,6 +34,8 @@ protected:
         previousClock_ = PxClockSetSource(&clock_);
         PxTimerInitialize(nullptr);
         PxTimerSystemInitialize(nullptr);
+        render_ = new DvSystemRunning;
+        ASSERT_TRUE(render_->Ok());
         PxFileServerInitLibrary();
         ASSERT_TRUE(PxFileServerInit());
         ASSERT_TRUE(PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX));
@@ -53,6 +57,8 @@ protected:
         PxAdxSystemFinish();
         PxFileServerFinish();
         ConfigMgr_Finish();
+        delete render_;
+        render_ = nullptr;
         PxClockSetSource(previousClock_);
         std::filesystem::remove_all(dir_);
     }
@@ -81,12 +87,14 @@ protected:
         JobMgr_DoAJob();
         PxFileServerExecute();
         PxAdxSystemExecute();
+        render_->NextFrame();
         clock_.Advance(16666);
     }
 
     std::filesystem::path dir_;
     PxFakeClock clock_;
     PxClockSource* previousClock_ = nullptr;
+    DvSystemRunning* render_ = nullptr;
     VlTaskSystem* system_ = new VlTaskSystem;
     std::vector<INITFUNCTBL_TYPE> saved_;
     PxCaptureOutput out_;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run_program.sh SHOOTER FS CONFIG [CASE]: runs a copy of the program beside
+# run_program.sh SHOOTER FS CONFIG [CASE [XSHOT PICTURE]]: runs a copy of the program beside
 # the sample tree in a scratch directory (its own cabinet state), started from
 # another working directory, waits for the modes the start-up must reach, ends
 # it with SIGTERM and checks what it printed. Cases:
@@ -10,8 +10,17 @@
 #                  opened: both named on standard error, the program starts
 #   fifo-settings  the settings file is a named pipe: a message, and the
 #                  program starts with every switch off (640x480)
+#   screen         the window taken with XSHOT into PICTURE while the start-up
+#                  text shows (debug: the mode-select menu; release: the
+#                  preload text), and its rows of text pixels checked
 set -u
-shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"
+shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
+here="$(cd "$(dirname "$0")" && pwd)"
+# The picture needs a screen of its own: other program tests may have their
+# windows, of the same name, on a shared display.
+if [ "$case" = screen ] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
+  RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin/state"
@@ -32,7 +41,10 @@ case "$case" in
     args=() ;;   # the switch bank chooses the resolution
 esac
 
-if [ "$config" = "release" ]; then
+if [ "$config" = "release" ] && [ "$case" = screen ]; then
+  want=("=== \[5\]")   # the picture is taken in the preload mode
+  loaded="=== \[5\]"
+elif [ "$config" = "release" ]; then
   want=("=== \[5\]" "=== \[1\]")   # the preload mode, then the attract mode
   loaded="=== \[1\]"
 else
@@ -55,6 +67,12 @@ for w in "${want[@]}" "$loaded"; do
     sleep 0.2
   done
 done
+if [ "$case" = screen ]; then
+  # A few frames after the mode's log line; the text stays while the mode
+  # does (the menu until a choice, the preload for a frame or more a bank).
+  sleep 0.3
+  "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
+fi
 kill -TERM "$pid"
 wait "$pid"
 status=$?
@@ -75,6 +93,8 @@ case "$case" in
     # The arcade server reports the board only in the debug configuration.
     [ "$config" = "release" ] || grep -q "ArcadeInit: 1 JVS node(s) found." "$work/out.txt" ||
       { echo "missing: the JVS node"; fail=1; }
+    # The render system carved the game's configuration.
+    has "DvSystemInit: 18695296 bytes: stack 0, system heap 0, object 0, texture 0, entry 16777216, store 0, print 344064, print line 512, vertex pool 1572864"
     # The tree was found from another working directory.
     has "entry : primitive"
     count "couldn't init databank" 0
@@ -92,6 +112,17 @@ case "$case" in
   fifo-settings)
     has "cannot read $work/bin/state/settings.txt: is not a regular file; every switch is off"
     has "Change Resolution[640,480]" ;;
+  screen)
+    # 640x480, 8-pixel cells. Debug: "== Mode Select ==" in rows 96-103, the
+    # first modes from row 112 on, 16 apart, nothing above, between the title
+    # and the first mode, or below the last. Release: the two preload lines in
+    # 8 x 16 cells at rows 224 and 256.
+    if [ "$config" = "release" ]; then
+      bands=(0:224:0:0 224:240:200: 240:256:0:0 256:272:100: 272:480:0:0)
+    else
+      bands=(0:96:0:0 96:104:100: 104:112:0:0 112:120:50: 128:136:30: 144:152:20: 410:480:0:0)
+    fi
+    python3 "$here/check_capture.py" "$picture" "${bands[@]}" || fail=1 ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac
 [ $fail -eq 0 ] || cat "$work/out.txt" "$err"

@@ -2,6 +2,7 @@
 #include "DataContainer.h"
 #include "DataMgr.h"
 #include "DataMgrHooks.h"
+#include "DvSystemRunning.h"
 #include "JobMgr.h"
 #include "PxCaptureOutput.h"
 #include "PxFileServer.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -111,6 +113,8 @@ protected:
         g_destroyed.clear();
         g_createMicro = 0;
         g_textureBusy = false;
+        render_ = std::make_unique<DvSystemRunning>();
+        ASSERT_TRUE(render_->Ok());
         JobMgr_Init();
         DataMgr_Init();
         out_.Clear();
@@ -122,6 +126,7 @@ protected:
         DataMgr_Finish();
         for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
         DataMgr_SetEngineHooks(nullptr);
+        render_.reset();
         PxAdxSystemFinish();
         PxFileServerFinish();
         g_clock = nullptr;
@@ -168,6 +173,7 @@ protected:
     std::filesystem::path dir_;
     PxFakeClock clock_;
     PxClockSource* previousClock_ = nullptr;
+    std::unique_ptr<DvSystemRunning> render_;   // the object manager holds the containers
     PxCaptureOutput out_;
 };
 

@@ -1,4 +1,6 @@
 #include "AppServices.h"
+#include "DvDPrint.h"
+#include "DvSystemRunning.h"
 #include "ModeCtrl.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
@@ -190,6 +192,27 @@ TEST_F(ModeFixture, SelectControllerRunsThePowerOnPhasesThenTheMenu)
 #endif
 
 #if PX_DEBUG
+TEST_F(ModeFixture, TheMenuIsDrawnInEightPixelCellsWithTheHighlightedRowMarked)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    auto* ctrl = new CModeCtrl_Select(system, MainModeInitFuncTbl, -1);
+    testing::internal::CaptureStderr();
+    Frame();   // no power-on phases here
+    Frame();   // the menu's first frame
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(ctrl->IsSelecting());
+    EXPECT_EQ(DvDPrintGetWidth(), 8);
+    EXPECT_EQ(DvDPrintGetColor(), 0xFFFFFFFFu);
+    const std::vector<DvPrintedText> printed = DvSystemRunning::Printed();
+    ASSERT_EQ(printed.size(), size_t(1 + MainModeTableRows));
+    EXPECT_EQ(printed[0], (DvPrintedText{320, 96, "== Mode Select =="}));
+    for (PxSint32 a = 0; a < MainModeTableRows; ++a) {
+        const std::string mark = a == 0 ? "->" : "  ";
+        EXPECT_EQ(printed[size_t(1 + a)], (DvPrintedText{344, 112 + 16 * a, mark + " " + MainModeInitFuncTbl[a].name}));
+    }
+}
+
 TEST_F(ModeFixture, SelectControllerEntersTheTestModeInATestModeRun)
 {
     bTestMode = 1;

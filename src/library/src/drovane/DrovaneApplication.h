@@ -1,5 +1,7 @@
 // The render system's application: a PallexApplication that starts and
-// stops the render system around the framework's own set-up.
+// stops the render system around the framework's own set-up. The game's
+// application derives from it and replaces the configuration in its
+// constructor.
 #pragma once
 #include "DvSystem.h"
 #include "PallexApplication.h"
@@ -17,10 +19,10 @@ public:
     PxBool EndFrame() override;
 
 protected:
-    size_t            m_sysbuf_size;
-    void*             m_sysbuf;
+    size_t            m_sysbuf_size;   // DvSystemCalcBufferSize of m_cfg
+    void*             m_sysbuf;        // global heap, 64-byte aligned
     DvSystemConfigure m_cfg;
-    PxFloat32         m_bgcol[4];
+    DvColorReal       m_bgcol;
     PxBool            m_bALt;
     PxBool            m_bToggleScreen;
     PxBool            m_bWindow;
