@@ -18,6 +18,7 @@
 #include "System/qnSystem.h"
 #include "System/qnSystemGL.h"
 #include "Teskel.h"
+#include "fnr/FnvMgr.h"
 #include "ZtPrint.h"
 #include "task/VlTask.h"
 
@@ -38,9 +39,8 @@ PxThreadInitParam s_threadParam = {s_threadHeapArea, sizeof s_threadHeapArea};
 PxAdxInitParameter s_adxParam = {nullptr, nullptr, 0, nullptr, 19, 0, 0, 0};
 TkInitParameter s_tkParam;   // kept for the program's life
 
-// The library collection: the global heap, thread service, sound library
-// and middleware now; the effect engine, render passes and camera slots join
-// in their places as they are built.
+// The library collection: global heap, thread service, sound library,
+// middleware and the effect runtime.
 void InitVarlo(unsigned long window)
 {
     PxHeapSetGlobal(nullptr);
@@ -55,13 +55,20 @@ void InitVarlo(unsigned long window)
     TkSystemInitBegin(&s_tkParam);
     PxAdxSystemInit(&s_adxParam, 1);
     TkSystemInitEnd();
+    FnvMgrInit();
+    // EnvMgrInit joins here with the render passes.
+    // CamMgrInit joins here with the camera slots.
 }
 
 void ExitVarlo()
 {
+    // CamMgrExit joins here with the camera slots.
+    // EnvMgrExit joins here with the render passes.
+    FnvMgrExit();
     PxAdxSystemFinish();
     TkSystemFinish();
     PxThreadServerClose();
+    // DvQnObjectFinish joins here with the model drawing.
 }
 
 void DisplayMainPre() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }

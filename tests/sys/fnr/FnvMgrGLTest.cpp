@@ -1,0 +1,189 @@
+// The effect runtime's set-up and its render-buffer table: buffers made from
+// the built-in text and from files, the size rules, and what is released.
+#include "qnGLFixture.h"
+#include "fnr/FnvMgr.h"
+
+#include "PxCaptureOutput.h"
+#include "QmkDataTransfer.h"
+#include "QmkServer.h"
+#include "QmkSystem.h"
+#include "Resolution.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TexSize {
+    int w, h;
+};
+
+TexSize SizeOf(PxSint32 id)
+{
+    const auto* list = static_cast<const QNS_TEXLIST*>(QmkBufferManagerGetData(id, nullptr));
+    if (!list) return {-1, -1};
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, list->pTexInfoList[0].TexName);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return {w, h};
+}
+
+PxUint32 TypeOf(PxSint32 id)
+{
+    PxUint32 type = 0;
+    return QmkBufferManagerGetData(id, &type) ? type : 0;
+}
+
+class FnvBufferTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_ctx = new QnGLContext; }
+    static void TearDownTestSuite()
+    {
+        delete s_ctx;
+        s_ctx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+        work_.resize(4 << 20);
+        QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));
+    }
+    void TearDown() override
+    {
+        if (!s_ctx->Ok()) return;
+        DeleteBufferResorce();
+        QmkExitQuillmarkSystem();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    std::string WriteList(const std::string& text)
+    {
+        const std::string path = ::testing::TempDir() + "fnvbuffers.txt";
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    static inline QnGLContext* s_ctx = nullptr;
+    std::vector<unsigned char> work_;
+};
+
+TEST_F(FnvBufferTest, BuiltInTextMakesTheDisplayAndGameBuffers)
+{
+    PxCaptureOutput out;
+    PxErrorSetOutputLevel(PX_ERROR_LEVEL_INFO);
+    CreateBufferFromFile(1360, 768, 1024, 576);
+    EXPECT_EQ(SizeOf(0).w, 1360);
+    EXPECT_EQ(SizeOf(0).h, 768);
+    EXPECT_EQ(SizeOf(1).w, 1024);
+    EXPECT_EQ(SizeOf(1).h, 576);
+    EXPECT_EQ(TypeOf(0), PxUint32(FNV_BUFFER_RENDER_TEXTURE));
+    EXPECT_EQ(TypeOf(1), PxUint32(FNV_BUFFER_RENDER_TEXTURE));
+    EXPECT_EQ(SizeOf(2).w, -1);
+    size_t made = 0;
+    for (size_t at = 0; (at = out.Text().find("Buffer::Create Texture", at)) != std::string::npos; ++at) ++made;
+    EXPECT_EQ(made, 2u);
+}
+
+TEST_F(FnvBufferTest, FileRulesScaleTruncateInheritAndSkipShaders)
+{
+    const std::string path = WriteList(
+        "#render_texture = \"3\"\n"
+        "size_w = \"%0.5\"\n"
+        "size_h = \"&0.25\"\n"
+        "#end\n"
+        "#render_texture = \"4\"\n"          // inherits the width and height above
+        "#end\n"
+        "#shader = \"5\"\n"
+        "vertex = \"a.vert\"\n"
+        "#end\n"
+        "#framebuffer = \"6\"\n"
+        "size_w = \"64\"\n"
+        "size_h = 32\n"                      // no quotes: an empty value reads as 0
+        "#end\n");
+    CreateBufferFromFile(path.c_str(), 640, 480, 1023, 575);
+    EXPECT_EQ(SizeOf(3).w, 511);   // 511.5 truncated
+    EXPECT_EQ(SizeOf(3).h, 120);
+    EXPECT_EQ(SizeOf(4).w, 511);
+    EXPECT_EQ(SizeOf(4).h, 120);
+    EXPECT_EQ(TypeOf(5), 0u);      // a shader block makes nothing
+    EXPECT_EQ(TypeOf(6), PxUint32(FNV_BUFFER_FRAMEBUFFER));
+    EXPECT_EQ(SizeOf(6).w, 64);
+}
+
+TEST_F(FnvBufferTest, MissingFileMakesNothingAndSaysSo)
+{
+    PxCaptureOutput out;
+    PxErrorSetOutputLevel(PX_ERROR_LEVEL_INFO);
+    CreateBufferFromFile("/nonexistent/buffers.txt", 640, 480);
+    EXPECT_NE(out.Text().find("Buffer::Not Find Buffer Initialize file."), std::string::npos);
+    for (PxSint32 id = 0; id < FNV_BUFFER_ID_MAX; ++id) EXPECT_EQ(TypeOf(id), 0u) << id;
+}
+
+TEST_F(FnvBufferTest, SurfaceDetachKeepsRenderTexturesAndDetachReleasesThem)
+{
+    CreateBufferFromFile(320, 240, 320, 240);
+    EXPECT_FALSE(DetachFnvBufferTextureSurface(1));
+    EXPECT_EQ(TypeOf(1), PxUint32(FNV_BUFFER_RENDER_TEXTURE));
+    const auto* list = static_cast<const QNS_TEXLIST*>(QmkBufferManagerGetData(1, nullptr));
+    ASSERT_NE(list, nullptr);
+    const GLuint name = list->pTexInfoList[0].TexName;
+    EXPECT_TRUE(glIsTexture(name));
+    DetachTextureBuffer(1);
+    EXPECT_EQ(TypeOf(1), 0u);
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(FnvBufferTest, InitQuillmarkStartsTheRuntimeWithItsRegistriesAndExitStopsIt)
+{
+    QmkExitQuillmarkSystem();   // the runtime InitQuillmark starts is its own
+    PxCaptureOutput out;
+    PxErrorSetOutputLevel(PX_ERROR_LEVEL_INFO);
+    EXPECT_EQ(InitQuillmark(), 1);
+    EXPECT_NE(gpQuillmarkBuff, nullptr);
+    EXPECT_NE(gpEssenceServer, nullptr);
+    ASSERT_NE(GetQmkSpangleServer(), nullptr);
+    PxUint32 dw = 0, dh = 0, rw = 0, rh = 0;
+    GetSpriteResolution(&dw, &dh);
+    GetRenderResolution(&rw, &rh);
+    char want[96];
+    std::snprintf(want, sizeof want, "bufferini %u, %u : %u, %u ", dw, dh, rw, rh);
+    EXPECT_NE(out.Text().find(want), std::string::npos) << out.Text();
+    EXPECT_EQ(SizeOf(0).w, int(dw));
+    EXPECT_EQ(SizeOf(1).w, int(rw));
+    EXPECT_EQ(ExitQuillmark(), 1);
+    EXPECT_EQ(gpQuillmarkBuff, nullptr);
+    EXPECT_EQ(gpSpangleServer, nullptr);
+    EXPECT_EQ(gpEssenceServer, nullptr);
+    QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
+}
+
+TEST(FnvBufferText, LinesAndQuotedValues)
+{
+    const char* text = "abc\nd\"e\"f\n~rest";
+    const char* p = text;
+    char line[4];
+    ASSERT_NE(buffer_gets(line, sizeof line, &p), nullptr);
+    EXPECT_STREQ(line, "abc");
+    ASSERT_NE(buffer_gets(line, sizeof line, &p), nullptr);
+    EXPECT_STREQ(line, "d\"e");   // cut to the buffer, the rest of the line consumed
+    EXPECT_EQ(buffer_gets(line, sizeof line, &p), nullptr);
+    EXPECT_EQ(*p, '~');           // not consumed
+
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"size_w = \"&1.0\"", "&1.0"}, {"name = \"\"", ""}, {"x = \"a\" \"b\"", "a"},
+                 {"x = \"open", ""}, {"no quotes", ""}};
+    for (const auto& c : cases) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s", c.in);
+        GetEffectiveStr2(buf);
+        EXPECT_STREQ(buf, c.out) << c.in;
+    }
+    EXPECT_EQ(essenceCS_GetMatchingID(), 0x4B4C4244u);   // "DBLK" in memory order
+}
+
+}  // namespace
