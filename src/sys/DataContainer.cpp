@@ -2,6 +2,7 @@
 #include "DataContainer.h"
 #include "PxHeap.h"
 #include "PxMemory.h"
+#include "collision/collision_model.h"
 
 CDataContainer::CDataContainer(const PxChunk* chunk) : m_pChunk(nullptr), m_ContainerType(0), m_TimeToLive(0)
 {
@@ -24,7 +25,10 @@ CDataContainer::CDataContainer(const PxChunk* chunk) : m_pChunk(nullptr), m_Cont
 
 CDataContainer::~CDataContainer()
 {
-    if (m_pChunk) PxHeapFree(m_pChunk);
+    if (!m_pChunk) return;
+    // A collision model resolved in this chunk keeps views into it.
+    APCollisionModelReleaseRange(m_pChunk, size_t(m_pChunk->headsize) + m_pChunk->size);
+    PxHeapFree(m_pChunk);
 }
 
 void CDataContainer::Destroy() { delete this; }
