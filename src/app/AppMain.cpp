@@ -23,6 +23,7 @@
 #include "PxArcade.h"
 #include "SysMain.h"
 #include "io/Pad.h"
+#include "mode/damageconfig.h"
 #include "sofdec/VlSfdServer.h"
 #include "tdl/VlTdlPadAssign.h"
 
@@ -173,6 +174,7 @@ PxBool AppCheckTestSwitch(PxUint32 pressed)
 PxBool AppExit()
 {
     BriFileLoader::FreeFileBuffer();
+    _singleton<DamageConfig>::destroy();
     TaskExit();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Flush();

@@ -12,5 +12,7 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 bool WritePads(const std::filesystem::path& root);   // "gamepad.def"
 bool WriteBanks(const std::filesystem::path& root);  // "bank/<name>.bnk" of the banks loaded by type
 std::string SampleBank(int bank);                    // one sample bank archive
+bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
+bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
 
 }  // namespace mkfs

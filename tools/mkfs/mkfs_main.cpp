@@ -44,5 +44,7 @@ int main(int argc, char** argv)
     ok = MkfsWriteMedia(root) && ok;
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
+    ok = mkfs::WriteObjectParams(root) && ok;
+    ok = mkfs::WriteDamageTables(root) && ok;
     return ok ? 0 : 1;
 }
