@@ -200,9 +200,10 @@ struct PolygonHit {
     PxUint32 flag;
 };
 
-// The ray against one polygon's front. A two-sided polygon is hit from
-// either side (flag 0 from behind); a ray parallel to its plane misses it.
-bool RayFront(const SAPCollisionMeshView& m, PxUint32 i, const PxCollisionLine& l, PolygonHit* out)
+// The ray against one polygon's plane, front side: q where it meets it. A
+// two-sided polygon is met from either side (flag 0 from behind); a ray
+// parallel to its plane misses it. The inside test follows separately.
+bool RayFrontPlane(const SAPCollisionMeshView& m, PxUint32 i, const PxCollisionLine& l, PolygonHit* out)
 {
     const PxVector& n = m.normal[i];
     const PxFloat32 d = m.distance[i];
@@ -210,27 +211,25 @@ bool RayFront(const SAPCollisionMeshView& m, PxUint32 i, const PxCollisionLine& 
     if (m.flag & APCOLL_MESH_TWO_SIDED) {
         if (dn == 0.0f) return false;
         out->q = Along(l.p, l.v, (d - dp) / dn);
-        if (Dot(Sub(out->q, l.p), l.v) < 0.0f || !Inside(m, i, out->q)) return false;
+        if (Dot(Sub(out->q, l.p), l.v) < 0.0f) return false;
         out->flag = dp >= d ? 1 : 0;
         return true;
     }
     if (dn >= 0.0f || dp < d) return false;
     out->q = Along(l.p, l.v, (d - dp) / dn);
-    if (!Inside(m, i, out->q)) return false;
     out->flag = 1;
     return true;
 }
 
 // The back face a ray leaving a closed model strikes; the two-sided flag is
 // not read.
-bool RayBack(const SAPCollisionMeshView& m, PxUint32 i, const PxCollisionLine& l, PolygonHit* out)
+bool RayBackPlane(const SAPCollisionMeshView& m, PxUint32 i, const PxCollisionLine& l, PolygonHit* out)
 {
     const PxVector& n = m.normal[i];
     const PxFloat32 d = m.distance[i];
     const PxFloat32 dn = Dot(n, l.v), dp = Dot(n, l.p);
     if (dn <= 0.0f || dp > d) return false;
     out->q = Along(l.p, l.v, (d - dp) / dn);
-    if (!Inside(m, i, out->q)) return false;
     out->flag = 0;
     return true;
 }
@@ -254,25 +253,43 @@ void WriteHit(SAPCollisionHit* hit, const ModelViews& mv, PxUint32 mesh, PxUint3
     hit->cullingradius = mv.cullingradius;
 }
 
+// Whether no point of a mesh can lie nearer than `best` along the ray or
+// segment: its culling sphere starts beyond it. A small margin keeps
+// rounding from dropping a mesh that holds an equal depth.
+bool MeshBeyond(const PxVector& start, const PxVector& dir, PxFloat32 dirLength, const SAPCollisionMeshView& m,
+                PxFloat32 best)
+{
+    const PxFloat32 nearest = Dot(dir, Sub(m.cullingcenter, start)) - dirLength * m.cullingradius;
+    return nearest - best > 1e-4f * (1.0f + std::fabs(best));
+}
+
 // The first polygon in mesh and polygon order, or the one of smallest depth
-// v . (q - p) (the earlier at equal depth).
-template <class Test>
-PxBool RayWalk(const ModelViews& mv, const PxCollisionLine& l, bool nearest, Test test, SAPCollisionHit* hit)
+// v . (q - p) (the earlier at equal depth). The nearest walk skips what
+// cannot be nearer than the best so far: whole meshes by their culling
+// spheres, polygons before their inside test.
+template <class PlaneTest>
+PxBool RayWalk(const ModelViews& mv, const PxCollisionLine& l, bool nearest, PlaneTest plane, SAPCollisionHit* hit)
 {
     bool found = false;
     PxFloat32 best = 0.0f;
+    const PxFloat32 vLength = nearest ? Length(l.v) : 0.0f;
     for (PxUint32 j = 0; j < mv.mesh.size(); ++j) {
         const SAPCollisionMeshView& m = mv.mesh[j];
         if (RayMissesSphere(l, m.cullingcenter, m.cullingradius)) continue;
+        if (found && MeshBeyond(l.p, l.v, vLength, m, best)) continue;
         for (PxUint32 i = 0; i < m.polygoncount; ++i) {
             PolygonHit ph;
-            if (!test(m, i, l, &ph)) continue;
+            if (!plane(m, i, l, &ph)) continue;
+            PxFloat32 depth = 0.0f;
+            if (nearest) {
+                depth = Dot(l.v, Sub(ph.q, l.p));
+                if (found && !(depth < best)) continue;
+            }
+            if (!Inside(m, i, ph.q)) continue;
             if (!nearest) {
                 if (hit) WriteHit(hit, mv, j, i, ph);
                 return PX_TRUE;
             }
-            const PxFloat32 depth = Dot(l.v, Sub(ph.q, l.p));
-            if (found && !(depth < best)) continue;
             found = true;
             best = depth;
             if (hit) WriteHit(hit, mv, j, i, ph);
@@ -305,6 +322,7 @@ PxBool SegmentWalk(const ModelViews& mv, const SAPCollisionSegment& seg, bool ne
     for (PxUint32 j = 0; j < mv.mesh.size(); ++j) {
         const SAPCollisionMeshView& m = mv.mesh[j];
         if (SegmentMissesSphere(seg, s, u, len, m)) continue;
+        if (nearest && found && MeshBeyond(seg.st, u, 1.0f, m, best)) continue;
         const bool twoSided = m.flag & APCOLL_MESH_TWO_SIDED;
         for (PxUint32 i = 0; i < m.polygoncount; ++i) {
             const PxVector& n = m.normal[i];
@@ -419,27 +437,27 @@ const SAPCollisionMeshView* APCollisionModelGetMeshViews(const SAPCollisionModel
 PxBool _APCollisionLineVsModel(const PxCollisionLine* line, const SAPCollisionModel* model, SAPCollisionHit* hit)
 {
     const ModelViews* mv = Find(model);
-    return mv ? RayWalk(*mv, *line, false, RayFront, hit) : PX_FALSE;
+    return mv ? RayWalk(*mv, *line, false, RayFrontPlane, hit) : PX_FALSE;
 }
 
 PxBool _APCollisionLineVsModelZTest(const PxCollisionLine* line, const SAPCollisionModel* model, SAPCollisionHit* hit)
 {
     const ModelViews* mv = Find(model);
-    return mv ? RayWalk(*mv, *line, true, RayFront, hit) : PX_FALSE;
+    return mv ? RayWalk(*mv, *line, true, RayFrontPlane, hit) : PX_FALSE;
 }
 
 PxBool _APCollisionLineVsModelReverse(const PxCollisionLine* line, const SAPCollisionModel* model,
                                       SAPCollisionHit* hit)
 {
     const ModelViews* mv = Find(model);
-    return mv ? RayWalk(*mv, *line, false, RayBack, hit) : PX_FALSE;
+    return mv ? RayWalk(*mv, *line, false, RayBackPlane, hit) : PX_FALSE;
 }
 
 PxBool _APCollisionLineVsModelReverseZTest(const PxCollisionLine* line, const SAPCollisionModel* model,
                                            SAPCollisionHit* hit)
 {
     const ModelViews* mv = Find(model);
-    return mv ? RayWalk(*mv, *line, true, RayBack, hit) : PX_FALSE;
+    return mv ? RayWalk(*mv, *line, true, RayBackPlane, hit) : PX_FALSE;
 }
 
 PxBool _APCollisionSegmentVsModel(const SAPCollisionSegment* segment, const SAPCollisionModel* model,
@@ -632,7 +650,7 @@ void APCollisionLineVsModelGetInfo(const PxCollisionLine* line, const SAPCollisi
         for (PxUint32 i = 0; i < m.polygoncount; ++i) {
             ++*polygoncnt;
             PolygonHit ph;
-            if (RayFront(m, i, l, &ph)) return;
+            if (RayFrontPlane(m, i, l, &ph) && Inside(m, i, ph.q)) return;
         }
     }
 }
