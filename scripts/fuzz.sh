@@ -11,7 +11,7 @@ CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DSHOOTER_CONFIG=debu
   -DSHOOTER_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
   >/dev/null
-targets="fuzz_tdl fuzz_pxca fuzz_chunk fuzz_bri fuzz_qnimage fuzz_pictrel"
+targets="fuzz_tdl fuzz_pxca fuzz_chunk fuzz_bri fuzz_qnimage fuzz_pictrel fuzz_mcdb"
 ninja -C "$build" $targets
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 for t in $targets; do
