@@ -53,7 +53,8 @@ int DamageConfig::load(const char* filename)
     PxPrint("LOAD IPD: start loading... (%s)\n", filename);
 #endif
     configure file;
-    const bool hr = file.loadFile(filename);
+    // A rejected file has dropped its sections: in release it adds nothing.
+    [[maybe_unused]] const bool hr = file.loadFile(filename);
     PX_ASSERT(hr);
     for (size_t i = 0; i < file.getSectionCount(); ++i) {
         const configure::section& attack = file.getSection(i);

@@ -31,7 +31,8 @@ struct ModelViews {
 };
 
 // The side table: one entry per resolved image, keyed by its address. The
-// last image looked up is kept, as queries tend to repeat on one model.
+// last image looked up is kept, as queries tend to repeat on one model. It is
+// never destroyed, so a bank chunk freed late in the exit still finds it.
 struct Registry {
     std::unordered_map<const SAPCollisionModel*, std::unique_ptr<ModelViews>> images;
     const SAPCollisionModel* lastModel = nullptr;
@@ -40,8 +41,8 @@ struct Registry {
 
 Registry& Models()
 {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 const ModelViews* Find(const SAPCollisionModel* model)

@@ -100,9 +100,8 @@ TEST(APCollisionModelResolve, ResolvesOnceAndClearsTheListOffset)
     EXPECT_EQ(img.Model()->addressoffset, 0u);
     // Nothing but the list offset changed.
     std::vector<uint8_t> after(img.Bytes(), img.Bytes() + img.Size());
-    std::memset(after.data() + 8, 0, 4);
     std::vector<uint8_t> expected = before;
-    std::memset(expected.data() + 8, 0, 4);
+    for (size_t i = 8; i < 12; ++i) after[i] = expected[i] = 0;
     EXPECT_EQ(after, expected);
     EXPECT_TRUE(img.Resolve()) << "a second resolve does nothing";
     EXPECT_EQ(std::vector<uint8_t>(img.Bytes(), img.Bytes() + img.Size()), after);
