@@ -11,7 +11,11 @@ CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DSHOOTER_CONFIG=debu
   -DSHOOTER_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
   >/dev/null
-targets="fuzz_tdl fuzz_pxca fuzz_chunk fuzz_bri fuzz_qnimage fuzz_pictrel fuzz_mcdb"
+# Every folder under tests/fuzz with a CMakeLists.txt is a target fuzz_<folder>.
+targets=""
+for d in "$root"/tests/fuzz/*/CMakeLists.txt; do
+  targets="$targets fuzz_$(basename "$(dirname "$d")")"
+done
 ninja -C "$build" $targets
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 for t in $targets; do

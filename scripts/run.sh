@@ -5,6 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 config="${SHOOTER_CONFIG:-debug}"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$config"
+bash "$root/scripts/build.sh" "$config" program
 cd "$root/build/$config/bin"
 exec bash "$root/scripts/xvfb.sh" ./shooter "$@"

@@ -1,5 +1,6 @@
 // Simulated main-board EEPROM.
 #include "HbbEeprom.h"
+#include "HbbStateFile.h"
 #include "PxError.h"
 #include "harw/PxClock.h"
 
@@ -26,16 +27,21 @@ HbbEeprom::HbbEeprom(const std::string& stateDir) : m_bytes(kSize, 0), m_functio
         return;
     }
     const std::string path = stateDir + "/eeprom.bin";
-    m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    std::string error;
+    m_fd = HbbOpenStateFile(path, O_RDWR | O_CREAT, &error);
+    if (m_fd < 0) {
+        PxErrorPrint("hbbsim: cannot open %s: %s", path.c_str(), error.c_str());
+        return;
+    }
     struct stat st;
-    if (m_fd < 0 || fstat(m_fd, &st) != 0 || (st.st_size < off_t(kSize) && ftruncate(m_fd, kSize) != 0)) {
-        PxErrorPrint("hbbsim: cannot open %s", path.c_str());
+    if (fstat(m_fd, &st) != 0 || (st.st_size < off_t(kSize) && ftruncate(m_fd, kSize) != 0)) {
+        PxErrorPrint("hbbsim: cannot size %s: %s", path.c_str(), strerror(errno));
         return;
     }
     for (PxUint32 done = 0; done < kSize;) {
         const ssize_t n = pread(m_fd, m_bytes.data() + done, kSize - done, off_t(done));
         if (n <= 0) {
-            PxErrorPrint("hbbsim: cannot read %s", path.c_str());
+            PxErrorPrint("hbbsim: cannot read %s: %s", path.c_str(), n < 0 ? strerror(errno) : "it ends early");
             return;
         }
         done += PxUint32(n);

@@ -1,6 +1,7 @@
 // Simulated base board.
 // Sections: [start] [window] [sram] [commands] [driver requests] [views]
 #include "HbbSimBoard.h"
+#include "HbbStateFile.h"
 #include "PxError.h"
 #include "bcCmd.h"
 #include "harw/PxClock.h"
@@ -50,14 +51,15 @@ bool HbbSimBoard::OpenSram()
         return false;
     }
     const std::string path = dir + "/sram.bin";
-    m_sramFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    std::string error;
+    m_sramFd = HbbOpenStateFile(path, O_RDWR | O_CREAT, &error);
     if (m_sramFd < 0) {
-        PxErrorPrint("hbbsim: cannot open %s", path.c_str());
+        PxErrorPrint("hbbsim: cannot open %s: %s", path.c_str(), error.c_str());
         return false;
     }
     struct stat st;
     if (fstat(m_sramFd, &st) != 0 || (st.st_size < off_t(kSramSize) && ftruncate(m_sramFd, kSramSize) != 0)) {
-        PxErrorPrint("hbbsim: cannot size %s", path.c_str());
+        PxErrorPrint("hbbsim: cannot size %s: %s", path.c_str(), strerror(errno));
         return false;
     }
     // A first run finds a zero-filled file; a shorter read leaves zeros.

@@ -1,5 +1,6 @@
 // Simulated switch bank and its settings file.
 #include "HbbSwitchBank.h"
+#include "HbbStateFile.h"
 #include "PxError.h"
 
 #include <cerrno>
@@ -104,10 +105,11 @@ bool HbbSwitchBank::ParseSettings(const char* text, PxUint32 length, PxUint8* di
 
 bool HbbSwitchBank::LoadSettings(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string openError;
+    const int fd = HbbOpenStateFile(path, O_RDONLY, &openError);
     if (fd < 0) {
         if (errno != ENOENT) {
-            PxErrorPrint("hbbsim: cannot read %s; every switch is off", path.c_str());
+            PxErrorPrint("hbbsim: cannot read %s: %s; every switch is off", path.c_str(), openError.c_str());
             return false;
         }
         // First run: leave a commented default for the operator to edit.
@@ -123,7 +125,12 @@ bool HbbSwitchBank::LoadSettings(const std::string& path)
     PxUint32 length = 0;
     for (;;) {
         const ssize_t n = read(fd, text + length, sizeof text - length);
-        if (n <= 0) break;
+        if (n < 0) {
+            PxErrorPrint("hbbsim: cannot read %s: %s; every switch is off", path.c_str(), strerror(errno));
+            close(fd);
+            return false;
+        }
+        if (n == 0) break;
         length += PxUint32(n);
         if (length == sizeof text) break;
     }

@@ -276,6 +276,7 @@ void criAuPly_PlayCue(CriAuPly player, CriAuCueSheet sheet, uint32_t cueId)
     player->loop = e->loop != 0;
     player->status = CRIAUPLY_STATUS_PREP;
     ++player->plays;
+    KitReportPlay("cue %u plays for %u ms%s", unsigned(cueId), unsigned(e->durationMs), player->loop ? " (loop)" : "");
 }
 
 void criAuPly_Stop(CriAuPly player)

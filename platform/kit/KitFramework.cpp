@@ -22,6 +22,8 @@ uint64_t     (*s_clock)(void*);
 void*          s_clockUser;
 KitServiceFunc s_service[kMaxServices];
 int            s_serviceCount;
+void         (*s_playReport)(void*, const char*);
+void*          s_playReportUser;
 char           s_trace[1024];   // plain storage: no object is built before main
 size_t         s_traceLen;
 
@@ -120,6 +122,23 @@ void KitReportError(const char* fmt, ...)
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     s_errFunc(s_errObject, text);
+}
+
+void KitSetPlayReport(void (*report)(void*, const char*), void* user)
+{
+    s_playReport = report;
+    s_playReportUser = user;
+}
+
+void KitReportPlay(const char* fmt, ...)
+{
+    if (!s_playReport) return;
+    char text[512];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    s_playReport(s_playReportUser, text);
 }
 
 void KitRegisterService(KitServiceFunc func)

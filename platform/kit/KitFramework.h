@@ -23,6 +23,10 @@ void KitSetVsyncWait(void (*wait)(void* user), void* user);
 // on. The framework installs its own; null restores CLOCK_MONOTONIC.
 void     KitSetClock(uint64_t (*now)(void* user), void* user);
 uint64_t KitNowMicro();
+// What the silent players start, one line each ("cue 1 plays for 600 ms"),
+// for a program that shows what would be heard and seen; none by default.
+void KitSetPlayReport(void (*report)(void* user, const char* line), void* user);
+void KitReportPlay(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Reports a message through the installed error callback (tests inject with it).
 void KitReportError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Names of the set-up and shutdown calls made since the last take, one per

@@ -36,6 +36,7 @@ struct KitMovieObj {
     bool        loop;
     int64_t     endFrame;       // play ends before this frame; -1 while looping
     int64_t     total;          // frames of one pass over the entries
+    int32_t     curFile;        // entry of the last frame handed over
     uint64_t    lastMicro;
     uint64_t    playedMicro;
     bool        paused;
@@ -128,6 +129,7 @@ void Begin(KitMovieObj* p, bool loop, bool seamless)
     p->framesDelivered = 0;
     p->drops = 0;
     p->total = 0;
+    p->curFile = 0;
     p->stat = MWE_PLY_STAT_PREP;
     for (int32_t i = 0; i < p->entries; ++i) {
         Entry& e = p->entry[i];
@@ -139,6 +141,8 @@ void Begin(KitMovieObj* p, bool loop, bool seamless)
     }
     if (p->entries == 0) return Fail(p, "nothing to play", "-");
     p->endFrame = loop ? -1 : p->total;
+    KitReportPlay("movie %s%s plays (%u frames)", p->entry[0].name, p->entries > 1 ? " and more" : "",
+                  unsigned(p->total));
 }
 
 void StartOne(KitMovieObj* p, const Entry& e, bool loop)
@@ -512,6 +516,7 @@ void mwPlyGetCurFrm(MWPLY ply, MwsfdFrmObj* frm)
     int32_t file = 0;
     while (r >= int64_t(ply->entry[file].hdr.frameCount)) r -= ply->entry[file++].hdr.frameCount;
     const KitMovieHeader& h = ply->entry[file].hdr;
+    ply->curFile = file;
     uint8_t* buf = Slot(ply, ply->heldSlot);
     Generate(ply, buf, h, uint32_t(r));
     *frm = MwsfdFrmObj{};
@@ -604,7 +609,10 @@ int32_t mwPlyGetNumDecPool(MWPLY ply) { return Live(ply) ? ply->cprm.nfrm_pool_w
 int32_t mwPlyGetNumDropFrm(MWPLY ply) { return Live(ply) ? ply->drops : 0; }
 int32_t mwPlyGetNumSkipDec(MWPLY) { return 0; }
 int32_t mwPlyGetNumSkipDisp(MWPLY) { return 0; }
-int32_t mwPlyGetTotalFrmNum(MWPLY ply) { return Live(ply) ? int32_t(ply->total) : 0; }
+int32_t mwPlyGetTotalFrmNum(MWPLY ply)
+{
+    return Live(ply) && ply->entries > 0 ? int32_t(ply->entry[ply->curFile].hdr.frameCount) : 0;
+}
 
 // ---- test hooks -----------------------------------------------------------------------------------------
 KitMovieInfo KitMovieGetInfo(MWPLY p)

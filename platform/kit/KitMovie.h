@@ -158,7 +158,7 @@ int32_t mwPlyGetNumDecPool(MWPLY ply);
 int32_t mwPlyGetNumDropFrm(MWPLY ply);
 int32_t mwPlyGetNumSkipDec(MWPLY ply);
 int32_t mwPlyGetNumSkipDisp(MWPLY ply);
-int32_t mwPlyGetTotalFrmNum(MWPLY ply);
+int32_t mwPlyGetTotalFrmNum(MWPLY ply);   // frames of the file playing
 
 // ---- test hooks ---------------------------------------------------------------------------------
 struct KitMovieInfo {

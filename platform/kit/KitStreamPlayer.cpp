@@ -155,8 +155,13 @@ void Service()
         switch (p->stat) {
         case ADXT_STAT_DECINFO: {
             const int32_t err = LoadHeader(p, p->cur);
-            if (err != ADXT_ERR_OK) Fail(p, err);
-            else p->stat = ADXT_STAT_PREP;
+            if (err != ADXT_ERR_OK) {
+                Fail(p, err);
+            } else {
+                p->stat = ADXT_STAT_PREP;
+                KitReportPlay("stream %s plays for %.1f s%s", p->cur.name,
+                              double(p->hdr.sampleCount) / double(p->hdr.sampleRate), LoopActive(p) ? " (loop)" : "");
+            }
             break;
         }
         case ADXT_STAT_PREP:

@@ -7,7 +7,7 @@ namespace Kalvret::NativeData::Resource {
 constinit BriVMVariableManager g_GlobalBriVMVarMgr;
 constinit ObjectManager* g_pObjMgr = nullptr;
 constinit KalvretData_OLVBinFile* g_pKalvretData = nullptr;
-constinit AreaData* g_pAreaData = nullptr;
+constinit IAreaData* g_pAreaData = nullptr;
 constinit RoutePlayer* g_pRoutePlayer = nullptr;
 constinit BaseObject* g_pTargetObj = nullptr;
 constinit ActionDataMng* g_pActionDataMng = nullptr;

@@ -10,12 +10,12 @@
 
 class RoutePlayer;
 class RcCollisionMng;
+class KalvretData_OLVBinFile;
+class IAreaData;
 
 namespace Kalvret::NativeData {
 class ObjectManager;
 class BaseObject;
-class KalvretData_OLVBinFile;
-class AreaData;
 class ActionDataMng;
 class ZelSlotMgr;
 class AttackWaitMgr;
@@ -35,7 +35,7 @@ enum : PxUint32 {
 extern BriVMVariableManager g_GlobalBriVMVarMgr;   // empty until a game starts
 extern ObjectManager* g_pObjMgr;                    // current location set; null at stage start
 extern KalvretData_OLVBinFile* g_pKalvretData;
-extern AreaData* g_pAreaData;
+extern IAreaData* g_pAreaData;
 extern RoutePlayer* g_pRoutePlayer;
 extern BaseObject* g_pTargetObj;                    // last object to run its scripts
 extern ActionDataMng* g_pActionDataMng;

@@ -1,5 +1,5 @@
-// The game's start-up, frame and shutdown. Services that are not built yet
-// join here in their places; each step below is the real one.
+// The game's start-up, frame and shutdown. A service that is not built yet
+// has a one-line comment at its place naming what fills it.
 #include "AppMain.h"
 #include "AppModes.h"
 #include "AppServices.h"
@@ -7,6 +7,7 @@
 #include "BriFileLoader.h"
 #include "DataMgr.h"
 #include "JobMgr.h"
+#include "KalvretPlayerInit.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
@@ -15,6 +16,7 @@
 #include "PxError.h"
 #include "PxFile.h"
 #include "PxFileServer.h"
+#include "PxHeap.h"
 #include "PxPadServer.h"
 #include "Resolution.h"
 #include "System/qnSystem.h"
@@ -24,8 +26,12 @@
 #include "SysMain.h"
 #include "io/Pad.h"
 #include "mode/damageconfig.h"
+#include "movie/SofdecMgr.h"
+#include "sound/AfsMgr.h"
+#include "sound/SoundMgr.h"
 #include "sofdec/VlSfdServer.h"
 #include "tdl/VlTdlPadAssign.h"
+#include "tdl/VlTdlParser.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -72,21 +78,29 @@ void AssignDrives()
     }
 }
 
-void ReadPadAssignFile()
+std::string s_parsedFile;   // the file the data-tree parser is reading
+void PrintParserMessage(const char* text) { PxErrorPrint("%s%s", s_parsedFile.c_str(), text); }
+
+}  // namespace
+
+PxBool AppReadPadAssignFile()
 {
     VlTdlPadAssignInstall();
     PxFile file("fsys+", "gamepad.def");
     if (file.CheckError()) {
         PX_TRAP();
-        return;
+        return PX_FALSE;
     }
-    if (file.ReadHeapSynch(nullptr, 0, 0) && !file.CheckError() && file.GetBuffer()) {
-        s_padAssignText.assign(static_cast<const char*>(file.GetBuffer()), file.GetSizeByte());
-        PxPadServerAssignKey(s_padAssignText.c_str());
-    }
+    if (!file.ReadHeapSynch(nullptr, 0, 0) || file.CheckError() || !file.GetBuffer()) return PX_FALSE;
+    s_padAssignText.assign(static_cast<const char*>(file.GetBuffer()), file.GetSizeByte());
+    char* path = nullptr;
+    s_parsedFile = PxFileServerCreateDirectName(&path, "fsys+", "gamepad.def") >= 0 && path ? path : "gamepad.def";
+    PxHeapFree(path);
+    VlTdlParser::SetErrorPrintFunc(&PrintParserMessage);
+    PxPadServerAssignKey(s_padAssignText.c_str());
+    VlTdlParser::SetErrorPrintFunc(nullptr);
+    return PX_TRUE;
 }
-
-}  // namespace
 
 const char* GetFileServerLetter(int id) { return id >= 0 && id < 4 ? FileServerStrArray[id].letter : "SYS+"; }
 const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serverDirFullPath[id] : serverDirFullPath[0]; }
@@ -96,18 +110,27 @@ PxBool AppInit()
 {
     qnSetScreenFocusScale(1.0f);
     AssignDrives();
-    ReadPadAssignFile();
+    KalvretPlayerInit(GetFileServerLetter);
+    AppReadPadAssignFile();
     PadInit();
+    // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.
 #if PX_DEBUG
     screenCaptureInit();
+    // AppMeasureLoadInit joins here with the developer tools' load measure.
 #endif
+    JvsMgr_DebugInit();
     JobMgr_Init();
     g_CPauseMgr.Init();
+    // ShaderMgrInit joins here with the render passes' shader manager.
     if (!AppIsTestModeRun()) {
-        // The archive and sound managers and the system sound packs join here.
+        AfsMgr_Init();
         DataMgr_Init();
+        SoundMgr_Init();
+        SoundMgr_SeEntryPack("se+", "System.cbc", 0);
+        SoundMgr_SeEntryPack("se+", "Common.cbc", 1);
     }
     VlSfdSystemSetup(60, 1);
+    // The UI player's set-up (zel::system_Init, the game's renderer, input and names) joins here with the UI player.
     FRAMERATE_CONFIG cfg{};
     cfg.m_bEnableVSync = 1;
     cfg.m_wUnitVcnt = 1;
@@ -118,8 +141,10 @@ PxBool AppInit()
     CreditMgr_RegisterGlobalTask();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
+    // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.
     initBankName2BankNo();
     initBankName2BankObjGroup();
+    // The particle manager (ostrelManager, built into the npFactory singleton) joins here with the particle runtime.
     return PX_TRUE;
 }
 
@@ -127,6 +152,8 @@ PxBool AppMain()
 {
     PadUpdate();
     g_CPauseMgr.Main();
+    // Debug configuration: the CPU-load meter shown after the debug menu's "Cpu Meter " flag joins here with both.
+    // EnvMgr_SetQmkCamera(-1) joins here with the render passes.
     PxUint32 w = 0, h = 0;
     GetResolution(&w, &h);
     FrameRateMgr_DispFrameRate(PxSint32(w) - 128, PxSint32(h) - 10);
@@ -143,14 +170,21 @@ PxBool AppMain()
         UserServerExecute(0xFFFFFFE5u);
     }
     if (!TaskMain(0x06)) return PX_FALSE;
+    // The profile display after the debug menu's "Performance" flag joins here with the debug menu.
+    // DebugMenuProcess and DebugMenuDraw join here with the debug menu.
+    ConfigMgr_DispDebug();
+    JvsMgr_DispDebug(32, 32);
+    // The object-count and bank lists after the debug menu's flags join here with the debug menu.
     VlSfdSystemServer();
-    // The render passes 0 to 35 join here; the capture follows pass 34.
+    // The render passes 0 to 35 join here with the render passes; the capture follows pass 34.
 #if PX_DEBUG
     screenCaptureExec();
 #endif
     if (!TaskMain(0x18)) return PX_FALSE;
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     JobMgr_DoAJob();
+    // ShaderMgrExec joins here with the render passes' shader manager.
+    // zel::system_Update joins here with the UI player.
 #if PX_DEBUG
     if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
         PxErrorPrint("glerr:%x:%s,%d", unsigned(err), __FILE__, __LINE__);
@@ -178,13 +212,23 @@ PxBool AppExit()
     TaskExit();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Flush();
+    // ShaderMgrFinish joins here with the render passes' shader manager.
+    SofdecMgr_DeleteShader();
     JobMgr_Finish();
     VlSfdSystemFinish();
-    if (!AppIsTestModeRun()) DataMgr_Finish();
+    if (!AppIsTestModeRun()) {
+        DataMgr_Finish();
+        SoundMgr_Finish();
+        AfsMgr_Finish();
+    }
     FrameRateMgr_Finish();
+    // zel::system_Uninit joins here with the UI player.
+    // The particle factory's manager is set to none here with the particle runtime.
 #if PX_DEBUG
     screenCaptureFinish();
+    // AppMeasureLoadFinish joins here with the developer tools' load measure.
 #endif
+    // EnvMgrDeleteDebugMenu and DebugMenuDestroy join here with the debug menu.
     PxPadServerUnassignKey();
     for (const Prefix& p : kPrefixes) PxFileServerUnassign(p.letter);
     PadExit();

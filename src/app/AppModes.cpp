@@ -19,7 +19,7 @@ VlTask* NewEmptyMode()
 
 void AppRegisterModes()
 {
-    static const JvsConHooks jvsCon = {AppPowerOnInitExec, SetNextMainMode, RequestNextMode, nullptr};
+    static const JvsConHooks jvsCon = {AppPowerOnInitExec, SetNextMainMode, RequestNextMode};
     JvsCon_SetHooks(&jvsCon);
     ModeCtrl_SetPowerOnInit(AppPowerOnInitExec);
     ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });

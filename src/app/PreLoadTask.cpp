@@ -75,7 +75,9 @@ void PreLoadTask::Main()
             loading_ = 1;
         }
     }
-    if (loading_ && DataMgr_IsLoadDataBank(preLoadBankList[bank_index_].bank)) {
+    // A bank that failed to load counts as done: its entry has logged why.
+    if (loading_ && (DataMgr_IsLoadDataBank(preLoadBankList[bank_index_].bank) ||
+                     DataMgr_IsFailDataBank(preLoadBankList[bank_index_].bank))) {
         JobMgr_ReqEntryGarbageCollection();
         loading_ = 0;
         ++bank_index_;

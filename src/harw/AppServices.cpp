@@ -5,6 +5,7 @@
 #include "pgswap.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -65,4 +66,17 @@ int AppTouchFlagFile(const char* path)
     const int r = futimens(fd, nullptr);
     close(fd);
     return r == 0 ? 0 : -1;
+}
+
+std::string AppEnterProgramDir()
+{
+    char path[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return std::string();
+    path[n] = 0;
+    std::string dir(path);
+    const size_t slash = dir.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    dir.resize(slash == 0 ? 1 : slash);
+    return chdir(dir.c_str()) == 0 ? dir : std::string();
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include "PxTypes.h"
 
+#include <string>
+
 extern PxUint32 bHaveJvs;     // the cabinet has JVS I/O hardware
 extern PxUint32 bEnableJvs;   // JVS traffic is enabled
 extern PxUint32 bTestMode;    // started as a test-mode run
@@ -23,3 +25,9 @@ void AppGarbageCollectionAlways();
 // following a link; a missing directory is not an error. 0 on success.
 int AppTouchFlagFile(const char* path);
 constexpr const char APP_FLAG_FILE[] = "/tmp/volkboot/test";
+
+// The program works in its own directory, as on the cabinet, so the data tree
+// ("../fs/") and the cabinet state ("state/") are found wherever it was
+// started from. The directory, or empty (nothing changed) when the program's
+// own path cannot be read.
+std::string AppEnterProgramDir();

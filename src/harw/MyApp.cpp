@@ -57,7 +57,12 @@ PxBool MyApp::Finalize()
     return PX_TRUE;
 }
 
-PxBool MyApp::BeginFrame() { return DrovaneApplication::BeginFrame(); }
+PxBool MyApp::BeginFrame()
+{
+    const PxBool r = DrovaneApplication::BeginFrame();
+    // Debug configuration: DvDCpuMeterBeginFrame joins here with the render system's CPU-load meter.
+    return r;
+}
 
 PxBool MyApp::EndFrame()
 {
@@ -66,8 +71,11 @@ PxBool MyApp::EndFrame()
     // The window is the simulated cabinet's screen and panel.
     HbbPanelFeedFromServers(GetWidth(), GetHeight());
     if (jvs) JvsMgr_ArcadeServerExecute();
+    // Debug configuration: DvDCpuMeterEndFrame joins here with the render system's CPU-load meter.
     DvSystemEndFrame();
     SwapBuffers();
+    // Debug configuration: AppMeasureLoadExec(0) joins here with the developer tools' load measure.
+    // Debug configuration: the CPU-load meter's marks 0xFF39B54A and 0xFFFFF799 join here with the meter.
     if (jvs) JvsMgr_ArcadeServerIdleExecute();
     FrameRateMgr_ExecServer();
     return r;

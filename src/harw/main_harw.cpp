@@ -6,6 +6,7 @@
 #include "FrameRateMgr.h"
 #include "HbbSimHost.h"
 #include "JvsMgr.h"
+#include "KitFramework.h"
 #include "MyApp.h"
 #include "PxError.h"
 #include "Resolution.h"
@@ -15,9 +16,17 @@
 #endif
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv)
 {
+    // The framework's output comes up with the window; raise it now, so the
+    // start-up's own messages (the cabinet's files, the command line) are seen.
+    _pxErrorSystemInit();
+    const std::string programDir = AppEnterProgramDir();
+    if (programDir.empty())
+        fprintf(stderr, "shooter: the program's own directory cannot be found; ../fs/ is read from here\n");
+
     static const UserAppHooks hooks = {AppInit, AppMain, AppExit, AppFinishApplication};
     UserSetAppHooks(&hooks);
 #if PX_DEBUG
@@ -30,8 +39,13 @@ int main(int argc, char** argv)
     // switch-bank settings) lives in "state" beside the binary.
     HbbSimConfig cabinet;
     cabinet.stateDir = HbbSimDefaultStateDir();
-    if (cabinet.stateDir.empty() || !HbbSimInstall(cabinet))
-        fprintf(stderr, "shooter: the simulated cabinet could not set up its state directory\n");
+    if (cabinet.stateDir.empty())
+        fprintf(stderr, "shooter: the program's own path cannot be read; the simulated cabinet is not started\n");
+    else if (!HbbSimInstall(cabinet))
+        fprintf(stderr, "shooter: the simulated cabinet is not started (see the message above); no board\n");
+
+    // The middleware stand-in plays silently: it tells what it starts instead.
+    KitSetPlayReport([](void*, const char* line) { PxLogPrint("(KIT) %s", line); }, nullptr);
 
     static const JvsMgrAppHooks jvsHooks = {AppCheckJvsHave, AppSetJvsEnable, AppCheckJvsEnable, AppIsTestModeRun};
     JvsMgr_SetAppHooks(&jvsHooks);
@@ -43,8 +57,9 @@ int main(int argc, char** argv)
     AppScanTestModeArg(argc, argv);
 
     if (!SetInitialResolution(argc, argv)) {
+        // A switch bank that did not start leaves its byte cleared: vga.
         const PxSint32 dipsw = JvsMgr_GetDipswData();
-        if (dipsw >= 0) SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(dipsw)));
+        SetResolutionType(ResolutionTypeFromSwitchBank(dipsw >= 0 ? PxUint8(dipsw) : 0));
     }
 
     PxUint32 winW = 0, winH = 0, crtW = 0, crtH = 0;

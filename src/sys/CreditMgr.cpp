@@ -6,6 +6,7 @@
 #include "ModeCtrl.h"
 #include "PxArcade.h"
 #include "PxError.h"
+#include "sound/SoundMgr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,12 +20,6 @@ namespace {
 // ---- module state ----
 CreditMgrHooks s_hooks{};
 PxBool s_waitContinueReported = 0;
-
-void PlaySound(PxSint32 request)
-{
-    if (s_hooks.soundPlay) s_hooks.soundPlay(request);
-    else PxLogPrint("CreditMgr: no sound manager for request %d\n", request);
-}
 
 void NotifyGame(PxSint32 message)
 {
@@ -215,8 +210,8 @@ void CCreditMgr::ExecServer()
         }
         if (m_CoinCreditUpdateFlag) {
             const PxUint8 sound = TakeSound();
-            if (sound == JX_CREDIT_SOUND_COIN) PlaySound(SND_SYS_COIN_01);
-            else if (sound == JX_CREDIT_SOUND_CREDIT) PlaySound(SND_SYS_COIN_02);
+            if (sound == JX_CREDIT_SOUND_COIN) SoundMgr_Play(SND_SYS_COIN_01);
+            else if (sound == JX_CREDIT_SOUND_CREDIT) SoundMgr_Play(SND_SYS_COIN_02);
         }
         if (changed) LoadData();
     }

@@ -8,13 +8,9 @@
 #include "jxCredit.h"
 #include "task/VlTask.h"
 
-constexpr PxSint32 SND_SYS_COIN_01 = 395;   // a coin that did not complete a credit
-constexpr PxSint32 SND_SYS_COIN_02 = 396;   // a credit added
-
-// Services of the layers above (sound manager, game manager, players) and the
-// debug print, registered by them; a missing one reports each use.
+// Services of the layers above (game manager, players) and the debug print,
+// registered by them; a missing one reports each use.
 struct CreditMgrHooks {
-    void (*soundPlay)(PxSint32 request);                                   // SoundMgr_Play
     void (*gmNotifyMessage)(PxSint32 message);                             // GmMgr_NotifyMessage
     void (*plSendMessage)(PxSint32 to, PxSint32 message, PxSint32 a, PxSint32 b);   // PlMgr_SendMessage
     PxBool (*plIsWaitContinue)(PxSint32 pid);                             // PlMgr_IsWaitContinue

@@ -81,6 +81,7 @@ void CDataManager::Init()
     if (hooks.TextureSetLoadBackGround) hooks.TextureSetLoadBackGround(PX_TRUE, PX_FALSE);
     m_EnableFetchShader = 0;
     m_reportedKinds = 0;
+    for (PxBool& failed : m_entryFailed) failed = PX_FALSE;
 }
 
 void CDataManager::Finish()
@@ -345,6 +346,11 @@ PxBool DataMgr_IsLoadDataBank(PxSint32 bank)
 {
     const DATABANKENTRYINFO* info = Info(bank);
     return info && info->EntryStatus() == DATABANK_ENTRY_LOADED;
+}
+
+PxBool DataMgr_IsFailDataBank(PxSint32 bank)
+{
+    return Info(bank) && g_pDataMgr->IsEntryFailed(bank);
 }
 
 PxSint32 DataMgr_GetLoadDataBankNum()

@@ -40,6 +40,7 @@ struct DATABANKDATAELM {
     void*                  pData;      // the created object by kind, or null
     PxUint32               Kind;       // 0 when empty
     const DataKindHandler* pHandler;   // the handler that made it; null: a CDataContainer
+    PxBool                 bNotMade;   // an engine kind with no handler: pData stays null
 };
 
 struct DATABANKDVOBJECT3DELM {
@@ -95,6 +96,7 @@ public:
     PxSint32 EnableFetchShader(PxSint32 flag) { m_EnableFetchShader = flag; return flag; }
     PxBool IsAllFreeNow() const { return m_allFreeNowFlag; }
     PxSint32 GetStatus() const { return m_CurJob.Status; }   // the step of the current job; -1 idle
+    PxBool IsEntryFailed(PxSint32 bank) const { return m_entryFailed[bank]; }   // bank 0..147
 
 private:
     struct CurJob {
@@ -126,6 +128,7 @@ private:
     PxSint32 DoAJob_All_Free00();
     PxUint32 _entry1Data(PxChunk* chunk, DATABANKDATAELM* elm);
     void _entry1DTTB(PxChunk* chunk, DATABANKDATAELM* elm);
+    void NotMade(DATABANKDATAELM* elm);   // an engine kind without its maker; logged once a kind
     void _entryBankObject3D();
     void _entry1Object3D(PxSint32 object, PxSint32 model, PxSint32 texture);
     void DoFetchObject3D();
@@ -140,7 +143,8 @@ private:
     EntryWork m_EntryWork;
     PxBool    m_allFreeNowFlag;
     PxSint32  m_EnableFetchShader;
-    PxUint32  m_reportedKinds;   // kinds already logged as kept as chunk data
+    PxUint32  m_reportedKinds;   // kinds already logged as not made
+    PxBool    m_entryFailed[DATA_BANK_NUM];   // the bank's last entry ended without loading it
 };
 
 extern CDataManager* g_pDataMgr;
@@ -166,6 +170,10 @@ PxSint32 DataMgr_GetObject3DTextureID(DbObjNo32 no);
 DvObject3D* DataMgr_DuplicateObject3D(PxSint32 bank, PxSint32 object);
 DvObject3D* DataMgr_DuplicateObject3D(DbObjNo32 no);
 PxBool DataMgr_IsLoadDataBank(PxSint32 bank);
+// True when the bank's last entry ended without loading it (the file missing
+// or unreadable, a bad archive, an object in error), until it is requested
+// again: a caller waiting for the bank counts it as done.
+PxBool DataMgr_IsFailDataBank(PxSint32 bank);
 PxSint32 DataMgr_GetLoadDataBankNum();                      // -1
 PxBool DataMgr_IsAllFreeNow();
 PxSint32 DataMgr_SetShaderDrawObjFlagTbl(PxSint32 bank, const PxUint64* table);

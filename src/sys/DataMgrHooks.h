@@ -5,8 +5,12 @@
 // background state, shader flag tables, the VR texture table, the fetch
 // pre-draw). Each subsystem registers at start-up, before banks load.
 //
-// A kind with no handler keeps its chunk data in a CDataContainer, owned and
-// freed by the manager like any object; each such kind is logged once.
+// The container kinds keep their chunk data in a CDataContainer, owned and
+// freed by the manager like any object. The kinds that become engine objects
+// (models, motions, textures, cameras, lights ...) are not made until their
+// handler is registered: the element stays empty and the 3-D object ids
+// answer -1 for it, so no caller takes chunk data for a model. Each such kind
+// is logged once.
 // A hook left null answers as if the service had nothing to do.
 #pragma once
 #include "PxChunk.h"
@@ -47,7 +51,6 @@ struct DataMgrEngineHooks {
     const PxUint64* (*GetDrawObjShaderFlagTbl)(PxSint32 shaderFlagType);
     const PxUint64* (*GetDefaultDrawObjShaderFlagTbl)();
     void (*SetShaderFlagTable)(const PxUint64* table);
-    PxSint32 (*GetBankVRTexId)(PxSint32 bank, PxSint32 object);   // -2: no object; absent: -1
     // The fetch pre-draw: Begin and End bracket the objects of one bank.
     void (*FetchBegin)();
     void (*FetchObject3D)(DvObject3D* object, PxSint32 bank, PxSint32 objectNo);

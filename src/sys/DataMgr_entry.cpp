@@ -12,6 +12,7 @@
 #include "PxMemory.h"
 #include "PxTimer.h"
 #include "SysMain.h"
+#include "SysUtil.h"
 
 #include <cstdio>
 
@@ -40,6 +41,7 @@ PxSint32 CDataManager::DoAJob_Entry00()
         return JOB_STATUS_NOWORK;
     }
     PxLogPrint("entry : %s\n", BankName(bank));
+    m_entryFailed[bank] = PX_FALSE;
     info.SetEntryStatus(DATABANK_ENTRY_LOADING);
     m_EntryWork = EntryWork{};
     m_EntryWork.DataBankNo = bank;
@@ -123,13 +125,14 @@ PxUint32 CDataManager::_entry1Data(PxChunk* chunk, DATABANKDATAELM* elm)
         }
         return elm->Kind;
     }
-    // The kinds that become engine objects; the others are always containers.
+    // The kinds that become engine objects are not made without their maker;
+    // the others are always containers.
     const PxUint32 k = elm->Kind;
     const bool engineKind = k <= DATA_KIND_DTSF || k == DATA_KIND_DCAM || k == DATA_KIND_DLIT ||
                             k == DATA_KIND_DMMT || k == DATA_KIND_DMRT || k == DATA_KIND_DDDM || k == DATA_KIND_VMDL;
-    if (engineKind && !(m_reportedKinds & (1u << kind))) {
-        m_reportedKinds |= 1u << kind;
-        PxLogPrint("CDataManager : no object maker for kind %d, kept as chunk data\n", kind);
+    if (engineKind) {
+        NotMade(elm);
+        return elm->Kind;
     }
     auto* container = new CDataContainer(chunk);
     PX_ASSERT(container->GetData() != nullptr || container->CheckError());
@@ -149,12 +152,17 @@ void CDataManager::_entry1DTTB(PxChunk* chunk, DATABANKDATAELM* elm)
         elm->pHandler = elm->pData ? handler : nullptr;
         return;
     }
-    if (!(m_reportedKinds & (1u << DATA_KIND_DTTB))) {
-        m_reportedKinds |= 1u << DATA_KIND_DTTB;
-        PxLogPrint("CDataManager : no object maker for kind %d, kept as chunk data\n", int(DATA_KIND_DTTB));
-    }
-    elm->pData = new CDataContainer(chunk);
+    NotMade(elm);
+}
+
+void CDataManager::NotMade(DATABANKDATAELM* elm)
+{
+    elm->pData = nullptr;
     elm->pHandler = nullptr;
+    elm->bNotMade = PX_TRUE;
+    if (m_reportedKinds & (1u << elm->Kind)) return;
+    m_reportedKinds |= 1u << elm->Kind;
+    PxLogPrint("CDataManager : no object maker for kind %d, its chunks are not made\n", int(elm->Kind));
 }
 
 PxSint32 CDataManager::DoAJob_Entry02_01()
@@ -219,8 +227,9 @@ void CDataManager::_entry1Object3D(PxSint32 object, PxSint32 model, PxSint32 tex
     DATABANKDVOBJECT3DELM& o = info.pObject3D[object];
     o = DATABANKDVOBJECT3DELM{nullptr, -1, -1};
     const PxSint32 n = PxSint32(info.DataNum);
-    if (!ChkPermissibleId(model, n, 0)) return;
-    const bool textureValid = ChkPermissibleId(texture, n, 0);
+    // A model or texture whose kind has no maker was not made: no id for it.
+    if (!ChkPermissibleId(model, n, 0) || info.pData[model].bNotMade) return;
+    const bool textureValid = ChkPermissibleId(texture, n, 0) && !info.pData[texture].bNotMade;
     o.ModelId = PxSint16(model);
     o.TextureId = textureValid ? PxSint16(texture) : PxSint16(-1);
     const DataMgrEngineHooks& hooks = DataMgr_GetEngineHooks();
@@ -239,7 +248,6 @@ void CDataManager::_entryBankObject3D()
         return;
     }
     for (PxUint32 i = 0; i < info.Object3DNum; ++i) info.pObject3D[i] = DATABANKDVOBJECT3DELM{nullptr, -1, -1};
-    const DataMgrEngineHooks& hooks = DataMgr_GetEngineHooks();
     const PxUint32 n = info.DataNum;
     PxUint32 mc = 0, tc = 0;
     for (PxUint32 i = 0; i < info.Object3DNum; ++i) {
@@ -250,7 +258,7 @@ void CDataManager::_entryBankObject3D()
             _entry1Object3D(PxSint32(i), PxSint32(mc), PxSint32(tc));
             if (tc < n) ++tc;
         } else {
-            const PxSint32 tex = hooks.GetBankVRTexId ? hooks.GetBankVRTexId(m_EntryWork.DataBankNo, PxSint32(i)) : -1;
+            const PxSint32 tex = GetBankVRTexId(m_EntryWork.DataBankNo, PxSint32(i));
             if (tex != -2) _entry1Object3D(PxSint32(i), PxSint32(mc), tex);
         }
         ++mc;
@@ -301,6 +309,7 @@ PxSint32 CDataManager::DoAJob_Entry02_02()
 PxSint32 CDataManager::FinishEntry(PxBool ok)
 {
     DATABANKENTRYINFO& info = *m_EntryWork.pEntryInfo;
+    m_entryFailed[m_EntryWork.DataBankNo] = !ok;
     if (ok) {
         info.SetEntryStatus(DATABANK_ENTRY_LOADED);
     } else {

@@ -4,6 +4,7 @@
 #include "JvsMgr.h"
 #include "PxArcade.h"
 #include "PxError.h"
+#include "sound/SoundMgr.h"
 
 #include <cmath>
 
@@ -231,7 +232,7 @@ void JvsCon_SetHooks(const JvsConHooks* hooks) { s_conHooks = hooks; }
 
 CJvsCon::CJvsCon(VlTask* parent) : VlTask(parent), m_Counter(0), m_Phase(0)
 {
-    if (s_conHooks && s_conHooks->soundClearOnGame) s_conHooks->soundClearOnGame();
+    SoundMgr_ClearOnGame();
 }
 
 void CJvsCon::Main()

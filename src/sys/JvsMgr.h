@@ -81,7 +81,6 @@ struct JvsConHooks {
     PxSint32 (*powerOnInitExec)(PxSint32 phase);   // the next phase; negative when all are done
     void (*setNextMode)(PxSint32 mode);
     void (*requestNextMode)();                     // the mode table's next mode
-    void (*soundClearOnGame)();
 };
 void JvsCon_SetHooks(const JvsConHooks* hooks);
 

@@ -5,6 +5,7 @@
 #include "PxTimer.h"
 #include "configure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,6 +39,8 @@ LEDTask::LEDTask(VlTask* parent, const char* tablePath) : VlTask(parent), m_prio
 {
     configure table;
     if (tablePath && table.loadFile(tablePath)) load(table);
+    else if (tablePath && table.errorLine() > 0)
+        PxErrorPrint("LEDTask: %s could not be read (line %zu has no value).", tablePath, table.errorLine());
     else
         PxErrorPrint("LEDTask: %s could not be read.", tablePath ? tablePath : "(null)");
     for (int p = 0; p < PLAYER_MAX; ++p) {
@@ -55,6 +58,38 @@ LEDTask::~LEDTask()
     if (g_pLEDTask == this) g_pLEDTask = nullptr;
 }
 
+namespace {
+
+// Whether the first `fields` comma-separated fields of a value are decimal
+// numbers (blanks around them allowed); a field that is not there is a 0.
+bool ReadableNumbers(const std::string& value, int fields)
+{
+    size_t at = 0;
+    for (int f = 0; f < fields && at <= value.size(); ++f) {
+        const size_t comma = std::min(value.find(',', at), value.size());
+        size_t i = at;
+        while (i < comma && (value[i] == ' ' || value[i] == '\t')) ++i;
+        if (i < comma && (value[i] == '+' || value[i] == '-')) ++i;
+        const size_t digits = i;
+        while (i < comma && value[i] >= '0' && value[i] <= '9') ++i;
+        const size_t end = i;
+        while (i < comma && (value[i] == ' ' || value[i] == '\t')) ++i;
+        if (end == digits || i != comma) return false;
+        at = comma + 1;
+    }
+    return true;
+}
+
+// A line whose numbers cannot be read is taken as C's atoi takes it, with a warning.
+void WarnUnreadable(const configure::section& s, const configure::section::item& item, int fields)
+{
+    if (ReadableNumbers(item.value, fields)) return;
+    PxErrorPrint("LEDTask: [%s] %s = %s: not %d numbers; what cannot be read counts as 0.", s.name().c_str(),
+                 item.key.c_str(), item.value.c_str(), fields);
+}
+
+}  // namespace
+
 void LEDTask::load(const configure& table)
 {
     m_patternList.clear();
@@ -67,6 +102,7 @@ void LEDTask::load(const configure& table)
             std::vector<command> steps;
             for (size_t k = 0; k < s.getItemCount(); ++k) {
                 const std::string& v = s.getItem(k).value;
+                WarnUnreadable(s, s.getItem(k), v.find(',') == std::string::npos ? 1 : 2);
                 const size_t comma = v.find(',');
                 const int bit = atoi(v.c_str());
                 const int ms = comma == std::string::npos ? bit : atoi(v.c_str() + comma + 1);
@@ -77,6 +113,7 @@ void LEDTask::load(const configure& table)
         if (Contains(s.name(), "event")) {
             for (size_t k = 0; k < s.getItemCount(); ++k) {
                 std::string v = s.getItem(k).value;
+                WarnUnreadable(s, s.getItem(k), 4);
                 LEDevent e;
                 e.priority = PxUint8(cutStrToInt(v));
                 e.pattern_matrix = PxUint8(cutStrToInt(v));

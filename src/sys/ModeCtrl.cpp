@@ -9,6 +9,7 @@
 #include "PxError.h"
 #include "PxTimer.h"
 #include "io/Pad.h"
+#include "sound/SoundMgr.h"
 
 #include <iterator>
 #include <vector>
@@ -230,6 +231,7 @@ void CModeCtrl::KillModeTask()
 
 void CModeCtrl::ModeChangeInit()
 {
+    SoundMgr_ClearOnGame();
     FrameRateMgr_ChangeFrameRate(5, 20);
     const PxUint32 seconds = PxUint32(PxTimerCountToMilli(GetPowerOnTimer()) / 1000u);
     PxUint32 d, h, m, s;

@@ -1,15 +1,17 @@
 // A reference-counted base: created with one reference; the last Release
-// deletes the object. The debug configuration stops on a reference taken
-// from a dead object and on destroying an object still referenced.
+// deletes the object. The debug configuration stops, through the C library's
+// assertion, on a reference taken from a dead object and on destroying an
+// object still referenced; release makes neither check.
 #pragma once
-#include "PxError.h"
 #include "PxTypes.h"
+
+#include <cassert>
 
 class ReferenceBase {
 public:
     void AddRef() const
     {
-        PX_ASSERT(m_ref > 0);
+        assert(m_ref>0);
         ++m_ref;
     }
     void Release() const
@@ -20,7 +22,7 @@ public:
 
 protected:
     ReferenceBase() = default;
-    virtual ~ReferenceBase() { PX_ASSERT(m_ref <= 0); }
+    virtual ~ReferenceBase() { assert(m_ref<=0); }
 
 private:
     mutable PxSint32 m_ref = 1;

@@ -13,7 +13,10 @@
 #include "Resolution.h"
 #include "harw/PxAdxSystem.h"
 #include "harw/PxThread.h"
+#include "sound/AfsMgr.h"
+#include "sound/SoundMgr.h"
 #include "System/qnSystem.h"
+#include "System/qnSystemGL.h"
 #include "Teskel.h"
 #include "task/VlTask.h"
 
@@ -117,8 +120,8 @@ void UserExit()
 
 void UserServerExecute(PxUint32 mask)
 {
-    // Untimed servers; the texture (0x2) and archive (0x10) servers join
-    // with their libraries.
+    // Untimed servers; the texture server (0x2) joins with its library.
+    if (!(mask & 0x10)) AfsMgr_ServerExecute();
     if (!(mask & 0x08)) PxFileServerExecute();
     if (!(mask & 0x04)) PxAdxSystemExecute();
     if (!(mask & 0x01)) TkServerExecute();
@@ -129,7 +132,7 @@ void UserServerExecute(PxUint32 mask)
     if (!(mask & 0x80)) JvsMgr_ExecServer();
     if (!(mask & 0x40)) ConfigMgr_ExecServer();
     if (!(mask & 0x20)) CreditMgr_ExecServer();
-    // The sound manager's server (0x100) joins with the sound manager.
+    if (!(mask & 0x100)) SoundMgr_ExecServer();
 }
 
 void SetExtraServerExecTimes(PxSint32 n) { ExtraServerExecTimes = n; }
@@ -200,9 +203,7 @@ void QNInit()
     GetResolution(&w, &h);
     QNS_CONFIG_GL config{PxSint32(w), PxSint32(h)};
     g_bEnableQN = 1;
-    // The screen set-up of the GL configuration; its GL half (extensions,
-    // projection upload) joins with the library's GL side.
-    qnConfigureScreen(&config);
+    qnConfigureSystemGL(&config);
 }
 
 void QNExit() { g_bEnableQN = 0; }

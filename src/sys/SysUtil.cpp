@@ -1,5 +1,6 @@
 // System glue utilities.
 #include "SysUtil.h"
+#include "PxError.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
 
@@ -50,6 +51,18 @@ void* ReadFileHeapStd(const char* path, size_t* psz)
     return block;
 }
 
+PxBool IsDataTreeName(const char* name)
+{
+    if (!name || !*name || *name == '/' || *name == '\\') return PX_FALSE;
+    for (const char* part = name;;) {
+        const char* end = part;
+        while (*end && *end != '/' && *end != '\\') ++end;
+        if (end - part == 2 && part[0] == '.' && part[1] == '.') return PX_FALSE;
+        if (!*end) return PX_TRUE;
+        part = end + 1;
+    }
+}
+
 char* toUnixPath(const char* str, char* dest)
 {
     if (!str) return nullptr;
@@ -83,4 +96,10 @@ PxWchar* UTF8toUTF16(PxWchar* utf16buf, size_t bufsz, const char* utf8)
     }
     if (bufsz > 0) *out = 0;
     return utf16buf;
+}
+
+PxSint32 GetBankVRTexId(PxSint32, PxSint32)
+{
+    PX_ASSERT(0);
+    return -1;
 }

@@ -2,6 +2,7 @@
 // tab, CR, LF and bytes from 0x80 up are not printable.
 #include "configure.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -94,13 +95,17 @@ const kdistream& operator>>(const kdistream& in, std::string& out)
     return in;
 }
 
-bool configure::section::read(const std::string& t, size_t& pos)
+bool configure::section::read(const std::string& t, size_t& pos, size_t* badAt)
 {
     while (pos < t.size()) {
         std::string key = ReadKey(t, pos);
         if (key.empty()) return true;
+        const size_t keyEnd = pos;
         std::string value = ReadValue(t, pos);
-        if (value.empty()) return false;
+        if (value.empty()) {
+            *badAt = keyEnd;
+            return false;
+        }
         m_itemMap.push_back({std::move(key), std::move(value)});
     }
     return true;
@@ -151,6 +156,7 @@ void configure::clear()
 
 bool configure::loadFile(const char* path)
 {
+    m_errorLine = 0;
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     std::string text;
@@ -164,11 +170,14 @@ bool configure::loadFile(const char* path)
 bool configure::loadText(const std::string& text)
 {
     size_t pos = 0;
+    m_errorLine = 0;
     do {
         auto* s = new section(ReadSectionName(text, pos));
         m_sectionList.push_back(s);
-        if (!s->read(text, pos)) {
+        size_t badAt = 0;
+        if (!s->read(text, pos, &badAt)) {
             clear();
+            m_errorLine = 1 + size_t(std::count(text.begin(), text.begin() + long(badAt), '\n'));
             return false;
         }
     } while (pos < text.size());

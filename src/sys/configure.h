@@ -38,7 +38,7 @@ public:
 
     private:
         friend class configure;
-        bool read(const std::string& text, size_t& pos);
+        bool read(const std::string& text, size_t& pos, size_t* badAt);
         std::string m_name;
         std::vector<item> m_itemMap;
     };
@@ -54,6 +54,9 @@ public:
     bool loadFile(const char* path);
     // The same over text in memory.
     bool loadText(const std::string& text);
+    // The line (from 1) of the item that failed the last load; 0 after a load
+    // that parsed, or one that could not open its file.
+    size_t errorLine() const { return m_errorLine; }
     size_t getSectionCount() const { return m_sectionList.size(); }
     const section& getSection(size_t i) const { return *m_sectionList.at(i); }
     // The first section of that name, or the shared empty section "dummy".
@@ -61,6 +64,7 @@ public:
 
 private:
     std::vector<section*> m_sectionList;
+    size_t m_errorLine = 0;
 };
 
 template <>

@@ -1,4 +1,6 @@
 #include "AppMain.h"
+#include "BriCallFunc.h"
+#include "KalvretFile.h"
 #include "FrameRateMgr.h"
 #include "PxTimer.h"
 #include "PxFileServer.h"
@@ -39,6 +41,9 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     ASSERT_TRUE(PxPadServerInitLibrary());
     ASSERT_TRUE(PxPadServerInit());
     ASSERT_TRUE(AppInit());
+    // The route natives and the level runtime's file-server table are in place.
+    EXPECT_FALSE(BriIsSeamCallFunc(10));
+    EXPECT_STREQ(KalvretGetFileServerLetter(2), "BGM+");
     new PassTask(g_TaskSystem);
     PadUpdate();
     clock.Advance(16666 * 3);   // a frame that took three video frames

@@ -47,3 +47,34 @@ TEST_F(StartUpFixture, PreloadLoadsTheResidentBanksThenAsksForTheNextMode)
     EXPECT_EQ(ctrl->GetMode(), MAINMODE_ADVER);
     EXPECT_EQ(ctrl->pMode, nullptr);
 }
+
+// A missing and a broken resident bank: each is reported once, counts as done
+// for the wait, and the preload goes on to the next mode.
+TEST_F(StartUpFixture, PreloadGoesOnPastBanksThatFailToLoad)
+{
+    WriteBanksOfTypes({0, 1});
+    std::filesystem::remove(dir_ / "object_SovietSoldier01.bnk");                          // bank 19
+    std::ofstream(dir_ / "object_SovietSoldier02.bnk", std::ios::trunc) << "not an archive";   // bank 20
+    ConfigMgr_Init(640, 480);
+    ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
+    ModeCtrl_SetCreator(MAINMODE_ADVER, nullptr);
+    auto* ctrl = new CModeCtrl(system_, MainModeInitFuncTbl, MAINMODE_PRELOAD);
+    auto* task = static_cast<PreLoadTask*>(ctrl->pMode);
+    ASSERT_NE(task, nullptr);
+    out_.Clear();
+    int frames = 0;
+    for (; !task->IsDone() && frames < 5000; ++frames) Frame();
+    ASSERT_TRUE(task->IsDone()) << "stalled at bank " << task->GetBankIndex();
+    EXPECT_EQ(DataMgr_GetLoadDataBankNum(), 90);
+    EXPECT_FALSE(DataMgr_IsLoadDataBank(19));
+    EXPECT_FALSE(DataMgr_IsLoadDataBank(20));
+    for (const char* line : {"couldn't init databank (object_SovietSoldier01,-1)\n",
+                             "couldn't init databank (object_SovietSoldier02,-1)\n"}) {
+        const std::string& t = out_.Text();
+        const size_t at = t.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        EXPECT_EQ(t.find(line, at + 1), std::string::npos) << line;
+    }
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(ctrl->GetMode(), MAINMODE_ADVER);
+}

@@ -126,11 +126,19 @@ TEST(qnClip, ObjectTestUsesTheRootTransform)
 
 TEST(qnClip, ExtensionNamesMatchOnlyWhole)
 {
-    const char* list = "GL_ARB_multitexture GL_NV_half_float_extended GL_EXT_fog_coord";
-    EXPECT_FALSE(qnIsExtensionSupported(list, "GL_NV_half_float"));
-    EXPECT_TRUE(qnIsExtensionSupported(list, "GL_EXT_fog_coord"));
-    EXPECT_TRUE(qnIsExtensionSupported(list, "GL_ARB_multitexture"));
-    // a later whole occurrence still counts
-    EXPECT_TRUE(qnIsExtensionSupported("GL_NV_half_floatX GL_NV_half_float", "GL_NV_half_float"));
-    EXPECT_FALSE(qnIsExtensionSupported("", "GL_NV_half_float"));
+    struct Case { const char* list; const char* name; bool want; };
+    const Case cases[] = {
+        {"GL_ARB_multitexture GL_NV_half_float_extended GL_EXT_fog_coord", "GL_NV_half_float", false},
+        {"GL_ARB_multitexture XGL_NV_half_float GL_EXT_fog_coord", "GL_NV_half_float", false},
+        {"XGL_NV_half_float", "GL_NV_half_float", false},
+        {"GL_ARB_multitexture GL_EXT_fog_coord", "GL_EXT_fog_coord", true},
+        {"GL_ARB_multitexture GL_EXT_fog_coord", "GL_ARB_multitexture", true},
+        {"GL_NV_half_floatX GL_NV_half_float", "GL_NV_half_float", true},   // a later whole occurrence
+        {"XGL_NV_half_float GL_NV_half_float ", "GL_NV_half_float", true},
+        {"GL_NV_half_float", "GL_NV_half_float", true},
+        {"", "GL_NV_half_float", false},
+        {"GL_NV_half_float", "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qnIsExtensionSupported(c.list, c.name) == QNE_TRUE, c.want) << c.list << " / " << c.name;
 }

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +53,6 @@ std::vector<std::string> g_destroyed;
 PxFakeClock* g_clock = nullptr;
 PxUint64 g_createMicro = 0;   // clock advance per created object
 bool g_textureBusy = false;
-PxSint32 g_vrTex = -1;
 
 void* CreateMade(PxChunk* chunk, const DataKindCreateInfo* info)
 {
@@ -90,7 +90,6 @@ void DestroyObj(DvObject3D* o)
     delete reinterpret_cast<FakeObject3D*>(o);
 }
 PxBool TextureBusy() { return g_textureBusy; }
-PxSint32 VrTex(PxSint32, PxSint32) { return g_vrTex; }
 
 class DataMgrTest : public ::testing::Test {
 protected:
@@ -112,7 +111,6 @@ protected:
         g_destroyed.clear();
         g_createMicro = 0;
         g_textureBusy = false;
-        g_vrTex = -1;
         JobMgr_Init();
         DataMgr_Init();
         out_.Clear();
@@ -163,7 +161,6 @@ protected:
         hooks.CreateObject3D = &CreateObj;
         hooks.DestroyObject3D = &DestroyObj;
         hooks.TextureServerBusy = &TextureBusy;
-        hooks.GetBankVRTexId = &VrTex;
         DataMgr_SetEngineHooks(&hooks);
         DataMgr_Init();   // picks up the hooks
     }
@@ -285,20 +282,19 @@ TEST_F(DataMgrTest, ListsEndTheChunkStep)
 TEST_F(DataMgrTest, ModelsPairWithTheIndexTexturesInOrderAndIndexTexturesUseTheirListsTexture)
 {
     InstallEngine();
-    g_vrTex = -2;
-    // list 0: texture, model, index, model; list 1: model, index (no full texture), VR model.
+    // list 0: texture, model, index, model; list 1: model, index (no full texture).
     Bytes empty = Data(8, 0xEE);
     WriteBank(kBank, {{C("DTEX", 8, 0x10), C("DMDL", 8, 0x20), C("DTTB", 8, 0x30), C("DMDL", 8, 0x40)},
-                      {C("DMDL", 8, 0x50), chunkfile::Chunk("DTTB", empty), C("VMDL", 8, 0x60)}});
+                      {C("DMDL", 8, 0x50), chunkfile::Chunk("DTTB", empty)}});
     Load(kBank);
     ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
-    ASSERT_EQ(DataMgr_GetObject3DNum(kBank), 4);
+    ASSERT_EQ(DataMgr_GetObject3DNum(kBank), 3);
     struct Want {
         PxSint32 model, texture;
         bool object;
     };
-    const Want want[] = {{1, 2, true}, {3, 5, true}, {4, -1, true}, {-1, -1, false}};
-    for (PxSint32 i = 0; i < 4; ++i) {
+    const Want want[] = {{1, 2, true}, {3, 5, true}, {4, -1, true}};
+    for (PxSint32 i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(DataMgr_GetObject3DModelID(kBank, i), want[i].model);
         EXPECT_EQ(DataMgr_GetObject3DTextureID(kBank, i), want[i].texture);
@@ -323,7 +319,7 @@ TEST_F(DataMgrTest, ModelsPairWithTheIndexTexturesInOrderAndIndexTexturesUseThei
     JobMgr_ReqFreeDataBank(kBank, 0);
     JobMgr_Flush();
     // Objects first, then the elements, each from the last to the first.
-    EXPECT_EQ(g_destroyed, (std::vector<std::string>{"OBJ", "OBJ", "OBJ", "VMDL", "DMDL", "DMDL", "DTTB", "DMDL", "DTEX"}));
+    EXPECT_EQ(g_destroyed, (std::vector<std::string>{"OBJ", "OBJ", "OBJ", "DMDL", "DMDL", "DTTB", "DMDL", "DTEX"}));
     EXPECT_EQ(DataMgr_GetObject3DNum(kBank), 0);
 }
 
@@ -363,29 +359,80 @@ TEST_F(DataMgrTest, TextureChunksWaitWhileTheTextureSystemIsBusy)
     EXPECT_EQ(g_made.size(), 1u);
 }
 
-TEST_F(DataMgrTest, EngineKindsWithoutAHandlerAreKeptAsChunkDataAndReportedOnce)
+TEST_F(DataMgrTest, EngineKindsWithoutAMakerAreNotMadeAndAnswerNoIds)
 {
-    WriteBank(kBank, {{C("DMDL", 8, 1), C("DMDL", 8, 2), C("DMOT", 8, 3), C("DTTB", 8, 4)}});
+    WriteBank(kBank, {{C("DMDL", 8, 1), C("DMDL", 8, 2), C("DMOT", 8, 3), C("DTTB", 8, 4), C("DCCL", 8, 5)}});
     Load(kBank);
     ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
+    const PxUint32 kinds[] = {DATA_KIND_DMDL, DATA_KIND_DMDL, DATA_KIND_DMOT, DATA_KIND_DTTB};
     for (PxSint32 i = 0; i < 4; ++i) {
-        auto* c = static_cast<CDataContainer*>(DataMgr_GetData(kBank, i));
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(static_cast<uint8_t*>(c->GetData())[0], i + 1);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(DataMgr_GetData(kBank, i), nullptr);
+        EXPECT_EQ(DataMgr_GetKind(kBank, i), kinds[i]);
     }
+    EXPECT_NE(DataMgr_GetData(kBank, 4), nullptr);   // a container kind is always made
     const std::string& t = out_.Text();
-    const std::string model = "no object maker for kind 1, kept as chunk data\n";
+    const std::string model = "no object maker for kind 1, its chunks are not made\n";
     ASSERT_NE(t.find(model), std::string::npos);
     EXPECT_EQ(t.find(model, t.find(model) + 1), std::string::npos);
     EXPECT_NE(t.find("no object maker for kind 2,"), std::string::npos);
     EXPECT_NE(t.find("no object maker for kind 17,"), std::string::npos);
-    // Two models, no maker of 3-D objects: the pairing still numbers them.
+    EXPECT_EQ(t.find("no object maker for kind 6,"), std::string::npos);
+    // Two model slots, neither with a model or a texture behind it.
     EXPECT_EQ(DataMgr_GetObject3DNum(kBank), 2);
-    EXPECT_EQ(DataMgr_GetObject3DModelID(kBank, 0), 0);
-    EXPECT_EQ(DataMgr_GetObject3DTextureID(kBank, 0), 3);
-    EXPECT_EQ(DataMgr_GetObject3DTextureID(kBank, 1), -1);
-    EXPECT_EQ(DataMgr_GetObject3D(kBank, 0), nullptr);
+    for (PxSint32 i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(DataMgr_GetObject3DModelID(kBank, i), -1);
+        EXPECT_EQ(DataMgr_GetObject3DModelID(DbNo32Make(kBank, i)), -1);
+        EXPECT_EQ(DataMgr_GetObject3DTextureID(kBank, i), -1);
+        EXPECT_EQ(DataMgr_GetObject3D(kBank, i), nullptr);
+    }
 }
+
+TEST_F(DataMgrTest, AModelWithAMakerPairsWithNoTextureWhenTheIndexTexturesHaveNone)
+{
+    DataMgr_RegistKindHandler(DATA_KIND_DMDL, &kMadeHandler);
+    DataMgrEngineHooks hooks{};
+    hooks.CreateObject3D = &CreateObj;
+    hooks.DestroyObject3D = &DestroyObj;
+    DataMgr_SetEngineHooks(&hooks);
+    WriteBank(kBank, {{C("DMDL", 8, 1), C("DTTB", 8, 2)}});
+    Load(kBank);
+    ASSERT_EQ(DataMgr_GetObject3DNum(kBank), 1);
+    EXPECT_EQ(DataMgr_GetObject3DModelID(kBank, 0), 0);
+    EXPECT_EQ(DataMgr_GetObject3DTextureID(kBank, 0), -1);
+    auto* o = reinterpret_cast<FakeObject3D*>(DataMgr_GetObject3D(kBank, 0));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->model, DataMgr_GetData(kBank, 0));
+    EXPECT_EQ(o->texture, nullptr);
+}
+
+// Kind 21 asks the VR texture table, which has no rows.
+#if PX_DEBUG
+TEST_F(DataMgrTest, AVrModelStopsTheDebugConfigurationAtTheTablesAssertion)
+{
+    InstallEngine();
+    WriteBank(kBank, {{C("VMDL", 8, 1)}});
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);   // the assertion prints on standard output
+            Load(kBank);
+        },
+        "ASSERT! \"0\" on file .*SysUtil.cpp");
+}
+#else
+TEST_F(DataMgrTest, AVrModelGetsNoTexture)
+{
+    InstallEngine();
+    WriteBank(kBank, {{C("DTTB", 8, 1), C("VMDL", 8, 2)}});
+    Load(kBank);
+    ASSERT_EQ(DataMgr_GetObject3DNum(kBank), 1);
+    EXPECT_EQ(DataMgr_GetObject3DModelID(kBank, 0), 1);
+    EXPECT_EQ(DataMgr_GetObject3DTextureID(kBank, 0), -1);
+    ASSERT_NE(DataMgr_GetObject3D(kBank, 0), nullptr);
+    EXPECT_EQ(reinterpret_cast<FakeObject3D*>(DataMgr_GetObject3D(kBank, 0))->texture, nullptr);
+}
+#endif
 
 TEST_F(DataMgrTest, EntriesCountReferencesAndOnlyTheLastFreeOrAForcedOneFrees)
 {
@@ -456,11 +503,18 @@ TEST_F(DataMgrTest, AMissingOrBadBankFailsItsJobAndLeavesNothingLoaded)
         EXPECT_EQ(DataMgr_GetDataNum(kBank), 0u);
         EXPECT_NE(out_.Text().find("couldn't init databank (object_SovietSoldier01,-1)\n"), std::string::npos);
         EXPECT_EQ(g_made.size(), g_destroyed.size());
+        EXPECT_TRUE(DataMgr_IsFailDataBank(kBank));   // a waiter counts it as done
     }
-    // The same bank loads once its file is good.
+    // The same bank loads once its file is good; a new request clears the failure.
     WriteBank(kBank, good);
-    Load(kBank);
+    JobMgr_ReqEntryDataBank(kBank, 0, 0);
+    JobMgr_DoAJob();
+    EXPECT_FALSE(DataMgr_IsFailDataBank(kBank));
+    JobMgr_Flush();
     EXPECT_TRUE(DataMgr_IsLoadDataBank(kBank));
+    EXPECT_FALSE(DataMgr_IsFailDataBank(kBank));
+    EXPECT_FALSE(DataMgr_IsFailDataBank(-1));
+    EXPECT_FALSE(DataMgr_IsFailDataBank(DATA_BANK_NUM));
 }
 
 TEST_F(DataMgrTest, AnObjectInErrorFailsTheBankAndItsElementsAreDestroyed)
@@ -474,6 +528,7 @@ TEST_F(DataMgrTest, AnObjectInErrorFailsTheBankAndItsElementsAreDestroyed)
     EXPECT_NE(out_.Text().find("couldn't init databank (object_SovietSoldier01,1)\n"), std::string::npos);
     EXPECT_EQ(g_destroyed.size(), 3u);
     EXPECT_EQ(DataBankEntryInfo[kBank].Flag, 0u);
+    EXPECT_TRUE(DataMgr_IsFailDataBank(kBank));
 }
 
 TEST_F(DataMgrTest, TypeRequestsLoadAndFreeEveryBankOfTheType)

@@ -90,3 +90,26 @@ TEST(ReferenceBase, LastReleaseDeletes)
     c->Release();
     EXPECT_TRUE(gone);
 }
+
+TEST(SysUtil, NamesMustStayInsideTheDataTree)
+{
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"System.cbc", true},      {"sub/dir/a.sfd", true},    {"..a.sfd", true},      {"a..", true},
+        {"a/.../b", true},         {"../a.sfd", false},        {"a/../../b", false},   {"a/..", false},
+        {"..", false},             {"/etc/passwd", false},     {"\\x", false},         {"a\\..\\b", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsDataTreeName(c.name), c.inside ? PX_TRUE : PX_FALSE) << c.name;
+    EXPECT_EQ(IsDataTreeName(nullptr), PX_FALSE);
+}
+
+#if PX_DEBUG
+TEST(ReferenceBaseDeathTest, DestroyingAReferencedObjectFailsTheAssertion)
+{
+    bool gone = false;
+    EXPECT_DEATH({ Counted held(&gone); }, "Assertion `m_ref<=0' failed");
+}
+#endif

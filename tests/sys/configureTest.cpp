@@ -79,8 +79,14 @@ TEST(configure, EmptyValueFailsTheWholeLoad)
 {
     configure c;
     ASSERT_TRUE(c.loadText("[Z]\nz=1\n"));
+    EXPECT_EQ(c.errorLine(), 0u);
     EXPECT_FALSE(c.loadText("[A]\nk =   \n"));
     EXPECT_EQ(c.getSectionCount(), 0u);
+    EXPECT_EQ(c.errorLine(), 2u);   // the line of the item without a value
+    EXPECT_FALSE(c.loadText("; note\n[A]\na = 1\n\n[B]\nb=\nc = 2\n"));
+    EXPECT_EQ(c.errorLine(), 6u);
+    ASSERT_TRUE(c.loadText("[Z]\nz=1\n"));
+    EXPECT_EQ(c.errorLine(), 0u);
 }
 
 TEST(configure, NoBracketGivesOneEmptySection)

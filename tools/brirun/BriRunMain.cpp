@@ -9,6 +9,7 @@
 #include "KalvretNativeData.h"
 #include "PxError.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,31 @@ void ExitOnStop()
     _Exit(3);
 }
 
+constexpr const char kUsage[] =
+    "usage: brirun [--frames N] [--max-steps N] FILE.bribin\n"
+    "Runs a compiled script (from briasm) as a task for up to N frames (600)\n"
+    "and prints its log; the run ends with \"Script End\" when the code ends.\n"
+    "--max-steps bounds the instructions run in one frame (10000000; 0 none).\n"
+    "Exit status: 0 ended, 1 still running, 2 a bad command line, 3 stopped\n"
+    "(an assertion, a step bound, or a native function not built yet).\n";
+
+int Usage(const char* problem, const char* arg)
+{
+    if (problem) fprintf(stderr, "brirun: %s%s\n", problem, arg ? arg : "");
+    fputs(kUsage, stderr);
+    return 2;
+}
+
+// A whole non-negative decimal number, or false.
+bool Number(const char* text, unsigned long long* out)
+{
+    if (!text[0] || text[0] == '-' || text[0] == '+') return false;
+    char* end = nullptr;
+    errno = 0;
+    *out = strtoull(text, &end, 10);
+    return errno == 0 && *end == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -46,21 +72,29 @@ int main(int argc, char** argv)
     unsigned long long maxSteps = 10000000;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            frames = strtol(argv[++i], nullptr, 10);
-        } else if (strcmp(argv[i], "--max-steps") == 0 && i + 1 < argc) {
-            maxSteps = strtoull(argv[++i], nullptr, 10);
-        } else if (!file && argv[i][0] != '-') {
-            file = argv[i];
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "--frames") == 0 || strcmp(argv[i], "--max-steps") == 0) {
+            unsigned long long n = 0;
+            if (i + 1 >= argc || !Number(argv[i + 1], &n)) return Usage("a number must follow ", argv[i]);
+            if (argv[i][2] == 'f') {
+                if (n > 0x7FFFFFFF) return Usage("too many frames: ", argv[i + 1]);
+                frames = long(n);
+            } else {
+                maxSteps = n;
+            }
+            ++i;
+        } else if (argv[i][0] == '-' || argv[i][0] == 0) {
+            return Usage("unknown option ", argv[i]);   // a file that begins with '-' is given as ./-name
+        } else if (file) {
+            return Usage("one file only, not also ", argv[i]);
         } else {
-            file = nullptr;
-            break;
+            file = argv[i];
         }
     }
-    if (!file || frames < 0) {
-        fprintf(stderr, "usage: brirun [--frames N] [--max-steps N] FILE.bribin\n");
-        return 2;
-    }
+    if (!file) return Usage(nullptr, nullptr);
     _pxErrorSystemInit();
     PxErrorSetOutputMode(PX_ERROR_OUTPUT_CALLBACK);
     PxErrorSetOutputCallback(ToStdout);

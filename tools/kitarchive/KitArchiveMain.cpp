@@ -3,11 +3,33 @@
 #include "KitArchiveWriter.h"
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: kitarchive OUT FILE...\n"
+    "Packs the files into the archive partition OUT; file ids follow the order\n"
+    "of the arguments, from 0.\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: kitarchive OUT FILE...\n");
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    // Names that begin with '-' are given as ./-name.
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-' || argv[i][0] == 0) {
+            fprintf(stderr, "kitarchive: unknown option %s\n", argv[i]);
+            fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (argc < 3) {
+        fputs(kUsage, stderr);
         return 2;
     }
     std::vector<std::vector<uint8_t>> files;

@@ -5,6 +5,7 @@
 #include "MkfsMedia.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -24,10 +25,25 @@ bool mkfs::WriteFile(const fs::path& path, const std::string& bytes)
     return true;
 }
 
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: shooter_mkfs DIRECTORY\n"
+    "Writes the sample data tree into DIRECTORY (created when missing): the data\n"
+    "banks, the pad assign file, the LED table, the sounds and movies.\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: shooter_mkfs <directory>\n");
+    if (argc == 2 && (strcmp(argv[1], "--help") == 0 || strcmp(argv[1], "-h") == 0)) {
+        fputs(kUsage, stdout);
+        return 0;
+    }
+    // A directory whose name begins with '-' is given as ./-name.
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == 0) {
+        if (argc == 2) fprintf(stderr, "shooter_mkfs: unknown option %s\n", argv[1]);
+        fputs(kUsage, stderr);
         return 2;
     }
     const fs::path root = argv[1];
@@ -44,6 +60,8 @@ int main(int argc, char** argv)
     ok = MkfsWriteMedia(root) && ok;
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
+    ok = mkfs::WriteShaders(root) && ok;
+    ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;
     return ok ? 0 : 1;

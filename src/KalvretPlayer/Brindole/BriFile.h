@@ -6,6 +6,7 @@
 #include "PxTypes.h"
 
 #include <cstddef>
+#include <memory>
 
 #define BRINDOLE_MAGIC_BYTE "BRI"
 constexpr PxUint32 CURRENT_BRINDOLE_VERSION = 4;
@@ -36,10 +37,15 @@ struct __attribute__((packed)) InstructBin {
 };
 static_assert(sizeof(InstructBin) == 8 && alignof(InstructBin) == 1 && offsetof(InstructBin, Param_) == 4);
 
+struct BriProgram;
+
 // A loaded image: all null when nothing is loaded. The loader has checked
 // that both sections lie inside the header's FileSize_.
 struct BriFile {
     const BriFileHeader* Header_ = nullptr;
     const InstructBin*   CodeSection_ = nullptr;
     const PxUint8*       StringSection_ = nullptr;
+    // The code decoded for the run loop (BriProgram.h); shared by every
+    // holder of the image and kept while one holds it.
+    std::shared_ptr<const BriProgram> Program_;
 };

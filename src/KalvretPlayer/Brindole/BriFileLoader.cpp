@@ -2,6 +2,7 @@
 // per-load blocks (debug) and the name-keyed pool (release).
 #include "BriFileLoader.h"
 
+#include "BriProgram.h"
 #include "KalvretAssert.h"
 
 #include <cstdio>
@@ -21,12 +22,14 @@ const BriFileIO* s_io = BriHostFileIO();
 // is aligned whatever the size of the image before it.
 constexpr PxUint32 AlignPool(PxUint32 offset) { return (offset + 7u) & ~7u; }
 
+// The image's pointers and its code decoded for the run loop, once per image.
 BriFile MakeBriFile(const PxUint8* image, const BriFileHeader& head)
 {
     BriFile file;
     file.Header_ = reinterpret_cast<const BriFileHeader*>(image);
     file.CodeSection_ = reinterpret_cast<const InstructBin*>(image + head.CodeSectionAddr_);
     file.StringSection_ = image + head.StringSectionAddr_;
+    file.Program_ = BriDecode(file.CodeSection_, head.CodeSectionSize_ >> 3);
     return file;
 }
 

@@ -42,6 +42,7 @@ public:
     void SetVal(const BriVMStackValue& rhs) { Word_ = rhs.Word_; }
 
     bool IsFloat() const { return GetAttr() == ATTR_FLOAT; }
+    bool IsInt() const { return (Word_ >> 32) == 0; }   // attribute 0 exactly
     PxUint8 GetAttr() const { return PxUint8(Word_ >> 32); }
     PxSint32 GetVal() const { return PxSint32(PxUint32(Word_)); }   // raw payload
     PxSint32 GetIntVal() const { return IsFloat() ? BriFloatToS32(Bits()) : GetVal(); }
@@ -133,6 +134,8 @@ public:
         pVarArr_[No].SetVal(Val);
     }
     PxUint32 GetSize() const { return ArrSize_; }
+    // The run loop reads and writes locals in place, inside GetSize().
+    BriVMStackValue* Data() const { return pVarArr_; }
 
 private:
     [[noreturn]] void IndexStop(PxUint32 No) const;

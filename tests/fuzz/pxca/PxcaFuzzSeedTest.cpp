@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -20,4 +23,17 @@ TEST(PxcaFuzz, SeedArchivesRunClean)
         seeds.push_back(Bytes(valid.begin(), valid.begin() + long(at)));
     }
     for (const Bytes& s : seeds) EXPECT_EQ(LLVMFuzzerTestOneInput(s.data(), s.size()), 0);
+}
+
+// The seed files: archives the fuzzer once crashed on, kept so they stay fixed.
+TEST(PxcaFuzz, SeedFilesRunClean)
+{
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PXCA_FUZZ_SEED_DIR)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << entry.path();
+        ++seeds;
+    }
+    EXPECT_GE(seeds, 3);
 }

@@ -167,6 +167,8 @@ TEST(PxChunkArray, ReaderRefusesWrongTagsAndBadOffsets)
         {"slot not on a word", 32, 42, 104},
         {"chunk data past the end", 44, 40, 104},
         {"chunk headsize below 16", 48, 4, 104},
+        {"two slots share a chunk", 36, 40, 104},
+        {"a chunk overlaps the one before", 36, 60, 104},
     };
     for (const Case& c : cases) {
         Bytes b = good;
@@ -217,6 +219,45 @@ TEST(PxChunkArray, RegistryHooksRunOncePerRelocation)
     EXPECT_EQ(s_inits, 6);
     EXPECT_EQ(copy[13], 0);   // the copy is in file form
     EXPECT_EQ(stream.Archive()->systemflag & PX_CHUNK_SYSTEMFLAG_RELOCATED, 0x100);
+}
+
+int s_releases;
+PxBool CountRelease(PxChunk*, PxChunkUtility*, void*, PxUint32) { return ++s_releases, PX_TRUE; }
+
+// An outer archive whose bytes carry the relocated mark holds an inner one,
+// also marked, whose list table runs far past its end. Initialising the outer
+// skips the hooks (it counts as relocated), so nothing ever checked the inner
+// one: the release walk and the queries must not trust its mark.
+TEST(PxChunkArray, AMarkFromTheFileVouchesForNoInnerArchive)
+{
+    const Bytes a = chunkfile::Chunk("AAAA", Data(8));
+    Bytes inner = chunkfile::Pxca({{a, a}});
+    inner.resize(inner.size() - PX_CHUNK_HEADER_SIZE);   // the archive chunk without its end chunk
+    inner[13] |= 0x01;                                    // marked
+    for (int i = 0; i < 4; ++i) inner[16 + i] = 0xFF;     // list count
+    Bytes outer = chunkfile::Pxca({{a, inner}});
+    outer[13] |= 0x01;
+    Loaded stream(outer);
+    PxChunkUtility u;
+    const _t_PxChunkPlugin pxca = PxPXCA_GetPluginInfo();
+    const _t_PxChunkPlugin hooks = {PX_TAG('A', 'A', 'A', 'A'), &CountInit, &CountRelease, &CountClear};
+    u.PluginAttach(&pxca);
+    u.PluginAttach(&hooks);
+    s_inits = s_releases = s_clears = 0;
+    ASSERT_EQ(u.CnkListInitialize(stream.Archive(), nullptr, 0, stream.size), PX_TRUE);
+    EXPECT_EQ(s_inits, 0);
+    PxChunk* innerChunk = PxPXCA_GetCnk(stream.Archive(), 0, 1);
+    ASSERT_NE(innerChunk, nullptr);
+    EXPECT_EQ(PxPXCA_GetNumList(innerChunk), 0);
+    EXPECT_EQ(PxPXCA_GetCnk(innerChunk, 0, 0), nullptr);
+    EXPECT_EQ(u.CnkListRelease(stream.Archive(), nullptr, 0, stream.size), PX_TRUE);
+    EXPECT_EQ(s_releases, 1);   // the outer archive's own chunk only
+    EXPECT_EQ(u.CnkListClrAdrInfo(stream.Archive(), nullptr, 0, stream.size), PX_TRUE);
+    EXPECT_EQ(s_clears, 1);
+    // Once the outer archive is initialised for real, the inner one is checked and refused.
+    ASSERT_EQ(u.CnkListInitialize(stream.Archive(), nullptr, 0, stream.size), PX_TRUE);
+    EXPECT_EQ(s_inits, 1);
+    EXPECT_EQ(innerChunk->systemflag & PX_CHUNK_SYSTEMFLAG_RELOCATED, 0);
 }
 
 TEST(PxChunkArray, PrintShowsListsSlotsAndSizes)

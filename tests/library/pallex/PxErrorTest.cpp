@@ -70,6 +70,32 @@ TEST(PxError, LowWriterResultFollowsTheCallbackSink)
     EXPECT_EQ(out.Text(), "a");
 }
 
+// The console gets UTF-8: Shift-JIS text is converted, UTF-8 and ASCII pass
+// as they are; the callback sink keeps the system's own bytes.
+TEST(PxError, TheConsoleShowsShiftJisAsUtf8)
+{
+    const struct {
+        const char* text;
+        const char* console;
+    } cases[] = {
+        {"plain ascii", "plain ascii"},
+        {"(3\x8Ds\x96\xDA):", "(3\xE8\xA1\x8C\xE7\x9B\xAE):"},                          // (3行目):
+        {"\x83\x65\x83\x58\x83\x67", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"},      // テスト
+        {"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88", "\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88"},
+        {"a\\b", "a\\b"},
+        {"cut \x83", "cut ?"},
+    };
+    for (const auto& c : cases) {
+        _pxErrorSystemInit();
+        testing::internal::CaptureStderr();
+        PxPrint("%s", c.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.console) << c.text;
+        PxCaptureOutput out;
+        PxPrint("%s", c.text);
+        EXPECT_EQ(out.Text(), c.text);
+    }
+}
+
 TEST(PxError, TextIsNeverUsedAsAFormat)
 {
     PxCaptureOutput out;

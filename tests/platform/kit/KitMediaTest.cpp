@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,7 +140,11 @@ TEST_F(KitMediaTest, CueHeapAndPlayers)
     criAuPly_PlayCue(p, sheet, 8);
     EXPECT_EQ(lastWarning, CRIAU_WARN_NO_WAVEDATA);
     EXPECT_EQ(criAuPly_GetStatus(p), CRIAUPLY_STATUS_STOP);
+    static std::string said;
+    KitSetPlayReport([](void*, const char* line) { said = line; }, nullptr);
     criAuPly_PlayCue(p, sheet, 7);
+    KitSetPlayReport(nullptr, nullptr);
+    EXPECT_EQ(said, "cue 7 plays for 100 ms");
     EXPECT_EQ(criAuPly_GetStatus(p), CRIAUPLY_STATUS_PREP);
     s_now += 1000;
     criAu_ExecuteMain();
@@ -254,6 +260,58 @@ TEST_F(KitMediaTest, MovieHeadWorkAndFrames)
     EXPECT_EQ(mallocs, 1);
     EXPECT_EQ(frees, 1);
     mwPlyFinishSfdFx();
+}
+
+// The players are silent: each start is told to the report the program
+// installs. A movie's total frame count is that of the file it shows.
+TEST_F(KitMediaTest, StartsAreReportedAndTheTotalIsThatOfTheFileShown)
+{
+    static std::vector<std::string> lines;
+    lines.clear();
+    KitSetPlayReport([](void*, const char* line) { lines.push_back(line); }, nullptr);
+
+    ASSERT_TRUE(kitmedia::WriteFile((dir_ / "a.kst").string(), kitmedia::BuildStream({2, 48000, 72000})));
+    ADXT adxt = ADXT_Create(2, work_.data(), 1 << 20);
+    ADXT_StartFname(adxt, "a.kst");
+    Step();
+    ADXT_Destroy(adxt);
+
+    MwsfdInitPrm ip{};
+    mwPlyInitSfdFx(&ip);
+    kitmedia::Movie m;
+    m.width = 32;
+    m.height = 16;
+    m.frameCount = 4;
+    ASSERT_TRUE(kitmedia::WriteFile((dir_ / "one.sfd").string(), kitmedia::BuildMovie(m)));
+    m.frameCount = 6;
+    ASSERT_TRUE(kitmedia::WriteFile((dir_ / "two.sfd").string(), kitmedia::BuildMovie(m)));
+    MwsfdCrePrm c{};
+    c.max_width = 32;
+    c.max_height = 16;
+    c.nfrm_pool_wk = 1;
+    c.buffmt = MWSFD_BUFFMT_PLN_YCC420;
+    c.work = work_.data();
+    c.wksize = mwPlyCalcWorkCprmSfd(&c);
+    MWPLY ply = mwPlyCreateSofdec(&c);
+    ASSERT_NE(ply, nullptr);
+    mwPlyEntryFname(ply, "one.sfd");
+    mwPlyEntryFname(ply, "two.sfd");
+    mwPlyStartSeamless(ply);
+    EXPECT_EQ(mwPlyGetTotalFrmNum(ply), 4);
+    std::vector<int32_t> totals;
+    for (int i = 0; i < 10; ++i) {
+        MwsfdFrmObj f{};
+        mwPlyGetCurFrm(ply, &f);
+        if (f.bufadr) totals.push_back(f.concat_cnt * 100 + mwPlyGetTotalFrmNum(ply));
+        mwPlyRelCurFrm(ply);
+        s_now += 33334;
+    }
+    EXPECT_EQ(totals, (std::vector<int32_t>{4, 4, 4, 4, 106, 106, 106, 106, 106, 106}));
+    mwPlyDestroy(ply);
+    mwPlyFinishSfdFx();
+    KitSetPlayReport(nullptr, nullptr);
+
+    EXPECT_EQ(lines, (std::vector<std::string>{"stream a.kst plays for 1.5 s", "movie one.sfd and more plays (10 frames)"}));
 }
 
 }  // namespace

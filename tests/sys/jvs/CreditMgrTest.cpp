@@ -1,11 +1,14 @@
 // The credit manager: coins through the simulated cabinet into credits and a
-// start right, coin sounds, change reports, free play and the start lamps.
+// start right, coin sounds through the sound manager, change reports, free
+// play and the start lamps.
 #include "ArcadeFixture.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "JvsMgr.h"
 #include "PxTimer.h"
 #include "LEDTask.h"
+#include "SoundRig.h"
+#include "TkSePackageManager.h"
 #include "task/VlTask.h"
 
 #include <memory>
@@ -21,10 +24,9 @@ const JvsMgrAppHooks kHooks = {
     [] { return PxUint32(0); },
 };
 
-std::vector<PxSint32> s_sounds, s_gmMessages, s_plMessages;
+std::vector<PxSint32> s_gmMessages, s_plMessages;
 PxBool s_waitContinue[2];
 const CreditMgrHooks kCreditHooks = {
-    [](PxSint32 request) { s_sounds.push_back(request); },
     [](PxSint32 message) { s_gmMessages.push_back(message); },
     [](PxSint32 to, PxSint32 message, PxSint32 a, PxSint32 b) {
         s_plMessages.push_back(to * 1000 + message * 100 + a * 10 + b);
@@ -41,7 +43,6 @@ protected:
         PxTimerInitialize(nullptr);
         s_have = 1;
         s_enable = 1;
-        s_sounds.clear();
         s_gmMessages.clear();
         s_plMessages.clear();
         s_waitContinue[0] = s_waitContinue[1] = 0;
@@ -49,9 +50,11 @@ protected:
         CreditMgr_SetHooks(&kCreditHooks);
         m_system = std::make_unique<VlTaskSystem>();
         m_root = new VlTask(m_system.get());
+        m_sound.Start();
     }
     void TearDown() override
     {
+        m_sound.Stop();
         m_system.reset();
         EXPECT_EQ(pCreditMgr, nullptr);
         g_startLampMgr = nullptr;
@@ -82,8 +85,23 @@ protected:
         CreditMgr_ExecServer();
     }
 
+    // The requests the sound manager played on the system sounds' ports, in
+    // port order: no server turn runs here, so each play takes the next port.
+    static std::vector<PxSint32> PlayedRequests()
+    {
+        std::vector<PxSint32> played;
+        auto* se = static_cast<TkSePackageManager10Harw*>(_TkSystemGetSePackageManager());
+        const CSoundMgr::CATEGORY* cat = pSoundMgr->GetCategory(3);
+        for (PxUint32 i = 0; i < cat->portNum; ++i) {
+            const KitAuPlayerInfo unit = KitAuGetPlayerInfo(se->GetUnitPlayer(PxUint32(cat->ports[i].no)));
+            if (unit.plays > 0) played.push_back(SND_SYS_COIN_01 + PxSint32(unit.cueId));
+        }
+        return played;
+    }
+
     std::unique_ptr<VlTaskSystem> m_system;
     VlTask* m_root = nullptr;
+    SoundRig m_sound;
 };
 
 TEST_F(CreditMgr, CoinsBecomeCreditsAndAStartRightThroughTheCabinet)
@@ -97,7 +115,7 @@ TEST_F(CreditMgr, CoinsBecomeCreditsAndAStartRightThroughTheCabinet)
 
     Coin();
     EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 1);
-    EXPECT_EQ(s_sounds, std::vector<PxSint32>{SND_SYS_COIN_02});
+    EXPECT_EQ(PlayedRequests(), std::vector<PxSint32>{SND_SYS_COIN_02});
     EXPECT_EQ(CreditMgr_GetCreditCount(1), 1);   // credits are common to both players
     EXPECT_EQ(CreditMgr_GetCreditStatus(1, 0), 1);
     EXPECT_EQ(CreditMgr_GetCreditStatus(0, 1), 2);
@@ -109,7 +127,7 @@ TEST_F(CreditMgr, CoinsBecomeCreditsAndAStartRightThroughTheCabinet)
 
     CreditMgr_ExecServer();   // nothing new: no report, no sound
     EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
-    EXPECT_EQ(s_sounds.size(), 1u);
+    EXPECT_EQ(PlayedRequests().size(), 1u);
 
     Coin();
     EXPECT_EQ(CreditMgr_GetCreditStatus(0, 0), 2);
@@ -144,7 +162,7 @@ TEST_F(CreditMgr, ACoinShortOfACreditPlaysTheFirstCoinSound)
     CreditMgr_ExecServer();
     Coin();
     Coin();
-    EXPECT_EQ((s_sounds), (std::vector<PxSint32>{SND_SYS_COIN_01, SND_SYS_COIN_02}));
+    EXPECT_EQ(PlayedRequests(), (std::vector<PxSint32>{SND_SYS_COIN_01, SND_SYS_COIN_02}));
     EXPECT_EQ(CreditMgr_GetCoinCount(0), 0);
     EXPECT_EQ(CreditMgr_GetCreditCount(0), 1);
 }
@@ -157,10 +175,9 @@ TEST_F(CreditMgr, FreePlayReportsNothingAndEveryCheckSucceeds)
     jxCreditInit(&c.m_Credit.m_Config, &c.m_Backup.m_CreditData, &c.m_Backup.m_Bookkeeping);
     jxCreditSetDistribution(JX_CREDIT_NODE_PER_SLOT, 0);
     Settle();
-    s_sounds.clear();
     Coin();
     EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
-    EXPECT_TRUE(s_sounds.empty());
+    EXPECT_TRUE(PlayedRequests().empty());
     EXPECT_EQ(CreditMgr_GetFreePlay(), 1);
     EXPECT_EQ(CreditMgr_CheckEnoughCredit(0, 0), 1);
     EXPECT_EQ(CreditMgr_CheckEnoughCredit(0, 1), 1);

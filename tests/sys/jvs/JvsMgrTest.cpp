@@ -197,7 +197,6 @@ TEST_F(JvsMgr, ScreenOffsetVisitsFourPositions)
 std::vector<PxSint32> s_phases;
 PxSint32 s_nextMode = -1;
 int s_requests = 0;
-int s_soundClears = 0;
 PxSint32 s_lastPhase = 2;
 
 const JvsConHooks kConHooks = {
@@ -207,7 +206,6 @@ const JvsConHooks kConHooks = {
     },
     [](PxSint32 mode) { s_nextMode = mode; },
     [] { ++s_requests; },
-    [] { ++s_soundClears; },
 };
 
 class JvsConMode : public JvsMgr {
@@ -218,7 +216,6 @@ protected:
         s_phases.clear();
         s_nextMode = -1;
         s_requests = 0;
-        s_soundClears = 0;
         JvsCon_SetHooks(&kConHooks);
         m_system = new VlTaskSystem();
         m_parent = new VlTask(m_system);
@@ -238,7 +235,6 @@ TEST_F(JvsConMode, RunsThePhasesOnePerFrameThenAsksForTheNextMode)
     VlTask* task = NewJVS_CON(m_parent);
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->GetParent(), m_parent);
-    EXPECT_EQ(s_soundClears, 1);
     for (int i = 0; i < 5; ++i) m_system->ExecMain();
     EXPECT_EQ(s_phases, (std::vector<PxSint32>{0, 1, 2}));
     EXPECT_EQ(s_requests, 1);

@@ -3,6 +3,7 @@
 #include "JvsMgr.h"
 #include "LEDTask.h"
 #include "LedEventTable.h"
+#include "PxCaptureOutput.h"
 #include "PxTimer.h"
 #include "configure.h"
 #include "harw/PxClock.h"
@@ -225,6 +226,52 @@ TEST_F(LedTask, DestructionSwitchesTheLedsOffAndForgetsTheTask)
     EXPECT_EQ(g_pLEDTask, nullptr);
     EXPECT_EQ(JvsMgr_GetGeneralOutput1() & 0x003FFFC0u, 0u);
     LEDTask_Start(0, "HIGH", 10);   // no task: nothing happens
+}
+
+// Lines whose numbers cannot be read are warned about, naming the section,
+// the key and the value; they are still read as atoi reads them.
+TEST_F(LedTask, UnreadableLinesAreWarnedAbout)
+{
+    const struct {
+        const char* line;
+        bool warned;
+    } cases[] = {
+        {"[pattern p]\ns0 = 1,100", false},
+        {"[pattern p]\ns0 = 3", false},
+        {"[pattern p]\ns0 = x,100", true},
+        {"[pattern p]\ns0 = 1,1oo", true},
+        {"[pattern p]\ns0 = 2.5", true},
+        {"[event e]\nE = 1,0,0,10", false},
+        {"[event e]\nE = 1, 0 ,0", false},   // a missing number is 0
+        {"[event e]\nE = 1,zero,0,10", true},
+        {"[event e]\nE = 1,0,0,10f", true},
+    };
+    for (const auto& c : cases) {
+        configure table;
+        ASSERT_TRUE(table.loadText(std::string("[config]\npriorities = 2\n") + c.line + "\n")) << c.line;
+        PxCaptureOutput out;
+        g_pLEDTask->load(table);
+        const std::string& t = out.Text();
+        const std::string item = std::string(c.line).substr(std::string(c.line).find('\n') + 1);
+        const std::string section = std::string(c.line).substr(0, std::string(c.line).find('\n'));
+        if (c.warned) {
+            EXPECT_NE(t.find("LEDTask: " + section + " " + item + ": not "), std::string::npos) << t;
+        } else {
+            EXPECT_EQ(t.find(": not "), std::string::npos) << t;
+        }
+    }
+}
+
+TEST_F(LedTask, ATableLineWithoutAValueIsNamed)
+{
+    FILE* f = fopen(m_path.c_str(), "wb");
+    fputs("[config]\npriorities = 2\n[pattern a]\ns0 =\n", f);
+    fclose(f);
+    delete g_pLEDTask;
+    PxCaptureOutput out;
+    new_LEDTask(m_parent, m_path.c_str());
+    EXPECT_NE(out.Text().find("LEDTask: " + m_path + " could not be read (line 4 has no value)."), std::string::npos)
+        << out.Text();
 }
 
 TEST_F(LedTask, MissingTableLeavesATaskThatShowsNothing)

@@ -14,10 +14,13 @@
 // Reading on 64-bit: the list and slot words keep their offsets and are
 // resolved against the archive's address on each query, so nothing is
 // written into them. PxPXCA_Initialize checks every offset and size against
-// the loaded size once and then sets the relocated bit of the system flag,
-// which the queries require; a second initialisation changes nothing. A
-// failed check clears the bit, so the queries refuse an archive that did not
-// pass (callers initialise before they query).
+// the loaded size and then sets the relocated bit of the system flag, which
+// the queries require; a second initialisation checks again and changes
+// nothing. A failed check clears the bit, so the queries refuse an archive
+// that did not pass (callers initialise before they query). The bit is only
+// a mark in the file's bytes, never trusted alone: every query stays inside
+// the archive's own extent, and the registry walks of PxPXCA_Release and
+// PxPXCA_ClrAdrInfo check the archive (an inner one too) before they walk it.
 #pragma once
 #include "PxBase.h"
 #include "PxChunk.h"

@@ -28,12 +28,24 @@ bool IsInitialised(const PxChunk* archive)
 
 PxUint64 ListEntry(const PxChunk* archive, PxUint32 list) { return PxUint64(archive->headsize) + 8 + 8 * PxUint64(list); }
 
+// The bytes the archive's own header says it covers.
+PxUint64 Extent(const PxChunk* archive) { return PxUint64(archive->headsize) + archive->size; }
+
+// Whether [offset, offset + bytes) lies inside the archive's own extent.
+bool Fits(const PxChunk* archive, PxUint64 offset, PxUint64 bytes)
+{
+    return archive->headsize >= PX_CHUNK_HEADER_SIZE && offset + bytes <= Extent(archive);
+}
+
 // Every offset and size of the archive against the bytes it lies in: the
 // archive chunk itself, the list table, each list's slots exactly where the
-// layout puts them, and every slot's chunk wholly inside the archive.
+// layout puts them, and the slots' chunks inside the archive in slot order,
+// none overlapping another, as the writer lays them out. Disjoint chunks keep
+// the marks that initialising an inner archive writes out of every other
+// archive's tables.
 bool CheckArchive(const PxChunk* archive, PxUint64 loaded)
 {
-    const PxUint64 end = PxUint64(archive->headsize) + archive->size;
+    const PxUint64 end = Extent(archive);
     if (archive->headsize < PX_CHUNK_HEADER_SIZE || end > loaded) return false;
     if (PxUint64(archive->headsize) + 8 > end) return false;
     const PxUint32 lists = LoadLE32(archive, archive->headsize);
@@ -48,14 +60,14 @@ bool CheckArchive(const PxChunk* archive, PxUint64 loaded)
         if (slotAt > end) return false;
     }
     const PxUint64 dataAt = slotAt;
+    PxUint64 freeAt = dataAt;   // the end of the previous slot's chunk
     for (PxUint64 at = ListEntry(archive, 0) + 8 * PxUint64(lists); at < dataAt; at += 4) {
         const PxUint32 offset = LoadLE32(archive, at);
         if (offset == 0) continue;
-        if (offset % 4 != 0 || offset < dataAt || offset + PxUint64(PX_CHUNK_HEADER_SIZE) > end) return false;
+        if (offset % 4 != 0 || offset < freeAt || offset + PxUint64(PX_CHUNK_HEADER_SIZE) > end) return false;
         const auto* chunk = reinterpret_cast<const PxChunk*>(reinterpret_cast<const PxUint8*>(archive) + offset);
-        if (chunk->headsize < PX_CHUNK_HEADER_SIZE || offset + PxUint64(chunk->headsize) + chunk->size > end) {
-            return false;
-        }
+        freeAt = offset + PxUint64(chunk->headsize) + chunk->size;
+        if (chunk->headsize < PX_CHUNK_HEADER_SIZE || freeAt > end) return false;
     }
     return true;
 }
@@ -101,9 +113,11 @@ PxBool PxPXCA_Initialize(PxChunk* archive, PxChunkUtility* registry, void*, PxUi
     return PX_TRUE;
 }
 
+// The mark may have come with the file (an inner archive of a stream whose
+// outer archive was marked): the walks below check the archive themselves.
 PxBool PxPXCA_Release(PxChunk* archive, PxChunkUtility* registry, void*, PxUint32)
 {
-    if (registry && IsInitialised(archive)) {
+    if (registry && IsInitialised(archive) && CheckArchive(archive, Extent(archive))) {
         ForEachChunk(archive, [&](PxChunk* chunk) { registry->CnkRelease(chunk, nullptr, 0); });
     }
     return PX_TRUE;
@@ -113,29 +127,43 @@ PxBool PxPXCA_ClrAdrInfo(PxChunk* archive, PxChunkUtility* registry, void*, PxUi
 {
     if (!IsPxca(archive)) return PX_FALSE;
     if (!(archive->systemflag & PX_CHUNK_SYSTEMFLAG_RELOCATED)) return PX_TRUE;
-    if (registry) ForEachChunk(archive, [&](PxChunk* chunk) { registry->CnkClrAdrInfo(chunk, nullptr, 0); });
+    if (registry && CheckArchive(archive, Extent(archive))) {
+        ForEachChunk(archive, [&](PxChunk* chunk) { registry->CnkClrAdrInfo(chunk, nullptr, 0); });
+    }
     archive->systemflag &= PxUint16(~PX_CHUNK_SYSTEMFLAG_RELOCATED);
     return PX_TRUE;
 }
 
+// The queries bound every read by the archive's own extent, so an archive
+// whose mark did not come from PxPXCA_Initialize is still read inside itself.
 PxSint32 PxPXCA_GetNumList(PxChunk* archive)
 {
-    if (!IsInitialised(archive)) return 0;
-    return PxSint32(LoadLE32(archive, archive->headsize));
+    if (!IsInitialised(archive) || !Fits(archive, archive->headsize, 8)) return 0;
+    const PxUint32 lists = LoadLE32(archive, archive->headsize);
+    if (!Fits(archive, ListEntry(archive, 0), 8 * PxUint64(lists)) || lists > 0x7FFFFFFFu) return 0;
+    return PxSint32(lists);
 }
 
 PxSint32 PxPXCA_GetNumCnkUnderList(PxChunk* archive, PxSint32 list)
 {
-    if (list < 0 || list >= PxPXCA_GetNumList(archive)) return 0;
-    return PxSint32(LoadLE32(archive, ListEntry(archive, PxUint32(list)) + 4));
+    const PxSint32 lists = PxPXCA_GetNumList(archive);
+    if (list < 0 || list >= lists) return 0;
+    const PxUint32 first = LoadLE32(archive, ListEntry(archive, PxUint32(list)));
+    const PxUint32 count = LoadLE32(archive, ListEntry(archive, PxUint32(list)) + 4);
+    if (count == 0) return 0;
+    if (first < ListEntry(archive, PxUint32(lists)) || !Fits(archive, first, 4 * PxUint64(count)) ||
+        count > 0x7FFFFFFFu) {
+        return 0;
+    }
+    return PxSint32(count);
 }
 
 PxSint32 PxPXCA_GetNumCnkAll(PxChunk* archive)
 {
-    PxSint32 total = 0;
+    PxSint64 total = 0;
     const PxSint32 lists = PxPXCA_GetNumList(archive);
     for (PxSint32 l = 0; l < lists; ++l) total += PxPXCA_GetNumCnkUnderList(archive, l);
-    return total;
+    return total > 0x7FFFFFFF ? 0x7FFFFFFF : PxSint32(total);
 }
 
 PxChunk* PxPXCA_GetCnk(PxChunk* archive, PxSint32 list, PxSint32 slot)
@@ -143,8 +171,12 @@ PxChunk* PxPXCA_GetCnk(PxChunk* archive, PxSint32 list, PxSint32 slot)
     if (slot < 0 || slot >= PxPXCA_GetNumCnkUnderList(archive, list)) return nullptr;
     const PxUint32 first = LoadLE32(archive, ListEntry(archive, PxUint32(list)));
     const PxUint32 offset = LoadLE32(archive, first + 4 * PxUint64(slot));
-    if (offset == 0) return nullptr;
-    return reinterpret_cast<PxChunk*>(reinterpret_cast<PxUint8*>(archive) + offset);
+    if (offset == 0 || offset % 4 != 0 || !Fits(archive, offset, PX_CHUNK_HEADER_SIZE)) return nullptr;
+    auto* chunk = reinterpret_cast<PxChunk*>(reinterpret_cast<PxUint8*>(archive) + offset);
+    if (chunk->headsize < PX_CHUNK_HEADER_SIZE || !Fits(archive, offset, PxUint64(chunk->headsize) + chunk->size)) {
+        return nullptr;
+    }
+    return chunk;
 }
 
 PxBool PxPXCA_PrintCnkInformation(PxChunk* archive, PxUint32 loadedSize)

@@ -2,10 +2,12 @@
 #include "PxError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iconv.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +35,57 @@ void WriteAll(int fd, const char* text, size_t len)
     }
 }
 
+// Valid UTF-8 (ASCII included): lead bytes with their continuation bytes,
+// no overlong two-byte forms.
+bool IsUtf8(const unsigned char* p, size_t len)
+{
+    for (size_t i = 0; i < len;) {
+        const unsigned char c = p[i];
+        size_t n = 0;
+        if (c < 0x80) n = 1;
+        else if (c >= 0xC2 && c < 0xE0) n = 2;
+        else if (c >= 0xE0 && c < 0xF0) n = 3;
+        else if (c >= 0xF0 && c < 0xF5) n = 4;
+        if (n == 0 || i + n > len) return false;
+        for (size_t k = 1; k < n; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+// The system's messages are Shift-JIS; the console reads UTF-8. Text that is
+// already UTF-8 goes out as it is; other text is read as Shift-JIS (code page
+// 932) and converted, a byte that does not convert becoming '?'.
+void WriteConsole(const char* text, size_t len)
+{
+    if (IsUtf8(reinterpret_cast<const unsigned char*>(text), len)) {
+        WriteAll(STDERR_FILENO, text, len);
+        return;
+    }
+    const iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == iconv_t(-1)) {
+        WriteAll(STDERR_FILENO, text, len);
+        return;
+    }
+    char out[kPrintBuffer * 2];
+    char* in = const_cast<char*>(text);
+    size_t inLeft = len;
+    while (inLeft > 0) {
+        char* at = out;
+        size_t outLeft = sizeof out;
+        const size_t r = iconv(cd, &in, &inLeft, &at, &outLeft);
+        const int error = errno;
+        WriteAll(STDERR_FILENO, out, size_t(at - out));
+        if (r == size_t(-1) && error != E2BIG) {
+            WriteAll(STDERR_FILENO, "?", 1);   // a broken or cut character
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+}
+
 PxSint32 VFormatAndWrite(const char* fmt, va_list ap)
 {
     char buf[kPrintBuffer];
@@ -45,7 +98,7 @@ PxSint32 VFormatAndWrite(const char* fmt, va_list ap)
 PxSint32 _pxLogPrintLow(const char* text)
 {
     if (s_ctx.output_mode & PX_ERROR_OUTPUT_STDERR) {
-        WriteAll(STDERR_FILENO, text, strlen(text));
+        WriteConsole(text, strlen(text));
     }
     if ((s_ctx.output_mode & PX_ERROR_OUTPUT_CALLBACK) && s_ctx.output_func) {
         return s_ctx.output_func(text);

@@ -48,6 +48,8 @@ PxSint32 PxErrorPrint(const char* fmt, ...) __attribute__((format(printf, 1, 2))
 PxSint32 PxErrorPrint(PxSint32 code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // Writes one piece to the selected sinks; never uses the text as a format.
+// The console (standard error) gets Shift-JIS text converted to UTF-8; the
+// callback gets the bytes as they are.
 PxSint32 _pxLogPrintLow(const char* text);
 
 // Code text: "File Open: " or "Code %d: " into buf (at least 32 bytes).

@@ -2,7 +2,9 @@
 // Free blocks sit in a list sorted by ascending size (newest first among
 // equals), so the first fit in it is the best fit; allocations take the top
 // of the chosen block so the remainder keeps its place in the address chain.
-// Sections: [helpers] [areas] [alloc/free] [blocks] [checks] [compaction] [system blocks]
+// An index inside the free blocks finds places in that list in logarithmic
+// time, so neither allocation nor free walks it.
+// Sections: [helpers] [free index] [areas] [alloc/free] [blocks] [checks] [compaction] [system blocks]
 #include "PxHeapCore.h"
 #include "PxError.h"
 #include "PxMemory.h"
@@ -47,7 +49,11 @@ inline _pxHeapBlock* BlockOf(void* payload)
 inline void* PayloadOf(_pxHeapBlock* b) { return reinterpret_cast<char*>(b) + kH; }
 inline uintptr_t Addr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 inline uintptr_t PayloadEnd(_pxHeapBlock* b) { return Addr(b) + kH + b->size; }
-inline uintptr_t RoundDown(uintptr_t v, uintptr_t align) { return v - v % align; }
+// Alignments are mostly powers of two: a mask then, not a division.
+inline uintptr_t RoundDown(uintptr_t v, uintptr_t align)
+{
+    return (align & (align - 1)) == 0 ? v & ~(align - 1) : v - v % align;
+}
 
 // Alignment 0 counts as 1; every alignment becomes a multiple of 8 (block
 // headers hold pointers). 0 when the result would not fit 32 bits.
@@ -84,21 +90,227 @@ void ListPush(_pxHeapBlock*& head, _pxHeapBlock* b)
     head = b;
 }
 
-// Before the first block whose size is at least b's, so b precedes its equals.
-void FreeInsert(_pxHeapHeader* hdr, _pxHeapBlock* b)
+// ---- [free index] ----------------------------------------------------------------
+// The free list is a chain of runs of equal sizes. While the list is short a
+// walk along it finds a place fastest; past kIndexFrom free blocks an index
+// takes over (and is dropped again below kIndexTo). The index holds one node
+// per run, its last block (allocations take a run's first block, so the node
+// rarely changes hands), in a treap keyed by size whose priorities are hashed
+// from the block's address: a block that shrinks or grows without passing a
+// neighbouring run keeps its place in the list and in the index. Links are
+// 32-bit offsets from the heap header (areas are under 4 GiB; 0 is the
+// header itself, never a block), kept in index_left and alloc_time of free
+// blocks. The root sits in the left link of the list's head: that block is
+// either no node at all or the smallest node, which never has a left child;
+// 0 there means no index. Between operations the area alone holds the state.
+constexpr PxUint32 kIndexFrom = 64;
+constexpr PxUint32 kIndexTo = 32;
+
+inline PxUint32& Left(_pxHeapBlock* b) { return b->index_left; }
+inline PxUint32& Right(_pxHeapBlock* b) { return b->alloc_time; }
+
+// The side a walk down the index takes is as good as random at each level: a
+// mispredicted branch there would cost more than the rest of the walk, so the
+// compiler is told to select with conditional moves instead.
+inline bool CoinToss(bool c) { return __builtin_expect_with_probability(c, 1, 0.5); }
+
+inline PxUint32* Child(_pxHeapBlock* b, bool right)
 {
-    _pxHeapBlock* prev = nullptr;
-    _pxHeapBlock* cur = hdr->block_free;
-    while (cur && cur->size < b->size) {
-        prev = cur;
-        cur = cur->next;
-    }
-    b->prev = prev;
-    b->next = cur;
-    if (prev) prev->next = b;
-    else hdr->block_free = b;
-    if (cur) cur->prev = b;
+    constexpr size_t kLeft = offsetof(_pxHeapBlock, index_left);
+    constexpr size_t kRight = offsetof(_pxHeapBlock, alloc_time);
+    return reinterpret_cast<PxUint32*>(reinterpret_cast<char*>(b) + (right ? kRight : kLeft));
 }
+
+// A block is its run's node when the block after it in the list differs in size.
+inline bool IsRunNode(const _pxHeapBlock* b) { return !b->next || b->next->size != b->size; }
+inline bool IsRunOfOne(const _pxHeapBlock* b)
+{
+    return IsRunNode(b) && (!b->prev || b->prev->size != b->size);
+}
+
+// The free list of one operation, walked or indexed: the root is held here
+// while the operation runs (the list's head may change under it) and put
+// back by Close, which also takes up or drops the index as the list's length
+// asks; call it once the free count is final.
+struct FreeIndex {
+    _pxHeapHeader* hdr;
+    PxUint32 root;
+
+    explicit FreeIndex(_pxHeapHeader* h) : hdr(h), root(0)
+    {
+        if (hdr->block_free) {
+            root = Left(hdr->block_free);
+            Left(hdr->block_free) = 0;
+        }
+    }
+    void Close()
+    {
+        if (!root && hdr->free_count > kIndexFrom) {
+            for (_pxHeapBlock* b = hdr->block_free; b; b = b->next) {
+                if (IsRunNode(b)) TreeInsert(b);
+            }
+        } else if (root && hdr->free_count < kIndexTo) {
+            root = 0;
+        }
+        if (hdr->block_free) Left(hdr->block_free) = root;
+    }
+    bool Indexed() const { return root != 0; }
+
+    _pxHeapBlock* Node(PxUint32 at) const
+    {
+        return reinterpret_cast<_pxHeapBlock*>(reinterpret_cast<char*>(hdr) + at);
+    }
+    PxUint32 At(const _pxHeapBlock* b) const { return PxUint32(Addr(b) - Addr(hdr)); }
+    static PxUint32 Priority(PxUint32 at)
+    {
+        const PxUint32 h = at * 0x9E3779B1u;
+        return h ^ (h >> 15);
+    }
+
+    // The node of the first run whose size is at least n and the link that
+    // holds it, and the last block of the run before it (null for none): the
+    // place of n in the list.
+    struct Place {
+        _pxHeapBlock* node;
+        PxUint32* link;
+        _pxHeapBlock* before;
+    };
+    Place Find(size_t n)
+    {
+        if (!Indexed()) {
+            _pxHeapBlock* f = hdr->block_free;
+            while (f && f->size < n) f = f->next;
+            return Place{f, nullptr, f ? f->prev : nullptr};
+        }
+        _pxHeapBlock* node = nullptr;
+        PxUint32* nodeLink = nullptr;
+        _pxHeapBlock* before = nullptr;
+        PxUint32* link = &root;
+        for (PxUint32 at; (at = *link) != 0;) {
+            _pxHeapBlock* x = Node(at);
+            const bool right = CoinToss(x->size < n);
+            node = right ? node : x;
+            nodeLink = right ? nodeLink : link;
+            before = right ? x : before;
+            link = Child(x, right);
+        }
+        return Place{node, nodeLink, before};
+    }
+    // The first block of the place's run.
+    _pxHeapBlock* First(const Place& place) const
+    {
+        return place.before ? place.before->next : hdr->block_free;
+    }
+
+    // The link that holds node x.
+    PxUint32* LinkOf(const _pxHeapBlock* x)
+    {
+        const PxUint32 at = At(x);
+        PxUint32* link = &root;
+        for (PxUint32 y; (y = *link) != 0 && y != at;) {
+            _pxHeapBlock* node = Node(y);
+            link = Child(node, CoinToss(node->size < x->size));
+        }
+        return link;
+    }
+
+    // The subtree at link splits by size into b's children; b takes its place.
+    void SplitInto(PxUint32* link, _pxHeapBlock* b)
+    {
+        PxUint32* ends[2] = {&Right(b), &Left(b)};   // [1]: the smaller sizes
+        for (PxUint32 at = *link; at;) {
+            _pxHeapBlock* x = Node(at);
+            const bool smaller = CoinToss(x->size < b->size);
+            *ends[smaller] = at;
+            ends[smaller] = Child(x, smaller);
+            at = *ends[smaller];
+        }
+        *ends[0] = 0;
+        *ends[1] = 0;
+        *link = At(b);
+    }
+
+    // A node for b, whose size no node has; nothing while there is no index.
+    void Insert(_pxHeapBlock* b)
+    {
+        if (Indexed()) TreeInsert(b);
+    }
+    void TreeInsert(_pxHeapBlock* b)
+    {
+        const PxUint32 priority = Priority(At(b));
+        PxUint32* link = &root;
+        for (PxUint32 at; (at = *link) != 0 && Priority(at) >= priority;) {
+            _pxHeapBlock* x = Node(at);
+            link = Child(x, CoinToss(x->size < b->size));
+        }
+        SplitInto(link, b);
+    }
+
+    // Drops the node that link holds; its two subtrees merge in its place.
+    void EraseAt(PxUint32* link)
+    {
+        _pxHeapBlock* x = Node(*link);
+        PxUint32 side[2] = {Left(x), Right(x)};   // [0] holds the smaller sizes
+        while (side[0] && side[1]) {
+            const bool upper = CoinToss(Priority(side[0]) < Priority(side[1]));
+            *link = side[upper];
+            link = Child(Node(side[upper]), !upper);
+            side[upper] = *link;
+        }
+        *link = side[0] ? side[0] : side[1];
+    }
+
+    // Into the list before the first block whose size is at least b's, so b
+    // precedes its equals; a new size gets a node. One walk down finds both.
+    void FileFree(_pxHeapBlock* b)
+    {
+        if (!Indexed()) {
+            _pxHeapBlock* prev = nullptr;
+            _pxHeapBlock* next = hdr->block_free;
+            while (next && next->size < b->size) {
+                prev = next;
+                next = next->next;
+            }
+            Link(b, prev, next);
+            return;
+        }
+        const PxUint32 priority = Priority(At(b));
+        PxUint32* insertAt = nullptr;
+        _pxHeapBlock* node = nullptr;
+        _pxHeapBlock* before = nullptr;
+        PxUint32* link = &root;
+        for (PxUint32 at; (at = *link) != 0;) {
+            _pxHeapBlock* x = Node(at);
+            insertAt = CoinToss(!insertAt & (Priority(at) < priority)) ? link : insertAt;
+            const bool right = CoinToss(x->size < b->size);
+            node = right ? node : x;
+            before = right ? x : before;
+            link = Child(x, right);
+        }
+        Link(b, before, before ? before->next : hdr->block_free);
+        if (!node || node->size != b->size) SplitInto(insertAt ? insertAt : link, b);
+    }
+    // Into the list between prev and next.
+    void Link(_pxHeapBlock* b, _pxHeapBlock* prev, _pxHeapBlock* next)
+    {
+        b->prev = prev;
+        b->next = next;
+        if (prev) prev->next = b;
+        else hdr->block_free = b;
+        if (next) next->prev = b;
+    }
+
+    // Out of the list; a run's node passes to the block before it in the run,
+    // or goes. link: the link holding x when the caller has it.
+    void Unlink(_pxHeapBlock* x, PxUint32* link = nullptr)
+    {
+        if (Indexed() && IsRunNode(x)) {
+            EraseAt(link ? link : LinkOf(x));
+            if (x->prev && x->prev->size == x->size) TreeInsert(x->prev);
+        }
+        ListUnlink(hdr->block_free, x);
+    }
+};
 
 // a takes x's payload and header; x leaves the address chain.
 void Absorb(_pxHeapBlock* a, _pxHeapBlock* x)
@@ -110,25 +322,33 @@ void Absorb(_pxHeapBlock* a, _pxHeapBlock* x)
 }
 
 // b is flagged free and in no list: merge it with free neighbours, then file it.
-void MergeAndInsert(_pxHeapHeader* hdr, _pxHeapBlock* b)
+void MergeAndInsert(FreeIndex& index, _pxHeapBlock* b)
 {
+    _pxHeapHeader* hdr = index.hdr;
     _pxHeapBlock* succ = b->a_next;
     if (succ && succ->flag == PX_HEAP_FLAG_FREE) {
-        ListUnlink(hdr->block_free, succ);
+        index.Unlink(succ);
         Absorb(b, succ);
         hdr->free_count--;
         hdr->block_count--;
     }
     _pxHeapBlock* pred = b->a_prev;
     if (pred && pred->flag == PX_HEAP_FLAG_FREE) {
-        ListUnlink(hdr->block_free, pred);
-        Absorb(pred, b);
         hdr->free_count--;
         hdr->block_count--;
+        // A run of one that stays below the next run keeps its place.
+        const PxUint64 grown = PayloadEnd(b) - Addr(PayloadOf(pred));
+        if (IsRunOfOne(pred) && (!pred->next || grown < pred->next->size)) {
+            Absorb(pred, b);
+            hdr->free_count++;
+            return;
+        }
+        index.Unlink(pred);
+        Absorb(pred, b);
         b = pred;
     }
     hdr->free_count++;
-    FreeInsert(hdr, b);
+    index.FileFree(b);
 }
 
 inline bool IsUsedOrSystem(const _pxHeapBlock* b)
@@ -195,6 +415,7 @@ PxBool _pxHeapInit(void* area, PxUint32 size, PxUint32 align, PxAddr from)
     first->block_id = 0;
     first->ref_count = 0;
     first->alloc_time = 0;
+    first->index_left = 0;   // a walked list: no index yet
     return PX_TRUE;
 }
 
@@ -255,21 +476,39 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
     _pxHeapHeader* hdr = _getHeapHeader(area, from);
     if (!hdr || size > 0xFFFFFFFFu) return nullptr;
 
-    _pxHeapBlock* f = hdr->block_free;
-    while (f && f->size < size) f = f->next;
-    if (!f) return nullptr;
-    ListUnlink(hdr->block_free, f);
+    FreeIndex index(hdr);
+    const FreeIndex::Place place = index.Find(size);
+    if (!place.node) {
+        index.Close();
+        return nullptr;
+    }
+    // The first block of the chosen run: the newest of its size.
+    _pxHeapBlock* f = index.First(place);
+    PxUint32* const link = f == place.node ? place.link : nullptr;
 
     const uintptr_t end = PayloadEnd(f);
     const uintptr_t p = RoundDown(end - size, hdr->align);
     const uintptr_t h = p - kH;
     if (h - Addr(f) > 2 * kH) {
+        // f keeps the rest. Still larger than the run before it, it keeps its
+        // place in the list: in the index too when it was a run of its own,
+        // else it starts one there.
+        const PxUint32 rest = PxUint32(h - Addr(f) - kH);
+        if (!place.before || rest > place.before->size) {
+            f->size = rest;
+            if (!link) index.Insert(f);
+        } else {
+            index.Unlink(f, link);
+            f->size = rest;
+            index.FileFree(f);
+        }
         // Split: the new block takes the top, f keeps more than a header's worth.
         auto* b = reinterpret_cast<_pxHeapBlock*>(h);
         b->flag = PX_HEAP_FLAG_USE;
         b->from = from;
         b->heap_header = hdr;
         b->size = PxUint32(end - p);
+        b->index_left = 0;
         b->block_id = hdr->id_count++;
         b->ref_count = 0;
         b->alloc_time = 0;
@@ -277,22 +516,24 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
         b->a_next = f->a_next;
         if (f->a_next) f->a_next->a_prev = b;
         f->a_next = b;
-        f->size = PxUint32(h - Addr(f) - kH);
         ListPush(hdr->block_use, b);
-        FreeInsert(hdr, f);
         hdr->block_count++;
         hdr->use_count++;
+        index.Close();
         return reinterpret_cast<void*>(p);
     }
     // Too little would be left in front: the whole block, its size unchanged.
+    index.Unlink(f, link);
     f->flag = PX_HEAP_FLAG_USE;
     f->from = from;
+    f->index_left = 0;
     f->block_id = hdr->id_count++;
     f->ref_count = 0;
     f->alloc_time = 0;
     ListPush(hdr->block_use, f);
     hdr->use_count++;
     hdr->free_count--;
+    index.Close();
     return PayloadOf(f);
 }
 
@@ -316,7 +557,9 @@ void _pxHeapFree(void* payload, PxAddr from)
     b->flag = PX_HEAP_FLAG_FREE;
     ListUnlink(hdr->block_use, b);
     hdr->use_count--;
-    MergeAndInsert(hdr, b);
+    FreeIndex index(hdr);
+    MergeAndInsert(index, b);
+    index.Close();
 }
 
 // ---- [blocks] ----------------------------------------------------------------------
@@ -426,13 +669,17 @@ namespace {
 // room left below becomes a free block. Returns the moved block.
 _pxHeapBlock* MoveUp(_pxHeapHeader* hdr, _pxHeapBlock* b, _pxHeapBlock* s, uintptr_t d, uintptr_t e)
 {
+    // s leaves the free list first, while its header is still in place.
+    FreeIndex index(hdr);
+    index.Unlink(s);
+    hdr->free_count--;
     const _pxHeapBlock saved = *s;  // the copy below may overwrite s
     _pxHeapBlock* const below = b->a_prev;
     PxMemCopy(reinterpret_cast<void*>(d), b, kH + b->size);
 
     auto* moved = reinterpret_cast<_pxHeapBlock*>(d);
     moved->size = PxUint32(e - d - kH);
-    *b = saved;  // b now holds the successor's free-list links
+    *b = saved;  // the successor's header, now at b
     b->size = PxUint32(d - Addr(b) - kH);
 
     b->a_prev = below;
@@ -445,10 +692,9 @@ _pxHeapBlock* MoveUp(_pxHeapHeader* hdr, _pxHeapBlock* b, _pxHeapBlock* s, uintp
     else hdr->block_use = moved;
     if (moved->next) moved->next->prev = moved;
 
-    ListUnlink(hdr->block_free, b);
-    hdr->free_count--;
     b->flag = PX_HEAP_FLAG_FREE;
-    MergeAndInsert(hdr, b);
+    MergeAndInsert(index, b);
+    index.Close();
     return moved;
 }
 
@@ -507,6 +753,7 @@ void* _pxHeapSystemAlloc(size_t size, size_t align, PxAddr from)
     b->a_prev = static_cast<_pxHeapBlock*>(raw);
     b->heap_header = nullptr;
     b->size = PxUint32(size);
+    b->index_left = 0;
     b->block_id = 0;
     b->ref_count = 0;
     b->alloc_time = 0;

@@ -5,9 +5,13 @@
 #pragma once
 #include "PxTypes.h"
 
+#include <cstddef>
+
 struct _pxHeapHeader;
 
-// Header in front of every payload, heap block or system block.
+// Header in front of every payload, heap block or system block. A free
+// block's index_left and alloc_time hold the links of the free-size index
+// (PxHeapCore.cpp); allocation sets both to 0 again.
 struct _pxHeapBlock {
     PxUint32       flag;         // "PXH"+0x00 free, "PXH"+0x80 used; "!USE"/"FREE" system block
     PxAddr         from;         // caller tag of the last allocation
@@ -17,10 +21,13 @@ struct _pxHeapBlock {
     _pxHeapBlock*  a_next;
     _pxHeapHeader* heap_header;  // owning heap; null marks a system block
     PxUint32       size;         // payload bytes, header not included
+    PxUint32       index_left;   // free block: index link (the padding before block_id)
     PxUint64       block_id;     // 0 for the initial free block and for system blocks
     PxUint32       ref_count;    // extra references taken by share; 0 = single owner
-    PxUint32       alloc_time;   // always 0
+    PxUint32       alloc_time;   // 0 in a used block; free block: index link
 };
+static_assert(offsetof(_pxHeapBlock, size) == 48 && offsetof(_pxHeapBlock, block_id) == 56 &&
+              offsetof(_pxHeapBlock, alloc_time) == 68 && sizeof(_pxHeapBlock) == 72);
 
 // At the start of a heap's area.
 struct _pxHeapHeader {

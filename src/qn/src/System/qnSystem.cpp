@@ -97,7 +97,9 @@ QNE_BOOL qnIsExtensionSupported(const char* extensionStr, const char* checkExten
 {
     if (!extensionStr || !checkExtension || !*checkExtension) return QNE_FALSE;
     const size_t n = std::strlen(checkExtension);
+    // Whole names only: the match starts the list or follows a space, and ends
+    // it or precedes one.
     for (const char* p = std::strstr(extensionStr, checkExtension); p; p = std::strstr(p + 1, checkExtension))
-        if (p[n] == ' ' || p[n] == '\0') return QNE_TRUE;
+        if ((p == extensionStr || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return QNE_TRUE;
     return QNE_FALSE;
 }

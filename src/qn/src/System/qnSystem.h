@@ -72,8 +72,8 @@ void  qnSetProjectionCore(const QNS_MATRIX44* mtx, QNE_PROJECTION_TYPE type);
 // The matrix GL receives: third row replaced by twice itself plus the fourth,
 // so the library's depth range -1..0 becomes GL's -1..1.
 void  qnConvertProjectionMatrixGL(QNS_MATRIX44* dst, const QNS_MATRIX44* src);
-// QNE_TRUE when checkExtension occurs in the space-separated list followed by
-// a space or the end; every occurrence is tried.
+// QNE_TRUE when checkExtension occurs in the space-separated list as a whole
+// name (after the start or a space, before a space or the end).
 QNE_BOOL qnIsExtensionSupported(const char* extensionStr, const char* checkExtension);
 void  qnSetScreenFocusScale(Float scale);
 Float qnGetScreenFocusScale();

@@ -1,0 +1,185 @@
+// Camera path data and its player: ordered key insertion, copies that own
+// their curves, Hermite easing of distance and direction, and positions by
+// arc length.
+#include "CameraPathPlayer.h"
+#include "PxError.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+CameraControlPoint Key(PxUint32 frame, float dist, float posBias = 1.0f)
+{
+    CameraControlPoint k{};
+    k.TrgFrame_ = frame;
+    k.BezDist_ = dist;
+    k.PosItpBias1_ = k.PosItpBias2_ = posBias;
+    k.DirItpBias1_ = k.DirItpBias2_ = 1.0f;
+    k.CamInfo_.qDirection_ = MUQUATER(0, 0, 0, 1);
+    k.CamInfo_.Aspect_ = 1.0f;
+    k.CamInfo_.FovY_ = 60.0f;
+    k.CamInfo_.NearClip_ = 1.0f;
+    k.CamInfo_.FarClip_ = 100.0f;
+    return k;
+}
+
+// Two straight curves along +Z of lengths 30 and 30.
+void AddLine(CameraPathData_BinFile& path)
+{
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 10), MUVECTOR(0, 0, 20), MUVECTOR(0, 0, 30)));
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 30), MUVECTOR(0, 0, 40), MUVECTOR(0, 0, 50), MUVECTOR(0, 0, 60)));
+}
+
+}  // namespace
+
+TEST(CameraPathData, InsertionKeepsFrameOrder)
+{
+    struct Case {
+        PxUint32 frame;
+        float dist;
+        PxUint32 at;
+    } cases[] = {{5, 0, 0}, {500, 0, 4}, {150, 0, 1}, {300, 5, 2}, {300, 20, 3}, {250, 0, 2}};
+    for (const Case& c : cases) {
+        CameraPathData_BinFile path;
+        for (PxUint32 f : {100u, 200u, 300u, 400u}) path.AppendCameraControlPoint(Key(f, 10.0f));
+        EXPECT_EQ(path.AddCameraControlPoint(Key(c.frame, c.dist)), c.at) << c.frame << " " << c.dist;
+        ASSERT_EQ(path.GetCameraControlPointNum(), 5u);
+        for (PxUint32 i = 1; i < 5; ++i) {
+            EXPECT_LE(path.GetCameraControlPoint(i - 1)->TrgFrame_, path.GetCameraControlPoint(i)->TrgFrame_);
+        }
+    }
+}
+
+TEST(CameraPathData, CopyPointsAtItsOwnCurvesAndOutlivesTheSource)
+{
+    auto source = std::make_unique<CameraPathData_BinFile>();
+    AddLine(*source);
+    CameraControlPoint k = Key(0, 40.0f);
+    k.BezNo_ = 1;
+    k.pBezCrv_ = source->GetBezierCurve(1);
+    source->AppendCameraControlPoint(k);
+    std::unique_ptr<ICameraPathData> copy(source->GetCameraPathDataCopy());
+    EXPECT_EQ(copy->GetCameraControlPoint(0)->pBezCrv_, copy->GetBezierCurve(1));
+    source.reset();
+    EXPECT_EQ(copy->GetCameraControlPoint(0)->pBezCrv_->Pt_[3].z, 60.0f);
+    EXPECT_EQ(copy->GetBezierCurveLength(2), -1.0f);
+    EXPECT_EQ(copy->GetBezierCurve(2), nullptr);
+    EXPECT_EQ(copy->GetCameraControlPoint(1), nullptr);
+}
+
+TEST(CameraPathPlayer, HermiteEasing)
+{
+    EXPECT_FLOAT_EQ(HermiteInterpolate(0, 1, 1, 1, 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(HermiteInterpolate(0, 1, 0, 0, 0.25f), 3 * 0.0625f - 2 * 0.015625f);
+    EXPECT_EQ(HermiteInterpolate(2, 5, 7, 9, 0.0f), 2.0f);
+    EXPECT_EQ(HermiteInterpolate(2, 5, 7, 9, 1.0f), 5.0f);
+    EXPECT_EQ(Lerp(2, 6, 0.25f), 3.0f);
+}
+
+TEST(CameraPathPlayer, DistanceFromFrameEasesBetweenKeysAndHoldsOutside)
+{
+    struct Case {
+        float bias;
+        PxUint32 frame;
+        float dist;
+    } cases[] = {{1, 25, 12.5f}, {0, 25, 7.8125f}, {1, 0, 0.0f}, {1, 100, 50.0f}, {1, 500, 50.0f}, {1, 3, 0.0f}};
+    for (const Case& c : cases) {
+        CameraPathData_BinFile path;
+        AddLine(path);
+        if (c.frame == 3) path.AppendCameraControlPoint(Key(10, 0.0f, c.bias));   // before the first key
+        else path.AppendCameraControlPoint(Key(0, 0.0f, c.bias));
+        path.AppendCameraControlPoint(Key(100, 50.0f, c.bias));
+        CameraPathPlayer player;
+        player.SetCameraData(&path);
+        EXPECT_NEAR(player.GetDistanceFromFrame(c.frame), c.dist, 1e-5f) << c.bias << " " << c.frame;
+    }
+}
+
+TEST(CameraPathPlayer, ControlPointPositionLensAndDirection)
+{
+    CameraPathData_BinFile path;
+    AddLine(path);
+    CameraControlPoint a = Key(0, 0.0f), b = Key(100, 50.0f);
+    b.CamInfo_.FovY_ = 40.0f;
+    MUQUATERRotationAxis(&b.CamInfo_.qDirection_, MUVECTOR(0, 1, 0), 1.0f);
+    path.AppendCameraControlPoint(a);
+    path.AppendCameraControlPoint(b);
+    CameraPathPlayer player;
+    player.SetCameraData(&path);
+
+    const CameraControlPoint mid = player.GetControlPoint(50);
+    EXPECT_EQ(mid.TrgFrame_, 50u);
+    EXPECT_FLOAT_EQ(mid.BezDist_, 25.0f);
+    ASSERT_EQ(mid.pBezCrv_, path.GetBezierCurve(0));
+    EXPECT_NEAR(mid.pBezCrv_->GetPos(mid.BezT_).z, 25.0f, 0.01f);
+    EXPECT_FLOAT_EQ(mid.CamInfo_.FovY_, 50.0f);
+    MUQUATER half;
+    MUQUATERRotationAxis(&half, MUVECTOR(0, 1, 0), 0.5f);
+    EXPECT_NEAR(mid.CamInfo_.qDirection_.y, half.y, 1e-5f);
+    EXPECT_EQ(mid.PosItpBias1_, 1.0f);
+    EXPECT_FALSE(mid.LookAtTangent_);
+
+    const CameraControlPoint late = player.GetControlPoint(70);   // on the second curve
+    EXPECT_EQ(late.pBezCrv_, path.GetBezierCurve(1));
+    EXPECT_NEAR(late.pBezCrv_->GetPos(late.BezT_).z, 35.0f, 0.01f);
+    const CameraControlPoint after = player.GetControlPoint(1000);
+    EXPECT_EQ(after.TrgFrame_, 100u);
+    EXPECT_FLOAT_EQ(after.CamInfo_.FovY_, 40.0f);
+    EXPECT_EQ(player.GetFrameFromDistance(25.0f), 50u);
+}
+
+TEST(CameraPathPlayer, LookAtTangentFollowsThePathAndLensStillBlends)
+{
+    CameraPathData_BinFile path;
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(10, 0, 0), MUVECTOR(20, 0, 0), MUVECTOR(30, 0, 0)));
+    CameraControlPoint a = Key(0, 0.0f), b = Key(10, 30.0f);
+    a.LookAtTangent_ = true;
+    b.CamInfo_.FovY_ = 80.0f;
+    path.AppendCameraControlPoint(a);
+    path.AppendCameraControlPoint(b);
+    CameraPathPlayer player;
+    player.SetCameraData(&path);
+    const CameraControlPoint k = player.GetControlPoint(5);
+    const MUVECTOR look = RotateVec3_FromQuaternion(k.CamInfo_.qDirection_, MUVECTOR(0, 0, 1));
+    EXPECT_NEAR(look.x, 1.0f, 1e-5f);   // along +X, whatever the keys' directions say
+    EXPECT_FLOAT_EQ(k.CamInfo_.FovY_, 70.0f);
+
+    MUMATRIX view, proj;
+    player.GetCameraMatrix(k, &view, &proj);
+    // The eye sits on the path; a point 5 ahead along it is 5 in front of the camera.
+    const MUVECTOR eye = k.pBezCrv_->GetPos(k.BezT_);
+    const MUVECTOR p(eye.x + 5, eye.y, eye.z);
+    const float zView = p.x * view(0, 2) + p.y * view(1, 2) + p.z * view(2, 2) + view(3, 2);
+    EXPECT_NEAR(zView, 5.0f, 1e-4f);
+}
+
+TEST(CameraPathPlayer, DistancePastThePathClampsToTheEndOfTheLastCurve)
+{
+    CameraPathData_BinFile path;
+    AddLine(path);
+    path.AppendCameraControlPoint(Key(0, 0.0f));
+    CameraPathPlayer player;
+    player.SetCameraData(&path);
+    BezierCurve* curve = nullptr;
+    float t = 0;
+    player.GetPositionFromDist(1000.0f, &curve, &t);
+    EXPECT_EQ(curve, path.GetBezierCurve(1));
+    EXPECT_EQ(t, 1.0f);
+}
+
+TEST(CameraPathPlayerDeathTest, PathWithoutCurvesOrKeysStopsAtTheAssertion)
+{
+    _pxErrorSystemInit();
+    CameraPathData_BinFile path;
+    path.AppendCameraControlPoint(Key(0, 0.0f));
+    CameraPathPlayer player;
+    player.SetCameraData(&path);
+    BezierCurve* curve;
+    float t;
+    EXPECT_DEATH(player.GetPositionFromDist(1.0f, &curve, &t), "!!!Kalvret Player Assertion!!!  exp -> \\(OutBezCrv != __null\\)");
+    CameraPathData_BinFile empty;
+    player.SetCameraData(&empty);
+    EXPECT_DEATH(player.GetLastFrameNum(), "Kalvret Player Assertion");
+}

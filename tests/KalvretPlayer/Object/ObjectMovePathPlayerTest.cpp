@@ -1,0 +1,173 @@
+// Move path playing: arrival at the start label, path trace by distance,
+// the end of the path, script starts and the rotation ramps.
+#include "BriTestSupport.h"
+#include "BriVMTaskManager.h"
+#include "Object/ObjectMovePath.h"
+#include "Object/ObjectMovePathPlayer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A straight path along +Z from z = 0 to 20 on two curves, labels at 0, 5
+// and 15; scripts named by what they record.
+class MovePath : public BriTest {
+protected:
+    void SetUp() override
+    {
+        BriTest::SetUp();
+        m_path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 3), MUVECTOR(0, 0, 7), MUVECTOR(0, 0, 10)));
+        m_path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 10), MUVECTOR(0, 0, 13), MUVECTOR(0, 0, 17), MUVECTOR(0, 0, 20)));
+        m_path.AddLabel(0.0f, 0.0f);
+        m_path.AddLabel(5.0f, 0.5f);
+        m_path.AddLabel(15.0f, 1.5f);
+        m_mgr.SetBaseVariableManager(&m_globalVars, &m_objectVars);
+        m_player.SetTargetBriVMTaskManager(&m_mgr);
+    }
+    // A script that adds its ID to global variable 0.
+    void PutScript(const std::string& name, int value)
+    {
+        m_files.Put(name, BriAsmOrFail("push 0\npush 0\npush global\npush " + std::to_string(value) + "\nadd\nmov global"));
+    }
+    int Sum() const { return m_globalVars.GetVar(0).GetIntVal(); }
+    void Frames(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            m_player.Update();
+            m_mgr.Update();
+        }
+    }
+
+    ObjectMovePath_BinFile m_path;
+    BriVMTaskManager m_mgr;
+    ObjectMovePathPlayer m_player;
+};
+
+}  // namespace
+
+TEST_F(MovePath, StartLabelReachedOnTheFirstUpdateThenTracesByDistance)
+{
+    m_player.SetMovePath(&m_path, 0, 0);
+    m_player.SetMoveSpeed(2.0f);
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_NONE);
+    m_player.Update();
+    const auto& r = m_player.GetResult();
+    EXPECT_EQ(r.MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(r.PathDist_, 0.0f);
+    EXPECT_EQ(r.GotoLabel_, 1u);
+    m_player.Update();
+    EXPECT_FLOAT_EQ(m_player.GetResult().PathDist_, 2.0f);
+    EXPECT_NEAR(m_player.GetResult().vPos_.z, 2.0f, 1e-3f);
+    EXPECT_NEAR(m_player.GetResult().vPosDiff_.z, 2.0f, 1e-3f);
+    EXPECT_NEAR(m_player.GetResult().vDir_.z, 1.0f, 1e-6f);
+    for (int i = 0; i < 6; ++i) m_player.Update();   // 14: one label left ahead
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(m_player.GetResult().GotoLabel_, 2u);
+    m_player.Update();   // 16: past the last label
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_ENDOFPATH);
+    EXPECT_EQ(m_player.GetResult().PathDist_, 15.0f);
+    EXPECT_NEAR(m_player.GetResult().vPos_.z, 15.0f, 1e-3f);
+    m_player.Update();
+    EXPECT_NEAR(m_player.GetResult().vPos_.z, 15.0f, 1e-3f);   // rests at the last label
+}
+
+TEST_F(MovePath, GoToLabelWalksStraightAndSpeedZeroNeverArrives)
+{
+    m_player.SetMovePath(&m_path, 1, 0);
+    m_player.SetPosition(MUVECTOR(3, 0, 5));   // 3 to the side of label 1
+    m_player.SetMoveSpeed(1.0f);
+    m_player.Update();
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_GOTOLABEL);
+    EXPECT_NEAR(m_player.GetResult().vPos_.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(m_player.GetResult().vDir_.x, -1.0f, 1e-6f);
+    m_player.SetMoveSpeed(0.0f);
+    for (int i = 0; i < 5; ++i) m_player.Update();
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_GOTOLABEL);
+    m_player.SetMoveSpeed(1.0f);
+    m_player.Update();
+    m_player.Update();
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(m_player.GetResult().PathDist_, 5.0f);
+}
+
+TEST_F(MovePath, TimeScriptsFromTheStartFrameAndPositionScriptsOnePerUpdate)
+{
+    PutScript("early.bribin", 1);
+    PutScript("start.bribin", 10);
+    PutScript("pos.bribin", 100);
+    m_path.AddTimeScript(1, 4, "early.bribin");
+    m_path.AddTimeScript(2, 5, "start.bribin");
+    m_path.AddPositionScript(3.0f, 0.3f, 3, "pos.bribin");
+    m_path.AddPositionScript(3.0f, 0.3f, 4, "pos.bribin");
+    m_player.SetMovePath(&m_path, 0, 5);
+    m_player.SetMoveSpeed(4.0f);
+    Frames(1);   // the frame-5 script starts and runs; the frame-4 one never
+    EXPECT_EQ(Sum(), 10);
+    Frames(1);   // distance 4 passes both position scripts: one starts
+    EXPECT_EQ(Sum(), 110);
+    Frames(1);   // the other one, an update later
+    EXPECT_EQ(Sum(), 210);
+    Frames(2);
+    EXPECT_EQ(Sum(), 210);
+}
+
+TEST_F(MovePath, VerticalTravelHasNoHorizontalDirection)
+{
+    ObjectMovePath_BinFile up;
+    up.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 1, 0), MUVECTOR(0, 2, 0), MUVECTOR(0, 3, 0)));
+    up.AddLabel(0.0f, 0.0f);
+    up.AddLabel(3.0f, 1.0f);
+    m_player.SetMovePath(&up, 0, 0);
+    m_player.SetMoveSpeed(1.0f);
+    m_player.Update();
+    m_player.Update();
+    const MUVECTOR d = m_player.GetResult().vDir_;
+    EXPECT_EQ(d.x, 0.0f);
+    EXPECT_EQ(d.y, 0.0f);
+    EXPECT_EQ(d.z, 0.0f);
+}
+
+TEST_F(MovePath, LabelPastTheCurvesSitsAtTheEndOfTheLastCurve)
+{
+    ObjectMovePath_BinFile path;
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    path.AddLabel(10.0f, 7.0f);   // curve position past the curves, distance past their length
+    EXPECT_EQ(path.GetMovePathLabel(1)->BezNo_, 0u);
+    EXPECT_EQ(path.GetMovePathLabel(1)->BezT_, 1.0f);
+    m_player.SetMovePath(&path, 0, 0);
+    m_player.SetMoveSpeed(2.0f);
+    m_player.Update();
+    m_player.Update();
+    m_player.Update();   // distance 4, beyond the 3 units of curve
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_NEAR(m_player.GetResult().vPos_.z, 3.0f, 1e-5f);
+}
+
+TEST_F(MovePath, RelativeYawRampsOverItsFramesThenHolds)
+{
+    m_player.SetRelativeYaw(1.0f, 4);
+    const float expect[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
+    for (float e : expect) {
+        m_player.UpdateRelativeRot(MUVECTOR(0, 0, 1));
+        MUQUATER q;
+        MUQUATERRotationAxis(&q, MUVECTOR(0, 1, 0), e);
+        EXPECT_NEAR(m_player.GetRelativeRot().y, q.y, 1e-6f);
+        EXPECT_NEAR(m_player.GetRelativeRot().w, q.w, 1e-6f);
+    }
+    m_player.SetRelativeRoll(0.5f, 0);   // no frames: at once
+    m_player.UpdateRelativeRot(MUVECTOR(0, 0, 1));
+    MUQUATER yaw, roll;
+    MUQUATERRotationAxis(&yaw, MUVECTOR(0, 1, 0), 1.0f);
+    MUQUATERRotationAxis(&roll, MUVECTOR(0, 0, 1), 0.5f);
+    const MUQUATER both = roll * yaw;
+    EXPECT_NEAR(m_player.GetRelativeRot().x, both.x, 1e-6f);
+    EXPECT_NEAR(m_player.GetRelativeRot().z, both.z, 1e-6f);
+}
+
+class MovePathDeathTest : public MovePath {};
+
+TEST_F(MovePathDeathTest, MissingLabelStopsAtTheAssertion)
+{
+    EXPECT_DEATH(m_player.SetMovePath(&m_path, 7, 0), "GetMovePathLabel\\( GotoLabel \\) != __null");
+}

@@ -1,0 +1,277 @@
+// Immediate primitives and the debug print, probed in the framebuffer.
+#include "Draw/qnFog.h"
+#include "Prim/qnPrimitive.h"
+#include "Prim/qnPrint.h"
+#include "qnGLFixture.h"
+
+#include <cstring>
+
+namespace {
+
+class qnPrimitiveGL : public QnGLTest {
+protected:
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        QNS_MATRIX44 p;
+        qnMakePerspectiveMatrix(&p, 0x2000, 1.0f, 1.0f, 1000.0f);
+        qnSetProjection(&p, QNE_PROJECTION_TYPE_PERSPECTIVE);
+        qnSetClipZ(1.0f, 1000.0f);
+        qnSetPrimitiveBlend(QNE_PRIM_BLEND_BLEND);
+    }
+    // A small red triangle whose only covered pixel centre is (x, y).
+    void Dot(float x, float y, float pri, Uint32 rgba = 0xFF0000FF)
+    {
+        const QNS_PRIM2D_PC v[3] = {{{x + 0.1f, y + 0.1f}, {rgba}}, {{x + 1.3f, y + 0.1f}, {rgba}},
+                                    {{x + 0.1f, y + 1.3f}, {rgba}}};
+        qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_OFF);
+        qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_LIST, v, 3, pri);
+        qnEndDrawPrimitive2D();
+    }
+    int RedPixels()
+    {
+        std::vector<unsigned char> px(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        int n = 0;
+        for (size_t i = 0; i < px.size(); i += 4) n += px[i] > 128 ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(qnPrimitiveGL, A2DVertexLandsOnItsPixelAtAnyPriority)
+{
+    for (bool shaders : {false, true}) {
+        if (shaders) {
+            ASSERT_EQ(BuildShaders(), 0);
+        }
+        for (float pri : {-1.0f, -37.5f, -999.0f}) {
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            Dot(10.0f, 20.0f, pri);
+            EXPECT_EQ(Pixel(10, 20)[0], 255u) << "pri " << pri << " shaders " << shaders;
+            EXPECT_EQ(Pixel(11, 20)[0], 0u);
+            EXPECT_EQ(Pixel(10, 21)[0], 0u);
+            EXPECT_EQ(RedPixels(), 1) << "pri " << pri;
+            // The vertex is sent at the view depth it was given.
+            QNS_VECTOR v;
+            qnMapPrimitive2DVertex(64.0f, 64.0f, pri, &v);
+            EXPECT_NEAR(v.x, 0.0f, 1e-4f);
+            EXPECT_EQ(v.z, pri);
+        }
+    }
+}
+
+TEST_F(qnPrimitiveGL, PrioritiesOutsideTheClipRangeDrawNothing)
+{
+    for (float pri : {-0.999f, 0.0f, -1000.5f}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Dot(30.0f, 30.0f, pri);
+        EXPECT_EQ(RedPixels(), 0) << pri;
+    }
+}
+
+TEST_F(qnPrimitiveGL, BeginAppliesItsStateAndEndRestoresWrites)
+{
+    qnSetPrimitive2DDepthFuncGL(GL_ALWAYS);
+    qnSetPrimitive2DAlphaMaskGL(GL_FALSE);
+    qnSetPrimitive2DAlphaFuncGL(GL_GEQUAL, 0.5f);
+    qnSetFogSwitch(QNE_TRUE);
+    qnSetPrimitiveBlend(QNE_PRIM_BLEND_ALPHAWRITE);
+    qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_P, QNE_PRIM_ALPHABLEND_ON);
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));   // alpha write: the test is off for the batch
+    EXPECT_EQ(Int(GL_BLEND_SRC_RGB), GL_ZERO);
+    EXPECT_EQ(Int(GL_BLEND_DST_RGB), GL_ONE);
+    EXPECT_EQ(Int(GL_BLEND_SRC_ALPHA), GL_ONE);
+    EXPECT_EQ(Int(GL_BLEND_DST_ALPHA), GL_ZERO);
+    EXPECT_EQ(Int(GL_DEPTH_FUNC), GL_ALWAYS);
+    EXPECT_TRUE(glIsEnabled(GL_FOG));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_FALSE(mask[3]);
+    qnEndDrawPrimitive2D();
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_TRUE(mask[3]);
+    // 3D: alpha blend acts as blend; culling by the argument; the stored matrix.
+    QNS_MATRIX m;
+    qnMakeTranslateMatrix(&m, 1, 2, 3);
+    qnSetPrimitive3DMatrix(&m);
+    qnSetPrimitiveBlend(QNE_PRIM_BLEND_ALPHABLEND);
+    qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_PN, QNE_PRIM_ALPHABLEND_ON, QNE_PRIM_LIGHT_ENABLE, QNE_PRIM_CULL_L);
+    EXPECT_EQ(Int(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+    EXPECT_EQ(Int(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_EQ(Int(GL_CULL_FACE_MODE), GL_FRONT);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
+    GLfloat mv[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    EXPECT_EQ(mv[14], 3.0f);
+    qnEndDrawPrimitive3D();
+    qnSetFogSwitch(QNE_FALSE);
+    qnSetPrimitiveBlend(QNE_PRIM_BLEND_BLEND);
+    qnSetPrimitive2DDepthFuncGL(GL_LEQUAL);
+    qnSetPrimitive2DAlphaMaskGL(GL_TRUE);
+    qnSetPrimitive2DAlphaFuncGL(GL_GREATER, 0.0f);
+    qnSetPrimitive3DMatrix(&qngUnitMatrix);
+}
+
+TEST_F(qnPrimitiveGL, TexturingFollowsTheTextureNumber)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const unsigned char green[4] = {0, 255, 0, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, green);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    QNS_TEXINFO info = {tex, 0, 0, 0};
+    QNS_TEXLIST list = {1, &info};
+    qnSetPrimitiveTexState(QNE_PRIM_TEXBLEND_MODULATE, QNE_PRIM_TEXCOORD_UV, QNE_PRIM_TEXWRAP_REGION_CLAMP,
+                           QNE_PRIM_TEXWRAP_CLAMP);
+    qnSetPrimitiveTexNum(&list, 0);
+    ASSERT_EQ(BuildShaders(), 0);
+    const QNS_PRIM2D_PCT quad[4] = {{{0, 0}, {0xFFFFFFFF}, {0, 0}}, {{16, 0}, {0xFFFFFFFF}, {1, 0}},
+                                    {{0, 16}, {0xFFFFFFFF}, {0, 1}}, {{16, 16}, {0xFFFFFFFF}, {1, 1}}};
+    qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_OFF);
+    GLint wrap[2] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap[0]);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap[1]);
+    EXPECT_EQ(wrap[0], GL_REPEAT);   // a region clamp repeats
+    EXPECT_EQ(wrap[1], GL_CLAMP_TO_EDGE);
+    qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, quad, 4, -10.0f);
+    qnEndDrawPrimitive2D();
+    EXPECT_EQ(Pixel(8, 8), (std::array<unsigned, 4>{0, 255, 0, 255}));
+    // Texturing off: the same batch draws the vertex colour.
+    qnSetPrimitiveTexNum(nullptr, 3);
+    EXPECT_EQ(qngDrawPrimTexture, QNE_FALSE);
+    qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_OFF);
+    qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, quad, 4, -10.0f);
+    qnEndDrawPrimitive2D();
+    EXPECT_EQ(Pixel(8, 8), (std::array<unsigned, 4>{255, 255, 255, 255}));
+    qnSetPrimitiveTexNum(&list, -1);
+    EXPECT_EQ(qngDrawPrimTexture, QNE_FALSE);
+    glDeleteTextures(1, &tex);
+}
+
+TEST_F(qnPrimitiveGL, A3DTriangleUnderTheStoredMatrix)
+{
+    QNS_MATRIX m;
+    qnMakeTranslateMatrix(&m, 0, 0, -10);
+    qnSetPrimitive3DMatrix(&m);
+    const QNS_RGBA blue = {0, 0, 1, 1};
+    const QNS_RGB amb = {0, 0, 0};
+    qnSetPrimitive3DMaterial(&blue, &amb, 0);
+    const QNS_PRIM3D_P tri[3] = {{{-1, -1, 0}}, {{1, -1, 0}}, {{0, 1, 0}}};
+    for (bool shaders : {false, true}) {
+        if (shaders) {
+            ASSERT_EQ(BuildShaders(), 0);
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_P, QNE_PRIM_ALPHABLEND_OFF, QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
+        qnDrawPrimitive3D(QNE_PRIM_TRIANGLE_LIST, tri, 3);
+        qnEndDrawPrimitive3D();
+        EXPECT_EQ(Pixel(64, 64), (std::array<unsigned, 4>{0, 0, 255, 255})) << shaders;
+        EXPECT_EQ(Pixel(2, 2)[3], 0u);
+    }
+    qnSetPrimitive3DMatrix(&qngUnitMatrix);
+}
+
+// ---- debug print -------------------------------------------------------------------
+class qnPrintGL : public QnGLTest {
+protected:
+    QNS_PRINT_BUF buf[64];
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        qnInitPrint(buf, 64, nullptr);
+    }
+    void TearDown() override
+    {
+        qnExitPrint();
+        QnGLTest::TearDown();
+    }
+    // Counts body (white) and edge (black, opaque) pixels inside and outside a box.
+    struct Counts { int body = 0, edge = 0, outside = 0; };
+    Counts Count(int x0, int y0, int x1, int y1)
+    {
+        std::vector<unsigned char> px(kSize * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        Counts c;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const unsigned char* p = &px[((kSize - 1 - y) * kSize + x) * 4];
+                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const bool drawn = p[3] != 0;
+                if (!inside) c.outside += drawn ? 1 : 0;
+                else if (drawn && p[0] > 128) ++c.body;
+                else if (drawn) ++c.edge;
+            }
+        }
+        return c;
+    }
+};
+
+TEST_F(qnPrintGL, FontTextureHoldsTheIndexColours)
+{
+    // Body pixels white and opaque, edges black and opaque, the rest clear.
+    std::vector<unsigned char> tex(128 * 128 * 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.data());
+    int seen[4] = {};
+    for (int i = 0; i < 128 * 128; ++i) {
+        const unsigned char* t = &tex[i * 4];
+        const int idx = qngPrintTex[i];
+        ASSERT_LT(idx, 3);
+        ++seen[idx];
+        EXPECT_EQ(t[0], idx == 2 ? 255 : 0) << i;
+        EXPECT_EQ(t[3], idx == 0 ? 0 : 255) << i;
+    }
+    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen[2], 0);
+}
+
+TEST_F(qnPrintGL, CharacterLandsInItsCell)
+{
+    QNS_MATRIX44 proj;
+    qnMakePerspectiveMatrix(&proj, 0x2000, 1.0f, 1.0f, 100.0f);
+    qnSetProjection(&proj, QNE_PROJECTION_TYPE_PERSPECTIVE);
+    for (bool shaders : {false, true}) {
+        if (shaders) {
+            ASSERT_EQ(BuildShaders(), 0);
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qnSetPrintColor(0xFFFFFFFF);
+        EXPECT_EQ(qnPrint(2, 3, "%c", 'A'), 1);
+        qnFlushPrint();
+        EXPECT_EQ(qnGetPrintCount(), 0);
+        const Counts c = Count(32, 48, 48, 64);
+        EXPECT_EQ(c.outside, 0) << shaders;
+        // 'A' has 18 body pixels at 8 x 8, each drawn 2 x 2 in a 16 x 16 cell.
+        EXPECT_EQ(c.body, 18 * 4) << shaders;
+        EXPECT_GT(c.edge, c.body) << shaders;
+        // The projection is restored.
+        GLfloat pm[16];
+        glGetFloatv(GL_PROJECTION_MATRIX, pm);
+        QNS_MATRIX44 conv;
+        qnConvertProjectionMatrixGL(&conv, &qngProjectionMatrix);
+        EXPECT_EQ(std::memcmp(pm, conv.m, sizeof pm), 0);
+    }
+}
+
+TEST_F(qnPrintGL, FlushWithNothingQueuedTouchesNoState)
+{
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_CULL_FACE);
+    qnFlushPrint();
+    EXPECT_EQ(Int(GL_SHADE_MODEL), GL_SMOOTH);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    glDisable(GL_CULL_FACE);
+    // A full buffer draws exactly its capacity.
+    for (int i = 0; i < 70; ++i) qnCharacter(i % 8, i / 8, 'H');
+    EXPECT_EQ(qnGetPrintCount(), 64);
+    qnFlushPrint();
+    const Counts c = Count(0, 0, 128, 128);
+    EXPECT_EQ(c.body, 64 * 17 * 4);   // 'H' has 17 body pixels
+}
+
+}  // namespace

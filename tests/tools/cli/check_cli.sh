@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# check_cli.sh BINDIR: every tool answers --help with its usage (status 0),
+# refuses a missing argument or an unknown option with its usage on standard
+# error (status 2), and never takes an option for a file name.
+set -u
+bin="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+fail=0
+# tool | arguments | status | text the output must hold (standard output for
+# status 0, standard error otherwise)
+while IFS='|' read -r tool args status text; do
+  [ -n "$tool" ] || continue
+  # shellcheck disable=SC2086
+  "$bin/$tool" $args >out.txt 2>err.txt
+  got=$?
+  where=err.txt
+  [ "$status" -eq 0 ] && where=out.txt
+  if [ "$got" -ne "$status" ]; then echo "$tool $args: status $got, not $status"; fail=1; fi
+  grep -qF -- "$text" "$where" || { echo "$tool $args: no \"$text\" in ${where%.txt}"; cat out.txt err.txt; fail=1; }
+  leftover=$(ls -A | grep -v -x -e out.txt -e err.txt)
+  [ -z "$leftover" ] || { echo "$tool $args: wrote $leftover"; rm -rf -- $leftover; fail=1; }
+done <<'CASES'
+shooter_mkfs|--help|0|usage: shooter_mkfs DIRECTORY
+shooter_mkfs||2|usage: shooter_mkfs DIRECTORY
+shooter_mkfs|--bogus|2|unknown option --bogus
+shooter_mkfs|a b|2|usage: shooter_mkfs
+briasm|--help|0|push local|object|global
+briasm||2|usage: briasm SOURCE -o OUTPUT
+briasm|--bogus -o x|2|unknown option --bogus
+briasm|in.bra -o|2|-o needs a file name
+briasm|a.bra b.bra -o x|2|one source only
+brirun|--help|0|usage: brirun
+brirun||2|usage: brirun
+brirun|--bogus|2|unknown option --bogus
+brirun|--frames ten f.bribin|2|a number must follow --frames
+brirun|--frames -1 f.bribin|2|a number must follow --frames
+kitarchive|--help|0|usage: kitarchive OUT FILE...
+kitarchive|out|2|usage: kitarchive
+kitarchive|--bogus a|2|unknown option --bogus
+gamepaddef|--help|0|usage: gamepaddef [OUTPUT]
+gamepaddef|--bogus|2|unknown option --bogus
+gamepaddef|a b|2|usage: gamepaddef
+CASES
+exit $fail
