@@ -29,6 +29,7 @@
 #include "PxArcade.h"
 #include "SysMain.h"
 #include "io/Pad.h"
+#include "mode/damageconfig.h"
 #include "movie/SofdecMgr.h"
 #include "sound/AfsMgr.h"
 #include "sound/SoundMgr.h"
@@ -307,6 +308,7 @@ PxBool AppCheckTestSwitch(PxUint32 pressed)
 PxBool AppExit()
 {
     BriFileLoader::FreeFileBuffer();
+    _singleton<DamageConfig>::destroy();
     TaskExit();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Flush();

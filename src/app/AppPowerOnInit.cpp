@@ -10,14 +10,18 @@
 #include "JvsMgr.h"
 #include "LEDTask.h"
 #include "ModeCtrl.h"
+#include "Object/IniFileDecl.h"
 #include "PxArcade.h"
 #include "PxError.h"
+#include "SysMain.h"
+#include "mode/damageconfig.h"
 #include "ZtPrint.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
 #endif
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -109,7 +113,9 @@ PxSint32 AppPowerOnInitExec(PxSint32 phase)
         BriFileLoader::AllockFileBuffer();
         [[fallthrough]];
     case 4:
-        if (s_hooks.loadParameterFiles) s_hooks.loadParameterFiles();
+        IniFileDecl::IniFileDecl_AllLoad();
+        _singleton<DamageConfig>::create();
+        _singleton<DamageConfig>::instance()->loadAll((std::string(GetModuleDir()) + "../fs/ipd/").c_str());
         [[fallthrough]];
     case 5:
         next = 5;

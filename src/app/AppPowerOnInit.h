@@ -32,7 +32,6 @@ const AppPowerOnInitText& AppPowerOnInitGetText();
 // Work of subsystems that are built later registers here (each may be null:
 // the phase then completes at once).
 struct AppPowerOnInitHooks {
-    void (*loadParameterFiles)();        // object parameter files and damage configuration
     PxSint32 (*shaderBuildStep)();       // initial shader build: progress 0..1 scaled to 0..100; 100 = ready
     void (*createRenderManagers)();      // bloom, glare, post-effect and lighting-file managers
     PxSint32 (*loadNextLightingFile)();  // percentage loaded

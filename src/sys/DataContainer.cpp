@@ -1,5 +1,6 @@
 // CDataContainer: a copy of one chunk under the resource object manager.
 #include "DataContainer.h"
+#include "collision/collision_model.h"
 
 namespace {
 
@@ -25,4 +26,11 @@ CDataContainer::CDataContainer(const PxChunk* chunk) : DvContainer(Acceptable(ch
     SetReady();
 }
 
-CDataContainer::~CDataContainer() = default;
+// A collision model resolved in the chunk keeps views into it: they go with
+// the chunk, and before a move (the model is resolved again where it lands).
+void CDataContainer::ForgetViews()
+{
+    if (const PxChunk* c = GetChunk()) APCollisionModelReleaseRange(c, size_t(c->headsize) + c->size);
+}
+
+CDataContainer::~CDataContainer() { ForgetViews(); }

@@ -17,7 +17,7 @@ public:
     ~CDataContainer() override;
 
     // Nothing in the chunk points into itself.
-    void PreMoveChunk(void*, const void*) override {}
+    void PreMoveChunk(void*, const void*) override { ForgetViews(); }
     void PostMoveChunk(const void*, void*) override {}
 
     PxChunk* GetChunk() const { return static_cast<PxChunk*>(DvContainer::GetChunk()); }
@@ -25,4 +25,7 @@ public:
     PxUint32 GetDataSize() const { return GetChunk() ? GetChunk()->GetSize() : 0; }
     DvContainerType GetContainerType() const { return GetType(); }
     PxSint32 GetTimeToLive() const { return GetTTL(); }
+
+private:
+    void ForgetViews();
 };

@@ -2,9 +2,13 @@
 #include "AppServices.h"
 #include "DvDPrint.h"
 #include "LEDTask.h"
+#include "Object/IniFileDecl.h"
 #include "StartUpFixture.h"
+#include "mode/damageconfig.h"
 
+#include <climits>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +25,7 @@ struct PowerOnFixture : StartUpFixture {
     void TearDown() override
     {
         AppPowerOnInitSetHooks(nullptr);
+        _singleton<DamageConfig>::destroy();
         bTestMode = 0;
         StartUpFixture::TearDown();
     }
@@ -57,7 +62,6 @@ TEST_F(PowerOnFixture, PhasesWaitOnlyWhereTheyMust)
 {
     WriteBanksOfTypes({0, 1});
     static const AppPowerOnInitHooks hooks = {
-        nullptr,
         [] { return ++g_shaderCalls >= 2 ? 100 : 50; },
         nullptr,
         [] { return ++g_lightCalls * 40 > 100 ? 100 : g_lightCalls * 40; },
@@ -99,4 +103,43 @@ TEST_F(PowerOnFixture, OutOfRangePhasesOnlyDrawTheText)
     EXPECT_EQ(AppPowerOnInitExec(10), 10);
     EXPECT_EQ(AppPowerOnInitExec(-3), -3);
     EXPECT_EQ(VlTask::GetTaskNumber(), before);
+}
+
+TEST_F(PowerOnFixture, ParameterFilesAndDamageTableComeFromTheProgramTree)
+{
+    // The program's tree: bin/ (where it works) beside fs/.
+    const std::filesystem::path tree = dir_ / "tree";
+    std::filesystem::create_directories(tree / "bin");
+    std::filesystem::create_directories(tree / "fs" / "ObjInit");
+    std::filesystem::create_directories(tree / "fs" / "ipd");
+    std::ofstream(tree / "fs" / "ObjInit" / "Tank.oni") << "[Params]\nMaxHP=250\n";
+    std::ofstream(tree / "fs" / "ipd" / "enemy.ipd") << "[M01_GUN]\ndamage=2\n";
+    WriteBanksOfTypes({0, 1});
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir((tree / "bin").c_str()), 0);
+    out_.Clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AppPowerOnInitExec(0), 1);
+    EXPECT_EQ(AppPowerOnInitExec(1), -1);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(chdir(cwd), 0);
+
+    EXPECT_EQ(IniFileDecl::g_IniFile_Tank.MaxHP, 250.0f);
+    EXPECT_EQ(IniFileDecl::g_IniFile_Tank.MaxHPLeftGun, 100.0f);
+    EXPECT_EQ(IniFileDecl::g_IniFile_Common.ScoreContinue, 1);
+    const _tPLAYER_DAMAGE* gun = _singleton<DamageConfig>::instance()->getDamage("M01_GUN");
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->paDamage[0], 2.0f);
+#if PX_DEBUG
+    // The parameter files first, then the damage table.
+    const std::string& log = out_.Text();
+    const size_t start = log.find(")Load IniFileDecl.\n"), done = log.find(")Load IniFileDecl Done.\n"),
+                 ipd = log.find("LOAD IPD: start loading... (./../fs/ipd/enemy.ipd)\n");
+    ASSERT_NE(start, std::string::npos) << log;
+    ASSERT_NE(done, std::string::npos) << log;
+    ASSERT_NE(ipd, std::string::npos) << log;
+    EXPECT_LT(start, done);
+    EXPECT_LT(done, ipd);
+#endif
 }

@@ -15,5 +15,7 @@ std::string SampleBank(int bank);                    // one sample bank archive
 // "shader/qnstdshader.vert", ".frag" and "shader/qnprintfont.bmp"
 bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
+bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
+bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
 
 }  // namespace mkfs

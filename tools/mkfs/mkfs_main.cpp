@@ -62,5 +62,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteBanks(root) && ok;
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
+    ok = mkfs::WriteObjectParams(root) && ok;
+    ok = mkfs::WriteDamageTables(root) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,90 @@
+// Loaders of the object parameter records: one reader a file, one typed
+// lookup a field (arrays a lookup an element), every field written.
+#include "Object/IniFileDecl.h"
+
+#include "KalvretAssert.h"
+#include "SysMain.h"
+#include "configure.h"
+
+#include <cstdio>
+#include <string>
+
+namespace IniFileDecl {
+
+#define INIFILE_DEFINE_GLOBAL(kind, FIELDS) IniFile_##kind g_IniFile_##kind;
+INIFILE_KINDS(INIFILE_DEFINE_GLOBAL)
+#undef INIFILE_DEFINE_GLOBAL
+
+namespace {
+
+// The "Params" section of "../fs/ObjInit/<kind>.oni" beside the program, or
+// the reader's empty section when the file is missing, has no such section
+// or is broken (every lookup then answers its default).
+class ParamsReader {
+public:
+    explicit ParamsReader(const char* kind)
+    {
+        const std::string path = std::string(GetModuleDir()) + "../fs/ObjInit/" + kind + ".oni";
+        m_file.loadFile(path.c_str());
+        m_params = &m_file.findSection("Params");
+    }
+
+    PxFloat32 Get(const char* key, PxFloat32 def) const { return m_params->find<float>(key, def); }
+    PxSint32 Get(const char* key, PxSint32 def) const { return m_params->find<int>(key, def); }
+    // Unsigned fields are 32 bits wide and read as such: "-1" gives
+    // 0xFFFFFFFF, and a number past 32 bits keeps the default instead of
+    // wrapping, as the 32-bit reader does.
+    PxUint32 Get(const char* key, PxUint32 def) const { return m_params->find<unsigned int>(key, def); }
+
+    template <class T>
+    T Get(const char* key, int index, T def) const
+    {
+        char element[96];
+        std::snprintf(element, sizeof element, "%s{%d}", key, index);
+        return Get(element, def);
+    }
+
+private:
+    configure                 m_file;
+    const configure::section* m_params;
+};
+
+}  // namespace
+
+#define INIFILE_LOAD(type, key, def) key = r.Get(#key, type(def));
+#define INIFILE_LOAD_ARRAY(type, key, n, def) \
+    for (int i = 0; i < (n); ++i) key[i] = r.Get(#key, i, type(def));
+#define INIFILE_DEFINE_LOADER(kind, FIELDS)     \
+    void IniFile_##kind::LoadIniFile()          \
+    {                                           \
+        const ParamsReader r(#kind);            \
+        FIELDS(INIFILE_LOAD, INIFILE_LOAD_ARRAY) \
+        AfterLoad(*this);                       \
+    }
+
+// What a reader takes modulo must not be 0: a range of 0 or less is one step.
+static void AfterLoad(IniFile_Common& r)
+{
+    for (PxSint32* range : {&r.HitShakeY_Rand, &r.HitShakeRotX_Rand, &r.HitShakeRotY_Rand, &r.HitShakeRotZ_Rand}) {
+        if (*range <= 0) *range = 1;
+    }
+}
+template <class Record>
+static void AfterLoad(Record&) {}
+
+INIFILE_KINDS(INIFILE_DEFINE_LOADER)
+
+void IniFileDecl_AllLoad()
+{
+#if PX_DEBUG
+    KALVRET_LOG("Load IniFileDecl.");
+#endif
+#define INIFILE_LOAD_KIND(kind, FIELDS) g_IniFile_##kind.LoadIniFile();
+    INIFILE_KINDS(INIFILE_LOAD_KIND)
+#undef INIFILE_LOAD_KIND
+#if PX_DEBUG
+    KALVRET_LOG("Load IniFileDecl Done.");
+#endif
+}
+
+}  // namespace IniFileDecl

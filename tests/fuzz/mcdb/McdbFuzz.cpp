@@ -1,0 +1,75 @@
+// Fuzz entry for the polygon-model reader: the input is an MCDB image. What
+// resolves is then asked every query, placed and unplaced, from rays,
+// segments and spheres around it; every hit must name a polygon that exists.
+#include "collision/collision_model.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+PxVector V(float x, float y, float z) { return PxVector(x, y, z); }
+
+void CheckHit(const SAPCollisionModel* model, const SAPCollisionHit& hit)
+{
+    unsigned meshes = 0;
+    APCollisionModelGetMeshCount(model, &meshes);
+    if (hit.mesh >= meshes) __builtin_trap();
+    if (hit.polygon >= APCollisionModelGetMeshViews(model)[hit.mesh].polygoncount) __builtin_trap();
+}
+
+void Ask(const SAPCollisionModel* model, SAPCollisionOffset* offset)
+{
+    typedef PxBool (*RayQuery)(const PxCollisionLine*, const SAPCollisionModel*, SAPCollisionOffset*,
+                               SAPCollisionHit*);
+    const RayQuery rays[] = {APCollisionLineVsModel, APCollisionLineVsModelZTest, APCollisionLineVsModelReverse,
+                             APCollisionLineVsModelReverseZTest};
+    ZtVectorQNGL center;
+    float radius = 0.0f;
+    APCollisionModelGetCullingInfo(model, offset, &center, &radius);
+    const PxVector from[] = {V(0, 0, 30), V(0, 30, 0), V(30, 0, 0), V(-7, -9, -30), center};
+    const PxVector dirs[] = {V(0, 0, -1), V(0, -1, 0), V(-1, 0, 0), V(0.2f, 0.3f, 1), V(1, 1, 1)};
+    SAPCollisionHit hit;
+    for (int i = 0; i < 5; ++i) {
+        const PxCollisionLine line = {from[i], dirs[i]};
+        for (RayQuery q : rays) {
+            if (q(&line, model, offset, &hit)) CheckHit(model, hit);
+        }
+        const SAPCollisionSegment seg = {from[i], V(-from[i].x, -from[i].y, -from[i].z)};
+        if (APCollisionSegmentVsModel(&seg, model, offset, &hit)) CheckHit(model, hit);
+        if (APCollisionSegmentVsModelZTest(&seg, model, offset, &hit)) CheckHit(model, hit);
+        APCollisionModelCheckCulling(model, offset, &line);
+        APCollisionModelCheckCulling(model, offset, &from[i], 2.0f);
+        APCollisionSphereVsModel(&from[i], 1.5f, model, offset);
+        unsigned meshcnt = 0, polycnt = 0;
+        APCollisionLineVsModelGetInfo(&line, model, offset, &meshcnt, &polycnt);
+        APCollisionLineVsModelZTestGetInfo(&line, model, offset, &meshcnt, &polycnt);
+        ZtVectorQNGL far;
+        APCollisionModelGetMostFarVertexFromPlane(&from[i], &dirs[i], model, offset, &far);
+    }
+    unsigned meshes = 0, material = 0;
+    APCollisionModelGetMeshCount(model, &meshes);
+    for (unsigned m = 0; m <= meshes; ++m) APCollisionMeshCheckInVolume(&center, model, m, offset, &material);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 0xFFFFFFFFu) return 0;
+    std::vector<uint32_t> words(size / 4 + 1);
+    if (size) std::memcpy(words.data(), data, size);
+    auto* model = reinterpret_cast<SAPCollisionModel*>(words.data());
+    if (APCollisionModelResolveAddress(model, uint32_t(size))) {
+        if (!APCollisionModelResolveAddress(model, uint32_t(size)) || model->addressoffset != 0) __builtin_trap();
+        Ask(model, nullptr);
+        SAPCollisionOffset offset;
+        const ZtVectorQNGL at(3, -2, 1);
+        const ZtQuaternionQNGL turn(0.0f, 0.38268343f, 0.0f, 0.92387953f);
+        APCollisionSetOffset(&offset, &at, &turn);
+        Ask(model, &offset);
+    }
+    APCollisionModelReleaseAddress(model);
+    return 0;
+}
