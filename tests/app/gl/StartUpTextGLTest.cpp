@@ -126,7 +126,7 @@ protected:
 
 TEST_F(StartUpTextGL, PowerOnPhasesShowTheirText)
 {
-    static const AppPowerOnInitHooks hooks = {nullptr, [] { return 50; }, nullptr, nullptr, nullptr, nullptr};
+    static const AppPowerOnInitHooks hooks = {[] { return 50; }, nullptr, nullptr, nullptr, nullptr};
     AppPowerOnInitSetHooks(&hooks);
     Clear();
     EXPECT_EQ(AppPowerOnInitExec(0), 1);

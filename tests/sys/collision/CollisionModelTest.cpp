@@ -3,6 +3,7 @@
 // statistics, on images written by the MCDB writer.
 #include "CollisionTestSupport.h"
 #include "DataContainer.h"
+#include "DvSystemRunning.h"
 #include "McdbWriter.h"
 #include "PxCaptureOutput.h"
 #include "collision/collision_model.h"
@@ -208,11 +209,16 @@ TEST(APCollisionModelResolve, FreeingTheBankChunkDropsTheViews)
     header->size = uint32_t(image.size());
     header->headsize = 16;
     std::memcpy(header->GetData(), image.data(), image.size());
+    DvSystemRunning render;   // bank chunks live under the render system's object manager
+    ASSERT_TRUE(render.Ok());
     auto* container = new CDataContainer(header);
+    ASSERT_FALSE(container->CheckError());
     auto* model = static_cast<SAPCollisionModel*>(container->GetData());
     ASSERT_TRUE(APCollisionModelResolveAddress(model, container->GetDataSize()));
     ASSERT_NE(APCollisionModelGetMeshViews(model), nullptr);
     container->Destroy();
+    // The manager deletes a destroyed container one end of frame later.
+    for (int i = 0; i < 3; ++i) render.NextFrame();
     EXPECT_EQ(APCollisionModelGetMeshViews(model), nullptr);
 }
 
