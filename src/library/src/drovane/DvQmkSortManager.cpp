@@ -29,11 +29,14 @@ constexpr PxUint64 kDepthBits = 40;
 constexpr PxUint64 kDepthMask = (1ull << kDepthBits) - 1;
 constexpr PxUint64 kSystemMask = 15ull << 56;
 
-// Quicksort on one key: the first element of a range is the pivot.
+// Quicksort on one key. The far-to-near pass sorts an array already in
+// near-to-far order, reversed within each group: a first-element pivot would
+// go quadratic there, so the middle element is moved to the front as pivot.
 template <class T, class Key>
 void QuickSort(T* a, PxSint32 lo, PxSint32 hi, Key key)
 {
     while (lo < hi) {
+        std::swap(a[lo], a[lo + (hi - lo) / 2]);
         const PxUint64 pivot = key(a[lo]);
         PxSint32 last = lo;
         for (PxSint32 i = lo + 1; i <= hi; ++i)
