@@ -141,6 +141,13 @@ struct FreeIndex {
             before = laneBefore = nullptr;
             return x;
         }
+        return FindFrom(x, n, before, laneBefore);
+    }
+
+    // The same from x, a lane block smaller than n that is not past the
+    // answer, instead of from the head.
+    _pxHeapBlock* FindFrom(_pxHeapBlock* x, size_t n, _pxHeapBlock*& before, _pxHeapBlock*& laneBefore) const
+    {
         for (PxUint32 at = x->index_left; at != 0;) {
             _pxHeapBlock* y = Block(at);
             if (y->size >= n) break;
@@ -153,12 +160,14 @@ struct FreeIndex {
         return x->next;
     }
 
-    // Files free block b before the first block whose size is at least its own.
-    void Insert(_pxHeapBlock* b)
+    // Files free block b before the first block whose size is at least its
+    // own; the search starts at from (a lane block smaller than b) if given.
+    void Insert(_pxHeapBlock* b, _pxHeapBlock* from = nullptr)
     {
         _pxHeapBlock* before;
         _pxHeapBlock* laneBefore;
-        _pxHeapBlock* next = Find(b->size, before, laneBefore);
+        _pxHeapBlock* next = from ? FindFrom(from, b->size, before, laneBefore)
+                                  : Find(b->size, before, laneBefore);
         if (!before) {
             PushHead(b);
             return;
@@ -408,9 +417,11 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
         // its place in the list.
         const PxUint32 rest = PxUint32(h - Addr(f) - kH);
         if (before && rest <= before->size) {
+            // f moves down the list; the search for n already passed
+            // laneBefore, which the new place still follows if rest is larger.
             index.Unlink(f);
             f->size = rest;
-            index.Insert(f);
+            index.Insert(f, laneBefore && laneBefore->size < rest ? laneBefore : nullptr);
         } else {
             f->size = rest;
         }
