@@ -105,7 +105,9 @@ void ListPush(_pxHeapBlock*& head, _pxHeapBlock* b)
 // block leaves it in constant time. Its links are 32-bit offsets from the
 // heap header (areas are under 4 GiB; 0, the header itself, is never a
 // block), held in index_left (forward) and alloc_time (backward), which a
-// free block leaves without meaning; allocation sets both to 0 again.
+// free block leaves without meaning; a lane block (and the head) also keeps
+// the size of the next lane block in from, so a search decides whether to
+// step without touching that block. Allocation sets all three again.
 inline bool OnLane(const _pxHeapHeader* hdr, const _pxHeapBlock* b)
 {
     const PxUint32 h = PxUint32((reinterpret_cast<uintptr_t>(b) - reinterpret_cast<uintptr_t>(hdr)) >> 3) * 0x9E3779B1u;
@@ -148,12 +150,7 @@ struct FreeIndex {
     // answer, instead of from the head.
     _pxHeapBlock* FindFrom(_pxHeapBlock* x, size_t n, _pxHeapBlock*& before, _pxHeapBlock*& laneBefore) const
     {
-        for (PxUint32 at = x->index_left; at != 0;) {
-            _pxHeapBlock* y = Block(at);
-            if (y->size >= n) break;
-            x = y;
-            at = y->index_left;
-        }
+        while (x->index_left != 0 && x->from < n) x = Block(x->index_left);
         laneBefore = x;
         for (_pxHeapBlock* y; (y = x->next) != nullptr && y->size < n;) x = y;
         before = x;
@@ -179,8 +176,10 @@ struct FreeIndex {
         if (OnLane(hdr, b)) {
             const PxUint32 after = laneBefore->index_left;
             b->index_left = after;
+            b->from = laneBefore->from;
             b->alloc_time = At(laneBefore);
             laneBefore->index_left = At(b);
+            laneBefore->from = b->size;
             if (after) Block(after)->alloc_time = At(b);
         }
     }
@@ -201,9 +200,11 @@ struct FreeIndex {
         h->prev = b;
         if (OnLane(hdr, h)) {
             b->index_left = At(h);
+            b->from = h->size;
             h->alloc_time = At(b);
         } else {
             b->index_left = h->index_left;
+            b->from = h->from;
             if (h->index_left) Block(h->index_left)->alloc_time = At(b);
         }
     }
@@ -218,6 +219,7 @@ struct FreeIndex {
         if (OnLane(hdr, x)) {
             _pxHeapBlock* before = LanePrev(x);  // never null: the head is in the lane
             before->index_left = x->index_left;
+            before->from = x->from;
             if (x->index_left) Block(x->index_left)->alloc_time = x->alloc_time;
         }
         x->prev->next = x->next;
@@ -234,8 +236,16 @@ struct FreeIndex {
         b->alloc_time = 0;
         if (!OnLane(hdr, b)) {
             b->index_left = h->index_left;
+            b->from = h->from;
             if (h->index_left) Block(h->index_left)->alloc_time = At(b);
         }
+    }
+
+    // Free block x, in the list, now has the given size in the same place.
+    void Resize(_pxHeapBlock* x, PxUint32 size)
+    {
+        x->size = size;
+        if (x != hdr->block_free && OnLane(hdr, x)) LanePrev(x)->from = size;
     }
 };
 
@@ -267,6 +277,7 @@ void MergeAndInsert(FreeIndex& index, _pxHeapBlock* b)
         const uintptr_t grown = PayloadEnd(b) - Addr(PayloadOf(pred));
         if (!pred->next || grown <= pred->next->size) {
             Absorb(pred, b);
+            index.Resize(pred, pred->size);
             return;
         }
         index.Unlink(pred);
@@ -423,7 +434,7 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
             f->size = rest;
             index.Insert(f, laneBefore && laneBefore->size < rest ? laneBefore : nullptr);
         } else {
-            f->size = rest;
+            index.Resize(f, rest);
         }
         // Split: the new block takes the top, f keeps more than a header's worth.
         auto* b = reinterpret_cast<_pxHeapBlock*>(h);
