@@ -251,6 +251,27 @@ PxUint32 DvQnGetDDSSize(const void* dds, PxUint32 size)
     return PxUint32(std::min<PxUint64>(kDdsHeaderSize + DataBytes(i), 0xFFFFFFFFu));
 }
 
+PxSint32 DvQnGetDDSLevels(const void* dds, PxUint32 size, DvDdsLevel* out, PxSint32 max)
+{
+    DvDdsTexInfo info;
+    if (!DvQnGetDDSInfo(dds, size, &info)) return -1;
+    const PxSint32 levels = FaceLevels(info);
+    PxUint64 at = kDdsHeaderSize;
+    PxSint32 n = 0;
+    for (PxUint32 face = 0; face < 6; ++face) {
+        if (info.texdimension == DV_QN_SAMPLER_CUBE ? !((info.cubesurface >> face) & 1) : face > 0) continue;
+        for (PxSint32 L = 0; L < levels; ++L, ++n) {
+            const Level l = LevelOf(info, L);
+            if (out && n < max) {
+                out[n] = {info.texdimension == DV_QN_SAMPLER_CUBE ? face : 0, PxUint32(L), l.w, l.h, l.d,
+                          PxUint32(at), PxUint32(l.bytes)};
+            }
+            at += l.padded;
+        }
+    }
+    return n;
+}
+
 // ---- [upload] -----------------------------------------------------------------
 
 void     DvQnSetTextureReduceThreshold(PxUint32 bytes) { s_reduceThreshold = bytes; }

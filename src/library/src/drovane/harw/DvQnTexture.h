@@ -72,6 +72,17 @@ PxBool DvQnGetDDSInfo(const void* dds, PxUint32 size, DvDdsTexInfo* info);
 // may exceed size, which DvQnGetDDSInfo then refuses.
 PxUint32 DvQnGetDDSSize(const void* dds, PxUint32 size);
 
+// One level of one face as the uploader reads it.
+struct DvDdsLevel {
+    PxUint32 face, level;            // face 0..5 (cube), else 0
+    PxUint32 width, height, depth;
+    PxUint32 offset;                 // from the image start
+    PxUint32 bytes;                  // the level's data, unpadded
+};
+// The levels of every present face in the order they are stored: their count
+// (at most max written to out, which may be null), or -1 for a rejected header.
+PxSint32 DvQnGetDDSLevels(const void* dds, PxUint32 size, DvDdsLevel* out, PxSint32 max);
+
 // ---- [upload] ---------------------------------------------------------------
 // Uploads every level of every present face into the texture the caller has
 // bound to the header's target (texname is handed to the sub-texture server
