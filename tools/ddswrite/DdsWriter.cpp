@@ -130,6 +130,9 @@ Image Write(const Spec& spec)
         for (uint32_t L = 0; L < std::max(1u, spec.levels); ++L) {
             const uint32_t w = std::max(1u, spec.width >> L), h = std::max(1u, spec.height >> L);
             const uint32_t d = spec.volume ? std::max(1u, spec.depth >> L) : 1;
+            // A compressed chain ends above the first level under a 4 x 4 block:
+            // the engine steps to the next face there.
+            if (Compressed(spec.format) && (w < 4 || h < 4)) break;
             LevelRef ref{face, L, w, h, d, b.size(), 0};
             for (uint32_t z = 0; z < d; ++z) {
                 const size_t start = b.size();

@@ -3,6 +3,8 @@
 // 2D, cube and volume images with mip levels, and the "DDM " archive, "PVMH"
 // set, "GBIX" and "DSCK" wrappers around them. Pixels are made from a seed:
 // every channel is all zeros or all ones, so they survive any GL storage.
+// Block-compressed chains stop at their last level of whole 4 x 4 blocks, as
+// the engine reads them (the header keeps the declared count).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,7 +40,7 @@ struct LevelRef {
 
 struct Image {
     Bytes bytes;
-    std::vector<LevelRef> levels;   // face-major, as stored
+    std::vector<LevelRef> levels;   // face-major, as stored: the levels of face f follow those of f - 1
 };
 
 const char* FormatName(uint32_t format);   // "ARGB8888", "DXT1", ...; "?" for others
