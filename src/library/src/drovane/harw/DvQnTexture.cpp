@@ -282,6 +282,12 @@ PxSint32 _dvQnTexLoadDDSTexImage(PxUint32 texname, const void* dds, PxUint32 siz
     DvDdsTexInfo info;
     if (!DvQnGetDDSInfo(dds, size, &info)) return -1;
     const PxBool compressed = IsCompressed(info);
+    // GL takes block-compressed images on 2D targets only: a compressed
+    // volume would leave a GL error and no texture.
+    if (compressed && info.texdimension == DV_QN_SAMPLER_3D) {
+        BadFormat();
+        return -1;
+    }
     const PxSint32 levels = FaceLevels(info);
     const CSubTexServer* server = _kp4TexGetServer();
     const PxBool queue = !subImage && server && server->IsActive() && info.texdimension != DV_QN_SAMPLER_3D;
@@ -309,9 +315,7 @@ PxSint32 _dvQnTexLoadDDSTexImage(PxUint32 texname, const void* dds, PxUint32 siz
             const GLsizei w = GLsizei(l.w), h = GLsizei(l.h), d = GLsizei(l.d);
             const GLsizei bytes = GLsizei(l.bytes);
             if (info.texdimension == DV_QN_SAMPLER_3D) {
-                if (compressed && subImage) glCompressedTexSubImage3D(target, gl, 0, 0, 0, w, h, d, info.iformat, bytes, data);
-                else if (compressed) glCompressedTexImage3D(target, gl, info.iformat, w, h, d, 0, bytes, data);
-                else if (subImage) glTexSubImage3D(target, gl, 0, 0, 0, w, h, d, info.eformat, info.etype, data);
+                if (subImage) glTexSubImage3D(target, gl, 0, 0, 0, w, h, d, info.eformat, info.etype, data);
                 else glTexImage3D(target, gl, GLint(info.iformat), w, h, d, 0, info.eformat, info.etype, data);
             } else if (subImage) {
                 if (compressed) glCompressedTexSubImage2D(target, gl, 0, 0, w, h, info.iformat, bytes, data);
