@@ -74,7 +74,8 @@ void CSubTexServer::SubExec()
     if (r.line < 0) {
         glTexImage2D(r.target, r.level, GLint(r.iformat), r.width, r.height, 0, r.eformat, r.etype, nullptr);
         r.line = 0;
-        m_CurrentStep -= 1;
+        // Allocating a level takes the whole step: one level or rows a frame.
+        m_CurrentStep = 0;
         return;
     }
     const PxSint32 width = std::max(1, r.width);
