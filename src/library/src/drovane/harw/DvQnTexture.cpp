@@ -4,6 +4,7 @@
 #include "harw/DvQnTexture.h"
 #include "DvNotify.h"
 #include "DvSystem.h"
+#include "Draw/qnDdsFormat.h"
 #include "GL/qnGL.h"
 #include "System/qnSystemGL.h"
 #include "ZtNotify.h"
@@ -43,35 +44,8 @@ constexpr PxUint32 Tag(char a, char b, char c, char d)
     return PxUint32(PxUint8(a)) | PxUint32(PxUint8(b)) << 8 | PxUint32(PxUint8(c)) << 16 | PxUint32(PxUint8(d)) << 24;
 }
 
-struct MaskFormat {
-    PxUint32 a, r, g, b;
-    PxUint32 iformat, eformat, etype;
-};
-constexpr MaskFormat kMaskFormats[] = {
-    {0, 0xE0, 0x1C, 0x03, GL_RGB, GL_RGB, GL_UNSIGNED_BYTE_3_3_2},
-    {0xFF, 0, 0, 0, GL_ALPHA, GL_ALPHA, GL_UNSIGNED_BYTE},
-    {0, 0xF800, 0x07E0, 0x001F, GL_RGB, GL_RGB, GL_UNSIGNED_SHORT_5_6_5},
-    {0, 0x7C00, 0x03E0, 0x001F, GL_RGB, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
-    {0x8000, 0x7C00, 0x03E0, 0x001F, GL_RGBA, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV},
-    {0xF000, 0x0F00, 0x00F0, 0x000F, GL_RGBA, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
-    {0, 0x0F00, 0x00F0, 0x000F, GL_RGB, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV},
-    {0xFF000000, 0xFF0000, 0xFF00, 0xFF, GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
-    {0, 0xFF0000, 0xFF00, 0xFF, GL_RGB, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV},
-    {0xC0000000, 0x3FF00000, 0x000FFC00, 0x000003FF, GL_RGBA, GL_BGRA, GL_UNSIGNED_INT_2_10_10_10_REV},
-    {0, 0xFF, 0, 0, GL_LUMINANCE8, GL_LUMINANCE, GL_UNSIGNED_BYTE},
-    {0xFF00, 0xFF, 0, 0, GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE},
-};
-static_assert(std::size(kMaskFormats) == DV_DDS_FORMAT_MASK_NUM);
-
-struct CompressedFormat {
-    PxUint32 fourcc, bits, iformat;
-};
-constexpr CompressedFormat kCompressedFormats[] = {
-    {Tag('D', 'X', 'T', '1'), 4, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT},
-    {Tag('D', 'X', 'T', '3'), 8, GL_COMPRESSED_RGBA_S3TC_DXT3_EXT},
-    {Tag('D', 'X', 'T', '5'), 8, GL_COMPRESSED_RGBA_S3TC_DXT5_EXT},
-};
-static_assert(DV_DDS_FORMAT_DXT1 + std::size(kCompressedFormats) == DV_DDS_FORMAT_NONE);
+static_assert(qnDDSMaskFormatNum == DV_DDS_FORMAT_MASK_NUM);
+static_assert(DV_DDS_FORMAT_DXT1 + qnDDSCompressedFormatNum == DV_DDS_FORMAT_NONE);
 
 PxBool IsCompressed(const DvDdsTexInfo& info) { return info.texformat >= DV_DDS_FORMAT_DXT1 && info.texformat < DV_DDS_FORMAT_NONE; }
 
@@ -98,13 +72,11 @@ PxBool ReadHeader(const void* dds, PxUint32 size, DvDdsTexInfo* info)
     i.mmcount = (U32(dds, kOfsFlags) & 0x20000) && count != 0 ? PxSint32(std::min(count, 0x7FFFFFFFu)) : 1;
     if (i.mmcount > PxSint32(kMaxLevels)) return BadFormat();
     if (U32(dds, kOfsPfFlags) == 4) {
-        const PxUint32 fourcc = U32(dds, kOfsFourCC);
-        PxUint32 k = 0;
-        while (k < std::size(kCompressedFormats) && kCompressedFormats[k].fourcc != fourcc) ++k;
-        if (k == std::size(kCompressedFormats)) return BadFormat();
-        i.texformat = DV_DDS_FORMAT_DXT1 + k;
-        i.pixelbitsize = kCompressedFormats[k].bits;
-        i.iformat = kCompressedFormats[k].iformat;
+        const Sint32 k = qnFindDDSCompressedFormat(U32(dds, kOfsFourCC));
+        if (k < 0) return BadFormat();
+        i.texformat = DV_DDS_FORMAT_DXT1 + PxUint32(k);
+        i.pixelbitsize = qnDDSCompressedFormats[k].bits;
+        i.iformat = qnDDSCompressedFormats[k].iformat;
         i.eformat = GL_BGRA;
         i.etype = GL_UNSIGNED_INT_8_8_8_8_REV;
     } else {
@@ -112,17 +84,13 @@ PxBool ReadHeader(const void* dds, PxUint32 size, DvDdsTexInfo* info)
         if (bits != 8 && bits != 16 && bits != 32) return BadFormat();
         const PxUint32 a = U32(dds, kOfsAMask), r = U32(dds, kOfsRMask), g = U32(dds, kOfsGMask),
                        b = U32(dds, kOfsBMask);
-        PxUint32 k = 0;
-        while (k < DV_DDS_FORMAT_MASK_NUM &&
-               !(kMaskFormats[k].a == a && kMaskFormats[k].r == r && kMaskFormats[k].g == g && kMaskFormats[k].b == b)) {
-            ++k;
-        }
-        if (k == DV_DDS_FORMAT_MASK_NUM) return BadFormat();
-        i.texformat = k;
+        const Sint32 k = qnFindDDSMaskFormat(a, r, g, b);
+        if (k < 0) return BadFormat();
+        i.texformat = PxUint32(k);
         i.pixelbitsize = bits;
-        i.iformat = kMaskFormats[k].iformat;
-        i.eformat = kMaskFormats[k].eformat;
-        i.etype = kMaskFormats[k].etype;
+        i.iformat = qnDDSMaskFormats[k].iformat;
+        i.eformat = qnDDSMaskFormats[k].eformat;
+        i.etype = qnDDSMaskFormats[k].etype;
     }
     const PxUint32 caps2 = U32(dds, kOfsCaps2);
     if (caps2 & 0x200000) {
@@ -351,23 +319,9 @@ PxSint32 _dvQnTexLoadDDSTexImage(const void* dds, PxUint32 size, PxBool subImage
 
 // ---- [filters] ----------------------------------------------------------------
 
-namespace {
-struct MinFilterRow {
-    PxUint32  gl;
-    PxFloat32 anisotropy;
-};
-constexpr MinFilterRow kMinFilters[] = {
-    {GL_NEAREST, 1}, {GL_LINEAR, 1}, {GL_NEAREST_MIPMAP_NEAREST, 1}, {GL_NEAREST_MIPMAP_LINEAR, 1},
-    {GL_LINEAR_MIPMAP_NEAREST, 1}, {GL_LINEAR_MIPMAP_LINEAR, 1}, {GL_LINEAR, 2}, {GL_LINEAR_MIPMAP_NEAREST, 2},
-    {GL_LINEAR_MIPMAP_LINEAR, 2}, {GL_LINEAR, 4}, {GL_LINEAR_MIPMAP_NEAREST, 4}, {GL_LINEAR_MIPMAP_LINEAR, 4},
-    {GL_LINEAR, 8}, {GL_LINEAR_MIPMAP_NEAREST, 8}, {GL_LINEAR_MIPMAP_LINEAR, 8},
-};
-static_assert(std::size(kMinFilters) == 15);
-}  // namespace
-
-PxUint32  DvQnMinFilterGL(PxUint16 code) { return code < 15 ? kMinFilters[code].gl : GL_NEAREST; }
-PxFloat32 DvQnMinFilterAnisotropy(PxUint16 code) { return code < 15 ? kMinFilters[code].anisotropy : 1.0f; }
-PxUint32  DvQnMagFilterGL(PxUint16 code) { return code == 1 ? GL_LINEAR : GL_NEAREST; }
+PxUint32  DvQnMinFilterGL(PxUint16 code) { return qnTexMinFilter(code).gl; }
+PxFloat32 DvQnMinFilterAnisotropy(PxUint16 code) { return qnTexMinFilter(code).anisotropy; }
+PxUint32  DvQnMagFilterGL(PxUint16 code) { return qnTexMagFilter(code); }
 
 PxUint16 DvQnAdaptMinFilter(PxUint16 code, PxSint32 levels)
 {
