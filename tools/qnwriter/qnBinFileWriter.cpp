@@ -32,9 +32,9 @@ std::vector<Uint8> qnBinFileWriter::Finish(const std::vector<Chunk>& chunks, con
     const std::vector<Uint8>& data = m_w.Bytes();
     QNS_BINCNK_FILEHEADER h{QNBIN_TAG_QHIF, 24, nChunk < 0 ? Sint32(chunks.size()) : nChunk, 32,
                             Sint32(qof0), Sint32(32 + qof0), Sint32(end - qof0), 1};
-    std::vector<Uint8> file(32);
-    std::memcpy(file.data(), &h, 32);
-    file.insert(file.end(), data.begin(), data.end());
+    std::vector<Uint8> file(sizeof h + data.size());
+    std::memcpy(file.data(), &h, sizeof h);
+    std::memcpy(file.data() + sizeof h, data.data(), data.size());
     return file;
 }
 
