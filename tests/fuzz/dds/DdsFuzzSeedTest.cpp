@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -42,6 +43,11 @@ std::vector<dds::Bytes> Seeds()
     seeds.push_back(dds::Pvmh({seeds[7]}));
     seeds.push_back(dds::Gbix(seeds[13]));
     seeds.push_back(dds::Dsck(seeds[3]));
+    // Found by the fuzzer: sides of 2^30 texels whose level size wrapped in 64 bits.
+    dds::Bytes huge = dds::Write(dds::Spec{}).bytes;
+    const uint8_t sides[8] = {0, 0, 0, 0x50, 0, 0, 0, 0x40};
+    std::copy(sides, sides + 8, huge.begin() + 12);
+    seeds.push_back(huge);
     return seeds;
 }
 

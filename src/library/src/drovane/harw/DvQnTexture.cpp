@@ -23,6 +23,7 @@ PxBool   s_volatileTexture = PX_FALSE;
 
 constexpr PxUint32 kDdsHeaderSize = 128;
 constexpr PxUint32 kMaxLevels = 32;   // a 32-bit size halves to 1 within this many
+constexpr PxUint32 kMaxExtent = 0x10000;   // texels a side: far beyond any GL texture
 
 // DDS header fields, offsets from the image start.
 enum : PxUint32 {
@@ -93,9 +94,11 @@ PxBool ReadHeader(const void* dds, PxUint32 size, DvDdsTexInfo* info)
         i.etype = qnDDSMaskFormats[k].etype;
     }
     const PxUint32 caps2 = U32(dds, kOfsCaps2);
+    if (i.width > kMaxExtent || i.height > kMaxExtent) return BadFormat();
     if (caps2 & 0x200000) {
         i.texdimension = DV_QN_SAMPLER_3D;
         i.depth = std::max(1u, U32(dds, kOfsDepth));
+        if (i.depth > kMaxExtent) return BadFormat();
     } else if (!(caps2 & 0x200)) {
         i.texdimension = DV_QN_SAMPLER_2D;
     } else {
@@ -124,7 +127,7 @@ Level LevelOf(const DvDdsTexInfo& info, PxSint32 L)
     l.d = info.texdimension == DV_QN_SAMPLER_3D ? std::max(1u, info.depth >> L) : 1;
     PxUint64 slice;
     if (IsCompressed(info)) slice = PxUint64(std::max(1u, l.w / 4)) * std::max(1u, l.h / 4) * info.pixelbitsize * 2;
-    else slice = PxUint64(l.w) * l.h * info.pixelbitsize / 8;
+    else slice = PxUint64(l.w) * l.h * (info.pixelbitsize / 8);
     if (info.texdimension == DV_QN_SAMPLER_3D) {
         // Each slice is padded on its own, as the uploader steps them.
         l.bytes = slice * l.d;
