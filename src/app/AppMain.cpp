@@ -7,6 +7,7 @@
 #include "BankTable.h"
 #include "BriFileLoader.h"
 #include "DataMgr.h"
+#include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
 #include "ConfigMgr.h"
@@ -186,6 +187,7 @@ PxBool AppInit()
     // ShaderMgrInit joins here with the render passes' shader manager.
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
+        DataMgr_RegistTextureKinds();
         DataMgr_Init();
         SoundMgr_Init();
         SoundMgr_SeEntryPack("se+", "System.cbc", 0);
