@@ -102,7 +102,7 @@ PxBool DvFBOFrameBuffer::BeginRenderFrame(DvQnCubeMapTarget face)
 
     glBindFramebuffer(GL_FRAMEBUFFER, m_FrameBuffer);
     const GLenum colourTarget =
-        face >= DV_CUBEMAP_POSITIVE_X && face < DV_CUBEMAP_NONE ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
+        face >= DV_QN_CUBE_MAP_TARGET_POSITIVE_X && face < DV_QN_CUBE_MAP_TARGET_NONE ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face)
                                                                : GLenum(GL_TEXTURE_2D);
     const PxSint32 maxColour = _getMaxColorAttachments();
     for (int i = 0; i < DV_FBO_ATTACHMENT_NUM; ++i) {

@@ -4,11 +4,13 @@
 #pragma once
 #include "PxBase.h"
 #include "PxMathTypes.h"
+#include "harw/DvQnTexture.h"
 
 class DvTextureSurface;
 
-// What the targets need of a texture surface. The texture system registers
-// these; until then a surface has no GL texture and nothing is attached.
+// What the targets need of a texture surface; the texture system registers
+// them while it runs. Without them a surface has no GL texture and nothing
+// is attached.
 struct DvRenderTargetSurfaceOps {
     PxUint32 (*gl_name)(const DvTextureSurface* surface);   // 0: none
     PxSint32 (*width)(const DvTextureSurface* surface);
@@ -25,11 +27,6 @@ enum DvFBOAttachment : PxSint32 {
     DV_FBO_DEPTH_ATTACHMENT    = 16,
     DV_FBO_STENCIL_ATTACHMENT  = 17,
     DV_FBO_ATTACHMENT_NUM      = 18,
-};
-
-enum DvQnCubeMapTarget : PxSint32 {
-    DV_CUBEMAP_POSITIVE_X = 0, DV_CUBEMAP_NEGATIVE_X, DV_CUBEMAP_POSITIVE_Y, DV_CUBEMAP_NEGATIVE_Y,
-    DV_CUBEMAP_POSITIVE_Z, DV_CUBEMAP_NEGATIVE_Z, DV_CUBEMAP_NONE,
 };
 
 class DvFBOFrameBuffer : public PxBase {

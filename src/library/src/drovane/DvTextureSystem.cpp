@@ -3,6 +3,8 @@
 // Sections: [state] [system] [background loading] [transfer server] [units]
 #include "DvTextureSystem.h"
 #include "DvNotify.h"
+#include "DvRenderTarget.h"
+#include "DvTexture.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "harw/DvQnTexture.h"
@@ -42,6 +44,13 @@ DvTextureSystem::~DvTextureSystem()
     }
 }
 
+// Render targets attach the GL textures of our surfaces.
+const DvRenderTargetSurfaceOps kSurfaceOps = {
+    [](const DvTextureSurface* s) -> PxUint32 { return s ? s->_getTexName() : 0; },
+    [](const DvTextureSurface* s) -> PxSint32 { return s ? PxSint32(s->GetWidth()) : 0; },
+    [](const DvTextureSurface* s) -> PxSint32 { return s ? PxSint32(s->GetHeight()) : 0; },
+};
+
 PxBool _dvTextureSystemOpenLibrary()
 {
     s_current = nullptr;
@@ -61,6 +70,7 @@ PxBool _dvTextureSystemInitQNGL(PxHeap* heap, PxSint32)
     s_current = new (std::nothrow) DvTextureSystem(heap);
     if (!s_current) return PX_FALSE;
     DvQnGenerateDummyTexture();
+    _dvSetRenderTargetSurfaceOps(&kSurfaceOps);
     return PX_TRUE;
 }
 
@@ -71,6 +81,7 @@ PxBool _dvTextureSystemFinishQNGL()
         DvQnReleaseDummyTexture();
         return PX_FALSE;
     }
+    _dvSetRenderTargetSurfaceOps(nullptr);
     delete s_current;
     s_current = nullptr;
     DvQnReleaseDummyTexture();

@@ -87,7 +87,7 @@ TEST_F(RenderTargetGLTest, ADepthOnlyFramebufferDrawsWithNoColourBuffers)
     TestSurface depth{MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kSize), kSize, kSize};
     {
         DvFBOFrameBuffer fbo(nullptr, AsSurface(&depth), nullptr);
-        ASSERT_TRUE(fbo.BeginRenderFrame(DV_CUBEMAP_NONE));
+        ASSERT_TRUE(fbo.BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE));
         EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
         GLint drawBuffer = -1, readBuffer = -1, bound = 0, attached = 0;
         glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
@@ -128,7 +128,7 @@ TEST_F(RenderTargetGLTest, AColourAttachmentBeyondTheMaximumIsIgnored)
         fbo.AttachTexture(DvFBOAttachment(max), AsSurface(&colour));
         EXPECT_EQ(fbo._getTexture(DvFBOAttachment(max)), nullptr);
     }
-    ASSERT_TRUE(fbo.BeginRenderFrame(DV_CUBEMAP_NONE));
+    ASSERT_TRUE(fbo.BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE));
     glViewport(0, 0, kSize, kSize);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 1.0f, 0.0f, 1.0f);

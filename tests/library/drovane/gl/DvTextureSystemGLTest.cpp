@@ -4,6 +4,7 @@
 #include "ChunkFileWriter.h"
 #include "DdsWriter.h"
 #include "DvNotify.h"
+#include "DvRenderTarget.h"
 #include "DvSystemRunning.h"
 #include "DvTexture.h"
 #include "DvTextureSystem.h"
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -191,6 +193,36 @@ TEST_F(DvTextureSystemGLTest, AUnitDeletedWhileQueuedLeavesTheOthersInOrder)
     EXPECT_FALSE(DvTextureSystemGetServerBusy());
     EXPECT_EQ(Width(sc->_getTexName()), 16);
     DvTextureSystemSetLoadBackGroundEnable(PX_FALSE);
+}
+
+TEST_F(DvTextureSystemGLTest, AFramebufferDrawsIntoRenderTargetSurfaces)
+{
+    // The running texture system lends render targets its surfaces' GL names.
+    auto* colour = Make<DvTextureSurface>(32u, 32u, 0xF5000000u, nullptr, 0u);
+    auto* depth = Make<DvTextureSurface>(32u, 32u, 0xF7000000u, nullptr, 0u);
+    ASSERT_FALSE(colour->CheckError());
+    ASSERT_FALSE(depth->CheckError());
+    {
+        DvFBOFrameBuffer fbo(colour, depth, nullptr);
+        ASSERT_TRUE(fbo.BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE));
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        GLint attached = 0;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+        EXPECT_EQ(GLuint(attached), colour->_getTexName());
+        glViewport(0, 0, 32, 32);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        fbo.EndRenderFrame();
+    }
+    // The clear is in the colour surface's texture.
+    std::vector<PxUint8> texels(32 * 32 * 4);
+    glBindTexture(GL_TEXTURE_2D, colour->_getTexName());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(texels[(16 * 32 + 16) * 4 + 0], 0);
+    EXPECT_EQ(texels[(16 * 32 + 16) * 4 + 1], 255);
 }
 
 TEST_F(DvTextureSystemGLTest, RenderTargetsOfEveryFormatCode)
