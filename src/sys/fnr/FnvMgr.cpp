@@ -3,6 +3,7 @@
 #include "FnvMgr.h"
 
 #include "Draw/qnTexture.h"
+#include "DvTexture.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
@@ -292,7 +293,15 @@ void DeleteBufferResorce()
     for (PxSint32 id = 0; id < FNV_BUFFER_ID_MAX; ++id) DetachTextureBuffer(id);
 }
 
-// AttachFnvBufferTextureSurface joins here with the texture surfaces.
+PxBool AttachFnvBufferTextureSurface(PxSint32 id, DvTextureSurface* tsf)
+{
+    if (!tsf) return PX_FALSE;
+    DetachTextureBuffer(id);
+    QNS_TEXLIST* list = tsf->GetNnsTexlist();
+    if (!list || list->nTex <= 0) return PX_FALSE;
+    QmkBufferManagerAttach(list, id, FNV_BUFFER_SURFACE);
+    return PX_TRUE;
+}
 
 PxBool DetachFnvBufferTextureSurface(PxSint32 id)
 {

@@ -5,6 +5,8 @@
 #pragma once
 #include "PxTypes.h"
 
+class DvTextureSurface;
+
 struct QNS_TEXLIST;
 class QmkEssenceServer;
 class QmkSpangleServer;
@@ -62,6 +64,10 @@ void DeleteRenderTextureList(QNS_TEXLIST* list);   // deletes its GL texture and
 
 void DetachTextureBuffer(PxSint32 id);   // types 1-3 lose their render texture; any entry is removed
 void DeleteBufferResorce();              // DetachTextureBuffer for every id 0-255
+// Publishes the surface's texture list as buffer id, in place of what id
+// held; the caller keeps the surface and detaches it before destroying it.
+// False for a null surface or one without textures.
+PxBool AttachFnvBufferTextureSurface(PxSint32 id, DvTextureSurface* tsf);
 PxBool DetachFnvBufferTextureSurface(PxSint32 id);   // true when id held an attached surface
 
 // Reading helpers of the buffer-list text.

@@ -2,6 +2,8 @@
 // the built-in text and from files, the size rules, and what is released.
 #include "qnGLFixture.h"
 #include "fnr/FnvMgr.h"
+#include "DvSystemRunning.h"
+#include "DvTexture.h"
 
 #include "PxCaptureOutput.h"
 #include "QmkDataTransfer.h"
@@ -134,6 +136,32 @@ TEST_F(FnvBufferTest, SurfaceDetachKeepsRenderTexturesAndDetachReleasesThem)
     DetachTextureBuffer(1);
     EXPECT_EQ(TypeOf(1), 0u);
     EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(FnvBufferTest, AnAttachedSurfaceTakesThePlaceOfTheDisplayBuffer)
+{
+    DvSystemRunning render;   // the texture system makes the surface
+    ASSERT_TRUE(render.Ok());
+    auto* surface = new DvTextureSurface(32u, 32u, 0xF5000000u, nullptr, 0u);
+    ASSERT_FALSE(surface->CheckError());
+    CreateBufferFromFile(320, 240, 320, 240);
+    const auto* display = static_cast<const QNS_TEXLIST*>(QmkBufferManagerGetData(0, nullptr));
+    ASSERT_NE(display, nullptr);
+    const GLuint displayName = display->pTexInfoList[0].TexName;
+
+    EXPECT_FALSE(AttachFnvBufferTextureSurface(0, nullptr));
+    EXPECT_TRUE(glIsTexture(displayName));
+    EXPECT_TRUE(AttachFnvBufferTextureSurface(0, surface));
+    EXPECT_FALSE(glIsTexture(displayName));   // the render texture it replaced is gone
+    EXPECT_EQ(TypeOf(0), PxUint32(FNV_BUFFER_SURFACE));
+    EXPECT_EQ(QmkBufferManagerGetData(0, nullptr), surface->GetNnsTexlist());
+    EXPECT_EQ(SizeOf(0).w, 32);
+
+    EXPECT_TRUE(DetachFnvBufferTextureSurface(0));
+    EXPECT_EQ(QmkBufferManagerGetData(0, nullptr), nullptr);
+    EXPECT_TRUE(glIsTexture(surface->_getTexName()));   // the surface is the caller's
+    surface->Destroy();
+    render.NextFrame();
 }
 
 TEST_F(FnvBufferTest, InitQuillmarkStartsTheRuntimeWithItsRegistriesAndExitStopsIt)
