@@ -4,26 +4,14 @@
 #include "Node/qnBinChunk.h"
 #include "Node/qnMotion.h"
 #include "harw/DvQnBinChunk.h"
+#include "QnBinTestImage.h"
 #include "qnBinFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-namespace {
-
-struct File {
-    explicit File(const std::vector<Uint8>& b) : words((b.size() + 3) / 4), size(Uint32(b.size()))
-    {
-        std::memcpy(words.data(), b.data(), b.size());
-    }
-    ~File() { qnBinReleaseImage(words.data()); }
-    void* Data() { return words.data(); }
-    std::vector<Uint32> words;
-    Uint32 size;
-};
-
-}  // namespace
+using File = QnBinTestImage;
 
 TEST(DvQnBinChunk, ObjectAndTheListsBeforeIt)
 {
