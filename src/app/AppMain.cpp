@@ -25,6 +25,7 @@
 #include "ZtPrint.h"
 #include "task/VlTask.h"
 #include "ScreenCapture.h"
+#include "ShaderMgr.h"
 #include "JvsMgr.h"
 #include "PxArcade.h"
 #include "SysMain.h"
@@ -183,7 +184,11 @@ PxBool AppInit()
     JvsMgr_DebugInit();
     JobMgr_Init();
     g_CPauseMgr.Init();
-    // ShaderMgrInit joins here with the render passes' shader manager.
+    static const ShaderMgrFileServers servers = {GetFileServerLetter, GetFileServerDirectoryPath};
+    ShaderMgrSetFileServers(&servers);
+    // The debug menu's set-up comes before the shader manager's menu entry.
+    ShaderMgrSetDebugMenu();
+    ShaderMgrInit();
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
         DataMgr_Init();
@@ -283,7 +288,7 @@ PxBool AppMain()
     }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     JobMgr_DoAJob();
-    // ShaderMgrExec joins here with the render passes' shader manager.
+    ShaderMgrExec();
     // zel::system_Update joins here with the UI player.
 #if PX_DEBUG
     if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
@@ -312,7 +317,7 @@ PxBool AppExit()
     TaskExit();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Flush();
-    // ShaderMgrFinish joins here with the render passes' shader manager.
+    ShaderMgrFinish();
     SofdecMgr_DeleteShader();
     JobMgr_Finish();
     VlSfdSystemFinish();
