@@ -1,5 +1,6 @@
 // Simulated cabinet host and its driver device.
 #include "HbbSimHost.h"
+#include "harw/PxProgramDir.h"
 
 #include <climits>
 #include <cstring>
@@ -121,14 +122,9 @@ void HbbSimHost::PortWrite8(PxUint16 port, PxUint8 value) { m_switchBank.PortWri
 
 std::string HbbSimDefaultStateDir()
 {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    std::string dir(path);
-    const size_t slash = dir.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    return dir.substr(0, slash) + "/state";
+    const std::string dir = PxProgramDirectory();
+    if (dir.empty()) return std::string();
+    return (dir == "/" ? std::string() : dir) + "/state";
 }
 
 bool HbbSimInstall(const HbbSimConfig& config)

@@ -1,5 +1,6 @@
 // Process-wide services of the entry file.
 #include "AppServices.h"
+#include "harw/PxProgramDir.h"
 #include "PallexApplication.h"
 #include "PxTimer.h"
 #include "pgswap.h"
@@ -70,13 +71,6 @@ int AppTouchFlagFile(const char* path)
 
 std::string AppEnterProgramDir()
 {
-    char path[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
-    path[n] = 0;
-    std::string dir(path);
-    const size_t slash = dir.rfind('/');
-    if (slash == std::string::npos) return std::string();
-    dir.resize(slash == 0 ? 1 : slash);
-    return chdir(dir.c_str()) == 0 ? dir : std::string();
+    const std::string dir = PxProgramDirectory();
+    return !dir.empty() && chdir(dir.c_str()) == 0 ? dir : std::string();
 }

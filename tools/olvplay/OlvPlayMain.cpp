@@ -10,6 +10,7 @@
 // STAGE is a name on the system drive, e.g. kalvret/sample_1_0_1.olvbin; DIR
 // defaults to ../fs beside the program.
 #include "BriFileLoader.h"
+#include "harw/PxProgramDir.h"
 #include "KalvretAssert.h"
 #include "KalvretData.h"
 #include "KalvretNativeData.h"
@@ -57,13 +58,8 @@ void* TreeOpen(const char* path)
 
 std::string ProgramFsRoot()
 {
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0) return "../fs/";
-    exe[n] = '\0';
-    std::string dir(exe);
-    dir.resize(dir.rfind('/') + 1);
-    return dir + "../fs/";
+    const std::string dir = PxProgramDirectory();
+    return dir.empty() ? "../fs/" : dir + "/../fs/";
 }
 
 struct Mover {

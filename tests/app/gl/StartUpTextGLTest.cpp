@@ -11,13 +11,10 @@
 #include "GL/qnGL.h"
 #include "System/qnSystemGL.h"
 
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-#undef None
-#undef Bool
-#undef Status
+#include "GLXTestContext.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -27,18 +24,8 @@ class StartUpTextGL : public StartUpFixture {
 protected:
     void SetUp() override
     {
-        dpy_ = XOpenDisplay(nullptr);
-        if (!dpy_) GTEST_SKIP() << "no X display";
-        int attr[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16, 0};
-        XVisualInfo* vi = glXChooseVisual(dpy_, DefaultScreen(dpy_), attr);
-        if (!vi) GTEST_SKIP() << "no GLX visual";
-        XSetWindowAttributes swa{};
-        swa.colormap = XCreateColormap(dpy_, RootWindow(dpy_, vi->screen), vi->visual, AllocNone);
-        win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi->screen), 0, 0, 16, 16, 0, vi->depth, InputOutput, vi->visual,
-                             CWColormap, &swa);
-        ctx_ = glXCreateContext(dpy_, vi, nullptr, True);
-        XFree(vi);
-        ASSERT_TRUE(ctx_ && glXMakeCurrent(dpy_, win_, ctx_));
+        gl_ = std::make_unique<GLXTestContext>(16, 16);
+        if (!gl_->Ok()) GTEST_SKIP() << "no X display with GLX";
         glGenFramebuffers(1, &fbo_);
         glGenRenderbuffers(2, rb_);
         glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
@@ -61,17 +48,14 @@ protected:
     }
     void TearDown() override
     {
-        if (!ctx_) return;
+        if (!gl_->Ok()) return;
         AppPowerOnInitSetHooks(nullptr);
         StartUpFixture::TearDown();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteRenderbuffers(2, rb_);
         glDeleteFramebuffers(1, &fbo_);
-        glXMakeCurrent(dpy_, 0, nullptr);
-        glXDestroyContext(dpy_, ctx_);
-        XDestroyWindow(dpy_, win_);
-        XCloseDisplay(dpy_);
+        gl_.reset();
     }
     // One frame's picture: cleared, the queued text drawn by the end of the
     // frame, read back bottom row first and kept as a BMP named after `name`.
@@ -115,9 +99,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
-    GLXContext ctx_ = nullptr;
+    std::unique_ptr<GLXTestContext> gl_;
     GLuint fbo_ = 0, rb_[2] = {};
     std::vector<PxUint8> pixels_;
 };

@@ -5,15 +5,9 @@
 #include "GL/qnGL.h"
 #include "Shader/qnShader.h"
 #include "System/qnSystemGL.h"
+#include "GLXTestContext.h"
 
 #include <gtest/gtest.h>
-
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-// X11's short macro names clash with the test framework's.
-#undef None
-#undef Bool
-#undef Status
 
 #include <array>
 #include <fstream>
@@ -21,39 +15,7 @@
 #include <string>
 #include <vector>
 
-class QnGLContext {
-public:
-    QnGLContext()
-    {
-        dpy_ = XOpenDisplay(nullptr);
-        if (!dpy_) return;
-        int attr[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 16, 0};
-        XVisualInfo* vi = glXChooseVisual(dpy_, DefaultScreen(dpy_), attr);
-        if (!vi) return;
-        XSetWindowAttributes swa{};
-        swa.colormap = XCreateColormap(dpy_, RootWindow(dpy_, vi->screen), vi->visual, AllocNone);
-        win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi->screen), 0, 0, 128, 128, 0, vi->depth, InputOutput,
-                             vi->visual, CWColormap, &swa);
-        ctx_ = glXCreateContext(dpy_, vi, nullptr, True);
-        XFree(vi);
-        ok_ = ctx_ && glXMakeCurrent(dpy_, win_, ctx_);
-    }
-    ~QnGLContext()
-    {
-        if (!dpy_) return;
-        glXMakeCurrent(dpy_, 0, nullptr);
-        if (ctx_) glXDestroyContext(dpy_, ctx_);
-        if (win_) XDestroyWindow(dpy_, win_);
-        XCloseDisplay(dpy_);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
-    GLXContext ctx_ = nullptr;
-    bool ok_ = false;
-};
+using QnGLContext = GLXTestContext;
 
 inline std::string ReadShaderFile(const char* name)
 {

@@ -3,8 +3,12 @@
 //           [context and accessors] [guards]
 #include "DvSystem.h"
 #include "DvDPrint.h"
+#include "DvEnv.h"
+#include "DvLight.h"
 #include "DvNotify.h"
 #include "DvObjectManager.h"
+#include "DvQmkSortManager.h"
+#include "DvRenderTarget.h"
 #include "DvSystem_local.h"
 #include "PxError.h"
 #include "PxTimer.h"
@@ -287,8 +291,20 @@ PxBool DvSystemInit(Display* display, unsigned long window, void* context, const
     }
 
     // The scene runtime starts here with the scene-runtime kernel.
-    // 9. The environment system (else DV_ERRNO_SYSTEM_INIT_ENV, fatal) opens here with the render environments.
-    // The light system (else DV_ERRNO_SYSTEM_INIT_LIGHT, fatal) opens here with the lights.
+    // 9. Environments, lights, the primitive layer, debug print.
+    _dvQmkSortManagerOpen();
+    if (!_dvEnvSystemOpenLibrary()) {
+        DvNotify(DV_ERRORLEVEL_FATAL, DV_ERRNO_SYSTEM_INIT_ENV);
+        return PX_FALSE;
+    }
+    s_work.env_system_ready = PX_TRUE;
+    PxLogPrint("DvSystemInit: environment system opened\n");
+    if (!_dvLightSystemOpenLibrary()) {
+        DvNotify(DV_ERRORLEVEL_FATAL, DV_ERRNO_SYSTEM_INIT_LIGHT);
+        return PX_FALSE;
+    }
+    s_work.light_system_ready = PX_TRUE;
+    PxLogPrint("DvSystemInit: light system opened\n");
     // The primitive layer opens here with the immediate primitives.
     if (!_dvDPrintOpenLibrary()) {
         DvNotify(DV_ERRORLEVEL_FATAL, DV_ERRNO_SYSTEM_INIT_DPRINT);
@@ -311,8 +327,15 @@ PxBool DvSystemFinish()
         s_work.debug_font_ready = PX_FALSE;
     }
     // The primitive layer closes here with the immediate primitives.
-    // The light system closes here with the lights.
-    // The environment system closes here with the render environments.
+    if (s_work.light_system_ready) {
+        _dvLightSystemCloseLibrary();
+        s_work.light_system_ready = PX_FALSE;
+    }
+    if (s_work.env_system_ready) {
+        _dvEnvSystemCloseLibrary();
+        s_work.env_system_ready = PX_FALSE;
+    }
+    _dvQmkSortManagerClose();
     // The scene runtime stops here with the scene-runtime kernel.
     if (s_work.object_manager_ready) {
         _dvObjectManagerFinish();
@@ -345,10 +368,12 @@ PxBool DvSystemBeginFrame()
 
 PxBool DvSystemEndFrame()
 {
-    // 1. The active pbuffer is switched off here with the render targets.
+    // 1. The active pbuffer.
+    DvSetPBufferDeactive();
     // 2. Debug print.
     _dvDPrintEndFrame();
-    // 3. Every render environment is cleaned up here with the render environments.
+    // 3. Every render environment.
+    _dvEnvSystemCleanupAll();
     // 4, 5. Entry work and vertex pool.
     s_work.entry_use_size = 0;
     s_work.vtx_pool_use_size = 0;

@@ -6,45 +6,9 @@
 #include "KitFormats.h"
 
 #include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
+#include "GLXTestContext.h"
 
 namespace {
-
-// A GL context on an unmapped window, current for the test.
-class GlContext {
-public:
-    GlContext()
-    {
-        dpy_ = XOpenDisplay(nullptr);
-        if (!dpy_) return;
-        int attr[] = {GLX_RGBA, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
-        XVisualInfo* vi = glXChooseVisual(dpy_, DefaultScreen(dpy_), attr);
-        if (!vi) return;
-        XSetWindowAttributes swa{};
-        swa.colormap = XCreateColormap(dpy_, RootWindow(dpy_, vi->screen), vi->visual, AllocNone);
-        win_ = XCreateWindow(dpy_, RootWindow(dpy_, vi->screen), 0, 0, 64, 64, 0, vi->depth, InputOutput, vi->visual,
-                             CWColormap, &swa);
-        ctx_ = glXCreateContext(dpy_, vi, nullptr, True);
-        XFree(vi);
-        ok_ = ctx_ && glXMakeCurrent(dpy_, win_, ctx_);
-    }
-    ~GlContext()
-    {
-        if (!dpy_) return;
-        glXMakeCurrent(dpy_, None, nullptr);
-        if (ctx_) glXDestroyContext(dpy_, ctx_);
-        if (win_) XDestroyWindow(dpy_, win_);
-        XCloseDisplay(dpy_);
-    }
-    bool Ok() const { return ok_; }
-
-private:
-    Display* dpy_ = nullptr;
-    Window win_ = 0;
-    GLXContext ctx_ = nullptr;
-    bool ok_ = false;
-};
 
 struct TexSize {
     GLint w = 0, h = 0;
@@ -131,7 +95,7 @@ protected:
         EXPECT_EQ(bad, 0) << "frame " << fno;
     }
 
-    GlContext gl_;
+    GLXTestContext gl_{64, 64};
 };
 
 TEST_F(VlSfdUploadTest, PlanesOfA720x416MovieFrameByFrame)

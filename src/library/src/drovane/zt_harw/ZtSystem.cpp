@@ -1,6 +1,7 @@
 // The math layer's system start, frame sync and framework hooks.
 #include "ZtSystem.h"
 #include "PxSystem.h"
+#include "ZtContext.h"
 #include "ZtNotify.h"
 #include "ZtScalar.h"
 #include "harw/PxAdxSystem.h"
@@ -27,13 +28,13 @@ void _ztSetFrameworkHooks()
 
 ZtBool ZtInitSystem()
 {
-    // ZtInitContext joins here with the render context.
+    ZtInitContext();
     return 1;
 }
 
 void ZtFinishSystem()
 {
-    // ZtFinishContext joins here with the render context.
+    ZtFinishContext();
 }
 
 ZtUint32 ZtGetVSyncCount() { return 0; }

@@ -1,0 +1,189 @@
+// Screens, framebuffer objects, shadow maps and the render context on a GL
+// context: state read back and pixels probed.
+#include "DvRenderTarget.h"
+#include "DvScreen.h"
+#include "DvSystemRunning.h"
+#include "ZtContext.h"
+#include "ZtTestSupport.h"
+#include "qnGLFixture.h"
+
+namespace {
+
+// The surfaces these tests attach: a GL texture of a size.
+struct TestSurface {
+    GLuint name;
+    PxSint32 w, h;
+};
+const TestSurface* AsTest(const DvTextureSurface* s) { return reinterpret_cast<const TestSurface*>(s); }
+DvTextureSurface* AsSurface(TestSurface* s) { return reinterpret_cast<DvTextureSurface*>(s); }
+const DvRenderTargetSurfaceOps kOps = {
+    [](const DvTextureSurface* s) -> PxUint32 { return AsTest(s)->name; },
+    [](const DvTextureSurface* s) -> PxSint32 { return AsTest(s)->w; },
+    [](const DvTextureSurface* s) -> PxSint32 { return AsTest(s)->h; },
+};
+
+class RenderTargetGLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_ctx = new QnGLContext; }
+    static void TearDownTestSuite()
+    {
+        delete s_ctx;
+        s_ctx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+        ASSERT_TRUE(system_.Ok());
+        _dvSetRenderTargetSurfaceOps(&kOps);
+        while (glGetError() != GL_NO_ERROR) {}
+    }
+    void TearDown() override
+    {
+        _dvSetRenderTargetSurfaceOps(nullptr);
+        if (s_ctx && s_ctx->Ok()) {
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
+    }
+
+    static QnGLContext* s_ctx;
+    DvSystemRunning system_;
+};
+QnGLContext* RenderTargetGLTest::s_ctx = nullptr;
+
+GLuint MakeTexture(GLint internal, GLenum format, GLenum type, int size)
+{
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal, size, size, 0, format, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return t;
+}
+
+}  // namespace
+
+TEST_F(RenderTargetGLTest, AScreenSetsViewportAndScissorFromItsDisplayRectangleTruncated)
+{
+    DvScreen s;
+    s.SetRect(10, 20, 110, 120);
+    s.SetDispRect(4.75f, 8.5f, 60.9f, 70.2f);
+    s._setup();
+    GLint vp[4], sc[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    glGetIntegerv(GL_SCISSOR_BOX, sc);
+    // x, y truncated; width and height are the truncated differences.
+    EXPECT_EQ(vp[0], 4);
+    EXPECT_EQ(vp[1], 8);
+    EXPECT_EQ(vp[2], 56);
+    EXPECT_EQ(vp[3], 61);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(sc[i], vp[i]) << i;
+}
+
+TEST_F(RenderTargetGLTest, ADepthOnlyFramebufferDrawsWithNoColourBuffers)
+{
+    constexpr int kSize = 32;
+    TestSurface depth{MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kSize), kSize, kSize};
+    {
+        DvFBOFrameBuffer fbo(nullptr, AsSurface(&depth), nullptr);
+        ASSERT_TRUE(fbo.BeginRenderFrame(DV_CUBEMAP_NONE));
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        GLint drawBuffer = -1, readBuffer = -1, bound = 0, attached = 0;
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        glGetIntegerv(GL_READ_BUFFER, &readBuffer);
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &attached);
+        EXPECT_EQ(drawBuffer, GL_NONE);
+        EXPECT_EQ(readBuffer, GL_NONE);
+        EXPECT_EQ(GLuint(bound), fbo._getFrameBuffer());
+        EXPECT_EQ(GLuint(attached), depth.name);
+
+        // Depth reaches the texture: clear it to a quarter and read it back.
+        glViewport(0, 0, kSize, kSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearDepth(0.25);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        GLfloat z = 0.0f;
+        glReadPixels(kSize / 2, kSize / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &z);
+        EXPECT_NEAR(z, 0.25f, 1e-4f);
+
+        fbo.EndRenderFrame();
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(bound, 0);
+    }
+    glDeleteTextures(1, &depth.name);
+}
+
+TEST_F(RenderTargetGLTest, AColourAttachmentBeyondTheMaximumIsIgnored)
+{
+    constexpr int kSize = 8;
+    TestSurface colour{MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kSize), kSize, kSize};
+    DvFBOFrameBuffer fbo(AsSurface(&colour), nullptr, nullptr);
+    const PxSint32 max = DvFBOFrameBuffer::_getMaxColorAttachments();
+    ASSERT_GT(max, 0);
+    if (max < 16) {
+        fbo.AttachTexture(DvFBOAttachment(max), AsSurface(&colour));
+        EXPECT_EQ(fbo._getTexture(DvFBOAttachment(max)), nullptr);
+    }
+    ASSERT_TRUE(fbo.BeginRenderFrame(DV_CUBEMAP_NONE));
+    glViewport(0, 0, kSize, kSize);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GLubyte px[4] = {};
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[1], 255);
+    fbo.EndRenderFrame();
+    glDeleteTextures(1, &colour.name);
+}
+
+TEST_F(RenderTargetGLTest, ShadowMapsTakeStagesZeroAndOneOnly)
+{
+    TestSurface depth{MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, 4), 4, 4};
+    DvShadowMap map;
+    EXPECT_FALSE(map._setup(0));   // no surface yet
+    PxMatrix m;
+    ZtUnitMatrix(&m);
+    m.m[12] = 2.0f;
+    map.SetShadowParam(AsSurface(&depth), &m, 0.1f, 0.2f, 0.3f);
+    map.SetShadowMatrix(nullptr);   // keeps the matrix
+    EXPECT_EQ(map.GetShadowMatrix()->m[12], 2.0f);
+    EXPECT_TRUE(map._setup(0));
+    EXPECT_TRUE(map._setup(1));
+    EXPECT_FALSE(map._setup(2));
+    glDeleteTextures(1, &depth.name);
+}
+
+TEST_F(RenderTargetGLTest, TheContextSendsStencilStateOnceWhileValid)
+{
+    ZtInitContext();
+    ZtSetStencilTestType(ZT_STENCIL_TEST_GEQUAL);
+    ZtSetStencilOpType(ZT_STENCIL_REPLACE);
+    ZtSetStencilVal(5);
+    ZtSetStencilMask(0x0F);
+    ZtSendContext();
+    GLint func = 0, ref = 0, mask = 0, pass = 0;
+    glGetIntegerv(GL_STENCIL_FUNC, &func);
+    glGetIntegerv(GL_STENCIL_REF, &ref);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &mask);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &pass);
+    EXPECT_EQ(func, GL_GEQUAL);
+    EXPECT_EQ(ref, 0);   // clamped by GL: the test window has no stencil bits
+    EXPECT_EQ(mask, 0x0F);
+    EXPECT_EQ(pass, GL_REPLACE);
+    EXPECT_TRUE(ZtCheckContextValid(ZT_CONTEXT_TYPE_SYSTEM | ZT_CONTEXT_TYPE_LIGHT));
+
+    // Valid: a GL change behind its back is not overwritten by the next send.
+    glStencilFunc(GL_NEVER, 0, 0xFF);
+    ZtSendContext();
+    glGetIntegerv(GL_STENCIL_FUNC, &func);
+    EXPECT_EQ(func, GL_NEVER);
+    ZtInvalidateAllContext();
+    ZtSendContext();
+    glGetIntegerv(GL_STENCIL_FUNC, &func);
+    EXPECT_EQ(func, GL_GEQUAL);
+}
