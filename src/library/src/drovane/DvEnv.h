@@ -215,7 +215,26 @@ public:
 
     DvEnv* _getNext() const { return _dv_next; }
 
+    // ---- rendering (DvEnv_render.cpp) ----
+    // An environment without entries renders (clears) once and is skipped
+    // while it stays empty, unless skipping is suppressed.
+    PxBool Render(PxBool clear_z);   // into the current frame buffer; the colour is kept
+    PxBool Render(DvFBOFrameBuffer* fbo, PxBool clear_z, PxBool clear_colour, DvTextureSurface* colour,
+                  DvTextureSurface* depth);
+    PxBool Render(DvTextureSurface* colour, DvTextureSurface* depth, PxSint32 mode, PxSint32 frame, PxBool clear_z,
+                  PxBool copy);
+    PxBool RenderPBuffer(DvTextureSurface* colour, DvTextureSurface* depth, PxSint32 mode, PxSint32 frame,
+                         PxBool clear_z, DvPBuffer* pbuffer);
+    PxBool RenderCubeMap(DvFBOFrameBuffer* fbo, const PxVector* position, DvCamera* camera, PxBool clear_z,
+                         PxBool clear_colour);
+    // mode 0 keeps the colour buffer, 1 clears it with the back colour, 2 keeps it. True.
+    PxBool _renderMain(PxBool clear_z, PxSint32 mode);
+    void   SetSupressRenderSkip(PxBool on) { m_bSupressRenderSkip = on; }
+    PxBool _getNoDispElement() const { return m_bNoDispElement; }
+
 private:
+    // The skip rule: true when this render is to be skipped.
+    bool _skipRender();
     void           _initialize();
     void           _setParameter();
     DvAttribute*   _stackAttribute();
@@ -282,4 +301,5 @@ DvEnv* _dvEnvGetTop();
 DvEnv* _dvEnvGetRender();
 void   _dvEnvSetRender(DvEnv* env);
 PxUint32 DvEnvSetDebugDrawTypeMask(PxUint32 type);   // type AND 7; the previous mask
+PxUint32 DvEnvGetDebugDrawTypeMask();
 void   DvMatrixUnit();
