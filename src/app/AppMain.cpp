@@ -24,6 +24,8 @@
 #include "PxTimer.h"
 #include "ZtPrint.h"
 #include "task/VlTask.h"
+#include "DvRenderTarget.h"
+#include "EnvMgr.h"
 #include "ScreenCapture.h"
 #include "ShaderMgr.h"
 #include "JvsMgr.h"
@@ -220,7 +222,7 @@ PxBool AppMain()
     PadUpdate();
     g_CPauseMgr.Main();
     // Debug configuration: the CPU-load meter shown after the debug menu's "Cpu Meter " flag joins here with both.
-    // EnvMgr_SetQmkCamera(-1) joins here with the render passes.
+    EnvMgr_SetQmkCamera(-1);
     PxUint32 w = 0, h = 0;
     GetResolution(&w, &h);
     FrameRateMgr_DispFrameRate(PxSint32(w) - 128, PxSint32(h) - 10);
@@ -277,10 +279,16 @@ PxBool AppMain()
     VlSfdSystemServer();
     {
         APP_PERF_SECTION("RenderMain@app/app(671)");
-        // The render passes 0 to 35 join here with the render passes; the capture follows pass 34.
+        for (int id = 0; id < ENV_ID_MAX; ++id) {
+            EnvMgr_RenderEnv(id);
+            if (id == ENV_ID_CAPTURE) {
+                DvSetPBufferDeactive();
 #if PX_DEBUG
-        screenCaptureExec();
+                screenCaptureExec();
 #endif
+            }
+        }
+        EnvMgr_DispPerf(w / 2, 0);
     }
     {
         APP_PERF_SECTION("PostMain@app/app(709)");

@@ -56,14 +56,14 @@ void InitVarlo(unsigned long window)
     PxAdxSystemInit(&s_adxParam, 1);
     TkSystemInitEnd();
     FnvMgrInit();
-    // EnvMgrInit joins here with the render passes.
+    if (s_hooks.renderPassInit) s_hooks.renderPassInit();
     // CamMgrInit joins here with the camera slots.
 }
 
 void ExitVarlo()
 {
     // CamMgrExit joins here with the camera slots.
-    // EnvMgrExit joins here with the render passes.
+    if (s_hooks.renderPassExit) s_hooks.renderPassExit();
     FnvMgrExit();
     PxAdxSystemFinish();
     TkSystemFinish();

@@ -234,20 +234,19 @@ TEST_F(DvPrimitiveGL, AUnitWithoutATypeReportsNotImplementedWhenDrawnAndOthersSt
 
 TEST_F(DvPrimitiveGL, PhasesFollowTranslucencyUnlessTheBlockForcesOpaque)
 {
+    // Only the opaque phase runs: a translucent unit is not drawn...
+    const PxUint32 old = DvEnvSetDebugDrawTypeMask(2);
     const auto q = Rect(20, 20, 60, 60, 0xFFFF0000u);
     ASSERT_TRUE(Batch(q.data(), 4, 4, true));
-    DvQmkEnvEntry* e = env_->_getEntry(0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    _dvDrawPrimitive(e, env_.get(), 1);
-    EXPECT_EQ(Pixel(40, 40), kBlack);   // translucent: not in the opaque phase
-    _dvDrawPrimitive(e, env_.get(), 2);
-    EXPECT_EQ(Pixel(40, 40), kRed);
-
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kBlack);
+    // ...unless its block forces it opaque.
+    system_->NextFrame();
     env_->SetControl(~0u, DV_ATTR_CONTROL_OPAQUE_ONLY);
     ASSERT_TRUE(Batch(q.data(), 4, 4, true));
-    glClear(GL_COLOR_BUFFER_BIT);
-    _dvDrawPrimitive(env_->_getEntry(1), env_.get(), 1);
+    Render();
     EXPECT_EQ(Pixel(40, 40), kRed);
+    DvEnvSetDebugDrawTypeMask(old);
 }
 
 TEST_F(DvPrimitiveGL, DebugDrawTypeMaskSkipsAPhase)
