@@ -24,6 +24,7 @@
 #include "PxTimer.h"
 #include "ZtPrint.h"
 #include "task/VlTask.h"
+#include "DvDCpuMeter.h"
 #include "DvRenderTarget.h"
 #include "EnvMgr.h"
 #include "ScreenCapture.h"
@@ -181,7 +182,8 @@ PxBool AppInit()
     // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.
 #if PX_DEBUG
     screenCaptureInit();
-    // AppMeasureLoadInit joins here with the developer tools' load measure.
+    // The developer tools' load measure (its fence) joins here; the meter it starts is made now.
+    DvDCpuMeterInit(DV_DCPU_POSITION_UR1);
 #endif
     JvsMgr_DebugInit();
     JobMgr_Init();
@@ -339,7 +341,8 @@ PxBool AppExit()
     // The particle factory's manager is set to none here with the particle runtime.
 #if PX_DEBUG
     screenCaptureFinish();
-    // AppMeasureLoadFinish joins here with the developer tools' load measure.
+    // The developer tools' load measure is stopped here; the meter goes now.
+    DvDCpuMeterFinish();
 #endif
     // EnvMgrDeleteDebugMenu and DebugMenuDestroy join here with the debug menu.
     PxPadServerUnassignKey();
