@@ -120,6 +120,9 @@ public:
     void      SetTextureDisable(QNF_DRAWOBJ flags) { _stackAttribute()->_setTextureDisable(flags); }
     void      SetModelMaterialA(PxFloat32 alpha) { _stackAttribute()->_setModelMaterialA(alpha); }
     void      SetPrimitiveColor(PxUint32 packed) { _stackAttribute()->_setPrimitiveColor(packed); }
+    PxUint32  GetPrimitiveColor() const { return _dv_current_attribute->_getPrimitiveColor(); }
+    ZtBlendMode GetBlendMode() const { return _dv_current_attribute->_getBlendMode(); }
+    DvTextureUnit* _getCurrentTextureUnit() const { return _dv_texture_unit; }
     void      SetDrawShaderUserProfile(PxUint32 profile) { _stackAttribute()->_setDrawUserProfile(profile); }
     void      SetIgnoreCamera(PxBool on = PX_TRUE) { _stackAttribute()->_setIgnoreCamera(on); }
     PxUint32  GetControl() const { return _dv_current_attribute->_getControl(); }

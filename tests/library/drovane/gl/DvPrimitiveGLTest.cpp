@@ -5,6 +5,7 @@
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvPrimitive.h"
+#include "DvPrimitiveEntry.h"
 #include "DvQmkSortManager.h"
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
@@ -298,4 +299,68 @@ TEST_F(DvPrimitiveGL, OrthographicBoxFromTheScissorWithoutAScreen)
     }
     EXPECT_NE(out.Text().find("Env does not have any screen."), std::string::npos);
     glScissor(0, 0, kSize, kSize);
+}
+
+// ---- primitive entries ----------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, EntryMinimumsAreChecked)
+{
+    const ZtPolygonVertex v[2] = {V(0, 0, 0xFFFFFFFFu), V(10, 10, 0xFFFFFFFFu)};
+    EXPECT_FALSE(DvPolygon3DDrawList(v, 2, 2, false));
+    EXPECT_EQ(env_->GetEntryNum(), 0);
+    EXPECT_TRUE(DvLine3DDrawList(v, 2, 2, false));
+    EXPECT_EQ(env_->GetEntryNum(), 1);
+    EXPECT_FALSE(DvLine2DDrawList(static_cast<const ZtPolygonVertex*>(nullptr), 4, 2, false));
+}
+
+TEST_F(DvPrimitiveGL, A2DPolygonInFrontOfTheNearPlaneDrawsOnIt)
+{
+    // z = -0.5 lies in front of the near plane at 1: drawn at depth -1, so seen.
+    auto q = Rect(20, 20, 60, 60, 0xFF00FF00u);
+    for (auto& v : q) v.z = -0.5f;
+    EXPECT_EQ(_dvPrimitive2DDepth(-0.5f, env_.get()), -1.0f);
+    EXPECT_EQ(_dvPrimitive2DDepth(-30.0f, env_.get()), -30.0f);
+    ASSERT_TRUE(DvPolygon2DDrawStrip(q.data(), 4, false));
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kGreen);
+    EXPECT_EQ(Pixel(80, 80), kBlack);
+    env_->SetCamera(nullptr);
+    EXPECT_EQ(_dvPrimitive2DDepth(-0.25f, env_.get()), -1.0f);
+}
+
+TEST_F(DvPrimitiveGL, LineColoursComeFromTheFirstVertexOrTheEnvironment)
+{
+    const ZtPolygonVertex v[3] = {V(10, 10, 0xFF00FF00u), V(100, 10, 0xFFFF0000u), V(100, 100, 0xFFFF0000u)};
+    env_->SetPrimitiveColor(0xFF0000FFu);
+    ASSERT_TRUE(DvLine3DDrawStrip(v, 3, false));
+    ASSERT_TRUE(DvPolyLine2DDrawStrip(v, 3, false));
+    const ZtVectorQNGL p[2] = {ZtVectorQNGL(0, 0, 0, 1), ZtVectorQNGL(1, 1, 0, 1)};
+    ASSERT_TRUE(DvLine2DDrawList(p, 2, 2, false));
+    auto rec = [&](int i) { return static_cast<const DvEnvEntryPrimitive*>(env_->_getEntry(i)->_getDrawBuffer()); };
+    EXPECT_EQ(rec(0)->_dv_prim_color, 0xFF00FF00u);   // a 3D line of polygon vertices: its first vertex
+    EXPECT_EQ(rec(1)->_dv_prim_color, 0xFF0000FFu);   // a 2D polyline: the environment's colour
+    EXPECT_EQ(rec(2)->_dv_prim_color, 0xFF0000FFu);   // plain vectors: the environment's colour
+    EXPECT_EQ(env_->_getEntry(1)->_getControlFlag(), PxUint32(DV_ATTR_CONTROL_IGNORE_CAMERA));
+}
+
+TEST_F(DvPrimitiveGL, A2DLineDrawsAndAnEntryDrawsOnlyOnce)
+{
+    const ZtPolygonVertex v[2] = {V(10, 64, 0xFFFF0000u), V(118, 64, 0xFFFF0000u)};
+    ASSERT_TRUE(DvLine2DDrawStrip(v, 2, false));
+    Render();
+    EXPECT_EQ(Pixel(64, 64), kRed);
+    glClear(GL_COLOR_BUFFER_BIT);
+    env_->SetSupressRenderSkip(PX_TRUE);
+    env_->Render(PX_TRUE);   // the same frame again: nothing left to draw
+    EXPECT_EQ(Pixel(64, 64), kBlack);
+}
+
+TEST_F(DvPrimitiveGL, A3DPolylineIsNotImplementedAndDrawsNothing)
+{
+    PxCaptureOutput out;
+    const ZtPolygonVertex v[2] = {V(10, 64, 0xFFFF0000u), V(118, 64, 0xFFFF0000u)};
+    EXPECT_TRUE(DvPolyLine3DDrawStrip(v, 2, false));
+    EXPECT_NE(out.Text().find("Not implemented function."), std::string::npos);
+    Render();
+    EXPECT_EQ(Pixel(64, 64), kBlack);
 }
