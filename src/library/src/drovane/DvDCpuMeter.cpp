@@ -4,6 +4,7 @@
 #include "DvScreen.h"
 #include "DvSystem.h"
 #include "PxTimer.h"
+#include "QmkSystem.h"
 
 const PxUint16 _disp_pos_table[DV_DCPU_POSITION_END] = {
     0x05, 0x25, 0x11, 0x09, 0x69, 0x34, 0x78, 0x46, 0x26, 0x52, 0x4A, 0x6A,
@@ -135,6 +136,8 @@ void _dvDCpuMeter::_end()
 PxBool DvDCpuMeterInit(PxSint32 position)
 {
     if (s_meter || s_screen) return PX_FALSE;
+    // The environment's entries live in the scene runtime: without it there is no meter to make.
+    if (!_gpQmkInit) return PX_FALSE;
     s_meter = new _dvDCpuMeter();
     s_screen = new DvScreen();
     if (s_meter->CheckError() || s_screen->CheckError()) {

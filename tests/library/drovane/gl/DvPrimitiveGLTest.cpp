@@ -47,7 +47,7 @@ protected:
         QnGLTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_EQ(BuildShaders(), 0);
-        system_ = std::make_unique<DvSystemRunning>();
+        system_ = std::make_unique<DvSystemRunning>(23);   // the game's user uniforms
         ASSERT_TRUE(system_->Ok());
         // Reports print and go on (the render system's start-up set the trap level).
         trapZt_ = ZtGetErrorTrapLevel();
@@ -363,4 +363,29 @@ TEST_F(DvPrimitiveGL, A3DPolylineIsNotImplementedAndDrawsNothing)
     EXPECT_NE(out.Text().find("Not implemented function."), std::string::npos);
     Render();
     EXPECT_EQ(Pixel(64, 64), kBlack);
+}
+
+// ---- user uniforms ---------------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, UserUniformsAreSentByTypeAndAMatrixPastTheEndIsRefused)
+{
+    const PxSint32 n = env_->GetUserUniformNum();
+    ASSERT_GE(n, 8);
+    // A point is moved into view space: the camera at z = 100 looking down -z.
+    env_->SetUserUniform(0, 1.0f, 2.0f, 3.0f, 7.0f, DV_USERUNIFORMTYPE_CAMERAPOINT);
+    env_->SetUserUniform(1, 1.0f, 2.0f, 3.0f, 7.0f, DV_USERUNIFORMTYPE_IMMEDIATE);
+    // A matrix that would need uniforms n-3 .. n.
+    env_->SetUserUniform(n - 3, 1.0f, 0.0f, 0.0f, 0.0f, DV_USERUNIFORMTYPE_CAMERAMATRIX0);
+    for (int i = 0; i < 4; ++i) qngUserUniform[n - 3 + i] = {-9.0f, -9.0f, -9.0f, -9.0f};
+    PxCaptureOutput out;
+    env_->Render(PX_TRUE);   // the view matrix in place
+    env_->_setUseruniform(env_->_getUseruniform());
+    EXPECT_NE(out.Text().find("uniform number [" + std::to_string(n) + "] out of range."), std::string::npos)
+        << out.Text();
+    EXPECT_FLOAT_EQ(qngUserUniform[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[0].y, 2.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[0].z, 3.0f - 100.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[0].w, 7.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[1].z, 3.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[n - 3].x, -9.0f);   // nothing sent for the four
 }
