@@ -1,5 +1,6 @@
 // The CPU meter.
 #include "DvDCpuMeter.h"
+#include "DvCamera.h"
 #include "DvPrimitive.h"
 #include "DvScreen.h"
 #include "DvSystem.h"
@@ -13,6 +14,9 @@ const PxUint16 _disp_pos_table[DV_DCPU_POSITION_END] = {
 namespace {
 _dvDCpuMeter* s_meter = nullptr;
 DvScreen*     s_screen = nullptr;
+// An orthographic camera over the meter's screen, so the bars land on their
+// pixels whatever projection the last pass left.
+DvCamera*     s_camera = nullptr;
 
 bool Usable() { return s_meter && s_meter->_dv_dcpu_enable && !s_meter->CheckError(); }
 
@@ -146,6 +150,11 @@ PxBool DvDCpuMeterInit(PxSint32 position)
     }
     s_meter->_setPosition(position);
     s_meter->SetScreen(s_screen);
+    s_camera = new DvCamera();
+    s_camera->SetQNFovy(0);
+    s_camera->SetQNZNear(0.5f);
+    s_camera->SetQNZFar(10.0f);
+    s_meter->SetCamera(s_camera);
     return PX_TRUE;
 }
 
@@ -155,6 +164,8 @@ PxBool DvDCpuMeterFinish()
     s_meter = nullptr;
     delete s_screen;
     s_screen = nullptr;
+    delete s_camera;
+    s_camera = nullptr;
     return PX_TRUE;
 }
 

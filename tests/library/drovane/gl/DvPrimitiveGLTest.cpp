@@ -2,6 +2,8 @@
 // framebuffer: pixels probed for the quad order, the primitive count, flat
 // colour, phases and the failures the batch reports.
 #include "DvCamera.h"
+#include "DvDCpuMeter.h"
+#include "PxTimer.h"
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvPrimitive.h"
@@ -388,4 +390,24 @@ TEST_F(DvPrimitiveGL, UserUniformsAreSentByTypeAndAMatrixPastTheEndIsRefused)
     EXPECT_FLOAT_EQ(qngUserUniform[0].w, 7.0f);
     EXPECT_FLOAT_EQ(qngUserUniform[1].z, 3.0f);
     EXPECT_FLOAT_EQ(qngUserUniform[n - 3].x, -9.0f);   // nothing sent for the four
+}
+
+// ---- the CPU meter on screen -------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, TheCpuMeterDrawsItsBarWhateverProjectionWasLeft)
+{
+    std::memset(&qngProjectionMatrix, 0, sizeof qngProjectionMatrix);   // no pass set one
+    // The meter's screen is the 640 x 480 display over this 128 x 128 target: its
+    // lower left corner shows. Bottom left runs up from (32, 432), 6 wide.
+    ASSERT_TRUE(DvDCpuMeterInit(DV_DCPU_POSITION_DL1));
+    DvDCpuMeterBeginFrame();
+    const PxUint64 start = PxTimerSystemGetCount();
+    while (DvDCpuMeterGetCount() < 40 && PxTimerSystemGetCount() - start < 2000000) {}
+    DvDCpuMeterCheckFrame(0xFF00FF00u);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DvDCpuMeterEndFrame();
+    // Screen y 423 (inside the bar, 412 .. 432) is row 127 - (480 - 423) of the target.
+    EXPECT_EQ(Pixel(34, 70), kGreen);
+    EXPECT_EQ(Pixel(45, 70), kBlack);
+    DvDCpuMeterFinish();
 }
