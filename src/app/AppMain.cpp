@@ -7,6 +7,7 @@
 #include "BankTable.h"
 #include "BriFileLoader.h"
 #include "DataMgr.h"
+#include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
 #include "ConfigMgr.h"
@@ -195,6 +196,7 @@ PxBool AppInit()
     ShaderMgrInit();
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
+        DataMgr_RegistTextureKinds();
         DataMgr_Init();
         SoundMgr_Init();
         SoundMgr_SeEntryPack("se+", "System.cbc", 0);

@@ -5,6 +5,7 @@
 #include "CreditMgr.h"
 #include "DvDCpuMeter.h"
 #include "DvSystem.h"
+#include "DvTextureSystem.h"
 #include "JvsMgr.h"
 #include "PxFileServer.h"
 #include "PxError.h"
@@ -129,10 +130,11 @@ void UserExit()
 
 void UserServerExecute(PxUint32 mask)
 {
-    // Untimed servers; the texture server (0x2) joins with its library.
+    // Untimed servers.
     if (!(mask & 0x10)) AfsMgr_ServerExecute();
     if (!(mask & 0x08)) PxFileServerExecute();
     if (!(mask & 0x04)) PxAdxSystemExecute();
+    if (!(mask & 0x02)) DvTextureSystemServerExecute();
     if (!(mask & 0x01)) TkServerExecute();
     if ((mask & 0x1E0) == 0x1E0) return;
     const PxUint32 elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - ExecServerPrevTimer));

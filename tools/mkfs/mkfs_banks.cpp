@@ -1,8 +1,12 @@
 // Sample data banks: every bank that start-up and preloading load by type
-// (load types 0, 1 and 2) as a small chunk array of opaque chunks, so that
-// the program loads real files. Each is well under a kilobyte.
+// (load types 0, 1 and 2) as a small chunk array, so that the program loads
+// real files: opaque chunks kept as containers, and a texture archive with an
+// index chunk that the texture system makes into textures. Each is a few
+// kilobytes.
 #include "BankTable.h"
+#include "DataMgr.h"
 #include "ChunkFileWriter.h"
+#include "DdsWriter.h"
 #include "Mkfs.h"
 
 #include <string>
@@ -24,16 +28,49 @@ chunkfile::Bytes Pattern(size_t n, uint8_t seed)
     return b;
 }
 
+// Two textures of the bank: a DXT1 image with its mip levels and a 4444 one.
+chunkfile::Bytes TextureArchive(int bank)
+{
+    dds::Spec a;
+    a.format = dds::kDXT1;
+    a.width = a.height = 32;
+    a.levels = 6;
+    a.seed = uint32_t(bank) + 1;
+    dds::Spec b;
+    b.format = dds::kARGB4444;
+    b.width = 16;
+    b.height = 8;
+    b.seed = uint32_t(bank) + 100;
+    return dds::Ddm({dds::Write(a).bytes, dds::Write(b).bytes});
+}
+
+// The index chunk's data: a count, then surfaces of the list's texture.
+chunkfile::Bytes TextureIndex(std::initializer_list<uint32_t> surfaces)
+{
+    chunkfile::Bytes b;
+    auto put = [&b](uint32_t v) {
+        for (int k = 0; k < 4; ++k) b.push_back(uint8_t(v >> (8 * k)));
+    };
+    put(uint32_t(surfaces.size()));
+    for (uint32_t s : surfaces) put(s);
+    return b;
+}
+
 }  // namespace
 
 std::string mkfs::SampleBank(int bank)
 {
     const std::string name = DataBankTypeTable[bank].string;
-    // A name list, a chunk of opaque data and an object table, all kept as
-    // containers by the loader.
+    // A name list, a chunk of opaque data and an object table, kept as
+    // containers by the loader; a texture archive and an index texture
+    // picking its surfaces in the order 1, 0. The common-texture bank's
+    // archive becomes the common texture, so its index names common surfaces.
+    const bool common = bank == CommonTexBankNo2BankNo[0];
+    const uint32_t base = common ? 0x01000000u : 0u;
     const std::vector<chunkfile::List> lists = {
         {chunkfile::Chunk("DNFN", Text(name)), chunkfile::Chunk("DCCL", Pattern(32, uint8_t(bank)))},
         {chunkfile::Chunk("SWOB", Pattern(48, uint8_t(bank * 3)))},
+        {chunkfile::Chunk("DTEX", TextureArchive(bank)), chunkfile::Chunk("DTTB", TextureIndex({base | 1, base | 0}))},
     };
     const chunkfile::Bytes bytes = chunkfile::Pxca(lists);
     return std::string(bytes.begin(), bytes.end());

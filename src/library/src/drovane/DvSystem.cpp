@@ -11,12 +11,14 @@
 #include "DvPrimitive.h"
 #include "DvRenderTarget.h"
 #include "DvSystem_local.h"
+#include "DvTextureSystem.h"
 #include "PxError.h"
 #include "PxTimer.h"
 #include "Prim/qnPrint.h"
 #include "ZtPrint.h"
 #include "ZtSystem.h"
 #include "harw/DvGlxSwap.h"
+#include "harw/DvSubTexServer.h"
 
 #include <GL/gl.h>
 #include <csignal>
@@ -268,7 +270,27 @@ PxBool DvSystemInit(Display* display, unsigned long window, void* context, const
     s_work.vtx_pool_begin = nullptr;
     s_work.vtx_pool_buffer_ready = PX_TRUE;
 
-    // 7. The texture system and its transfer server open here with the textures; their result joins ours.
+    // 7. The texture system over the texture area, then its transfer server.
+    bool textureOk = false;
+    _dvTextureSystemOpenLibrary();
+    PxHeap* texHeap = nullptr;
+    if (s_work.tex_size > 0) {
+        texHeap = new (std::nothrow) PxHeap(s_work.tex_work, PxUint32(s_work.tex_size), kAlign);
+        if (texHeap && !texHeap->GetTop()) {
+            delete texHeap;
+            texHeap = nullptr;
+        }
+    }
+    if ((s_work.tex_size <= 0 || texHeap) && _dvTextureSystemInitQNGL(texHeap, PxSint32(cfg->texture_manage_num))) {
+        s_work.tex_heap = texHeap;
+        s_work.texture_system_ready = PX_TRUE;
+        textureOk = true;
+    } else {
+        delete texHeap;
+        _dvTextureSystemCloseLibrary();
+        DvNotify(DV_ERRORLEVEL_FATAL, DV_ERRNO_SYSTEM_INIT_TEXTURE);
+    }
+    DvTextureTransSystemServerInit();
 
     // 8. The object manager.
     bool objectOk = false;
@@ -318,7 +340,7 @@ PxBool DvSystemInit(Display* display, unsigned long window, void* context, const
     s_statusUpdate.num_entry_work = PxUint32(s_work.entry_size);
     _ZtPrintSetBuffer(s_work.print_work, s_work.print_line_work, s_work.print_size, s_work.print_line_size,
                       cfg->print_buffer_size);
-    return systemHeapOk && objectOk ? PX_TRUE : PX_FALSE;
+    return systemHeapOk && textureOk && objectOk ? PX_TRUE : PX_FALSE;
 }
 
 PxBool DvSystemFinish()
@@ -345,7 +367,14 @@ PxBool DvSystemFinish()
         _dvObjectManagerCloseLibrary();
         s_work.object_manager_ready = PX_FALSE;
     }
-    // The texture transfer server and the texture system finish here with the textures.
+    if (_kp4TexGetServer()) DvTextureTransSystemServerFinish();
+    if (s_work.texture_system_ready) {
+        _dvTextureSystemFinishQNGL();
+        delete s_work.tex_heap;
+        s_work.tex_heap = nullptr;
+        _dvTextureSystemCloseLibrary();
+        s_work.texture_system_ready = PX_FALSE;
+    }
     s_work.vtx_pool_buffer_ready = PX_FALSE;
     s_work.entry_buffer_ready = PX_FALSE;
     if (s_work.system_heap_ready) {
@@ -382,7 +411,8 @@ PxBool DvSystemEndFrame()
     s_work.vtx_pool_use_size = 0;
     // 6. Late deletion.
     _dvObjectManagerServer();
-    // 7. The texture transfer server runs here with the textures.
+    // 7.
+    if (_kp4TexGetServer()) DvTextureTransSystemServerExecute();
     // 8.
     s_intc.cpu_time = PxTimerSystemGetCount();
     return PX_TRUE;

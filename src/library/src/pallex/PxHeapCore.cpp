@@ -2,8 +2,8 @@
 // Free blocks sit in a list sorted by ascending size (newest first among
 // equals), so the first fit in it is the best fit; allocations take the top
 // of the chosen block so the remainder keeps its place in the address chain.
-// An index inside the free blocks finds places in that list in logarithmic
-// time, so neither allocation nor free walks it.
+// A skip list threaded through the free blocks finds places in that list in
+// logarithmic time, so neither allocation nor free walks it.
 // Sections: [helpers] [free index] [areas] [alloc/free] [blocks] [checks] [compaction] [system blocks]
 #include "PxHeapCore.h"
 #include "PxError.h"
@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 // ---- [helpers] -----------------------------------------------------------------
@@ -91,224 +92,160 @@ void ListPush(_pxHeapBlock*& head, _pxHeapBlock* b)
 }
 
 // ---- [free index] ----------------------------------------------------------------
-// The free list is a chain of runs of equal sizes. While the list is short a
-// walk along it finds a place fastest; past kIndexFrom free blocks an index
-// takes over (and is dropped again below kIndexTo). The index holds one node
-// per run, its last block (allocations take a run's first block, so the node
-// rarely changes hands), in a treap keyed by size whose priorities are hashed
-// from the block's address: a block that shrinks or grows without passing a
-// neighbouring run keeps its place in the list and in the index. Links are
-// 32-bit offsets from the heap header (areas are under 4 GiB; 0 is the
-// header itself, never a block), kept in index_left and alloc_time of free
-// blocks. The root sits in the left link of the list's head: that block is
-// either no node at all or the smallest node, which never has a left child;
-// 0 there means no index. Between operations the area alone holds the state.
-constexpr PxUint32 kIndexFrom = 64;
-constexpr PxUint32 kIndexTo = 32;
-
-inline PxUint32& Left(_pxHeapBlock* b) { return b->index_left; }
-inline PxUint32& Right(_pxHeapBlock* b) { return b->alloc_time; }
-
-// The side a walk down the index takes is as good as random at each level: a
-// mispredicted branch there would cost more than the rest of the walk, so the
-// compiler is told to select with conditional moves instead.
-inline bool CoinToss(bool c) { return __builtin_expect_with_probability(c, 1, 0.5); }
-
-inline PxUint32* Child(_pxHeapBlock* b, bool right)
+// The free list (prev/next, sorted by size, newest first among equals) has an
+// express lane over it: about one free block in eight, chosen by a hash of
+// its place in the area, is also linked to the next and previous such block.
+// A search runs along the lane while the next lane block is still too small,
+// then along the list for the last few steps, so it passes a few blocks
+// where a walk would pass dozens. Since membership follows from the place,
+// it is never stored, and a block that grows or shrinks in place keeps it.
+// The list's head is always in the lane (every search starts there), so a
+// block that becomes the head joins it and one that stops being the head
+// leaves it unless its place says otherwise. The lane is doubly linked, so a
+// block leaves it in constant time. Its links are 32-bit offsets from the
+// heap header (areas are under 4 GiB; 0, the header itself, is never a
+// block), held in index_left (forward) and alloc_time (backward), which a
+// free block leaves without meaning; a lane block (and the head) also keeps
+// the size of the next lane block in from, so a search decides whether to
+// step without touching that block. Allocation sets all three again.
+inline bool OnLane(const _pxHeapHeader* hdr, const _pxHeapBlock* b)
 {
-    constexpr size_t kLeft = offsetof(_pxHeapBlock, index_left);
-    constexpr size_t kRight = offsetof(_pxHeapBlock, alloc_time);
-    return reinterpret_cast<PxUint32*>(reinterpret_cast<char*>(b) + (right ? kRight : kLeft));
+    const PxUint32 h = PxUint32((reinterpret_cast<uintptr_t>(b) - reinterpret_cast<uintptr_t>(hdr)) >> 3) * 0x9E3779B1u;
+    return h < (1u << 29);  // the top three bits zero: one place in eight
 }
 
-// A block is its run's node when the block after it in the list differs in size.
-inline bool IsRunNode(const _pxHeapBlock* b) { return !b->next || b->next->size != b->size; }
-inline bool IsRunOfOne(const _pxHeapBlock* b)
-{
-    return IsRunNode(b) && (!b->prev || b->prev->size != b->size);
-}
-
-// The free list of one operation, walked or indexed: the root is held here
-// while the operation runs (the list's head may change under it) and put
-// back by Close, which also takes up or drops the index as the list's length
-// asks; call it once the free count is final.
 struct FreeIndex {
     _pxHeapHeader* hdr;
-    PxUint32 root;
 
-    explicit FreeIndex(_pxHeapHeader* h) : hdr(h), root(0)
-    {
-        if (hdr->block_free) {
-            root = Left(hdr->block_free);
-            Left(hdr->block_free) = 0;
-        }
-    }
-    void Close()
-    {
-        if (!root && hdr->free_count > kIndexFrom) {
-            for (_pxHeapBlock* b = hdr->block_free; b; b = b->next) {
-                if (IsRunNode(b)) TreeInsert(b);
-            }
-        } else if (root && hdr->free_count < kIndexTo) {
-            root = 0;
-        }
-        if (hdr->block_free) Left(hdr->block_free) = root;
-    }
-    bool Indexed() const { return root != 0; }
+    explicit FreeIndex(_pxHeapHeader* h) : hdr(h) {}
 
-    _pxHeapBlock* Node(PxUint32 at) const
+    PxUint32 At(const _pxHeapBlock* b) const { return b ? PxUint32(Addr(b) - Addr(hdr)) : 0; }
+    _pxHeapBlock* Block(PxUint32 at) const
     {
         return reinterpret_cast<_pxHeapBlock*>(reinterpret_cast<char*>(hdr) + at);
     }
-    PxUint32 At(const _pxHeapBlock* b) const { return PxUint32(Addr(b) - Addr(hdr)); }
-    static PxUint32 Priority(PxUint32 at)
+    _pxHeapBlock* LaneNext(const _pxHeapBlock* b) const
     {
-        const PxUint32 h = at * 0x9E3779B1u;
-        return h ^ (h >> 15);
+        return b->index_left ? Block(b->index_left) : nullptr;
+    }
+    _pxHeapBlock* LanePrev(const _pxHeapBlock* b) const
+    {
+        return b->alloc_time ? Block(b->alloc_time) : nullptr;
     }
 
-    // The node of the first run whose size is at least n and the link that
-    // holds it, and the last block of the run before it (null for none): the
-    // place of n in the list.
-    struct Place {
-        _pxHeapBlock* node;
-        PxUint32* link;
+    // The first block whose size is at least n (null: none); before gets its
+    // list predecessor and laneBefore the last lane block smaller than n
+    // (both null when the head itself is the answer).
+    _pxHeapBlock* Find(size_t n, _pxHeapBlock*& before, _pxHeapBlock*& laneBefore) const
+    {
+        _pxHeapBlock* x = hdr->block_free;
+        if (!x || x->size >= n) {
+            before = laneBefore = nullptr;
+            return x;
+        }
+        return FindFrom(x, n, before, laneBefore);
+    }
+
+    // The same from x, a lane block smaller than n that is not past the
+    // answer, instead of from the head.
+    _pxHeapBlock* FindFrom(_pxHeapBlock* x, size_t n, _pxHeapBlock*& before, _pxHeapBlock*& laneBefore) const
+    {
+        while (x->index_left != 0 && x->from < n) x = Block(x->index_left);
+        laneBefore = x;
+        for (_pxHeapBlock* y; (y = x->next) != nullptr && y->size < n;) x = y;
+        before = x;
+        return x->next;
+    }
+
+    // Files free block b before the first block whose size is at least its
+    // own; the search starts at from (a lane block smaller than b) if given.
+    void Insert(_pxHeapBlock* b, _pxHeapBlock* from = nullptr)
+    {
         _pxHeapBlock* before;
-    };
-    Place Find(size_t n)
-    {
-        if (!Indexed()) {
-            _pxHeapBlock* f = hdr->block_free;
-            while (f && f->size < n) f = f->next;
-            return Place{f, nullptr, f ? f->prev : nullptr};
-        }
-        _pxHeapBlock* node = nullptr;
-        PxUint32* nodeLink = nullptr;
-        _pxHeapBlock* before = nullptr;
-        PxUint32* link = &root;
-        for (PxUint32 at; (at = *link) != 0;) {
-            _pxHeapBlock* x = Node(at);
-            const bool right = CoinToss(x->size < n);
-            node = right ? node : x;
-            nodeLink = right ? nodeLink : link;
-            before = right ? x : before;
-            link = Child(x, right);
-        }
-        return Place{node, nodeLink, before};
-    }
-    // The first block of the place's run.
-    _pxHeapBlock* First(const Place& place) const
-    {
-        return place.before ? place.before->next : hdr->block_free;
-    }
-
-    // The link that holds node x.
-    PxUint32* LinkOf(const _pxHeapBlock* x)
-    {
-        const PxUint32 at = At(x);
-        PxUint32* link = &root;
-        for (PxUint32 y; (y = *link) != 0 && y != at;) {
-            _pxHeapBlock* node = Node(y);
-            link = Child(node, CoinToss(node->size < x->size));
-        }
-        return link;
-    }
-
-    // The subtree at link splits by size into b's children; b takes its place.
-    void SplitInto(PxUint32* link, _pxHeapBlock* b)
-    {
-        PxUint32* ends[2] = {&Right(b), &Left(b)};   // [1]: the smaller sizes
-        for (PxUint32 at = *link; at;) {
-            _pxHeapBlock* x = Node(at);
-            const bool smaller = CoinToss(x->size < b->size);
-            *ends[smaller] = at;
-            ends[smaller] = Child(x, smaller);
-            at = *ends[smaller];
-        }
-        *ends[0] = 0;
-        *ends[1] = 0;
-        *link = At(b);
-    }
-
-    // A node for b, whose size no node has; nothing while there is no index.
-    void Insert(_pxHeapBlock* b)
-    {
-        if (Indexed()) TreeInsert(b);
-    }
-    void TreeInsert(_pxHeapBlock* b)
-    {
-        const PxUint32 priority = Priority(At(b));
-        PxUint32* link = &root;
-        for (PxUint32 at; (at = *link) != 0 && Priority(at) >= priority;) {
-            _pxHeapBlock* x = Node(at);
-            link = Child(x, CoinToss(x->size < b->size));
-        }
-        SplitInto(link, b);
-    }
-
-    // Drops the node that link holds; its two subtrees merge in its place.
-    void EraseAt(PxUint32* link)
-    {
-        _pxHeapBlock* x = Node(*link);
-        PxUint32 side[2] = {Left(x), Right(x)};   // [0] holds the smaller sizes
-        while (side[0] && side[1]) {
-            const bool upper = CoinToss(Priority(side[0]) < Priority(side[1]));
-            *link = side[upper];
-            link = Child(Node(side[upper]), !upper);
-            side[upper] = *link;
-        }
-        *link = side[0] ? side[0] : side[1];
-    }
-
-    // Into the list before the first block whose size is at least b's, so b
-    // precedes its equals; a new size gets a node. One walk down finds both.
-    void FileFree(_pxHeapBlock* b)
-    {
-        if (!Indexed()) {
-            _pxHeapBlock* prev = nullptr;
-            _pxHeapBlock* next = hdr->block_free;
-            while (next && next->size < b->size) {
-                prev = next;
-                next = next->next;
-            }
-            Link(b, prev, next);
+        _pxHeapBlock* laneBefore;
+        _pxHeapBlock* next = from ? FindFrom(from, b->size, before, laneBefore)
+                                  : Find(b->size, before, laneBefore);
+        if (!before) {
+            PushHead(b);
             return;
         }
-        const PxUint32 priority = Priority(At(b));
-        PxUint32* insertAt = nullptr;
-        _pxHeapBlock* node = nullptr;
-        _pxHeapBlock* before = nullptr;
-        PxUint32* link = &root;
-        for (PxUint32 at; (at = *link) != 0;) {
-            _pxHeapBlock* x = Node(at);
-            insertAt = CoinToss(!insertAt & (Priority(at) < priority)) ? link : insertAt;
-            const bool right = CoinToss(x->size < b->size);
-            node = right ? node : x;
-            before = right ? x : before;
-            link = Child(x, right);
-        }
-        Link(b, before, before ? before->next : hdr->block_free);
-        if (!node || node->size != b->size) SplitInto(insertAt ? insertAt : link, b);
-    }
-    // Into the list between prev and next.
-    void Link(_pxHeapBlock* b, _pxHeapBlock* prev, _pxHeapBlock* next)
-    {
-        b->prev = prev;
+        b->prev = before;
         b->next = next;
-        if (prev) prev->next = b;
-        else hdr->block_free = b;
+        before->next = b;
         if (next) next->prev = b;
+        if (OnLane(hdr, b)) {
+            const PxUint32 after = laneBefore->index_left;
+            b->index_left = after;
+            b->from = laneBefore->from;
+            b->alloc_time = At(laneBefore);
+            laneBefore->index_left = At(b);
+            laneBefore->from = b->size;
+            if (after) Block(after)->alloc_time = At(b);
+        }
     }
 
-    // Out of the list; a run's node passes to the block before it in the run,
-    // or goes. link: the link holding x when the caller has it.
-    void Unlink(_pxHeapBlock* x, PxUint32* link = nullptr)
+    // b becomes the head, in front of the old head h, which stays in the lane
+    // only when its place says so.
+    void PushHead(_pxHeapBlock* b)
     {
-        if (Indexed() && IsRunNode(x)) {
-            EraseAt(link ? link : LinkOf(x));
-            if (x->prev && x->prev->size == x->size) TreeInsert(x->prev);
+        _pxHeapBlock* h = hdr->block_free;
+        b->prev = nullptr;
+        b->next = h;
+        b->alloc_time = 0;
+        hdr->block_free = b;
+        if (!h) {
+            b->index_left = 0;
+            return;
         }
-        ListUnlink(hdr->block_free, x);
+        h->prev = b;
+        if (OnLane(hdr, h)) {
+            b->index_left = At(h);
+            b->from = h->size;
+            h->alloc_time = At(b);
+        } else {
+            b->index_left = h->index_left;
+            b->from = h->from;
+            if (h->index_left) Block(h->index_left)->alloc_time = At(b);
+        }
+    }
+
+    // Takes x out of the list and the lane.
+    void Unlink(_pxHeapBlock* x)
+    {
+        if (x == hdr->block_free) {
+            PopHead(x);
+            return;
+        }
+        if (OnLane(hdr, x)) {
+            _pxHeapBlock* before = LanePrev(x);  // never null: the head is in the lane
+            before->index_left = x->index_left;
+            before->from = x->from;
+            if (x->index_left) Block(x->index_left)->alloc_time = x->alloc_time;
+        }
+        x->prev->next = x->next;
+        if (x->next) x->next->prev = x->prev;
+    }
+
+    // The head h leaves; the block after it becomes the head and joins the lane.
+    void PopHead(_pxHeapBlock* h)
+    {
+        _pxHeapBlock* b = h->next;
+        hdr->block_free = b;
+        if (!b) return;
+        b->prev = nullptr;
+        b->alloc_time = 0;
+        if (!OnLane(hdr, b)) {
+            b->index_left = h->index_left;
+            b->from = h->from;
+            if (h->index_left) Block(h->index_left)->alloc_time = At(b);
+        }
+    }
+
+    // Free block x, in the list, now has the given size in the same place.
+    void Resize(_pxHeapBlock* x, PxUint32 size)
+    {
+        x->size = size;
+        if (x != hdr->block_free && OnLane(hdr, x)) LanePrev(x)->from = size;
     }
 };
 
@@ -334,21 +271,22 @@ void MergeAndInsert(FreeIndex& index, _pxHeapBlock* b)
     }
     _pxHeapBlock* pred = b->a_prev;
     if (pred && pred->flag == PX_HEAP_FLAG_FREE) {
-        hdr->free_count--;
         hdr->block_count--;
-        // A run of one that stays below the next run keeps its place.
-        const PxUint64 grown = PayloadEnd(b) - Addr(PayloadOf(pred));
-        if (IsRunOfOne(pred) && (!pred->next || grown < pred->next->size)) {
+        // Grown, pred still sorts before the block after it: it keeps its
+        // place, and is the first of its new size as the newest should be.
+        const uintptr_t grown = PayloadEnd(b) - Addr(PayloadOf(pred));
+        if (!pred->next || grown <= pred->next->size) {
             Absorb(pred, b);
-            hdr->free_count++;
+            index.Resize(pred, pred->size);
             return;
         }
         index.Unlink(pred);
         Absorb(pred, b);
-        b = pred;
+        index.Insert(pred);
+        return;
     }
     hdr->free_count++;
-    index.FileFree(b);
+    index.Insert(b);
 }
 
 inline bool IsUsedOrSystem(const _pxHeapBlock* b)
@@ -415,7 +353,7 @@ PxBool _pxHeapInit(void* area, PxUint32 size, PxUint32 align, PxAddr from)
     first->block_id = 0;
     first->ref_count = 0;
     first->alloc_time = 0;
-    first->index_left = 0;   // a walked list: no index yet
+    first->index_left = 0;
     return PX_TRUE;
 }
 
@@ -477,30 +415,26 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
     if (!hdr || size > 0xFFFFFFFFu) return nullptr;
 
     FreeIndex index(hdr);
-    const FreeIndex::Place place = index.Find(size);
-    if (!place.node) {
-        index.Close();
-        return nullptr;
-    }
-    // The first block of the chosen run: the newest of its size.
-    _pxHeapBlock* f = index.First(place);
-    PxUint32* const link = f == place.node ? place.link : nullptr;
+    _pxHeapBlock* before;
+    _pxHeapBlock* laneBefore;
+    _pxHeapBlock* f = index.Find(size, before, laneBefore);  // the newest of the best-fitting size
+    if (!f) return nullptr;
 
     const uintptr_t end = PayloadEnd(f);
     const uintptr_t p = RoundDown(end - size, hdr->align);
     const uintptr_t h = p - kH;
     if (h - Addr(f) > 2 * kH) {
-        // f keeps the rest. Still larger than the run before it, it keeps its
-        // place in the list: in the index too when it was a run of its own,
-        // else it starts one there.
+        // f keeps the rest; still larger than the block before it, it keeps
+        // its place in the list.
         const PxUint32 rest = PxUint32(h - Addr(f) - kH);
-        if (!place.before || rest > place.before->size) {
+        if (before && rest <= before->size) {
+            // f moves down the list; the search for n already passed
+            // laneBefore, which the new place still follows if rest is larger.
+            index.Unlink(f);
             f->size = rest;
-            if (!link) index.Insert(f);
+            index.Insert(f, laneBefore && laneBefore->size < rest ? laneBefore : nullptr);
         } else {
-            index.Unlink(f, link);
-            f->size = rest;
-            index.FileFree(f);
+            index.Resize(f, rest);
         }
         // Split: the new block takes the top, f keeps more than a header's worth.
         auto* b = reinterpret_cast<_pxHeapBlock*>(h);
@@ -519,11 +453,10 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
         ListPush(hdr->block_use, b);
         hdr->block_count++;
         hdr->use_count++;
-        index.Close();
         return reinterpret_cast<void*>(p);
     }
     // Too little would be left in front: the whole block, its size unchanged.
-    index.Unlink(f, link);
+    index.Unlink(f);
     f->flag = PX_HEAP_FLAG_USE;
     f->from = from;
     f->index_left = 0;
@@ -533,7 +466,6 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
     ListPush(hdr->block_use, f);
     hdr->use_count++;
     hdr->free_count--;
-    index.Close();
     return PayloadOf(f);
 }
 
@@ -559,7 +491,6 @@ void _pxHeapFree(void* payload, PxAddr from)
     hdr->use_count--;
     FreeIndex index(hdr);
     MergeAndInsert(index, b);
-    index.Close();
 }
 
 // ---- [blocks] ----------------------------------------------------------------------
@@ -694,7 +625,6 @@ _pxHeapBlock* MoveUp(_pxHeapHeader* hdr, _pxHeapBlock* b, _pxHeapBlock* s, uintp
 
     b->flag = PX_HEAP_FLAG_FREE;
     MergeAndInsert(index, b);
-    index.Close();
     return moved;
 }
 

@@ -10,11 +10,11 @@
 struct _pxHeapHeader;
 
 // Header in front of every payload, heap block or system block. A free
-// block's index_left and alloc_time hold the links of the free-size index
-// (PxHeapCore.cpp); allocation sets both to 0 again.
+// block's index_left, alloc_time and from hold the free-size index's links
+// and a size it caches (PxHeapCore.cpp); allocation sets all three again.
 struct _pxHeapBlock {
     PxUint32       flag;         // "PXH"+0x00 free, "PXH"+0x80 used; "!USE"/"FREE" system block
-    PxAddr         from;         // caller tag of the last allocation
+    PxAddr         from;         // caller tag of the last allocation; free block: index
     _pxHeapBlock*  prev;         // free list or use list, whichever holds the block
     _pxHeapBlock*  next;
     _pxHeapBlock*  a_prev;       // address order; a system block keeps the C library's address here

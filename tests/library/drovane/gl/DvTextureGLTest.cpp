@@ -1,0 +1,252 @@
+// DDS images uploaded through the texture surfaces and read back level by
+// level, the reduce threshold, filters, the dummy texture and a textured
+// quad probed on screen.
+#include "DdsWriter.h"
+#include "DvNotify.h"
+#include "ZtNotify.h"
+#include "harw/DvQnTexture.h"
+#include "harw/DvSubTexServer.h"
+#include "qnGLFixture.h"
+
+#include <cstring>
+
+namespace {
+
+class DvTextureGLTest : public QnGLTest {
+protected:
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        _dvInitNotify();
+        ZtInitNotify();
+        DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+        ZtSetErrorTrapLevel(ZT_ERRORLEVEL_MAX);
+    }
+    void TearDown() override
+    {
+        DvQnSetTextureReduceThreshold(0);
+        DvQnSetTexMapDefaultVolatileTexture(PX_FALSE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        QnGLTest::TearDown();
+    }
+
+    // The bytes GL holds for one level of one target.
+    static std::vector<uint8_t> ReadLevel(GLenum target, GLint level, const DvDdsTexInfo& info, size_t bytes)
+    {
+        std::vector<uint8_t> out(bytes + 64, 0xCD);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        if (info.texformat >= DV_DDS_FORMAT_DXT1) glGetCompressedTexImage(target, level, out.data());
+        else glGetTexImage(target, level, info.eformat, info.etype, out.data());
+        out.resize(bytes);
+        return out;
+    }
+    static GLint LevelInt(GLenum target, GLint level, GLenum what)
+    {
+        GLint v = -1;
+        glGetTexLevelParameteriv(target, level, what, &v);
+        return v;
+    }
+    static GLint TexInt(GLenum target, GLenum what)
+    {
+        GLint v = -1;
+        glGetTexParameteriv(target, what, &v);
+        return v;
+    }
+};
+
+dds::Spec Spec(uint32_t format, uint32_t w, uint32_t h, uint32_t levels)
+{
+    dds::Spec s;
+    s.format = format;
+    s.width = w;
+    s.height = h;
+    s.levels = levels;
+    s.seed = format * 31 + w;
+    return s;
+}
+
+}  // namespace
+
+TEST_F(DvTextureGLTest, EveryKindUploadsAndEachLevelReadsBack)
+{
+    if (!qngGLCaps.EXT_texture_compression_s3tc) GTEST_SKIP() << "no S3TC on this driver";
+    std::vector<dds::Spec> specs;
+    for (uint32_t f = 0; f < dds::kFormatCount; ++f) specs.push_back(Spec(f, 16, 8, 5));
+    for (uint32_t f : {uint32_t(dds::kARGB8888), uint32_t(dds::kL8), uint32_t(dds::kDXT1), uint32_t(dds::kDXT5)}) {
+        dds::Spec cube = Spec(f, 8, 8, 4);
+        cube.cube = true;
+        specs.push_back(cube);
+    }
+    for (uint32_t f : {uint32_t(dds::kRGB565), uint32_t(dds::kARGB8888), uint32_t(dds::kA8L8)}) {
+        dds::Spec volume = Spec(f, 8, 4, 3);
+        volume.volume = true;
+        volume.depth = 4;
+        specs.push_back(volume);
+    }
+    for (const dds::Spec& spec : specs) {
+        SCOPED_TRACE(std::string(dds::FormatName(spec.format)) + (spec.cube ? " cube" : spec.volume ? " volume" : " 2D"));
+        const dds::Image img = dds::Write(spec);
+        DvDdsTexInfo info;
+        ASSERT_TRUE(DvQnGetDDSInfo(img.bytes.data(), PxUint32(img.bytes.size()), &info));
+        QNS_TEXINFO texinfo{0, 7, 7, 7};
+        DvQnTextureSurface surface;
+        ASSERT_TRUE(surface.Setup(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 5, 1));
+        ASSERT_NE(texinfo.TexName, 0u);
+        EXPECT_EQ(texinfo.GlobalIndex, 0u);
+        ASSERT_NE(surface.GetTextureInfo(), nullptr);
+        EXPECT_EQ(surface.GetTextureInfo()->TexName, texinfo.TexName);
+        EXPECT_EQ(surface.GetWidth(), spec.width);
+        EXPECT_EQ(surface.GetHeight(), spec.height);
+        EXPECT_EQ(surface.GetDepth(), spec.volume ? spec.depth : 1u);
+        const GLenum bindTarget = spec.cube ? GL_TEXTURE_CUBE_MAP : spec.volume ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+        EXPECT_EQ(surface.GetTarget(), PxUint32(bindTarget));
+        const PxSint32 perFace = PxSint32(img.levels.size()) / (spec.cube ? 6 : 1);
+        EXPECT_EQ(surface.GetMapNum(), perFace);
+        glBindTexture(bindTarget, texinfo.TexName);
+        EXPECT_EQ(TexInt(bindTarget, GL_TEXTURE_MAX_LEVEL), perFace - 1);
+        for (const dds::LevelRef& l : img.levels) {
+            const GLenum target = spec.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + l.face : bindTarget;
+            EXPECT_EQ(LevelInt(target, GLint(l.level), GL_TEXTURE_WIDTH), GLint(l.width)) << "level " << l.level;
+            EXPECT_EQ(LevelInt(target, GLint(l.level), GL_TEXTURE_HEIGHT), GLint(l.height)) << "level " << l.level;
+            const std::vector<uint8_t> want(img.bytes.begin() + l.offset, img.bytes.begin() + l.offset + l.bytes);
+            EXPECT_EQ(ReadLevel(target, GLint(l.level), info, l.bytes), want) << "face " << l.face << " level " << l.level;
+        }
+        glBindTexture(bindTarget, 0);
+    }
+}
+
+TEST_F(DvTextureGLTest, RefusedImagesLeaveAnEmptyTextureAndNoGLError)
+{
+    for (uint32_t f : {uint32_t(dds::kRGB888)}) {
+        const dds::Image img = dds::Write(Spec(f, 8, 8, 1));
+        QNS_TEXINFO texinfo{};
+        DvQnTextureSurface surface;
+        EXPECT_TRUE(surface.Setup(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 1, 1));
+        glBindTexture(GL_TEXTURE_2D, texinfo.TexName);
+        EXPECT_EQ(LevelInt(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 0);
+    }
+    dds::Spec volume = Spec(dds::kDXT1, 8, 8, 1);
+    volume.volume = true;
+    volume.depth = 2;
+    const dds::Image img = dds::Write(volume);
+    EXPECT_EQ(_dvQnTexLoadDDSTexImage(img.bytes.data(), PxUint32(img.bytes.size()), PX_FALSE), -1);
+}
+
+TEST_F(DvTextureGLTest, ReduceThresholdStartsAtTheFirstLevelThatFits)
+{
+    const dds::Image img = dds::Write(Spec(dds::kARGB8888, 256, 256, 9));
+    DvQnSetTextureReduceThreshold(0x8000);
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    EXPECT_EQ(_dvQnTexLoadDDSTexImage(img.bytes.data(), PxUint32(img.bytes.size()), PX_FALSE), 7);
+    EXPECT_EQ(LevelInt(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 64);
+    EXPECT_EQ(TexInt(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL), 6);
+    DvDdsTexInfo info;
+    ASSERT_TRUE(DvQnGetDDSInfo(img.bytes.data(), PxUint32(img.bytes.size()), &info));
+    const dds::LevelRef& l2 = img.levels[2];
+    EXPECT_EQ(ReadLevel(GL_TEXTURE_2D, 0, info, l2.bytes),
+              std::vector<uint8_t>(img.bytes.begin() + l2.offset, img.bytes.begin() + l2.offset + l2.bytes));
+    glDeleteTextures(1, &tex);
+}
+
+TEST_F(DvTextureGLTest, FiltersAreWrittenOnChangeWithAnisotropyWithinTheDriverMaximum)
+{
+    const dds::Image img = dds::Write(Spec(dds::kARGB8888, 16, 16, 5));
+    QNS_TEXINFO texinfo{};
+    DvQnTextureSurface surface;
+    DvQnSetTexMapDefaultVolatileTexture(PX_TRUE);   // parameter 0x8DEC only where the driver takes it
+    ASSERT_TRUE(surface.Setup(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 1, 1));
+    glBindTexture(GL_TEXTURE_2D, texinfo.TexName);
+    EXPECT_EQ(TexInt(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);   // code 1 with mips
+    EXPECT_EQ(surface._getMinFilter(), 4);
+    surface._setCurrentFilterMode(14, 0);
+    EXPECT_EQ(TexInt(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(TexInt(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    if (qngGLCaps.EXT_texture_filter_anisotropic) {
+        GLfloat a = 0;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+        EXPECT_EQ(a, std::min(8.0f, qngGLCaps.maxAnisotropy));
+    }
+    // Same codes again: nothing is written, so a filter set behind its back stays.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    surface._setCurrentFilterMode(14, 0);
+    EXPECT_EQ(TexInt(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+    surface._setCurrentFilterMode(DV_QN_FILTER_DEFAULT, DV_QN_FILTER_DEFAULT);
+    EXPECT_EQ(TexInt(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
+}
+
+TEST_F(DvTextureGLTest, SetTextureInfoReplacesItsCopy)
+{
+    DvQnTextureSurface surface;
+    const QNS_TEXINFO a{11, 1, 2, 3}, b{12, 4, 5, 6};
+    surface.SetTextureInfo(&a);
+    const QNS_TEXINFO* first = surface.GetTextureInfo();
+    ASSERT_NE(first, nullptr);
+    surface.SetTextureInfo(&b);
+    ASSERT_NE(surface.GetTextureInfo(), nullptr);
+    EXPECT_EQ(surface.GetTextureInfo()->TexName, 12u);
+    EXPECT_EQ(surface.GetTextureInfo()->Flag, 6u);
+    surface.SetTextureInfo(surface.GetTextureInfo());   // its own copy as the source
+    EXPECT_EQ(surface.GetTextureInfo()->Bank, 5u);
+    // Names that are no GL textures: keep clean-up from deleting anything.
+    QNS_TEXINFO none{};
+    surface.SetTextureInfo(&none);
+}
+
+TEST_F(DvTextureGLTest, DummyTextureIsBlackAndBoundOnEveryUnit)
+{
+    const PxUint32 name = DvQnGenerateDummyTexture();
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(DvQnGetDummyTextureName(), name);
+    for (GLint u = 0; u < qngGLCaps.textureImageUnits; ++u) {
+        glActiveTexture(GL_TEXTURE0 + u);
+        EXPECT_EQ(Int(GL_TEXTURE_BINDING_2D), GLint(name)) << "unit " << u;
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, name);
+    EXPECT_EQ(LevelInt(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 16);
+    EXPECT_EQ(LevelInt(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_LUMINANCE8);
+    EXPECT_TRUE(DvQnReleaseDummyTexture());
+    EXPECT_EQ(DvQnGetDummyTextureName(), 0u);
+    EXPECT_FALSE(glIsTexture(name));
+}
+
+TEST_F(DvTextureGLTest, ATexturedQuadShowsTheImagesTexels)
+{
+    // 2 x 2 texels: each channel all on or off, drawn nearest over the whole target.
+    dds::Spec spec = Spec(dds::kARGB8888, 2, 2, 1);
+    const dds::Image img = dds::Write(spec);
+    QNS_TEXINFO texinfo{};
+    DvQnTextureSurface surface;
+    ASSERT_TRUE(surface.Setup(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 0, 0));
+    glUseProgramObjectARB(0);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texinfo.TexName);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0); glVertex2f(-1, -1);
+    glTexCoord2f(1, 0); glVertex2f(1, -1);
+    glTexCoord2f(1, 1); glVertex2f(1, 1);
+    glTexCoord2f(0, 1); glVertex2f(-1, 1);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    for (int ty = 0; ty < 2; ++ty) {
+        for (int tx = 0; tx < 2; ++tx) {
+            uint32_t p;
+            std::memcpy(&p, img.bytes.data() + 128 + 4 * (ty * 2 + tx), 4);
+            // Texel row 0 is at the bottom of the target: Pixel counts rows from the top.
+            const auto got = Pixel(tx * kSize / 2 + kSize / 4, kSize - 1 - (ty * kSize / 2 + kSize / 4));
+            EXPECT_EQ(got[0], (p >> 16) & 0xFF) << tx << "," << ty;
+            EXPECT_EQ(got[1], (p >> 8) & 0xFF) << tx << "," << ty;
+            EXPECT_EQ(got[2], p & 0xFF) << tx << "," << ty;
+        }
+    }
+}

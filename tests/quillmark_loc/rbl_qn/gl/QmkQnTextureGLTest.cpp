@@ -1,0 +1,188 @@
+// The scene runtime's DDS upload, texture-file lists and DDM archives against
+// a real GL context: levels uploaded and read back, refusals, bounded walks
+// and file names kept inside the texture directory.
+#include "DdsWriter.h"
+#include "QmkQnTexture.h"
+#include "QmkQnUtil.h"
+#include "qnGLFixture.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+class QmkQnTextureGLTest : public QnGLTest {
+protected:
+    void TearDown() override
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        for (GLuint t : made_) glDeleteTextures(1, &t);
+        qnuTexSetFilePath("");
+        QnGLTest::TearDown();
+    }
+    GLuint Bound()
+    {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D, t);
+        made_.push_back(t);
+        return t;
+    }
+    static GLint Level(GLint level, GLenum what)
+    {
+        GLint v = -1;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, what, &v);
+        return v;
+    }
+    static GLint Param(GLenum what)
+    {
+        GLint v = -1;
+        glGetTexParameteriv(GL_TEXTURE_2D, what, &v);
+        return v;
+    }
+    std::vector<GLuint> made_;
+};
+
+dds::Bytes Dds(uint32_t format, uint32_t w, uint32_t h, uint32_t levels)
+{
+    dds::Spec s;
+    s.format = format;
+    s.width = w;
+    s.height = h;
+    s.levels = levels;
+    return dds::Write(s).bytes;
+}
+
+}  // namespace
+
+TEST_F(QmkQnTextureGLTest, CompressedLevelsUnderABlockAreNotUploadedYetTheCountIsReturned)
+{
+    const dds::Bytes b = Dds(dds::kDXT1, 64, 16, 7);
+    Bound();
+    Sint32 w = 0, h = 0;
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(b.data(), Uint32(b.size()), &w, &h), 7);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 16);
+    EXPECT_EQ(Param(GL_TEXTURE_MAX_LEVEL), 2);
+    EXPECT_EQ(Level(2, GL_TEXTURE_WIDTH), 16);
+    EXPECT_EQ(Level(2, GL_TEXTURE_HEIGHT), 4);
+}
+
+TEST_F(QmkQnTextureGLTest, UncompressedLevelsGoDownToOneTexelEachOnA4ByteBoundary)
+{
+    dds::Spec s;
+    s.format = dds::kL8;
+    s.width = 4;
+    s.height = 1;
+    s.levels = 3;
+    const dds::Image img = dds::Write(s);
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(img.bytes.data(), Uint32(img.bytes.size()), nullptr, nullptr), 3);
+    EXPECT_EQ(Param(GL_TEXTURE_MAX_LEVEL), 2);
+    for (const dds::LevelRef& l : img.levels) {
+        EXPECT_EQ(l.offset % 4, 0u);
+        std::vector<uint8_t> got(l.bytes + 8, 0xCD);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, GLint(l.level), GL_LUMINANCE, GL_UNSIGNED_BYTE, got.data());
+        got.resize(l.bytes);
+        EXPECT_EQ(got, std::vector<uint8_t>(img.bytes.begin() + l.offset, img.bytes.begin() + l.offset + l.bytes));
+    }
+}
+
+TEST_F(QmkQnTextureGLTest, RefusedAndEmptyImages)
+{
+    Bound();
+    const dds::Bytes rgb = Dds(dds::kRGB888, 4, 4, 1);
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(rgb.data(), Uint32(rgb.size()), nullptr, nullptr), -1);
+    const dds::Bytes big = Dds(dds::kARGB8888, 16, 16, 5);
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(big.data(), Uint32(big.size()) - 4, nullptr, nullptr), -1);   // last level cut
+    dds::Bytes none = Dds(dds::kARGB8888, 4, 4, 2);
+    none[28] = 0;   // the count flag with a count of 0: nothing uploaded, no GL error
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(none.data(), Uint32(none.size()), nullptr, nullptr), 0);
+    EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), 0);
+}
+
+TEST_F(QmkQnTextureGLTest, ArchiveLoadsEachSurfaceChunkIntoTheNextEntry)
+{
+    dds::Bytes ddm = dds::Ddm({Dds(dds::kARGB8888, 4, 4, 1), Dds(dds::kRGB565, 8, 8, 2), Dds(dds::kDXT5, 16, 16, 3)});
+    const dds::Bytes other = {'D', 'S', 'F', 'N', 4, 0, 0, 0, 'a', 'b', 'c', 0};
+    ddm.insert(ddm.begin() + 16, other.begin(), other.end());
+    EXPECT_EQ(smpDdmGetTextureCount(ddm.data(), Uint32(ddm.size())), 3);
+    EXPECT_EQ(smpPvmGetTextureCount(ddm.data(), Uint32(ddm.size())), -1);
+    QNS_TEXINFO entries[3] = {};
+    QNS_TEXLIST list{3, entries};
+    Sint32 w[3] = {}, h[3] = {};
+    EXPECT_EQ(smpDdmLoadMemory(&list, ddm.data(), Uint32(ddm.size()), w, h), 0);
+    for (int i = 0; i < 3; ++i) {
+        made_.push_back(entries[i].TexName);
+        glBindTexture(GL_TEXTURE_2D, entries[i].TexName);
+        EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), 4 << i) << i;
+        EXPECT_EQ(w[i], 4 << i);
+    }
+    EXPECT_EQ(Param(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    // A count beyond the chunks held and beyond the list: the walk stops at the archive's end.
+    ddm[10] = 9;
+    QNS_TEXINFO two[2] = {};
+    QNS_TEXLIST small{2, two};
+    EXPECT_EQ(smpDdmLoadMemory(&small, ddm.data(), Uint32(ddm.size()), nullptr, nullptr), 0);
+    made_.push_back(two[0].TexName);
+    made_.push_back(two[1].TexName);
+    EXPECT_NE(two[1].TexName, 0u);
+    dds::Bytes notDdm = ddm;
+    notDdm[0] = 'X';
+    EXPECT_EQ(smpDdmLoadMemory(&small, notDdm.data(), Uint32(notDdm.size()), nullptr, nullptr), -1);
+}
+
+TEST_F(QmkQnTextureGLTest, FileListsLoadFromTheTextureDirectoryOnly)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qmktex" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const dds::Bytes b = Dds(dds::kARGB8888, 8, 8, 4);
+    {
+        std::FILE* f = std::fopen((dir / "a.dds").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(b.data(), 1, b.size(), f);
+        std::fclose(f);
+    }
+    ASSERT_EQ(qnuTexSetFilePath((dir.string() + "/").c_str()), 1);
+    char name[] = "a.dds";
+    QNS_TEXFILE files[2] = {};
+    files[0].fType = QNU_TEXFILE_KEEP_BANK;
+    files[0].Filename = name;
+    files[0].MinFilter = 12;
+    files[0].MagFilter = 1;
+    files[0].Bank = 3;
+    files[0].GlobalIndex = 9;
+    files[1].fType = QNU_TEXFILE_NO_FILE;
+    files[1].GlobalIndex = 5;
+    files[1].Bank = 6;
+    QNS_TEXFILELIST fl{2, files};
+    QNS_TEXINFO entries[2] = {};
+    QNS_TEXLIST tl{2, entries};
+    ASSERT_EQ(qnuTexLoadFile(&tl, &fl), 1);
+    made_.push_back(entries[0].TexName);
+    glBindTexture(GL_TEXTURE_2D, entries[0].TexName);
+    EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), 8);
+    EXPECT_EQ(Param(GL_TEXTURE_MIN_FILTER), GL_LINEAR);
+    if (qngGLCaps.EXT_texture_filter_anisotropic) {
+        GLfloat a = 0;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+        EXPECT_EQ(a, std::min(8.0f, qngGLCaps.maxAnisotropy));
+    }
+    EXPECT_EQ(entries[0].Bank, 3u);
+    EXPECT_EQ(entries[0].GlobalIndex, 0u);
+    EXPECT_EQ(entries[1].GlobalIndex, 5u);
+    EXPECT_EQ(entries[1].TexName, 0u);   // no file: the name stays
+
+    for (const char* bad : {"../a.dds", "/etc/passwd", "x/../../a.dds", "x\\a.dds", "missing.dds"}) {
+        QNS_TEXFILE f{};
+        f.Filename = const_cast<char*>(bad);
+        QNS_TEXINFO e{};
+        EXPECT_EQ(qnuTexLoadFileOne(&e, &f), -1) << bad;
+        EXPECT_EQ(e.TexName, 0u) << bad;
+    }
+    QNS_TEXLIST shortList{1, entries};
+    EXPECT_EQ(qnuTexLoadFile(&shortList, &fl), -1);   // fewer entries than files
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,35 @@
+// Writer of the library's chunk files: a "QHIF" header, the data area (the
+// records of a qnImageWriter with a chunk header in front of each main
+// record's chain), a "QOF0" list of every pointer word and the "QEND" chunk.
+// Pointer words of the data area are offsets from the data start, as the
+// records of qnImageWriter are offsets from its image start.
+#pragma once
+#include "qnImageWriter.h"
+
+#include <vector>
+
+class qnBinFileWriter {
+public:
+    qnBinFileWriter();   // reserves the data area's first 16 bytes for the first chunk
+    qnImageWriter& Records() { return m_w; }
+    // Chunks in file order: tag (four characters) and main-record offset.
+    struct Chunk {
+        const char* tag;
+        Uint32 ofsMainData;
+    };
+    // The file; nChunk defaults to the chunk count. pointerWords lists the
+    // data-area offsets written into "QOF0".
+    std::vector<Uint8> Finish(const std::vector<Chunk>& chunks, const std::vector<Uint32>& pointerWords = {},
+                              Sint32 nChunk = -1);
+
+private:
+    qnImageWriter m_w;
+};
+
+// A sample chunk file with one chunk per tag, in order, each with a record
+// that tells it apart: chunk i of a motion kind has StartFrame i and EndFrame
+// 10 + i; a "QHTL" list names one file "tex<i>.dds"; "QHOB" is the sample
+// cube; "QHMT" the morph quad's targets; "QHQN" names node i "node<i>";
+// "QHCA" a roll camera of Fovy i; "QHLI" a parallel light of User i. A tag
+// of another kind gets a 16-byte record. nChunk as in Finish.
+std::vector<Uint8> qnMakeSampleBinFile(const std::vector<const char*>& tags, Sint32 nChunk = -1);
