@@ -7,6 +7,7 @@
 #include "DvQnObjectSwitch.h"
 #include "DvRenderTarget.h"
 #include "DvScreen.h"
+#include "DvTexture.h"
 #include "GL/qnGL.h"
 #include "Prim/qnPrimitive.h"
 #include "PxError.h"
@@ -395,8 +396,20 @@ void CEnvMgr::DrawGameScreenMag()
 // ---- [facade] ---------------------------------------------------------------------
 // Without a manager (a run without the render system) the facade does nothing
 // and answers null, 0 or -1.
+namespace {
+// The passes' targets as texture surfaces of the texture classes; a surface
+// is released through the object manager's late release.
+DvTextureSurface* CreateTextureSurface(PxUint32 w, PxUint32 h, PxUint32 format)
+{
+    return new DvTextureSurface(w, h, format, nullptr, 0);
+}
+void DestroyTextureSurface(DvTextureSurface* s) { s->Destroy(); }
+const EnvMgrSurfaceOps kTextureSurfaces = {CreateTextureSurface, DestroyTextureSurface};
+}  // namespace
+
 void EnvMgrInit()
 {
+    if (!s_surfaces.create) s_surfaces = kTextureSurfaces;
     if (!g_EnvMgr) g_EnvMgr = new CEnvMgr();
 }
 

@@ -150,8 +150,8 @@ void              EnvMgr_DrawGameScreenMag();
 void              EnvMgr_DispPerf(PxUint32 x, PxUint32 y);
 PxBool            EnvMgr_SetUIEnvOffset(PxFloat32 h, PxFloat32 v);
 
-// The texture surfaces of the passes: made and released by the texture
-// classes, which register these; without them no pass has a target.
+// How the passes make and release their target surfaces: texture surfaces of
+// the texture classes unless other operations are set before EnvMgrInit.
 struct EnvMgrSurfaceOps {
     DvTextureSurface* (*create)(PxUint32 width, PxUint32 height, PxUint32 format);
     void (*destroy)(DvTextureSurface* surface);

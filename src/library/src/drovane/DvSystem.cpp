@@ -11,6 +11,7 @@
 #include "DvPrimitive.h"
 #include "DvRenderTarget.h"
 #include "DvSystem_local.h"
+#include "DvTextureLink.h"
 #include "DvTextureSystem.h"
 #include "PxError.h"
 #include "PxTimer.h"
@@ -285,6 +286,7 @@ PxBool DvSystemInit(Display* display, unsigned long window, void* context, const
         s_work.tex_heap = texHeap;
         s_work.texture_system_ready = PX_TRUE;
         textureOk = true;
+        _dvTextureLinkOpen();
     } else {
         delete texHeap;
         _dvTextureSystemCloseLibrary();
@@ -369,6 +371,7 @@ PxBool DvSystemFinish()
     }
     if (_kp4TexGetServer()) DvTextureTransSystemServerFinish();
     if (s_work.texture_system_ready) {
+        _dvTextureLinkClose();
         _dvTextureSystemFinishQNGL();
         delete s_work.tex_heap;
         s_work.tex_heap = nullptr;

@@ -16,5 +16,9 @@ DvTextureUnit*     _dvTextureLinkUnitOfSurface(DvTextureSurface* surface);
 const QNS_TEXLIST* _dvTextureLinkSetup(DvTextureUnit* unit);
 const QNS_TEXLIST* _dvTextureLinkList(DvTextureUnit* unit);      // without set-up; null: none
 PxUint32           _dvTextureLinkGLName(DvTextureUnit* unit);   // 0: none
-// Filter codes of the texture classes; -1 keeps that one.
+// Filter codes of the texture classes; -1 keeps both.
 void               _dvTextureLinkSetFilter(DvTextureUnit* unit, PxSint32 min, PxSint32 mag);
+
+// Render targets reach texture surfaces through these from the render system's start-up to its finish.
+void _dvTextureLinkOpen();
+void _dvTextureLinkClose();

@@ -10,6 +10,8 @@
 #include "DvPrimitiveEntry.h"
 #include "DvQmkSortManager.h"
 #include "DvScreen.h"
+#include "DvTexture.h"
+#include "Prim/qnPrimitive.h"
 #include "DvSystemRunning.h"
 #include "PxCaptureOutput.h"
 #include "QmkServer.h"
@@ -410,4 +412,35 @@ TEST_F(DvPrimitiveGL, TheCpuMeterDrawsItsBarWhateverProjectionWasLeft)
     EXPECT_EQ(Pixel(34, 70), kGreen);
     EXPECT_EQ(Pixel(45, 70), kBlack);
     DvDCpuMeterFinish();
+}
+
+// ---- textured batches ----------------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, ATexturedBatchDrawsItsSurface)
+{
+    auto* surface = new DvTextureSurface(16, 16, 0xF5000000u, nullptr, 0);
+    ASSERT_NE(surface->_getTexName(), 0u);
+    std::vector<unsigned char> blue(16 * 16 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    glBindTexture(GL_TEXTURE_2D, surface->_getTexName());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, blue.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ZtTextureVertex v[4] = {};
+    const float xs[4] = {20, 80, 20, 80}, ys[4] = {20, 20, 80, 80};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xs[i], v[i].y = ys[i], v[i].z = kDepth, v[i].col = 0xFFFFFFFFu;
+        v[i].u = (i & 1) ? 1.0f : 0.0f, v[i].v = (i & 2) ? 1.0f : 0.0f;
+    }
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_2D, false);
+    ASSERT_TRUE(DvPrimitiveSetTextureSurface(surface));
+    DvPrimitiveSetTextureFilterMode(ZT_TEXTURE_SAMPLE_MODE_POINT);
+    ASSERT_TRUE(DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    EXPECT_EQ(Work(0)->_dv_texunit, surface->_getTextureUnit());
+    Render();
+    EXPECT_EQ(Pixel(50, 50), kBlue);
+    EXPECT_EQ(Pixel(90, 90), kBlack);
+    qnSetPrimitiveTexNum(nullptr, -1);
+    surface->Destroy();
 }
