@@ -52,13 +52,15 @@ const char* ServerDirectory(int id) { return s_servers.directory ? s_servers.dir
 // it cannot be read.
 bool ReadShaderFile(const char* name, const char* extra, std::string* out)
 {
+    // The whole file in one heap read (whole sectors on the middleware's
+    // drives), of which the file's own bytes are taken.
     PxFile file(ServerLetter(kSourceServer), name);
-    if (file.CheckError() || !file.ReadSizeSynch() || file.CheckError()) return false;
+    if (file.CheckError() || !file.ReadHeapSynch(nullptr, 0, 0) || file.CheckError()) return false;
     const PxUint32 size = file.GetSizeByte();
-    const size_t extraLen = extra ? std::strlen(extra) : 0;
-    out->assign(extraLen + size, '\0');
-    if (extraLen) std::memcpy(out->data(), extra, extraLen);
-    if (size && (!file.ReadSynch(out->data() + extraLen, 0, size) || file.CheckError())) return false;
+    const auto* bytes = static_cast<const char*>(file.GetBuffer());
+    if (size && !bytes) return false;
+    out->assign(extra ? extra : "");
+    out->append(bytes ? bytes : "", size);
     return true;
 }
 }  // namespace
