@@ -177,7 +177,9 @@ TEST_F(DvPrimitiveGL, ASecondBeginReportsReentryAndKeepsTheOpenBatch)
     DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
     ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &PX_UNIT_MATRIX));
     EXPECT_FALSE(DvPrimitiveBegin());
+#if PX_DEBUG   // the release configuration prints no reports
     EXPECT_NE(out.Text().find("Primitive begin re-entered."), std::string::npos) << out.Text();
+#endif
     EXPECT_TRUE(DvPrimitiveEnd());
     EXPECT_EQ(env_->GetEntryNum(), 1);
     Render();
@@ -185,7 +187,9 @@ TEST_F(DvPrimitiveGL, ASecondBeginReportsReentryAndKeepsTheOpenBatch)
     out.Clear();
     EXPECT_FALSE(DvPrimitiveEnd());
     EXPECT_FALSE(DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false));
+#if PX_DEBUG   // the release configuration prints no reports
     EXPECT_NE(out.Text().find("Primitive begin is missing."), std::string::npos) << out.Text();
+#endif
 }
 
 TEST_F(DvPrimitiveGL, ABatchLeftOpenIsReportedAtTheEndOfTheFrameAndTheNextFrameWorks)
@@ -195,7 +199,9 @@ TEST_F(DvPrimitiveGL, ABatchLeftOpenIsReportedAtTheEndOfTheFrameAndTheNextFrameW
     EXPECT_TRUE(_dvPrimitiveIsOpen());
     system_->NextFrame();
     EXPECT_FALSE(_dvPrimitiveIsOpen());
+#if PX_DEBUG   // the release configuration prints no reports
     EXPECT_NE(out.Text().find("Primitive end mismatched."), std::string::npos) << out.Text();
+#endif
     const auto q = Rect(20, 20, 60, 60, 0xFF00FF00u);
     ASSERT_TRUE(Batch(q.data(), 4, 4));
     Render();
@@ -234,7 +240,9 @@ TEST_F(DvPrimitiveGL, AUnitWithoutATypeReportsNotImplementedWhenDrawnAndOthersSt
     Render();
     EXPECT_EQ(Pixel(30, 30), kBlack);
     EXPECT_EQ(Pixel(90, 90), kGreen);
+#if PX_DEBUG   // the release configuration prints no reports
     EXPECT_NE(out.Text().find("Not implemented function."), std::string::npos) << out.Text();
+#endif
 }
 
 TEST_F(DvPrimitiveGL, PhasesFollowTranslucencyUnlessTheBlockForcesOpaque)
@@ -301,7 +309,9 @@ TEST_F(DvPrimitiveGL, OrthographicBoxFromTheScissorWithoutAScreen)
         EXPECT_FLOAT_EQ(qngProjectionMatrix.m[0], 2.0f / 640.0f) << w;
         EXPECT_FLOAT_EQ(qngProjectionMatrix.m[5], 2.0f / 480.0f) << w;
     }
+#if PX_DEBUG   // the release configuration prints no reports
     EXPECT_NE(out.Text().find("Env does not have any screen."), std::string::npos);
+#endif
     glScissor(0, 0, kSize, kSize);
 }
 
@@ -364,7 +374,9 @@ TEST_F(DvPrimitiveGL, A3DPolylineIsNotImplementedAndDrawsNothing)
     PxCaptureOutput out;
     const ZtPolygonVertex v[2] = {V(10, 64, 0xFFFF0000u), V(118, 64, 0xFFFF0000u)};
     EXPECT_TRUE(DvPolyLine3DDrawStrip(v, 2, false));
+#if PX_DEBUG   // the release configuration prints no reports
     EXPECT_NE(out.Text().find("Not implemented function."), std::string::npos);
+#endif
     Render();
     EXPECT_EQ(Pixel(64, 64), kBlack);
 }
