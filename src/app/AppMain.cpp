@@ -25,7 +25,11 @@
 #include "PxTimer.h"
 #include "ZtPrint.h"
 #include "task/VlTask.h"
+#include "DvDCpuMeter.h"
+#include "DvRenderTarget.h"
+#include "EnvMgr.h"
 #include "ScreenCapture.h"
+#include "ShaderMgr.h"
 #include "JvsMgr.h"
 #include "PxArcade.h"
 #include "SysMain.h"
@@ -179,12 +183,17 @@ PxBool AppInit()
     // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.
 #if PX_DEBUG
     screenCaptureInit();
-    // AppMeasureLoadInit joins here with the developer tools' load measure.
+    // The developer tools' load measure (its fence) joins here; the meter it starts is made now.
+    DvDCpuMeterInit(DV_DCPU_POSITION_UR1);
 #endif
     JvsMgr_DebugInit();
     JobMgr_Init();
     g_CPauseMgr.Init();
-    // ShaderMgrInit joins here with the render passes' shader manager.
+    static const ShaderMgrFileServers servers = {GetFileServerLetter, GetFileServerDirectoryPath};
+    ShaderMgrSetFileServers(&servers);
+    // The debug menu's set-up comes before the shader manager's menu entry.
+    ShaderMgrSetDebugMenu();
+    ShaderMgrInit();
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
         DataMgr_RegistTextureKinds();
@@ -217,7 +226,7 @@ PxBool AppMain()
     PadUpdate();
     g_CPauseMgr.Main();
     // Debug configuration: the CPU-load meter shown after the debug menu's "Cpu Meter " flag joins here with both.
-    // EnvMgr_SetQmkCamera(-1) joins here with the render passes.
+    EnvMgr_SetQmkCamera(-1);
     PxUint32 w = 0, h = 0;
     GetResolution(&w, &h);
     FrameRateMgr_DispFrameRate(PxSint32(w) - 128, PxSint32(h) - 10);
@@ -274,10 +283,16 @@ PxBool AppMain()
     VlSfdSystemServer();
     {
         APP_PERF_SECTION("RenderMain@app/app(671)");
-        // The render passes 0 to 35 join here with the render passes; the capture follows pass 34.
+        for (int id = 0; id < ENV_ID_MAX; ++id) {
+            EnvMgr_RenderEnv(id);
+            if (id == ENV_ID_CAPTURE) {
+                DvSetPBufferDeactive();
 #if PX_DEBUG
-        screenCaptureExec();
+                screenCaptureExec();
 #endif
+            }
+        }
+        EnvMgr_DispPerf(w / 2, 0);
     }
     {
         APP_PERF_SECTION("PostMain@app/app(709)");
@@ -285,7 +300,7 @@ PxBool AppMain()
     }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     JobMgr_DoAJob();
-    // ShaderMgrExec joins here with the render passes' shader manager.
+    ShaderMgrExec();
     // zel::system_Update joins here with the UI player.
 #if PX_DEBUG
     if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
@@ -314,7 +329,7 @@ PxBool AppExit()
     TaskExit();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Flush();
-    // ShaderMgrFinish joins here with the render passes' shader manager.
+    ShaderMgrFinish();
     SofdecMgr_DeleteShader();
     JobMgr_Finish();
     VlSfdSystemFinish();
@@ -328,7 +343,8 @@ PxBool AppExit()
     // The particle factory's manager is set to none here with the particle runtime.
 #if PX_DEBUG
     screenCaptureFinish();
-    // AppMeasureLoadFinish joins here with the developer tools' load measure.
+    // The developer tools' load measure is stopped here; the meter goes now.
+    DvDCpuMeterFinish();
 #endif
     // EnvMgrDeleteDebugMenu and DebugMenuDestroy join here with the debug menu.
     PxPadServerUnassignKey();

@@ -13,6 +13,7 @@
 #include "Object/IniFileDecl.h"
 #include "PxArcade.h"
 #include "PxError.h"
+#include "ShaderMgr.h"
 #include "SysMain.h"
 #include "mode/damageconfig.h"
 #include "ZtPrint.h"
@@ -73,6 +74,18 @@ void DrawText(PxSint32 nextPhase, PxSint32 progress)
     for (PxSint32 i = 0; i < 3; ++i) ZtPrint(s_text.x, s_text.y + 2 * H * i, "%s", s_text.line[i]);
 }
 
+// The initial shader build: one step a frame until the status reads ready;
+// the progress shown is the one read before the step.
+PxSint32 InitialShaderBuildStep()
+{
+    tagSHADER_INITIAL_BUILD_STATUS status{};
+    InitialShaderBuildGetStatus(&status);
+    if (status.m_IsReady) return 100;
+    InitialShaderBuildExecServer();
+    const PxSint32 progress = PxSint32(status.m_Progress * 100.0f);
+    return progress < 100 ? progress : 99;
+}
+
 }  // namespace
 
 const AppPowerOnInitExecParam& AppPowerOnInitGetParam() { return s_param; }
@@ -119,10 +132,8 @@ PxSint32 AppPowerOnInitExec(PxSint32 phase)
         [[fallthrough]];
     case 5:
         next = 5;
-        if (s_hooks.shaderBuildStep) {
-            progress = s_hooks.shaderBuildStep();
-            if (progress < 100) break;
-        }
+        progress = s_hooks.shaderBuildStep ? s_hooks.shaderBuildStep() : InitialShaderBuildStep();
+        if (progress < 100) break;
         [[fallthrough]];
     case 6:
         progress = 100;

@@ -30,7 +30,8 @@ struct AppPowerOnInitText {
 const AppPowerOnInitText& AppPowerOnInitGetText();
 
 // Work of subsystems that are built later registers here (each may be null:
-// the phase then completes at once).
+// the phase then completes at once; a null shader step is the shader
+// manager's own initial build).
 struct AppPowerOnInitHooks {
     PxSint32 (*shaderBuildStep)();       // initial shader build: progress 0..1 scaled to 0..100; 100 = ready
     void (*createRenderManagers)();      // bloom, glare, post-effect and lighting-file managers

@@ -2,6 +2,7 @@
 // shutdown, and the game's end-of-frame order.
 #include "MyApp.h"
 #include "AppServices.h"
+#include "DvDCpuMeter.h"
 #include "FrameRateMgr.h"
 #include "HbbPanelFeed.h"
 #include "JvsMgr.h"
@@ -60,7 +61,9 @@ PxBool MyApp::Finalize()
 PxBool MyApp::BeginFrame()
 {
     const PxBool r = DrovaneApplication::BeginFrame();
-    // Debug configuration: DvDCpuMeterBeginFrame joins here with the render system's CPU-load meter.
+#if PX_DEBUG
+    DvDCpuMeterBeginFrame();
+#endif
     return r;
 }
 
@@ -71,11 +74,16 @@ PxBool MyApp::EndFrame()
     // The window is the simulated cabinet's screen and panel.
     HbbPanelFeedFromServers(GetWidth(), GetHeight());
     if (jvs) JvsMgr_ArcadeServerExecute();
-    // Debug configuration: DvDCpuMeterEndFrame joins here with the render system's CPU-load meter.
+#if PX_DEBUG
+    DvDCpuMeterEndFrame();
+#endif
     DvSystemEndFrame();
     SwapBuffers();
     // Debug configuration: AppMeasureLoadExec(0) joins here with the developer tools' load measure.
-    // Debug configuration: the CPU-load meter's marks 0xFF39B54A and 0xFFFFF799 join here with the meter.
+#if PX_DEBUG
+    DvDCpuMeterCheckFrame(0xFF39B54Au);
+    DvDCpuMeterCheckFrame(0xFFFFF799u);
+#endif
     if (jvs) JvsMgr_ArcadeServerIdleExecute();
     FrameRateMgr_ExecServer();
     return r;

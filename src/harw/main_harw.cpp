@@ -2,6 +2,7 @@
 // the display resolution, runs the application's frame loop and shuts down.
 #include "AppMain.h"
 #include "AppServices.h"
+#include "EnvMgr.h"
 #include "ConfigMgr.h"
 #include "FrameRateMgr.h"
 #include "HbbSimHost.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv)
     if (programDir.empty())
         fprintf(stderr, "shooter: the program's own directory cannot be found; ../fs/ is read from here\n");
 
-    static const UserAppHooks hooks = {AppInit, AppMain, AppExit, AppFinishApplication};
+    static const UserAppHooks hooks = {AppInit, AppMain, AppExit, AppFinishApplication, EnvMgrInit, EnvMgrExit};
     UserSetAppHooks(&hooks);
 #if PX_DEBUG
     ResolutionSetExecOptQuery(IsExecOpt);

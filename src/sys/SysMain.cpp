@@ -3,6 +3,7 @@
 #include "SysMain.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
+#include "DvDCpuMeter.h"
 #include "DvSystem.h"
 #include "DvTextureSystem.h"
 #include "JvsMgr.h"
@@ -57,14 +58,14 @@ void InitVarlo(unsigned long window)
     PxAdxSystemInit(&s_adxParam, 1);
     TkSystemInitEnd();
     FnvMgrInit();
-    // EnvMgrInit joins here with the render passes.
+    if (s_hooks.renderPassInit) s_hooks.renderPassInit();
     // CamMgrInit joins here with the camera slots.
 }
 
 void ExitVarlo()
 {
     // CamMgrExit joins here with the camera slots.
-    // EnvMgrExit joins here with the render passes.
+    if (s_hooks.renderPassExit) s_hooks.renderPassExit();
     FnvMgrExit();
     PxAdxSystemFinish();
     TkSystemFinish();
@@ -163,7 +164,15 @@ PxBool TaskMain(PxUint32 passes)
     if (!g_TaskSystem) return PX_TRUE;
     if (passes & 0x01) g_TaskSystem->ExecPre();
     if (passes & 0x02) g_TaskSystem->ExecMain();
-    if (passes & 0x04) g_TaskSystem->ExecDraw();
+    if (passes & 0x04) {
+#if PX_DEBUG
+        DvDCpuMeterCheckFrame(0xFFF08000u);
+#endif
+        g_TaskSystem->ExecDraw();
+#if PX_DEBUG
+        DvDCpuMeterCheckFrame(0xFF0000FFu);
+#endif
+    }
     if (passes & 0x08) g_TaskSystem->ExecPost();
     if (passes & 0x10) g_TaskSystem->ExecCleanUp();
     return PX_TRUE;

@@ -13,6 +13,8 @@ struct UserAppHooks {
     PxBool (*appMain)();
     PxBool (*appExit)();
     void (*finishApplication)(int sig);   // SIGINT and SIGTERM
+    void (*renderPassInit)();             // the render passes, after the effect runtime
+    void (*renderPassExit)();
 };
 void UserSetAppHooks(const UserAppHooks* hooks);
 

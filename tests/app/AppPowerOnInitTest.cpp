@@ -121,7 +121,10 @@ TEST_F(PowerOnFixture, ParameterFilesAndDamageTableComeFromTheProgramTree)
     out_.Clear();
     testing::internal::CaptureStdout();
     EXPECT_EQ(AppPowerOnInitExec(0), 1);
-    EXPECT_EQ(AppPowerOnInitExec(1), -1);
+    // The initial shader build waits a frame the first time it runs.
+    PxSint32 phase = AppPowerOnInitExec(1);
+    for (int frame = 0; phase == 5 && frame < 3; ++frame) phase = AppPowerOnInitExec(phase);
+    EXPECT_EQ(phase, -1);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(chdir(cwd), 0);
 

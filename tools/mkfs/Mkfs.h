@@ -12,7 +12,9 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 bool WritePads(const std::filesystem::path& root);   // "gamepad.def"
 bool WriteBanks(const std::filesystem::path& root);  // "bank/<name>.bnk" of the banks loaded by type
 std::string SampleBank(int bank);                    // one sample bank archive
-// "shader/qnstdshader.vert", ".frag" and "shader/qnprintfont.bmp"
+// "shader/*.vert" and "*.frag" (the standard shader and the primitive
+// shaders: ripple, YUVCompose, velocityblur, tfsoftparticle, tfzocc) and
+// "shader/qnprintfont.bmp"
 bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds

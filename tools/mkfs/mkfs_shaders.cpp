@@ -1,4 +1,5 @@
-// The graphics library's shader sources and a picture of its debug font.
+// The shader sources (the standard shader and the primitive shaders' pairs)
+// and a picture of the graphics library's debug font.
 #include "Mkfs.h"
 #include "QnFontImage.h"
 
@@ -23,8 +24,11 @@ bool Copy(const std::filesystem::path& from, const std::filesystem::path& to)
 bool mkfs::WriteShaders(const std::filesystem::path& root)
 {
     const std::filesystem::path src = MKFS_SHADER_DIR;
-    bool ok = Copy(src / "qnstdshader.vert", root / "shader" / "qnstdshader.vert");
-    ok = Copy(src / "qnstdshader.frag", root / "shader" / "qnstdshader.frag") && ok;
+    bool ok = true;
+    for (const auto& entry : std::filesystem::directory_iterator(src)) {
+        const auto ext = entry.path().extension();
+        if (ext == ".vert" || ext == ".frag") ok = Copy(entry.path(), root / "shader" / entry.path().filename()) && ok;
+    }
     static uint8_t image[kQnFontSize * kQnFontSize];
     QnFontMakeImage(image);
     ok = WriteFile(root / "shader" / "qnprintfont.bmp", QnFontBmp(image, 1)) && ok;

@@ -54,7 +54,11 @@ PxSint32 InitQuillmark()
     QmkInitQuillmarkSystem(gpQuillmarkBuff, kQuillmarkWorkSize);
     gpEssenceServer = new QmkEssenceServer();
     gpSpangleServer = new QmkSpangleServer(kSortCapacity);
-    // QmkSetupQuillmarkRBLSystem registers the graphics binding here with the binding's set-up.
+    // The binding's set-up registers its resource and renderable kinds here; the
+    // default servers it names are set now, since the render passes sort through
+    // the default renderable server's manager.
+    QmkSetDefaultEssenceServer(gpEssenceServer);
+    QmkSetDefaultSpangleServer(gpSpangleServer);
     // The cell-sprite resource and renderable factories register here with the binding's sprite renderable.
     PxUint32 dispW = 0, dispH = 0, renderW = 0, renderH = 0;
     GetRenderResolution(&renderW, &renderH);
@@ -71,7 +75,9 @@ PxSint32 ExitQuillmark()
     gpSpangleServer = nullptr;
     delete gpEssenceServer;
     gpEssenceServer = nullptr;
-    // QmkExitQuillmarkRBLSystem unregisters the graphics binding here with the binding's set-up.
+    // The binding's exit removes its callbacks here; the default servers are cleared now.
+    QmkEraseDefaultSpangleServer();
+    QmkEraseDefaultEssenceServer();
     QmkExitQuillmarkSystem();
     PxHeapFree(gpQuillmarkBuff);
     gpQuillmarkBuff = nullptr;

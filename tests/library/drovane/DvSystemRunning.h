@@ -24,9 +24,10 @@ inline std::ostream& operator<<(std::ostream& os, const DvPrintedText& t)
 
 class DvSystemRunning {
 public:
-    DvSystemRunning()
+    explicit DvSystemRunning(PxUint32 userUniforms = 0)
     {
         DvSystemConfigureDefaults(&cfg_, 640, 480);
+        cfg_.shader_useruniform_num = userUniforms;
         cfg_.system_heap_size = 0;
         cfg_.object_buffer_size = 0;
         cfg_.texture_buffer_size = 0;

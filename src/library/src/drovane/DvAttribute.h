@@ -124,6 +124,9 @@ struct DvAttribute {
     void      _setTextureLODBias(PxFloat32 bias) { _dv_tex_lod_bias = bias; }
     void      _setPrimitiveSize(PxFloat32 size) { _dv_prim_size = size; }
     void      _setPrimitiveColor(PxUint32 packed) { _dv_prim_color = packed; }
+    PxUint32  _getPrimitiveColor() const { return _dv_prim_color; }
+    PxFloat32 _getPrimitiveSize() const { return _dv_prim_size; }
+    ZtBlendMode _getBlendMode() const { return ZtBlendMode(_dv_blendmode); }
     void      _setModelMaterialA(PxFloat32 alpha) { _dv_model_col.a = alpha; }
     void      _setDrawUserProfile(PxUint32 profile) { _dv_user_profile = profile; }
     void      _setIgnoreCamera(PxBool on)

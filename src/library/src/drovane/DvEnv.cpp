@@ -73,6 +73,8 @@ PxUint32 DvEnvSetDebugDrawTypeMask(PxUint32 type)
     return old;
 }
 
+PxUint32 DvEnvGetDebugDrawTypeMask() { return s_debugDrawTypeMask; }
+
 void DvMatrixUnit()
 {
     if (DvEnv* env = DvEnvGet())
@@ -510,11 +512,6 @@ void DvEnv::_setLight(const DvLightPack* light, PxUint32 mask)
     _dv_last_set_light_mask = mask;
 }
 
-void DvEnv::_setUseruniform(const DvUserUniform* uniforms)
-{
-    // The shader manager reads the applied uniforms when it binds a program.
-    if (uniforms) _dv_last_set_useruniform = uniforms;
-}
 
 // ---- [scene runtime] -------------------------------------------------------------------------
 

@@ -120,6 +120,9 @@ public:
     void      SetTextureDisable(QNF_DRAWOBJ flags) { _stackAttribute()->_setTextureDisable(flags); }
     void      SetModelMaterialA(PxFloat32 alpha) { _stackAttribute()->_setModelMaterialA(alpha); }
     void      SetPrimitiveColor(PxUint32 packed) { _stackAttribute()->_setPrimitiveColor(packed); }
+    PxUint32  GetPrimitiveColor() const { return _dv_current_attribute->_getPrimitiveColor(); }
+    ZtBlendMode GetBlendMode() const { return _dv_current_attribute->_getBlendMode(); }
+    DvTextureUnit* _getCurrentTextureUnit() const { return _dv_texture_unit; }
     void      SetDrawShaderUserProfile(PxUint32 profile) { _stackAttribute()->_setDrawUserProfile(profile); }
     void      SetIgnoreCamera(PxBool on = PX_TRUE) { _stackAttribute()->_setIgnoreCamera(on); }
     PxUint32  GetControl() const { return _dv_current_attribute->_getControl(); }
@@ -215,7 +218,26 @@ public:
 
     DvEnv* _getNext() const { return _dv_next; }
 
+    // ---- rendering (DvEnv_render.cpp) ----
+    // An environment without entries renders (clears) once and is skipped
+    // while it stays empty, unless skipping is suppressed.
+    PxBool Render(PxBool clear_z);   // into the current frame buffer; the colour is kept
+    PxBool Render(DvFBOFrameBuffer* fbo, PxBool clear_z, PxBool clear_colour, DvTextureSurface* colour,
+                  DvTextureSurface* depth);
+    PxBool Render(DvTextureSurface* colour, DvTextureSurface* depth, PxSint32 mode, PxSint32 frame, PxBool clear_z,
+                  PxBool copy);
+    PxBool RenderPBuffer(DvTextureSurface* colour, DvTextureSurface* depth, PxSint32 mode, PxSint32 frame,
+                         PxBool clear_z, DvPBuffer* pbuffer);
+    PxBool RenderCubeMap(DvFBOFrameBuffer* fbo, const PxVector* position, DvCamera* camera, PxBool clear_z,
+                         PxBool clear_colour);
+    // mode 0 keeps the colour buffer, 1 clears it with the back colour, 2 keeps it. True.
+    PxBool _renderMain(PxBool clear_z, PxSint32 mode);
+    void   SetSupressRenderSkip(PxBool on) { m_bSupressRenderSkip = on; }
+    PxBool _getNoDispElement() const { return m_bNoDispElement; }
+
 private:
+    // The skip rule: true when this render is to be skipped.
+    bool _skipRender();
     void           _initialize();
     void           _setParameter();
     DvAttribute*   _stackAttribute();
@@ -282,4 +304,5 @@ DvEnv* _dvEnvGetTop();
 DvEnv* _dvEnvGetRender();
 void   _dvEnvSetRender(DvEnv* env);
 PxUint32 DvEnvSetDebugDrawTypeMask(PxUint32 type);   // type AND 7; the previous mask
+PxUint32 DvEnvGetDebugDrawTypeMask();
 void   DvMatrixUnit();

@@ -8,8 +8,10 @@
 #include "DvNotify.h"
 #include "DvObjectManager.h"
 #include "DvQmkSortManager.h"
+#include "DvPrimitive.h"
 #include "DvRenderTarget.h"
 #include "DvSystem_local.h"
+#include "DvTextureLink.h"
 #include "DvTextureSystem.h"
 #include "PxError.h"
 #include "PxTimer.h"
@@ -284,6 +286,7 @@ PxBool DvSystemInit(Display* display, unsigned long window, void* context, const
         s_work.tex_heap = texHeap;
         s_work.texture_system_ready = PX_TRUE;
         textureOk = true;
+        _dvTextureLinkOpen();
     } else {
         delete texHeap;
         _dvTextureSystemCloseLibrary();
@@ -327,7 +330,7 @@ PxBool DvSystemInit(Display* display, unsigned long window, void* context, const
     }
     s_work.light_system_ready = PX_TRUE;
     PxLogPrint("DvSystemInit: light system opened\n");
-    // The primitive layer opens here with the immediate primitives.
+    _dvPrimitiveLowOpenLibrary();
     if (!_dvDPrintOpenLibrary()) {
         DvNotify(DV_ERRORLEVEL_FATAL, DV_ERRNO_SYSTEM_INIT_DPRINT);
         return PX_FALSE;
@@ -348,7 +351,7 @@ PxBool DvSystemFinish()
         _dvDPrintCloseLibrary();
         s_work.debug_font_ready = PX_FALSE;
     }
-    // The primitive layer closes here with the immediate primitives.
+    _dvPrimitiveLowCloseLibrary();
     if (s_work.light_system_ready) {
         _dvLightSystemCloseLibrary();
         s_work.light_system_ready = PX_FALSE;
@@ -368,6 +371,7 @@ PxBool DvSystemFinish()
     }
     if (_kp4TexGetServer()) DvTextureTransSystemServerFinish();
     if (s_work.texture_system_ready) {
+        _dvTextureLinkClose();
         _dvTextureSystemFinishQNGL();
         delete s_work.tex_heap;
         s_work.tex_heap = nullptr;
@@ -401,8 +405,10 @@ PxBool DvSystemEndFrame()
     DvSetPBufferDeactive();
     // 2. Debug print.
     _dvDPrintEndFrame();
-    // 3. Every render environment.
+    // 3. Every render environment, and a primitive batch left open, whose
+    // records go with the entry work below.
     _dvEnvSystemCleanupAll();
+    _dvPrimitiveEndFrame();
     // 4, 5. Entry work and vertex pool.
     s_work.entry_use_size = 0;
     s_work.vtx_pool_use_size = 0;

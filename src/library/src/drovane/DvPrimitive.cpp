@@ -1,0 +1,582 @@
+// Immediate primitive batches: the batch state machine, vertex units in the
+// frame's memory and the draw callback.
+// Sections: [module state] [batch] [vertices] [drawing]
+#include "DvPrimitive.h"
+#include "DvAttribute.h"
+#include "DvEnv.h"
+#include "DvNotify.h"
+#include "DvQmkSortManager.h"
+#include "DvSystem.h"
+#include "DvTextureLink.h"
+#include "GL/qnGL.h"
+#include "Prim/qnPrimitive.h"
+#include "PxError.h"
+#include "PxHeap.h"
+#include "System/qnSystemGL.h"
+#include "ZtContext.h"
+
+#include <cstring>
+
+// ---- [module state] ---------------------------------------------------------------
+namespace {
+bool                  _dv_prim_begin = false;
+DvPrimitiveEntryWork* _dv_prim_current_work = nullptr;
+DvPrimitiveEntryUnit* _dv_prim_last_unit = nullptr;
+DvQmkEnvEntry*        _dv_prim_current_entry = nullptr;
+
+void ClearState()
+{
+    _dv_prim_begin = false;
+    _dv_prim_current_work = nullptr;
+    _dv_prim_last_unit = nullptr;
+    _dv_prim_current_entry = nullptr;
+}
+
+bool RequireOpen()
+{
+    if (_dv_prim_begin) return true;
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_PRIM_NOT_BEGIN);
+    return false;
+}
+
+DvAttribute* EntryAttribute()
+{
+    // The batch's block is the environment's block at Begin; the batch's modes
+    // are written into it, as every entry sharing it sees.
+    return _dv_prim_current_entry ? const_cast<DvAttribute*>(_dv_prim_current_entry->_getAttribute()) : nullptr;
+}
+
+bool IsTextured(ZtPrimitiveType t) { return (PxSint32(t) & 1) != 0; }
+}  // namespace
+
+void _dvPrimitiveLowOpenLibrary() { ClearState(); }
+void _dvPrimitiveLowCloseLibrary() { ClearState(); }
+PxBool _dvPrimitiveIsOpen() { return _dv_prim_begin ? PX_TRUE : PX_FALSE; }
+
+void _dvPrimitiveEndFrame()
+{
+    if (!_dv_prim_begin) return;
+    // The open batch's records go with the frame's entry work: a later Begin
+    // must not find it open.
+    DvNotify(DV_ERRORLEVEL_WARNING, DV_ERRNO_PRIM_END_MISMATCH);
+    ClearState();
+}
+
+// ---- [batch] ----------------------------------------------------------------------
+PxBool DvPrimitiveBegin()
+{
+    if (_dv_prim_begin) {
+        DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_PRIM_BEGIN_REENTER);
+        return PX_FALSE;
+    }
+    DvEnv* env = DvEnvGet();
+    if (!env) return PX_FALSE;
+    DvQmkEnvEntry* entry = env->_getDvQmkEntryPrimitive();
+    if (!entry) return PX_FALSE;
+    auto* work = static_cast<DvPrimitiveEntryWork*>(DvSystemGetEntryWork(sizeof(DvPrimitiveEntryWork)));
+    if (!work) {
+        entry->_setDrawCallback(nullptr, nullptr);
+        return PX_FALSE;
+    }
+    entry->_setDrawCallback(_dvDrawPrimitive, work);
+    const DvAttribute* attr = entry->_getAttribute();
+    work->_dv_drawable = false;
+    work->_dv_top = nullptr;
+    work->_dv_texunit = nullptr;
+    for (DvTextureUnit*& u : work->_dv_texunit_ext) u = nullptr;
+    work->_dv_texunit_ext_num = -1;
+    work->_dv_prim_type = ZT_PRIM_TYPE_MAX;
+    work->_dv_trans = false;
+    work->_dv_blend = attr ? PxSint32(attr->_dv_blendmode) : PxSint32(ZT_BLEND_MODE_RATIO);
+    work->_dv_clamp = ZtTextureClampMode(attr ? attr->_getTextureClampMode() : 0);
+    work->_dv_filter = ZtTextureSampleMode(attr ? attr->_getTextureFilterMode() : 0);
+    DvPrimitiveShader& s = work->_dv_shader;
+    s._shader_program_no = -1;
+    s._uniform_location_texture = -1;
+    s._num_argi = 0;
+    s._num_argf = 0;
+    for (int i = 0; i < 4; ++i) s._uniform_location_argi[i] = s._uniform_value_argi[i] = -1;
+    for (int i = 0; i < 32; ++i) {
+        s._uniform_location_argf[i] = -1;
+        s._uniform_value_argf[i] = -1.0f;
+    }
+    _dv_prim_begin = true;
+    _dv_prim_current_work = work;
+    _dv_prim_last_unit = nullptr;
+    _dv_prim_current_entry = entry;
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveEnd()
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_drawable = true;
+    ClearState();
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetType(ZtPrimitiveType type, bool trans)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_prim_type = type;
+    _dv_prim_current_work->_dv_trans = trans;
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetTexture(DvTexture* texture, PxSint32 index)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_texunit = _dvTextureLinkUnitOfTexture(texture, index);
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetTextureSurface(DvTextureSurface* surface)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_texunit = _dvTextureLinkUnitOfSurface(surface);
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetTextureSurfaceMulti(DvTextureSurface* surface, PxSint32 stage)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    if (stage >= 0 && stage < 8) _dv_prim_current_work->_dv_texunit_ext[stage] = _dvTextureLinkUnitOfSurface(surface);
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetTextureMultiNum(PxSint32 count)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_texunit_ext_num = count < 0 || count > 7 ? 0 : count;
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetTextureFilterMode(ZtTextureSampleMode mode)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_filter = mode;
+    if (DvAttribute* a = EntryAttribute()) a->_setTextureFilterMode(PxUint32(mode));
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetBlendMode(PxSint32 mode)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_blend = mode;
+    if (DvAttribute* a = EntryAttribute()) a->_setBlendMode(ZtBlendMode(mode));
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetTextureClampMode(ZtTextureClampMode mode)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_clamp = mode;
+    if (DvAttribute* a = EntryAttribute()) a->_setTextureClampMode(PxUint32(mode));
+    return PX_TRUE;
+}
+
+PxBool DvPrimitiveSetShader(const DvPrimitiveShader* shader)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    if (shader) _dv_prim_current_work->_dv_shader = *shader;
+    return PX_TRUE;
+}
+
+// ---- [vertices] -------------------------------------------------------------------
+namespace {
+DvPrimitiveEntryUnit* AddUnit()
+{
+    DvPrimitiveEntryUnit* unit = _dv_prim_last_unit;
+    if (!unit || unit->_dv_vertices) {
+        unit = static_cast<DvPrimitiveEntryUnit*>(DvSystemGetEntryWork(sizeof(DvPrimitiveEntryUnit)));
+        if (!unit) {
+#if PX_DEBUG
+            PxPrint("not enough entry work\n");
+            PxPrint("Assertion failed.\n");
+#endif
+            return nullptr;
+        }
+        unit->_dv_next = nullptr;
+        unit->_dv_vertices = nullptr;
+        if (!_dv_prim_current_work->_dv_top) _dv_prim_current_work->_dv_top = unit;
+        else _dv_prim_last_unit->_dv_next = unit;
+        _dv_prim_last_unit = unit;
+    }
+    const DvPrimitiveEntryWork& w = *_dv_prim_current_work;
+    unit->_dv_texunit = w._dv_texunit;
+    std::memcpy(unit->_dv_texunit_ext, w._dv_texunit_ext, sizeof unit->_dv_texunit_ext);
+    unit->_dv_texunit_ext_num = w._dv_texunit_ext_num;
+    unit->_dv_prim_type = w._dv_prim_type;
+    unit->_dv_trans = w._dv_trans;
+    unit->_dv_blend = w._dv_blend;
+    unit->_dv_clamp = w._dv_clamp;
+    unit->_dv_filter = w._dv_filter;
+    unit->_dv_shader = w._dv_shader;
+    return unit;
+}
+
+template <class Stored, class In, class Fill>
+PxBool AddVertices(const In* vertices, PxSint32 count, PxSint32 corner, const PxMatrix* matrix, Fill fill)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    DvPrimitiveEntryUnit* unit = AddUnit();
+    if (!unit) return PX_FALSE;
+    unit->_dv_num_vertices = count;
+    unit->_dv_num_corner = corner;
+    if (matrix) unit->_dv_matrix = *matrix;
+    else ZtUnitMatrix(&unit->_dv_matrix);
+    const size_t n = vertices && count > 0 ? size_t(count) : 0;
+    auto* out = static_cast<Stored*>(DvSystemVtxPoolBegin(n * sizeof(Stored)));
+    if (!out) {
+        unit->_dv_num_vertices = unit->_dv_num_corner = 0;
+        return PX_FALSE;
+    }
+    for (size_t i = 0; i < n; ++i) fill(out[i], vertices[i]);
+    DvSystemVtxPoolEnd(out + n);
+    unit->_dv_vertices = out;
+    return PX_TRUE;
+}
+}  // namespace
+
+PxBool DvPrimitiveSetTextureVertex(const ZtTextureVertex* vertices, PxSint32 count, PxSint32 corner,
+                                   const PxMatrix* matrix)
+{
+    return AddVertices<QNS_PRIM3D_PCT>(vertices, count, corner, matrix, [](QNS_PRIM3D_PCT& o, const ZtTextureVertex& v) {
+        o.Pos = {v.x, v.y, v.z};
+        o.Col.rgba = PrimCnvPackedColor(v.col);
+        o.Tex = {v.u, v.v};
+    });
+}
+
+PxBool DvPrimitiveSetPolygonVertex(const ZtPolygonVertex* vertices, PxSint32 count, PxSint32 corner,
+                                   const PxMatrix* matrix)
+{
+    return AddVertices<QNS_PRIM3D_PC>(vertices, count, corner, matrix, [](QNS_PRIM3D_PC& o, const ZtPolygonVertex& v) {
+        o.Pos = {v.x, v.y, v.z};
+        o.Col.rgba = PrimCnvPackedColor(v.col);
+    });
+}
+
+// ---- [drawing] --------------------------------------------------------------------
+void dvqnVertexGL2D(PxFloat32 x, PxFloat32 y, PxFloat32 z)
+{
+    QNS_VECTOR v;
+    qnMapPrimitive2DVertex(x, y, z, &v);
+    glVertex3f(v.x, v.y, v.z);
+}
+
+namespace {
+const QNS_RGBA kDiffuse3D = {1.0f, 1.0f, 1.0f, 0.7f};
+const QNS_RGB  kAmbient3D = {0.2f, 0.2f, 0.2f};
+
+void Color(QNS_RGBA8888 c)
+{
+    glColor4ub(GLubyte(c.rgba >> 24), GLubyte(c.rgba >> 16), GLubyte(c.rgba >> 8), GLubyte(c.rgba));
+}
+
+QNS_RGBA ColorReal(QNS_RGBA8888 c)
+{
+    return {PxFloat32((c.rgba >> 24) & 0xFF) / 255.0f, PxFloat32((c.rgba >> 16) & 0xFF) / 255.0f,
+            PxFloat32((c.rgba >> 8) & 0xFF) / 255.0f, PxFloat32(c.rgba & 0xFF) / 255.0f};
+}
+
+// GL texture unit `unit` made active (and client-active where the driver has
+// that many coordinate sets); false when the driver has no such unit.
+bool ActiveUnit(PxSint32 unit)
+{
+    if (unit >= qngGLCaps.textureImageUnits) return false;
+    glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    if (unit < qngGLCaps.textureCoordUnits) glClientActiveTexture(GL_TEXTURE0 + GLenum(unit));
+    return true;
+}
+
+void BindExtraStages(const DvPrimitiveEntryUnit& u, bool shaderSetup)
+{
+    for (PxSint32 i = 0; i < u._dv_texunit_ext_num && i < 8; ++i) {
+        if (!ActiveUnit(4 + i)) break;
+        glBindTexture(GL_TEXTURE_2D, _dvTextureLinkGLName(u._dv_texunit_ext[i]));
+        if (shaderSetup) {
+            if (4 + i < qngGLCaps.textureCoordUnits) {
+                glEnable(GL_TEXTURE_2D);
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            }
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+    }
+    ActiveUnit(0);
+}
+
+void SetupTextureParameter(const DvPrimitiveEntryUnit& u)
+{
+    qnSetPrimitiveTexState(QNE_PRIM_TEXBLEND_MODULATE, QNE_PRIM_TEXCOORD_UV,
+                           (u._dv_clamp & ZT_TEXTURE_CLAMP_MODE_U) ? QNE_PRIM_TEXWRAP_CLAMP : QNE_PRIM_TEXWRAP_REPEAT,
+                           (u._dv_clamp & ZT_TEXTURE_CLAMP_MODE_V) ? QNE_PRIM_TEXWRAP_CLAMP : QNE_PRIM_TEXWRAP_REPEAT);
+    DvAttribute blend;
+    blend._initialize();
+    blend._setBlendMode(ZtBlendMode(u._dv_blend));
+    blend._setupBlendModePrimitive();
+    if (!u._dv_texunit) return;
+    static constexpr PxSint32 kFilter[5][2] = {{0, 0}, {4, 1}, {3, 0}, {5, 1}, {8, 1}};
+    const PxSint32 f = PxSint32(u._dv_filter);
+    if (f >= 0 && f < 5) _dvTextureLinkSetFilter(u._dv_texunit, kFilter[f][0], kFilter[f][1]);
+}
+
+void UseShader(const DvPrimitiveShader& s)
+{
+    if (qngGLCaps.ARB_vertex_program) glDisable(GL_VERTEX_PROGRAM_ARB);
+    if (qngGLCaps.ARB_fragment_program) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glUseProgramObjectARB(GLhandleARB(s._shader_program_no));
+    if (s._uniform_location_texture >= 0) glUniform1iARB(s._uniform_location_texture, 0);
+    for (PxSint32 i = 0; i < s._num_argi && i < 4; ++i)
+        if (s._uniform_location_argi[i] >= 0) glUniform1iARB(s._uniform_location_argi[i], s._uniform_value_argi[i]);
+    for (PxSint32 i = 0; i < s._num_argf && i < 32; ++i)
+        if (s._uniform_location_argf[i] >= 0) glUniform1fARB(s._uniform_location_argf[i], s._uniform_value_argf[i]);
+}
+
+// One screen-space primitive of n stored vertices at the depth of its first.
+template <class V, class Emit>
+void Strip2D(const V* v, PxSint32 n, Emit emit)
+{
+    glBegin(GL_TRIANGLE_STRIP);
+    for (PxSint32 k = 0; k < n; ++k) emit(v[k], v[0].Pos.z);
+    glEnd();
+}
+
+void DrawCube(const QNS_PRIM3D_PCT* v, PxSint32 count)
+{
+    static const PxFloat32 kDir[6][4][3] = {
+        {{1, -1, -1}, {1, -1, 1}, {1, 1, 1}, {1, 1, -1}},     {{-1, -1, 1}, {-1, -1, -1}, {-1, 1, -1}, {-1, 1, 1}},
+        {{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}},     {{-1, -1, 1}, {1, -1, 1}, {1, -1, -1}, {-1, -1, -1}},
+        {{1, -1, 1}, {-1, -1, 1}, {-1, 1, 1}, {1, 1, 1}},     {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1}},
+    };
+    static const PxFloat32 kS[6][4][2] = {
+        {{0.75f, 0.666f}, {0.5f, 0.666f}, {0.5f, 0.333f}, {0.75f, 0.333f}},
+        {{0.25f, 0.666f}, {0.0f, 0.666f}, {0.0f, 0.333f}, {0.25f, 0.333f}},
+        {{0.25f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.333f}, {0.25f, 0.333f}},
+        {{0.25f, 0.666f}, {0.5f, 0.666f}, {0.5f, 1.0f}, {0.25f, 1.0f}},
+        {{0.5f, 0.666f}, {0.25f, 0.666f}, {0.25f, 0.333f}, {0.5f, 0.333f}},
+        {{1.0f, 0.666f}, {0.75f, 0.666f}, {0.75f, 0.333f}, {1.0f, 0.333f}},
+    };
+    for (PxSint32 g = 0; g + 4 <= count; g += 4) {
+        const QNS_PRIM3D_PCT* q = v + g;
+        glBegin(GL_QUADS);
+        for (int f = 0; f < 6; ++f) {
+            for (int k = 0; k < 4; ++k) {
+                Color(q[k].Col);
+                glTexCoord3fv(kDir[f][k]);
+                dvqnVertexGL2D(q[0].Pos.x + (q[1].Pos.x - q[0].Pos.x) * kS[f][k][0],
+                               q[0].Pos.y + (q[2].Pos.y - q[0].Pos.y) * kS[f][k][1], q[0].Pos.z);
+            }
+        }
+        glEnd();
+    }
+}
+
+void ResetForCube(PxUint32 cubeName)
+{
+    glUseProgramObjectARB(0);
+    if (qngGLCaps.ARB_vertex_program) glDisable(GL_VERTEX_PROGRAM_ARB);
+    if (qngGLCaps.ARB_fragment_program) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glDisable(GL_CULL_FACE);
+    glShadeModel(GL_SMOOTH);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    static const GLfloat kWhite[4] = {1, 1, 1, 1};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, kWhite);
+    for (GLenum c : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q}) glDisable(c);
+    for (PxSint32 i = 0; i < 4 && i < qngGLCaps.textureCoordUnits; ++i) {
+        glClientActiveTexture(GL_TEXTURE0 + GLenum(i));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    ActiveUnit(0);
+    glEnable(GL_TEXTURE_CUBE_MAP);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeName);
+}
+
+void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
+{
+    if (!u._dv_vertices || u._dv_num_corner < 1) return;
+    ZtSendContext();
+    const PxSint32 corner = u._dv_num_corner;
+    const PxSint32 prims = u._dv_num_vertices / corner;
+    const ZtPrimitiveType type = u._dv_prim_type;
+    if (IsTextured(type)) {
+        BindExtraStages(u, false);
+        const QNS_TEXLIST* list = _dvTextureLinkList(u._dv_texunit);
+        qnSetPrimitiveTexNum(list, list ? 0 : -1);
+    }
+    QNS_MATRIX pm;
+    if (drawMatrix) {
+        qnMultiplyMatrix(&pm, reinterpret_cast<const QNS_MATRIX*>(drawMatrix),
+                         reinterpret_cast<const QNS_MATRIX*>(&u._dv_matrix));
+    } else {
+        std::memcpy(&pm, &u._dv_matrix, sizeof pm);
+    }
+    const auto* pct = static_cast<const QNS_PRIM3D_PCT*>(u._dv_vertices);
+    const auto* pc = static_cast<const QNS_PRIM3D_PC*>(u._dv_vertices);
+    switch (type) {
+    case ZT_PRIM_TYPE_TEXTURE_3D:
+    case ZT_PRIM_TYPE_POLYGON_3D: {
+        const bool tex = type == ZT_PRIM_TYPE_TEXTURE_3D;
+        qnSetPrimitive3DMatrix(&pm);
+        qnSetPrimitive3DMaterial(&kDiffuse3D, &kAmbient3D, 0.5f);
+        if (tex) SetupTextureParameter(u);
+        qnBeginDrawPrimitive3D(tex ? QNE_PRIM3D_FMT_PCT : QNE_PRIM3D_FMT_PC, QNE_PRIM_ALPHABLEND_ON,
+                               QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
+        for (PxSint32 i = 0; i < prims; ++i)
+            qnDrawPrimitive3D(QNE_PRIM_TRIANGLE_STRIP, tex ? static_cast<const void*>(pct + i * corner) : pc + i * corner,
+                              corner);
+        qnEndDrawPrimitive3D();
+        break;
+    }
+    case ZT_PRIM_TYPE_TEXTURE_2D:
+        SetupTextureParameter(u);
+        qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
+        if (corner == 4) {
+            glBegin(GL_QUADS);
+            for (PxSint32 i = 0; i < prims; ++i) {
+                const QNS_PRIM3D_PCT* q = pct + i * 4;
+                for (int k : {0, 1, 3, 2}) {
+                    Color(q[k].Col);
+                    glTexCoord2f(q[k].Tex.u, q[k].Tex.v);
+                    dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
+                }
+            }
+            glEnd();
+        } else {
+            for (PxSint32 i = 0; i < prims; ++i)
+                Strip2D(pct + i * corner, corner, [](const QNS_PRIM3D_PCT& v, PxFloat32 z) {
+                    Color(v.Col);
+                    glTexCoord2f(v.Tex.u, v.Tex.v);
+                    dvqnVertexGL2D(v.Pos.x, v.Pos.y, z);
+                });
+        }
+        qnEndDrawPrimitive2D();
+        break;
+    case ZT_PRIM_TYPE_POLYGON_2D:
+        qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
+        glShadeModel(GL_FLAT);
+        // One colour a primitive, its first vertex's, whatever vertex GL takes it from.
+        if (corner == 4) {
+            glBegin(GL_QUADS);
+            for (PxSint32 i = 0; i < prims; ++i) {
+                const QNS_PRIM3D_PC* q = pc + i * 4;
+                Color(q[0].Col);
+                for (int k : {0, 1, 3, 2}) dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
+            }
+            glEnd();
+        } else {
+            for (PxSint32 i = 0; i < prims; ++i) {
+                Color(pc[i * corner].Col);
+                Strip2D(pc + i * corner, corner,
+                        [](const QNS_PRIM3D_PC& v, PxFloat32 z) { dvqnVertexGL2D(v.Pos.x, v.Pos.y, z); });
+            }
+        }
+        qnEndDrawPrimitive2D();
+        glShadeModel(GL_SMOOTH);
+        break;
+    case ZT_PRIM_TYPE_LINE_3D: {
+        qnSetPrimitive3DMatrix(&pm);
+        const QNS_RGBA first = ColorReal(pc[0].Col);
+        qnBeginDrawPrimitiveLine3D(&first, QNE_PRIM_ALPHABLEND_ON);
+        glShadeModel(GL_FLAT);
+        for (PxSint32 i = 0; i < prims; ++i) {
+            Color(pc[i * corner].Col);
+            glBegin(GL_LINE_STRIP);
+            for (PxSint32 k = 0; k < corner; ++k) glVertex3fv(&pc[i * corner + k].Pos.x);
+            glEnd();
+        }
+        qnEndDrawPrimitiveLine3D();
+        glShadeModel(GL_SMOOTH);
+        break;
+    }
+    case ZT_PRIM_TYPE_LINE_2D: {
+        const QNS_RGBA first = ColorReal(pc[0].Col);
+        qnBeginDrawPrimitiveLine2D(&first, QNE_PRIM_ALPHABLEND_ON);
+        glShadeModel(GL_FLAT);
+        for (PxSint32 i = 0; i < prims; ++i) {
+            const QNS_PRIM3D_PC* q = pc + i * corner;
+            Color(q[0].Col);
+            glBegin(GL_LINE_STRIP);
+            for (PxSint32 k = 0; k < corner; ++k) dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
+            glEnd();
+        }
+        qnEndDrawPrimitiveLine2D();
+        glShadeModel(GL_SMOOTH);
+        break;
+    }
+    case ZT_PRIM_TYPE_TEXTURE_SHADER: {
+        if (u._dv_shader._shader_program_no <= 0) break;   // no program: nothing to draw with
+        SetupTextureParameter(u);
+        qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
+        UseShader(u._dv_shader);
+        glShadeModel(GL_FLAT);
+        auto* tmp = static_cast<QNS_PRIM2D_PCT*>(PxHeapAlloc(size_t(corner) * sizeof(QNS_PRIM2D_PCT)));
+        if (tmp) {
+            for (PxSint32 i = 0; i < prims; ++i) {
+                const QNS_PRIM3D_PCT* q = pct + i * corner;
+                for (PxSint32 k = 0; k < corner; ++k) tmp[k] = {{q[k].Pos.x, q[k].Pos.y}, q[k].Col, q[k].Tex};
+                BindExtraStages(u, true);
+                qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, tmp, corner, q[0].Pos.z);
+            }
+        }
+        qnEndDrawPrimitive2D();
+        glUseProgramObjectARB(0);
+        glShadeModel(GL_SMOOTH);
+        PxHeapFree(tmp);
+        break;
+    }
+    case ZT_PRIM_TYPE_TEXTURE_SHADER_3D:
+        if (u._dv_shader._shader_program_no <= 0) break;
+        SetupTextureParameter(u);
+        qnSetPrimitive3DMatrix(&pm);
+        qnSetPrimitive3DMaterial(&kDiffuse3D, &kAmbient3D, 0.5f);
+        qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON, QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
+        UseShader(u._dv_shader);
+        BindExtraStages(u, true);
+        for (PxSint32 i = 0; i < prims; ++i) qnDrawPrimitive3D(QNE_PRIM_TRIANGLE_STRIP, pct + i * corner, corner);
+        qnEndDrawPrimitive3D();
+        glUseProgramObjectARB(0);
+        break;
+    case ZT_PRIM_TYPE_CUBETEXTURE_2D:
+        if (corner != 4) break;
+        ResetForCube(_dvTextureLinkGLName(u._dv_texunit));
+        DrawCube(pct, prims * 4);
+        glDisable(GL_TEXTURE_CUBE_MAP);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        qnEndDrawPrimitive2D();
+        break;
+    default: DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED); break;
+    }
+}
+}  // namespace
+
+PxUint32 _dvDrawPrimitive(DvQmkEnvEntry* entry, DvEnv*, PxUint32 phase)
+{
+    auto* work = entry ? static_cast<DvPrimitiveEntryWork*>(entry->_getDrawBuffer()) : nullptr;
+    if (!work || !work->_dv_drawable) return 0;
+    const DvAttribute* attr = entry->_getAttribute();
+    const PxUint32 control = attr ? attr->_getControl() : 0;
+    const bool forceTrans = (control & DV_ATTR_CONTROL_ALPHA) != 0;
+    const bool forceOpaque = (control & (DV_ATTR_CONTROL_OPAQUE_ONLY | DV_ATTR_CONTROL_OPAQUE_ONLY2)) != 0;
+    DvTextureUnit* seen = nullptr;
+    bool first = true;
+    for (const DvPrimitiveEntryUnit* u = work->_dv_top; u; u = u->_dv_next) {
+        const bool trans = (u->_dv_trans || forceTrans) && !forceOpaque;
+        if ((phase == 1 && trans) || (phase == 2 && !trans)) continue;
+        if ((first || u->_dv_texunit != seen) && u->_dv_texunit) _dvTextureLinkSetup(u->_dv_texunit);
+        seen = u->_dv_texunit;
+        first = false;
+        DrawUnit(*u, entry->_getDrawMatrix());
+    }
+    return 1;
+}

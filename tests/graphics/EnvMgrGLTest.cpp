@@ -1,0 +1,301 @@
+// The render passes on a 640 x 480 window: every pass rendered in id order,
+// the game pass rendered at the game render width and magnified over the
+// display, ping-pong targets, the pass-5 rules and the one-frame requests.
+#include "GL/qnGL.h"
+#include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvNotify.h"
+#include "DvPrimitive.h"
+#include "DvQmkSortManager.h"
+#include "DvRenderTarget.h"
+#include "DvScreen.h"
+#include "DvSystemRunning.h"
+#include "EnvMgr.h"
+#include "GLXTestContext.h"
+#include "QmkServer.h"
+#include "QmkSystem.h"
+#include "Resolution.h"
+#include "Shader/qnShader.h"
+#include "System/qnSystemGL.h"
+#include "ZtContext.h"
+#include "qnGLFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int kW = 640, kH = 480;
+using Rgba = std::array<unsigned, 4>;
+
+// The surfaces these tests make: a GL texture of a size.
+struct TestSurface {
+    GLuint name;
+    PxSint32 w, h;
+};
+const TestSurface* AsTest(const DvTextureSurface* s) { return reinterpret_cast<const TestSurface*>(s); }
+std::vector<PxUint32> g_made;   // format codes of the surfaces made, in order
+
+DvTextureSurface* Create(PxUint32 w, PxUint32 h, PxUint32 code)
+{
+    g_made.push_back(code);
+    auto* s = new TestSurface{0, PxSint32(w), PxSint32(h)};
+    const bool depth = (code >> 24) == 0xF7 || (code >> 24) == 0xF8;
+    glGenTextures(1, &s->name);
+    glBindTexture(GL_TEXTURE_2D, s->name);
+    glTexImage2D(GL_TEXTURE_2D, 0, depth ? GL_DEPTH_COMPONENT24 : GL_RGBA8, GLsizei(w), GLsizei(h), 0,
+                 depth ? GL_DEPTH_COMPONENT : GL_RGBA, depth ? GL_UNSIGNED_INT : GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return reinterpret_cast<DvTextureSurface*>(s);
+}
+void Destroy(DvTextureSurface* s)
+{
+    auto* t = reinterpret_cast<TestSurface*>(s);
+    glDeleteTextures(1, &t->name);
+    delete t;
+}
+const EnvMgrSurfaceOps kEnvOps = {Create, Destroy};
+const DvRenderTargetSurfaceOps kTargetOps = {
+    [](const DvTextureSurface* s) -> PxUint32 { return s ? AsTest(s)->name : 0; },
+    [](const DvTextureSurface* s) -> PxSint32 { return s ? AsTest(s)->w : 0; },
+    [](const DvTextureSurface* s) -> PxSint32 { return s ? AsTest(s)->h : 0; },
+};
+
+std::vector<int> g_renderOrder;
+PxUint32 RecordPass(DvQmkEnvEntry*, DvEnv*, PxUint32 phase)
+{
+    if (phase == 1) g_renderOrder.push_back(EnvMgr_GetCurrentRenderEnvID());
+    return 1;
+}
+
+class EnvMgrGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_ctx = new GLXTestContext(kW, kH); }
+    static void TearDownTestSuite()
+    {
+        delete s_ctx;
+        s_ctx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+        ResolutionReset();
+        SetResolutionType(0);   // qvga lowers the game render width to 320
+        SetResolutionType(1);   // vga: 640 x 480 displayed
+        QNS_CONFIG_GL cfg{kW, kH};
+        qnConfigureSystemGL(&cfg);
+        registry_.assign(qnCalcShaderManageBufferSizeGL(64) / 8 + 1, 0);
+        QNS_SHADER_CONFIG sc;
+        qnSetUpShaderConfigBasicGL(&sc);
+        qnConfigureShaderGL(&sc, registry_.data(), 64);
+        const std::string v = ReadShaderFile("qnstdshader.vert"), f = ReadShaderFile("qnstdshader.frag");
+        work_.assign(qnCalcBuildShaderWorkBufferSizeGL(Uint32(v.size()), Uint32(f.size())), 0);
+        ASSERT_EQ(qnBuildShaderGL(work_.data(), v.data(), Uint32(v.size()), f.data(), Uint32(f.size())), 0);
+        system_ = std::make_unique<DvSystemRunning>();
+        ASSERT_TRUE(system_->Ok());
+        trap_ = DvNotifyGetTrapLevel();
+        DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+        QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
+        server_ = std::make_unique<QmkSpangleServer>(4096);
+        QmkSetDefaultSpangleServer(server_.get());
+        EnvMgrSetSurfaceOps(&kEnvOps);
+        _dvSetRenderTargetSurfaceOps(&kTargetOps);
+        g_made.clear();
+        g_renderOrder.clear();
+        EnvMgrInit();
+        camera_ = std::make_unique<DvCamera>();
+        const PxVector eye(0, 0, 100, 1), target(0, 0, 0, 1);
+        camera_->SetLookAt(&eye, &target);
+        camera_->SetQNFovy(0x2000);
+        camera_->SetQNAspect(4.0f / 3.0f);
+        camera_->SetQNZNear(1.0f);
+        camera_->SetQNZFar(1000.0f);
+        // Slot i of the camera manager to pass i: one camera, a screen each.
+        for (int id = 0; id < ENV_ID_MAX; ++id) {
+            screens_[id] = std::make_unique<DvScreen>();
+            screens_[id]->SetRect(0, 0, kW, kH);
+            screens_[id]->SetCenter(kW / 2, kH / 2);
+            EnvMgr_GetEnvPtr(id)->SetCamera(camera_.get());
+            EnvMgr_GetEnvPtr(id)->SetScreen(screens_[id].get());
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        while (glGetError() != GL_NO_ERROR) {}
+    }
+    void TearDown() override
+    {
+        if (!s_ctx || !s_ctx->Ok()) return;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EnvMgrExit();
+        screens_ = {};
+        camera_.reset();
+        EnvMgrSetSurfaceOps(nullptr);
+        _dvSetRenderTargetSurfaceOps(nullptr);
+        QmkEraseDefaultSpangleServer();
+        server_.reset();
+        QmkExitQuillmarkSystem();
+        DvNotifySetTrapLevel(trap_);
+        system_.reset();
+        qnReleaseShaderGL();
+        glUseProgramObjectARB(0);
+        ResolutionReset();
+    }
+    // A 2D polygon quad (pixels of the pass's own screen) queued in a pass.
+    void Quad(int id, PxFloat32 x0, PxFloat32 y0, PxFloat32 x1, PxFloat32 y1, PxUint32 col)
+    {
+        EnvMgr_SetEnv(id);
+        ZtPolygonVertex v[4] = {};
+        const PxFloat32 xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].z = -10.0f, v[i].col = col;
+        ASSERT_TRUE(DvPrimitiveBegin());
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+        ASSERT_TRUE(DvPrimitiveSetPolygonVertex(v, 4, 4, &PX_UNIT_MATRIX));
+        ASSERT_TRUE(DvPrimitiveEnd());
+    }
+    void Recorder(int id)
+    {
+        DvQmkEnvEntry* e = EnvMgr_GetEnvPtr(id)->_getDvQmkEntryPrimitive();
+        ASSERT_NE(e, nullptr);
+        e->_setDrawCallback(RecordPass, nullptr);
+    }
+    // RGBA at pixel (x, y) of the window, y from the top.
+    static Rgba Pixel(int x, int y)
+    {
+        unsigned char p[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2], p[3]};
+    }
+
+    static inline GLXTestContext* s_ctx = nullptr;
+    std::vector<Uint64> registry_;
+    std::vector<char> work_;
+    std::unique_ptr<DvSystemRunning> system_;
+    // The 36 passes' entries come from the scene runtime's heap, as large as the game's.
+    std::vector<unsigned char> runtime_ = std::vector<unsigned char>(16 << 20);
+    std::unique_ptr<QmkSpangleServer> server_;
+    std::unique_ptr<DvCamera> camera_;
+    std::array<std::unique_ptr<DvScreen>, ENV_ID_MAX> screens_;
+    DvErrorLevel trap_ = DV_ERRORLEVEL_ERROR;
+};
+}  // namespace
+
+TEST_F(EnvMgrGL, EveryPassRendersInIdOrder)
+{
+    for (int id = ENV_ID_MAX - 1; id >= 0; --id) Recorder(id);
+    EnvMgr_RenderEnv(-1);
+    std::vector<int> expected;
+    for (int id = 0; id < ENV_ID_MAX; ++id) expected.push_back(id);
+    EXPECT_EQ(g_renderOrder, expected);
+    EXPECT_EQ(EnvMgr_GetCurrentRenderEnvID(), -1);
+#if PX_DEBUG
+    for (int id = 0; id < ENV_ID_MAX; ++id) EXPECT_EQ(g_EnvMgr->GetRenderPerf(id).entry, 1u) << id;
+#endif
+}
+
+TEST_F(EnvMgrGL, APassWithoutCameraIsSkippedButTheOthersRender)
+{
+    EnvMgr_GetEnvPtr(12)->SetCamera(nullptr);
+    for (int id = 0; id < ENV_ID_MAX; ++id) Recorder(id);
+    EnvMgr_RenderEnv(-1);
+    EXPECT_EQ(g_renderOrder.size(), 35u);
+    EXPECT_EQ(std::find(g_renderOrder.begin(), g_renderOrder.end(), 12), g_renderOrder.end());
+    EXPECT_FALSE(EnvMgr_IsEnableRender(12));
+    EXPECT_EQ(EnvMgr_GetEnvPtr(99), nullptr);
+    EXPECT_EQ(EnvMgr_SetEnv(36), nullptr);
+    EXPECT_EQ(EnvMgr_GetEnvPtr(-1), EnvMgr_GetEnvPtr(EnvMgr_GetCurrEnv()));
+}
+
+TEST_F(EnvMgrGL, TheGamePassRendersAtTheGameWidthAndIsMagnifiedOverTheDisplay)
+{
+    EnvMgr_InitGameScreenMag();
+    // Pass 5 renders 320 x 240 into its own texture; the rest of the list is its
+    // depth texture, its copy texture and pass 7's depth texture.
+    EXPECT_EQ(g_made, (std::vector<PxUint32>{0xF5000000, 0xF7000000, 0xF5000000, 0xF7000000}));
+    const TestSurface* tex = AsTest(EnvMgr_GetRenderTex(ENV_ID_GAME, 0));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->w, 320);
+    EXPECT_EQ(tex->h, 240);
+    // A quad over the left half of the game screen, in its own 320 x 240 pixels.
+    Quad(ENV_ID_GAME, 0, 0, 160, 240, 0xFFFF0000u);
+    EnvMgr_RenderEnv(ENV_ID_GAME);
+    // Magnified: the left half of the whole display; the right half shows the
+    // back colour (0.1, 0.1, 0.3) the game pass was cleared with.
+    const Rgba back = {26, 26, 76, 255};
+    EXPECT_EQ(Pixel(40, 40), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(300, 440), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(340, 40), back);
+    EXPECT_EQ(Pixel(600, 440), back);
+    // The copy texture received the rendered image.
+    const TestSurface* copy = AsTest(EnvMgr_GetRenderCopyTex(ENV_ID_GAME));
+    ASSERT_NE(copy, nullptr);
+    std::vector<unsigned char> img(320 * 240 * 4);
+    glBindTexture(GL_TEXTURE_2D, copy->name);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(img[(120 * 320 + 80) * 4], 255);
+    EXPECT_EQ(img[(120 * 320 + 240) * 4], 26);
+}
+
+TEST_F(EnvMgrGL, PassFiveIgnoresTheOrdinaryTargetCalls)
+{
+    EXPECT_TRUE(EnvMgr_SetRenderTex(ENV_ID_GAME, 64, 64, 0));
+    EXPECT_TRUE(EnvMgr_SetRenderCopyTex(ENV_ID_GAME, 64, 64));
+    EXPECT_TRUE(g_made.empty());
+    EnvMgr_InitGameScreenMag();
+    DvTextureSurface* t = EnvMgr_GetRenderTex(ENV_ID_GAME, 0);
+    EXPECT_TRUE(EnvMgr_ClearRenderTex(ENV_ID_GAME));
+    EXPECT_EQ(EnvMgr_GetRenderTex(ENV_ID_GAME, 0), t);
+}
+
+TEST_F(EnvMgrGL, TwoSlotsAlternateAndClearingOneReattachesTheOther)
+{
+    ASSERT_TRUE(EnvMgr_SetRenderTex(ENV_ID_POSTEFFECT0, 32, 32, 0));
+    ASSERT_TRUE(EnvMgr_SetRenderTex(ENV_ID_POSTEFFECT0, 32, 32, 1));
+    DvFBOFrameBuffer* fbo = EnvMgr_GetFBOPtr(ENV_ID_POSTEFFECT0);
+    ASSERT_NE(fbo, nullptr);
+    std::vector<PxUint32> used;
+    for (int frame = 0; frame < 3; ++frame) {
+        Quad(ENV_ID_POSTEFFECT0, 0, 0, 8, 8, 0xFFFFFFFFu);
+        EnvMgr_RenderEnv(ENV_ID_POSTEFFECT0);
+        used.push_back(g_EnvMgr->GetPingPong(ENV_ID_POSTEFFECT0));
+        EXPECT_EQ(fbo->_getTexture(DV_FBO_COLOR_ATTACHMENT0), EnvMgr_GetRenderTex(ENV_ID_POSTEFFECT0, used.back()));
+        system_->NextFrame();
+    }
+    EXPECT_EQ(used, (std::vector<PxUint32>{1, 0, 1}));
+    EnvMgr_ClearRenderTex(ENV_ID_POSTEFFECT0);
+    EXPECT_EQ(EnvMgr_GetRenderTex(ENV_ID_POSTEFFECT0, 0), nullptr);
+    EXPECT_EQ(fbo->_getTexture(DV_FBO_COLOR_ATTACHMENT0), EnvMgr_GetRenderTex(ENV_ID_POSTEFFECT0, 1));
+}
+
+TEST_F(EnvMgrGL, TheCurtainCoversOneFrameAfterPassThirtyTwo)
+{
+    EnvMgr_SetCurtain(1, 0xFF0000FFu);
+    Quad(ENV_ID_OVERLAY, 0, 0, 100, 100, 0xFF00FF00u);
+    for (int id = 0; id < ENV_ID_MAX; ++id) EnvMgr_RenderEnv(id);
+    EXPECT_EQ(Pixel(300, 300), (Rgba{0, 0, 255, 255}));   // the curtain
+    EXPECT_EQ(Pixel(50, 50), (Rgba{0, 255, 0, 255}));     // pass 33 draws over it
+    EXPECT_FALSE(EnvMgr_IsCurtain());
+}
+
+TEST_F(EnvMgrGL, UIOffsetShiftsOnlyTheDisplayRectangleOfPassThirtyThree)
+{
+    EXPECT_TRUE(EnvMgr_SetUIEnvOffset(16, 8));
+    PxFloat32 sx, sy, ex, ey;
+    screens_[ENV_ID_OVERLAY]->GetDispRect(&sx, &sy, &ex, &ey);
+    EXPECT_EQ(sx, 16.0f);
+    EXPECT_EQ(ey, PxFloat32(kH + 8));
+    screens_[ENV_ID_OVERLAY]->GetRect(&sx, &sy, &ex, &ey);
+    EXPECT_EQ(sx, 0.0f);
+    EXPECT_TRUE(EnvMgr_SetUIEnvOffset(0, 0));
+    screens_[ENV_ID_OVERLAY]->GetDispRect(&sx, &sy, &ex, &ey);
+    EXPECT_EQ(sx, 0.0f);
+    EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetScreen(nullptr);
+    EXPECT_FALSE(EnvMgr_SetUIEnvOffset(1, 1));
+}

@@ -1,0 +1,458 @@
+// Immediate primitive batches rendered through an environment into a 128 x 128
+// framebuffer: pixels probed for the quad order, the primitive count, flat
+// colour, phases and the failures the batch reports.
+#include "DvCamera.h"
+#include "DvDCpuMeter.h"
+#include "PxTimer.h"
+#include "DvEnv.h"
+#include "DvNotify.h"
+#include "DvPrimitive.h"
+#include "DvPrimitiveEntry.h"
+#include "DvQmkSortManager.h"
+#include "DvScreen.h"
+#include "DvTexture.h"
+#include "Prim/qnPrimitive.h"
+#include "DvSystemRunning.h"
+#include "PxCaptureOutput.h"
+#include "QmkServer.h"
+#include "QmkSystem.h"
+#include "ZtTestSupport.h"
+#include "qnGLFixture.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace {
+using Rgba = std::array<unsigned, 4>;
+const Rgba kBlack = {0, 0, 0, 0};
+const Rgba kRed = {255, 0, 0, 255};
+const Rgba kGreen = {0, 255, 0, 255};
+const Rgba kBlue = {0, 0, 255, 255};
+constexpr PxFloat32 kDepth = -10.0f;   // in front of the camera, beyond its near plane
+
+ZtPolygonVertex V(PxFloat32 x, PxFloat32 y, PxUint32 col)
+{
+    ZtPolygonVertex v{};
+    v.x = x, v.y = y, v.z = kDepth, v.col = col;
+    return v;
+}
+
+// Four corners in strip order: top left, top right, bottom left, bottom right.
+std::array<ZtPolygonVertex, 4> Rect(PxFloat32 x0, PxFloat32 y0, PxFloat32 x1, PxFloat32 y1, PxUint32 col)
+{
+    return {V(x0, y0, col), V(x1, y0, col), V(x0, y1, col), V(x1, y1, col)};
+}
+
+class DvPrimitiveGL : public QnGLTest {
+protected:
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_EQ(BuildShaders(), 0);
+        system_ = std::make_unique<DvSystemRunning>(23);   // the game's user uniforms
+        ASSERT_TRUE(system_->Ok());
+        // Reports print and go on (the render system's start-up set the trap level).
+        trapZt_ = ZtGetErrorTrapLevel();
+        trapDv_ = DvNotifyGetTrapLevel();
+        ZtSetErrorTrapLevel(ZT_ERRORLEVEL_MAX);
+        DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+        QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
+        server_ = std::make_unique<QmkSpangleServer>(4096);
+        QmkSetDefaultSpangleServer(server_.get());
+        env_ = std::make_unique<DvEnv>(64);
+        camera_ = std::make_unique<DvCamera>();
+        const PxVector eye(0, 0, 100, 1), target(0, 0, 0, 1);
+        camera_->SetLookAt(&eye, &target);
+        camera_->SetQNFovy(0x2000);
+        camera_->SetQNAspect(1.0f);
+        camera_->SetQNZNear(1.0f);
+        camera_->SetQNZFar(1000.0f);
+        screen_ = std::make_unique<DvScreen>();
+        screen_->SetRect(0, 0, kSize, kSize);
+        screen_->SetCenter(kSize / 2, kSize / 2);
+        env_->SetCamera(camera_.get());
+        env_->SetScreen(screen_.get());
+        DvEnvSet(env_.get());
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            DvEnvSet(nullptr);
+            env_.reset();
+            camera_.reset();
+            screen_.reset();
+            QmkEraseDefaultSpangleServer();
+            server_.reset();
+            QmkExitQuillmarkSystem();
+            system_.reset();
+            ZtSetErrorTrapLevel(trapZt_);
+            DvNotifySetTrapLevel(trapDv_);
+        }
+        QnGLTest::TearDown();
+    }
+    void Render()
+    {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        env_->Render(PX_TRUE);
+    }
+    // A one-unit 2D polygon batch.
+    PxBool Batch(const ZtPolygonVertex* v, PxSint32 count, PxSint32 corner, bool trans = false)
+    {
+        if (!DvPrimitiveBegin()) return PX_FALSE;
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, trans);
+        const PxBool ok = DvPrimitiveSetPolygonVertex(v, count, corner, &PX_UNIT_MATRIX);
+        DvPrimitiveEnd();
+        return ok;
+    }
+    DvPrimitiveEntryWork* Work(PxSint32 entry) { return static_cast<DvPrimitiveEntryWork*>(env_->_getEntry(entry)->_getDrawBuffer()); }
+
+    std::unique_ptr<DvSystemRunning> system_;
+    std::vector<unsigned char> runtime_ = std::vector<unsigned char>(4 << 20);
+    std::unique_ptr<QmkSpangleServer> server_;
+    std::unique_ptr<DvEnv> env_;
+    std::unique_ptr<DvCamera> camera_;
+    std::unique_ptr<DvScreen> screen_;
+    ZtErrorLevel trapZt_ = ZT_ERRORLEVEL_ERROR;
+    DvErrorLevel trapDv_ = DV_ERRORLEVEL_ERROR;
+};
+}  // namespace
+
+TEST_F(DvPrimitiveGL, TenVerticesOfFourCornersDrawTwoQuads)
+{
+    std::vector<ZtPolygonVertex> v;
+    for (const auto& q : {Rect(10, 10, 40, 40, 0xFFFF0000u), Rect(60, 10, 90, 40, 0xFF00FF00u)}) v.insert(v.end(), q.begin(), q.end());
+    // The last two would start a third quad over the lower half.
+    v.push_back(V(10, 70, 0xFF0000FFu));
+    v.push_back(V(90, 70, 0xFF0000FFu));
+    ASSERT_TRUE(Batch(v.data(), PxSint32(v.size()), 4));
+    Render();
+    EXPECT_EQ(Pixel(25, 25), kRed);
+    EXPECT_EQ(Pixel(75, 25), kGreen);
+    for (int y = 45; y < 128; y += 8)
+        for (int x = 0; x < 128; x += 8) ASSERT_EQ(Pixel(x, y), kBlack) << x << "," << y;
+}
+
+TEST_F(DvPrimitiveGL, QuadsAreSentInTheOrderZeroOneThreeTwo)
+{
+    const auto q = Rect(20, 20, 100, 100, 0xFFFF0000u);
+    ASSERT_TRUE(Batch(q.data(), 4, 4));
+    Render();
+    // Sent 0, 1, 2, 3 the quad would be a bow-tie, empty at the middle of its sides.
+    EXPECT_EQ(Pixel(22, 60), kRed);
+    EXPECT_EQ(Pixel(98, 60), kRed);
+    EXPECT_EQ(Pixel(60, 22), kRed);
+    EXPECT_EQ(Pixel(60, 98), kRed);
+    EXPECT_EQ(Pixel(10, 60), kBlack);
+}
+
+TEST_F(DvPrimitiveGL, A2DPolygonQuadTakesTheColourOfItsFirstVertex)
+{
+    auto q = Rect(20, 20, 100, 100, 0xFF00FF00u);
+    q[1].col = q[2].col = q[3].col = 0xFFFF0000u;
+    ASSERT_TRUE(Batch(q.data(), 4, 4));
+    Render();
+    for (auto [x, y] : {std::pair{24, 24}, {96, 24}, {24, 96}, {96, 96}, {60, 60}}) EXPECT_EQ(Pixel(x, y), kGreen) << x << "," << y;
+}
+
+TEST_F(DvPrimitiveGL, StripsOfOtherCornerCountsDrawEachPrimitive)
+{
+    // Two 3-corner primitives: one triangle each.
+    const ZtPolygonVertex v[6] = {V(10, 10, 0xFFFF0000u), V(50, 10, 0xFFFF0000u), V(10, 50, 0xFFFF0000u),
+                                  V(70, 70, 0xFF0000FFu), V(110, 70, 0xFF0000FFu), V(70, 110, 0xFF0000FFu)};
+    ASSERT_TRUE(Batch(v, 6, 3));
+    Render();
+    EXPECT_EQ(Pixel(15, 15), kRed);
+    EXPECT_EQ(Pixel(75, 75), kBlue);
+    EXPECT_EQ(Pixel(45, 45), kBlack);   // beyond the first triangle's diagonal
+}
+
+TEST_F(DvPrimitiveGL, ASecondBeginReportsReentryAndKeepsTheOpenBatch)
+{
+    PxCaptureOutput out;
+    const auto q = Rect(20, 20, 60, 60, 0xFFFF0000u);
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &PX_UNIT_MATRIX));
+    EXPECT_FALSE(DvPrimitiveBegin());
+#if PX_DEBUG   // the release configuration prints no reports
+    EXPECT_NE(out.Text().find("Primitive begin re-entered."), std::string::npos) << out.Text();
+#endif
+    EXPECT_TRUE(DvPrimitiveEnd());
+    EXPECT_EQ(env_->GetEntryNum(), 1);
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kRed);
+    out.Clear();
+    EXPECT_FALSE(DvPrimitiveEnd());
+    EXPECT_FALSE(DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false));
+#if PX_DEBUG   // the release configuration prints no reports
+    EXPECT_NE(out.Text().find("Primitive begin is missing."), std::string::npos) << out.Text();
+#endif
+}
+
+TEST_F(DvPrimitiveGL, ABatchLeftOpenIsReportedAtTheEndOfTheFrameAndTheNextFrameWorks)
+{
+    PxCaptureOutput out;
+    ASSERT_TRUE(DvPrimitiveBegin());
+    EXPECT_TRUE(_dvPrimitiveIsOpen());
+    system_->NextFrame();
+    EXPECT_FALSE(_dvPrimitiveIsOpen());
+#if PX_DEBUG   // the release configuration prints no reports
+    EXPECT_NE(out.Text().find("Primitive end mismatched."), std::string::npos) << out.Text();
+#endif
+    const auto q = Rect(20, 20, 60, 60, 0xFF00FF00u);
+    ASSERT_TRUE(Batch(q.data(), 4, 4));
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kGreen);
+}
+
+TEST_F(DvPrimitiveGL, EachUnitKeepsTheStateOfItsVertexCall)
+{
+    const auto q = Rect(20, 20, 60, 60, 0xFF00FF00u);
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    DvPrimitiveSetBlendMode(ZT_BLEND_MODE_RATIO);
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &PX_UNIT_MATRIX));
+    DvPrimitiveSetBlendMode(ZT_BLEND_MODE_ADDITION);
+    DvPrimitiveSetTextureMultiNum(9);
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    const DvPrimitiveEntryWork* w = Work(0);
+    ASSERT_TRUE(w && w->_dv_top && w->_dv_top->_dv_next);
+    EXPECT_EQ(w->_dv_top->_dv_blend, ZT_BLEND_MODE_RATIO);
+    EXPECT_EQ(w->_dv_top->_dv_next->_dv_blend, ZT_BLEND_MODE_ADDITION);
+    EXPECT_EQ(w->_dv_top->_dv_texunit_ext_num, -1);
+    EXPECT_EQ(w->_dv_top->_dv_next->_dv_texunit_ext_num, 0);   // 9 is out of range: stored as 0
+    EXPECT_EQ(w->_dv_top->_dv_next->_dv_next, nullptr);
+}
+
+TEST_F(DvPrimitiveGL, AUnitWithoutATypeReportsNotImplementedWhenDrawnAndOthersStillDraw)
+{
+    PxCaptureOutput out;
+    const auto a = Rect(10, 10, 50, 50, 0xFFFF0000u), b = Rect(70, 70, 110, 110, 0xFF00FF00u);
+    ASSERT_TRUE(DvPrimitiveBegin());
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(a.data(), 4, 4, &PX_UNIT_MATRIX));   // no type yet
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(b.data(), 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    Render();
+    EXPECT_EQ(Pixel(30, 30), kBlack);
+    EXPECT_EQ(Pixel(90, 90), kGreen);
+#if PX_DEBUG   // the release configuration prints no reports
+    EXPECT_NE(out.Text().find("Not implemented function."), std::string::npos) << out.Text();
+#endif
+}
+
+TEST_F(DvPrimitiveGL, PhasesFollowTranslucencyUnlessTheBlockForcesOpaque)
+{
+    // Only the opaque phase runs: a translucent unit is not drawn...
+    const PxUint32 old = DvEnvSetDebugDrawTypeMask(2);
+    const auto q = Rect(20, 20, 60, 60, 0xFFFF0000u);
+    ASSERT_TRUE(Batch(q.data(), 4, 4, true));
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kBlack);
+    // ...unless its block forces it opaque.
+    system_->NextFrame();
+    env_->SetControl(~0u, DV_ATTR_CONTROL_OPAQUE_ONLY);
+    ASSERT_TRUE(Batch(q.data(), 4, 4, true));
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kRed);
+    DvEnvSetDebugDrawTypeMask(old);
+}
+
+TEST_F(DvPrimitiveGL, DebugDrawTypeMaskSkipsAPhase)
+{
+    const auto q = Rect(20, 20, 60, 60, 0xFFFF0000u);
+    const PxUint32 old = DvEnvSetDebugDrawTypeMask(5);
+    ASSERT_TRUE(Batch(q.data(), 4, 4, false));
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kBlack);   // opaque phase skipped
+    system_->NextFrame();
+    ASSERT_TRUE(Batch(q.data(), 4, 4, true));
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kRed);     // translucent phase still drawn
+    DvEnvSetDebugDrawTypeMask(old);
+}
+
+TEST_F(DvPrimitiveGL, AnEmptyEnvironmentClearsOnceThenIsSkipped)
+{
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    EXPECT_TRUE(env_->Render(PX_TRUE));
+    EXPECT_TRUE(env_->_getNoDispElement());
+    // A second empty render touches nothing: a depth value left behind stays.
+    glClearDepth(0.25);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    EXPECT_TRUE(env_->Render(PX_TRUE));
+    GLfloat d = 0;
+    glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+    EXPECT_NEAR(d, 0.25f, 1e-3f);
+    env_->SetSupressRenderSkip(PX_TRUE);
+    EXPECT_TRUE(env_->Render(PX_TRUE));
+    glReadPixels(5, 5, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+    EXPECT_NEAR(d, 1.0f, 1e-3f);
+}
+
+TEST_F(DvPrimitiveGL, OrthographicBoxFromTheScissorWithoutAScreen)
+{
+    env_->SetScreen(nullptr);
+    camera_->SetQNFovy(0);
+    PxCaptureOutput out;
+    for (int w : {640, 641}) {
+        glScissor(0, 0, w, 480);
+        env_->SetSupressRenderSkip(PX_TRUE);
+        env_->Render(PX_TRUE);
+        // x' = 2x / (right - left): -320 .. 320 either way.
+        EXPECT_FLOAT_EQ(qngProjectionMatrix.m[0], 2.0f / 640.0f) << w;
+        EXPECT_FLOAT_EQ(qngProjectionMatrix.m[5], 2.0f / 480.0f) << w;
+    }
+#if PX_DEBUG   // the release configuration prints no reports
+    EXPECT_NE(out.Text().find("Env does not have any screen."), std::string::npos);
+#endif
+    glScissor(0, 0, kSize, kSize);
+}
+
+// ---- primitive entries ----------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, EntryMinimumsAreChecked)
+{
+    const ZtPolygonVertex v[2] = {V(0, 0, 0xFFFFFFFFu), V(10, 10, 0xFFFFFFFFu)};
+    EXPECT_FALSE(DvPolygon3DDrawList(v, 2, 2, false));
+    EXPECT_EQ(env_->GetEntryNum(), 0);
+    EXPECT_TRUE(DvLine3DDrawList(v, 2, 2, false));
+    EXPECT_EQ(env_->GetEntryNum(), 1);
+    EXPECT_FALSE(DvLine2DDrawList(static_cast<const ZtPolygonVertex*>(nullptr), 4, 2, false));
+}
+
+TEST_F(DvPrimitiveGL, A2DPolygonInFrontOfTheNearPlaneDrawsOnIt)
+{
+    // z = -0.5 lies in front of the near plane at 1: drawn at depth -1, so seen.
+    auto q = Rect(20, 20, 60, 60, 0xFF00FF00u);
+    for (auto& v : q) v.z = -0.5f;
+    EXPECT_EQ(_dvPrimitive2DDepth(-0.5f, env_.get()), -1.0f);
+    EXPECT_EQ(_dvPrimitive2DDepth(-30.0f, env_.get()), -30.0f);
+    ASSERT_TRUE(DvPolygon2DDrawStrip(q.data(), 4, false));
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kGreen);
+    EXPECT_EQ(Pixel(80, 80), kBlack);
+    env_->SetCamera(nullptr);
+    EXPECT_EQ(_dvPrimitive2DDepth(-0.25f, env_.get()), -1.0f);
+}
+
+TEST_F(DvPrimitiveGL, LineColoursComeFromTheFirstVertexOrTheEnvironment)
+{
+    const ZtPolygonVertex v[3] = {V(10, 10, 0xFF00FF00u), V(100, 10, 0xFFFF0000u), V(100, 100, 0xFFFF0000u)};
+    env_->SetPrimitiveColor(0xFF0000FFu);
+    ASSERT_TRUE(DvLine3DDrawStrip(v, 3, false));
+    ASSERT_TRUE(DvPolyLine2DDrawStrip(v, 3, false));
+    const ZtVectorQNGL p[2] = {ZtVectorQNGL(0, 0, 0, 1), ZtVectorQNGL(1, 1, 0, 1)};
+    ASSERT_TRUE(DvLine2DDrawList(p, 2, 2, false));
+    auto rec = [&](int i) { return static_cast<const DvEnvEntryPrimitive*>(env_->_getEntry(i)->_getDrawBuffer()); };
+    EXPECT_EQ(rec(0)->_dv_prim_color, 0xFF00FF00u);   // a 3D line of polygon vertices: its first vertex
+    EXPECT_EQ(rec(1)->_dv_prim_color, 0xFF0000FFu);   // a 2D polyline: the environment's colour
+    EXPECT_EQ(rec(2)->_dv_prim_color, 0xFF0000FFu);   // plain vectors: the environment's colour
+    EXPECT_EQ(env_->_getEntry(1)->_getControlFlag(), PxUint32(DV_ATTR_CONTROL_IGNORE_CAMERA));
+}
+
+TEST_F(DvPrimitiveGL, A2DLineDrawsAndAnEntryDrawsOnlyOnce)
+{
+    const ZtPolygonVertex v[2] = {V(10, 64, 0xFFFF0000u), V(118, 64, 0xFFFF0000u)};
+    ASSERT_TRUE(DvLine2DDrawStrip(v, 2, false));
+    Render();
+    EXPECT_EQ(Pixel(64, 64), kRed);
+    glClear(GL_COLOR_BUFFER_BIT);
+    env_->SetSupressRenderSkip(PX_TRUE);
+    env_->Render(PX_TRUE);   // the same frame again: nothing left to draw
+    EXPECT_EQ(Pixel(64, 64), kBlack);
+}
+
+TEST_F(DvPrimitiveGL, A3DPolylineIsNotImplementedAndDrawsNothing)
+{
+    PxCaptureOutput out;
+    const ZtPolygonVertex v[2] = {V(10, 64, 0xFFFF0000u), V(118, 64, 0xFFFF0000u)};
+    EXPECT_TRUE(DvPolyLine3DDrawStrip(v, 2, false));
+#if PX_DEBUG   // the release configuration prints no reports
+    EXPECT_NE(out.Text().find("Not implemented function."), std::string::npos);
+#endif
+    Render();
+    EXPECT_EQ(Pixel(64, 64), kBlack);
+}
+
+// ---- user uniforms ---------------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, UserUniformsAreSentByTypeAndAMatrixPastTheEndIsRefused)
+{
+    const PxSint32 n = env_->GetUserUniformNum();
+    ASSERT_GE(n, 8);
+    // A point is moved into view space: the camera at z = 100 looking down -z.
+    env_->SetUserUniform(0, 1.0f, 2.0f, 3.0f, 7.0f, DV_USERUNIFORMTYPE_CAMERAPOINT);
+    env_->SetUserUniform(1, 1.0f, 2.0f, 3.0f, 7.0f, DV_USERUNIFORMTYPE_IMMEDIATE);
+    // A matrix that would need uniforms n-3 .. n.
+    env_->SetUserUniform(n - 3, 1.0f, 0.0f, 0.0f, 0.0f, DV_USERUNIFORMTYPE_CAMERAMATRIX0);
+    for (int i = 0; i < 4; ++i) qngUserUniform[n - 3 + i] = {-9.0f, -9.0f, -9.0f, -9.0f};
+    PxCaptureOutput out;
+    env_->Render(PX_TRUE);   // the view matrix in place
+    env_->_setUseruniform(env_->_getUseruniform());
+    EXPECT_NE(out.Text().find("uniform number [" + std::to_string(n) + "] out of range."), std::string::npos)
+        << out.Text();
+    EXPECT_FLOAT_EQ(qngUserUniform[0].x, 1.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[0].y, 2.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[0].z, 3.0f - 100.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[0].w, 7.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[1].z, 3.0f);
+    EXPECT_FLOAT_EQ(qngUserUniform[n - 3].x, -9.0f);   // nothing sent for the four
+}
+
+// ---- the CPU meter on screen -------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, TheCpuMeterDrawsItsBarWhateverProjectionWasLeft)
+{
+    std::memset(&qngProjectionMatrix, 0, sizeof qngProjectionMatrix);   // no pass set one
+    // The meter's screen is the 640 x 480 display over this 128 x 128 target: its
+    // lower left corner shows. Bottom left runs up from (32, 432), 6 wide.
+    ASSERT_TRUE(DvDCpuMeterInit(DV_DCPU_POSITION_DL1));
+    DvDCpuMeterBeginFrame();
+    const PxUint64 start = PxTimerSystemGetCount();
+    while (DvDCpuMeterGetCount() < 40 && PxTimerSystemGetCount() - start < 2000000) {}
+    DvDCpuMeterCheckFrame(0xFF00FF00u);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DvDCpuMeterEndFrame();
+    // Screen y 423 (inside the bar, 412 .. 432) is row 127 - (480 - 423) of the target.
+    EXPECT_EQ(Pixel(34, 70), kGreen);
+    EXPECT_EQ(Pixel(45, 70), kBlack);
+    DvDCpuMeterFinish();
+}
+
+// ---- textured batches ----------------------------------------------------------------------
+
+TEST_F(DvPrimitiveGL, ATexturedBatchDrawsItsSurface)
+{
+    auto* surface = new DvTextureSurface(16, 16, 0xF5000000u, nullptr, 0);
+    ASSERT_NE(surface->_getTexName(), 0u);
+    std::vector<unsigned char> blue(16 * 16 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    glBindTexture(GL_TEXTURE_2D, surface->_getTexName());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, blue.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ZtTextureVertex v[4] = {};
+    const float xs[4] = {20, 80, 20, 80}, ys[4] = {20, 20, 80, 80};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xs[i], v[i].y = ys[i], v[i].z = kDepth, v[i].col = 0xFFFFFFFFu;
+        v[i].u = (i & 1) ? 1.0f : 0.0f, v[i].v = (i & 2) ? 1.0f : 0.0f;
+    }
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_2D, false);
+    ASSERT_TRUE(DvPrimitiveSetTextureSurface(surface));
+    DvPrimitiveSetTextureFilterMode(ZT_TEXTURE_SAMPLE_MODE_POINT);
+    ASSERT_TRUE(DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    EXPECT_EQ(Work(0)->_dv_texunit, surface->_getTextureUnit());
+    Render();
+    EXPECT_EQ(Pixel(50, 50), kBlue);
+    EXPECT_EQ(Pixel(90, 90), kBlack);
+    qnSetPrimitiveTexNum(nullptr, -1);
+    surface->Destroy();
+}

@@ -1,0 +1,282 @@
+// The standard-shader build: GLSL in process, precompiled ARB files found by
+// the profile's name, files made by a configured compiler (a fake runner
+// standing in for the spawn), and the failure reports.
+#include "qnGLFixture.h"
+#include "DvQnShader.h"
+#include "PxCaptureOutput.h"
+#include "QmkDataTransfer.h"
+#include "QmkSystem.h"
+#include "ShaderCompiler.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+const char kVertexProgram[] = "!!ARBvp1.0\nMOV result.position, vertex.position;\nEND\n";
+const char kFragmentProgram[] = "!!ARBfp1.0\nMOV result.color, fragment.color;\nEND\n";
+
+// Writes the output file named after -o, as the external compiler would, and
+// keeps every argument vector it was given.
+struct FakeCompiler : ShaderCompilerRunner {
+    std::vector<std::vector<std::string>> calls;
+    int status = 0;
+    int Run(const char*, const char* const argv[]) override
+    {
+        std::vector<std::string> args;
+        for (int i = 0; argv[i]; ++i) args.push_back(argv[i]);
+        calls.push_back(args);
+        for (size_t i = 0; i + 1 < args.size(); ++i) {
+            if (args[i] != "-o") continue;
+            const bool vertex = std::find(args.begin(), args.end(), "vp40") != args.end();
+            std::ofstream(args[i + 1]) << (vertex ? kVertexProgram : kFragmentProgram);
+        }
+        return status;
+    }
+};
+
+class DvQnShaderGL : public QnGLTest {
+protected:
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        if (IsSkipped()) return;
+        dir_ = fs::temp_directory_path() / ("dvqnshader " + std::to_string(getpid()));
+        fs::create_directories(dir_ / "compiled");
+        DvQnSetCgcFileName(QN_SHADER_DIR, (dir_ / "compiled").c_str(), "qnstdshader", ".vert", ".frag");
+        const std::string v = ReadShaderFile("qnstdshader.vert"), f = ReadShaderFile("qnstdshader.frag");
+        DvQnLoadStandardShaderSource(v.data(), PxUint32(v.size()), f.data(), PxUint32(f.size()));
+        // The library's own names built first: each test's profile is the only one pending.
+        ASSERT_EQ(BuildShaders(), 0);
+        DvQnSetUsePreCompiledShader(1);
+        DvQnSetBuildShaderCgc(0);
+        DvQnSetShaderCompiler("cgc");
+        QNS_SHADER_PROFILE p;
+        qnInitShaderProfileGL(&p);
+        p.bLighting = QNE_TRUE;   // not one of the names the library registers itself
+        p.bSpecular = QNE_TRUE;
+        profile_ = p;
+        name_ = qnGetShaderNameGL(&p);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            ShaderCompilerSetRunner(nullptr);
+            DvQnReleaseStandardShaderSource();
+            DvQnSetUsePreCompiledShader(0);
+            DvQnSetBuildShaderCgc(0);
+            fs::remove_all(dir_);
+        }
+        QnGLTest::TearDown();
+    }
+    std::string CompiledPath(bool fragment)
+    {
+        char path[300];
+        EXPECT_TRUE(DvQnMakeCompiledShaderFileName(path, sizeof path, name_, fragment));
+        return path;
+    }
+    const QNS_SHADER_MANAGER* Built() { return qnSearchShaderManager(name_); }
+
+    fs::path dir_;
+    QNS_SHADER_PROFILE profile_{};
+    QNS_SHADER_NAME name_{};
+};
+}  // namespace
+
+TEST(DvQnShaderNames, CompiledFileNameTakesTheWordsFourthFirst)
+{
+    DvQnSetCgcFileName("../shader", "../compiledshader", "qnstdshader", ".vert", ".frag");
+    const QNS_SHADER_NAME name = {0x0000000200000001ull, 0x0000000400000003ull};
+    char path[300];
+    ASSERT_TRUE(DvQnMakeCompiledShaderFileName(path, sizeof path, name, PX_FALSE));
+    EXPECT_STREQ(path, "../compiledshader/qnstdshader_00000004000000030000000200000001.vert");
+    ASSERT_TRUE(DvQnMakeCompiledShaderFileName(path, sizeof path, name, PX_TRUE));
+    EXPECT_STREQ(path, "../compiledshader/qnstdshader_00000004000000030000000200000001.frag");
+    EXPECT_FALSE(DvQnMakeCompiledShaderFileName(path, 20, name, PX_TRUE));
+}
+
+TEST(DvQnShaderNames, LongDirectoriesAreCutAt259Characters)
+{
+    const std::string longDir(300, 'd');
+    DvQnSetCgcFileName(nullptr, longDir.c_str(), nullptr, nullptr, nullptr);
+    char path[600];
+    ASSERT_TRUE(DvQnMakeCompiledShaderFileName(path, sizeof path, QNS_SHADER_NAME{1, 0}, PX_FALSE));
+    EXPECT_EQ(std::string(path).find('/'), 259u);
+    DvQnSetCgcFileName("../shader", "../compiledshader", "qnstdshader", ".vert", ".frag");
+}
+
+TEST(DvQnShaderNames, SceneRuntimeGetsTheSourceUnderItsName)
+{
+    std::vector<char> heap(1 << 20);
+    QmkInitQuillmarkSystem(heap.data(), PxUint32(heap.size()));
+    EXPECT_FALSE(DvQnSetQmkShaderSource());   // nothing loaded yet
+    DvQnLoadStandardShaderSource("vv", 2, "fff", 3);
+    ASSERT_TRUE(DvQnSetQmkShaderSource());
+    const auto* data = static_cast<const HarwStdShaderData*>(QmkTransferGetData("STD_SHADER_DATA_BUFF", nullptr, nullptr));
+    ASSERT_NE(data, nullptr);
+    EXPECT_STREQ(data->vertex, "vv");
+    EXPECT_STREQ(data->fragment, "fff");
+    EXPECT_EQ(data->vertexSize, 2u);
+    EXPECT_EQ(data->fragmentSize, 3u);
+    EXPECT_NE(data->work, nullptr);
+    DvQnReleaseQmkShaderSource();
+    EXPECT_EQ(QmkTransferGetData("STD_SHADER_DATA_BUFF", nullptr, nullptr), nullptr);
+    DvQnReleaseStandardShaderSource();
+    QmkExitQuillmarkSystem();
+}
+
+TEST_F(DvQnShaderGL, WithoutFilesOrCompilerTheProfileIsBuiltFromGlsl)
+{
+    DvQnSetBuildShaderCgc(1);
+    DvQnSetShaderCompiler("/no/such/compiler");
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildStandardShader(), 0);
+    EXPECT_EQ(qnGetUnbuildShaderProfileNumberGL(), 0);
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    EXPECT_NE(Built()->ProgramObject, 0u);
+    EXPECT_FALSE(fs::exists(CompiledPath(false)));
+}
+
+TEST_F(DvQnShaderGL, PrecompiledFilesAreLoadedAsArbPrograms)
+{
+    std::ofstream(CompiledPath(false)) << kVertexProgram;
+    std::ofstream(CompiledPath(true)) << kFragmentProgram;
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnExecBuild1Shader(), 0);
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_VP_FP);
+    EXPECT_TRUE(glIsProgramARB(Built()->VertexProgram));
+    EXPECT_TRUE(glIsProgramARB(Built()->FragmentProgram));
+    EXPECT_EQ(DvQnExecBuild1Shader(), 0);   // nothing pending
+    glDisable(GL_BLEND);
+}
+
+TEST_F(DvQnShaderGL, RecompileIgnoresExistingFiles)
+{
+    std::ofstream(CompiledPath(false)) << kVertexProgram;
+    std::ofstream(CompiledPath(true)) << kFragmentProgram;
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildShaderCgc(PX_TRUE, PX_TRUE), 0);
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    glDisable(GL_BLEND);
+}
+
+TEST_F(DvQnShaderGL, MissingFragmentFileFallsBackToGlsl)
+{
+    std::ofstream(CompiledPath(false)) << kVertexProgram;
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildStandardShader(), 0);
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    glDisable(GL_BLEND);
+}
+
+TEST_F(DvQnShaderGL, ConfiguredCompilerRunsAsAnArgumentVector)
+{
+    // A source directory with a space and shell characters stays one argument.
+    const fs::path src = dir_ / "src dir;$(x)";
+    fs::create_directories(src);
+    fs::copy_file(fs::path(QN_SHADER_DIR) / "qnstdshader.vert", src / "qnstdshader.vert");
+    fs::copy_file(fs::path(QN_SHADER_DIR) / "qnstdshader.frag", src / "qnstdshader.frag");
+    DvQnSetCgcFileName(src.c_str(), nullptr, nullptr, nullptr, nullptr);
+    DvQnSetBuildShaderCgc(1);
+    DvQnSetShaderCompiler("true");   // any executable: the fake runner takes its place
+    FakeCompiler fake;
+    ShaderCompilerSetRunner(&fake);
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildStandardShader(), 0);
+    ASSERT_EQ(fake.calls.size(), 2u);
+    const std::vector<std::string>& v = fake.calls[0];
+    char truePath[300];
+    ASSERT_TRUE(ShaderCompilerResolve("true", truePath, sizeof truePath));
+    ASSERT_GE(v.size(), 8u);
+    EXPECT_EQ(v[0], truePath);
+    EXPECT_EQ((std::vector<std::string>(v.begin() + 1, v.begin() + 6)),
+              (std::vector<std::string>{"-oglsl", "-profile", "vp40", "-o", CompiledPath(false)}));
+    EXPECT_EQ(v[6], "-DQNGLD_PRECOMPILE_BY_CGC");
+    const auto inc = std::find(v.begin(), v.end(), "-I" + src.string());
+    ASSERT_NE(inc, v.end());
+    EXPECT_EQ(*(inc + 1), (src / "qnstdshader.vert").string());
+    EXPECT_EQ(*(inc + 2), "-nowarn=7506,7529");
+#if PX_DEBUG
+    EXPECT_EQ(v.back(), "MaxLocalParams=256");
+#else
+    EXPECT_EQ(v.back(), "-nowarn=7506,7529");
+#endif
+    EXPECT_EQ(fake.calls[1][3], "fp40");
+    EXPECT_EQ(fake.calls[1].back(), "-nowarn=7506,7529");
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_VP_FP);
+    EXPECT_TRUE(fs::exists(CompiledPath(true)));
+    glDisable(GL_BLEND);
+}
+
+TEST_F(DvQnShaderGL, BaseNamesThatLeaveTheirDirectoryNeverReachTheCompiler)
+{
+    DvQnSetCgcFileName(nullptr, nullptr, "../qnstdshader", nullptr, nullptr);
+    DvQnSetBuildShaderCgc(1);
+    DvQnSetShaderCompiler("true");
+    FakeCompiler fake;
+    ShaderCompilerSetRunner(&fake);
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildStandardShader(), 0);
+    EXPECT_TRUE(fake.calls.empty());
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    glDisable(GL_BLEND);
+}
+
+#if !PX_DEBUG
+TEST_F(DvQnShaderGL, FailedCompilerRunEndsTheBuildInRelease)
+{
+    DvQnSetBuildShaderCgc(1);
+    DvQnSetShaderCompiler("true");
+    FakeCompiler fake;
+    fake.status = 2;
+    ShaderCompilerSetRunner(&fake);
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildStandardShader(), -1);
+    EXPECT_EQ(qnGetUnbuildShaderProfileNumberGL(), 1);
+    glDisable(GL_BLEND);
+}
+#else
+TEST_F(DvQnShaderGL, FailedCompilerRunStopsTheDebugConfiguration)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            _pxErrorSystemInit();
+            DvQnSetBuildShaderCgc(1);
+            DvQnSetShaderCompiler("true");
+            FakeCompiler fake;
+            fake.status = 2;
+            ShaderCompilerSetRunner(&fake);
+            qnRegistShaderProfileGL(&profile_);
+            DvQnBuildStandardShader();
+        },
+        "Compile error : vertex shader");
+}
+#endif
+
+TEST_F(DvQnShaderGL, GlslCompileErrorIsReportedAndClearsEveryProfile)
+{
+    DvQnSetUsePreCompiledShader(0);
+    const std::string f = ReadShaderFile("qnstdshader.frag");
+    DvQnLoadStandardShaderSource("this is not GLSL", 16, f.data(), PxUint32(f.size()));
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    PxCaptureOutput out;
+    PxErrorSetOutputLevel(PX_ERROR_LEVEL_ALL);
+    EXPECT_EQ(DvQnBuildStandardShader(), -1);
+    EXPECT_NE(out.Text().find("Compile error in vertex shader.\n"), std::string::npos) << out.Text();
+    const QNS_SHADER_NAME* names = qnGetShaderNameListGL();
+    for (Sint32 i = 0; i < qnGetCurrentShaderProfileNumberGL(); ++i)
+        EXPECT_FALSE(names[i].low == name_.low && names[i].high == name_.high) << "the failed profile is still pending";
+    while (glGetError() != GL_NO_ERROR) {}
+}
