@@ -6,7 +6,11 @@
 // Sections: [module state] [resolve] [polygon tests] [queries] [culling] [debug draws]
 #include "collision/collision_model.h"
 
+#include "DvEnv.h"
+#include "DvPrimitive.h"
+#include "DvPrimitiveShape.h"
 #include "PxError.h"
+#include "PxQuaternion.h"
 #include "collision/collision_local.h"
 
 #include <algorithm>
@@ -673,22 +677,130 @@ void APCollisionLineVsModelZTestGetInfo(const PxCollisionLine* line, const SAPCo
 
 // ---- [debug draws] ------------------------------------------------------------------
 
-void APCollisionModelDraw(const SAPCollisionModel*, SAPCollisionOffset*)
+namespace {
+
+constexpr DvColor kModelColour = 0xFF8080FFu;
+constexpr PxUint32 kDrawBuffer = 3072;
+
+// The environment's matrix pushed for a draw and popped after; its primitive
+// colour kept and put back.
+struct DrawScope {
+    DvEnv*  env;
+    bool    pushed;
+    DvColor colour;
+    explicit DrawScope(DvEnv* e) : env(e), pushed(e && e->PushMatrix()), colour(e ? e->GetPrimitiveColor() : 0) {}
+    ~DrawScope()
+    {
+        if (!env) return;
+        if (env->GetPrimitiveColor() != colour) env->SetPrimitiveColor(colour);
+        if (pushed) env->PopMatrix();
+    }
+    PxMatrix& Current() { return *env->GetCurrentMatrix(); }
+};
+
+// identity x translation(position) x rotation(rotation), from the fields.
+void PlacementFromFields(PxMatrix& m, const SAPCollisionOffset& offset)
 {
-    // Filled by the render system's primitive batches: every triangle as LINE_3D, colour 0xFF8080FF.
+    PxMatrixInit(m);
+    PxMatrixTranslate(m, offset.position);
+    PxMatrix rotation;
+    PxQuaternionQuaternionToMatrix(rotation, offset.rotation);
+    PxMatrixMul(m, rotation);
 }
 
-void APCollisionModelDrawPolygon(const SAPCollisionModel*, unsigned int, unsigned int, SAPCollisionOffset*)
+ZtPolygonVertex Corner(const PxVector& p, DvColor c)
 {
-    // Filled by the render system's primitive batches: the triangle lifted 0.2 along its normal, 0xFFFF8080.
+    ZtPolygonVertex v{};
+    v.SetXYZC(p.x, p.y, p.z, c);
+    return v;
 }
 
-void APCollisionModelDrawNormal(const SAPCollisionModel*, SAPCollisionOffset*)
+}  // namespace
+
+void APCollisionModelDraw(const SAPCollisionModel* model, SAPCollisionOffset* offset)
 {
-    // Filled by the render system's 3-D lines: centroid to centroid + 4 n per triangle, 0xFF8080FF.
+    const ModelViews* mv = Find(model);
+    DvEnv* env = DvEnvGet();
+    if (!mv || !env) return;
+    DrawScope scope(env);
+    if (!scope.pushed) return;
+    if (offset) PlacementFromFields(scope.Current(), *offset);
+    env->SetPrimitiveColor(kModelColour);
+    static ZtPolygonVertex buffer[kDrawBuffer];   // game thread only
+    PxUint32 n = 0;
+    const auto flush = [&n] {
+        if (n) DvPrimitiveSetPolygonVertex(buffer, PxSint32(n), 3, &PX_UNIT_MATRIX);
+        n = 0;
+    };
+    DvPrimitiveBegin();
+    DvPrimitiveSetType(ZT_PRIM_TYPE_LINE_3D, false);
+    for (const SAPCollisionMeshView& m : mv->mesh) {
+        for (PxUint32 i = 0; i < m.polygoncount; ++i) {
+            if (n >= kDrawBuffer - 2) flush();
+            const SAPCollisionPolygon& pl = m.polygon[i];
+            buffer[n++] = Corner(m.vertex[pl.vtx1], kModelColour);
+            buffer[n++] = Corner(m.vertex[pl.vtx2], kModelColour);
+            buffer[n++] = Corner(m.vertex[pl.vtx3], kModelColour);
+        }
+        flush();
+    }
+    DvPrimitiveEnd();
 }
 
-void APCollisionModelDrawCullingSphere(const SAPCollisionModel*, SAPCollisionOffset*)
+void APCollisionModelDrawPolygon(const SAPCollisionModel* model, unsigned int msidx, unsigned int plidx,
+                                 SAPCollisionOffset* offset)
 {
-    // Filled by the render system's wire sphere: the model's culling sphere, 8 x 8 divisions, 0xFF8080FF.
+    const ModelViews* mv = Find(model);
+    DvEnv* env = DvEnvGet();
+    if (!mv || !env || msidx >= mv->mesh.size() || plidx >= mv->mesh[msidx].polygoncount) return;
+    const SAPCollisionMeshView& m = mv->mesh[msidx];
+    const SAPCollisionPolygon& pl = m.polygon[plidx];
+    const PxVector lift = Scale(m.normal[plidx], 0.2f);
+    constexpr DvColor kColour = 0xFFFF8080u;
+    const ZtPolygonVertex v[3] = {Corner(Add(m.vertex[pl.vtx1], lift), kColour),
+                                  Corner(Add(m.vertex[pl.vtx2], lift), kColour),
+                                  Corner(Add(m.vertex[pl.vtx3], lift), kColour)};
+    DrawScope scope(env);
+    if (!scope.pushed) return;
+    if (offset) PlacementFromFields(scope.Current(), *offset);
+    DvPrimitiveBegin();
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_3D, false);
+    DvPrimitiveSetPolygonVertex(v, 3, 3, &PX_UNIT_MATRIX);
+    DvPrimitiveEnd();
+}
+
+void APCollisionModelDrawNormal(const SAPCollisionModel* model, SAPCollisionOffset* offset)
+{
+    const ModelViews* mv = Find(model);
+    DvEnv* env = DvEnvGet();
+    if (!mv || !env) return;
+    DrawScope scope(env);
+    if (!scope.pushed) return;
+    env->SetPrimitiveColor(kModelColour);
+    if (APCollisionMakeOffsetMatrix(offset)) scope.Current() = offset->matrix;
+    for (const SAPCollisionMeshView& m : mv->mesh) {
+        for (PxUint32 i = 0; i < m.polygoncount; ++i) {
+            const SAPCollisionPolygon& pl = m.polygon[i];
+            const PxVector c = Scale(Add(Add(m.vertex[pl.vtx1], m.vertex[pl.vtx2]), m.vertex[pl.vtx3]), 0.33333f);
+            const PxVector tip = Add(c, Scale(m.normal[i], 4.0f));
+            DvLine3DDraw(&c, &tip, false);
+        }
+    }
+}
+
+void APCollisionModelDrawCullingSphere(const SAPCollisionModel* model, SAPCollisionOffset* offset)
+{
+    DvEnv* env = DvEnvGet();
+    if (!model || !env) return;
+    DrawScope scope(env);
+    if (!scope.pushed) return;
+    PxMatrix& m = scope.Current();
+    if (offset) PlacementFromFields(m, *offset);
+    else PxMatrixInit(m);
+    PxMatrixTranslate(m, model->cullingcenter);
+    DvSphereData sphere{};
+    sphere.rad = PxVector(model->cullingradius, model->cullingradius, model->cullingradius);
+    sphere.col = kModelColour;
+    sphere.div_l = sphere.div_s = 8;
+    DvLine3DDrawSphere(&sphere, false);
 }

@@ -3,6 +3,9 @@
 // Sections: [base] [model] [sphere] [cylinder] [capsule] [box] [free functions]
 #include "collision/collision_util.h"
 
+#include "DvEnv.h"
+#include "DvPrimitive.h"
+#include "DvPrimitiveShape.h"
 #include "PxError.h"
 #include "PxQuaternion.h"
 #include "Resolution.h"
@@ -12,6 +15,43 @@
 #include <cstring>
 
 using namespace apcoll;
+
+namespace {
+
+constexpr DvColor kShapeColour = 0xFF2020FFu;   // a 255, r 32, g 32, b 255
+
+// One primitive batch around a shape's drawing, the environment's matrix
+// pushed before and popped after; its primitive colour put back.
+struct ShapeDraw {
+    DvEnv*  env;
+    bool    pushed = false;
+    DvColor colour = 0;
+    ShapeDraw() : env(DvEnvGet())
+    {
+        if (!env) return;
+        colour = env->GetPrimitiveColor();
+        DvPrimitiveBegin();
+        pushed = env->PushMatrix() != nullptr;
+    }
+    ~ShapeDraw()
+    {
+        if (!env) return;
+        if (env->GetPrimitiveColor() != colour) env->SetPrimitiveColor(colour);
+        if (pushed) env->PopMatrix();
+        DvPrimitiveEnd();
+    }
+    bool Ok() const { return pushed; }
+    PxMatrix& Current() { return *env->GetCurrentMatrix(); }
+    // The placement combined with the current matrix: current x placement.
+    PxMatrix Placed(const PxMatrix& placement)
+    {
+        PxMatrix m;
+        PxMatrixMul(m, Current(), placement);
+        return m;
+    }
+};
+
+}  // namespace
 
 // ---- [base] ----------------------------------------------------------------------
 
@@ -41,7 +81,16 @@ void CAPCollPrim::GetLastHitNormal(ZtVectorQNGL& nrm) { nrm = m_hit.normal; }
 
 void CAPCollPrim::DrawLastHit()
 {
-    // Filled by the render system's solid box: (-1,-1,-1)..(1,1,1) at GetLastHitPos, yellow 0xFFFFFF00.
+    ShapeDraw draw;
+    if (!draw.Ok()) return;
+    ZtVectorQNGL at;
+    GetLastHitPos(at);
+    PxMatrixTranslate(draw.Current(), PxVector(at.x, at.y, at.z));
+    DvSolidData box{};
+    box.pos0 = PxVector(1.0f, 1.0f, 1.0f);
+    box.pos1 = PxVector(-1.0f, -1.0f, -1.0f);
+    box.col = 0xFFFFFF00u;
+    DvPolygon3DDrawSolid(&box, false);
 }
 
 void CAPCollPrim::SetMatrix(const ZtMatrixQNGL& mat)
@@ -172,7 +221,14 @@ PxBool CAPCollPrimSphere::CheckCollision(const SAPCollisionSegment& seg)
 
 void CAPCollPrimSphere::DrawShape()
 {
-    // Filled by the render system's wire sphere: radius (r, r, r), 8 x 8, 0xFF2020FF, under matrix x current.
+    ShapeDraw draw;
+    if (!draw.Ok()) return;
+    draw.Current() = draw.Placed(m_offset.matrix);
+    DvSphereData sphere{};
+    sphere.rad = PxVector(m_radius, m_radius, m_radius);
+    sphere.col = kShapeColour;
+    sphere.div_l = sphere.div_s = 8;
+    DvLine3DDrawSphere(&sphere, false);
 }
 
 // ---- [cylinder] ------------------------------------------------------------------
@@ -221,7 +277,30 @@ PxBool CAPCollPrimCylinderXZ::CheckCollision(const SAPCollisionSegment&)
 
 void CAPCollPrimCylinderXZ::DrawShape()
 {
-    // Filled by the render system's circles and 3-D lines: ellipses at +-h/2 and 8 side lines, 0xFF2020FF.
+    ShapeDraw draw;
+    if (!draw.Ok()) return;
+    draw.env->SetPrimitiveColor(kShapeColour);
+    const PxMatrix m = draw.Placed(m_offset.matrix);
+    PxMatrix top, bottom;
+    PxMatrixTranslateY(top, m_cylinder.h * 0.5f, m);
+    PxMatrixTranslateY(bottom, -m_cylinder.h * 0.5f, m);
+    DvCircleData ellipse{};
+    ellipse.w_out = m_cylinder.r;
+    ellipse.h_out = m_cylinder.s;
+    ellipse.col_out = ellipse.col_in = kShapeColour;
+    ellipse.div = 8;
+    for (const PxMatrix* end : {&top, &bottom}) {
+        PxMatrixRotateX(draw.Current(), 16384, *end);   // a quarter turn: the XZ plane
+        DvLine3DDrawCircle(&ellipse, false);
+    }
+    PxMatrixInit(draw.Current());
+    for (int k = 0; k < 8; ++k) {
+        const PxVector p(m_cylinder.r * ZtSin(k * 8192), 0.0f, m_cylinder.s * ZtCos(k * 8192));
+        PxVector a, b;
+        PxMatrixCalcPoint(a, top, p);
+        PxMatrixCalcPoint(b, bottom, p);
+        DvLine3DDraw(&a, &b, false);
+    }
 }
 
 // ---- [capsule] -------------------------------------------------------------------
@@ -262,7 +341,16 @@ PxBool CAPCollPrimCapsuleXZ::CheckCollision(const SAPCollisionSegment& seg)
 
 void CAPCollPrimCapsuleXZ::DrawShape()
 {
-    // Filled by the render system's wire capsule: (0, +-h/2, 0), radius r, 8 x 8, 0xFF2020FF.
+    ShapeDraw draw;
+    if (!draw.Ok()) return;
+    draw.Current() = draw.Placed(m_offset.matrix);
+    DvCapsuleData capsule{};
+    capsule.pos0 = PxVector(0.0f, m_capsule.h * 0.5f, 0.0f);
+    capsule.pos1 = PxVector(0.0f, -m_capsule.h * 0.5f, 0.0f);
+    capsule.rad = PxVector(m_capsule.r, m_capsule.r, m_capsule.r);
+    capsule.col = kShapeColour;
+    capsule.div_l = capsule.div_s = 8;
+    DvLine3DDrawCapsule(&capsule, false);
 }
 
 // ---- [box] -----------------------------------------------------------------------
@@ -306,7 +394,17 @@ PxBool CAPCollPrimBox::CheckCollision(const SAPCollisionSegment& seg)
 
 void CAPCollPrimBox::DrawShape()
 {
-    // Filled by the render system's 3-D lines: the twelve edges of (+-w, +-h, +-d) under matrix x current.
+    ShapeDraw draw;
+    if (!draw.Ok()) return;
+    draw.Current() = draw.Placed(m_offset.matrix);
+    const PxFloat32 w = m_box.w, h = m_box.h, d = m_box.d;
+    const PxVector c[8] = {{-w, -h, -d}, {w, -h, -d}, {w, -h, d}, {-w, -h, d},
+                           {-w, h, -d},  {w, h, -d},  {w, h, d},  {-w, h, d}};
+    for (int i = 0; i < 4; ++i) {
+        DvLine3DDraw(&c[i], &c[(i + 1) % 4], false);           // bottom
+        DvLine3DDraw(&c[4 + i], &c[4 + (i + 1) % 4], false);   // top
+        DvLine3DDraw(&c[i], &c[4 + i], false);                 // sides
+    }
 }
 
 // ---- [free functions] ------------------------------------------------------------

@@ -272,7 +272,7 @@ PxBool DvEnv::Render(DvFBOFrameBuffer* fbo, PxBool clear_z, PxBool clear_colour,
     _dvEnvSetRender(this);
     DvSetPBufferDeactive();
     _dropRenderTexture();
-    if (!fbo || !fbo->BeginRenderFrame(DV_CUBEMAP_NONE)) {
+    if (!fbo || !fbo->BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE)) {
         DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_ENV_RENDERTEX_FRAME_SETUP);
         _dvEnvSetRender(nullptr);
         return PX_FALSE;
