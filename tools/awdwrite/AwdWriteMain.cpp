@@ -1,0 +1,48 @@
+// awdwrite: writes the attack-wait table from its text form (AwdWriter.h).
+//   awdwrite SOURCE -o OUT.awd
+#include "AwdWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+int main(int argc, char** argv)
+{
+    const char* source = nullptr;
+    const char* out = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+            out = argv[++i];
+        } else if (!source && argv[i][0] != '-') {
+            source = argv[i];
+        } else {
+            source = nullptr;
+            break;
+        }
+    }
+    if (!source || !out) {
+        fprintf(stderr, "usage: awdwrite SOURCE -o OUT.awd\n");
+        return 2;
+    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        fprintf(stderr, "awdwrite: cannot read %s\n", source);
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const AwdParseResult res = AwdParse(text);
+    if (!res.ok) {
+        fprintf(stderr, "awdwrite: %s: %s\n", source, res.error.c_str());
+        return 1;
+    }
+    const std::vector<uint8_t> bytes = AwdWriteTable(res.table);
+    std::ofstream o(out, std::ios::binary | std::ios::trunc);
+    o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    o.close();
+    if (!o) {
+        fprintf(stderr, "awdwrite: cannot write %s\n", out);
+        return 1;
+    }
+    return 0;
+}
