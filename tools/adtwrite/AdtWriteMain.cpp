@@ -7,22 +7,42 @@
 #include <fstream>
 #include <iterator>
 
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: adtwrite SOURCE -o OUT.adt\n"
+    "Writes an action table from its text form: 'action NAME MOTION LOOP', 'set',\n"
+    "'effect FRAME LIFE BONE NAME', 'sound FRAME NAME' (see tools/adtwrite/AdtWriter.h).\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     const char* source = nullptr;
     const char* out = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "-o") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "adtwrite: -o needs a file name\n%s", kUsage);
+                return 2;
+            }
             out = argv[++i];
-        } else if (!source && argv[i][0] != '-') {
-            source = argv[i];
+        } else if (argv[i][0] == '-') {
+            fprintf(stderr, "adtwrite: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        } else if (source) {
+            fprintf(stderr, "adtwrite: one source only\n%s", kUsage);
+            return 2;
         } else {
-            source = nullptr;
-            break;
+            source = argv[i];
         }
     }
     if (!source || !out) {
-        fprintf(stderr, "usage: adtwrite SOURCE -o OUT.adt\n");
+        fputs(kUsage, stderr);
         return 2;
     }
     std::ifstream in(source, std::ios::binary);

@@ -7,22 +7,42 @@
 #include <fstream>
 #include <iterator>
 
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: awdwrite SOURCE -o OUT.awd\n"
+    "Writes the enemy attack-wait table from its text form: 'levels D', then per class\n"
+    "'class ADJ1 ADJ2', 'first W..', 'second W..' (see tools/awdwrite/AwdWriter.h).\n";
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     const char* source = nullptr;
     const char* out = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "-o") == 0) {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "awdwrite: -o needs a file name\n%s", kUsage);
+                return 2;
+            }
             out = argv[++i];
-        } else if (!source && argv[i][0] != '-') {
-            source = argv[i];
+        } else if (argv[i][0] == '-') {
+            fprintf(stderr, "awdwrite: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        } else if (source) {
+            fprintf(stderr, "awdwrite: one source only\n%s", kUsage);
+            return 2;
         } else {
-            source = nullptr;
-            break;
+            source = argv[i];
         }
     }
     if (!source || !out) {
-        fprintf(stderr, "usage: awdwrite SOURCE -o OUT.awd\n");
+        fputs(kUsage, stderr);
         return 2;
     }
     std::ifstream in(source, std::ios::binary);
