@@ -117,15 +117,15 @@ BENCHMARK(StateMachineUpdate);
 void StateMachineReference(benchmark::State& state)
 {
     int updates = 0;
-    std::vector<std::unique_ptr<Counting>> states;
-    for (int i = 0; i < 2 * kObjects; ++i) states.push_back(std::make_unique<Counting>(STID_ACT_IDLING, nullptr, &updates));
+    std::vector<SMStateBase*> states;   // each released once at the end, as states die
+    for (int i = 0; i < 2 * kObjects; ++i) states.push_back(new Counting(STID_ACT_IDLING, nullptr, &updates));
     for (auto _ : state) {
-        for (auto& s : states) {
-            SMStateBase* base = s.get();
+        for (SMStateBase* base : states) {
             benchmark::DoNotOptimize(base);
             base->OnUpdate();
         }
     }
+    for (SMStateBase* base : states) base->Release();
     benchmark::DoNotOptimize(updates);
     state.SetItemsProcessed(state.iterations() * 2 * kObjects);
 }
