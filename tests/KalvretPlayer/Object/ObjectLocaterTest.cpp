@@ -130,6 +130,25 @@ TEST(ObjectLocater, SetRotIntrpFrameRestartsTheCountWithoutATargetChange)
     ExpectQuat(loc.qRealRot_, Between(onScreen, to, 0.25f));
 }
 
+TEST(ObjectLocater, SetRotIntrpFrameSeedsSoTheNextUpdateEasesFromTheRotationOnScreen)
+{
+    // Turned with easing off, then easing from that rotation after SetRotIntrpFrame.
+    ObjectLocater loc = Seeded(AboutY(0.5f));
+    loc.SetRotIntrpEnable(false);
+    loc.qRot_ = AboutY(1.0f);
+    loc.UpdateMatrix();
+    loc.SetRotIntrpEnable(true);
+    loc.qRot_ = AboutY(2.0f);
+    loc.SetRotIntrpFrame(2);
+    EXPECT_TRUE(loc.IsInit_);
+    ExpectQuat(loc.qFromRot_, AboutY(1.0f), 0);
+    ExpectQuat(loc.qToRot_, AboutY(2.0f), 0);
+    loc.UpdateMatrix();
+    ExpectQuat(loc.qRealRot_, AboutY(1.5f));
+    loc.UpdateMatrix();
+    ExpectQuat(loc.qRealRot_, AboutY(2.0f));
+}
+
 TEST(ObjectLocater, EasingOffFollowsTheTargetInTheSameUpdate)
 {
     ObjectLocater loc = Seeded(AboutY(0));
