@@ -19,5 +19,7 @@ bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
+// "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
+bool WriteObjectTables(const std::filesystem::path& root);
 
 }  // namespace mkfs

@@ -64,5 +64,6 @@ int main(int argc, char** argv)
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;
+    ok = mkfs::WriteObjectTables(root) && ok;
     return ok ? 0 : 1;
 }

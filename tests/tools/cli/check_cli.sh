@@ -42,5 +42,13 @@ kitarchive|--bogus a|2|unknown option --bogus
 gamepaddef|--help|0|usage: gamepaddef [OUTPUT]
 gamepaddef|--bogus|2|unknown option --bogus
 gamepaddef|a b|2|usage: gamepaddef
+adtwrite|--help|0|usage: adtwrite SOURCE -o OUT.adt
+adtwrite||2|usage: adtwrite
+adtwrite|--bogus|2|unknown option --bogus
+adtwrite|a.txt -o|2|-o needs a file name
+adtwrite|a.txt b.txt -o x|2|one source only
+awdwrite|--help|0|usage: awdwrite SOURCE -o OUT.awd
+awdwrite|a.txt|2|usage: awdwrite
+awdwrite|--bogus a.txt -o x|2|unknown option --bogus
 CASES
 exit $fail

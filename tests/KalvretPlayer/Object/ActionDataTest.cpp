@@ -1,0 +1,289 @@
+// Action tables: a written table read back, one set spread over the eight
+// ground attributes, hostile files refused whole, and the per-stage cache
+// over the system drive.
+#include "AdtWriter.h"
+#include "Object/ActionData.h"
+#include "Object/AttackWaitMgr.h"
+#include "PxCaptureOutput.h"
+#include "PxFileServer.h"
+#include "sound/SoundMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Kalvret::NativeData;
+
+namespace {
+
+AdtSet Steps(const char* sound, uint32_t frame)
+{
+    AdtSet s;
+    s.sounds.push_back({frame, sound});
+    return s;
+}
+
+// idle: one set with an effect on mesh 1 bone 31 and two sounds, one of
+// them unknown; walk: eight sets, a footstep per floor; die: no triggers.
+AdtTable Sample()
+{
+    AdtTable t;
+    AdtAction idle{"idle", 3, true, {}};
+    AdtSet set;
+    set.effects.push_back({5, 40, 1031, "gun_fire"});
+    set.sounds.push_back({2, "SND_E_DMG_SMALL"});
+    set.sounds.push_back({9, "SND_NO_SUCH_SOUND"});
+    idle.sets.push_back(set);
+    AdtAction walk{"walk", 7, false, {}};
+    const char* steps[] = {"SND_E_FS_SAND", "SND_E_FS_SAND", "SND_E_FS_ROCK", "SND_E_FS_METAL",
+                           "SND_E_FS_WOOD", "SND_E_FS_WATER", "SND_E_FS_ROCK", "SND_E_FS_SAND"};
+    for (uint32_t i = 0; i < 8; ++i) walk.sets.push_back(Steps(steps[i], 10 + i));
+    AdtAction die{std::string(127, 'd'), -1, false, {AdtSet{}}};
+    t.actions = {idle, walk, die};
+    return t;
+}
+
+std::vector<PxUint8> Bytes(const std::vector<uint8_t>& b) { return std::vector<PxUint8>(b.begin(), b.end()); }
+
+void PutS32(std::vector<uint8_t>& b, size_t at, int32_t v)
+{
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+}  // namespace
+
+TEST(ActionDataTable, WrittenTableReadsBack)
+{
+    const std::vector<PxUint8> file = Bytes(AdtWriteTable(Sample()));
+    ActionDataTable table;
+    ASSERT_TRUE(table.LoadBytes("kalvret/object/sample.adt", &file));
+    EXPECT_EQ(table.GetFileName(), "kalvret/object/sample.adt");
+    ASSERT_EQ(table.GetActionDataNum(), 3u);
+
+    const ActionData& idle = table.GetActionData(0);
+    EXPECT_TRUE(idle.GetLoop());
+    EXPECT_TRUE(idle.GetNoAttr());
+    EXPECT_EQ(idle.GetXabMotionIdx(), 3);
+    EXPECT_FALSE(idle.GetIsMoveAction());
+    EXPECT_EQ(idle.GetDefalutMoveSpeed(), 0.0f);
+    ASSERT_EQ(idle.GetAttrDataNum(), 8u);
+    for (PxUint32 a = 0; a < 8; ++a) {
+        const AttrData& set = idle.GetAttrData(a);
+        EXPECT_EQ(set.GetAttr(), 0u) << a;
+        ASSERT_EQ(set.GetEffectAttrDataNum(), 1u);
+        const MotionAttr_EffectTrgData& e = set.GetEffectAttrData(0);
+        EXPECT_EQ(e.TrgFrame_, 5u);
+        EXPECT_EQ(e.LifeTime_, 40u);
+        EXPECT_EQ(e.BoneNum_, 1031u);
+        EXPECT_EQ(e.EffectType_, "gun_fire");
+        ASSERT_EQ(set.GetSoundAttrDataNum(), 2u);
+        EXPECT_EQ(set.GetSoundAttrData(0).SoundType_, SoundMgr_StringToID("SND_E_DMG_SMALL"));
+        EXPECT_GE(set.GetSoundAttrData(0).SoundType_, 0);
+        EXPECT_EQ(set.GetSoundAttrData(1).TrgFrame_, 9u);
+        EXPECT_EQ(set.GetSoundAttrData(1).SoundType_, -1);
+    }
+
+    const ActionData& walk = table.GetActionData(1);
+    EXPECT_FALSE(walk.GetLoop());
+    EXPECT_FALSE(walk.GetNoAttr());
+    ASSERT_EQ(walk.GetAttrDataNum(), 8u);
+    EXPECT_EQ(walk.GetAttrData(5).GetAttr(), 5u);
+    EXPECT_EQ(walk.GetAttrData(5).GetSoundAttrData(0).TrgFrame_, 15u);
+    EXPECT_EQ(walk.GetAttrData(5).GetSoundAttrData(0).SoundType_, SoundMgr_StringToID("SND_E_FS_WATER"));
+    EXPECT_EQ(walk.GetAttrData(3).GetSoundAttrData(0).SoundType_, SoundMgr_StringToID("SND_E_FS_METAL"));
+
+    const ActionData& die = table.GetActionData(2);
+    EXPECT_EQ(die.GetXabMotionIdx(), -1);
+    EXPECT_EQ(die.GetAttrDataNum(), 8u);
+    EXPECT_EQ(die.GetAttrData(7).GetEffectAttrDataNum(), 0u);
+}
+
+TEST(ActionDataTable, EmptyTableAndTrailingBytesLoad)
+{
+    std::vector<PxUint8> file = Bytes(AdtWriteTable(AdtTable{}));
+    ActionDataTable table;
+    EXPECT_TRUE(table.LoadBytes("empty.adt", &file));
+    EXPECT_EQ(table.GetActionDataNum(), 0u);
+    file = Bytes(AdtWriteTable(Sample()));
+    file.insert(file.end(), {0xFF, 0xFF, 0xFF});
+    EXPECT_TRUE(table.LoadBytes("tail.adt", &file));
+    EXPECT_EQ(table.GetActionDataNum(), 3u);
+}
+
+TEST(ActionDataTable, MoveSpeedMarksOneActionAndRefusesIdsOutsideTheTable)
+{
+    const std::vector<PxUint8> file = Bytes(AdtWriteTable(Sample()));
+    ActionDataTable table;
+    ASSERT_TRUE(table.LoadBytes("sample.adt", &file));
+    table.SetActionMoveSpeed(1, 0.25f);
+    EXPECT_TRUE(table.GetActionData(1).GetIsMoveAction());
+    EXPECT_EQ(table.GetActionData(1).GetDefalutMoveSpeed(), 0.25f);
+    EXPECT_FALSE(table.GetActionData(0).GetIsMoveAction());
+    PxCaptureOutput capture;
+    table.SetActionMoveSpeed(3, 1.0f);
+    table.SetActionMoveSpeed(-1, 1.0f);
+    EXPECT_NE(capture.Text().find("sample.adt : no action 3 to set a move speed on"), std::string::npos);
+    EXPECT_NE(capture.Text().find("no action -1"), std::string::npos);
+}
+
+TEST(ActionDataTable, HostileFilesAreRefusedWhole)
+{
+    const std::vector<uint8_t> good = AdtWriteTable(Sample());
+    // Offsets in the sample: the count at 0, idle's name length at 4, its set count at 14.
+    const size_t idleSets = 4 + 1 + 4 + 4 + 1;
+    const size_t idleEffects = idleSets + 4;
+    const size_t walkStart = [] {
+        AdtTable one;
+        one.actions.push_back(Sample().actions[0]);
+        return AdtWriteTable(one).size();
+    }();
+    struct Case {
+        const char*              what;
+        std::vector<uint8_t>     bytes;
+    };
+    std::vector<Case> cases;
+    auto patched = [&](const char* what, size_t at, int32_t v) {
+        std::vector<uint8_t> b = good;
+        PutS32(b, at, v);
+        cases.push_back({what, b});
+    };
+    patched("negative action count", 0, -1);
+    patched("action count past the end", 0, 0x7FFFFFFF);
+    patched("one action too many", 0, 4);
+    patched("negative set count", idleSets, -3);
+    patched("no set", idleSets, 0);
+    patched("negative effect count", idleEffects, -1);
+    patched("effect count past the end", idleEffects, 0x10000000);
+    for (int32_t sets : {2, 7}) {
+        std::vector<uint8_t> b = good;
+        PutS32(b, walkStart + 1 + 4 + 4 + 1, sets);   // walk's set count: sets are missing
+        cases.push_back({"missing sets", b});
+    }
+    std::vector<uint8_t> longName = good;
+    longName[4] = 0x80;   // a length of -128 as the game reads it
+    cases.push_back({"signed name length", longName});
+    AdtTable badEffect = Sample();
+    badEffect.actions[0].sets[0].effects[0].name = std::string(200, 'e');
+    cases.push_back({"effect name over 127", AdtWriteTable(badEffect)});
+    for (size_t cut = 1; cut < good.size(); cut += 7) {
+        cases.push_back({"cut short", std::vector<uint8_t>(good.begin(), good.begin() + long(cut))});
+    }
+
+    for (const Case& c : cases) {
+        const std::vector<PxUint8> file = Bytes(c.bytes);
+        const std::vector<PxUint8> okFile = Bytes(good);
+        ActionDataTable table;
+        ASSERT_TRUE(table.LoadBytes("good.adt", &okFile));
+        PxCaptureOutput capture;
+        EXPECT_FALSE(table.LoadBytes("hostile.adt", &file)) << c.what << " " << c.bytes.size();
+        EXPECT_EQ(table.GetActionDataNum(), 0u) << c.what;
+        EXPECT_EQ(table.GetFileName(), "") << c.what;
+        EXPECT_NE(capture.Text().find("hostile.adt : bad action table"), std::string::npos) << c.what;
+    }
+    ActionDataTable table;
+    EXPECT_FALSE(table.LoadBytes("unread.adt", nullptr));
+}
+
+namespace {
+
+// "SYS+" over a temporary directory, host files.
+class ActionDataMngTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/adtXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+        PxFileServerInitLibrary();
+        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (m_dir.string() + "/").c_str(), PXFS_TYPE_STDIO));
+        Write("kalvret/object/m0010_sno_no.adt", AdtWriteTable(Sample()));
+    }
+    void TearDown() override
+    {
+        PxFileServerFinish();
+        std::filesystem::remove_all(m_dir);
+    }
+    void Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::filesystem::create_directories((m_dir / name).parent_path());
+        std::ofstream(m_dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+    }
+    std::filesystem::path m_dir;
+};
+
+}  // namespace
+
+TEST_F(ActionDataMngTest, CacheReadsEachNameOnceAndForgetsOnInit)
+{
+    ActionDataMng mng;
+    ActionDataTable* a = mng.LoadActionDataTable("kalvret/object/m0010_sno_no.adt");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetActionDataNum(), 3u);
+    // Changing the file proves the second request does not read it again.
+    Write("kalvret/object/m0010_sno_no.adt", AdtWriteTable(AdtTable{}));
+    EXPECT_EQ(mng.LoadActionDataTable("kalvret/object/m0010_sno_no.adt"), a);
+    EXPECT_EQ(a->GetActionDataNum(), 3u);
+    // The other name form of the same file is another key, read now.
+    ActionDataTable* b = mng.LoadActionDataTable("../fs/kalvret/object/m0010_sno_no.adt");
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(b->GetActionDataNum(), 0u);
+    EXPECT_EQ(b->GetFileName(), "../fs/kalvret/object/m0010_sno_no.adt");
+    EXPECT_EQ(mng.GetTableNum(), 2u);
+
+    mng.InitMng();
+    EXPECT_EQ(mng.GetTableNum(), 0u);
+    ActionDataTable* c = mng.LoadActionDataTable("kalvret/object/m0010_sno_no.adt");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetActionDataNum(), 0u);   // read again
+}
+
+TEST_F(ActionDataMngTest, UnreadableOrRefusedFilesLeaveTheCacheUnchanged)
+{
+    std::vector<uint8_t> bad = AdtWriteTable(Sample());
+    bad.resize(bad.size() - 3);
+    Write("kalvret/object/cut.adt", bad);
+    ActionDataMng mng;
+    ASSERT_NE(mng.LoadActionDataTable("kalvret/object/m0010_sno_no.adt"), nullptr);
+    PxCaptureOutput capture;
+    for (const char* name : {"kalvret/object/none.adt", "kalvret/object/cut.adt", "../../etc/passwd",
+                             "kalvret/../../x.adt"}) {
+        EXPECT_EQ(mng.LoadActionDataTable(name), nullptr) << name;
+        EXPECT_EQ(mng.GetTableNum(), 1u) << name;
+    }
+}
+
+TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
+{
+    PxFileServerInitLibrary();
+    ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, SHOOTER_SAMPLE_FS "/", PXFS_TYPE_STDIO));
+    ActionDataMng mng;
+    const ActionDataTable* table = mng.LoadActionDataTable("../fs/kalvret/object/m0010_sno_no.adt");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetActionDataNum(), 6u);
+    bool perFloor = false;
+    for (PxUint32 id = 0; id < table->GetActionDataNum(); ++id) {
+        const ActionData& action = table->GetActionData(id);
+        perFloor = perFloor || !action.GetNoAttr();
+        for (PxUint32 attr = 0; attr < kGroundAttrNum; ++attr) {
+            const AttrData& set = action.GetAttrData(attr);
+            for (PxUint32 i = 0; i < set.GetSoundAttrDataNum(); ++i) {
+                EXPECT_GE(set.GetSoundAttrData(i).SoundType_, 0) << id << " " << attr << " " << i;
+            }
+        }
+    }
+    EXPECT_TRUE(perFloor);
+
+    AttackWaitMgr waits;
+    waits.LoadData();
+    EXPECT_EQ(waits.GetEnemyTypeNum(), 4);
+    EXPECT_EQ(waits.GetDifficultyNum(), 20);
+    for (int type = 0; type < 4; ++type) {
+        EXPECT_GT(waits.GetAttackWaitFirst(type, 0), waits.GetAttackWaitFirst(type, 19)) << type;
+        EXPECT_GT(waits.GetAttackWaitSecond(type, 19), 0) << type;
+    }
+    PxFileServerFinish();
+}

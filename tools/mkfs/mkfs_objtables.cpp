@@ -1,0 +1,85 @@
+// The object framework's tables in the sample tree: an action table for the
+// sample soldier kind, "kalvret/object/m0010_sno_no.adt", and the enemy
+// attack-wait table "AttackData/EnemyAttackWait.awd" (4 classes, the 20
+// dynamic-difficulty levels).
+#include "AdtWriter.h"
+#include "AwdWriter.h"
+#include "Mkfs.h"
+
+#include <cstdio>
+
+namespace {
+
+// The soldier's actions, in action-id order. Walking has a footstep per
+// ground attribute; the rest share one trigger set.
+constexpr const char kSoldierActions[] = R"(
+action idle 0 1
+set
+action walk 1 1
+set
+sound 8 SND_E_FS_SAND
+sound 24 SND_E_FS_SAND
+set
+sound 8 SND_E_FS_SAND
+sound 24 SND_E_FS_SAND
+set
+sound 8 SND_E_FS_ROCK
+sound 24 SND_E_FS_ROCK
+set
+sound 8 SND_E_FS_METAL
+sound 24 SND_E_FS_METAL
+set
+sound 8 SND_E_FS_WOOD
+sound 24 SND_E_FS_WOOD
+set
+sound 8 SND_E_FS_WATER
+sound 24 SND_E_FS_WATER
+set
+sound 8 SND_E_FS_ROCK
+sound 24 SND_E_FS_ROCK
+set
+sound 8 SND_E_FS_SAND
+sound 24 SND_E_FS_SAND
+action aim 2 0
+set
+action fire 3 0
+set
+effect 4 12 1031 gun_fire      # mesh 1 (the gun), bone 31
+action damage 4 0
+set
+sound 0 SND_E_DMG_SMALL
+action fall 5 0
+set
+sound 18 SND_E_FALL_01
+)";
+
+}  // namespace
+
+bool mkfs::WriteObjectTables(const std::filesystem::path& root)
+{
+    const AdtParseResult adt = AdtParse(kSoldierActions);
+    if (!adt.ok) {
+        fprintf(stderr, "shooter_mkfs: soldier action table: %s\n", adt.error.c_str());
+        return false;
+    }
+    const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
+    bool ok = WriteFile(root / "kalvret/object/m0010_sno_no.adt", std::string(adtBytes.begin(), adtBytes.end()));
+
+    // Waits shorten as the difficulty rises; both players in play shorten them further.
+    AwdTable awd;
+    awd.levels = 20;
+    const int base[4][2] = {{240, 120}, {180, 90}, {300, 150}, {120, 60}};
+    for (const auto& b : base) {
+        AwdClass c;
+        for (int level = 0; level < awd.levels; ++level) {
+            c.first.push_back(b[0] - level * b[0] / 40);
+            c.second.push_back(b[1] - level * b[1] / 40);
+        }
+        c.adjustFirst = -b[0] / 8;
+        c.adjustSecond = -b[1] / 8;
+        awd.classes.push_back(c);
+    }
+    const std::vector<uint8_t> awdBytes = AwdWriteTable(awd);
+    ok = WriteFile(root / "AttackData/EnemyAttackWait.awd", std::string(awdBytes.begin(), awdBytes.end())) && ok;
+    return ok;
+}
