@@ -8,6 +8,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
+  libfreetype-dev fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -17,5 +17,6 @@ bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
+bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", tables and pages
 
 }  // namespace mkfs
