@@ -63,7 +63,8 @@ sheetGunAdjustment::sheetGunAdjustment()
     context* first = new context(this, vga ? kGunAdjust1Vga : kGunAdjust1, kRows);
     context* second = new context(this, vga ? kGunAdjust2Vga : kGunAdjust2, kRows);
     setContext(new multicontext(this, first, second));
-    USER_EEP_DATA* eep = ConfigMgr_GetUserEepData();
+    const USER_EEP_DATA* eep = ConfigMgr_GetUserEepData();
+    if (!eep) eep = ConfigMgr_DefaultEepData(0);
     for (PxSint32 p = 0; p < PLAYER_MAX; ++p) {
         ToAdjust(eep->p[p].GunAdjust, m_old[p]);
         m_new[p] = m_old[p];
@@ -73,6 +74,7 @@ sheetGunAdjustment::sheetGunAdjustment()
 sheetGunAdjustment::~sheetGunAdjustment()
 {
     USER_EEP_DATA* eep = ConfigMgr_GetUserEepData();
+    if (!eep) return;
     for (PxSint32 p = 0; p < PLAYER_MAX; ++p) FromAdjust(m_new[p], eep->p[p].GunAdjust);
     ConfigMgr_ReqEepDataUpdate();
 }
@@ -102,7 +104,8 @@ void sheetGunAdjustment::adjust(context* column, PxSint32 point)
 void sheetGunAdjustment::defaultSetting(context* column)
 {
     const PxSint32 p = findIndex(column);
-    ToAdjust(ConfigMgr_GetDefaultUserEepData()->p[p].GunAdjust, m_new[p]);
+    const USER_EEP_DATA* defaults = ConfigMgr_GetDefaultUserEepData();
+    ToAdjust((defaults ? defaults : ConfigMgr_DefaultEepData(0))->p[p].GunAdjust, m_new[p]);
 }
 
 void sheetGunAdjustment::cancel(context* column)

@@ -191,12 +191,13 @@ void sheetBackupDataClear::success()
 
 void sheetLTAllCountReset::success()
 {
-    USER_BACKUP_DATA* b = ConfigMgr_GetUserBackupData();
-    for (USER_BACKUP_PL_DATA& p : b->p) {
-        p.m_GunTrigCnt = 0;
-        p.m_GunTrigPressTime = 0;
-        p.m_GunSubweaponBtnCnt = 0;
-        p.m_StartButtonCnt = 0;
+    if (USER_BACKUP_DATA* b = ConfigMgr_GetUserBackupData()) {
+        for (USER_BACKUP_PL_DATA& p : b->p) {
+            p.m_GunTrigCnt = 0;
+            p.m_GunTrigPressTime = 0;
+            p.m_GunSubweaponBtnCnt = 0;
+            p.m_StartButtonCnt = 0;
+        }
     }
     ConfigMgr_ReqBackupDataUpdate();
     complete();

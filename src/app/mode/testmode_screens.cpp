@@ -190,7 +190,9 @@ void sheetOutputTest::update()
 
 sheetGameAssignments::sheetGameAssignments()
 {
+    // Without the configuration manager the screen edits the region's defaults.
     const USER_EEP_DATA* eep = ConfigMgr_GetUserEepData();
+    if (!eep) eep = ConfigMgr_DefaultEepData(0);
     m_difficulty = eep->m_Difficulty;
     m_initLife = PxSint32(eep->m_LifeInitial) - 1;
     m_maxLife = PxSint32(eep->m_LifeMax) - 1;
@@ -216,6 +218,7 @@ sheetGameAssignments::sheetGameAssignments()
 sheetGameAssignments::~sheetGameAssignments()
 {
     USER_EEP_DATA* eep = ConfigMgr_GetUserEepData();
+    if (!eep) return;
     eep->m_Difficulty = PxUint8(m_difficulty);
     eep->m_LifeInitial = PxUint8(m_initLife + 1);
     eep->m_LifeMax = PxUint8(m_maxLife + 1);
