@@ -6,8 +6,9 @@ packages=(
   g++ cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
   libx11-dev libxext-dev libxxf86vm-dev libxtst-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   libgtest-dev libgmock-dev libbenchmark-dev liblua5.4-dev
+  libfreetype-dev fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do

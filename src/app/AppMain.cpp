@@ -33,6 +33,7 @@
 #include "JvsMgr.h"
 #include "PxArcade.h"
 #include "SysMain.h"
+#include "TextMgr.h"
 #include "io/Pad.h"
 #include "mode/damageconfig.h"
 #include "movie/SofdecMgr.h"
@@ -212,6 +213,7 @@ PxBool AppInit()
     FrameRateMgr_Init(&cfg);
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
+    textmgr_RegisterGlobalTask();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.

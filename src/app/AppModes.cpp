@@ -1,4 +1,4 @@
-// Main-mode creators. The attract, game and test modes are not built yet:
+// Main-mode creators. The attract and game modes are not built yet:
 // their rows create an empty mode task, so the mode table and its changes run
 // as they will, and the next mode follows the table.
 #include "AppModes.h"
@@ -6,6 +6,7 @@
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
 #include "PreLoadTask.h"
+#include "mode/testmode.h"
 
 namespace {
 
@@ -25,6 +26,6 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });
     ModeCtrl_SetCreator(MAINMODE_ADVER, NewEmptyMode);
     ModeCtrl_SetCreator(MAINMODE_GAME, NewEmptyMode);
-    ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewEmptyMode);
+    ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
 }

@@ -21,5 +21,6 @@ bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
+bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", tables and pages
 
 }  // namespace mkfs

@@ -61,6 +61,7 @@ int main(int argc, char** argv)
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
     ok = mkfs::WriteShaders(root) && ok;
+    ok = mkfs::WriteFonts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;

@@ -1,0 +1,275 @@
+// Bitmap fonts on small glyph images: the ASCII texture's size and pixels,
+// double-byte, extra and Unicode glyph addresses inside their images, glyphs
+// rendered into atlas cells, colour blending and the glyph quads.
+#include "DvFont.h"
+#include "PxCaptureOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void Put16(std::vector<PxUint8>& v, size_t at, PxUint32 x)
+{
+    v[at] = PxUint8(x);
+    v[at + 1] = PxUint8(x >> 8);
+}
+void Put32(std::vector<PxUint8>& v, size_t at, PxUint32 x)
+{
+    Put16(v, at, x & 0xFFFF);
+    Put16(v, at + 2, x >> 16);
+}
+
+// An ASCII sheet of w x h glyphs in gradation code 2 (one bit a pixel); glyph
+// i's first byte is i so that each glyph is told apart.
+std::vector<PxUint8> AsciiSheet(PxUint16 w, PxUint16 h, bool extended)
+{
+    const size_t count = extended ? 224 : 96, bytes = size_t(w) * h / 8;
+    std::vector<PxUint8> v(32 + count * bytes, 0);
+    Put16(v, 14, extended ? 2 : 0);
+    Put16(v, 16, h);
+    Put16(v, 18, w);
+    Put32(v, 28, 2);
+    for (size_t i = 0; i < count; ++i) v[32 + i * bytes] = PxUint8(i);
+    return v;
+}
+
+// A double-byte image of 16 x 16 glyphs in code 2 (32 bytes each): the
+// non-kanji block of 3 lead bytes and a first kanji block of one glyph.
+std::vector<PxUint8> SjisImage()
+{
+    const size_t b = 32, block1 = 3 * 192 * b;
+    std::vector<PxUint8> v(32 + block1 + b, 0);
+    Put16(v, 16, 16);
+    Put16(v, 18, 16);
+    Put32(v, 20, PxUint32(32 + block1));
+    Put32(v, 24, 0xFFFFFF00u);   // the second kanji block lies far outside
+    Put32(v, 28, 2);
+    v[32] = 0xC0;                // 0x8140: two opaque pixels
+    v[32 + 192 * b] = 0x80;      // 0x8240
+    v[32 + block1] = 0xFF;       // 0x8890
+    return v;
+}
+
+PxUint16 PixelAt(const std::vector<PxUint8>& img, PxUint32 width, PxUint32 x, PxUint32 y)
+{
+    const size_t at = DvFont::kDdsHeaderSize + 2 * (size_t(y) * width + x);
+    return PxUint16(img[at] | img[at + 1] << 8);
+}
+
+}  // namespace
+
+TEST(DvFont, FixedAsciiSheetTextureSizes)
+{
+    for (bool extended : {false, true}) {
+        const auto sheet = AsciiSheet(8, 16, extended);
+        DvFont font({sheet.data(), sheet.size()}, {}, {}, {}, {});
+        EXPECT_TRUE(font.IsAsciiFontData());
+        EXPECT_EQ(font.IsAsciiExtend(), extended);
+        EXPECT_EQ(font.GetAsciiTexSize(), 128);
+        EXPECT_EQ(font.GetAsciiTexHeight(), extended ? 256 : 128);
+        const auto& img = font.GetAsciiImage();
+        ASSERT_EQ(img.size(), 128 + 128u * (extended ? 256 : 128) * 2);
+        EXPECT_EQ(std::memcmp(img.data(), "DDS ", 4), 0);
+        // 'A' (glyph 33, first byte 33 = 0b00100001) at column 1, row 2.
+        EXPECT_EQ(PixelAt(img, 128, 8 + 2, 32), 0xFFFFu);   // opaque white
+        EXPECT_EQ(PixelAt(img, 128, 8 + 0, 32), 0x00FFu);   // transparent white
+        EXPECT_EQ(PixelAt(img, 128, 8 + 7, 32), 0xFFFFu);
+        // The atlas of a font without a double-byte image takes twice the width.
+        EXPECT_EQ(font.GetFontWidth(), 16);
+        EXPECT_EQ(font.GetAreaSize(), 16);
+    }
+}
+
+TEST(DvFont, ImagesTooShortForTheirGlyphsAreRefused)
+{
+    auto sheet = AsciiSheet(8, 16, false);
+    sheet.resize(sheet.size() - 1);
+    DvFont font({sheet.data(), sheet.size()}, {}, {}, {}, {});
+    EXPECT_FALSE(font.IsAsciiFontData());
+    EXPECT_TRUE(font.GetAsciiImage().empty());
+    const std::vector<PxUint8> header(20, 0);
+    EXPECT_FALSE(font.LoadSjis({header.data(), header.size()}));
+    auto unknownGradation = AsciiSheet(8, 16, false);
+    Put32(unknownGradation, 28, 3);
+    EXPECT_FALSE(font.LoadAscii({unknownGradation.data(), unknownGradation.size()}));
+}
+
+TEST(DvFont, DoubleByteCodesMapIntoTheirBlocksInsideTheImage)
+{
+    const auto img = SjisImage();
+    DvFont font({}, {img.data(), img.size()}, {}, {}, {});
+    EXPECT_EQ(font.GetFntAddr(0x8140), img.data() + 32);
+    EXPECT_EQ(font.GetFntAddr(0x8240), img.data() + 32 + 192 * 32);
+    EXPECT_EQ(font.GetFntAddr(0x8890), img.data() + 32 + 3 * 192 * 32);
+    EXPECT_EQ(font.GetFntAddr(0x8891), nullptr);   // past the image's end
+    EXPECT_EQ(font.GetFntAddr(0x9040), nullptr);   // block offset outside the image
+    EXPECT_EQ(font.GetFntAddr(0x4141), nullptr);   // no block, no extra glyphs
+}
+
+TEST(DvFont, ExtraGlyphTableEntriesStayInsideTheirImage)
+{
+    const auto sjis = SjisImage();
+    std::vector<PxUint8> gaiji(16 + 64, 0), table(16 + 16, 0);
+    gaiji[16 + 32] = 0x55;
+    Put32(table, 4, 16);
+    Put32(table, 16, 0xF040);
+    Put32(table, 20, 32);
+    Put32(table, 24, 0xF041);
+    Put32(table, 28, 40);   // 40 + 16 + 32 bytes lie past the image
+    DvFont font({}, {sjis.data(), sjis.size()}, {gaiji.data(), gaiji.size()}, {table.data(), table.size()}, {});
+    EXPECT_EQ(font.GetFntAddr(0xF040), gaiji.data() + 48);
+    EXPECT_EQ(font.GetFntAddr(0xF041), nullptr);
+    std::vector<PxUint8> lying = table;
+    Put32(lying, 4, 4096);   // more entries than the table holds
+    EXPECT_FALSE(font.LoadGaiji({gaiji.data(), gaiji.size()}, {lying.data(), lying.size()}));
+}
+
+TEST(DvFont, UnicodeChainsAreBoundedByTheirTable)
+{
+    // Two index slots; codes 0x3042 (slot 0) and 0x3044 (slot 0, chained),
+    // then the terminator; slot 1 points past the chain's end.
+    std::vector<PxUint8> image(16 + 3 * 32, 0), table(24 + 8 + 3 * 8, 0);
+    Put16(image, 16, 16);
+    Put16(image, 18, 16);
+    Put32(image, 28, 2);
+    image[16 + 32] = 0xAA;
+    Put32(table, 8, 24);
+    Put32(table, 16, 2);
+    Put32(table, 20, 24);
+    Put32(table, 24, 0);
+    Put32(table, 28, 3);
+    Put32(table, 32, 0x3042);
+    Put32(table, 36, 0);
+    Put32(table, 40, 0x3044);
+    Put32(table, 44, 32);
+    DvFont font({}, {}, {}, {}, {});
+    ASSERT_TRUE(font.LoadUnicode({image.data(), image.size()}, {table.data(), table.size()}));
+    EXPECT_EQ(font.GetUFntAddr(0x3042), image.data() + 16);
+    EXPECT_EQ(font.GetUFntAddr(0x3044), image.data() + 48);
+    EXPECT_EQ(font.GetUFntAddr(0x3046), nullptr);
+    EXPECT_EQ(font.GetUFntAddr(0x3045), nullptr);   // slot 1 starts past the table
+    std::vector<PxUint8> big = table;
+    Put32(big, 20, 0x10000);
+    EXPECT_FALSE(font.LoadUnicode({image.data(), image.size()}, {big.data(), big.size()}));
+    EXPECT_EQ(font.GetUFntAddr(0x3042), nullptr);
+    std::vector<PxUint8> noSlots = table;
+    Put32(noSlots, 16, 0);
+    ASSERT_TRUE(font.LoadUnicode({image.data(), image.size()}, {noSlots.data(), noSlots.size()}));
+    EXPECT_EQ(font.GetUFntAddr(0x3042), nullptr);
+}
+
+TEST(DvFont, RegisteredGlyphIsRenderedIntoItsAtlasCell)
+{
+    const auto img = SjisImage();
+    DvFont font({}, {img.data(), img.size()}, {}, {}, {});
+    EXPECT_EQ(font.GetAtlasWidth(), 128);
+    EXPECT_EQ(font.GetAtlasHeight(), 256);
+    font.RegWChar(0x8140);
+    const PxSint32 cell = font.GetFont(0x8140, 0);
+    ASSERT_GE(cell, 0);
+    PxSint32 x, y;
+    DvFont::CellOrigin(cell, 16, &x, &y);
+    const auto& atlas = font.GetAtlasImage();
+    EXPECT_EQ(PixelAt(atlas, 128, PxUint32(x), PxUint32(y)), 0xFFFFu);
+    EXPECT_EQ(PixelAt(atlas, 128, PxUint32(x) + 1, PxUint32(y)), 0xFFFFu);
+    EXPECT_EQ(PixelAt(atlas, 128, PxUint32(x) + 2, PxUint32(y)), 0x00FFu);
+    font.RegWChar(0x4141);   // no glyph: never entered
+    EXPECT_LT(font.GetFont(0x4141, 0), 0);
+    font.RegUChar(0x3000);   // no Unicode tables, and 0x3000 is never entered
+    EXPECT_LT(font.GetFont(0x3000, 1), 0);
+    // One upload a frame while something changed.
+    font.ReLoadFontTexture();
+    font.RefreshFont();
+    font.ReLoadFontTexture();
+    EXPECT_EQ(font.GetAtlasUploads(), 1);
+}
+
+TEST(DvFont, CellOriginsInterleaveRowAndColumnBits)
+{
+    const struct {
+        PxSint32 cell, col, row;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 1, 0}, {3, 1, 1}, {4, 0, 2}, {0x2A, 7, 0}, {0x55, 0, 15}, {127, 7, 15}};
+    for (const auto& c : cases) {
+        PxSint32 x, y;
+        DvFont::CellOrigin(c.cell, 32, &x, &y);
+        EXPECT_EQ(x, c.col * 32) << c.cell;
+        EXPECT_EQ(y, c.row * 32) << c.cell;
+    }
+}
+
+TEST(DvFont, ColourNumbersBlendWithTheCallersColour)
+{
+    EXPECT_EQ(DvFont::BlendColor(0xFFFFFFFFu, 0xFFFFFFFFu), 0xFFFFFFFFu);
+    EXPECT_EQ(DvFont::BlendColor(0x80FF0000u, 0xFFFFFFFFu), 0x7FFF0000u);
+    EXPECT_EQ(DvFont::BlendColor(0xFFFFFFFFu, 0xFF777777u), 0xFF767676u);   // 119 x 256 x 255 >> 16 = 118
+    DvFont font({}, {}, {}, {}, {});
+    font.Color(16);
+    EXPECT_EQ(font.GetColorNo(), 0);
+    font.Color(15);
+    EXPECT_EQ(font.GetColorNo(), 15);
+}
+
+TEST(DvFont, QuadsOfBothSheetsAndTheirBatches)
+{
+    const auto sheet = AsciiSheet(8, 16, false);
+    const auto img = SjisImage();
+    DvFont font({sheet.data(), sheet.size()}, {img.data(), img.size()}, {}, {}, {});
+    font.Color(7);
+    font.RegWChar(0x8140);
+    font.StartDraw();
+    font.AsciiDrawS('A', 10, 20, -1, 0xFFFFFFFFu, 2, 1);
+    font.SjisDrawS(0x8140, 30, 20, -1, 0xFFFFFFFFu, 1, 1);
+    font.AsciiDrawS('B', 50, 20, -1, 0xFFFFFFFFu, 1, 1);
+    font.SjisDrawS(0x8240, 70, 20, -1, 0xFFFFFFFFu, 1, 1);   // never entered: nothing
+    font.AsciiDrawS(' ', 90, 20, -1, 0xFFFFFFFFu, 1, 1);      // below 33: nothing
+    font.EndDraw();
+    const auto& q = font.GetQueued();
+    ASSERT_EQ(q.size(), 3u);
+    EXPECT_EQ(font.GetBatchCount(), 3);   // each change of sheet starts a batch
+    // 'A': u from 8/128, v from 32/128, 16 x 16 on screen at scale (2, 1).
+    EXPECT_EQ(q[0].sheet, DVFONT_DTSF_ASCII);
+    EXPECT_FLOAT_EQ(q[0].v[0].u, 8.0f / 128);
+    EXPECT_FLOAT_EQ(q[0].v[0].v, 32.0f / 128);
+    EXPECT_FLOAT_EQ(q[0].v[3].x, 26);
+    EXPECT_FLOAT_EQ(q[0].v[3].y, 36);
+    EXPECT_FLOAT_EQ(q[0].v[1].x, 10);   // bottom-left second
+    EXPECT_FLOAT_EQ(q[0].v[1].y, 36);
+    EXPECT_EQ(q[0].v[0].col, 0xFFFFFFFFu);
+    EXPECT_EQ(q[1].sheet, DVFONT_DTSF_SJIS1);
+    EXPECT_FLOAT_EQ(q[1].v[3].x - q[1].v[0].x, 16);
+    PxSint32 cx, cy;
+    DvFont::CellOrigin(font.GetFont(0x8140, 0), 16, &cx, &cy);
+    EXPECT_FLOAT_EQ(q[1].v[0].u, PxFloat32(cx) / 128);
+    EXPECT_FLOAT_EQ(q[1].v[3].v, PxFloat32(cy + 16) / 256);
+}
+
+TEST(DvFont, QuarterTurnRotatesAboutItsCentre)
+{
+    const auto sheet = AsciiSheet(8, 16, false);
+    DvFont font({sheet.data(), sheet.size()}, {}, {}, {}, {});
+    font.rottype = 1;
+    font.rotCenterX = 100;
+    font.rotCenterY = 100;
+    font.StartDraw();
+    font.AsciiDrawS('A', 110, 100, 0, 0xFFFFFFFFu, 1, 1);
+    ASSERT_EQ(font.GetQueued().size(), 1u);
+    EXPECT_FLOAT_EQ(font.GetQueued()[0].v[0].x, 100);
+    EXPECT_FLOAT_EQ(font.GetQueued()[0].v[0].y, 110);
+}
+
+TEST(DvFont, ServicePublishesItsFontAsTheTextBoxDefault)
+{
+    EXPECT_EQ(DvFontServiceRefreshFont(), 0);
+    DvFont* f = DvStartFontService({}, {}, {}, {}, {});
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(DvStartFontService({}, {}, {}, {}, {}), f);
+    EXPECT_EQ(DvGetFontService(), f);
+    EXPECT_EQ(VlTextDefaultFont(), f);
+    EXPECT_EQ(DvFontServiceReloadTexture(), 1);
+    DvStopFontService();
+    EXPECT_EQ(DvGetFontService(), nullptr);
+    EXPECT_EQ(VlTextDefaultFont(), nullptr);
+}

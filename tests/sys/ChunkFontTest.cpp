@@ -1,0 +1,161 @@
+// The chunk text window on a font data chunk built here: window metrics per
+// language, entries of the text bank and their vertical offset, and Restore
+// taking the bank and the font's tables with the data copy.
+#include "ChunkFont.h"
+#include "PxChunk.h"
+#include "PxChunkArray.h"
+#include "Resolution.h"
+#include "task/VlTask.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put32(std::vector<PxUint8>& v, size_t at, PxUint32 x)
+{
+    for (int i = 0; i < 4; ++i) v[at + size_t(i)] = PxUint8(x >> (8 * i));
+}
+
+std::vector<PxUint8> Chunk(PxUint32 tag, const std::vector<PxUint8>& data)
+{
+    std::vector<PxUint8> c(16, 0);
+    PxChunk* head = reinterpret_cast<PxChunk*>(c.data());
+    head->SetTag(tag);
+    head->size = PxUint32(data.size());
+    head->headsize = 16;
+    c.insert(c.end(), data.begin(), data.end());
+    return c;
+}
+
+// A text bank of the given UTF-16 entries, each zero-terminated.
+std::vector<PxUint8> Bank(const std::vector<std::u16string>& lines)
+{
+    std::vector<PxUint8> v(20 + 4 * lines.size(), 0);
+    std::memcpy(v.data(), "MBUN", 4);
+    Put32(v, 16, PxUint32(lines.size()));
+    size_t offset = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Put32(v, 20 + 4 * i, PxUint32(offset));
+        for (char16_t u : lines[i]) {
+            v.push_back(PxUint8(u));
+            v.push_back(PxUint8(u >> 8));
+        }
+        v.push_back(0);
+        v.push_back(0);
+        offset += 2 * (lines[i].size() + 1);
+    }
+    return v;
+}
+
+// List 0: a 16 x 16 Unicode glyph image, its code table (one code, 0x3042),
+// and the bank.
+std::vector<PxUint8> FontData(const std::vector<std::u16string>& lines)
+{
+    std::vector<PxUint8> image(16 + 32 + 16, 0), table(24 + 4 + 16, 0);
+    image[16] = 16;
+    image[18] = 16;
+    image[28] = 2;
+    Put32(table, 8, 24);
+    Put32(table, 16, 1);
+    Put32(table, 20, 16);
+    Put32(table, 28, 0x3042);
+    const auto a = Chunk(PX_TAG('U', 'F', 'N', 'T'), image);
+    const auto b = Chunk(PX_TAG('U', 'T', 'B', 'L'), table);
+    const auto c = Chunk(PX_TAG('M', 'B', 'U', 'N'), Bank(lines));
+    PxChunkArray ca;
+    ca.AttachChunk(reinterpret_cast<const PxChunk*>(a.data()), 0);
+    ca.AttachChunk(reinterpret_cast<const PxChunk*>(b.data()), 0);
+    ca.AttachChunk(reinterpret_cast<const PxChunk*>(c.data()), 0);
+    std::vector<PxUint8> out(ca.GetSize());
+    ca.AttachOutAdr(out.data());
+    ca.Out();
+    return out;
+}
+
+class ChunkFont : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResolutionReset();
+        SetResolutionType(10);   // 1024 x 768: cells of 40 pixels
+        m_system = std::make_unique<VlTaskSystem>();
+        m_font = new CFont(new VlTask(m_system.get()));
+    }
+    void TearDown() override
+    {
+        m_system.reset();
+        ResolutionReset();
+    }
+    std::unique_ptr<VlTaskSystem> m_system;
+    CFont* m_font = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ChunkFont, WindowMetricsPerLanguage)
+{
+    EXPECT_EQ(m_font->Clear(), 1);   // no window yet
+    m_font->TextInit(50, 6);
+    VlText* t = m_font->GetText();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetFontSizeW(), 40);
+    EXPECT_EQ(t->GetFontSizeH(), 40);
+    EXPECT_NE(t->GetCell(49, 5), nullptr);
+    EXPECT_EQ(t->GetCell(50, 0), nullptr);
+    t->Print("A");
+    EXPECT_EQ(t->GetCell(0, 0)->mrg_x, 18);   // half the margin of 36
+    EXPECT_EQ(t->GetLine(0)->mrg_y, 36);
+    m_font->SetLanguage(1);
+    m_font->TextInit(50, 6);
+    t = m_font->GetText();
+    EXPECT_EQ(t->GetFontSizeW(), 20);
+    EXPECT_EQ(t->GetFontSizeH(), 40);
+    EXPECT_NE(t->GetCell(99, 0), nullptr);
+    EXPECT_EQ(m_font->Clear(), 0);
+}
+
+TEST_F(ChunkFont, EntriesAndTheHalfLineOffsetOfTwoLineEntries)
+{
+    auto data = FontData({u"\xFEFF" u"AB\nCD", u"\xFEFF" u"A\nB\nC", u"AB\nCD", u"\xFEFF\x3042"});
+    m_font->Setup(reinterpret_cast<PxChunk*>(data.data()));
+    EXPECT_EQ(m_font->GetMaxLine(), 4);
+    EXPECT_EQ(m_font->Print(0), 1);   // no window yet
+    m_font->TextInit(50, 6);
+    struct Case {
+        int id, result;
+        PxFloat32 offset;
+    } cases[] = {{0, 0, 20}, {1, 0, 0}, {2, 0, 0}, {4, 1, 0}, {-1, 1, 0}};
+    for (const Case& c : cases) {
+        m_font->Clear();
+        EXPECT_EQ(m_font->Print(c.id), c.result) << c.id;
+        if (c.result == 0) {
+            EXPECT_FLOAT_EQ(m_font->GetPosYOffset(), c.offset) << c.id;
+        }
+    }
+    // The entry is centred: "AB" of two 18-pixel cells in 1024 pixels.
+    m_font->Clear();
+    m_font->Print(0);
+    EXPECT_EQ(m_font->GetText()->GetLine(0)->ind_x, (1024 - 36) / 2);
+    // A Unicode glyph of the chunk's image is entered into the atlas when drawn.
+    m_font->Clear();
+    ASSERT_EQ(m_font->Print(3), 0);
+    m_font->Draw();
+    EXPECT_GE(m_font->GetFont()->GetFont(0x3042, 1), 0);
+}
+
+TEST_F(ChunkFont, RestoreDropsTheBankAndTheFontsTables)
+{
+    auto data = FontData({u"\xFEFF" u"AB"});
+    m_font->Setup(reinterpret_cast<PxChunk*>(data.data()));
+    m_font->TextInit(10, 2);
+    ASSERT_EQ(m_font->Print(0), 0);
+    m_font->Restore();
+    EXPECT_EQ(m_font->GetMaxLine(), 0);
+    EXPECT_EQ(m_font->Print(0), 1);
+    EXPECT_EQ(m_font->GetFont()->GetUFntAddr(0x3042), nullptr);
+}
