@@ -20,13 +20,14 @@ cd "$bin"
 difficulty() { od -An -tu1 -j $((0x1000 + 13)) -N1 state/eeprom.bin | tr -d ' '; }
 press() { for k in "$@"; do xdotool keydown "$k"; sleep 0.2; xdotool keyup "$k"; sleep 0.3; done; }
 
-# Starts a test-mode run and waits for its main menu; $pid and $log are set.
+# Starts a test-mode run and waits for its main menu (the mode's log line
+# names it, or gives its number in the release configuration); $pid and $log are set.
 start() {
   log="$(mktemp)"
   ./shooter -t >"$log" 2>&1 &
   pid=$!
-  for _ in $(seq 1 600); do grep -q "\[TESTMODE\]" "$log" && break; sleep 0.1; done
-  grep -q "\[TESTMODE\]" "$log" || { tail -20 "$log"; kill $pid; exit 1; }
+  for _ in $(seq 1 600); do grep -q "=== \[\(TESTMODE\|4\)\]" "$log" && break; sleep 0.1; done
+  grep -q "=== \[\(TESTMODE\|4\)\]" "$log" || { tail -20 "$log"; kill $pid; exit 1; }
   sleep 0.5
   xdotool mousemove 10 10
 }

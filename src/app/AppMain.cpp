@@ -33,6 +33,7 @@
 #include "JvsMgr.h"
 #include "PxArcade.h"
 #include "SysMain.h"
+#include "ChunkFont.h"
 #include "TextMgr.h"
 #include "io/Pad.h"
 #include "mode/damageconfig.h"
@@ -214,6 +215,8 @@ PxBool AppInit()
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
     textmgr_RegisterGlobalTask();
+    textmgr_SetPassSelect([](PxSint32 id) { return EnvMgr_SetEnv(id); });
+    CFont_SetPassSelect([](PxSint32 id) { return EnvMgr_SetEnv(id); }, [](PxSint32 id) { return EnvMgr_IsEnableRender(id); });
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.

@@ -1,5 +1,7 @@
 // The chunk text window: data copy, window metrics, entries and upkeep.
 #include "ChunkFont.h"
+#include "DvEnv.h"
+#include "PxMathTypes.h"
 #include "PxChunk.h"
 #include "PxChunkArray.h"
 #include "PxError.h"
@@ -18,6 +20,9 @@ PxFloat32 SpriteScale(PxUint32* width)
     if (width) *width = w;
     return PxFloat32(w) / 1024.0f;
 }
+
+DvEnv* (*s_selectPass)(PxSint32) = nullptr;
+PxBool (*s_passEnabled)(PxSint32) = nullptr;
 
 DvFontBuffer ChunkData(PxChunk* c)
 {
@@ -108,14 +113,24 @@ int CFont::Clear()
     return 0;
 }
 
+void CFont_SetPassSelect(DvEnv* (*selectPass)(PxSint32 id), PxBool (*isEnabled)(PxSint32 id))
+{
+    s_selectPass = selectPass;
+    s_passEnabled = isEnabled;
+}
+
 void CFont::Draw()
 {
-    if (!m_text) return;
-    // Drawn in render pass 32 (while it is enabled) under a translation by
-    // (0, 0, -1.00001) once the render passes are in.
+    if (!m_text || !s_selectPass || !s_passEnabled || !s_passEnabled(CFONT_RENDER_PASS)) return;
+    DvEnv* env = s_selectPass(CFONT_RENDER_PASS);
+    if (!env) return;
+    PxMatrix shift = PX_UNIT_MATRIX;
+    shift.m[14] = -1.00001f;   // translation z
+    env->SetCurrentMatrix(&shift);
     m_text->SetPosition(m_posx, m_posy + m_posyofs, -1.00001f);
     m_text->Registration();
     m_text->Draw();
+    env->SetCurrentMatrix(&PX_UNIT_MATRIX);
 }
 
 void CFont::DrawOut()

@@ -1,6 +1,12 @@
 // Font tables and the text manager.
 // Sections: [font table] [text manager] [facade]
 #include "TextMgr.h"
+#include "DvAttribute.h"
+#include "DvEnv.h"
+#include "DvObjectManager.h"
+#include "DvPrimitive.h"
+#include "DvTexture.h"
+#include "DvTextureSystem.h"
 #include "ModeCtrl.h"
 #include "PxError.h"
 #include "PxFileServer.h"
@@ -25,13 +31,22 @@ struct HeapBlock {
     ~HeapBlock() { std::free(p); }
 };
 
+DvEnv* (*s_selectPass)(PxSint32 id) = nullptr;
+
 }  // namespace
 
 // ---- [font table] -------------------------------------------------------------------------
 
 fontTable::fontTable() : m_TFFile{}, m_AverageSize{0, 0} {}
 
-fontTable::~fontTable() = default;
+fontTable::~fontTable()
+{
+    for (FontPage& page : m_FontImages) {
+        if (!page.surface) continue;
+        if (_dvObjectManagerGetCurrent()) page.surface->Destroy();
+        else delete page.surface;
+    }
+}
 
 PxBool fontTable::LoadGlyphTable(const PxUint8* data, size_t size)
 {
@@ -75,9 +90,19 @@ PxBool fontTable::AddPage(const PxUint8* data, size_t size)
 {
     if (!data || size < kDdsHeaderSize || std::memcmp(data, "DDS ", 4) != 0) return PX_FALSE;
     FontPage page;
-    page.image.assign(data, data + size);
-    // The page becomes a texture surface of the render system once texture
-    // upload is in; until then the image is kept for it.
+    if (_dvTextureSystemGetCurrent()) {
+        // One server step so that the page is uploaded at once; the surface
+        // keeps the texture, the image is not needed after.
+        auto* surface = new DvTextureSurface(data, PxUint32(size));
+        if (surface->CheckError()) {
+            delete surface;
+            return PX_FALSE;
+        }
+        DvTextureSystemServerExecute();
+        page.surface = surface;
+    } else {
+        page.image.assign(data, data + size);   // kept for a texture system to come
+    }
     m_FontImages.push_back(std::move(page));
     return PX_TRUE;
 }
@@ -337,9 +362,37 @@ void textmgr::Draw()
     for (const PRINT& p : m_printList) {
         if (p.t > 0) LayoutPrint(p, m_drawList);
     }
-    // The quads reach render pass 33 (sort group m_sortGroup, blend ratio) as
-    // one textured 2D primitive batch once the immediate primitive API is in.
+    DvEnv* env = s_selectPass ? s_selectPass(TEXTMGR_RENDER_PASS) : nullptr;
+    if (!env) return;
+    const PxUint16 sortGroup = env->GetSortGroup();
+    env->SetSortGroup(PxUint16(m_sortGroup));
+    if (!DvPrimitiveBegin()) {
+        env->SetSortGroup(sortGroup);
+        return;
+    }
+    DvPrimitiveSetBlendMode(ZT_BLEND_MODE_RATIO);
+    for (const TextQuad& q : m_drawList) {
+        if (!q.texture) continue;   // a page without its texture draws nothing
+        ZtTextureVertex v[4] = {};
+        const PxFloat32 xs[4] = {q.x, q.x + q.w, q.x, q.x + q.w}, ys[4] = {q.y, q.y, q.y + q.h, q.y + q.h};
+        const PxFloat32 us[4] = {q.u0, q.u1, q.u0, q.u1}, vs[4] = {q.v0, q.v0, q.v1, q.v1};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = xs[i];
+            v[i].y = ys[i];
+            v[i].z = q.z;
+            v[i].u = us[i];
+            v[i].v = vs[i];
+            v[i].col = q.color;
+        }
+        DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_2D, true);
+        DvPrimitiveSetTextureSurface(q.texture);
+        DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX);
+    }
+    DvPrimitiveEnd();
+    env->SetSortGroup(sortGroup);
 }
+
+void textmgr_SetPassSelect(DvEnv* (*selectPass)(PxSint32 id)) { s_selectPass = selectPass; }
 
 // ---- [facade] -----------------------------------------------------------------------------
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class DvEnv;
 class DvTextureSurface;
 
 // ---- glyph table file: little-endian, read whole ----
@@ -39,7 +40,7 @@ struct SIZE {
 };
 struct FONTRENDERINFO {
     PxFloat32 u0, v0, u1, v1;
-    DvTextureSurface* texture;   // the page's surface; null until the page is uploaded
+    DvTextureSurface* texture;   // the page's surface; null without a texture system
     PxSint32 page;               // the page index the surface belongs to
 };
 struct GLYPHSIZE {
@@ -48,9 +49,11 @@ struct GLYPHSIZE {
 };
 
 // One texture page as read from the data tree: the DDS image kept for upload.
+// With a texture system the page is uploaded at once and only its surface is
+// kept; without one its image is kept.
 struct FontPage {
     std::vector<PxUint8> image;
-    DvTextureSurface* surface = nullptr;
+    DvTextureSurface* surface = nullptr;   // owned
 };
 
 class fontTable {
@@ -92,6 +95,7 @@ private:
 constexpr PxSint32 TEXT_QUEUE_MAX_NUM = 64;
 constexpr PxUint32 TEXTMGR_NO_PRINT = 0xFFFFFFFFu;
 constexpr PxSint32 TEXTMGR_SORT_FAR = 65500, TEXTMGR_SORT_NEAR = 65510;
+constexpr PxSint32 TEXTMGR_RENDER_PASS = 33;
 
 enum TEXTDEPTHLAYER { TXDL_NEAR = 0, TXDL_FAR = 1 };
 
@@ -175,3 +179,7 @@ void textmgr_SetDrawDepthLayer(PxSint32 layer);
 void textmgr_Clear();
 // Registers textmgr_Create with the mode controller's global tasks.
 void textmgr_RegisterGlobalTask();
+// The render-pass manager above this layer registers how a pass is taken:
+// the pass made current and its environment returned (null: none). Without
+// it the text is laid out but not drawn.
+void textmgr_SetPassSelect(DvEnv* (*selectPass)(PxSint32 id));

@@ -141,10 +141,10 @@ TEST_F(ChunkFont, EntriesAndTheHalfLineOffsetOfTwoLineEntries)
     m_font->Clear();
     m_font->Print(0);
     EXPECT_EQ(m_font->GetText()->GetLine(0)->ind_x, (1024 - 36) / 2);
-    // A Unicode glyph of the chunk's image is entered into the atlas when drawn.
+    // A Unicode glyph of the chunk's image is entered into the atlas.
     m_font->Clear();
     ASSERT_EQ(m_font->Print(3), 0);
-    m_font->Draw();
+    m_font->GetText()->Registration();
     EXPECT_GE(m_font->GetFont()->GetFont(0x3042, 1), 0);
 }
 

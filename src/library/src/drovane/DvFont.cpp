@@ -3,7 +3,12 @@
 // glyph quads and the font service.
 // Sections: [formats] [construction] [loading] [textures] [atlas] [quads] [service]
 #include "DvFont.h"
+#include "DvAttribute.h"
 #include "DvNotify.h"
+#include "DvObjectManager.h"
+#include "DvPrimitive.h"
+#include "DvTexture.h"
+#include "DvTextureSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,6 +108,33 @@ constexpr PxUint32 kColourTable[16] = {
 };
 
 constexpr PxUint16 kMaxGlyphSide = 256;   // keeps the atlas within 2048 x 4096
+constexpr PxUint32 kFontTextureFormat = 0x2002;
+
+// A texture surface of a 16-bit luminance-alpha image; null without a
+// texture system or when the upload fails. Background loading is off while
+// it is made, so the texture is there at once.
+DvTextureSurface* MakeSurface(const std::vector<PxUint8>& image, PxUint32 w, PxUint32 h)
+{
+    if (!_dvTextureSystemGetCurrent()) return nullptr;
+    const PxBool background = DvTextureSystemGetLoadBackGroundEnable();
+    DvTextureSystemSetLoadBackGroundEnable(PX_FALSE);
+    auto* s = new DvTextureSurface(w, h, kFontTextureFormat, image.data(), PxUint32(image.size()));
+    DvTextureSystemSetLoadBackGroundEnable(background);
+    if (s->CheckError()) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+// Surfaces go through the object manager's late release when there is one.
+void ReleaseSurface(DvTextureSurface*& s)
+{
+    if (!s) return;
+    if (_dvObjectManagerGetCurrent()) s->Destroy();
+    else delete s;
+    s = nullptr;
+}
 
 }  // namespace
 
@@ -115,9 +147,11 @@ DvFont::DvFont(DvFontBuffer ascii, DvFontBuffer sjis, DvFontBuffer gaiji, DvFont
     Color(0);
 }
 
-// The texture surfaces go with the font once texture upload is in; the images
-// and tables are vectors.
-DvFont::~DvFont() = default;
+DvFont::~DvFont()
+{
+    ReleaseSurface(ascii_dtsf);
+    ReleaseSurface(sjis_dtsf_1);
+}
 
 PxSint32 DvFont::MakeTexture(DvFontBuffer ascii, DvFontBuffer sjis, DvFontBuffer gaiji, DvFontBuffer gaijiTbl,
                              DvFontBuffer propotional)
@@ -296,8 +330,7 @@ PxBool DvFont::MakeAsciiTexture()
             }
         }
     }
-    // The image becomes the ASCII sheet's texture surface (format 0x2002,
-    // background loading off) through the render system's texture upload.
+    ascii_dtsf = MakeSurface(ascii_tex_image, W, H);
     texLoadFlag = true;
     return PX_TRUE;
 }
@@ -307,8 +340,8 @@ PxBool DvFont::MakeSjisTexture()
     if (!sjis_tex_image.empty() || sjis_tex_h == 0 || sjis_tex_v == 0) return PX_FALSE;
     sjis_tex_image.assign(kDdsHeaderSize + size_t(sjis_tex_h) * sjis_tex_v * 2, 0);
     WriteDdsHeader(sjis_tex_image.data(), sjis_tex_h, sjis_tex_v);
-    // The atlas image becomes a texture surface (format 0x2002) through the
-    // render system's texture upload.
+    ReleaseSurface(sjis_dtsf_1);
+    sjis_dtsf_1 = MakeSurface(sjis_tex_image, sjis_tex_h, sjis_tex_v);
     texLoadFlag = true;
     return PX_TRUE;
 }
@@ -408,9 +441,9 @@ void DvFont::RegUChar(PxUint16 code)
 
 void DvFont::ReLoadFontTexture()
 {
-    // The atlas surface is reloaded from the image (one upload a frame at
-    // most) through the render system's texture upload.
-    if (GetChangeFlag() && !sjis_tex_image.empty()) ++m_atlasUploads;
+    if (!GetChangeFlag() || sjis_tex_image.empty()) return;
+    ++m_atlasUploads;
+    if (sjis_dtsf_1) sjis_dtsf_1->Reload(sjis_tex_image.data(), PxUint32(sjis_tex_image.size()));
 }
 
 PxUint8 DvFont::GetAsciiPropotionalWidth(PxUint8 code) const
@@ -492,6 +525,11 @@ PxBool DvFont::CalcSjisTextureVertexRowS(PxUint16 code, PxUint16 attr, PxSint32 
 void DvFont::SetTextureVertex(DvFontQuad& q)
 {
     if (q.sheet != _dtsf_flag) {
+        if (m_batchOpen) DvPrimitiveEnd();
+        // Without a current render environment nothing opens and the quads
+        // are only laid out.
+        m_batchOpen = DvPrimitiveBegin() != 0;
+        if (m_batchOpen) DvPrimitiveSetBlendMode(ZT_BLEND_MODE_RATIO);
         ++m_batches;
         _dtsf_flag = q.sheet;
     }
@@ -505,19 +543,29 @@ void DvFont::SetTextureVertex(DvFontQuad& q)
         default: break;
         }
     }
-    // Each batch reaches the screen as translucent textured 2D units of four
-    // vertices with its sheet's texture once the immediate primitive API is in.
     m_queued.push_back(q);
+    DvTextureSurface* surface = q.sheet == DVFONT_DTSF_ASCII ? ascii_dtsf : sjis_dtsf_1;
+    if (!surface || !m_batchOpen) return;
+    DvPrimitiveSetTextureSurface(surface);
+    DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_2D, true);
+    DvPrimitiveSetTextureVertex(q.v, 4, 4, &PX_UNIT_MATRIX);
 }
 
 void DvFont::StartDraw()
 {
+    if (m_batchOpen) DvPrimitiveEnd();
+    m_batchOpen = false;
     _dtsf_flag = DVFONT_DTSF_NON;
     m_queued.clear();
     m_batches = 0;
 }
 
-void DvFont::EndDraw() { _dtsf_flag = DVFONT_DTSF_NON; }
+void DvFont::EndDraw()
+{
+    if (m_batchOpen) DvPrimitiveEnd();
+    m_batchOpen = false;
+    _dtsf_flag = DVFONT_DTSF_NON;
+}
 
 void DvFont::AsciiDrawS(PxUint8 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx,
                         PxFloat32 sy)

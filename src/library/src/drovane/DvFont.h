@@ -2,7 +2,8 @@
 // sheet becomes one texture at load; double-byte, extra and Unicode glyphs
 // are rendered on demand into the 128 cells of the glyph atlas that the glyph
 // cache (DvFontRegister) hands out. Every glyph is one textured quad.
-// Every image is given with its size; all reads stay inside it.
+// Every image is given with its size; all reads stay inside it. Glyphs go to
+// the current render environment as primitive batches, one per run of a sheet.
 #pragma once
 #include "DvFontRegister.h"
 #include "PxTypes.h"
@@ -150,6 +151,7 @@ private:
     PxUint8 color_no = 0;
     std::vector<DvFontQuad> m_queued;
     PxSint32 m_batches = 0;
+    bool m_batchOpen = false;   // a primitive batch of the current sheet is open
     PxSint32 m_atlasUploads = 0;
 };
 
