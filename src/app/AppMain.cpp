@@ -27,6 +27,7 @@
 #include "task/VlTask.h"
 #include "DvDCpuMeter.h"
 #include "DvRenderTarget.h"
+#include "DvSfdRender.h"
 #include "EnvMgr.h"
 #include "ScreenCapture.h"
 #include "ShaderMgr.h"
@@ -204,6 +205,18 @@ PxBool AppInit()
         SoundMgr_SeEntryPack("se+", "System.cbc", 0);
         SoundMgr_SeEntryPack("se+", "Common.cbc", 1);
     }
+    {
+        // The movie display's planes as scene surfaces; the movie manager's
+        // environment and compose program from the passes and the shader manager.
+        static DvSfdRender sfdRender;
+        PxUint32 w = 0, h = 0;
+        GetResolution(&w, &h);
+        sfdRender.SetDisplaySize(PxFloat32(w), PxFloat32(h));
+        VlSfdSetRender(&sfdRender);
+        static const SofdecMgrHooks sfdHooks = {EnvMgr_GetEnvPtr,
+                                                [](const char* name) { return SetShadersFromFile(name, nullptr); }};
+        SofdecMgr_SetHooks(&sfdHooks);
+    }
     VlSfdSystemSetup(60, 1);
     // The UI player's set-up (zel::system_Init, the game's renderer, input and names) joins here with the UI player.
     FRAMERATE_CONFIG cfg{};
@@ -338,6 +351,8 @@ PxBool AppExit()
     SofdecMgr_DeleteShader();
     JobMgr_Finish();
     VlSfdSystemFinish();
+    VlSfdSetRender(nullptr);
+    SofdecMgr_SetHooks(nullptr);
     if (!AppIsTestModeRun()) {
         DataMgr_Finish();
         SoundMgr_Finish();

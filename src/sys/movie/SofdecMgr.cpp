@@ -3,6 +3,9 @@
 #include "movie/SofdecMgr.h"
 #include "AppServices.h"
 #include "ConfigMgr.h"
+#include "DvEnv.h"
+#include "DvPrimitive.h"
+#include "DvSfdRender.h"
 #include "FrameRateMgr.h"
 #include "ModeCtrl.h"
 #include "PauseMgr.h"
@@ -10,6 +13,7 @@
 #include "PxFile.h"
 #include "Resolution.h"
 #include "SysUtil.h"
+#include "GL/qnGL.h"
 #include "sound/SoundMgr.h"
 
 #include <cstdio>
@@ -28,6 +32,11 @@ namespace {
 
 // ---- module state: each slot's decoder work, reserved for the whole run ----
 alignas(64) PxUint8 g_SofdecWork[SFD_SLOT_NUM][SFD_WORK_SIZE];
+// The compose program, shared by every manager until SofdecMgr_DeleteShader.
+PxUint32 YUV_prog = 0;
+SofdecMgrHooks s_hooks = {nullptr, nullptr};
+
+DvEnv* MovieEnv() { return s_hooks.GetEnv ? s_hooks.GetEnv(SFD_ENV_ID) : nullptr; }
 
 bool ValidSlot(PxSint32 slot) { return slot >= 0 && slot < SFD_SLOT_NUM; }
 
@@ -61,9 +70,21 @@ CSofdecMgr::CSofdecMgr(VlTask* parent) : VlTask(parent), m_MovieData{}, m_dirLoc
 {
     pSofdecMgr = this;
     for (SMovieData& m : m_MovieData) ClearSlot(m);
-    // The compose program "YUVCompose" (the Y plane on the primitive's
-    // texture, Cr and Cb on units 4 and 5) is built here by the shader
-    // manager's SetShadersFromFile once it exists.
+    // The compose program: the Y plane on the primitive's texture, Cr and Cb
+    // on units 4 and 5. Its opacity "Rate" is 1: the program is ours alone,
+    // and an unset uniform would leave the frame fully transparent.
+    SofdecMgr_LoadShader();
+    YUVCompose = DvPrimitiveShader{};
+    YUVCompose._shader_program_no = PxSint32(YUV_prog);
+    YUVCompose._uniform_location_texture = YUV_prog ? glGetUniformLocationARB(YUV_prog, "YTexture") : -1;
+    YUVCompose._num_argi = 2;
+    YUVCompose._uniform_location_argi[0] = YUV_prog ? glGetUniformLocationARB(YUV_prog, "CrTexture") : -1;
+    YUVCompose._uniform_location_argi[1] = YUV_prog ? glGetUniformLocationARB(YUV_prog, "CbTexture") : -1;
+    YUVCompose._uniform_value_argi[0] = 4;
+    YUVCompose._uniform_value_argi[1] = 5;
+    YUVCompose._num_argf = 1;
+    YUVCompose._uniform_location_argf[0] = YUV_prog ? glGetUniformLocationARB(YUV_prog, "Rate") : -1;
+    YUVCompose._uniform_value_argf[0] = 1.0f;
     PxUint32 w = 0, h = 0;
     const PxSint32 ratio = GetSpriteResolution(&w, &h);
     m_ydif = ratio != 1 && w ? (960.0f - PxFloat32(h) * (1360.0f / PxFloat32(w))) / 2.0f : 0.0f;
@@ -130,14 +151,63 @@ void CSofdecMgr::UpdateSlot(SMovieData& m)
     }
 }
 
-// The black backdrop (a 2-D polygon over the display, z -3, 0xFF000000) of a
-// slot standing by with a play request or playing, and the quad m_Vtx of a
-// playing, ready movie through the "YUVCompose" primitive shader (Y plane as
-// the texture, Cr and Cb as stages 0 and 1, sort group 0xFFFF, unit matrix),
-// both in render environment 32, are drawn here by the render system's
-// primitives and the render passes once they exist; so are the "Sofdec
-// DispInfo" lines and the "Sofdec NoDraw" switch of the debug menu.
-void CSofdecMgr::Draw() {}
+// Both slots in render environment 32. The "Sofdec DispInfo" lines and the
+// "Sofdec NoDraw" switch join here with the debug menu.
+void CSofdecMgr::Draw()
+{
+    DvEnv* env = MovieEnv();
+    if (!env) return;
+    DvEnv* previous = DvEnvGet();
+    DvEnvSet(env);
+    for (const SMovieData& m : m_MovieData) DrawSlot(m, env);
+    DvEnvSet(previous);
+}
+
+// A black backdrop over the display while a requested movie gets ready and
+// while it plays; the frame composed from its planes once it is ready.
+void CSofdecMgr::DrawSlot(const SMovieData& m, DvEnv* env) const
+{
+    VlSfdSimple* movie = m.m_SfdData;
+    if (!movie) return;
+    const bool playing = m.m_PlayMode == SFDPLAY_PLAY;
+    if (!playing && !(m.m_PlayMode == SFDPLAY_STANDBY && m.m_PlayRequest)) return;
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    ZtPolygonVertex back[4]{};
+    for (int i = 0; i < 4; ++i) {
+        back[i].x = (i & 1) ? PxFloat32(w) : 0.0f;
+        back[i].y = i >= 2 ? PxFloat32(h) : 0.0f;
+        back[i].z = -3.0f;
+        back[i].col = 0xFF000000u;
+    }
+    DvPrimitiveBegin();
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    DvPrimitiveSetPolygonVertex(back, 4, 4, &PX_UNIT_MATRIX);
+    DvPrimitiveEnd();
+
+    if (!playing || !movie->CheckReady() || YUVCompose._shader_program_no <= 0) return;
+    DvTextureSurface* y = DvSfdSurfaceOf(movie->GetTexture());
+    DvTextureSurface* cr = DvSfdSurfaceOf(movie->GetCrTexture());
+    DvTextureSurface* cb = DvSfdSurfaceOf(movie->GetCbTexture());
+    if (!y || !cr || !cb || !env->PushAttribute()) return;
+    env->SetSortGroup(0xFFFF);
+    ZtTextureVertex quad[4]{};
+    for (int i = 0; i < 4; ++i) {
+        const VlSfdTextureVertex& s = m.m_Vtx[i];
+        quad[i].x = s.x, quad[i].y = s.y, quad[i].z = s.z, quad[i].u = s.u, quad[i].v = s.v, quad[i].col = s.color;
+    }
+    DvPrimitiveBegin();
+    DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_SHADER, false);
+    DvPrimitiveSetTextureSurface(y);
+    DvPrimitiveSetTextureClampMode(ZT_TEXTURE_CLAMP_MODE_UV);
+    DvPrimitiveSetShader(&YUVCompose);
+    DvPrimitiveSetTextureSurfaceMulti(cr, 0);
+    DvPrimitiveSetTextureSurfaceMulti(cb, 1);
+    DvPrimitiveSetTextureMultiNum(2);
+    DvPrimitiveSetTextureVertex(quad, 4, 4, &PX_UNIT_MATRIX);
+    DvPrimitiveEnd();
+    env->PopAttribute();
+}
 
 // ---- [slots] --------------------------------------------------------------------
 
@@ -199,7 +269,7 @@ void CSofdecMgr::Load(PxSint32 slot, const char* name, PxBool loop, PxSint32 typ
     auto* movie = new VlSfdSimple(dir, file);
     movie->RegistMemory(g_SofdecWork[slot], SFD_WORK_SIZE, SFD_WORK_SIZE, 4096, 127);
     movie->AnalyzeDataStart();
-    // Render environment 32 (EnvMgr_GetEnvPtr(32)) is set here once the render passes exist.
+    movie->SetEnv(MovieEnv());
     movie->SetSortGroup(0xFFFF);
     movie->SetPosition(ZtVectorQNGL(0.0f, 0.0f, -1.0f));
     m.m_SfdData = movie;
@@ -328,7 +398,17 @@ PxSint32 SofdecMgr_FindIndexByName(const char* name)
     return -1;
 }
 
-// The compose program is made and deleted by the shader manager's
-// SetShadersFromFile and its release once the shader manager exists.
-void SofdecMgr_LoadShader() {}
-void SofdecMgr_DeleteShader() {}
+void SofdecMgr_SetHooks(const SofdecMgrHooks* hooks) { s_hooks = hooks ? *hooks : SofdecMgrHooks{nullptr, nullptr}; }
+
+void SofdecMgr_LoadShader()
+{
+    if (!YUV_prog && s_hooks.BuildShader) YUV_prog = s_hooks.BuildShader("YUVCompose");
+}
+
+void SofdecMgr_DeleteShader()
+{
+    if (!YUV_prog) return;
+    glUseProgramObjectARB(0);
+    glDeleteObjectARB(GLhandleARB(YUV_prog));
+    YUV_prog = 0;
+}

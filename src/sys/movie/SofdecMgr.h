@@ -6,6 +6,7 @@
 // made is the global instance behind the SofdecMgr_ facade, whose calls do
 // nothing while there is none.
 #pragma once
+#include "DvPrimitiveShader.h"
 #include "sofdec/VlSfdRender.h"
 #include "sofdec/VlSfdWork.h"
 #include "task/VlTask.h"
@@ -25,7 +26,20 @@ enum eSfdType : PxSint32 {
     SFDTYPE_MAX       = 4,
 };
 
+class DvEnv;
+
+// What the manager needs of the render passes and the shader manager, which
+// lie above it: the render environment of an id, and a GL program built from
+// the named shader sources (0 when it cannot be). The application registers
+// them at start-up; without them nothing is drawn.
+struct SofdecMgrHooks {
+    DvEnv* (*GetEnv)(int id);
+    PxUint32 (*BuildShader)(const char* name);
+};
+void SofdecMgr_SetHooks(const SofdecMgrHooks* hooks);   // null: none
+
 constexpr PxSint32 SFD_SLOT_NUM = 2;
+constexpr int      SFD_ENV_ID = 32;
 constexpr PxSint32 SFD_NAME_TBL_NUM = 11;
 constexpr PxUint32 SFD_WORK_SIZE = 0x1400000;   // each slot's decoder work, 20 MiB
 extern const char SfdNameTbl[SFD_NAME_TBL_NUM][64];
@@ -63,6 +77,7 @@ public:
     const char* LocationSuffix() const { return m_dirLocationSuffix; }
     const char* RatioSuffix() const { return m_dirRatioSuffix; }
     PxFloat32 GetYDif() const { return m_ydif; }
+    const DvPrimitiveShader& GetCompose() const { return YUVCompose; }
     // The directory and file a movie name stands for; false when the name
     // would leave the data tree.
     PxBool MakePath(const char* name, char* dir, size_t dirSize, const char** file) const;
@@ -71,10 +86,12 @@ private:
     void UpdateSlot(SMovieData& m);
     void SetQuad(SMovieData& m, PxSint32 type) const;
     void ClearSlot(SMovieData& m);
+    void DrawSlot(const SMovieData& m, DvEnv* env) const;
 
     SMovieData m_MovieData[SFD_SLOT_NUM];
     char       m_dirLocationSuffix[4];   // "us" on USA and EXP boards
     char       m_dirRatioSuffix[8];      // "_vga" on 4:3 screens
+    DvPrimitiveShader YUVCompose;        // the compose program's binding
     PxFloat32  m_ydif;                   // vertical overhang of a 4:3 movie
 };
 
@@ -92,5 +109,5 @@ PxBool    SofdecMgr_IsPlay(PxSint32 slot);
 PxFloat32 SofdecMgr_GetFrame(PxSint32 slot);   // -1 unless IsPlay
 MWPLY     SofdecMgr_GetHandle(PxSint32 slot);  // null unless IsPlay
 PxSint32  SofdecMgr_FindIndexByName(const char* name);
-void      SofdecMgr_LoadShader();
-void      SofdecMgr_DeleteShader();
+void      SofdecMgr_LoadShader();     // the compose program, unless made
+void      SofdecMgr_DeleteShader();   // at exit
