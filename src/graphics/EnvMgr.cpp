@@ -2,6 +2,8 @@
 // Sections: [pass table] [elements] [manager] [rendering] [targets]
 //           [full-screen drawing] [facade]
 #include "EnvMgr.h"
+
+#include "SysRenderPass.h"
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvQnObjectSwitch.h"
@@ -411,10 +413,13 @@ void EnvMgrInit()
 {
     if (!s_surfaces.create) s_surfaces = kTextureSurfaces;
     if (!g_EnvMgr) g_EnvMgr = new CEnvMgr();
+    static const SysRenderPassOps kPassOps = {&EnvMgr_IsEnableRender, &EnvMgr_SetEnv};
+    SysRenderPass_SetOps(&kPassOps);
 }
 
 void EnvMgrExit()
 {
+    SysRenderPass_SetOps(nullptr);
     delete g_EnvMgr;
     g_EnvMgr = nullptr;
 }

@@ -1,0 +1,153 @@
+// A caption from a loaded data bank (crop block, scene block and a real
+// texture container) drawn in the sprite pass and probed by pixel.
+#include "ChunkFileWriter.h"
+#include "CsSceneSupport.h"
+#include "DataMgr.h"
+#include "DataMgrHooks.h"
+#include "DataMgrTextures.h"
+#include "DdsWriter.h"
+#include "DvPrimitiveGLFixture.h"
+#include "DvTextureSystem.h"
+#include "FrameRateMgr.h"
+#include "JobMgr.h"
+#include "Prim/qnPrimitive.h"
+#include "PxFileServer.h"
+#include "PxTimer.h"
+#include "SysRenderPass.h"
+#include "TelopMgr.h"
+#include "harw/PxAdxSystem.h"
+#include "harw/PxClock.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr PxSint32 kBank = 19;
+DvEnv* g_spritePass = nullptr;
+std::vector<int> g_passSet;
+
+PxBool PassEnabled(int id) { return id == TELOP_RENDER_PASS; }
+DvEnv* SetPass(int id)
+{
+    g_passSet.push_back(id);
+    DvEnvSet(g_spritePass);
+    return g_spritePass;
+}
+const SysRenderPassOps kPassOps = {&PassEnabled, &SetPass};
+
+// A texture container of one 16 x 16 opaque white surface.
+chunkfile::Bytes WhiteTexture()
+{
+    dds::Spec spec;
+    spec.format = dds::kARGB8888;
+    spec.width = spec.height = 16;
+    dds::Image img = dds::Write(spec);
+    std::memset(img.bytes.data() + img.levels[0].offset, 0xFF, img.levels[0].bytes);
+    return dds::Ddm({img.bytes});
+}
+
+class TelopGL : public DvPrimitiveGL {
+protected:
+    void SetUp() override
+    {
+        DvPrimitiveGL::SetUp();
+        if (IsSkipped()) return;
+        char tmpl[] = "/tmp/telopglXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        previousClock_ = PxClockSetSource(&clock_);
+        PxTimerInitialize(nullptr);
+        PxTimerSystemInitialize(nullptr);
+        PxFileServerInitLibrary();
+        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+        ASSERT_TRUE(PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX));
+        PxAdxInitParameter param{};
+        param.maxOpenFile = 19;
+        ASSERT_EQ(PxAdxSystemInit(&param, PX_TRUE), PX_TRUE);
+        DataMgr_RegistTextureKinds();
+        JobMgr_Init();
+        DataMgr_Init();
+        FRAMERATE_CONFIG cfg{};
+        cfg.m_bEnableVSync = 1;
+        cfg.m_wUnitVcnt = 1;
+        cfg.m_wMaxVcnt = 1;
+        cfg.m_wVcntMicroSec = 16666;
+        FrameRateMgr_Init(&cfg);
+
+        // A red-tinted sprite at 20..60 x 30..50 over the white texture.
+        const std::vector<uint8_t> csc = PtlwWriteCrops(CsTest::Quadrants());
+        const std::vector<uint8_t> csa = PtlwWriteScene(CsTest::Scene({{20, 30, 40, 20, 0, 0, 0xFF0000FFu}}, 60));
+        const chunkfile::Bytes bank = chunkfile::Pxca(
+            {{chunkfile::Chunk("DCSC", csc), chunkfile::Chunk("DCSA", csa), chunkfile::Chunk("DTEX", WhiteTexture())}});
+        std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+        JobMgr_ReqEntryDataBank(kBank, 0, 0);
+        for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 1000; ++steps) {
+            PxFileServerExecute();
+            PxAdxSystemExecute();
+            DvTextureSystemServerExecute();   // background texture loads
+        }
+        ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
+        ASSERT_EQ(DataMgr_GetKind(kBank, 2), PxUint32(DATA_KIND_DTEX));
+        ASSERT_NE(DataMgr_GetData(kBank, 2), nullptr);
+
+        g_spritePass = env_.get();
+        g_passSet.clear();
+        SysRenderPass_SetOps(&kPassOps);
+        tasks_ = std::make_unique<VlTaskSystem>();
+        new_TelopMgr(new VlTask(tasks_.get()));
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            tasks_.reset();
+            SysRenderPass_SetOps(nullptr);
+            FrameRateMgr_Finish();
+            if (g_pJobMgr) JobMgr_ReqFreeAllDataBank();
+            JobMgr_Finish();
+            DataMgr_Finish();
+            for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
+            DataMgr_SetEngineHooks(nullptr);
+            qnSetPrimitiveTexNum(nullptr, -1);
+            PxAdxSystemFinish();
+            PxFileServerFinish();
+            PxClockSetSource(previousClock_);
+            std::filesystem::remove_all(dir_);
+        }
+        DvPrimitiveGL::TearDown();
+    }
+    void Frame()
+    {
+        clock_.Advance(16666);
+        FrameRateMgr_ExecServer();
+        tasks_->ExecMain();
+        tasks_->ExecDraw();
+        tasks_->ExecCleanUp();
+        Render();
+        system_->NextFrame();
+    }
+
+    std::filesystem::path dir_;
+    PxFakeClock clock_;
+    PxClockSource* previousClock_ = nullptr;
+    std::unique_ptr<VlTaskSystem> tasks_;
+};
+
+TEST_F(TelopGL, ACaptionDrawsItsSpriteInTheSpritePassUntilACrossFadeHidesIt)
+{
+    ASSERT_TRUE(TelopMgr_CreateTelop({1, kBank, 0, 1, 2, 0}));
+    Frame();
+    EXPECT_EQ(g_passSet, std::vector<int>{TELOP_RENDER_PASS});
+    EXPECT_EQ(Pixel(40, 40), kRed);
+    EXPECT_EQ(Pixel(40, 55), kBlack);
+    EXPECT_EQ(Pixel(10, 40), kBlack);
+    TelopMgr_StartCrossFade();
+    Frame();
+    EXPECT_EQ(Pixel(40, 40), kBlack);
+    EXPECT_TRUE(TelopMgr_IsAliveTheID(1));
+}
+
+}  // namespace
