@@ -228,8 +228,6 @@ PxBool AppInit()
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
     textmgr_RegisterGlobalTask();
-    textmgr_SetPassSelect([](PxSint32 id) { return EnvMgr_SetEnv(id); });
-    CFont_SetPassSelect([](PxSint32 id) { return EnvMgr_SetEnv(id); }, [](PxSint32 id) { return EnvMgr_IsEnableRender(id); });
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.

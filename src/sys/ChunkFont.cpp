@@ -1,5 +1,6 @@
 // The chunk text window: data copy, window metrics, entries and upkeep.
 #include "ChunkFont.h"
+#include "SysRenderPass.h"
 #include "DvEnv.h"
 #include "PxMathTypes.h"
 #include "PxChunk.h"
@@ -21,8 +22,6 @@ PxFloat32 SpriteScale(PxUint32* width)
     return PxFloat32(w) / 1024.0f;
 }
 
-DvEnv* (*s_selectPass)(PxSint32) = nullptr;
-PxBool (*s_passEnabled)(PxSint32) = nullptr;
 
 DvFontBuffer ChunkData(PxChunk* c)
 {
@@ -113,16 +112,10 @@ int CFont::Clear()
     return 0;
 }
 
-void CFont_SetPassSelect(DvEnv* (*selectPass)(PxSint32 id), PxBool (*isEnabled)(PxSint32 id))
-{
-    s_selectPass = selectPass;
-    s_passEnabled = isEnabled;
-}
-
 void CFont::Draw()
 {
-    if (!m_text || !s_selectPass || !s_passEnabled || !s_passEnabled(CFONT_RENDER_PASS)) return;
-    DvEnv* env = s_selectPass(CFONT_RENDER_PASS);
+    if (!m_text || !SysRenderPass_IsEnableRender(CFONT_RENDER_PASS)) return;
+    DvEnv* env = SysRenderPass_SetEnv(CFONT_RENDER_PASS);
     if (!env) return;
     PxMatrix shift = PX_UNIT_MATRIX;
     shift.m[14] = -1.00001f;   // translation z

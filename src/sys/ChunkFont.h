@@ -11,10 +11,6 @@
 class DvEnv;
 struct PxChunk;
 
-// The render-pass manager above this layer registers how pass 32 is taken
-// (made current, its environment returned) and whether it is enabled.
-// Without it the window is laid out but not drawn.
-void CFont_SetPassSelect(DvEnv* (*selectPass)(PxSint32 id), PxBool (*isEnabled)(PxSint32 id));
 constexpr PxSint32 CFONT_RENDER_PASS = 32;
 
 class CFont : public VlTask {

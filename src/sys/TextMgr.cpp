@@ -1,6 +1,7 @@
 // Font tables and the text manager.
 // Sections: [font table] [text manager] [facade]
 #include "TextMgr.h"
+#include "SysRenderPass.h"
 #include "DvAttribute.h"
 #include "DvEnv.h"
 #include "DvObjectManager.h"
@@ -31,7 +32,6 @@ struct HeapBlock {
     ~HeapBlock() { std::free(p); }
 };
 
-DvEnv* (*s_selectPass)(PxSint32 id) = nullptr;
 
 }  // namespace
 
@@ -362,7 +362,7 @@ void textmgr::Draw()
     for (const PRINT& p : m_printList) {
         if (p.t > 0) LayoutPrint(p, m_drawList);
     }
-    DvEnv* env = s_selectPass ? s_selectPass(TEXTMGR_RENDER_PASS) : nullptr;
+    DvEnv* env = SysRenderPass_SetEnv(TEXTMGR_RENDER_PASS);
     if (!env) return;
     const PxUint16 sortGroup = env->GetSortGroup();
     env->SetSortGroup(PxUint16(m_sortGroup));
@@ -392,7 +392,6 @@ void textmgr::Draw()
     env->SetSortGroup(sortGroup);
 }
 
-void textmgr_SetPassSelect(DvEnv* (*selectPass)(PxSint32 id)) { s_selectPass = selectPass; }
 
 // ---- [facade] -----------------------------------------------------------------------------
 

@@ -179,7 +179,3 @@ void textmgr_SetDrawDepthLayer(PxSint32 layer);
 void textmgr_Clear();
 // Registers textmgr_Create with the mode controller's global tasks.
 void textmgr_RegisterGlobalTask();
-// The render-pass manager above this layer registers how a pass is taken:
-// the pass made current and its environment returned (null: none). Without
-// it the text is laid out but not drawn.
-void textmgr_SetPassSelect(DvEnv* (*selectPass)(PxSint32 id));

@@ -1,11 +1,16 @@
 // The text manager draws its glyph quads into the pass it is given, textured
 // by the font page and tinted by the print's colour; pixels probed.
 #include "DvPrimitiveGLFixture.h"
+#include "SysRenderPass.h"
 #include "TextMgr.h"
 #include "TfdWriter.h"
 #include "task/VlTask.h"
 
 namespace {
+
+// Every pass is the test's current environment, or none.
+const SysRenderPassOps kCurrentEnv = {[](int) -> PxBool { return PX_TRUE; }, [](int) { return DvEnvGet(); }};
+const SysRenderPassOps kNoEnv = {[](int) -> PxBool { return PX_TRUE; }, [](int) -> DvEnv* { return nullptr; }};
 
 class TextMgrGL : public DvPrimitiveGL {
 protected:
@@ -15,12 +20,12 @@ protected:
         if (IsSkipped()) return;
         m_tasks = std::make_unique<VlTaskSystem>();
         textmgr_Create(new VlTask(m_tasks.get()));
-        textmgr_SetPassSelect([](PxSint32) { return DvEnvGet(); });
+        SysRenderPass_SetOps(&kCurrentEnv);
     }
     void TearDown() override
     {
         if (!IsSkipped()) {
-            textmgr_SetPassSelect(nullptr);
+            SysRenderPass_SetOps(nullptr);
             textmgr_Destroy();
             m_tasks.reset();
         }
@@ -67,7 +72,7 @@ TEST_F(TextMgrGL, GlyphsAreDrawnWithTheirPageAndThePrintsColour)
 TEST_F(TextMgrGL, NothingIsDrawnWithoutAPass)
 {
     pTextMgr->SetFontTable(Font());
-    textmgr_SetPassSelect([](PxSint32) -> DvEnv* { return nullptr; });
+    SysRenderPass_SetOps(&kNoEnv);
     textmgr_Print(10, 10, kDepth, u"A", 0, 1);
     pTextMgr->Draw();
     EXPECT_EQ(pTextMgr->GetDrawList().size(), 1u);   // laid out all the same
