@@ -220,7 +220,7 @@ TEST_F(qnShaderName, ColoursDoNotChangeTheNameButASpecularMapDoes)
 TEST_F(qnShaderName, SetUpFollowsTheDrawFlags)
 {
     StdMaterial m({{0x2, 0}, {0x4, 1}});
-    struct Case { const char* what; QNF_DRAWOBJ flag; Sint32 units; bool base; Sint32 shadow; QNE_BOOL lit, spec; };
+    struct Case { const char* what; QNF_DRAWOBJ flag; Sint32 units; bool base; Sint32 shadow; QNE_BOOL lit, specular; };
     const Case cases[] = {
         {"textures off drops shadow maps too", 0x800 | (2ull << 29), 16, false, 0, QNE_TRUE, QNE_TRUE},
         {"two shadow maps, room for both", 2ull << 29, 16, true, 2, QNE_TRUE, QNE_TRUE},
@@ -236,7 +236,7 @@ TEST_F(qnShaderName, SetUpFollowsTheDrawFlags)
         EXPECT_EQ(p.bBaseMap == QNE_TRUE, c.base) << c.what;
         EXPECT_EQ(p.nShadowMap, c.shadow) << c.what;
         EXPECT_EQ(p.bLighting, c.lit) << c.what;
-        EXPECT_EQ(p.bSpecular, c.spec) << c.what;
+        EXPECT_EQ(p.bSpecular, c.specular) << c.what;
     }
 }
 

@@ -15,30 +15,30 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: ddswrite FORMAT WIDTH HEIGHT LEVELS [cube | volume DEPTH] OUT\n");
         return 2;
     }
-    dds::Spec spec;
-    spec.format = ~0u;
+    dds::Layout layout;
+    layout.format = ~0u;
     for (uint32_t f = 0; f < dds::kFormatCount; ++f) {
-        if (std::strcmp(argv[1], dds::FormatName(f)) == 0) spec.format = f;
+        if (std::strcmp(argv[1], dds::FormatName(f)) == 0) layout.format = f;
     }
-    if (std::strcmp(argv[1], dds::FormatName(dds::kRGB888)) == 0) spec.format = dds::kRGB888;
-    spec.width = uint32_t(std::strtoul(argv[2], nullptr, 10));
-    spec.height = uint32_t(std::strtoul(argv[3], nullptr, 10));
-    spec.levels = uint32_t(std::strtoul(argv[4], nullptr, 10));
+    if (std::strcmp(argv[1], dds::FormatName(dds::kRGB888)) == 0) layout.format = dds::kRGB888;
+    layout.width = uint32_t(std::strtoul(argv[2], nullptr, 10));
+    layout.height = uint32_t(std::strtoul(argv[3], nullptr, 10));
+    layout.levels = uint32_t(std::strtoul(argv[4], nullptr, 10));
     int next = 5;
     if (next < argc - 1 && std::strcmp(argv[next], "cube") == 0) {
-        spec.cube = true;
+        layout.cube = true;
         ++next;
     } else if (next + 1 < argc - 1 && std::strcmp(argv[next], "volume") == 0) {
-        spec.volume = true;
-        spec.depth = uint32_t(std::strtoul(argv[next + 1], nullptr, 10));
+        layout.volume = true;
+        layout.depth = uint32_t(std::strtoul(argv[next + 1], nullptr, 10));
         next += 2;
     }
-    if (spec.format == ~0u || spec.width == 0 || spec.height == 0 || spec.width > 8192 || spec.height > 8192 ||
-        spec.levels > 14 || (spec.volume && (spec.depth == 0 || spec.depth > 256)) || next != argc - 1) {
+    if (layout.format == ~0u || layout.width == 0 || layout.height == 0 || layout.width > 8192 || layout.height > 8192 ||
+        layout.levels > 14 || (layout.volume && (layout.depth == 0 || layout.depth > 256)) || next != argc - 1) {
         std::fprintf(stderr, "ddswrite: bad arguments\n");
         return 2;
     }
-    const dds::Image img = dds::Write(spec);
+    const dds::Image img = dds::Write(layout);
     std::ofstream out(argv[next], std::ios::binary);
     out.write(reinterpret_cast<const char*>(img.bytes.data()), std::streamsize(img.bytes.size()));
     if (!out) {

@@ -92,7 +92,7 @@ uint32_t FormatBits(uint32_t f)
     return f == kRGB888 ? 24 : 0;
 }
 
-Image Write(const Spec& spec)
+Image Write(const Layout& layout)
 {
     Image img;
     Bytes& b = img.bytes;
@@ -100,20 +100,20 @@ Image Write(const Spec& spec)
     std::memcpy(b.data(), "DDS ", 4);
     Put32(b, 4, 124);
     uint32_t flags = 0x1 | 0x2 | 0x4 | 0x1000;
-    if (spec.levels > 1) flags |= 0x20000;
-    if (spec.volume) flags |= 0x800000;
+    if (layout.levels > 1) flags |= 0x20000;
+    if (layout.volume) flags |= 0x800000;
     Put32(b, 8, flags);
-    Put32(b, 12, spec.height);
-    Put32(b, 16, spec.width);
-    Put32(b, 24, spec.volume ? spec.depth : 0);
-    Put32(b, 28, spec.levels);
+    Put32(b, 12, layout.height);
+    Put32(b, 16, layout.width);
+    Put32(b, 24, layout.volume ? layout.depth : 0);
+    Put32(b, 28, layout.levels);
     Put32(b, 76, 32);
-    const uint32_t bits = FormatBits(spec.format);
-    if (Compressed(spec.format)) {
+    const uint32_t bits = FormatBits(layout.format);
+    if (Compressed(layout.format)) {
         Put32(b, 80, 4);
-        std::memcpy(b.data() + 84, FormatName(spec.format), 4);
+        std::memcpy(b.data() + 84, FormatName(layout.format), 4);
     } else {
-        const MaskRow& row = spec.format == kRGB888 ? kRgb888 : kMask[spec.format];
+        const MaskRow& row = layout.format == kRGB888 ? kRgb888 : kMask[layout.format];
         Put32(b, 80, (row.a ? 0x1u : 0u) | (row.g || row.b ? 0x40u : row.r ? 0x20000u : 0x2u));
         Put32(b, 88, row.bits);
         Put32(b, 92, row.r);
@@ -121,28 +121,28 @@ Image Write(const Spec& spec)
         Put32(b, 100, row.b);
         Put32(b, 104, row.a);
     }
-    Put32(b, 108, 0x1000 | (spec.levels > 1 || spec.cube || spec.volume ? 0x8u : 0u) | (spec.levels > 1 ? 0x400000u : 0u));
-    Put32(b, 112, (spec.cube ? 0x200u | 0xFC00u : 0u) | (spec.volume ? 0x200000u : 0u));
+    Put32(b, 108, 0x1000 | (layout.levels > 1 || layout.cube || layout.volume ? 0x8u : 0u) | (layout.levels > 1 ? 0x400000u : 0u));
+    Put32(b, 112, (layout.cube ? 0x200u | 0xFC00u : 0u) | (layout.volume ? 0x200000u : 0u));
 
-    uint32_t s = spec.seed * 2654435761u + 1;
-    const uint32_t faces = spec.cube ? 6 : 1;
+    uint32_t s = layout.seed * 2654435761u + 1;
+    const uint32_t faces = layout.cube ? 6 : 1;
     for (uint32_t face = 0; face < faces; ++face) {
-        for (uint32_t L = 0; L < std::max(1u, spec.levels); ++L) {
-            const uint32_t w = std::max(1u, spec.width >> L), h = std::max(1u, spec.height >> L);
-            const uint32_t d = spec.volume ? std::max(1u, spec.depth >> L) : 1;
+        for (uint32_t L = 0; L < std::max(1u, layout.levels); ++L) {
+            const uint32_t w = std::max(1u, layout.width >> L), h = std::max(1u, layout.height >> L);
+            const uint32_t d = layout.volume ? std::max(1u, layout.depth >> L) : 1;
             // A compressed chain ends above the first level under a 4 x 4 block:
             // the engine steps to the next face there.
-            if (Compressed(spec.format) && (w < 4 || h < 4)) break;
+            if (Compressed(layout.format) && (w < 4 || h < 4)) break;
             LevelRef ref{face, L, w, h, d, b.size(), 0};
             for (uint32_t z = 0; z < d; ++z) {
                 const size_t start = b.size();
-                if (Compressed(spec.format)) {
+                if (Compressed(layout.format)) {
                     const size_t n = size_t(std::max(1u, w / 4)) * std::max(1u, h / 4) * bits * 2;
                     for (size_t i = 0; i < n; ++i) b.push_back(uint8_t(Next(s)));
                 } else if (bits == 24) {
                     for (size_t i = 0; i < size_t(w) * h * 3; ++i) b.push_back(uint8_t(Next(s)));
                 } else {
-                    const MaskRow& row = kMask[spec.format];
+                    const MaskRow& row = kMask[layout.format];
                     for (size_t i = 0; i < size_t(w) * h; ++i) {
                         const uint32_t p = Pixel(row, s);
                         for (uint32_t k = 0; k < bits / 8; ++k) b.push_back(uint8_t(p >> (8 * k)));

@@ -23,7 +23,7 @@ enum Format : uint32_t {
     kRGB888 = 100,   // 24 bits a pixel: written, but the engine refuses it
 };
 
-struct Spec {
+struct Layout {
     uint32_t format = kARGB8888;
     uint32_t width = 4, height = 4, depth = 1;
     uint32_t levels = 1;     // the header's count (flag set when above 1)
@@ -45,7 +45,7 @@ struct Image {
 
 const char* FormatName(uint32_t format);   // "ARGB8888", "DXT1", ...; "?" for others
 uint32_t    FormatBits(uint32_t format);   // per texel: 8/16/32, 24, or 4/8 compressed
-Image       Write(const Spec& spec);
+Image       Write(const Layout& layout);
 
 Bytes Dsck(const Bytes& dds);                              // "DSCK" chunk holding the image
 Bytes Ddm(const std::vector<Bytes>& images);               // "DDM " archive of DSCK chunks

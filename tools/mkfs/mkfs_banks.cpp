@@ -31,12 +31,12 @@ chunkfile::Bytes Pattern(size_t n, uint8_t seed)
 // Two textures of the bank: a DXT1 image with its mip levels and a 4444 one.
 chunkfile::Bytes TextureArchive(int bank)
 {
-    dds::Spec a;
+    dds::Layout a;
     a.format = dds::kDXT1;
     a.width = a.height = 32;
     a.levels = 6;
     a.seed = uint32_t(bank) + 1;
-    dds::Spec b;
+    dds::Layout b;
     b.format = dds::kARGB4444;
     b.width = 16;
     b.height = 8;

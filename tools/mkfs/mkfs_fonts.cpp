@@ -12,7 +12,7 @@ bool WriteFonts(const std::filesystem::path& root)
 {
     struct Font {
         const char* name;
-        TfdRasterSpec spec;
+        TfdRasterLayout layout;
     } fonts[] = {
         {"testmode", {24, 20, 24, 19}},
         {"testmode_vga", {15, 12, 16, 12}},
@@ -22,7 +22,7 @@ bool WriteFonts(const std::filesystem::path& root)
         std::vector<TfdGlyphImage> glyphs;
         TfdFontFiles files;
         std::string error;
-        if (!TfdRasterise(MKFS_FONT_FILE, f.spec, TfdAsciiCodes(), glyphs, &error) ||
+        if (!TfdRasterise(MKFS_FONT_FILE, f.layout, TfdAsciiCodes(), glyphs, &error) ||
             !TfdBuild(f.name, glyphs, 256, 256, files, &error)) {
             std::fprintf(stderr, "mkfs: font %s: %s\n", f.name, error.c_str());
             ok = false;

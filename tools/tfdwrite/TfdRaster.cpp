@@ -12,7 +12,7 @@ std::vector<char16_t> TfdAsciiCodes()
     return codes;
 }
 
-bool TfdRasterise(const std::string& fontFile, const TfdRasterSpec& spec, const std::vector<char16_t>& codes,
+bool TfdRasterise(const std::string& fontFile, const TfdRasterLayout& layout, const std::vector<char16_t>& codes,
                   std::vector<TfdGlyphImage>& out, std::string* error)
 {
     FT_Library lib = nullptr;
@@ -25,25 +25,25 @@ bool TfdRasterise(const std::string& fontFile, const TfdRasterSpec& spec, const 
     };
     if (FT_Init_FreeType(&lib)) return fail("FreeType does not start");
     if (FT_New_Face(lib, fontFile.c_str(), 0, &face)) return fail("cannot open " + fontFile);
-    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(spec.pixelSize))) return fail("no such size");
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(layout.pixelSize))) return fail("no such size");
     out.clear();
     for (char16_t code : codes) {
         TfdGlyphImage g;
         g.code = code;
-        g.width = spec.boxW;
-        g.height = spec.boxH;
-        g.alpha.assign(size_t(spec.boxW * spec.boxH), 0);
+        g.width = layout.boxW;
+        g.height = layout.boxH;
+        g.alpha.assign(size_t(layout.boxW * layout.boxH), 0);
         if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER)) return fail("no glyph for a code");
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         const int advance = int(slot->advance.x >> 6);
-        const int left = (spec.boxW - advance) / 2 + slot->bitmap_left;
-        const int top = spec.baseline - slot->bitmap_top;
+        const int left = (layout.boxW - advance) / 2 + slot->bitmap_left;
+        const int top = layout.baseline - slot->bitmap_top;
         for (unsigned r = 0; r < bm.rows; ++r) {
             for (unsigned c = 0; c < bm.width; ++c) {
                 const int x = left + int(c), y = top + int(r);
-                if (x < 0 || y < 0 || x >= spec.boxW || y >= spec.boxH) continue;
-                g.alpha[size_t(y * spec.boxW + x)] = bm.buffer[r * unsigned(bm.pitch) + c];
+                if (x < 0 || y < 0 || x >= layout.boxW || y >= layout.boxH) continue;
+                g.alpha[size_t(y * layout.boxW + x)] = bm.buffer[r * unsigned(bm.pitch) + c];
             }
         }
         out.push_back(std::move(g));

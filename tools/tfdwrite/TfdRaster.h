@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct TfdRasterSpec {
+struct TfdRasterLayout {
     int pixelSize;   // em height in pixels
     int boxW, boxH;  // every glyph's box: the advance and the line height
     int baseline;    // from the box's top
@@ -15,5 +15,5 @@ struct TfdRasterSpec {
 // The printable ASCII codes 32..126.
 std::vector<char16_t> TfdAsciiCodes();
 
-bool TfdRasterise(const std::string& fontFile, const TfdRasterSpec& spec, const std::vector<char16_t>& codes,
+bool TfdRasterise(const std::string& fontFile, const TfdRasterLayout& layout, const std::vector<char16_t>& codes,
                   std::vector<TfdGlyphImage>& out, std::string* error);

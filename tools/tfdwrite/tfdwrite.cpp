@@ -25,15 +25,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <font.ttf> <name> <out dir> <em px> <box w> <box h> <baseline>\n", argv[0]);
         return 2;
     }
-    const TfdRasterSpec spec = {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])};
-    if (spec.pixelSize <= 0 || spec.boxW <= 0 || spec.boxH <= 0 || spec.boxW > 256 || spec.boxH > 256) {
+    const TfdRasterLayout layout = {std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]), std::atoi(argv[7])};
+    if (layout.pixelSize <= 0 || layout.boxW <= 0 || layout.boxH <= 0 || layout.boxW > 256 || layout.boxH > 256) {
         std::fprintf(stderr, "tfdwrite: sizes must lie in 1..256\n");
         return 2;
     }
     std::vector<TfdGlyphImage> glyphs;
     std::string error;
     TfdFontFiles files;
-    if (!TfdRasterise(argv[1], spec, TfdAsciiCodes(), glyphs, &error) ||
+    if (!TfdRasterise(argv[1], layout, TfdAsciiCodes(), glyphs, &error) ||
         !TfdBuild(argv[2], glyphs, 256, 256, files, &error)) {
         std::fprintf(stderr, "tfdwrite: %s\n", error.c_str());
         return 1;

@@ -18,20 +18,20 @@ std::vector<dds::Bytes> Seeds()
 {
     std::vector<dds::Bytes> seeds;
     for (uint32_t f = 0; f < dds::kFormatCount; ++f) {
-        dds::Spec s;
+        dds::Layout s;
         s.format = f;
         s.width = 16;
         s.height = 8;
         s.levels = 4;
         seeds.push_back(dds::Write(s).bytes);
     }
-    dds::Spec cube;
+    dds::Layout cube;
     cube.format = dds::kDXT5;
     cube.width = cube.height = 8;
     cube.levels = 3;
     cube.cube = true;
     seeds.push_back(dds::Write(cube).bytes);
-    dds::Spec volume;
+    dds::Layout volume;
     volume.format = dds::kRGB565;
     volume.width = 4;
     volume.height = 4;
@@ -44,7 +44,7 @@ std::vector<dds::Bytes> Seeds()
     seeds.push_back(dds::Gbix(seeds[13]));
     seeds.push_back(dds::Dsck(seeds[3]));
     // Found by the fuzzer: sides of 2^30 texels whose level size wrapped in 64 bits.
-    dds::Bytes huge = dds::Write(dds::Spec{}).bytes;
+    dds::Bytes huge = dds::Write(dds::Layout{}).bytes;
     const uint8_t sides[8] = {0, 0, 0, 0x50, 0, 0, 0, 0x40};
     std::copy(sides, sides + 8, huge.begin() + 12);
     seeds.push_back(huge);

@@ -58,15 +58,15 @@ TEST_F(DvDdsTest, EveryFormatAndKindIsReadWithItsLevels)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(dds::FormatName(c.format)) + (c.cube ? " cube" : c.volume ? " volume" : ""));
-        dds::Spec spec;
-        spec.format = c.format;
-        spec.width = 16;
-        spec.height = 8;
-        spec.levels = 5;
-        spec.cube = c.cube;
-        spec.volume = c.volume;
-        spec.depth = 4;
-        const dds::Image img = dds::Write(spec);
+        dds::Layout layout;
+        layout.format = c.format;
+        layout.width = 16;
+        layout.height = 8;
+        layout.levels = 5;
+        layout.cube = c.cube;
+        layout.volume = c.volume;
+        layout.depth = 4;
+        const dds::Image img = dds::Write(layout);
         DvDdsTexInfo info;
         ASSERT_TRUE(DvQnGetDDSInfo(img.bytes.data(), Size(img.bytes), &info));
         EXPECT_EQ(info.texformat, c.texformat);
@@ -104,11 +104,11 @@ TEST_F(DvDdsTest, EveryFormatAndKindIsReadWithItsLevels)
 
 TEST_F(DvDdsTest, SizeOfA256DXT1WithNineLevelsCountsSevenLevels)
 {
-    dds::Spec spec;
-    spec.format = dds::kDXT1;
-    spec.width = spec.height = 256;
-    spec.levels = 9;
-    const dds::Image img = dds::Write(spec);
+    dds::Layout layout;
+    layout.format = dds::kDXT1;
+    layout.width = layout.height = 256;
+    layout.levels = 9;
+    const dds::Image img = dds::Write(layout);
     EXPECT_EQ(DvQnGetDDSSize(img.bytes.data(), Size(img.bytes)), 128u + 32768 + 8192 + 2048 + 512 + 128 + 32 + 8);
     EXPECT_EQ(DvQnGetDDSLevels(img.bytes.data(), Size(img.bytes), nullptr, 0), 7);
 }
@@ -129,11 +129,11 @@ TEST_F(DvDdsTest, RefusedHeadersReportABadFormat)
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        dds::Spec spec;
-        spec.format = c.what[0] == 'u' ? dds::kDXT1 : dds::kARGB8888;
-        spec.cube = c.what[0] == 'f';
-        spec.levels = 3;
-        dds::Image img = dds::Write(spec);
+        dds::Layout layout;
+        layout.format = c.what[0] == 'u' ? dds::kDXT1 : dds::kARGB8888;
+        layout.cube = c.what[0] == 'f';
+        layout.levels = 3;
+        dds::Image img = dds::Write(layout);
         c.edit(img.bytes);
         PxCaptureOutput out;
         DvDdsTexInfo info;
@@ -145,9 +145,9 @@ TEST_F(DvDdsTest, RefusedHeadersReportABadFormat)
 
 TEST_F(DvDdsTest, A24BitImageIsRefused)
 {
-    dds::Spec spec;
-    spec.format = dds::kRGB888;
-    const dds::Image img = dds::Write(spec);
+    dds::Layout layout;
+    layout.format = dds::kRGB888;
+    const dds::Image img = dds::Write(layout);
     PxCaptureOutput out;
     DvDdsTexInfo info;
     EXPECT_FALSE(DvQnGetDDSInfo(img.bytes.data(), Size(img.bytes), &info));
@@ -156,7 +156,7 @@ TEST_F(DvDdsTest, A24BitImageIsRefused)
 
 TEST_F(DvDdsTest, WithoutTheMagicNothingIsReported)
 {
-    dds::Bytes b = dds::Write(dds::Spec{}).bytes;
+    dds::Bytes b = dds::Write(dds::Layout{}).bytes;
     b[2] = 'X';
     PxCaptureOutput out;
     DvDdsTexInfo info;
@@ -167,9 +167,9 @@ TEST_F(DvDdsTest, WithoutTheMagicNothingIsReported)
 
 TEST_F(DvDdsTest, FourCCWithOtherPixelFlagsIsReadThroughTheMasks)
 {
-    dds::Spec spec;
-    spec.format = dds::kARGB8888;
-    dds::Bytes b = dds::Write(spec).bytes;
+    dds::Layout layout;
+    layout.format = dds::kARGB8888;
+    dds::Bytes b = dds::Write(layout).bytes;
     b[80] = 4 | 0x40;
     std::memcpy(b.data() + 84, "DXT1", 4);
     DvDdsTexInfo info;
@@ -179,13 +179,13 @@ TEST_F(DvDdsTest, FourCCWithOtherPixelFlagsIsReadThroughTheMasks)
 
 TEST_F(DvDdsTest, AnImageCutShortIsRefusedAtEveryLength)
 {
-    dds::Spec spec;
-    spec.format = dds::kARGB4444;
-    spec.width = 8;
-    spec.height = 8;
-    spec.levels = 4;
-    spec.cube = true;
-    const dds::Image img = dds::Write(spec);
+    dds::Layout layout;
+    layout.format = dds::kARGB4444;
+    layout.width = 8;
+    layout.height = 8;
+    layout.levels = 4;
+    layout.cube = true;
+    const dds::Image img = dds::Write(layout);
     const PxUint32 need = DvQnGetDDSSize(img.bytes.data(), Size(img.bytes));
     ASSERT_EQ(need, img.bytes.size());
     DvDdsTexInfo info;
@@ -200,7 +200,7 @@ TEST_F(DvDdsTest, AnImageCutShortIsRefusedAtEveryLength)
 
 TEST_F(DvDdsTest, TextureChunksFindTheirImageByTag)
 {
-    const dds::Bytes image = dds::Write(dds::Spec{}).bytes;
+    const dds::Bytes image = dds::Write(dds::Layout{}).bytes;
     const dds::Bytes dsck = dds::Dsck(image);
     const dds::Bytes gbix = dds::Gbix(image);
     PxUint32 size = 0;

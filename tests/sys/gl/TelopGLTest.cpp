@@ -41,10 +41,10 @@ const SysRenderPassOps kPassOps = {&PassEnabled, &SetPass};
 // A texture container of one 16 x 16 opaque white surface.
 chunkfile::Bytes WhiteTexture()
 {
-    dds::Spec spec;
-    spec.format = dds::kARGB8888;
-    spec.width = spec.height = 16;
-    dds::Image img = dds::Write(spec);
+    dds::Layout layout;
+    layout.format = dds::kARGB8888;
+    layout.width = layout.height = 16;
+    dds::Image img = dds::Write(layout);
     std::memset(img.bytes.data() + img.levels[0].offset, 0xFF, img.levels[0].bytes);
     return dds::Ddm({img.bytes});
 }

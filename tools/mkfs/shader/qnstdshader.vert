@@ -281,8 +281,8 @@ void main()
 #endif
     vec3 En = normalize(N);
 #if QNGLD_OPT_LIGHTING
-    vec3 spec;
-    gl_FrontColor = qnVertexLighting(eye.xyz, En, gl_FrontMaterial, spec) * vec4(1.0, 1.0, 1.0, gl_Color.a);
+    vec3 specular;
+    gl_FrontColor = qnVertexLighting(eye.xyz, En, gl_FrontMaterial, specular) * vec4(1.0, 1.0, 1.0, gl_Color.a);
 #if QNGLD_OPT_TWOSIDED_LIGHTING
     vec3 backSpec;
     gl_BackColor = qnVertexLighting(eye.xyz, -En, gl_BackMaterial, backSpec) * vec4(1.0, 1.0, 1.0, gl_Color.a);
@@ -292,10 +292,10 @@ void main()
     // Vertex specular joins the colour before texturing; otherwise it is
     // added after the textures.
 #if QNGLD_PROF_VTX_SPECULAR
-    gl_FrontColor.rgb += spec;
+    gl_FrontColor.rgb += specular;
     vSpecular = vec3(0.0);
 #else
-    vSpecular = spec;
+    vSpecular = specular;
 #endif
 #else
     gl_FrontColor = gl_Color * gl_FrontMaterial.diffuse;

@@ -176,9 +176,9 @@ Sint32 qnSetupShaderProfile(QNS_SHADER_PROFILE* p, const QNS_MATERIALPTR* pMat, 
     if (pMat->fType & QNF_MATTYPE_STDSHADER) {
         const auto* m = static_cast<const QNS_MATERIAL_STDSHADER_DESC*>(pMat->pMaterial);
         const QNS_MATERIAL_STDSHADER_COLOR* c = m->pColor;
-        const bool spec = c && c->SpecularIntensity != 0.0f &&
+        const bool specular = c && c->SpecularIntensity != 0.0f &&
                           (c->Specular.r != 0.0f || c->Specular.g != 0.0f || c->Specular.b != 0.0f);
-        Lighting(p, m->fFlag, flag, spec);
+        Lighting(p, m->fFlag, flag, specular);
         if (!(flag & QNF_DRAWOBJ_NO_TEXTURE)) {
             const Sint32 n = m->nTex < maxUnits ? m->nTex : maxUnits;
             const QNF_TEXTURETYPE mask = qnGetTextureMask(flag);
@@ -203,8 +203,8 @@ Sint32 qnSetupShaderProfile(QNS_SHADER_PROFILE* p, const QNS_MATERIALPTR* pMat, 
     } else if (pMat->fType & QNF_MATTYPE_MATERIAL) {
         const auto* m = static_cast<const QNS_MATERIAL_DESC*>(pMat->pMaterial);
         const QNS_MATERIAL_COLOR* c = m->pColor;
-        const bool spec = c && (c->Specular.r != 0.0f || c->Specular.g != 0.0f || c->Specular.b != 0.0f);
-        Lighting(p, m->fFlag, flag, spec);
+        const bool specular = c && (c->Specular.r != 0.0f || c->Specular.g != 0.0f || c->Specular.b != 0.0f);
+        Lighting(p, m->fFlag, flag, specular);
         if (!(flag & QNF_DRAWOBJ_NO_TEXTURE)) {
             const Sint32 n = m->nTex < maxUnits ? m->nTex : maxUnits;
             const QNF_TEXTURETYPE mask = qnGetTextureMask(flag);

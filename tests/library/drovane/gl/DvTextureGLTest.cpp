@@ -54,9 +54,9 @@ protected:
     }
 };
 
-dds::Spec Spec(uint32_t format, uint32_t w, uint32_t h, uint32_t levels)
+dds::Layout Layout(uint32_t format, uint32_t w, uint32_t h, uint32_t levels)
 {
-    dds::Spec s;
+    dds::Layout s;
     s.format = format;
     s.width = w;
     s.height = h;
@@ -70,22 +70,22 @@ dds::Spec Spec(uint32_t format, uint32_t w, uint32_t h, uint32_t levels)
 TEST_F(DvTextureGLTest, EveryKindUploadsAndEachLevelReadsBack)
 {
     if (!qngGLCaps.EXT_texture_compression_s3tc) GTEST_SKIP() << "no S3TC on this driver";
-    std::vector<dds::Spec> specs;
-    for (uint32_t f = 0; f < dds::kFormatCount; ++f) specs.push_back(Spec(f, 16, 8, 5));
+    std::vector<dds::Layout> layouts;
+    for (uint32_t f = 0; f < dds::kFormatCount; ++f) layouts.push_back(Layout(f, 16, 8, 5));
     for (uint32_t f : {uint32_t(dds::kARGB8888), uint32_t(dds::kL8), uint32_t(dds::kDXT1), uint32_t(dds::kDXT5)}) {
-        dds::Spec cube = Spec(f, 8, 8, 4);
+        dds::Layout cube = Layout(f, 8, 8, 4);
         cube.cube = true;
-        specs.push_back(cube);
+        layouts.push_back(cube);
     }
     for (uint32_t f : {uint32_t(dds::kRGB565), uint32_t(dds::kARGB8888), uint32_t(dds::kA8L8)}) {
-        dds::Spec volume = Spec(f, 8, 4, 3);
+        dds::Layout volume = Layout(f, 8, 4, 3);
         volume.volume = true;
         volume.depth = 4;
-        specs.push_back(volume);
+        layouts.push_back(volume);
     }
-    for (const dds::Spec& spec : specs) {
-        SCOPED_TRACE(std::string(dds::FormatName(spec.format)) + (spec.cube ? " cube" : spec.volume ? " volume" : " 2D"));
-        const dds::Image img = dds::Write(spec);
+    for (const dds::Layout& layout : layouts) {
+        SCOPED_TRACE(std::string(dds::FormatName(layout.format)) + (layout.cube ? " cube" : layout.volume ? " volume" : " 2D"));
+        const dds::Image img = dds::Write(layout);
         DvDdsTexInfo info;
         ASSERT_TRUE(DvQnGetDDSInfo(img.bytes.data(), PxUint32(img.bytes.size()), &info));
         QNS_TEXINFO texinfo{0, 7, 7, 7};
@@ -95,17 +95,17 @@ TEST_F(DvTextureGLTest, EveryKindUploadsAndEachLevelReadsBack)
         EXPECT_EQ(texinfo.GlobalIndex, 0u);
         ASSERT_NE(surface.GetTextureInfo(), nullptr);
         EXPECT_EQ(surface.GetTextureInfo()->TexName, texinfo.TexName);
-        EXPECT_EQ(surface.GetWidth(), spec.width);
-        EXPECT_EQ(surface.GetHeight(), spec.height);
-        EXPECT_EQ(surface.GetDepth(), spec.volume ? spec.depth : 1u);
-        const GLenum bindTarget = spec.cube ? GL_TEXTURE_CUBE_MAP : spec.volume ? GL_TEXTURE_3D : GL_TEXTURE_2D;
+        EXPECT_EQ(surface.GetWidth(), layout.width);
+        EXPECT_EQ(surface.GetHeight(), layout.height);
+        EXPECT_EQ(surface.GetDepth(), layout.volume ? layout.depth : 1u);
+        const GLenum bindTarget = layout.cube ? GL_TEXTURE_CUBE_MAP : layout.volume ? GL_TEXTURE_3D : GL_TEXTURE_2D;
         EXPECT_EQ(surface.GetTarget(), PxUint32(bindTarget));
-        const PxSint32 perFace = PxSint32(img.levels.size()) / (spec.cube ? 6 : 1);
+        const PxSint32 perFace = PxSint32(img.levels.size()) / (layout.cube ? 6 : 1);
         EXPECT_EQ(surface.GetMapNum(), perFace);
         glBindTexture(bindTarget, texinfo.TexName);
         EXPECT_EQ(TexInt(bindTarget, GL_TEXTURE_MAX_LEVEL), perFace - 1);
         for (const dds::LevelRef& l : img.levels) {
-            const GLenum target = spec.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + l.face : bindTarget;
+            const GLenum target = layout.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + l.face : bindTarget;
             EXPECT_EQ(LevelInt(target, GLint(l.level), GL_TEXTURE_WIDTH), GLint(l.width)) << "level " << l.level;
             EXPECT_EQ(LevelInt(target, GLint(l.level), GL_TEXTURE_HEIGHT), GLint(l.height)) << "level " << l.level;
             const std::vector<uint8_t> want(img.bytes.begin() + l.offset, img.bytes.begin() + l.offset + l.bytes);
@@ -118,14 +118,14 @@ TEST_F(DvTextureGLTest, EveryKindUploadsAndEachLevelReadsBack)
 TEST_F(DvTextureGLTest, RefusedImagesLeaveAnEmptyTextureAndNoGLError)
 {
     for (uint32_t f : {uint32_t(dds::kRGB888)}) {
-        const dds::Image img = dds::Write(Spec(f, 8, 8, 1));
+        const dds::Image img = dds::Write(Layout(f, 8, 8, 1));
         QNS_TEXINFO texinfo{};
         DvQnTextureSurface surface;
         EXPECT_TRUE(surface.Setup(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 1, 1));
         glBindTexture(GL_TEXTURE_2D, texinfo.TexName);
         EXPECT_EQ(LevelInt(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 0);
     }
-    dds::Spec volume = Spec(dds::kDXT1, 8, 8, 1);
+    dds::Layout volume = Layout(dds::kDXT1, 8, 8, 1);
     volume.volume = true;
     volume.depth = 2;
     const dds::Image img = dds::Write(volume);
@@ -134,7 +134,7 @@ TEST_F(DvTextureGLTest, RefusedImagesLeaveAnEmptyTextureAndNoGLError)
 
 TEST_F(DvTextureGLTest, ReduceThresholdStartsAtTheFirstLevelThatFits)
 {
-    const dds::Image img = dds::Write(Spec(dds::kARGB8888, 256, 256, 9));
+    const dds::Image img = dds::Write(Layout(dds::kARGB8888, 256, 256, 9));
     DvQnSetTextureReduceThreshold(0x8000);
     GLuint tex = 0;
     glGenTextures(1, &tex);
@@ -152,7 +152,7 @@ TEST_F(DvTextureGLTest, ReduceThresholdStartsAtTheFirstLevelThatFits)
 
 TEST_F(DvTextureGLTest, FiltersAreWrittenOnChangeWithAnisotropyWithinTheDriverMaximum)
 {
-    const dds::Image img = dds::Write(Spec(dds::kARGB8888, 16, 16, 5));
+    const dds::Image img = dds::Write(Layout(dds::kARGB8888, 16, 16, 5));
     QNS_TEXINFO texinfo{};
     DvQnTextureSurface surface;
     DvQnSetTexMapDefaultVolatileTexture(PX_TRUE);   // parameter 0x8DEC only where the driver takes it
@@ -215,8 +215,8 @@ TEST_F(DvTextureGLTest, DummyTextureIsBlackAndBoundOnEveryUnit)
 TEST_F(DvTextureGLTest, ATexturedQuadShowsTheImagesTexels)
 {
     // 2 x 2 texels: each channel all on or off, drawn nearest over the whole target.
-    dds::Spec spec = Spec(dds::kARGB8888, 2, 2, 1);
-    const dds::Image img = dds::Write(spec);
+    dds::Layout layout = Layout(dds::kARGB8888, 2, 2, 1);
+    const dds::Image img = dds::Write(layout);
     QNS_TEXINFO texinfo{};
     DvQnTextureSurface surface;
     ASSERT_TRUE(surface.Setup(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 0, 0));

@@ -51,7 +51,7 @@ protected:
 
     static dds::Bytes Image(uint32_t format, uint32_t size, uint32_t seed)
     {
-        dds::Spec s;
+        dds::Layout s;
         s.format = format;
         s.width = s.height = size;
         s.seed = seed;

@@ -46,7 +46,7 @@ protected:
 
 dds::Bytes Dds(uint32_t format, uint32_t w, uint32_t h, uint32_t levels)
 {
-    dds::Spec s;
+    dds::Layout s;
     s.format = format;
     s.width = w;
     s.height = h;
@@ -71,7 +71,7 @@ TEST_F(QmkQnTextureGLTest, CompressedLevelsUnderABlockAreNotUploadedYetTheCountI
 
 TEST_F(QmkQnTextureGLTest, UncompressedLevelsGoDownToOneTexelEachOnA4ByteBoundary)
 {
-    dds::Spec s;
+    dds::Layout s;
     s.format = dds::kL8;
     s.width = 4;
     s.height = 1;
