@@ -184,6 +184,34 @@ struct FreeIndex {
         }
     }
 
+    // Files free block b like Insert, knowing a listed block s smaller than
+    // it: merged blocks land near where their parts were, so the list from s
+    // often reaches the place in a step or two. The walk takes the lane at
+    // the first lane block it meets. A block that joins the lane needs the
+    // lane block before its place, which only a search along the lane gives.
+    void InsertAfter(_pxHeapBlock* b, _pxHeapBlock* s)
+    {
+        if (OnLane(hdr, b)) {
+            Insert(b);
+            return;
+        }
+        const size_t n = b->size;
+        _pxHeapBlock* x = s;
+        for (_pxHeapBlock* y;; x = y) {
+            if (x == hdr->block_free || OnLane(hdr, x)) {
+                Insert(b, x);
+                return;
+            }
+            y = x->next;
+            if (!y || y->size >= n) break;
+        }
+        _pxHeapBlock* next = x->next;
+        b->prev = x;
+        b->next = next;
+        x->next = b;
+        if (next) next->prev = b;
+    }
+
     // b becomes the head, in front of the old head h, which stays in the lane
     // only when its place says so.
     void PushHead(_pxHeapBlock* b)
@@ -263,7 +291,9 @@ void MergeAndInsert(FreeIndex& index, _pxHeapBlock* b)
 {
     _pxHeapHeader* hdr = index.hdr;
     _pxHeapBlock* succ = b->a_next;
+    _pxHeapBlock* smaller = nullptr;  // a listed block smaller than b will be
     if (succ && succ->flag == PX_HEAP_FLAG_FREE) {
+        smaller = succ->prev;
         index.Unlink(succ);
         Absorb(b, succ);
         hdr->free_count--;
@@ -280,13 +310,15 @@ void MergeAndInsert(FreeIndex& index, _pxHeapBlock* b)
             index.Resize(pred, pred->size);
             return;
         }
+        _pxHeapBlock* const passed = pred->next;  // smaller than the grown pred
         index.Unlink(pred);
         Absorb(pred, b);
-        index.Insert(pred);
+        index.InsertAfter(pred, passed);
         return;
     }
     hdr->free_count++;
-    index.Insert(b);
+    if (smaller) index.InsertAfter(b, smaller);
+    else index.Insert(b);
 }
 
 inline bool IsUsedOrSystem(const _pxHeapBlock* b)
