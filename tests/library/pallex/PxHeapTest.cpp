@@ -238,6 +238,47 @@ TEST_F(PxHeapTest, BestFitTakesTheSmallestBlockThatFitsAndTheNewestAmongEquals)
     EXPECT_EQ(PxHeapWalkProblems(area_.At(0)), "");
 }
 
+// Small areas search along the lane, large ones by size class; both give the
+// same choices, also once an allocation has reached down to the area's first
+// bytes and written them.
+class PxHeapBestFit : public ::testing::TestWithParam<PxUint32> {};
+
+void ExpectWithin(void* q, void* block, size_t size)
+{
+    EXPECT_GE(Addr(q), Addr(block));
+    EXPECT_LT(Addr(q), Addr(block) + size);
+}
+
+TEST_P(PxHeapBestFit, SameClassThenNextClassAfterTheBottomWasTaken)
+{
+    PxCaptureOutput out;
+    static Area area;
+    PxHeap heap(area.At(0), GetParam(), 16);
+    // Free blocks of 3000, 1100 and 1040 between used guards; every payload written.
+    std::vector<void*> p;
+    for (PxUint32 size : {64u, 3000u, 64u, 1100u, 64u, 1040u, 64u}) p.push_back(heap.Alloc(size));
+    for (void* q : p) std::memset(q, 0x5A, PxHeapGetBlockSize(q));
+    heap.Free(p[1]);
+    heap.Free(p[3]);
+    heap.Free(p[5]);
+    // The bottom block, all but a small remainder.
+    const _pxHeapBlock* bottom = Header(area.At(0))->block_top;
+    const size_t most = bottom->size - 3 * kH;
+    void* low = heap.Alloc(most);
+    ASSERT_NE(low, nullptr);
+    EXPECT_LT(Addr(low), Addr(area.At(0)) + kG + 4 * kH);
+    std::memset(low, 0xA5, most);
+
+    ExpectWithin(heap.Alloc(1050), p[3], 1100);  // 1040 sorts first but is too small
+    ExpectWithin(heap.Alloc(2000), p[1], 3000);  // nothing between 1100 and 3000
+    ExpectWithin(heap.Alloc(1000), p[5], 1040);
+    EXPECT_EQ(heap.Alloc(1000), nullptr);
+    EXPECT_EQ(PxHeapWalkProblems(area.At(0)), "");
+    EXPECT_TRUE(heap.CheckConsistency());
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, PxHeapBestFit, ::testing::Values(12u * 1024, 64u * 1024));
+
 TEST_F(PxHeapTest, AllocationThatFitsNowhereIsLoggedAndNull)
 {
     PxHeap heap(area_.At(0), 1024, 16);

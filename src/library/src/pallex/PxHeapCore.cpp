@@ -2,8 +2,9 @@
 // Free blocks sit in a list sorted by ascending size (newest first among
 // equals), so the first fit in it is the best fit; allocations take the top
 // of the chosen block so the remainder keeps its place in the address chain.
-// A skip list threaded through the free blocks finds places in that list in
-// logarithmic time, so neither allocation nor free walks it.
+// Places in that list are found through a table of size classes kept in
+// free memory, or, where there is no room for it, along an express lane
+// threaded through the free blocks; neither allocation nor free walks it.
 // Sections: [helpers] [free index] [areas] [alloc/free] [blocks] [checks] [compaction] [system blocks]
 #include "PxHeapCore.h"
 #include "PxError.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 
 // ---- [helpers] -----------------------------------------------------------------
@@ -114,10 +116,144 @@ inline bool OnLane(const _pxHeapHeader* hdr, const _pxHeapBlock* b)
     return h < (1u << 29);  // the top three bits zero: one place in eight
 }
 
+// Size classes: the first free block of each class in the list, and a bit
+// per class that has one. A search starts at its class's first block (or the
+// next class that has one) instead of at the head, and finds the same block
+// the list gives. Classes: sizes under 16 in steps of 2, then eight per
+// power of two, so a class never mixes sizes more than an eighth apart.
+constexpr int kClasses = 232;
+
+constexpr int SizeClass(size_t size)
+{
+    if (size < 16) return int(size >> 1);
+    const int top = 63 - __builtin_clzll(size);
+    return 8 + (top - 4) * 8 + int((size >> (top - 3)) & 7);
+}
+static_assert(SizeClass(15) == 7 && SizeClass(16) == 8 && SizeClass(0xFFFFFFFFu) == kClasses - 1);
+
+struct ClassTable {
+    PxUint64 has[(kClasses + 63) / 64];
+    PxUint32 first[kClasses];  // offset from the heap header; 0: none
+};
+
+// The table lives in free memory, at the bottom of the payload of the first
+// block in address order, whose header never moves. That block's index_left
+// holds kTableMark while the table is there (no lane link is odd). Heaps
+// too small for it, and heaps whose allocations reach down into it, use the
+// lane; a heap leaves the table for the lane once and for good.
+constexpr PxUint32 kTableMark = 1;
+constexpr size_t kTableMinPayload = 16 * 1024;
+
 struct FreeIndex {
     _pxHeapHeader* hdr;
+    ClassTable* table;
 
-    explicit FreeIndex(_pxHeapHeader* h) : hdr(h) {}
+    explicit FreeIndex(_pxHeapHeader* h)
+        : hdr(h),
+          table(h->block_top->index_left == kTableMark
+                    ? static_cast<ClassTable*>(PayloadOf(h->block_top))
+                    : nullptr)
+    {
+    }
+
+    // Payload bytes above which an allocation from the first block leaves the table intact.
+    uintptr_t TableEnd() const { return Addr(table) + sizeof(ClassTable); }
+
+    // ---- the class table ----
+    void ClassAdd(_pxHeapBlock* b)  // b is listed
+    {
+        const int c = SizeClass(b->size);
+        if (!b->prev || SizeClass(b->prev->size) != c) {
+            table->first[c] = At(b);
+            table->has[c >> 6] |= PxUint64(1) << (c & 63);
+        }
+    }
+    void ClassRemove(_pxHeapBlock* b)  // b is listed still
+    {
+        const int c = SizeClass(b->size);
+        if (table->first[c] != At(b)) return;
+        _pxHeapBlock* n = b->next;
+        if (n && SizeClass(n->size) == c) {
+            table->first[c] = At(n);
+        } else {
+            table->first[c] = 0;
+            table->has[c >> 6] &= ~(PxUint64(1) << (c & 63));
+        }
+    }
+    // The first listed block whose size is at least n.
+    _pxHeapBlock* ClassFind(size_t n) const
+    {
+        int c = SizeClass(n);
+        if (table->first[c]) {  // its first block, or one after it, fits
+            _pxHeapBlock* x = Block(table->first[c]);
+            while (x && x->size < n) x = x->next;
+            return x;
+        }
+        ++c;  // the next class that has a block
+        PxUint64 bits = table->has[c >> 6] & (~PxUint64(0) << (c & 63));
+        for (int w = c >> 6;;) {
+            if (bits) return Block(table->first[w * 64 + __builtin_ctzll(bits)]);
+            if (++w == int(std::size(table->has))) return nullptr;
+            bits = table->has[w];
+        }
+    }
+    _pxHeapBlock* ClassLast() const
+    {
+        for (int w = int(std::size(table->has)) - 1; w >= 0; --w) {
+            if (!table->has[w]) continue;
+            _pxHeapBlock* x = Block(table->first[w * 64 + 63 - __builtin_clzll(table->has[w])]);
+            while (x->next) x = x->next;
+            return x;
+        }
+        return nullptr;
+    }
+    void ClassInsert(_pxHeapBlock* b)
+    {
+        _pxHeapBlock* next = ClassFind(b->size);
+        _pxHeapBlock* prev = next ? next->prev : ClassLast();
+        b->prev = prev;
+        b->next = next;
+        if (prev) prev->next = b;
+        else hdr->block_free = b;
+        if (next) next->prev = b;
+        ClassAdd(b);
+    }
+    void ClassUnlink(_pxHeapBlock* x)
+    {
+        ClassRemove(x);
+        if (x->prev) x->prev->next = x->next;
+        else hdr->block_free = x->next;
+        if (x->next) x->next->prev = x->prev;
+    }
+
+    // Sets up the table over a new heap's only block when it is large enough.
+    static void Start(_pxHeapHeader* hdr)
+    {
+        _pxHeapBlock* first = hdr->block_top;
+        if (first->size < kTableMinPayload) return;
+        first->index_left = kTableMark;
+        FreeIndex index(hdr);
+        std::memset(index.table, 0, sizeof(ClassTable));
+        index.ClassAdd(first);
+    }
+
+    // Leaves the table: the lane is threaded through the list as it stands.
+    void LeaveTable()
+    {
+        hdr->block_top->index_left = 0;
+        table = nullptr;
+        _pxHeapBlock* last = hdr->block_free;
+        if (!last) return;
+        last->alloc_time = 0;
+        for (_pxHeapBlock* x = last->next; x; x = x->next) {
+            if (!OnLane(hdr, x)) continue;
+            last->index_left = At(x);
+            last->from = x->size;
+            x->alloc_time = At(last);
+            last = x;
+        }
+        last->index_left = 0;
+    }
 
     PxUint32 At(const _pxHeapBlock* b) const { return b ? PxUint32(Addr(b) - Addr(hdr)) : 0; }
     _pxHeapBlock* Block(PxUint32 at) const
@@ -143,6 +279,12 @@ struct FreeIndex {
             before = laneBefore = nullptr;
             return x;
         }
+        if (table) {
+            x = ClassFind(n);
+            before = x ? x->prev : ClassLast();
+            laneBefore = nullptr;
+            return x;
+        }
         return FindFrom(x, n, before, laneBefore);
     }
 
@@ -161,6 +303,10 @@ struct FreeIndex {
     // own; the search starts at from (a lane block smaller than b) if given.
     void Insert(_pxHeapBlock* b, _pxHeapBlock* from = nullptr)
     {
+        if (table) {
+            ClassInsert(b);
+            return;
+        }
         _pxHeapBlock* before;
         _pxHeapBlock* laneBefore;
         _pxHeapBlock* next = from ? FindFrom(from, b->size, before, laneBefore)
@@ -182,6 +328,34 @@ struct FreeIndex {
             laneBefore->from = b->size;
             if (after) Block(after)->alloc_time = At(b);
         }
+    }
+
+    // Files free block b like Insert, knowing a listed block s smaller than
+    // it: merged blocks land near where their parts were, so the list from s
+    // often reaches the place in a step or two. The walk takes the lane at
+    // the first lane block it meets. A block that joins the lane needs the
+    // lane block before its place, which only a search along the lane gives.
+    void InsertAfter(_pxHeapBlock* b, _pxHeapBlock* s)
+    {
+        if (table || OnLane(hdr, b)) {
+            Insert(b);
+            return;
+        }
+        const size_t n = b->size;
+        _pxHeapBlock* x = s;
+        for (_pxHeapBlock* y;; x = y) {
+            if (x == hdr->block_free || OnLane(hdr, x)) {
+                Insert(b, x);
+                return;
+            }
+            y = x->next;
+            if (!y || y->size >= n) break;
+        }
+        _pxHeapBlock* next = x->next;
+        b->prev = x;
+        b->next = next;
+        x->next = b;
+        if (next) next->prev = b;
     }
 
     // b becomes the head, in front of the old head h, which stays in the lane
@@ -212,6 +386,10 @@ struct FreeIndex {
     // Takes x out of the list and the lane.
     void Unlink(_pxHeapBlock* x)
     {
+        if (table) {
+            ClassUnlink(x);
+            return;
+        }
         if (x == hdr->block_free) {
             PopHead(x);
             return;
@@ -244,6 +422,15 @@ struct FreeIndex {
     // Free block x, in the list, now has the given size in the same place.
     void Resize(_pxHeapBlock* x, PxUint32 size)
     {
+        if (table) {
+            if (SizeClass(size) != SizeClass(x->size)) {
+                ClassRemove(x);
+                x->size = size;
+                ClassAdd(x);
+            }
+            x->size = size;
+            return;
+        }
         x->size = size;
         if (x != hdr->block_free && OnLane(hdr, x)) LanePrev(x)->from = size;
     }
@@ -263,7 +450,9 @@ void MergeAndInsert(FreeIndex& index, _pxHeapBlock* b)
 {
     _pxHeapHeader* hdr = index.hdr;
     _pxHeapBlock* succ = b->a_next;
+    _pxHeapBlock* smaller = nullptr;  // a listed block smaller than b will be
     if (succ && succ->flag == PX_HEAP_FLAG_FREE) {
+        smaller = succ->prev;
         index.Unlink(succ);
         Absorb(b, succ);
         hdr->free_count--;
@@ -276,17 +465,19 @@ void MergeAndInsert(FreeIndex& index, _pxHeapBlock* b)
         // place, and is the first of its new size as the newest should be.
         const uintptr_t grown = PayloadEnd(b) - Addr(PayloadOf(pred));
         if (!pred->next || grown <= pred->next->size) {
+            index.Resize(pred, PxUint32(grown));
             Absorb(pred, b);
-            index.Resize(pred, pred->size);
             return;
         }
+        _pxHeapBlock* const passed = pred->next;  // smaller than the grown pred
         index.Unlink(pred);
         Absorb(pred, b);
-        index.Insert(pred);
+        index.InsertAfter(pred, passed);
         return;
     }
     hdr->free_count++;
-    index.Insert(b);
+    if (smaller) index.InsertAfter(b, smaller);
+    else index.Insert(b);
 }
 
 inline bool IsUsedOrSystem(const _pxHeapBlock* b)
@@ -354,6 +545,7 @@ PxBool _pxHeapInit(void* area, PxUint32 size, PxUint32 align, PxAddr from)
     first->ref_count = 0;
     first->alloc_time = 0;
     first->index_left = 0;
+    FreeIndex::Start(hdr);
     return PX_TRUE;
 }
 
@@ -423,6 +615,11 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
     const uintptr_t end = PayloadEnd(f);
     const uintptr_t p = RoundDown(end - size, hdr->align);
     const uintptr_t h = p - kH;
+    if (index.table && f == hdr->block_top && (h - Addr(f) <= 2 * kH || h < index.TableEnd())) {
+        // The block would cover the class table: the lane takes over.
+        index.LeaveTable();
+        f = index.Find(size, before, laneBefore);
+    }
     if (h - Addr(f) > 2 * kH) {
         // f keeps the rest; still larger than the block before it, it keeps
         // its place in the list.
