@@ -413,7 +413,8 @@ void EnvMgrInit()
 {
     if (!s_surfaces.create) s_surfaces = kTextureSurfaces;
     if (!g_EnvMgr) g_EnvMgr = new CEnvMgr();
-    static const SysRenderPassOps kPassOps = {&EnvMgr_IsEnableRender, &EnvMgr_SetEnv};
+    static const SysRenderPassOps kPassOps = {&EnvMgr_IsEnableRender, &EnvMgr_SetEnv, &EnvMgr_GetEnvPtr,
+                                             &EnvMgr_InitGameScreenMag};
     SysRenderPass_SetOps(&kPassOps);
 }
 

@@ -2,17 +2,24 @@
 // Sections: [table] [facade] [controller] [select controller]
 #include "ModeCtrl.h"
 #include "AppServices.h"
+#include "CamMgr.h"
 #include "ConfigMgr.h"
+#include "DvCamera.h"
 #include "DvDPrint.h"
+#include "DvEnv.h"
+#include "DvLight.h"
 #include "DvSystem.h"
 #include "FrameRateMgr.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
+#include "PxMath.h"
 #include "PxTimer.h"
+#include "SysRenderPass.h"
 #include "io/Pad.h"
 #include "sound/SoundMgr.h"
 #include "ZtPrint.h"
 
+#include <cmath>
 #include <iterator>
 #include <vector>
 
@@ -163,6 +170,15 @@ CModeCtrl::~CModeCtrl()
 {
     if (ModeCtrl == this) ModeCtrl = nullptr;
     pMode = nullptr;
+    // The 2-D layers' lights leave their passes before they go.
+    for (int n : {31, 32})
+        if (DvEnv* env = SysRenderPass_GetEnvPtr(n)) {
+            env->SetLightAmbient(nullptr);
+            env->SetLight(nullptr, 0);
+        }
+    for (DvLight* l : {m_GamePostMarkAmb, m_GamePostMarkLight0, m_GamePostMarkLight1, m_GamePostMarkLight2,
+                       m_GameSprAmb, m_GameSprLight0, m_GameSprLight1, m_GameSprLight2})
+        if (l) l->Destroy();
 }
 
 void CModeCtrl::Init(INITFUNCTBL_TYPE* table, PxSint32 m)
@@ -215,9 +231,64 @@ void CModeCtrl::CreateGlobalTask()
     }
 }
 
-// The render environments, camera slots and lights of the shared passes join
-// with the render system; the set-up stops at the first that does not exist.
-void CModeCtrl::SetEnv() {}
+namespace {
+// The 2-D layers' cameras: 200 in front of the origin, looking at it.
+PxBool PlaceLayerCamera(int slot)
+{
+    DvCamera* cam = CamMgr_GetCameraPtr(slot);
+    if (!cam) return PX_FALSE;
+    cam->SetPosition(0.0f, 0.0f, 200.0f);
+    cam->SetTarget(0.0f, 0.0f, 0.0f);
+    cam->SetUpVector(0.0f, 1.0f, 0.0f);
+    cam->SetQNFovy(8191);
+    cam->SetRoll(0);
+    return PX_TRUE;
+}
+
+PxVector Unit(PxFloat32 x, PxFloat32 y, PxFloat32 z)
+{
+    const PxFloat32 len = std::sqrt(x * x + y * y + z * z);
+    return PxVector(x / len, y / len, z / len, 1.0f);
+}
+}  // namespace
+
+// Render passes 0-33 see through the camera slots of the same number; the
+// 2-D layers 31 and 32 get their cameras and lights. The set-up stops at
+// the first slot or pass that does not exist.
+void CModeCtrl::SetEnv()
+{
+    for (int n = 0; n <= 33; ++n) CamMgr_SetCam(SysRenderPass_GetEnvPtr(n), n);
+    SysRenderPass_InitGameScreenMag();
+    m_GamePostMarkAmb = m_GamePostMarkLight0 = m_GamePostMarkLight1 = m_GamePostMarkLight2 = nullptr;
+    m_GameSprAmb = m_GameSprLight0 = m_GameSprLight1 = m_GameSprLight2 = nullptr;
+
+    if (!PlaceLayerCamera(31)) return;
+    DvEnv* env = SysRenderPass_GetEnvPtr(31);
+    if (!env) return;
+    const DvColorReal ambient(0.7f, 0.7f, 0.7f, 1.0f);
+    m_GamePostMarkAmb = new DvLight();
+    m_GamePostMarkAmb->SetLightAmbient(&ambient);
+    env->SetLightAmbient(m_GamePostMarkAmb);
+    const DvColorReal grey(0.3f, 0.3f, 0.3f, 1.0f);
+    const PxVector markDir = Unit(0.3f, 0.3f, 0.3f);
+    m_GamePostMarkLight0 = new DvLight();
+    m_GamePostMarkLight0->SetLightParallel(&markDir, &grey);
+    env->SetLight(m_GamePostMarkLight0, 0);
+
+    if (!PlaceLayerCamera(32)) return;
+    env = SysRenderPass_GetEnvPtr(32);
+    if (!env) return;
+    m_GameSprAmb = new DvLight();
+    m_GameSprAmb->SetLightAmbient(&ambient);
+    env->SetLightAmbient(m_GameSprAmb);
+    PxFloat32 s = 0.0f, c = 0.0f;
+    PxMathSinCos(&s, &c, PxAngle(0xD700));
+    const PxVector sprDir = Unit(0.0f, c, -s);
+    const DvColorReal white(1.0f, 1.0f, 1.0f, 1.0f);
+    m_GameSprLight0 = new DvLight();
+    m_GameSprLight0->SetLightParallel(&sprDir, &white);
+    env->SetLight(m_GameSprLight0, 0);
+}
 
 void CModeCtrl::KillModeTask()
 {

@@ -1,6 +1,7 @@
 // Start-up, per-frame glue and the task-tree driver.
 // Sections: [start-up and shutdown] [servers] [task tree] [configuration]
 #include "SysMain.h"
+#include "CamMgr.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "DvDCpuMeter.h"
@@ -59,12 +60,12 @@ void InitVarlo(unsigned long window)
     TkSystemInitEnd();
     FnvMgrInit();
     if (s_hooks.renderPassInit) s_hooks.renderPassInit();
-    // CamMgrInit joins here with the camera slots.
+    CamMgrInit();
 }
 
 void ExitVarlo()
 {
-    // CamMgrExit joins here with the camera slots.
+    CamMgrExit();   // the passes keep pointers to the slots: no pass renders in between
     if (s_hooks.renderPassExit) s_hooks.renderPassExit();
     FnvMgrExit();
     PxAdxSystemFinish();

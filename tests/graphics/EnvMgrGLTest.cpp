@@ -2,10 +2,13 @@
 // the game pass rendered at the game render width and magnified over the
 // display, ping-pong targets, the pass-5 rules and the one-frame requests.
 #include "GL/qnGL.h"
+#include "CamMgr.h"
+#include "ConfigMgr.h"
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvPrimitive.h"
+#include "DvPrimitiveEntry.h"
 #include "DvQmkSortManager.h"
 #include "DvRenderTarget.h"
 #include "DvScreen.h"
@@ -298,4 +301,31 @@ TEST_F(EnvMgrGL, UIOffsetShiftsOnlyTheDisplayRectangleOfPassThirtyThree)
     EXPECT_EQ(sx, 0.0f);
     EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetScreen(nullptr);
     EXPECT_FALSE(EnvMgr_SetUIEnvOffset(1, 1));
+}
+
+TEST_F(EnvMgrGL, TheCameraSlotsTwoDLayersStretchSpritePixelsOverTheDisplay)
+{
+    ConfigMgr_Init(800, 480);   // the 5:3 class: sprites are 1360 x 768 over the 640 x 480 display
+    CamMgrInit();
+    ASSERT_TRUE(CamMgr_SetCam(EnvMgr_GetEnvPtr(ENV_ID_OVERLAY), ENV_ID_OVERLAY));
+    // A cross of two 32-pixel lines at sprite (682, 388): display (320.9, 242.5).
+    EnvMgr_SetEnv(ENV_ID_OVERLAY);
+    const ZtVectorQNGL cross[4] = {{666, 388, -1}, {698, 388, -1}, {682, 372, -1}, {682, 404, -1}};
+    ASSERT_TRUE(DvLine2DDrawList(cross, 4, 2, false));
+    EnvMgr_RenderEnv(ENV_ID_OVERLAY);
+    const Rgba white = {255, 255, 255, 255};
+    int row = 0, column = 0;
+    for (int x = 290; x < 350; ++x) row += Pixel(x, 242) == white;
+    for (int y = 220; y < 265; ++y) column += Pixel(320, y) == white;
+    // 32 sprite pixels are 15 display pixels across and 20 down.
+    EXPECT_GE(row, 14);
+    EXPECT_LE(row, 17);
+    EXPECT_GE(column, 19);
+    EXPECT_LE(column, 22);
+    EXPECT_EQ(Pixel(313, 242), white);
+    EXPECT_NE(Pixel(310, 242), white);
+    EXPECT_NE(Pixel(331, 242), white);   // unstretched, the line would reach x = 337
+    EXPECT_NE(Pixel(200, 100), white);
+    CamMgrExit();
+    ConfigMgr_Finish();
 }

@@ -13,12 +13,13 @@
 #   screen         the window taken with XSHOT into PICTURE while the start-up
 #                  text shows (debug: the mode-select menu; release: the
 #                  preload text), and its rows of text pixels checked
+#   testmode-screen the same of a test-mode run (-t): its main menu
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
 # The picture needs a screen of its own: other program tests may have their
 # windows, of the same name, on a shared display.
-if [ "$case" = screen ] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
+if [[ "$case" == *screen ]] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
   RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
 fi
 work="$(mktemp -d)"
@@ -39,9 +40,14 @@ case "$case" in
   fifo-settings)
     mkfifo "$work/bin/state/settings.txt"
     args=() ;;   # the switch bank chooses the resolution
+  testmode-screen)
+    args+=(-t) ;;
 esac
 
-if [ "$config" = "release" ] && [ "$case" = screen ]; then
+if [ "$case" = testmode-screen ]; then
+  want=("=== \[\(TESTMODE\|4\)\]")   # the debug configuration names the mode, release numbers it
+  loaded="${want[0]}"
+elif [ "$config" = "release" ] && [ "$case" = screen ]; then
   want=("=== \[5\]")   # the picture is taken in the preload mode
   loaded="=== \[5\]"
 elif [ "$config" = "release" ]; then
@@ -67,7 +73,7 @@ for w in "${want[@]}" "$loaded"; do
     sleep 0.2
   done
 done
-if [ "$case" = screen ]; then
+if [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
   sleep 0.3
@@ -122,6 +128,13 @@ case "$case" in
     else
       bands=(0:96:0:0 96:104:100: 104:112:0:0 112:120:50: 128:136:30: 144:152:20: 410:480:0:0)
     fi
+    python3 "$here/check_capture.py" "$picture" "${bands[@]}" || fail=1 ;;
+  testmode-screen)
+    # 640x480, the 4:3 font: "GAME TEST MODE" in rows 29-39, the seven menu
+    # rows 16 apart from row 61 on ("-> EXIT" the last), the footer in rows
+    # 445-455, nothing between.
+    bands=(0:28:0:0 28:41:200: 41:60:0:0 60:72:150: 76:88:150: 92:104:250: 108:120:300: 124:136:200:
+           140:152:250: 156:168:60: 168:444:0:0 444:457:500: 457:480:0:0)
     python3 "$here/check_capture.py" "$picture" "${bands[@]}" || fail=1 ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac

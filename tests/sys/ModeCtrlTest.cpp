@@ -1,15 +1,24 @@
 #include "AppServices.h"
+#include "CamMgr.h"
+#include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvLight.h"
 #include "DvDPrint.h"
 #include "DvSystemRunning.h"
 #include "ModeCtrl.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
 #include "PxTimer.h"
+#include "QmkSystem.h"
+#include "Resolution.h"
+#include "SysRenderPass.h"
 #include "harw/PxClock.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,3 +237,139 @@ TEST_F(ModeFixture, SelectControllerEntersTheTestModeInATestModeRun)
     EXPECT_EQ(g_created, (std::vector<std::string>{"TESTMODE"}));
 }
 #endif
+
+// ---- render environments ------------------------------------------------------------
+
+namespace {
+
+// 36 passes of their own; a pass listed as missing has no environment.
+struct PassStandIn {
+    std::vector<std::unique_ptr<DvEnv>> envs;
+    int missing = -1;
+    int magInits = 0;
+};
+PassStandIn* g_passes = nullptr;
+const SysRenderPassOps kPassOps = {
+    [](int) -> PxBool { return PX_TRUE; },
+    [](int id) -> DvEnv* { return id >= 0 && id < 36 && id != g_passes->missing ? g_passes->envs[size_t(id)].get() : nullptr; },
+    [](int id) -> DvEnv* { return id >= 0 && id < 36 && id != g_passes->missing ? g_passes->envs[size_t(id)].get() : nullptr; },
+    [] { ++g_passes->magInits; },
+};
+
+struct SetEnvFixture : ModeFixture {
+    void SetUp() override
+    {
+        ModeFixture::SetUp();
+        ASSERT_TRUE(render.Ok());
+        QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));   // environments need it
+        ResolutionReset();
+        SetResolutionType(1);
+        for (int i = 0; i < 36; ++i) passes.envs.push_back(std::make_unique<DvEnv>(8));
+        g_passes = &passes;
+        SysRenderPass_SetOps(&kPassOps);
+    }
+    void TearDown() override
+    {
+        ModeFixture::TearDown();   // the controller goes with its task system
+        SysRenderPass_SetOps(nullptr);
+        g_passes = nullptr;
+        CamMgrExit();
+        passes.envs.clear();
+        QmkExitQuillmarkSystem();
+        ResolutionReset();
+    }
+    DvEnv* Env(int n) { return passes.envs[size_t(n)].get(); }
+    DvSystemRunning render;
+    std::vector<unsigned char> runtime = std::vector<unsigned char>(4 << 20);
+    PassStandIn passes;
+};
+
+void ExpectLayerCamera(int slot, bool placed)
+{
+    DvCamera* c = CamMgr_GetCameraPtr(slot);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetPosition()->z, placed ? 200.0f : 10.0f) << slot;
+    EXPECT_EQ(c->GetTarget()->z, 0.0f) << slot;
+    EXPECT_EQ(c->GetUpVector()->y, 1.0f) << slot;
+    EXPECT_EQ(c->GetQNFovy(), 8191) << slot;
+    EXPECT_EQ(c->GetRoll(), 0) << slot;
+}
+
+void ExpectLight(const DvLight* l, PxFloat32 grey, PxVector dir)
+{
+    ASSERT_NE(l, nullptr);
+    DvColorReal c;
+    l->GetColor(&c);
+    EXPECT_FLOAT_EQ(c.r, grey);
+    EXPECT_FLOAT_EQ(c.b, grey);
+    EXPECT_FLOAT_EQ(c.a, 1.0f);
+    if (l->GetLightType() == DV_LIGHT_TYPE_AMBIENT) return;
+    EXPECT_EQ(l->GetLightType(), DV_LIGHT_TYPE_PARALLEL);
+    PxVector v;
+    l->GetVector(&v);
+    EXPECT_NEAR(v.x, dir.x, 1e-5f);
+    EXPECT_NEAR(v.y, dir.y, 1e-5f);
+    EXPECT_NEAR(v.z, dir.z, 1e-5f);
+}
+
+}  // namespace
+
+TEST_F(SetEnvFixture, PassesSeeThroughTheirSlotsAndTheTwoDLayersGetCamerasAndLights)
+{
+    CamMgrInit();
+    new CModeCtrl(system, MainModeInitFuncTbl, MAINMODE_ADVER);
+    for (int n = 0; n < 36; ++n) {
+        EXPECT_EQ(Env(n)->GetCamera(), n <= 33 ? CamMgr_GetCameraPtr(n) : nullptr) << n;
+        EXPECT_EQ(Env(n)->GetScreen(), n <= 33 ? CamMgr_GetScreenPtr(n) : nullptr) << n;
+    }
+    EXPECT_EQ(passes.magInits, 1);
+    ExpectLayerCamera(31, true);
+    ExpectLayerCamera(32, true);
+    ExpectLayerCamera(30, false);
+
+    const PxFloat32 third = 1.0f / std::sqrt(3.0f);
+    const DvLightPack* mark = Env(31)->_getLight();
+    ExpectLight(mark->_dv_ambient, 0.7f, {});
+    ExpectLight(mark->_dv_light[0], 0.3f, {third, third, third});
+    EXPECT_EQ(mark->_dv_light[1], nullptr);
+    // 0xD700 units: 302.34 degrees, so the sprite light shines up and toward +Z.
+    const DvLightPack* spr = Env(32)->_getLight();
+    ExpectLight(spr->_dv_ambient, 0.7f, {});
+    ExpectLight(spr->_dv_light[0], 1.0f, {0.0f, 0.534998f, 0.844853f});
+    EXPECT_EQ(Env(33)->_getLight()->_dv_ambient, nullptr);
+
+    // Gone with the controller, the lights leave their passes.
+    delete system;
+    system = nullptr;
+    EXPECT_EQ(Env(31)->_getLight()->_dv_ambient, nullptr);
+    EXPECT_EQ(Env(32)->_getLight()->_dv_light[0], nullptr);
+}
+
+TEST_F(SetEnvFixture, TheSetUpStopsAtTheFirstMissingSlotOrPass)
+{
+    struct Case { bool slots; int missingPass; bool cam31, env31, cam32, env32; } cases[] = {
+        {false, -1, false, false, false, false},   // no camera slots at all
+        {true, 31, true, false, false, false},
+        {true, 32, true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slots " << c.slots << ", missing pass " << c.missingPass);
+        if (c.slots) CamMgrInit();
+        passes.missing = c.missingPass;
+        auto* ctrl = new CModeCtrl(system, MainModeInitFuncTbl, MAINMODE_ADVER);
+        if (c.slots) {
+            ExpectLayerCamera(31, c.cam31);
+            ExpectLayerCamera(32, c.cam32);
+        }
+        EXPECT_EQ(Env(31)->_getLight()->_dv_ambient != nullptr, c.env31);
+        EXPECT_EQ(Env(32)->_getLight()->_dv_ambient != nullptr, c.env32);
+        EXPECT_EQ(Env(5)->GetCamera() != nullptr, c.slots);
+        ctrl->Kill();
+        Frame();
+        CamMgrExit();
+        for (int n : {5, 31, 32}) {
+            Env(n)->SetCamera(nullptr);
+            Env(n)->SetScreen(nullptr);
+        }
+    }
+}

@@ -37,7 +37,7 @@ DvEnv* SetPass(int id)
     g_passSet.push_back(id);
     return nullptr;
 }
-const SysRenderPassOps kPassOps = {&PassEnabled, &SetPass};
+const SysRenderPassOps kPassOps = {&PassEnabled, &SetPass, nullptr, nullptr};
 
 STelopCreateParam Param(PxSint32 id, PxSint32 csa = kCsa60)
 {

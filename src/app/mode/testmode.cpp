@@ -3,6 +3,7 @@
 // Sections: [assertions] [text and input] [rows] [contexts] [screens] [mode task]
 #include "testmode.h"
 #include "AppServices.h"
+#include "DvPrimitiveEntry.h"
 #include "FrameRateMgr.h"
 #include "mode/GunAdjust.h"
 #include "JvsMgr.h"
@@ -10,9 +11,11 @@
 #include "PxArcade.h"
 #include "PxError.h"
 #include "Resolution.h"
+#include "SysRenderPass.h"
 #include "TextMgr.h"
 #include "testmode_sheets.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +33,25 @@
 
 namespace {
 
-void (*s_lineSink)(const TestmodeLine*, PxSint32) = nullptr;
+// The crosses go where the test mode's text goes: the text manager's pass,
+// as opaque 2D line lists at depth -1.
+void DrawLinesInTextPass(const TestmodeLine* lines, PxSint32 count)
+{
+    if (count <= 0 || !SysRenderPass_SetEnv(TEXTMGR_RENDER_PASS)) return;
+    constexpr PxSint32 kBatch = 8;
+    ZtVectorQNGL points[2 * kBatch];
+    for (PxSint32 first = 0; first < count; first += kBatch) {
+        const PxSint32 n = std::min(kBatch, count - first);
+        for (PxSint32 i = 0; i < n; ++i) {
+            const TestmodeLine& l = lines[first + i];
+            points[2 * i] = ZtVectorQNGL(l.x0, l.y0, -1.0f);
+            points[2 * i + 1] = ZtVectorQNGL(l.x1, l.y1, -1.0f);
+        }
+        DvLine2DDrawList(points, 2 * n, 2, false);
+    }
+}
+
+void (*s_lineSink)(const TestmodeLine*, PxSint32) = &DrawLinesInTextPass;
 
 // The bits the pressed form of each player query saw at its previous call.
 struct PressMemory {
@@ -115,17 +136,19 @@ bool IsGunInScreen(PxSint32 player)
     return GetGunCursor(player, &x, &y, nullptr);
 }
 
-void testmodeSetLineSink(void (*sink)(const TestmodeLine*, PxSint32)) { s_lineSink = sink; }
+void testmodeSetLineSink(void (*sink)(const TestmodeLine*, PxSint32))
+{
+    s_lineSink = sink ? sink : &DrawLinesInTextPass;
+}
 
 void drawCross(PxFloat32 x, PxFloat32 y, PxFloat32 size)
 {
-    // Four points at depth -1 as one 2D line list (corner argument 2, opaque);
-    // the render pipeline's line primitives draw it through the sink.
+    // Two opaque 2D lines at depth -1.
     const TestmodeLine lines[2] = {
         {x - size / 2, y, x + size / 2, y},
         {x, y - size / 2, x, y + size / 2},
     };
-    if (s_lineSink) s_lineSink(lines, 2);
+    s_lineSink(lines, 2);
 }
 
 // ---- [rows] -------------------------------------------------------------------------------

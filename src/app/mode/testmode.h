@@ -142,8 +142,9 @@ void testmodeResetInput();
 // The screen size the test mode lays out on, and its screen-ratio class.
 void testmodeScreenSize(PxSint32* w, PxSint32* h);
 
-// Two-dimensional line lists the screens draw (crosses); the render pipeline's
-// line primitives take them through this sink. Null: not drawn.
+// Two-dimensional lines the screens draw (crosses), in sprite pixels. By
+// default they are queued as 2D line primitives in the text manager's pass;
+// a sink set here takes them instead (null: the default again).
 struct TestmodeLine {
     PxFloat32 x0, y0, x1, y1;
 };

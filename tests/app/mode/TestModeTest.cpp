@@ -4,8 +4,12 @@
 // reach the cabinet's EEPROM and survive a restart.
 #include "ArcadeFixture.h"
 #include "ConfigMgr.h"
+#include "DvEnv.h"
+#include "DvSystemRunning.h"
 #include "JvsMgr.h"
 #include "PxTimer.h"
+#include "QmkSystem.h"
+#include "SysRenderPass.h"
 #include "TextMgr.h"
 #include "jxBackup.h"
 #include "jxCredit.h"
@@ -570,3 +574,39 @@ TEST_F(TestMode, LocationTestShowsCountersAndResetsThemThroughItsConfirmation)
 }
 
 }  // namespace
+
+// Without a sink of its own the test mode queues its crosses as one 2D line
+// list in the text manager's pass.
+TEST(TestModeLines, CrossesAreQueuedInTheTextPass)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    std::vector<unsigned char> runtime(4 << 20);
+    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    static DvEnv* s_env = nullptr;
+    static std::vector<int> s_asked;
+    auto env = std::make_unique<DvEnv>(8);
+    s_env = env.get();
+    s_asked.clear();
+    const SysRenderPassOps ops = {
+        [](int) -> PxBool { return PX_TRUE; },
+        [](int id) -> DvEnv* {
+            s_asked.push_back(id);
+            if (id != TEXTMGR_RENDER_PASS) return nullptr;
+            DvEnvSet(s_env);
+            return s_env;
+        },
+        nullptr,
+        nullptr,
+    };
+    SysRenderPass_SetOps(&ops);
+    testmodeSetLineSink(nullptr);
+    drawCross(100, 100, 32);
+    EXPECT_EQ(s_asked, (std::vector<int>{TEXTMGR_RENDER_PASS}));
+    EXPECT_EQ(env->GetEntryNum(), 1);
+    SysRenderPass_SetOps(nullptr);
+    drawCross(100, 100, 32);   // no pass manager: nothing queued
+    EXPECT_EQ(env->GetEntryNum(), 1);
+    env.reset();
+    QmkExitQuillmarkSystem();
+}

@@ -36,7 +36,7 @@ DvEnv* SetPass(int id)
     DvEnvSet(g_spritePass);
     return g_spritePass;
 }
-const SysRenderPassOps kPassOps = {&PassEnabled, &SetPass};
+const SysRenderPassOps kPassOps = {&PassEnabled, &SetPass, nullptr, nullptr};
 
 // A texture container of one 16 x 16 opaque white surface.
 chunkfile::Bytes WhiteTexture()

@@ -9,8 +9,8 @@
 namespace {
 
 // Every pass is the test's current environment, or none.
-const SysRenderPassOps kCurrentEnv = {[](int) -> PxBool { return PX_TRUE; }, [](int) { return DvEnvGet(); }};
-const SysRenderPassOps kNoEnv = {[](int) -> PxBool { return PX_TRUE; }, [](int) -> DvEnv* { return nullptr; }};
+const SysRenderPassOps kCurrentEnv = {[](int) -> PxBool { return PX_TRUE; }, [](int) { return DvEnvGet(); }, nullptr, nullptr};
+const SysRenderPassOps kNoEnv = {[](int) -> PxBool { return PX_TRUE; }, [](int) -> DvEnv* { return nullptr; }, nullptr, nullptr};
 
 class TextMgrGL : public DvPrimitiveGL {
 protected:
