@@ -7,6 +7,7 @@
 #include "BankTable.h"
 #include "BriFileLoader.h"
 #include "DataMgr.h"
+#include "DataMgrModels.h"
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
@@ -200,6 +201,7 @@ PxBool AppInit()
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
         DataMgr_RegistTextureKinds();
+        DataMgr_RegistModelKinds();
         DataMgr_Init();
         SoundMgr_Init();
         SoundMgr_SeEntryPack("se+", "System.cbc", 0);
