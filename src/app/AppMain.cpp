@@ -8,6 +8,7 @@
 #include "BriFileLoader.h"
 #include "DataMgr.h"
 #include "DataMgrModels.h"
+#include "DataMgrObject3D.h"
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
@@ -202,6 +203,7 @@ PxBool AppInit()
         AfsMgr_Init();
         DataMgr_RegistTextureKinds();
         DataMgr_RegistModelKinds();
+        DataMgr_RegistObject3DHooks();
         DataMgr_Init();
         SoundMgr_Init();
         SoundMgr_SeEntryPack("se+", "System.cbc", 0);
