@@ -5,8 +5,6 @@
 //           [material motion] [node matrices] [IK] [drawing]
 #include "Mesh.h"
 
-// The mesh builds once the 3-D object instances are in the tree.
-#if __has_include("DvObject3D.h")
 #include "DataMgr.h"
 #include "DvEnv.h"
 #include "DvMatrixShot.h"
@@ -401,5 +399,3 @@ PxBool CMesh::Draw(DvEnv* env, PxMatrix* pMat)
     env->SetCurrentMatrix(pMat ? pMat : &m_WorldMatrix);
     return m_Obj ? m_Obj->Draw() : 0;
 }
-
-#endif  // __has_include("DvObject3D.h")

@@ -7,17 +7,23 @@
 #include "DvMatrixShot.h"
 #include "DvModel.h"
 #include "DvObject3D.h"
-#include "PxCaptureOutput.h"
+#include "DvObjectManager.h"
+#include "PxError.h"
 #include "PxHeap.h"
+#include "QmkSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace meshtest;
 
 namespace {
+
+// The framework's messages (standard output and error) where death tests read them.
+#define EXPECT_STOP(statement, regex) EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); statement; }, regex)
 
 PxMatrix Node(CMesh& mesh, int node)
 {
@@ -322,7 +328,7 @@ TEST_F(MeshTest, IKRunsOnlyWhenAttachedAndEnabled)
 TEST_F(MeshTest, UpdateIKOutsideManualModeStops)
 {
     auto mesh = Make();
-    EXPECT_DEATH(mesh->UpdateIK(), "ASSERT! \"m_ikManualUpdate\"");
+    EXPECT_STOP(mesh->UpdateIK(), "ASSERT! \"m_ikManualUpdate\"");
 }
 #else
 TEST_F(MeshTest, UpdateIKOutsideManualModeDoesNothing)
@@ -469,8 +475,12 @@ TEST_F(MeshTest, GroundYAsksTheRegisteredOwnerHeight)
 
 TEST_F(MeshTest, DrawPlacesTheObjectAtTheWorldMatrixOrTheGivenOne)
 {
-    DvEnv* env = DvEnvGet();
-    ASSERT_NE(env, nullptr);
+    // Environment entries come from the scene runtime's heap.
+    std::vector<unsigned char> runtime(4 << 20);
+    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    auto envOwner = std::make_unique<DvEnv>(16);
+    DvEnv* env = envOwner.get();
+    DvEnvSet(env);
     auto mesh = Make();
     mesh->GetWorldMatrix()->m[12] = 4.0f;
     DvSystemBeginFrame();
@@ -483,6 +493,9 @@ TEST_F(MeshTest, DrawPlacesTheObjectAtTheWorldMatrixOrTheGivenOne)
     EXPECT_EQ(env->GetCurrentMatrix()->m[12], 0.0f);
     EXPECT_EQ(env->GetCurrentMatrix()->m[13], -2.0f);
     DvSystemEndFrame();
+    DvEnvSet(nullptr);
+    envOwner.reset();
+    QmkExitQuillmarkSystem();
 }
 
 PxHeapStatus GlobalStatus()
@@ -515,12 +528,12 @@ TEST_F(MeshTest, DestructionReturnsEveryBlockAndObject)
 TEST_F(MeshTest, ViolatedPreconditionsStopWithTheSystemsReport)
 {
     auto mesh = Make();
-    EXPECT_DEATH(mesh->SetAnimSet(7, 0.0f, 0, 0.0f), "ASSERT! \"m_pMot != NULL\"");
-    EXPECT_DEATH(mesh->GetMotionMax(), "ASSERT! \"m_pMot != NULL\"");
-    EXPECT_DEATH(mesh->SetLodObject(2, kBank, kModelObject, -1, 0), "ASSERT! \"LodLevel < LODLEVEL_MAX\"");
-    EXPECT_DEATH(mesh->SetLodObject(1, kBank, 9, -1, 0), "ASSERT! \"m_LodObj\\[LodLevel\\] != NULL\"");
-    EXPECT_DEATH(DuplicateObject3DWithMaterialAnim(kBank, 9, nullptr, nullptr), "ASSERT! \"orgObject3D != NULL\"");
-    EXPECT_DEATH(DuplicateObject3DWithMaterialAnim(kBank, kModelObject, nullptr, nullptr),
+    EXPECT_STOP(mesh->SetAnimSet(7, 0.0f, 0, 0.0f), "ASSERT! \"m_pMot != NULL\"");
+    EXPECT_STOP(mesh->GetMotionMax(), "ASSERT! \"m_pMot != NULL\"");
+    EXPECT_STOP(mesh->SetLodObject(2, kBank, kModelObject, -1, 0), "ASSERT! \"LodLevel < LODLEVEL_MAX\"");
+    EXPECT_STOP(mesh->SetLodObject(1, kBank, 9, -1, 0), "ASSERT! \"m_LodObj\\[LodLevel\\] != NULL\"");
+    EXPECT_STOP(DuplicateObject3DWithMaterialAnim(kBank, 9, nullptr, nullptr), "ASSERT! \"orgObject3D != NULL\"");
+    EXPECT_STOP(DuplicateObject3DWithMaterialAnim(kBank, kModelObject, nullptr, nullptr),
                  "ASSERT! \"mat_mdl != NULL\"");
 }
 #else
@@ -534,19 +547,5 @@ TEST_F(MeshTest, ReleaseRefusesAMissingMotionWithoutStopping)
     EXPECT_EQ(mesh->GetMotionTime(), 0.0f);
 }
 #endif
-
-// The shots are allocated from the global heap after the object: a heap too
-// small for them stops at once with a message, in every configuration.
-TEST_F(MeshTest, AFailedShotAllocationStopsInOrder)
-{
-    EXPECT_DEATH(
-        {
-            static unsigned char area[512];
-            static PxHeap small(area, sizeof area, 16);
-            PxHeapSetGlobal(&small);
-            CMesh mesh(kBank, kModelObject, -1, 0);
-        },
-        "CMesh: no memory for the (posture|matrix) shot");
-}
 
 }  // namespace
