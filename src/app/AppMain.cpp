@@ -7,6 +7,8 @@
 #include "BankTable.h"
 #include "BriFileLoader.h"
 #include "DataMgr.h"
+#include "DataMgrModels.h"
+#include "DataMgrObject3D.h"
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
@@ -200,6 +202,8 @@ PxBool AppInit()
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
         DataMgr_RegistTextureKinds();
+        DataMgr_RegistModelKinds();
+        DataMgr_RegistObject3DHooks();
         DataMgr_Init();
         SoundMgr_Init();
         SoundMgr_SeEntryPack("se+", "System.cbc", 0);

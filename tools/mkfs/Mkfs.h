@@ -12,6 +12,11 @@ bool WriteFile(const std::filesystem::path& path, const std::string& bytes);
 bool WritePads(const std::filesystem::path& root);   // "gamepad.def"
 bool WriteBanks(const std::filesystem::path& root);  // "bank/<name>.bnk" of the banks loaded by type
 std::string SampleBank(int bank);                    // one sample bank archive
+// The model bank ("object_char00_test"): entry 0 the figure model ("DMDL"),
+// 1 and 2 its node motions bend and sway ("DMOT"), 3 the texture archive
+// ("DTEX") and 4 the index texture ("DTTB") the figure is drawn with.
+constexpr int kModelBankNo = 11;
+std::string ModelBank();
 // "shader/*.vert" and "*.frag" (the standard shader and the primitive
 // shaders: ripple, YUVCompose, velocityblur, tfsoftparticle, tfzocc) and
 // "shader/qnprintfont.bmp"

@@ -8,6 +8,8 @@
 #include "ChunkFileWriter.h"
 #include "DdsWriter.h"
 #include "Mkfs.h"
+#include "qnBinFileWriter.h"
+#include "qnSampleModels.h"
 
 #include <string>
 
@@ -56,7 +58,45 @@ chunkfile::Bytes TextureIndex(std::initializer_list<uint32_t> surfaces)
     return b;
 }
 
+// The figure's texture: 16 x 16 ARGB8888, a checker of orange and white
+// squares of 4 texels.
+chunkfile::Bytes FigureTexture()
+{
+    dds::Layout l;
+    l.format = dds::kARGB8888;
+    l.width = l.height = 16;
+    dds::Image img = dds::Write(l);
+    uint8_t* px = img.bytes.data() + img.levels[0].offset;
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x) {
+            const bool white = ((x / 4) + (y / 4)) % 2 == 0;
+            uint8_t* p = px + (y * 16 + x) * 4;   // B, G, R, A in memory
+            p[0] = white ? 255 : 0;
+            p[1] = white ? 255 : 128;
+            p[2] = 255;
+            p[3] = 255;
+        }
+    return dds::Ddm({img.bytes});
+}
+
 }  // namespace
+
+std::string mkfs::ModelBank()
+{
+    const auto figure = qnMakeSampleFigure();
+    const std::vector<Uint8> model = qnMakeModelBinFile(figure->obj, &figure->texfiles);
+    const std::vector<Uint8> bend = qnMakeMotionBinFile(qnMakeSampleFigureBend()->mot);
+    const std::vector<Uint8> sway = qnMakeMotionBinFile(qnMakeSampleFigureSway()->mot);
+    const std::vector<chunkfile::List> lists = {{
+        chunkfile::Chunk("DMDL", chunkfile::Bytes(model.begin(), model.end())),
+        chunkfile::Chunk("DMOT", chunkfile::Bytes(bend.begin(), bend.end())),
+        chunkfile::Chunk("DMOT", chunkfile::Bytes(sway.begin(), sway.end())),
+        chunkfile::Chunk("DTEX", FigureTexture()),
+        chunkfile::Chunk("DTTB", TextureIndex({0})),
+    }};
+    const chunkfile::Bytes bytes = chunkfile::Pxca(lists);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 std::string mkfs::SampleBank(int bank)
 {
@@ -84,5 +124,6 @@ bool mkfs::WriteBanks(const std::filesystem::path& root)
         if (type != 0 && type != 1 && type != 2) continue;
         ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[bank].string) + ".bnk"), SampleBank(bank)) && ok;
     }
+    ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kModelBankNo].string) + ".bnk"), ModelBank()) && ok;
     return ok;
 }

@@ -38,6 +38,24 @@ std::vector<Uint8> qnBinFileWriter::Finish(const std::vector<Chunk>& chunks, con
     return file;
 }
 
+std::vector<Uint8> qnMakeModelBinFile(const QNS_OBJECT& obj, const QNS_TEXFILELIST* texFiles,
+                                      const QNS_MORPHTARGETLIST* targets)
+{
+    qnBinFileWriter f;
+    std::vector<qnBinFileWriter::Chunk> chunks;
+    if (texFiles) chunks.push_back({"QHTL", f.Records().WriteTexFileList(*texFiles)});
+    chunks.push_back({"QHOB", f.Records().WriteObject(obj)});
+    if (targets) chunks.push_back({"QHMT", f.Records().WriteMorphTargetList(*targets)});
+    return f.Finish(chunks);
+}
+
+std::vector<Uint8> qnMakeMotionBinFile(const QNS_MOTION& mot, const char* tag)
+{
+    qnBinFileWriter f;
+    const Uint32 off = f.Records().WriteMotion(mot);
+    return f.Finish({{tag, off}});
+}
+
 #include "Camera/qnCamera.h"
 #include "qnSampleModels.h"
 

@@ -26,6 +26,14 @@ private:
     qnImageWriter m_w;
 };
 
+// Bank-ready files, as a data bank holds them: a model file of a texture-file
+// list chunk "QHTL" (when given), the object chunk "QHOB" and a morph-target
+// list chunk "QHMT" (when given); a motion file of one motion chunk (tag
+// "QHMO" for a node motion, "QHMA" a material motion).
+std::vector<Uint8> qnMakeModelBinFile(const QNS_OBJECT& obj, const QNS_TEXFILELIST* texFiles = nullptr,
+                                      const QNS_MORPHTARGETLIST* targets = nullptr);
+std::vector<Uint8> qnMakeMotionBinFile(const QNS_MOTION& mot, const char* tag = "QHMO");
+
 // A sample chunk file with one chunk per tag, in order, each with a record
 // that tells it apart: chunk i of a motion kind has StartFrame i and EndFrame
 // 10 + i; a "QHTL" list names one file "tex<i>.dds"; "QHOB" is the sample

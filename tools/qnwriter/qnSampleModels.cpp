@@ -1,6 +1,7 @@
 // Generated sample models.
 #include "qnSampleModels.h"
 
+#include "Draw/qnMaterial.h"
 #include "Draw/qnMaterialMotion.h"
 
 #include <cstring>
@@ -185,6 +186,122 @@ std::unique_ptr<QnSampleModel> qnMakeSampleCommonQuad()
     m->pptr = {QNF_PRIMTYPE_COMMON_QUAD_LIST, &m->cquads};
     Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
     m->obj.fType |= QNF_OBJECTTYPE_COMMON_VERTEX;
+    return m;
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleFigure()
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    m->nodes[0].Radius = 3.0f;
+    for (int b = 1; b <= 2; ++b) {
+        QNS_NODE n = m->nodes[0];
+        n.iChild = n.iSibling = -1;
+        n.iMatrix = Sint16(b);
+        n.iParent = Sint16(b - 1);
+        n.Translation = {0, 1, 0};
+        qnMakeTranslateMatrix(&n.InvInitMtx, 0, -Float(b), 0);
+        m->nodes[size_t(b - 1)].iChild = Sint16(b);
+        m->nodes.push_back(n);
+    }
+    m->matrixIndices = {0, 1, 2};
+    // Arrays one after another: position, colour, texture coordinates,
+    // matrix indices (two bytes), weight of the first (one byte).
+    constexpr int kRows = 7, kVerts = kRows * 2;
+    const size_t offCol = kVerts * 12, offUV = offCol + kVerts * 4, offIdx = offUV + kVerts * 8,
+                 offW = offIdx + kVerts * 2;
+    m->vertexData.assign(offW + kVerts + 4, 0);
+    Uint8* b = m->vertexData.data();
+    std::vector<std::vector<Uint16>> prims(1);
+    for (int r = 0, v = 0; r < kRows; ++r) {
+        const Float y = 0.5f * Float(r);
+        const int span = r >= 4 ? 2 : r / 2;                    // bone below the vertex
+        const int lower = span, upper = span < 2 ? span + 1 : 2;
+        const Uint8 w = span < 2 ? Uint8(255 - (r % 2) * 255 / 2) : 255;
+        for (Float x : {-0.5f, 0.5f}) {
+            const Float pos[3] = {x, y, 0}, uv[2] = {x + 0.5f, y / 3.0f};
+            const Uint32 white = 0xFFFFFFFFu;
+            std::memcpy(b + v * 12, pos, 12);
+            std::memcpy(b + offCol + v * 4, &white, 4);
+            std::memcpy(b + offUV + v * 8, uv, 8);
+            b[offIdx + v * 2] = Uint8(lower);
+            b[offIdx + v * 2 + 1] = Uint8(upper);
+            b[offW + v] = w;
+            prims[0].push_back(Uint16(v));
+            ++v;
+        }
+    }
+    m->arrays = {{QNF_VTXARRAY_POSITION, 3, kFloat, 0, b},
+                 {QNF_VTXARRAY_COLOR, 4, kUByte, 0, b + offCol},
+                 {QNF_VTXARRAY_TEXCOORD0, 2, kFloat, 0, b + offUV},
+                 {QNF_VTXARRAY_MTXIDX, 2, kUByte, 0, b + offIdx},
+                 {QNF_VTXARRAY_WEIGHT, 1, kUByte, 0, b + offW}};
+    const Uint32 type = QNF_VTXARRAY_POSITION | QNF_VTXARRAY_COLOR | QNF_VTXARRAY_TEXCOORD0 | QNF_VTXARRAY_MTXIDX |
+                        QNF_VTXARRAY_WEIGHT;
+    m->vlist = {type, kVerts, Sint32(m->arrays.size()), m->arrays.data(), Sint32(m->vertexData.size()), b,
+                Sint32(m->matrixIndices.size()), m->matrixIndices.data(), 0};
+    m->vptr = {QNF_VTXTYPE_GL, &m->vlist};
+    Indices(*m, 0x0005 /* GL_TRIANGLE_STRIP */, prims);
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_BLEND, -1);
+    m->obj.Radius = 3.0f;
+    m->obj.Center = {0, 1.5f, 0};
+    m->meshset.Radius = 3.0f;
+    m->texmap.fType = QNF_TEXTURETYPE_BASE;   // coordinate set 0
+    m->texmap.iTexIdx = 0;
+    m->texmap.EnvMode = 0x2100;   // GL_MODULATE
+    m->texmap.Scale = {1, 1};
+    m->texmap.WrapS = m->texmap.WrapT = 0x2901;   // GL_REPEAT
+    m->material.nTex = 1;
+    m->material.pTexDesc = &m->texmap;
+    m->obj.nTex = 1;
+    m->texname = "figure.dds";
+    m->texfile.Filename = m->texname.data();
+    m->texfile.MinFilter = 0x2601;   // GL_LINEAR
+    m->texfile.MagFilter = 0x2601;
+    m->texfiles = {1, &m->texfile};
+    return m;
+}
+
+namespace {
+constexpr Angle32 kDegree = 65536 / 360;
+
+void ZTurn(QnSampleNodeMotion& m, Sint32 node, std::vector<QNS_MOTION_KEY_ROTATION_X> keys)
+{
+    std::vector<QNS_MOTION_KEY_ROTATION_X>& k = m.keys[m.subs.size()];
+    k = std::move(keys);
+    QNS_SUBMOTION s{};
+    s.fType = QNF_SUBMOTION_ROTATION_Z | QNF_SUBMOTION_ANGLE32;
+    s.fIPType = QNF_SMOTIPTYPE_LINEAR | QNF_MOTIONTYPE_LOOP;
+    s.Id = node;
+    s.StartFrame = s.StartKeyFrame = 0;
+    s.EndFrame = s.EndKeyFrame = 30;
+    s.nKeyFrame = Sint32(k.size());
+    s.KeySize = Sint32(sizeof(QNS_MOTION_KEY_ROTATION_X));
+    s.pKeyList = k.data();
+    m.subs.push_back(s);
+}
+
+void NodeMotion(QnSampleNodeMotion& m)
+{
+    m.mot = {QNF_MOTIONTYPE_NODE | QNF_MOTIONTYPE_LOOP, 0, 30, Sint32(m.subs.size()), m.subs.data(), 30, 0, 0};
+}
+}  // namespace
+
+std::unique_ptr<QnSampleNodeMotion> qnMakeSampleFigureBend()
+{
+    auto m = std::make_unique<QnSampleNodeMotion>();
+    m->subs.reserve(3);
+    for (Sint32 node : {1, 2}) ZTurn(*m, node, {{0, 0}, {30, 30 * kDegree}});
+    NodeMotion(*m);
+    return m;
+}
+
+std::unique_ptr<QnSampleNodeMotion> qnMakeSampleFigureSway()
+{
+    auto m = std::make_unique<QnSampleNodeMotion>();
+    m->subs.reserve(3);
+    ZTurn(*m, 0, {{0, -20 * kDegree}, {15, 20 * kDegree}, {30, -20 * kDegree}});
+    NodeMotion(*m);
     return m;
 }
 

@@ -6,6 +6,7 @@
 #include "Deform/qnMorph.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 struct QnSampleModel {
@@ -40,6 +41,12 @@ struct QnSampleModel {
     QNS_VTXLISTPTR                      targetPtr{};
     QNS_MORPHTARGETPTR                  target{};
     QNS_MORPHTARGETLIST                 targets{};
+
+    // Texture (the figure only): one texture map and a one-file list.
+    QNS_MATERIAL_TEXMAP_DESC            texmap{};
+    std::string                         texname;
+    QNS_TEXFILE                         texfile{};
+    QNS_TEXFILELIST                     texfiles{};
 };
 
 // Unit cube (-0.5..0.5) of 24 vertices, each face its own colour; one rigid
@@ -53,6 +60,26 @@ std::unique_ptr<QnSampleModel> qnMakeSampleSkinnedStrip();
 std::unique_ptr<QnSampleModel> qnMakeSampleMorphQuad();
 // A common-format quad (-0.5..0.5): positions in List0, colours in List1.
 std::unique_ptr<QnSampleModel> qnMakeSampleCommonQuad();
+
+// The model bank's figure: a textured strip from y = 0 to y = 3 (x -0.5..0.5,
+// 14 vertices, one triangle strip) on a chain of three bones: root at the
+// origin, then y = 1 and y = 2. Two matrix indices a vertex: the lower bone
+// of its span and the next, the lower's weight falling from 1 to 0 across the
+// span (the top span is on bone 2 alone). Texture coordinates (x + 0.5,
+// y / 3) into texture 0 of its texture-file list, which names "figure.dds";
+// unlit, modulated by white vertex colours.
+std::unique_ptr<QnSampleModel> qnMakeSampleFigure();
+
+// Node motions of the figure, frames 0..30, looping (frame 30 is frame 0
+// again): "bend" turns bones 1 and 2 about Z by 1 degree a frame each; "sway"
+// turns the root about Z from -20 to 20 degrees and back (frames 0, 15, 30).
+struct QnSampleNodeMotion {
+    std::vector<QNS_MOTION_KEY_ROTATION_X> keys[3];
+    std::vector<QNS_SUBMOTION>             subs;
+    QNS_MOTION                             mot{};
+};
+std::unique_ptr<QnSampleNodeMotion> qnMakeSampleFigureBend();
+std::unique_ptr<QnSampleNodeMotion> qnMakeSampleFigureSway();
 
 // A material motion over material 0: diffuse alpha from 1 at frame 0 to 0 at
 // frame 10 (linear keys), gloss 0.5 throughout.

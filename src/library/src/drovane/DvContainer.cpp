@@ -4,7 +4,9 @@
 #include "DvObjectManager.h"
 #include "PxChunk.h"
 
-DvContainer::DvContainer(const void* chunk)
+DvContainer::DvContainer(const void* chunk) : DvContainer(chunk, 0) {}
+
+DvContainer::DvContainer(const void* chunk, size_t size)
     : _dv_prev(nullptr),
       _dv_next(nullptr),
       _dv_ttl(0),
@@ -23,7 +25,7 @@ DvContainer::DvContainer(const void* chunk)
     _dv_manager = manager;
     manager->_addContainer(this);
     if (chunk) {
-        _dv_chunk = manager->_allocChunk(chunk);
+        _dv_chunk = manager->_allocChunk(chunk, size);
         if (!_dv_chunk) SetError();
     }
 }

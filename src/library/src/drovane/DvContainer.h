@@ -29,6 +29,9 @@ public:
     // No manager, or a copy that failed: the Error status bit; derived
     // constructors then skip their own set-up.
     explicit DvContainer(const void* chunk);
+    // The same for an image of size bytes: a graphics-library file is read
+    // within them (the one-argument form does not copy such a file).
+    DvContainer(const void* chunk, size_t size);
     ~DvContainer() override;   // frees the image copy
     DvContainer(const DvContainer&) = delete;
     DvContainer& operator=(const DvContainer&) = delete;

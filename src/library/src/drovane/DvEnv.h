@@ -184,6 +184,8 @@ public:
     PxBool      GetClippingEnable() const { return m_bEnableClipping; }
     PxUint32    GetSortType() const { return m_SortType; }
     void        SetSortType(PxUint32 type) { m_SortType = type; }
+    DvDrawType  GetDrawType() const { return _dv_draw_type; }
+    const DvDrawControlParam* _getDrawControlParam() const { return &_dv_control_param; }
     PxSint32    GetEntryNum() const { return _dv_entry_num; }
     PxSint32    GetEntrySize() const { return _dv_entry_size; }
 

@@ -6,6 +6,7 @@
 // Sections: [skip rule] [render main] [user uniforms] [targets] [cube map]
 #include "DvCamera.h"
 #include "DvEnv.h"
+#include "DvFennlow.h"
 #include "DvNotify.h"
 #include "DvQmkSortManager.h"
 #include "DvQnObjectSwitch.h"
@@ -129,8 +130,13 @@ PxBool DvEnv::_renderMain(PxBool clear_z, PxSint32 mode)
             DvQmkEnvEntry* e = &_dv_dv_qmk_entry_array[i];
             _dvQmkSetSortManagerCurrentEnvParameter(e->_getAttribute(), e->_getLight(), e->_getUseruniform());
             if (e->_getSortType() == 5) {
-                // Effect-trunk entries draw their trunk here with the model drawing; their
-                // drawables attach themselves in groups ext 7, system 2.
+                // The trunk draws now; its drawables attach themselves in groups ext 7,
+                // system 2, offset by the entry's sort group.
+                sm->SetSortGroupExt(7);
+                sm->SetSortGroupSystem(2);
+                sm->SetSortGroupOffset(PxSint32(e->_getSortGroup()));
+                _dvQmkSetSortManagerCurrentQmkFlag(true);
+                _dvDrawFennlow(e, this);
                 continue;
             }
             e->_setDrawMatrix(view);

@@ -5,6 +5,8 @@
 #include "DvNotify.h"
 #include "PxChunk.h"
 #include "PxError.h"
+#include "Node/qnBinChunk.h"
+#include "harw/DvQnBinChunk.h"
 
 #include <cinttypes>
 #include <cstring>
@@ -31,9 +33,14 @@ bool HoldsInnerPointers(const void* chunk)
     return (static_cast<const PxChunk*>(chunk)->systemflag & PX_CHUNK_SYSTEMFLAG_RELOCATED) != 0;
 }
 
-// The low-level set-up's DvQnGetResourceSize sizes a graphics-library file;
-// it joins with the chunk images. Until then such an image is not copied.
-bool QnImageSize(const void*, size_t*) { return false; }
+// A graphics-library file is sized by walking its chunks to "QEND", which
+// needs the byte count the caller knows.
+bool QnImageSize(const void* chunk, size_t bound, size_t* size)
+{
+    if (bound == 0) return false;
+    *size = DvQnGetResourceSize(chunk, bound > 0xFFFFFFFFu ? 0xFFFFFFFFu : PxUint32(bound));
+    return *size != 0;
+}
 
 void SyncDraw() {}   // nothing to wait for on this platform
 
@@ -130,15 +137,18 @@ DvContainer* DvObjectManager::_findContainer(const void* chunk) const
 
 // ---- [image copies] -------------------------------------------------------------
 
-void* DvObjectManager::_allocChunk(const void* chunk)
+void* DvObjectManager::_allocChunk(const void* chunk, size_t bound)
 {
     size_t size = 0;
     bool sized = true;
-    if (IsQnImage(chunk)) {
-        sized = QnImageSize(chunk, &size);
+    if (bound != 0 && bound < 4) {
+        sized = false;
+    } else if (IsQnImage(chunk)) {
+        sized = QnImageSize(chunk, bound, &size);
     } else {
         const auto* c = static_cast<const PxChunk*>(chunk);
         size = size_t(PxCnkGetHeadSize(c)) + PxCnkGetSize(c);
+        if (bound != 0 && (bound < PX_CHUNK_HEADER_SIZE || size > bound)) sized = false;
     }
     void* copy = sized ? (_dv_heap ? _dv_heap->Alloc(size) : PxHeapAlloc(size)) : nullptr;
     if (!copy) {
@@ -172,6 +182,7 @@ void* DvObjectManager::_allocChunk(size_t size)
 void DvObjectManager::_freeChunk(void* chunk)
 {
     if (!chunk) return;
+    if (IsQnImage(chunk)) qnBinReleaseImage(chunk);
     if (_dv_heap) _dv_heap->Free(chunk);
     else PxHeapFree(chunk);
 }

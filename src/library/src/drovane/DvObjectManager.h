@@ -17,7 +17,10 @@ public:
 
     void  _addContainer(DvContainer* container);
     void  _destroyContainer(DvContainer* container);
-    void* _allocChunk(const void* chunk);   // a copy of an image; null on failure (reported)
+    // A copy of an image; null on failure (reported). A graphics-library
+    // file is sized by its "QEND" chunk within bound bytes; without a bound
+    // (0) such a file is not copied. A chunk image must fit in a given bound.
+    void* _allocChunk(const void* chunk, size_t bound = 0);
     void* _allocChunk(size_t size);         // an empty chunk; null on failure (reported)
     void  _freeChunk(void* chunk);
     // One end-of-frame service: the delete list's countdown and deletions.

@@ -1,0 +1,53 @@
+// Fuzz entry for the model resources: the input is a file image. It becomes
+// a model, a motion, a morph target and a morph motion; the model's matrix
+// shot is laid out and made from its initial pose and from the motion, and
+// everything is released through the object manager.
+#include "DvMatrixShot.h"
+#include "DvModel.h"
+#include "DvMorph.h"
+#include "DvNotify.h"
+#include "DvObjectManager.h"
+#include "PxError.h"
+#include "ZtNotify.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool once = [] {
+        _pxErrorSystemInit();
+        PxErrorSetOutputMode(PX_ERROR_OUTPUT_CALLBACK);
+        PxErrorSetOutputCallback([](const char*) -> PxSint32 { return 0; });
+        _dvInitNotify();
+        ZtInitNotify();
+        DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+        ZtSetErrorTrapLevel(ZT_ERRORLEVEL_MAX);
+        _dvObjectManagerOpenLibrary();
+        return _dvObjectManagerInit(nullptr) != PX_FALSE;
+    }();
+    if (!once || size < 4 || size > 0x100000) return 0;
+    // An aligned, exact-size image: reads past it are caught.
+    std::vector<uint32_t> words((size + 3) / 4);
+    std::memcpy(words.data(), data, size);
+    const PxUint32 n = PxUint32(size);
+    auto* model = new DvModel(words.data(), n, false);
+    auto* motion = new DvMotion(words.data(), n);
+    auto* target = new DvMorphTarget(words.data(), n);
+    auto* morphMotion = new DvMorphMotion(words.data(), n);
+    if (model->GetQnObject()) {
+        std::vector<uint64_t> shotMem(DvMatrixShotGetSize(model) / 8 + 2);
+        auto* shot = reinterpret_cast<DvMatrixShot*>(shotMem.data());
+        DvInitMatrixShot(shot, model);
+        DvMatrixShotMakeByModel(shot, model, nullptr);
+        if (motion->GetQnMotion()) DvMatrixShotMakeByMotion(shot, model, motion, 1.0f, nullptr);
+        volatile PxUint32 v = model->GetVertexNum();
+        (void)v;
+    }
+    for (DvContainer* c : {static_cast<DvContainer*>(morphMotion), static_cast<DvContainer*>(target),
+                           static_cast<DvContainer*>(motion), static_cast<DvContainer*>(model)})
+        c->Destroy();
+    for (int i = 0; i < 3; ++i) _dvObjectManagerServer();
+    return 0;
+}

@@ -1,0 +1,162 @@
+// 3D objects drawn through a render environment into a 128 x 128 framebuffer
+// (camera at z 100 looking at the origin): the generated cube, scaled by 20,
+// drawn at a placement, posed from handed-in matrices, hidden by node, under
+// forced translucency and skipped by the environment's user-sampler mask.
+#include "DvEnvEntryModel.h"
+#include "DvModel.h"
+#include "DvObject3D.h"
+#include "DvPrimitiveGLFixture.h"
+#include "DvQnObjectSwitch.h"
+#include "DvTexture.h"
+#include "qnBinFileWriter.h"
+
+namespace {
+
+const Rgba kCyan = {0, 255, 255, 255};   // the cube's +z face, towards the camera
+
+class DvObject3DGL : public DvPrimitiveGL {
+protected:
+    void SetUp() override
+    {
+        DvPrimitiveGL::SetUp();
+        if (IsSkipped()) return;
+        model_ = new DvModel(image_.data(), PxUint32(image_.size()), false);
+        ASSERT_NE(model_->GetQnObject(), nullptr);
+        // The generated cube's object type leaves its sub-object kinds out; a model file has them.
+        model_->GetQnObject()->fType |= QNF_SUBOBJTYPE_OPAQUE;
+        object_ = new DvObject3D(model_);
+    }
+    void TearDown() override
+    {
+        if (object_) object_->Destroy();
+        if (model_) model_->Destroy();
+        DvPrimitiveGL::TearDown();
+    }
+    // Column and row of a world point on the plane z = 10 (the cube's front face).
+    static int Col(float x) { return int(kSize / 2 + x * (kSize / 2) / (90.0f * 0.41421356f)); }
+    static int Row(float y) { return int(kSize / 2 - y * (kSize / 2) / (90.0f * 0.41421356f)); }
+    void DrawAt(DvObject3D* o, float x, float y)
+    {
+        const PxVector at(x, y, 0, 1), scale(20, 20, 20, 1);
+        o->Draw(&at, nullptr, &scale);
+    }
+    int LitPixels()
+    {
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) n += Pixel(x, y) != kBlack;
+        return n;
+    }
+
+    std::vector<Uint8> image_ = qnMakeSampleBinFile({"QHOB"});
+    DvModel* model_ = nullptr;
+    DvObject3D* object_ = nullptr;
+};
+
+TEST_F(DvObject3DGL, TheCubeDrawsAtItsPlacementAndNothingElse)
+{
+    DrawAt(object_, -20, 20);
+    Render();
+    EXPECT_EQ(Pixel(Col(-20), Row(20)), kCyan);
+    EXPECT_EQ(Pixel(Col(20), Row(-20)), kBlack);
+    EXPECT_EQ(Pixel(Col(-20), Row(-20)), kBlack);
+    // The front face covers about 20 x 20 units, here about 34 x 34 pixels.
+    const int lit = LitPixels();
+    EXPECT_GT(lit, 30 * 30);
+    EXPECT_LT(lit, 48 * 48);
+}
+
+TEST_F(DvObject3DGL, ACopyDrawsBesideItsSourceFromOneModel)
+{
+    auto* copy = new DvObject3D(object_);
+    DrawAt(object_, -20, 0);
+    DrawAt(copy, 20, 0);
+    Render();
+    EXPECT_EQ(Pixel(Col(-20), Row(0)), kCyan);
+    EXPECT_EQ(Pixel(Col(20), Row(0)), kCyan);
+    EXPECT_EQ(Pixel(Col(0), Row(0)), kBlack);
+    copy->Destroy();
+}
+
+TEST_F(DvObject3DGL, HandedInNodeMatricesPlaceTheCube)
+{
+    // Node 0 moved 20 units right: the cube follows though the placement is the origin.
+    PxMatrix node = PX_UNIT_MATRIX;
+    node.m[12] = 1.0f;   // in the cube's own units, before the scale
+    ASSERT_EQ(object_->CopyNodeMatrix(&node, 1), 1);
+    DrawAt(object_, 0, 0);
+    Render();
+    EXPECT_EQ(Pixel(Col(20), Row(0)), kCyan);
+    EXPECT_EQ(Pixel(Col(-8), Row(0)), kBlack);
+}
+
+TEST_F(DvObject3DGL, AHiddenNodeIsNotDrawn)
+{
+    ASSERT_EQ(object_->SetNodeHide(0, true), 1);
+    DrawAt(object_, 0, 0);
+    Render();
+    EXPECT_EQ(LitPixels(), 0);
+    object_->SetNodeHide(0, false);
+    DrawAt(object_, 0, 0);
+    Render();
+    EXPECT_EQ(Pixel(Col(0), Row(0)), kCyan);
+}
+
+TEST_F(DvObject3DGL, ForcedTranslucencyStillDrawsTheOpaqueCube)
+{
+    env_->SetControl(~0u, 1u << 3);   // opaque parts go to the translucent phase
+    DrawAt(object_, 0, 0);
+    Render();
+    const Rgba p = Pixel(Col(0), Row(0));
+    EXPECT_EQ((Rgba{p[0], p[1], p[2], 0}), (Rgba{0, 255, 255, 0}));
+}
+
+TEST_F(DvObject3DGL, TheUserSamplerMaskSkipsOnlyTheModelsThatUseTheStage)
+{
+    // An object of the default draw type takes the environment's stage units.
+    auto* surface = new DvTextureSurface(16, 16, 0xF5000000u, nullptr, 0);
+    auto* other = new DvObject3D(model_);
+    DrawAt(other, 20, 0);
+    ASSERT_TRUE(env_->SetStageTextureUnit(DV_USER_SAMPLER_3D_1, surface->_getTextureUnit()));
+    DrawAt(object_, -20, 0);
+    env_->SetHideUserSampleredObject(QNF_DRAWOBJ(1) << 60);   // stage 2
+    Render();
+    EXPECT_EQ(Pixel(Col(20), Row(0)), kCyan);
+    EXPECT_EQ(Pixel(Col(-20), Row(0)), kBlack);
+    EXPECT_EQ(DvQnObjectGetDrawFlag() & (QNF_DRAWOBJ(0x3F) << 58), 0u);   // cleared after each record
+    env_->SetStageTextureUnit(DV_USER_SAMPLER_3D_1, nullptr);
+    env_->SetHideUserSampleredObject(0);
+    other->Destroy();
+    surface->Destroy();
+}
+
+TEST_F(DvObject3DGL, StageTexturesTakeAUnitOfTheTextureWithinItsSurfaces)
+{
+    auto* surface = new DvTextureSurface(16, 16, 0xF5000000u, nullptr, 0);
+    const DvTextureSurface* surfaces[1] = {surface};
+    auto* texture = new DvTexture(surfaces, 1);
+    ASSERT_EQ(texture->GetTextureSurfaceCount(), 1);
+    EXPECT_EQ(object_->SetStageTexture(DV_USER_SAMPLER_2D_2, texture, 1), 0);   // n equal to the count
+    EXPECT_EQ(object_->GetStageTextureUnit(DV_USER_SAMPLER_2D_2), nullptr);
+    EXPECT_EQ(object_->SetStageTexture(DV_USER_SAMPLER_2D_2, texture, 0), 1);
+    EXPECT_EQ(object_->GetStageTextureUnit(DV_USER_SAMPLER_2D_2), texture->GetTextureUnit(0));
+    EXPECT_EQ(object_->SetStageTexture(DV_USER_SAMPLER_NUM, texture, 0), 0);
+    texture->Destroy();
+    surface->Destroy();
+}
+
+TEST_F(DvObject3DGL, RequestsAreCountedAndOffScreenModelsCulled)
+{
+    DvDrawModel_ResetCullingInfo();
+    env_->SetClippingEnable(PX_TRUE);
+    DrawAt(object_, 0, 0);
+    DrawAt(object_, 2000, 0);   // far outside the view
+    Render();
+    PxSint32 requested = 0, culled = 0;
+    DvDrawModel_GetCullingInfo(&requested, &culled);
+    EXPECT_EQ(requested, 2);   // once each, in the opaque phase
+    EXPECT_EQ(culled, 1);
+    EXPECT_EQ(Pixel(Col(0), Row(0)), kCyan);
+}
+
+}  // namespace
