@@ -3,7 +3,10 @@
 #include "collision/collision_server.h"
 #include "collision/collision_local.h"
 
+#include "DvCamera.h"
+#include "DvEnv.h"
 #include "PxError.h"
+#include "Resolution.h"
 
 #include <algorithm>
 #include <cstring>
@@ -244,4 +247,22 @@ PxBool CollisionServer::CheckCollision(SAPCollisionSphere* sphere, SCollisionCon
 {
     SphereQuery q{sphere};
     return Check(&q, condition, hit, hit_obj, nullptr);
+}
+
+PxBool CollisionServer::CheckCollision(PxFloat32 x, PxFloat32 y, DvScreen* screen, DvCamera* camera,
+                                       SCollisionCondition* condition, SAPCollisionHit* hit, Collision** hitobj)
+{
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    if (x < 0.0f || x > PxFloat32(w) || y < 0.0f || y > PxFloat32(h)) return PX_FALSE;
+    DvEnv* env = (!screen || !camera) ? DvEnvGet() : nullptr;
+    if (!screen && env) screen = env->GetScreen();
+    if (!camera && env) camera = env->GetCamera();
+    if (!camera) return PX_FALSE;   // no render environment yet
+    ZtVectorQNGL pos, dir;
+    APCollisionCalcWorldPoint(&pos, &dir, x, y, screen, camera);
+    PxCollisionLine ray;
+    camera->GetPosition(&ray.p);
+    ray.v = dir;
+    return CheckCollision(&ray, condition, hit, hitobj);
 }

@@ -73,6 +73,11 @@ public:
                           Collision** hit_obj);
     PxBool CheckCollision(SAPCollisionSphere* sphere, SCollisionCondition* condition, SAPCollisionHit* hit,
                           Collision** hit_obj);
+    // The ray from the camera through display pixel (x, y) from the top-left;
+    // 0 at once outside 0..w, 0..h (the edges are inside). A null screen or
+    // camera is the current render environment's.
+    PxBool CheckCollision(PxFloat32 x, PxFloat32 y, DvScreen* screen, DvCamera* camera,
+                          SCollisionCondition* condition, SAPCollisionHit* hit, Collision** hitobj);
 
 #if PX_DEBUG
     void LogPrint();   // one line per enabled entry

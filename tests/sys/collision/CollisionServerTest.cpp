@@ -3,6 +3,9 @@
 // the lists and the per-frame steps.
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
+#include "DvCamera.h"
+#include "DvSystemRunning.h"
+#include "Resolution.h"
 #include "collision/collision_server.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +274,46 @@ TEST_F(CollisionServerTest, BankShapesNeedALoadedBank)
 {
     EXPECT_EQ(CollisionServer::createMCDB(3, 0, PX_TRUE), nullptr);
     EXPECT_EQ(CollisionServer::createMCDB(3, 0, PX_FALSE), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CollisionServerTest, AScreenPointShootsFromTheCameraAndTheDisplayEdgesCountAsInside)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    const PxVector eye(0, 0, 100), target(0, 0, 0);
+    DvCamera* camera = new DvCamera(&eye, &target, 0);
+    meshes_.push_back(std::make_unique<TestMesh>());
+    const CollisionEntry* big = server_->Add(CSphereCollision::create(90.0f), meshes_.back()->AsMesh(), 1);
+    server_->Update();
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    const struct {
+        float x, y;
+        bool hit;
+    } cases[] = {
+        {float(w) / 2, float(h) / 2, true}, {0, 0, true}, {float(w), float(h), true},
+        {float(w) + 1, float(h), false}, {-1, 0, false}, {0, float(h) + 0.5f, false},
+    };
+    for (const auto& c : cases) {
+        SCollisionCondition cond = Condition(0);
+        SAPCollisionHit hit{};
+        Collision* obj = nullptr;
+        EXPECT_EQ(server_->CheckCollision(c.x, c.y, nullptr, camera, &cond, &hit, &obj), c.hit ? PX_TRUE : PX_FALSE)
+            << c.x << ", " << c.y;
+        EXPECT_EQ(obj, c.hit ? big->collision : nullptr);
+        if (c.hit) {
+            EXPECT_TRUE(Near(cond.line.p, eye));
+        }
+    }
+    SCollisionCondition cond = Condition(0);
+    SAPCollisionHit hit{};
+    ASSERT_TRUE(server_->CheckCollision(float(w) / 2, float(h) / 2, nullptr, camera, &cond, &hit, nullptr));
+    EXPECT_TRUE(Near(hit.position, PxVector(0, 0, 90), 1e-3f));
+    camera->Destroy();
 }
 
 }  // namespace
