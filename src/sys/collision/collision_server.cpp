@@ -1,12 +1,15 @@
 // The collision server: registry, per-frame steps and the three shape queries.
-// Sections: [entries] [creation] [registry] [per frame] [queries]
+// Sections: [entries] [creation] [registry] [debug] [per frame] [queries]
 #include "collision/collision_server.h"
 #include "collision/collision_local.h"
 
 #include "DvCamera.h"
+#include "DvDPrint.h"
 #include "DvEnv.h"
 #include "PxError.h"
 #include "Resolution.h"
+#include "ZtPrint.h"
+#include "task/VlTask.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,12 +74,25 @@ Collision* CollisionServer::createCCDB(PxSint32 bank_id, PxSint32 data_id)
 
 // ---- [registry] ------------------------------------------------------------------
 
-CollisionServer::~CollisionServer() = default;
+CollisionServer::~CollisionServer()
+{
+#if PX_DEBUG
+    UninitDebug();
+#endif
+}
 
-void CollisionServer::Init() {}
+void CollisionServer::Init()
+{
+#if PX_DEBUG
+    task = nullptr;
+#endif
+}
 
 void CollisionServer::Uninit()
 {
+#if PX_DEBUG
+    UninitDebug();
+#endif
     m_valid_coll.clear();
     m_invalid_coll.clear();
 }
@@ -123,6 +139,94 @@ PxBool CollisionServer::invalidate(const CollisionEntry* entry)
 }
 
 #if PX_DEBUG
+// ---- [debug] ---------------------------------------------------------------------
+
+class CollisionServer::TDebug : public VlTask {
+public:
+    TDebug(VlTask* parent, CollisionServer* server) : VlTask(parent), m_server(server) {}
+    ~TDebug() override
+    {
+        if (m_server) m_server->task = nullptr;
+    }
+    void Forget() { m_server = nullptr; }
+
+    void Main() override
+    {
+        if (!m_server || !m_server->dmenu_showcount) return;
+        const SCount c = m_server->GetCount_Debug();
+        DvDPrintPush();
+        DvDPrintSetSize(8);
+        DvDPrintSetColor(0xFFFFFFFFu);
+        ZtPrint(192, 192, "#### CollisionCount ####");
+        ZtPrint(192, 208, "  MCDB .......... %4d", c.entries[COLTYPE_MESH]);
+        ZtPrint(192, 216, "    - primitives: %4d", c.primitives[COLTYPE_MESH]);
+        ZtPrint(192, 232, "  CCDB .......... %4d", c.entries[COLTYPE_CCDB]);
+        ZtPrint(192, 240, "    - primitives: %4d", c.primitives[COLTYPE_CCDB]);
+        ZtPrint(192, 256, "  PRIMITIVE ..... %4d", c.entries[COLTYPE_PRIM]);
+        ZtPrint(192, 264, "    - primitives: %4d", c.primitives[COLTYPE_PRIM]);
+        DvDPrintPop();
+    }
+
+    // Render pass 34's environment (camera slot 5, screen slot 34) comes with
+    // the render-pass manager; until then the drawings go into the current one.
+    void Draw() override
+    {
+        CollisionServer* s = m_server;
+        if (!s || !(s->dmenu_showcolli || s->dmenu_showdetail || s->dmenu_showhitpoly)) return;
+        DvEnv* env = DvEnvGet();
+        if (!env) return;
+        env->SetBlendMode(ZT_BLEND_MODE_ADDITION);
+        PxSint32 y = 0;
+        PxSint32 i = 0;
+        for (CollisionEntry* e : s->m_valid_coll) {
+            if (e->isValid() && CollisionMeshIsEnabled(e->mesh)) {
+                if (s->dmenu_showcolli) e->collision->drawShape();
+                if (s->dmenu_showdetail) {
+                    DvDPrintSetColor(e->hit_info.flag ? 0xFFFF7F00u : 0xFFFFFFFFu);
+                    ZtPrint(400, y, "[%4d] %7.2f, %7.2f, %7.2f", i, e->hit_info.position.x, e->hit_info.position.y,
+                            e->hit_info.position.z);
+                    y += 8;
+                }
+                if (s->dmenu_showhitpoly) e->collision->drawHit();
+            }
+            ++i;
+        }
+    }
+
+private:
+    CollisionServer* m_server;
+};
+
+// The debug menu's folder "Collision|Gun" binds its items to the four
+// switches when the debug menu lands; until then the switches are set directly.
+void CollisionServer::InitDebug(VlTask* parent)
+{
+    PX_ASSERT(task == NULL);
+    if (task) return;
+    task = new TDebug(parent, this);
+    dmenu_showhitpoly = dmenu_showcount = dmenu_showcolli = dmenu_showdetail = PX_FALSE;
+}
+
+void CollisionServer::UninitDebug()
+{
+    if (!task) return;
+    task->Forget();
+    task->Kill();
+    task = nullptr;
+}
+
+CollisionServer::SCount CollisionServer::GetCount_Debug() const
+{
+    SCount c{};
+    for (const CollisionEntry* e : m_valid_coll) {
+        const PxUint32 type = e->collision->getType();
+        if (type > COLTYPE_CCDB) continue;
+        ++c.entries[type];
+        c.primitives[type] += PxSint32(e->collision->getPrimitiveCount());
+    }
+    return c;
+}
+
 void CollisionServer::LogPrint()
 {
     for (const CollisionEntry* e : m_valid_coll) {

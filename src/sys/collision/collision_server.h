@@ -80,7 +80,26 @@ public:
                           SCollisionCondition* condition, SAPCollisionHit* hit, Collision** hitobj);
 
 #if PX_DEBUG
+    // The debug task under parent (debug stops on "task == NULL" when there
+    // is one already) with its four switches off; UninitDebug kills it.
+    void InitDebug(VlTask* parent);
+    void UninitDebug();
     void LogPrint();   // one line per enabled entry
+
+    class TDebug;
+    struct SCount {
+        PxSint32 entries[4];      // by COLLISIONTYPE
+        PxSint32 primitives[4];
+    };
+    SCount GetCount_Debug() const;   // over every enabled entry, whatever its mesh
+    TDebug* GetDebugTask() const { return task; }
+
+    // The debug menu's "Collision|Gun" switches: "ShowColli", "ShowCount",
+    // "ShowDetail", "Hit Polygon".
+    PxBool dmenu_showhitpoly = PX_FALSE;
+    PxBool dmenu_showcount = PX_FALSE;
+    PxBool dmenu_showcolli = PX_FALSE;
+    PxBool dmenu_showdetail = PX_FALSE;
 #endif
 
     const CCollVec& GetValidEntries() const { return m_valid_coll; }
@@ -95,4 +114,7 @@ private:
     CCollVec m_valid_coll;
     CCollVec m_invalid_coll;
     CCollVec m_hit_entries;   // no ownership
+#if PX_DEBUG
+    TDebug* task = nullptr;
+#endif
 };

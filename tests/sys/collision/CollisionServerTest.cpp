@@ -1,16 +1,20 @@
 // The collision server over primitive spheres on generated meshes: the
 // selection and its tie-breaks, recording, the working segment, the filters,
 // the lists and the per-frame steps.
+#include "CcdbWriter.h"
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
 #include "DvCamera.h"
 #include "DvSystemRunning.h"
 #include "Resolution.h"
 #include "collision/collision_server.h"
+#include "task/VlTask.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -317,3 +321,53 @@ TEST_F(CollisionServerTest, AScreenPointShootsFromTheCameraAndTheDisplayEdgesCou
 }
 
 }  // namespace
+
+#if PX_DEBUG
+namespace {
+
+TEST_F(CollisionServerTest, TheDebugTaskLivesUnderItsParentAndCountsByKind)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    auto system = std::make_unique<VlTaskSystem>();
+    VlTask* root = new VlTask(system.get());
+    server_->InitDebug(root);
+    ASSERT_NE(server_->GetDebugTask(), nullptr);
+    EXPECT_FALSE(server_->dmenu_showcount);
+    SphereAt(0.0f);
+    SphereAt(5.0f);
+    const std::string chunk = CcdbWrite({CcdbRecord{}, CcdbRecord{}, CcdbRecord{}});
+    std::vector<uint32_t> words(chunk.size() / 4 + 1);
+    std::memcpy(words.data(), chunk.data(), chunk.size());
+    server_->Add(new CCharaCollision(words.data(), PxUint32(chunk.size())), nullptr, 1);
+    const CollisionServer::SCount c = server_->GetCount_Debug();
+    EXPECT_EQ(c.entries[COLTYPE_PRIM], 2);
+    EXPECT_EQ(c.primitives[COLTYPE_PRIM], 2);
+    EXPECT_EQ(c.entries[COLTYPE_CCDB], 1);
+    EXPECT_EQ(c.primitives[COLTYPE_CCDB], 3);
+    EXPECT_EQ(c.entries[COLTYPE_MESH], 0);
+
+    server_->dmenu_showcount = PX_TRUE;
+    system->ExecMain();
+    // The parent's end takes the task with it and the server forgets it.
+    root->Kill();
+    system->ExecCleanUp();
+    EXPECT_EQ(server_->GetDebugTask(), nullptr);
+    server_->InitDebug(new VlTask(system.get()));
+    EXPECT_NE(server_->GetDebugTask(), nullptr);
+    server_->UninitDebug();
+    EXPECT_EQ(server_->GetDebugTask(), nullptr);
+    system->ExecCleanUp();
+}
+
+TEST_F(CollisionServerTest, ASecondDebugTaskStops)
+{
+    auto system = std::make_unique<VlTaskSystem>();
+    VlTask* root = new VlTask(system.get());
+    server_->InitDebug(root);
+    EXPECT_DEATH((dup2(2, 1), server_->InitDebug(root)), "ASSERT! \"task == NULL\" on file .*collision_server.cpp");
+    server_->UninitDebug();
+}
+
+}  // namespace
+#endif
