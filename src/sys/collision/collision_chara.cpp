@@ -123,7 +123,7 @@ void CCharaCollision::update(CMesh* mesh)
 
 void CCharaCollision::updatePose(const PxMatrix& world, const ZtMatrixQNGL* nodes, PxSint32 nodeCount)
 {
-    if (!m_pData) return;
+    if (!m_pData || !nodes) return;   // no pose yet
     const struct {
         PxSint32 m_nNode;
     } shot = {nodes ? nodeCount : 0};

@@ -81,7 +81,8 @@ public:
     PxBool culling(const PxCollisionLine& line) override;
     PxBool culling(const SAPCollisionSphere&) override { return PX_FALSE; }
     void update(CMesh* mesh) override;   // debug stops on a null mesh
-    // The placements from a world matrix and node matrices (model frame).
+    // The placements from a world matrix and node matrices (model frame);
+    // nothing while there are no node matrices.
     // A record naming a node outside 0..nodeCount-1 stops the debug build on
     // "0 <= node && node < shot.m_nNode" and is left out in release.
     void updatePose(const PxMatrix& world, const ZtMatrixQNGL* nodes, PxSint32 nodeCount);

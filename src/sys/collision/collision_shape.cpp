@@ -13,9 +13,7 @@
 
 namespace {
 
-// CMesh (Mesh.h) fills this with its own reader once it is in the tree;
-// until then no mesh is enabled and no shape follows one.
-const CollisionMeshReader* s_meshReader = nullptr;
+const CollisionMeshReader* s_meshReader = nullptr;   // null: the mesh library's own
 
 }  // namespace
 
@@ -23,15 +21,20 @@ void CollisionSetMeshReader(const CollisionMeshReader* reader) { s_meshReader = 
 
 PxBool CollisionMeshIsEnabled(CMesh* mesh)
 {
-    if (!mesh || !s_meshReader || !s_meshReader->isEnabled) return PX_FALSE;
-    return s_meshReader->isEnabled(mesh) ? PX_TRUE : PX_FALSE;
+    if (!mesh) return PX_FALSE;
+    const CollisionMeshReader* r = s_meshReader ? s_meshReader : &kCMeshReader;
+    return r->isEnabled(mesh) ? PX_TRUE : PX_FALSE;
 }
 
 void CollisionMeshGetPose(CMesh* mesh, CollisionMeshPose* pose)
 {
     *pose = CollisionMeshPose{nullptr, nullptr, 0};
-    if (mesh && s_meshReader && s_meshReader->getPose) s_meshReader->getPose(mesh, pose);
-    if (pose->nodeCount < 0 || !pose->nodes) pose->nodeCount = 0;
+    if (!mesh) return;
+    (s_meshReader ? s_meshReader : &kCMeshReader)->getPose(mesh, pose);
+    if (pose->nodeCount < 0 || !pose->nodes) {
+        pose->nodes = nullptr;
+        pose->nodeCount = 0;
+    }
 }
 
 // ---- [models] --------------------------------------------------------------------

@@ -56,8 +56,9 @@ struct CollisionMeshReader {
     PxBool (*isEnabled)(CMesh* mesh);
     void (*getPose)(CMesh* mesh, CollisionMeshPose* pose);
 };
-// The reader in use; null restores the mesh library's own. Tests install one
-// that answers for their generated poses.
+extern const CollisionMeshReader kCMeshReader;   // CMesh's own (collision_mesh.cpp)
+// The reader in use; null restores CMesh's own. Tests install one that
+// answers for their generated poses.
 void CollisionSetMeshReader(const CollisionMeshReader* reader);
 PxBool CollisionMeshIsEnabled(CMesh* mesh);                       // 0 for null
 void CollisionMeshGetPose(CMesh* mesh, CollisionMeshPose* pose);   // all null/0 for null
