@@ -204,9 +204,12 @@ TEST_F(CharaCollisionTest, AnEmptyChunkIsCentredAtTheOriginAndNeverHit)
     EXPECT_FALSE(shape->intersect(&ray, &cond, nullptr));
 }
 
-TEST_F(CharaCollisionTest, UnknownShapeCodesAndRectanglesAreSkipped)
+TEST_F(CharaCollisionTest, UnknownShapeCodesRectanglesAndZeroRotationsAreSkipped)
 {
-    Chunk chunk(CcdbWrite({Rec(9, 0, 1, 1, 1), Rec(CCDB_SHAPE_RECTANGLE, 0, 4, 4, 0), Rec(CCDB_SHAPE_SPHERE, 1, 1, 0, 0)}));
+    CcdbRecord noTurn = Rec(CCDB_SHAPE_SPHERE, 2, 1, 0, 0);
+    noTurn.rotation[3] = 0.0f;   // (0, 0, 0, 0): no rotation can be made of it
+    Chunk chunk(CcdbWrite({Rec(9, 0, 1, 1, 1), Rec(CCDB_SHAPE_RECTANGLE, 0, 4, 4, 0), Rec(CCDB_SHAPE_SPHERE, 1, 1, 0, 0),
+                           noTurn}));
     Shape shape(chunk);
     shape->update(mesh_.AsMesh());
     SCollisionCondition cond = Forward();
@@ -220,6 +223,8 @@ TEST_F(CharaCollisionTest, UnknownShapeCodesAndRectanglesAreSkipped)
     SAPCollisionHit hit{};
     ASSERT_TRUE(shape->intersect(&sphereRay, &cond, &hit));
     EXPECT_EQ(hit.node, 1u);
+    const PxCollisionLine atNode2{PxVector(20, 0, 50), PxVector(0, 0, -1)};
+    EXPECT_FALSE(shape->intersect(&atNode2, &cond, &hit));
 }
 
 TEST_F(CharaCollisionTest, TestModesOtherThanForwardNeverHitARay)
