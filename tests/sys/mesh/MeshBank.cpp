@@ -1,0 +1,117 @@
+#include "MeshBank.h"
+
+#include "BankTable.h"
+#include "DataMgrModels.h"
+#include "DataMgrObject3D.h"
+#include "DvModel.h"
+#include "PxChunk.h"
+#include "PxFileServer.h"
+#include "PxTimer.h"
+#include "harw/PxAdxSystem.h"
+#include "qnBinFileWriter.h"
+#include "qnSampleModels.h"
+
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace meshtest {
+namespace {
+
+chunkfile::Bytes QnFile(const char* tag, Uint32 (*write)(qnImageWriter&, const void*), const void* what)
+{
+    qnBinFileWriter f;
+    const Uint32 off = write(f.Records(), what);
+    return f.Finish({{tag, off}});
+}
+
+chunkfile::Bytes ModelImage()
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    return QnFile("QHOB", [](qnImageWriter& w, const void* p) { return w.WriteObject(*static_cast<const QNS_OBJECT*>(p)); },
+                  &strip->obj);
+}
+
+chunkfile::Bytes MotionImage(const QNS_MOTION& mot)
+{
+    return QnFile("QHMO", [](qnImageWriter& w, const void* p) { return w.WriteMotion(*static_cast<const QNS_MOTION*>(p)); },
+                  &mot);
+}
+
+chunkfile::Bytes NodeMotionImage(int k)
+{
+    const QNS_MOTION_KEY_TRANSLATION_X keys[2] = {{0.0f, MotionX(k, 0.0f)}, {kMotionEnd, MotionX(k, kMotionEnd)}};
+    QNS_SUBMOTION sub{QNF_SUBMOTION_TRANSLATION_X, QNF_SMOTIPTYPE_LINEAR | QNF_MOTIONTYPE_CLAMP, 0, 0.0f, kMotionEnd,
+                      0.0f, kMotionEnd, 2, sizeof(keys[0]), keys};
+    const QNS_MOTION mot{QNF_MOTIONTYPE_NODE | QNF_MOTIONTYPE_CLAMP, 0.0f, kMotionEnd, 1, &sub, 30.0f, 0, 0};
+    return MotionImage(mot);
+}
+
+}  // namespace
+
+chunkfile::Bytes MakeMeshBank()
+{
+    chunkfile::List list;
+    list.push_back(chunkfile::Chunk("DMDL", ModelImage()));
+    for (int k = 0; k < kMotionCount; ++k) list.push_back(chunkfile::Chunk("DMOT", NodeMotionImage(k)));
+    auto mat = qnMakeSampleMaterialMotion();
+    list.push_back(chunkfile::Chunk("DMAT", MotionImage(mat->mot)));
+    return chunkfile::Pxca({list});
+}
+
+MeshBankRunning::MeshBankRunning()
+{
+    char tmpl[] = "/tmp/meshbankXXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir_ = tmpl;
+    const chunkfile::Bytes bank = MakeMeshBank();
+    std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
+
+    PxTimerInitialize(nullptr);
+    PxFileServerInitLibrary();
+    if (PxFileServerInit() != PX_TRUE) return;
+    if (!PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX)) return;
+    PxAdxInitParameter param{};
+    param.maxOpenFile = 19;
+    if (PxAdxSystemInit(&param, PX_TRUE) != PX_TRUE) return;
+    render_ = std::make_unique<DvSystemRunning>();
+    if (!render_->Ok()) return;
+    DataMgr_RegistModelKinds();
+    DataMgr_RegistObject3DHooks();
+    JobMgr_Init();
+    DataMgr_Init();
+    JobMgr_ReqEntryDataBank(kBank, 0, 0);
+    for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 1000; ++steps) {
+        PxFileServerExecute();
+        PxAdxSystemExecute();
+    }
+    ok_ = DataMgr_IsLoadDataBank(kBank) && DataMgr_GetObject3D(kBank, kModelObject) != nullptr;
+}
+
+MeshBankRunning::~MeshBankRunning()
+{
+    if (g_pJobMgr) JobMgr_ReqFreeAllDataBank();
+    JobMgr_Finish();
+    DataMgr_Finish();
+    for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
+    DataMgr_SetEngineHooks(nullptr);
+    EndFrames(3);
+    render_.reset();
+    PxAdxSystemFinish();
+    PxFileServerFinish();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+}
+
+void MeshBankRunning::EndFrames(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        DvSystemBeginFrame();
+        DvSystemEndFrame();
+    }
+}
+
+}  // namespace meshtest

@@ -1,0 +1,49 @@
+// Test bank for meshes: the two-bone skinned strip (root at the origin, child
+// at y = 1) as model entry 0, then three node motions and a material motion.
+// Node motion k moves the root along x from 100k at frame 0 to 100k + 30 at
+// its end frame 30, so a node's x tells motion and frame apart. The bank is
+// written as a file and loaded through the job and data-bank managers with
+// the engine's model, motion and 3-D object handlers.
+#pragma once
+#include "ChunkFileWriter.h"
+#include "DataMgr.h"
+#include "DataMgrHooks.h"
+#include "DvSystemRunning.h"
+#include "JobMgr.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace meshtest {
+
+constexpr PxSint32 kBank = 19;            // "object_SovietSoldier01"
+constexpr PxSint32 kModelObject = 0;      // 3-D object number of the strip
+constexpr PxSint32 kMotionEntry = 1;      // data entry of node motion 0
+constexpr PxSint32 kMotionCount = 3;
+constexpr PxSint32 kMaterialEntry = 4;    // data entry of the material motion
+constexpr float kMotionEnd = 30.0f;
+constexpr PxSint32 kNodes = 2;
+
+// x of the root (and so of every node) under node motion k at frame f.
+inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
+
+// The bank's file image.
+chunkfile::Bytes MakeMeshBank();
+
+// Render system, file server, job and data-bank managers with the model and
+// 3-D object handlers, and the bank loaded. Tear-down in reverse.
+class MeshBankRunning {
+public:
+    MeshBankRunning();
+    ~MeshBankRunning();
+    bool Ok() const { return ok_; }
+    // Ends frames until the deferred deletions have run.
+    static void EndFrames(int n);
+
+private:
+    std::filesystem::path dir_;
+    std::unique_ptr<DvSystemRunning> render_;
+    bool ok_ = false;
+};
+
+}  // namespace meshtest
