@@ -1,5 +1,6 @@
 // How the collision shapes read a CMesh: its switch, its world matrix and
-// the node matrices of its matrix shot.
+// the node matrices of its matrix shot (none while it has no shot).
+#include "DvMatrixShot.h"
 #include "Mesh.h"
 #include "collision/collision_shape.h"
 
@@ -10,10 +11,9 @@ PxBool CMeshIsEnabled(CMesh* mesh) { return mesh->GetEnable(); }
 void CMeshGetPose(CMesh* mesh, CollisionMeshPose* pose)
 {
     pose->world = mesh->GetWorldMatrix();
-    // The matrix shot's layout (m_nNode, m_pMtxList) comes with the shot
-    // functions of the render system; until then a mesh gives no node matrices.
-    pose->nodes = nullptr;
-    pose->nodeCount = 0;
+    const DvQnMatrixShot* shot = mesh->GetMatrixShot();
+    pose->nodes = shot ? shot->m_pMtxList : nullptr;
+    pose->nodeCount = shot ? shot->m_nNode : 0;
 }
 
 }  // namespace
