@@ -3,6 +3,7 @@
 // Sections: [base] [model] [sphere] [cylinder] [capsule] [box] [free functions]
 #include "collision/collision_util.h"
 
+#include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvPrimitive.h"
 #include "DvPrimitiveShape.h"
@@ -431,4 +432,14 @@ PxBool _APCollisionCalcWorldPoint(ZtVectorQNGL* pos, ZtVectorQNGL* vel, PxFloat3
     vel->w = 1.0f;
     PxVectorUnit(*vel);
     return PX_TRUE;
+}
+
+PxBool APCollisionCalcWorldPoint(ZtVectorQNGL* pos, ZtVectorQNGL* vel, PxFloat32 x, PxFloat32 y, DvScreen*,
+                                 DvCamera* camera)
+{
+    const PxMatrix* view = camera->GetMatrix();
+    PxVector eye;
+    camera->GetPosition(&eye);
+    return _APCollisionCalcWorldPoint(pos, vel, x, y, ZtAngle32(camera->GetQNFovy()), view ? *view : PX_UNIT_MATRIX,
+                                      eye);
 }

@@ -7,6 +7,9 @@
 #pragma once
 #include "collision/collision_model.h"
 
+class DvScreen;
+class DvCamera;
+
 class CAPCollPrim {
 public:
     // Each constructor leaves the placement's matrices built (flag 1). The
@@ -153,8 +156,10 @@ PxFloat32 APCollisionCalcDistanceLineNormal(PxCollisionLine* line, ZtVectorQNGL*
 // pos = the view-space point (x', y', -1 / tan(fovy / 2)) at which the
 // vertical half-extent is 1, taken to world space by the inverse of the
 // camera's view matrix; vel = unit(pos - eye). fovy in 16-bit angle units.
-// Always 1. The form taking the screen and camera resources,
-// APCollisionCalcWorldPoint(pos, vel, x, y, screen, camera), reads these
-// three values from the render system's camera and comes with it.
+// Always 1.
 PxBool _APCollisionCalcWorldPoint(ZtVectorQNGL* pos, ZtVectorQNGL* vel, PxFloat32 x, PxFloat32 y, ZtAngle32 fovy,
                                   const ZtMatrixQNGL& view, const ZtVectorQNGL& eye);
+// The same with the camera's field of view, view matrix (identity while the
+// camera has none) and position; the screen is not used. Always 1.
+PxBool APCollisionCalcWorldPoint(ZtVectorQNGL* pos, ZtVectorQNGL* vel, PxFloat32 x, PxFloat32 y, DvScreen* screen,
+                                 DvCamera* camera);
