@@ -75,6 +75,7 @@ void Finish(QnSampleModel& m, Uint32 subobjType, Sint32 iMatrix)
     m.meshset = {{0, 0, 0}, 2.0f, 0, iMatrix, 0, 0, 0, 0, 0, 0};
     m.subobj = {subobjType, 1, &m.meshset, 0, nullptr};
     QNS_OBJECT& o = m.obj;
+    o.fType |= subobjType & QNF_SUBOBJTYPE_DRAWTYPE_MASK;   // the union of its sub-objects' kinds
     o.Radius = 2.0f;
     o.nMaterial = 1, o.pMatPtrList = &m.mptr;
     o.nVtxList = 1, o.pVtxListPtrList = &m.vptr;
