@@ -247,7 +247,7 @@ std::unique_ptr<QnSampleModel> qnMakeSampleFigure()
     m->obj.Radius = 3.0f;
     m->obj.Center = {0, 1.5f, 0};
     m->meshset.Radius = 3.0f;
-    m->texmap.fType = QNF_TEXTURETYPE_BASE;   // coordinate set 0
+    m->texmap.fType = 0x100;   // coordinate set 0
     m->texmap.iTexIdx = 0;
     m->texmap.EnvMode = 0x2100;   // GL_MODULATE
     m->texmap.Scale = {1, 1};
