@@ -75,6 +75,7 @@ void Finish(QnSampleModel& m, Uint32 subobjType, Sint32 iMatrix)
     m.meshset = {{0, 0, 0}, 2.0f, 0, iMatrix, 0, 0, 0, 0, 0, 0};
     m.subobj = {subobjType, 1, &m.meshset, 0, nullptr};
     QNS_OBJECT& o = m.obj;
+    o.fType |= subobjType & QNF_SUBOBJTYPE_DRAWTYPE_MASK;   // the union of its sub-objects' kinds
     o.Radius = 2.0f;
     o.nMaterial = 1, o.pMatPtrList = &m.mptr;
     o.nVtxList = 1, o.pVtxListPtrList = &m.vptr;
@@ -246,7 +247,7 @@ std::unique_ptr<QnSampleModel> qnMakeSampleFigure()
     m->obj.Radius = 3.0f;
     m->obj.Center = {0, 1.5f, 0};
     m->meshset.Radius = 3.0f;
-    m->texmap.fType = QNF_TEXTURETYPE_BASE;   // coordinate set 0
+    m->texmap.fType = 0x100;   // coordinate set 0
     m->texmap.iTexIdx = 0;
     m->texmap.EnvMode = 0x2100;   // GL_MODULATE
     m->texmap.Scale = {1, 1};

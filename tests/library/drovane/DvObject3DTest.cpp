@@ -17,9 +17,20 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
+
+// Reports print in the debug configuration; release compiles their text out.
+void ExpectReported(const std::string& text, const char* message)
+{
+#if PX_DEBUG
+    EXPECT_NE(text.find(message), std::string::npos) << message;
+#else
+    EXPECT_EQ(text.find(message), std::string::npos) << message;
+#endif
+}
 
 PxMatrix Translation(float x, float y, float z)
 {
@@ -325,7 +336,7 @@ TEST_F(DvObject3DTest, HiddenNodesReachTheFlagsOfTheDrawnShot)
     auto* o = new DvObject3D(model_);
     PxCaptureOutput out;
     EXPECT_EQ(o->SetNodeHide(o->GetNodeCount(), true), 0);
-    EXPECT_NE(out.Text().find("Unexpected system error."), std::string::npos);
+    ExpectReported(out.Text(), "Unexpected system error.");
     ASSERT_EQ(o->SetNodeHide(0, true), 1);
     o->Draw();
     EXPECT_EQ(o->GetMatrixShot()->m_pFlag[0], ZT_NODE_FLAG_HIDE);
@@ -361,14 +372,15 @@ TEST_F(DvObject3DTest, UvOffsetsWriteFromLayerZeroButReadFromLayerOne)
         out.Clear();
         if (bad == 20) o.SetUvOffset(bad, 9, 9);
         else o.AddUvOffset(bad, 9, 9);
-        EXPECT_NE(out.Text().find("Bad texture uv-set."), std::string::npos) << bad;
+        SCOPED_TRACE(bad);
+        ExpectReported(out.Text(), "Bad texture uv-set.");
     }
     out.Clear();
     u = v = 7;
     o.GetUvOffset(21, &u, &v);
     EXPECT_EQ(u, 0.0f);
     EXPECT_EQ(v, 0.0f);
-    EXPECT_NE(out.Text().find("Bad texture uv-set."), std::string::npos);
+    ExpectReported(out.Text(), "Bad texture uv-set.");
     for (int i = 0; i < DV_TEXTURE_LAYER_NUM; ++i) EXPECT_NE(o.GetModelWork()._dv_u[i], 9.0f) << i;
     o.Destroy();
 }
@@ -378,10 +390,10 @@ TEST_F(DvObject3DTest, StageTexturesRefuseABadStageOrAMissingTexture)
     DvObject3D o;
     PxCaptureOutput out;
     EXPECT_EQ(o.SetStageTextureUnit(DV_USER_SAMPLER_NUM, nullptr), 0);
-    EXPECT_NE(out.Text().find("Bad multi texture stage number."), std::string::npos);
+    ExpectReported(out.Text(), "Bad multi texture stage number.");
     out.Clear();
     EXPECT_EQ(o.SetStageTexture(0, nullptr, 0), 0);
-    EXPECT_NE(out.Text().find("Bad texture index."), std::string::npos);
+    ExpectReported(out.Text(), "Bad texture index.");
     EXPECT_EQ(o.SetStageTextureUnit(-1, nullptr), 0);
     EXPECT_EQ(o.SetStageTextureSurface(5, nullptr), 1);
     o.Destroy();
@@ -425,7 +437,7 @@ TEST_F(DvObject3DTest, AModelOfAnotherContainerTypeIsRefused)
     PxCaptureOutput out;
     o->Draw();
     EXPECT_EQ(env_->GetEntryNum(), 0);
-    EXPECT_NE(out.Text().find("Bad model data type."), std::string::npos);
+    ExpectReported(out.Text(), "Bad model data type.");
     model_->SetType(DV_CONTAINER_TYPE_USER);
     o->Destroy();
 }

@@ -22,8 +22,6 @@ protected:
         if (IsSkipped()) return;
         model_ = new DvModel(image_.data(), PxUint32(image_.size()), false);
         ASSERT_NE(model_->GetQnObject(), nullptr);
-        // The generated cube's object type leaves its sub-object kinds out; a model file has them.
-        model_->GetQnObject()->fType |= QNF_SUBOBJTYPE_OPAQUE;
         object_ = new DvObject3D(model_);
     }
     void TearDown() override

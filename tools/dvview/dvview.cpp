@@ -1,0 +1,332 @@
+// dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--check]
+// Draws 3-D object ENTRY of data bank BANK (a bank name or number) as the
+// game does: the render system started on an X window, the standard shader
+// built, the bank loaded through the data-bank manager, the object posed by
+// the bank's first motion and drawn in the game pass (pass 5), which is
+// magnified onto the window. The window is read back into a BMP. With
+// --check it fails unless pixels inside the model's projected box are lit
+// and every pixel outside it keeps the clear colour.
+#include "BankTable.h"
+#include "DataMgr.h"
+#include "DataMgrHooks.h"
+#include "DataMgrModels.h"
+#include "DataMgrObject3D.h"
+#include "DataMgrTextures.h"
+#include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvModel.h"
+#include "DvNotify.h"
+#include "DvObject3D.h"
+#include "DvScreen.h"
+#include "DvSystem.h"
+#include "DvTextureSystem.h"
+#include "EnvMgr.h"
+#include "GL/qnGL.h"
+#include "System/qnSystemGL.h"
+#include "JobMgr.h"
+#include "PxFileServer.h"
+#include "QmkServer.h"
+#include "QmkSystem.h"
+#include "Resolution.h"
+#include "ShaderMgr.h"
+#include "SysMain.h"
+#include "ZtMath.h"
+#include "harw/PxAdxSystem.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kW = 640, kH = 480;   // the display of resolution type 1
+const DvColorReal kClear = {0.2f, 0.2f, 0.4f, 1.0f};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--check]\n");
+    return 2;
+}
+
+bool WriteBMP(const char* path, const std::vector<unsigned char>& rgba, int w, int h)
+{
+    const int row = (w * 3 + 3) & ~3;
+    const uint32_t dataSize = uint32_t(row * h), fileSize = 54 + dataSize;
+    unsigned char head[54] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) { std::memcpy(head + at, &v, 4); };
+    put32(2, fileSize);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(w));
+    put32(22, uint32_t(h));
+    head[26] = 1;
+    head[28] = 24;
+    put32(34, dataSize);
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(head, 1, 54, f) == 54;
+    std::vector<unsigned char> line(size_t(row), 0);
+    for (int y = 0; y < h && ok; ++y) {   // bottom row first, as GL reads them
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[size_t(4 * (y * w + x))];
+            line[size_t(3 * x)] = p[2], line[size_t(3 * x + 1)] = p[1], line[size_t(3 * x + 2)] = p[0];
+        }
+        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+    }
+    return std::fclose(f) == 0 && ok;
+}
+
+// The bank by name, or by number within the table.
+PxSint32 BankOf(const char* text)
+{
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end && *end == '\0' && end != text) return n >= 0 && n < DATA_BANK_NUM ? PxSint32(n) : -1;
+    initBankName2BankNo();
+    return getBankName2BankNo(text);
+}
+
+// One frame's servers as the game's user server runs them: files, then the
+// texture loads waiting in the background.
+void StepServers()
+{
+    PxFileServerExecute();
+    PxAdxSystemExecute();
+    DvTextureSystemServerExecute();
+}
+
+struct Box {
+    int x0, y0, x1, y1;   // window pixels, y from the bottom; empty when x1 < x0
+};
+
+// The window box of the bounding sphere: the square around the circle it
+// projects to (exact for a sphere on the view axis, as the camera aims here).
+Box ProjectedBox(const QNS_VECTOR& c, float r, const PxMatrix& view, const QNS_MATRIX44& proj)
+{
+    QNS_MATRIX44 vp;
+    qnMultiplyProjectionMatrix(&vp, &proj, reinterpret_cast<const QNS_MATRIX*>(&view));
+    const float* m = vp.m;
+    const float cx = m[0] * c.x + m[4] * c.y + m[8] * c.z + m[12];
+    const float cy = m[1] * c.x + m[5] * c.y + m[9] * c.z + m[13];
+    const float cw = m[3] * c.x + m[7] * c.y + m[11] * c.z + m[15];   // the eye distance
+    if (cw <= r) return Box{0, 0, kW - 1, kH - 1};   // the eye inside the sphere: all of it
+    const float sx = (cx / cw * 0.5f + 0.5f) * kW, sy = (cy / cw * 0.5f + 0.5f) * kH;
+    const float half = proj.m[5] * r / std::sqrt(cw * cw - r * r) * 0.5f * kH;
+    return Box{int(std::floor(sx - half)), int(std::floor(sy - half)), int(std::ceil(sx + half)), int(std::ceil(sy + half))};
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* bankArg = nullptr;
+    const char* entryArg = nullptr;
+    const char* out = nullptr;
+    std::string fsDir = "../fs";
+    float frameArg = -1.0f;
+    bool check = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-o" && i + 1 < argc) out = argv[++i];
+        else if (a == "--fs" && i + 1 < argc) fsDir = argv[++i];
+        else if (a == "--frame" && i + 1 < argc) frameArg = std::strtof(argv[++i], nullptr);
+        else if (a == "--check") check = true;
+        else if (!bankArg) bankArg = argv[i];
+        else if (!entryArg) entryArg = argv[i];
+        else return Usage();
+    }
+    if (!bankArg || !entryArg || !out) return Usage();
+    const PxSint32 bank = BankOf(bankArg);
+    char* end = nullptr;
+    const long entry = std::strtol(entryArg, &end, 10);
+    if (bank < 0 || !end || *end != '\0' || entry < 0) {
+        std::fprintf(stderr, "dvview: no bank \"%s\" or bad entry \"%s\"\n", bankArg, entryArg);
+        return 2;
+    }
+
+    // ---- X window and GL context ----
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "dvview: no X display\n");
+        return 1;
+    }
+    int attr[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                  GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, 0};
+    XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attr);
+    if (!vi) {
+        std::fprintf(stderr, "dvview: no GLX visual\n");
+        return 1;
+    }
+    XSetWindowAttributes swa{};
+    swa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
+    const Window win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 0, 0, kW, kH, 0, vi->depth, InputOutput,
+                                     vi->visual, CWColormap, &swa);
+    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
+    XFree(vi);
+    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
+        std::fprintf(stderr, "dvview: no GL context\n");
+        return 1;
+    }
+    ResolutionReset();
+    SetResolutionType(1);
+    QNS_CONFIG_GL qc{kW, kH};
+    qnConfigureSystemGL(&qc);
+
+    // ---- the render system, the scene runtime and the passes ----
+    DvSystemConfigure cfg{};
+    SetDvSystemConfigure(&cfg, kW, kH);   // as the game configures it
+    std::vector<unsigned char> sysbuf(DvSystemCalcBufferSize(&cfg) + 64);
+    if (!DvSystemInit(dpy, win, ctx, &cfg, sysbuf.data(), nullptr, 0)) {
+        std::fprintf(stderr, "dvview: the render system did not start\n");
+        return 1;
+    }
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);   // report and go on: the picture tells
+    std::vector<unsigned char> runtime(16 << 20);
+    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    auto server = std::make_unique<QmkSpangleServer>(4096);
+    QmkSetDefaultSpangleServer(server.get());
+
+    PxFileServerInitLibrary();
+    PxFileServerInit();
+    const std::string bankDir = fsDir + "/bank/", shaderDir = fsDir + "/shader/";
+    PxFileServerAssign("data+", PXFS_DEVICE_HOST, bankDir.c_str(), PXFS_TYPE_ADX);
+    PxFileServerAssign("SHD+", PXFS_DEVICE_HOST, shaderDir.c_str(), PXFS_TYPE_ADX);
+    PxAdxInitParameter adx{};
+    adx.maxOpenFile = 19;
+    PxAdxSystemInit(&adx, PX_TRUE);
+    ShaderMgrInit();
+    EnvMgrInit();
+
+    // ---- the bank ----
+    DataMgr_RegistTextureKinds();
+    DataMgr_RegistModelKinds();
+    DataMgr_RegistObject3DHooks();
+    JobMgr_Init();
+    DataMgr_Init();
+    JobMgr_ReqEntryDataBank(bank, 0, 1);
+    for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 100000; ++steps) StepServers();
+    int rc = 0;
+    DvObject3D* object = DataMgr_IsLoadDataBank(bank) ? DataMgr_GetObject3D(bank, PxSint32(entry)) : nullptr;
+    DvModel* model = object ? object->GetModel() : nullptr;
+    const QNS_OBJECT* qobj = model ? model->GetQnObject() : nullptr;
+    if (!qobj) {
+        std::fprintf(stderr, "dvview: bank %s has no 3-D object %ld\n", bankArg, entry);
+        rc = 1;
+    }
+
+    std::vector<unsigned char> rgba(size_t(4 * kW * kH));
+    Box box{0, 0, -1, -1};
+    if (rc == 0) {
+        // The bank's first motion poses the object.
+        for (PxUint32 i = 0, n = DataMgr_GetDataNum(bank); i < n; ++i) {
+            if (DataMgr_GetKind(bank, PxSint32(i)) != DATA_KIND_DMOT) continue;
+            auto* motion = static_cast<DvMotion*>(DataMgr_GetData(bank, PxSint32(i)));
+            if (!motion) continue;
+            object->SetMotion(motion);
+            object->SetFrameMotion(frameArg >= 0 ? frameArg : motion->GetMaxMotionFrame() * 0.5f);
+            std::printf("dvview: posed by data %u at frame %g\n", i, double(object->GetFrameMotion()));
+            break;
+        }
+
+        // A camera looking at the bounding sphere from the front, above and right.
+        const QNS_VECTOR c = qobj->Center;
+        const float r = qobj->Radius > 0.0f ? qobj->Radius : 1.0f;
+        const float dist = r * 3.0f;
+        DvCamera camera;
+        const PxVector eye(c.x + dist * 0.48f, c.y + dist * 0.36f, c.z + dist * 0.8f, 1), target(c.x, c.y, c.z, 1);
+        camera.SetLookAt(&eye, &target);
+        camera.SetQNFovy(0x2000);
+        camera.SetQNAspect(float(kW) / float(kH));
+        camera.SetQNZNear(r * 0.1f);
+        camera.SetQNZFar(dist * 4.0f);
+        DvScreen screen;
+        screen.SetRect(0, 0, kW, kH);
+        screen.SetCenter(kW / 2, kH / 2);
+        DvEnv* env = EnvMgr_SetEnv(ENV_ID_GAME);
+        env->SetCamera(&camera);
+        env->SetScreen(&screen);
+        EnvMgr_InitGameScreenMag();
+        DvSystemSetBackColor(kClear);
+
+        // The first frame asks for the object's shader profiles, which the
+        // shader manager builds after it as in the game; the second draws.
+        for (int frame = 0; frame < 2; ++frame) {
+            DvSystemBeginFrame();
+            object->Draw();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, kW, kH);
+            glClearColor(kClear.r, kClear.g, kClear.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            EnvMgr_RenderEnv(ENV_ID_GAME);
+            glFinish();
+            glReadBuffer(GL_BACK);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            DvSystemEndFrame();
+            ShaderMgrExec();
+        }
+
+        PxMatrix view;
+        camera.GetMatrix(&view);
+        QNS_MATRIX44 proj;
+        qnMakePerspectiveMatrix(&proj, camera.GetQNFovy(), camera.GetQNAspect(), r * 0.1f, dist * 4.0f);
+        box = ProjectedBox(c, r, view, proj);
+        env->SetCamera(nullptr);
+        env->SetScreen(nullptr);
+        if (!WriteBMP(out, rgba, kW, kH)) {
+            std::fprintf(stderr, "dvview: cannot write %s\n", out);
+            rc = 1;
+        }
+    }
+
+    if (check && rc == 0) {
+        const unsigned char bg[3] = {51, 51, 102};
+        auto isClear = [&](int x, int y) {
+            const unsigned char* p = &rgba[size_t(4 * (y * kW + x))];
+            return std::abs(p[0] - bg[0]) <= 2 && std::abs(p[1] - bg[1]) <= 2 && std::abs(p[2] - bg[2]) <= 2;
+        };
+        // The magnification filters linearly: a pixel's margin around the box.
+        long lit = 0, area = 0, stray = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool inside = x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
+                const bool near = x >= box.x0 - 2 && x <= box.x1 + 2 && y >= box.y0 - 2 && y <= box.y1 + 2;
+                if (inside) ++area, lit += isClear(x, y) ? 0 : 1;
+                else if (!near && !isClear(x, y)) ++stray;
+            }
+        const int cx = std::clamp((box.x0 + box.x1) / 2, 0, kW - 1), cy = std::clamp((box.y0 + box.y1) / 2, 0, kH - 1);
+        std::printf("dvview: box (%d,%d)-(%d,%d), %ld of %ld pixels lit inside, %ld outside\n", box.x0, box.y0,
+                    box.x1, box.y1, lit, area, stray);
+        if (area == 0 || isClear(cx, cy) || lit * 100 < area) {
+            std::fprintf(stderr, "dvview: the model's box is not lit\n");
+            rc = 1;
+        }
+        if (stray != 0) {
+            std::fprintf(stderr, "dvview: %ld pixels outside the model's box are drawn\n", stray);
+            rc = 1;
+        }
+    }
+
+    JobMgr_ReqFreeAllDataBank();
+    JobMgr_Finish();
+    DataMgr_Finish();
+    EnvMgrExit();
+    ShaderMgrFinish();
+    QmkEraseDefaultSpangleServer();
+    server.reset();
+    QmkExitQuillmarkSystem();
+    DvSystemFinish();
+    PxAdxSystemFinish();
+    PxFileServerFinish();
+    glXMakeCurrent(dpy, 0, nullptr);
+    glXDestroyContext(dpy, ctx);
+    XDestroyWindow(dpy, win);
+    XCloseDisplay(dpy);
+    return rc;
+}
