@@ -2,6 +2,8 @@
 #include "DataMgrModels.h"
 #include "DataMgr.h"
 #include "DataMgrHooks.h"
+#include "DvCamera.h"
+#include "DvLight.h"
 #include "DvModel.h"
 #include "DvMorph.h"
 #include "DvQnShader.h"
@@ -32,6 +34,15 @@ void* CreateMorphTarget(PxChunk* chunk, const DataKindCreateInfo*)
     return new DvMorphTarget(chunk->GetData(), chunk->GetSize());
 }
 
+void* CreateCameraMotion(PxChunk* chunk, const DataKindCreateInfo*)
+{
+    return new DvCameraMotion(chunk->GetData(), chunk->GetSize());
+}
+void* CreateLightMotion(PxChunk* chunk, const DataKindCreateInfo*)
+{
+    return new DvLightMotion(chunk->GetData(), chunk->GetSize());
+}
+
 void DestroyContainer(void* object)
 {
     if (object) static_cast<DvContainer*>(object)->Destroy();
@@ -54,6 +65,8 @@ PxBool MotionIsError(const void* object)
 
 constexpr DataKindHandler kModelHandler = {&CreateModel, &DestroyContainer, &ModelIsError};
 constexpr DataKindHandler kMotionHandler = {&CreateMotion, &DestroyContainer, &MotionIsError};
+constexpr DataKindHandler kCameraMotionHandler = {&CreateCameraMotion, &DestroyContainer, &ContainerIsError};
+constexpr DataKindHandler kLightMotionHandler = {&CreateLightMotion, &DestroyContainer, &ContainerIsError};
 constexpr DataKindHandler kMorphMotionHandler = {&CreateMorphMotion, &DestroyContainer, &ContainerIsError};
 constexpr DataKindHandler kMorphTargetHandler = {&CreateMorphTarget, &DestroyContainer, &ContainerIsError};
 
@@ -65,6 +78,6 @@ void DataMgr_RegistModelKinds()
     for (PxUint32 kind : {DATA_KIND_DMOT, DATA_KIND_DMAT}) DataMgr_RegistKindHandler(kind, &kMotionHandler);
     DataMgr_RegistKindHandler(DATA_KIND_DMMT, &kMorphMotionHandler);
     DataMgr_RegistKindHandler(DATA_KIND_DMRT, &kMorphTargetHandler);
-    // The camera-motion ("DCAM") and light-motion ("DLIT") kinds register with
-    // their containers, which are not built yet; until then they stay empty.
+    DataMgr_RegistKindHandler(DATA_KIND_DCAM, &kCameraMotionHandler);
+    DataMgr_RegistKindHandler(DATA_KIND_DLIT, &kLightMotionHandler);
 }

@@ -57,6 +57,7 @@ std::vector<Uint8> qnMakeMotionBinFile(const QNS_MOTION& mot, const char* tag)
 }
 
 #include "Camera/qnCamera.h"
+#include "Light/qnLight.h"
 #include "qnSampleModels.h"
 
 #include <string>
@@ -108,4 +109,79 @@ std::vector<Uint8> qnMakeSampleBinFile(const std::vector<const char*>& tags, Sin
         chunks.push_back({tags[i], off});
     }
     return f.Finish(chunks, {}, nChunk);
+}
+
+namespace {
+// The typed pointer chunk: its record, then (type, record offset).
+Uint32 WriteTypedPointer(qnImageWriter& w, Uint32 type, const void* record, Uint32 size)
+{
+    const Uint32 rec = w.Append(record, size);
+    const Uint32 ptr[2] = {type, rec};
+    return w.Append(ptr, sizeof ptr);
+}
+
+std::vector<Uint8> PointerAndMotionFile(const char* pointerTag, Uint32 type, const void* record, Uint32 size,
+                                        const char* motionTag, const QNS_MOTION& mot)
+{
+    qnBinFileWriter f;
+    const Uint32 ptr = WriteTypedPointer(f.Records(), type, record, size);
+    const Uint32 m = f.Records().WriteMotion(mot);
+    return f.Finish({{pointerTag, ptr}, {motionTag, m}});
+}
+
+QNS_SUBMOTION Linear(Uint32 channel, const void* keys, Sint32 keySize)
+{
+    return {channel, QNF_SMOTIPTYPE_LINEAR | QNF_MOTIONTYPE_CLAMP, 0, 0, 10, 0, 10, 2, keySize, keys};
+}
+}  // namespace
+
+std::vector<Uint8> qnMakeCameraBinFile(const QNS_CAMERAPTR& cam, const QNS_MOTION& mot)
+{
+    return PointerAndMotionFile("QHCA", cam.fType, cam.pCamera, qnEstimateCameraBufferSize(cam.fType), "QHMC", mot);
+}
+
+std::vector<Uint8> qnMakeLightBinFile(const QNS_LIGHTPTR& light, const QNS_MOTION& mot)
+{
+    return PointerAndMotionFile("QHLI", light.fType, light.pLight, qnEstimateLightBufferSize(light.fType), "QHML",
+                                mot);
+}
+
+std::vector<Uint8> qnMakeSampleCameraMotionFile()
+{
+    QNS_CAMERA_TARGET_UPVECTOR cam{};
+    cam.Fovy = 0x2000;
+    cam.Aspect = 1.0f;
+    cam.ZNear = 1.0f;
+    cam.ZFar = 1000.0f;
+    cam.Position = {0, 0, 10};
+    cam.Target = {0, 0, 0};
+    cam.UpVector = {0, 1, 0};
+    const QNS_MOTION_KEY_TRANSLATION_X eyeX[2] = {{0, 0}, {10, 10}};
+    const QNS_MOTION_KEY_TRANSLATION_X targetY[2] = {{0, 0}, {10, 5}};
+    const QNS_MOTION_KEY_TRANSLATION_X aspect[2] = {{0, 2}, {10, 2}};
+    QNS_SUBMOTION subs[3] = {
+        Linear(QNF_SUBMOTION_TRANSLATION_X, eyeX, sizeof eyeX[0]),
+        Linear(QNF_SUBMOTION_CAMERA_TARGET_Y, targetY, sizeof targetY[0]),
+        Linear(QNF_SUBMOTION_CAMERA_ASPECT, aspect, sizeof aspect[0]),
+    };
+    const QNS_MOTION mot{QNF_MOTIONTYPE_CAMERA | QNF_MOTIONTYPE_CLAMP, 0, 10, 3, subs, 30, 0, 0};
+    return qnMakeCameraBinFile({QNF_CAMERATYPE_TARGET_UPVECTOR, &cam}, mot);
+}
+
+std::vector<Uint8> qnMakeSampleLightMotionFile()
+{
+    QNS_LIGHT_POINT light{};
+    const QNS_RGBA red = {1, 0, 0, 1};
+    const QNS_VECTOR pos = {0, 5, 0};
+    qnSetUpPointLight(&light, &red, 1.0f, &pos, 2.0f, 20.0f);
+    const QNS_MOTION_KEY_FLOAT3 colour[2] = {{0, {1, 0, 0}}, {10, {0, 0, 1}}};
+    const QNS_MOTION_KEY_TRANSLATION_X posX[2] = {{0, 0}, {10, 10}};
+    const QNS_MOTION_KEY_TRANSLATION_X intensity[2] = {{0, 1}, {10, 3}};
+    QNS_SUBMOTION subs[3] = {
+        Linear(0xE00000, colour, sizeof colour[0]),   // colour rgb
+        Linear(QNF_SUBMOTION_TRANSLATION_X, posX, sizeof posX[0]),
+        Linear(0x2000000, intensity, sizeof intensity[0]),   // intensity
+    };
+    const QNS_MOTION mot{QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP, 0, 10, 3, subs, 30, 0, 0};
+    return qnMakeLightBinFile({QNF_LIGHTTYPE_POINT, &light}, mot);
 }

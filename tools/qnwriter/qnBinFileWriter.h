@@ -6,6 +6,9 @@
 #pragma once
 #include "qnImageWriter.h"
 
+struct QNS_CAMERAPTR;
+struct QNS_LIGHTPTR;
+
 #include <vector>
 
 class qnBinFileWriter {
@@ -33,6 +36,20 @@ private:
 std::vector<Uint8> qnMakeModelBinFile(const QNS_OBJECT& obj, const QNS_TEXFILELIST* texFiles = nullptr,
                                       const QNS_MORPHTARGETLIST* targets = nullptr);
 std::vector<Uint8> qnMakeMotionBinFile(const QNS_MOTION& mot, const char* tag = "QHMO");
+// A camera file: the camera chunk "QHCA" (typed pointer and its record) and
+// the camera-motion chunk "QHMC". A light file: "QHLI" and "QHML".
+std::vector<Uint8> qnMakeCameraBinFile(const QNS_CAMERAPTR& cam, const QNS_MOTION& mot);
+std::vector<Uint8> qnMakeLightBinFile(const QNS_LIGHTPTR& light, const QNS_MOTION& mot);
+
+// The sample camera motion, frames 0..10 clamped, of a target/up-vector
+// camera (eye (0, 0, 10), target the origin, up (0, 1, 0), fovy 0x2000,
+// aspect 1, near 1, far 1000): eye x 0 -> 10 and target y 0 -> 5 (linear),
+// aspect 2 throughout.
+std::vector<Uint8> qnMakeSampleCameraMotionFile();
+// The sample light motion, frames 0..10 clamped, of a point light (colour
+// (1, 0, 0, 1), intensity 1, at (0, 5, 0), fall-off 2..20): colour rgb
+// (1, 0, 0) -> (0, 0, 1), position x 0 -> 10, intensity 1 -> 3 (linear).
+std::vector<Uint8> qnMakeSampleLightMotionFile();
 
 // A sample chunk file with one chunk per tag, in order, each with a record
 // that tells it apart: chunk i of a motion kind has StartFrame i and EndFrame

@@ -250,6 +250,42 @@ void DvQnCamera::RotateTarget(PxAngle aRotateX, PxAngle aRotateY, PxAngle aRotat
     AddRoll(aRotateZ);
 }
 
+namespace {
+// The motion's camera at frame, in buf (the typed pointer, then the record).
+struct EvaluatedCamera {
+    alignas(8) unsigned char buf[qnsCameraMotionBufferSize];
+    QNS_CAMERAPTR* ptr() { return reinterpret_cast<QNS_CAMERAPTR*>(buf); }
+};
+}  // namespace
+
+bool DvQnCamera::ExecMotion(const DvQnCameraMotion* motion, PxFloat32 frame, bool aspectDisable)
+{
+    if (!motion || !motion->GetCamera() || !motion->GetCamera()->pCamera) return true;
+    const PxFloat32 aspect = m_Camera.Aspect;
+    EvaluatedCamera cam;
+    qnCalcCameraMotion(cam.ptr(), motion->GetCamera(), motion->GetMotion(), frame);
+    SetCamera(cam.ptr()->fType, cam.ptr()->pCamera);
+    if (aspectDisable) m_Camera.Aspect = aspect;
+    return true;
+}
+
+bool DvQnCamera::ExecOffsetMotion(const DvQnCameraMotion* motion, PxFloat32 frame)
+{
+    if (!motion || !motion->GetCamera() || !motion->GetCamera()->pCamera) return true;
+    m_matrix_invalid = true;
+    const PxMatrix* view = GetMatrix();
+    if (!view) return true;
+    EvaluatedCamera cam;
+    qnCalcCameraMotion(cam.ptr(), motion->GetCamera(), motion->GetMotion(), frame);
+    PxMatrix offset;
+    ZtUnitMatrix(&offset);
+    qnMakeCameraPointerViewMatrix(offset.QNGLCast(), cam.ptr());
+    const PxMatrix plain = *view;
+    ZtMulMatrix(&m_Matrix, &offset, &plain);
+    m_matrix_invalid = false;
+    return true;
+}
+
 void DvQnCamera::CopyCamera(const DvQnCamera* src)
 {
     if (!src) return;
@@ -600,6 +636,18 @@ bool DvCamera::CheckInnerSphere(const PxMatrix* mtx, const PxVector* center, PxF
     return _dv_handle && _dv_handle->CheckInnerSphere(mtx, center, radius, scn);
 }
 
+bool DvCamera::ExecMotion(DvCameraMotion* motion, bool aspectDisable)
+{
+    if (motion && _dv_handle) _dv_handle->ExecMotion(motion->GetMotion(), motion->GetFrame(), aspectDisable);
+    return true;
+}
+
+bool DvCamera::ExecOffsetMotion(DvCameraMotion* motion)
+{
+    if (motion && _dv_handle) _dv_handle->ExecOffsetMotion(motion->GetMotion(), motion->GetFrame());
+    return true;
+}
+
 bool DvCamera::CopyCamera(DvCamera* camera)
 {
     if (!_dv_handle || !camera || !camera->_dv_handle) return false;
@@ -620,3 +668,24 @@ bool DvCamera::ResetMirrorMatrix()
     _dv_handle->SetMatrixInvalid();
     return true;
 }
+
+// ---- camera motions ----------------------------------------------------------------
+
+DvCameraMotion::DvCameraMotion(void* image, PxUint32 size)
+    : DvContainer(image, size), _dv_handle(nullptr), _dv_frame(0.0f)
+{
+    SetTag(PX_TAG('D', 'C', 'M', 'T'));
+    if (CheckError() || !GetChunk()) return;
+    _dv_handle = new DvQnCameraMotion(GetChunk(), DvQnGetResourceSize(GetChunk(), size));
+    SetTTL(0);
+    SetReady();
+}
+
+DvCameraMotion::~DvCameraMotion()
+{
+    if (CheckReady()) delete _dv_handle;
+    _dv_handle = nullptr;
+}
+
+PxFloat32 DvCameraMotion::GetMinMotionFrame() const { return CheckReady() ? _dv_handle->GetMinMotionFrame() : 0.0f; }
+PxFloat32 DvCameraMotion::GetMaxMotionFrame() const { return CheckReady() ? _dv_handle->GetMaxMotionFrame() : 0.0f; }

@@ -9,8 +9,10 @@
 #include "DvContainer.h"
 #include "PxChunk.h"
 #include "PxMathTypes.h"
+#include "harw/DvQnBinChunk.h"
 
 class DvScreen;
+class DvCameraMotion;
 
 class DvQnCamera {
 public:
@@ -77,6 +79,13 @@ public:
     bool CalculateProjection(const PxMatrix* mtx, const PxVector* position, PxVector* screen, const DvScreen* scn);
     bool CheckInnerProjection(const PxMatrix* mtx, const PxVector* position, const DvScreen* scn);
     bool CheckInnerSphere(const PxMatrix* mtx, const PxVector* center, PxFloat32 radius, const DvScreen* scn);
+
+    // The motion's camera at frame becomes this camera; aspectDisable keeps
+    // the aspect set before. A motion without a camera changes nothing.
+    bool ExecMotion(const DvQnCameraMotion* motion, PxFloat32 frame, bool aspectDisable);
+    // view = (the motion's view at frame) x (this camera's plain view); the
+    // matrix then counts as valid until the camera changes.
+    bool ExecOffsetMotion(const DvQnCameraMotion* motion, PxFloat32 frame);
 
     void CopyCamera(const DvQnCamera* src);
     // view = view x reflection about x X + y Y + z Z + w = 0; the matrix then
@@ -199,6 +208,10 @@ public:
     bool CheckInnerProjection(const PxMatrix* mtx, const PxVector* position, const DvScreen* scn);
     bool CheckInnerSphere(const PxMatrix* mtx, const PxVector* center, PxFloat32 radius, const DvScreen* scn);
 
+    // The motion at its current frame; a null motion changes nothing. True.
+    bool ExecMotion(DvCameraMotion* motion, bool aspectDisable);
+    bool ExecOffsetMotion(DvCameraMotion* motion);
+
     bool CopyCamera(DvCamera* camera);   // false when either has no wrapper
     bool SetMirrorMatrix(PxFloat32 x, PxFloat32 y, PxFloat32 z, PxFloat32 w);
     bool SetMirrorMatrix(const PxVector* plane) { return SetMirrorMatrix(plane->x, plane->y, plane->z, plane->w); }
@@ -209,4 +222,29 @@ private:
 
     DvQnCamera* _dv_handle;
     PxMatrix*   _dv_camera_matrix;   // not set by these operations
+};
+
+// A camera motion of a camera file image ("QHCA" camera, "QHMC" motion),
+// with its own current frame.
+class DvCameraMotion : public DvContainer {
+public:
+    // Ready with TTL 0 unless the container could not be made.
+    DvCameraMotion(void* image, PxUint32 size);
+    ~DvCameraMotion() override;   // deletes the wrapper when ready
+
+    void PreMoveChunk(void*, const void*) override {}
+    void PostMoveChunk(const void*, void*) override {}
+
+    void      SetFrame(PxFloat32 frame) { _dv_frame = frame; }
+    PxFloat32 GetFrame() const { return _dv_frame; }
+    void      AddFrame(PxFloat32 frame) { _dv_frame += frame; }
+    // Start and end frame of the motion; 0 when not ready.
+    PxFloat32 GetMinMotionFrame() const;
+    PxFloat32 GetMaxMotionFrame() const;
+    DvQnCameraMotion* GetMotion() const { return _dv_handle; }
+    QNS_MOTION*       GetQnMotion() const { return _dv_handle ? _dv_handle->GetMotion() : nullptr; }
+
+private:
+    DvQnCameraMotion* _dv_handle;
+    PxFloat32         _dv_frame;
 };

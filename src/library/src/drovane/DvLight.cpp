@@ -2,6 +2,9 @@
 #include "DvLight.h"
 #include "DvNotify.h"
 #include "Light/qnLight.h"
+#include "Math/qnMath.h"
+
+#include <cmath>
 
 namespace {
 
@@ -197,6 +200,116 @@ void DvLight::_setup(ZtLightSlot slot) const
 {
     ZtSetLightSwitch(slot, 1);
     ZtSetLight(slot, &_dv_handle);
+}
+
+// ---- light motions ----------------------------------------------------------------
+
+PxBool DvLight::ExecMotion(DvLightMotion* motion)
+{
+    if (!CheckReady() || !motion || !motion->CheckReady()) return PX_FALSE;
+    _execQnMotion(motion->GetMotion(), motion->GetFrame());
+    return PX_TRUE;
+}
+
+void DvLight::_execQnMotion(const DvQnLightMotion* motion, PxFloat32 frame)
+{
+    if (!motion || !motion->m_pLightPtr || !motion->m_pLightPtr->pLight) return;   // no light in the image
+    // The typed pointer and the largest record fit on the stack: no heap work block.
+    alignas(8) unsigned char work[sizeof(QNS_LIGHTPTR) + sizeof(QNS_LIGHT_STANDARD_GL)];
+    auto* light = reinterpret_cast<QNS_LIGHTPTR*>(work);
+    qnCalcLightMotion(light, motion->m_pLightPtr, motion->m_pMotion, frame);
+    _setQnLight(light);
+}
+
+void DvLight::_setQnLight(const QNS_LIGHTPTR* light)
+{
+    auto colour = [](const QNS_RGBA& c) { return DvColorReal(c.r, c.g, c.b, c.a); };
+    auto vector = [](const QNS_VECTOR& v) { return PxVector(v.x, v.y, v.z, 1.0f); };
+    PxFloat32 intensity;
+    switch (light->fType) {
+    case QNF_LIGHTTYPE_PARALLEL: {
+        const auto* l = static_cast<const QNS_LIGHT_PARALLEL*>(light->pLight);
+        const PxVector d = vector(l->Direction);
+        const DvColorReal c = colour(l->Color);
+        SetLightParallel(&d, &c);
+        intensity = l->Intensity;
+        break;
+    }
+    case QNF_LIGHTTYPE_POINT: {
+        const auto* l = static_cast<const QNS_LIGHT_POINT*>(light->pLight);
+        const PxVector p = vector(l->Position);
+        const DvColorReal c = colour(l->Color);
+        SetLightPoint(&p, &c, l->FallOffStart, l->FallOffEnd);
+        intensity = l->Intensity;
+        break;
+    }
+    case QNF_LIGHTTYPE_TARGET_SPOT: {
+        const auto* l = static_cast<const QNS_LIGHT_TARGET_SPOT*>(light->pLight);
+        const PxVector p = vector(l->Position), t = vector(l->Target);
+        const DvColorReal c = colour(l->Color);
+        SetLightTargetSpot(&p, &t, &c, l->FallOffStart, l->FallOffEnd, l->InnerAngle, l->OuterAngle);
+        intensity = l->Intensity;
+        break;
+    }
+    case QNF_LIGHTTYPE_TARGET_DIRECTIONAL: {
+        const auto* l = static_cast<const QNS_LIGHT_TARGET_DIRECTIONAL*>(light->pLight);
+        const PxVector d(l->Target.x - l->Position.x, l->Target.y - l->Position.y, l->Target.z - l->Position.z, 1.0f);
+        const DvColorReal c = colour(l->Color);
+        SetLightParallel(&d, &c);
+        intensity = l->Intensity;
+        break;
+    }
+    case QNF_LIGHTTYPE_ROTATION_DIRECTIONAL: {
+        const auto* l = static_cast<const QNS_LIGHT_ROTATION_DIRECTIONAL*>(light->pLight);
+        Float sx, cx, sy, cy, sz, cz;
+        qnSinCos(l->Rotation.x, &sx, &cx);
+        qnSinCos(l->Rotation.y, &sy, &cy);
+        qnSinCos(l->Rotation.z, &sz, &cz);
+        PxVector d;
+        if (l->RotType == QNE_ROTATETYPE_XZY) {
+            d = PxVector(cy * sz * sx + sy * cx, -cz * sx, cy * cx - sy * sz * sx, 1.0f);
+        } else if (l->RotType == QNE_ROTATETYPE_ZXY) {
+            d = PxVector(sy * cx, -sx, cy * cx, 1.0f);
+        } else {
+            d = PxVector(cz * sy * cx + sz * sx, sz * sy * cx - cz * sx, cy * cx, 1.0f);
+        }
+        const PxFloat32 len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (len > 0.0f) d = PxVector(d.x / len, d.y / len, d.z / len, 1.0f);
+        const DvColorReal c = colour(l->Color);
+        SetLightParallel(&d, &c);
+        intensity = l->Intensity;
+        break;
+    }
+    default: return;   // rotation spots and other kinds change nothing
+    }
+    SetIntensity(intensity);
+}
+
+// ---- DvLightMotion ----------------------------------------------------------------
+
+DvLightMotion::DvLightMotion(void* image, PxUint32 size) : DvContainer(image, size), _dv_handle(nullptr), _dv_frame(0.0f)
+{
+    SetTag(PX_TAG('D', 'L', 'M', 'T'));
+    if (CheckError() || !GetChunk()) return;
+    _dv_handle = new DvQnLightMotion(GetChunk(), DvQnGetResourceSize(GetChunk(), size));
+    SetTTL(0);
+    SetReady();
+}
+
+DvLightMotion::~DvLightMotion()
+{
+    if (CheckReady()) delete _dv_handle;
+    _dv_handle = nullptr;
+}
+
+PxFloat32 DvLightMotion::GetMinMotionFrame() const
+{
+    return CheckReady() && _dv_handle->m_pMotion ? _dv_handle->m_pMotion->StartFrame : 0.0f;
+}
+
+PxFloat32 DvLightMotion::GetMaxMotionFrame() const
+{
+    return CheckReady() && _dv_handle->m_pMotion ? _dv_handle->m_pMotion->EndFrame : 0.0f;
 }
 
 // ---- DvLightPack ---------------------------------------------------------------

@@ -7,6 +7,9 @@
 #pragma once
 #include "DvContainer.h"
 #include "ZtContext.h"
+#include "harw/DvQnBinChunk.h"
+
+class DvLightMotion;
 
 enum DvLightType : PxSint32 {
     DV_LIGHT_TYPE_AMBIENT           = 0,
@@ -85,8 +88,16 @@ public:
     // Switches the context slot on and loads the record into it.
     void _setup(ZtLightSlot slot) const;
 
+    // The motion's light at its current frame: parallel, point, target spot,
+    // target directional and rotation directional lights replace this light
+    // (intensity from the motion); other kinds change nothing. 0 when this
+    // light or the motion is not ready (or the motion is null), else 1.
+    PxBool ExecMotion(DvLightMotion* motion);
+
 private:
     void _initialize();
+    void _execQnMotion(const DvQnLightMotion* motion, PxFloat32 frame);
+    void _setQnLight(const QNS_LIGHTPTR* light);
     void _replace(const ZtLight& record, DvLightType type);
 
     ZtLightHandle _dv_handle;
@@ -118,6 +129,31 @@ struct DvLightPack {
     void _setupLightMask(PxUint32 mask) const;
 };
 static_assert(std::is_trivial_v<DvLightPack>);
+
+// An animated light of a light file image ("QHLI" light, "QHML" motion),
+// with its own current frame.
+class DvLightMotion : public DvContainer {
+public:
+    // Ready with TTL 0 unless the container could not be made.
+    DvLightMotion(void* image, PxUint32 size);
+    ~DvLightMotion() override;   // deletes the wrapper when ready
+
+    void PreMoveChunk(void*, const void*) override {}
+    void PostMoveChunk(const void*, void*) override {}
+
+    void      SetFrame(PxFloat32 frame) { _dv_frame = frame; }
+    PxFloat32 GetFrame() const { return _dv_frame; }
+    void      AddFrame(PxFloat32 frame) { _dv_frame += frame; }
+    // Start and end frame of the motion; 0 when not ready.
+    PxFloat32 GetMinMotionFrame() const;
+    PxFloat32 GetMaxMotionFrame() const;
+    DvQnLightMotion* GetMotion() const { return _dv_handle; }
+    DvQnLightMotion* _getHandle() const { return _dv_handle; }
+
+private:
+    DvQnLightMotion* _dv_handle;
+    PxFloat32        _dv_frame;
+};
 
 // The light system: every slot switched off at open.
 PxBool _dvLightSystemOpenLibrary();

@@ -15,6 +15,11 @@ struct QNS_VECTOR2D    { Float x, y; };
 struct QNS_VECTOR4D    { Float x, y, z, w; };
 struct QNS_ROTATE_A32  { Angle32 x, y, z; };
 struct QNS_ROTATE_A16  { Angle16 x, y, z; };
+// Order of the three turns of a rotation camera or light.
+enum QNE_ROTATETYPE : Sint32 {
+    QNE_ROTATETYPE_XYZ = 0, QNE_ROTATETYPE_XZY = 1, QNE_ROTATETYPE_YXZ = 2,
+    QNE_ROTATETYPE_YZX = 3, QNE_ROTATETYPE_ZXY = 4, QNE_ROTATETYPE_ZYX = 5,
+};
 struct QNS_TEXCOORD    { Float u, v; };
 struct QNS_QUATERNION  { Float x, y, z, w; };  // identity (0, 0, 0, 1)
 struct QNS_RGB         { Float r, g, b; };
