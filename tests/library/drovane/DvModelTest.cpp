@@ -14,6 +14,9 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 class DvModelTest : public ::testing::Test {
@@ -83,6 +86,27 @@ TEST_F(DvModelTest, BadModelImagesLeaveANotReadyContainer)
         EXPECT_EQ(m->GetVertexNum(), 0u);
         DvModelManagerScope::Release(m);
     }
+}
+
+// Images shorter than a chunk header, placed against an unreadable page:
+// nothing past the bytes given is read.
+TEST_F(DvModelTest, ImagesShorterThanAChunkHeaderAreRefusedWithoutReadingPastThem)
+{
+    const long page = sysconf(_SC_PAGESIZE);
+    void* map = mmap(nullptr, size_t(page) * 2, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(map) + page, size_t(page), PROT_NONE), 0);
+    for (PxUint32 n : {4u, 8u, 12u, 15u}) {
+        SCOPED_TRACE(n);
+        char* image = static_cast<char*>(map) + page - n;
+        std::memset(image, '\n', n);
+        auto* m = new DvModel(image, n, false);
+        EXPECT_TRUE(m->CheckError());
+        EXPECT_EQ(m->GetChunk(), nullptr);
+        EXPECT_EQ(m->GetQnObject(), nullptr);
+        DvModelManagerScope::Release(m);
+    }
+    munmap(map, size_t(page) * 2);
 }
 
 TEST_F(DvModelTest, PlainCopyOfNothingStaysNotReadyAndCanBeDestroyed)

@@ -145,10 +145,12 @@ void* DvObjectManager::_allocChunk(const void* chunk, size_t bound)
         sized = false;
     } else if (IsQnImage(chunk)) {
         sized = QnImageSize(chunk, bound, &size);
+    } else if (bound != 0 && bound < PX_CHUNK_HEADER_SIZE) {
+        sized = false;  // not even a chunk header to read
     } else {
         const auto* c = static_cast<const PxChunk*>(chunk);
         size = size_t(PxCnkGetHeadSize(c)) + PxCnkGetSize(c);
-        if (bound != 0 && (bound < PX_CHUNK_HEADER_SIZE || size > bound)) sized = false;
+        if (bound != 0 && size > bound) sized = false;
     }
     void* copy = sized ? (_dv_heap ? _dv_heap->Alloc(size) : PxHeapAlloc(size)) : nullptr;
     if (!copy) {
