@@ -7,6 +7,7 @@
 #include "PxCaptureOutput.h"
 #include "PxChunk.h"
 #include "PxHeap.h"
+#include "harw/DvQnBinChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,11 @@ TEST_F(DvModelTest, ImagesShorterThanAChunkHeaderAreRefusedWithoutReadingPastThe
         EXPECT_EQ(m->GetQnObject(), nullptr);
         DvModelManagerScope::Release(m);
     }
+    // Anything but a library file is sized without walking past its tag,
+    // whatever byte count comes with it.
+    char* tag = static_cast<char*>(map) + page - 4;
+    std::memcpy(tag, "DMDL", 4);
+    EXPECT_EQ(DvQnGetResourceSize(tag, 64), 0u);
     munmap(map, size_t(page) * 2);
 }
 

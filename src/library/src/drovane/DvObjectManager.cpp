@@ -150,7 +150,7 @@ void* DvObjectManager::_allocChunk(const void* chunk, size_t bound)
     } else {
         const auto* c = static_cast<const PxChunk*>(chunk);
         size = size_t(PxCnkGetHeadSize(c)) + PxCnkGetSize(c);
-        if (bound != 0 && size > bound) sized = false;
+        if (bound != 0 && (size < PX_CHUNK_HEADER_SIZE || size > bound)) sized = false;
     }
     void* copy = sized ? (_dv_heap ? _dv_heap->Alloc(size) : PxHeapAlloc(size)) : nullptr;
     if (!copy) {

@@ -3,6 +3,7 @@
 #include "Light/qnLight.h"
 #include "Node/qnBinChunk.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,7 +51,13 @@ template <class P> void PointerAndMotion(P** pPtr, QNS_MOTION** pMotion, PxUint3
 
 }  // namespace
 
-PxUint32 DvQnGetResourceSize(const void* image, PxUint32 size) { return qnBinGetResourceSize(image, size); }
+// 0 for anything that is not a library file: a copy of another kind of
+// chunk is walked no further than its tag.
+PxUint32 DvQnGetResourceSize(const void* image, PxUint32 size)
+{
+    if (!image || size < 4 || std::memcmp(image, "QHIF", 4) != 0) return 0;
+    return qnBinGetResourceSize(image, size);
+}
 
 void* DvQnBinResolvePointer(void* image, PxUint32 size)
 {
