@@ -109,6 +109,31 @@ SAPCollisionBox Box(const SAPCharacterCollisionNode& r) { return SAPCollisionBox
 
 bool Placed(const SAPCollisionOffset& offset) { return offset.flag == APCOLL_OFFSET_VALID; }
 
+// The placed record whose hit from test lies nearest origin, with its node.
+template <class Test>
+bool NearestHit(const SAPCharacterCollisionData& data, SAPCollisionOffset* offsets, const PxVector& origin, Test test,
+                SAPCollisionHit* best)
+{
+    PxFloat32 bestDist = 0.0f;
+    bool found = false;
+    for (PxUint32 i = 0; i < data.cnt; ++i) {
+        const SAPCharacterCollisionNode& rec = data.collision[i];
+        SAPCollisionOffset* place = &offsets[i];
+        if (!Placed(*place)) continue;
+        SAPCollisionHit local{};
+        if (!test(rec, place, &local)) continue;
+        const PxVector d = Sub(local.position, origin);
+        const PxFloat32 dist = Dot(d, d);
+        if (!found || dist < bestDist) {
+            *best = local;
+            best->node = rec.node;
+            bestDist = dist;
+            found = true;
+        }
+    }
+    return found;
+}
+
 }  // namespace
 
 void CCharaCollision::update(CMesh* mesh)
@@ -229,43 +254,25 @@ PxBool CCharaCollision::intersect(const PxCollisionLine* line, SCollisionConditi
         return PX_FALSE;
     if (CollisionTestMode(condition->method) != 0) return PX_FALSE;
     SAPCollisionHit best{};
-    PxFloat32 bestDist = 0.0f;
-    bool found = false;
-    for (PxUint32 i = 0; i < m_pData->cnt; ++i) {
-        const SAPCharacterCollisionNode& rec = m_pData->collision[i];
-        SAPCollisionOffset* place = &m_pOffset[i];
-        if (!Placed(*place)) continue;
-        SAPCollisionHit local{};
-        PxBool hitNow = PX_FALSE;
-        switch (rec.shape) {
-        case CCDB_SHAPE_SPHERE: hitNow = APCollisionLineVsSphere(line, rec.length1, place, &local); break;
-        case CCDB_SHAPE_CAPSULE: {
-            const SAPCollisionCapsule cap = Capsule(rec);
-            hitNow = APCollisionLineVsCapsuleYZ(line, &cap, place, &local);
-            break;
-        }
-        case CCDB_SHAPE_CYLINDER: {
-            const SAPCollisionCylinder cyl = Cylinder(rec);
-            hitNow = APCollisionLineVsCylinderYZ(line, &cyl, place, &local);
-            break;
-        }
-        case CCDB_SHAPE_BOX: {
-            const SAPCollisionBox box = Box(rec);
-            hitNow = APCollisionLineVsBox(line, &box, place, &local);
-            break;
-        }
-        default: continue;
-        }
-        if (!hitNow) continue;
-        const PxVector d = Sub(local.position, line->p);
-        const PxFloat32 dist = Dot(d, d);
-        if (!found || dist < bestDist) {
-            best = local;
-            best.node = rec.node;
-            bestDist = dist;
-            found = true;
-        }
-    }
+    const bool found = NearestHit(*m_pData, m_pOffset, line->p,
+        [&](const SAPCharacterCollisionNode& rec, SAPCollisionOffset* place, SAPCollisionHit* local) -> PxBool {
+            switch (rec.shape) {
+            case CCDB_SHAPE_SPHERE: return APCollisionLineVsSphere(line, rec.length1, place, local);
+            case CCDB_SHAPE_CAPSULE: {
+                const SAPCollisionCapsule cap = Capsule(rec);
+                return APCollisionLineVsCapsuleYZ(line, &cap, place, local);
+            }
+            case CCDB_SHAPE_CYLINDER: {
+                const SAPCollisionCylinder cyl = Cylinder(rec);
+                return APCollisionLineVsCylinderYZ(line, &cyl, place, local);
+            }
+            case CCDB_SHAPE_BOX: {
+                const SAPCollisionBox box = Box(rec);
+                return APCollisionLineVsBox(line, &box, place, local);
+            }
+            default: return PX_FALSE;
+            }
+        }, &best);
     if (!found) return PX_FALSE;
     if (hit) *hit = best;
     takeHit(condition, best);
@@ -283,39 +290,22 @@ PxBool CCharaCollision::intersect(const SAPCollisionSegment* seg, SCollisionCond
     if (mode == 1) PX_ASSERT(0);
     if (mode != 0) return PX_FALSE;
     SAPCollisionHit best{};
-    PxFloat32 bestDist = 0.0f;
-    bool found = false;
-    for (PxUint32 i = 0; i < m_pData->cnt; ++i) {
-        const SAPCharacterCollisionNode& rec = m_pData->collision[i];
-        SAPCollisionOffset* place = &m_pOffset[i];
-        if (!Placed(*place)) continue;
-        SAPCollisionHit local{};
-        PxBool hitNow = PX_FALSE;
-        switch (rec.shape) {
-        case CCDB_SHAPE_SPHERE: hitNow = APCollisionSegmentVsSphere(seg, rec.length1, place, &local); break;
-        case CCDB_SHAPE_CAPSULE:
-        case CCDB_SHAPE_CYLINDER: {   // a cylinder is tested as a capsule
-            const SAPCollisionCapsule cap = Capsule(rec);
-            hitNow = APCollisionSegmentVsCapsuleYZ(seg, &cap, place, &local);
-            break;
-        }
-        case CCDB_SHAPE_BOX: {
-            const SAPCollisionBox box = Box(rec);
-            hitNow = APCollisionSegmentVsBox(seg, &box, place, &local);
-            break;
-        }
-        default: continue;
-        }
-        if (!hitNow) continue;
-        const PxVector d = Sub(local.position, seg->st);
-        const PxFloat32 dist = Dot(d, d);
-        if (!found || dist < bestDist) {
-            best = local;
-            best.node = rec.node;
-            bestDist = dist;
-            found = true;
-        }
-    }
+    const bool found = NearestHit(*m_pData, m_pOffset, seg->st,
+        [&](const SAPCharacterCollisionNode& rec, SAPCollisionOffset* place, SAPCollisionHit* local) -> PxBool {
+            switch (rec.shape) {
+            case CCDB_SHAPE_SPHERE: return APCollisionSegmentVsSphere(seg, rec.length1, place, local);
+            case CCDB_SHAPE_CAPSULE:
+            case CCDB_SHAPE_CYLINDER: {   // a cylinder is tested as a capsule
+                const SAPCollisionCapsule cap = Capsule(rec);
+                return APCollisionSegmentVsCapsuleYZ(seg, &cap, place, local);
+            }
+            case CCDB_SHAPE_BOX: {
+                const SAPCollisionBox box = Box(rec);
+                return APCollisionSegmentVsBox(seg, &box, place, local);
+            }
+            default: return PX_FALSE;
+            }
+        }, &best);
     if (!found) return PX_FALSE;
     if (hit) *hit = best;
     takeHit(condition, best);
