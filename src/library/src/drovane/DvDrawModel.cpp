@@ -236,24 +236,32 @@ void DvDrawMotionLink(DvEnvEntryModel* e, const PxMatrix* m)
     h->DrawCalculated(shot, w._dv_qn_pliableobj);
 }
 
-void DvDrawMatrixShot(DvEnvEntryModel* e, const PxMatrix* m)
+namespace {
+// The palette and node states of the entry's handed-in matrix shot placed at m;
+// clip: node states from the clipping test too.
+DvQnMatrixShot* PaletteFromMatrixShot(DvEnvEntryModel* e, const PxMatrix* m, DvQnObject* h, bool clip)
 {
-    DvEnvEntryModelWork& w = e->_dv_model_work;
-    DvQnObject* h = Handle(e);
     const QNS_OBJECT* obj = h->GetObject();
-    VertexBlend vb(obj);
-    BindAndSend();
     DvMatrixShot* src = e->_dv_motion_shot;
-    DvQnMatrixShot* shot = w._dv_qn_matrixshot;
+    DvQnMatrixShot* shot = e->_dv_model_work._dv_qn_matrixshot;
     if (_dvQnGetModelCalcMtxFlag(obj)) {
         StatusFromFlags(src);
         qnCalcMatrixPaletteMatrixList(Qn(shot->m_pMtxPalette), obj, Qn(src->m_pMtxList), Qn(m));
         std::memcpy(shot->m_pNnNodeStat, src->m_pNnNodeStat, sizeof(QNF_NODESTATUS) * size_t(shot->m_nNode));
         h->SetNodeStatus(shot->m_pNnNodeStat);
-        if (Clipping())
+        if (clip && Clipping())
             qnCalcNodeStatusListMatrixPalette(shot->m_pNnNodeStat, Qn(shot->m_pMtxPalette), obj, kClipStatus);
     }
-    h->DrawCalculated(shot, nullptr);
+    return shot;
+}
+}  // namespace
+
+void DvDrawMatrixShot(DvEnvEntryModel* e, const PxMatrix* m)
+{
+    DvQnObject* h = Handle(e);
+    VertexBlend vb(h->GetObject());
+    BindAndSend();
+    h->DrawCalculated(PaletteFromMatrixShot(e, m, h, true), nullptr);
 }
 
 // ---- [instanced draws] --------------------------------------------------------------------
@@ -406,17 +414,9 @@ void DvDrawMatrixShotMorphMotion(DvEnvEntryModel* e, const PxMatrix* m)
 {
     DvEnvEntryModelWork& w = e->_dv_model_work;
     DvQnObject* h = Handle(e);
-    const QNS_OBJECT* obj = h->GetObject();
-    VertexBlend vb(obj);
+    VertexBlend vb(h->GetObject());
     BindAndSend();
-    DvMatrixShot* src = e->_dv_motion_shot;
-    DvQnMatrixShot* shot = w._dv_qn_matrixshot;
-    if (_dvQnGetModelCalcMtxFlag(obj)) {
-        StatusFromFlags(src);
-        qnCalcMatrixPaletteMatrixList(Qn(shot->m_pMtxPalette), obj, Qn(src->m_pMtxList), Qn(m));
-        std::memcpy(shot->m_pNnNodeStat, src->m_pNnNodeStat, sizeof(QNF_NODESTATUS) * size_t(shot->m_nNode));
-        h->SetNodeStatus(shot->m_pNnNodeStat);
-    }
+    DvQnMatrixShot* shot = PaletteFromMatrixShot(e, m, h, false);
     h->CalcMorphMotion(w._dv_morph_motion, w._dv_frame_morph_motion, shot);
     h->DrawCalculatedMorphMotion(w._dv_morph_motion, shot, nullptr);
 }
