@@ -37,6 +37,8 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include "BmpWrite.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,34 +55,6 @@ int Usage()
 {
     std::fprintf(stderr, "usage: dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--check]\n");
     return 2;
-}
-
-bool WriteBMP(const char* path, const std::vector<unsigned char>& rgba, int w, int h)
-{
-    const int row = (w * 3 + 3) & ~3;
-    const uint32_t dataSize = uint32_t(row * h), fileSize = 54 + dataSize;
-    unsigned char head[54] = {'B', 'M'};
-    auto put32 = [&](int at, uint32_t v) { std::memcpy(head + at, &v, 4); };
-    put32(2, fileSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(w));
-    put32(22, uint32_t(h));
-    head[26] = 1;
-    head[28] = 24;
-    put32(34, dataSize);
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(head, 1, 54, f) == 54;
-    std::vector<unsigned char> line(size_t(row), 0);
-    for (int y = 0; y < h && ok; ++y) {   // bottom row first, as GL reads them
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = &rgba[size_t(4 * (y * w + x))];
-            line[size_t(3 * x)] = p[2], line[size_t(3 * x + 1)] = p[1], line[size_t(3 * x + 2)] = p[0];
-        }
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    }
-    return std::fclose(f) == 0 && ok;
 }
 
 // The bank by name, or by number within the table.
@@ -279,7 +253,7 @@ int main(int argc, char** argv)
         box = ProjectedBox(c, r, view, proj);
         env->SetCamera(nullptr);
         env->SetScreen(nullptr);
-        if (!WriteBMP(out, rgba, kW, kH)) {
+        if (!WriteBmp24(out, rgba.data(), kW, kH, 4, true)) {
             std::fprintf(stderr, "dvview: cannot write %s\n", out);
             rc = 1;
         }

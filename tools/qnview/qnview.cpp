@@ -10,6 +10,7 @@
 #include "Matrix/qnMatrixPalette.h"
 #include "Node/qnObjectLoader.h"
 #include "System/qnSystemGL.h"
+#include "BmpWrite.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -37,34 +38,6 @@ bool ReadFile(const char* path, std::vector<Uint32>* words, Uint32* size)
     std::memcpy(words->data(), bytes.data(), bytes.size());
     *size = Uint32(bytes.size());
     return true;
-}
-
-bool WriteBMP(const char* path, const std::vector<Uint8>& rgba, int w, int h)
-{
-    const int row = (w * 3 + 3) & ~3;
-    const Uint32 dataSize = Uint32(row * h), fileSize = 54 + dataSize;
-    Uint8 head[54] = {'B', 'M'};
-    auto put32 = [&](int at, Uint32 v) { std::memcpy(head + at, &v, 4); };
-    put32(2, fileSize);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, Uint32(w));
-    put32(22, Uint32(h));
-    head[26] = 1;
-    head[28] = 24;
-    put32(34, dataSize);
-    FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(head, 1, 54, f) == 54;
-    std::vector<Uint8> line(size_t(row), 0);
-    for (int y = 0; y < h && ok; ++y) {  // bottom row first, as GL reads them
-        for (int x = 0; x < w; ++x) {
-            const Uint8* p = &rgba[size_t(4 * (y * w + x))];
-            line[size_t(3 * x)] = p[2], line[size_t(3 * x + 1)] = p[1], line[size_t(3 * x + 2)] = p[0];
-        }
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
-    }
-    return std::fclose(f) == 0 && ok;
 }
 
 // Extents of every position the model holds.
@@ -229,7 +202,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "qnview: GL error 0x%x\n", unsigned(err));
         rc = 1;
     }
-    if (!WriteBMP(argv[2], rgba, size, size)) {
+    if (!WriteBmp24(argv[2], rgba.data(), size, size, 4, true)) {
         std::fprintf(stderr, "qnview: cannot write %s\n", argv[2]);
         rc = 1;
     }

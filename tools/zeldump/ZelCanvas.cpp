@@ -1,6 +1,8 @@
 // Painting recorded bitmaps into a picture and writing it as a BMP.
 #include "ZelCanvas.h"
 
+#include "BmpWrite.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -58,32 +60,5 @@ void ZelCanvas::DrawBitmap(zel::Bitmap bitmap, const zel::MATRIX& m, const zel::
 
 bool ZelCanvas::WriteBMP(const std::string& path) const
 {
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    const int row = (m_width * 3 + 3) & ~3;
-    const uint32_t size = 54 + uint32_t(row) * m_height;
-    uint8_t head[54] = {'B', 'M'};
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) head[at + i] = uint8_t(v >> (8 * i));
-    };
-    put32(2, size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(m_width));
-    put32(22, uint32_t(m_height));
-    head[26] = 1;
-    head[28] = 24;
-    put32(34, size - 54);
-    bool ok = fwrite(head, 1, 54, f) == 54;
-    std::vector<uint8_t> line(size_t(row), 0);
-    for (int y = m_height - 1; y >= 0 && ok; --y) {
-        for (int x = 0; x < m_width; ++x) {
-            const uint8_t* p = &m_rgb[(size_t(y) * m_width + x) * 3];
-            line[size_t(x) * 3] = p[2];
-            line[size_t(x) * 3 + 1] = p[1];
-            line[size_t(x) * 3 + 2] = p[0];
-        }
-        ok = fwrite(line.data(), 1, line.size(), f) == line.size();
-    }
-    return fclose(f) == 0 && ok;
+    return WriteBmp24(path.c_str(), m_rgb.data(), m_width, m_height, 3, false);
 }
