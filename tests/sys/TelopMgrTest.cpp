@@ -1,6 +1,7 @@
 // Captions from a loaded data bank: slots, ids, the end flag on the last
 // frame, kills, the cross-fade, the sprite pass they draw in, and the facade
 // without a manager.
+#include "BankDrive.h"
 #include "ChunkFileWriter.h"
 #include "CsSceneSupport.h"
 #include "DataMgr.h"
@@ -48,18 +49,9 @@ class TelopMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/telopXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        previousClock_ = PxClockSetSource(&clock_);
-        PxTimerInitialize(nullptr);
+        drive_ = std::make_unique<BankDrive>("telop");
+        ASSERT_TRUE(drive_->Ok());
         PxTimerSystemInitialize(nullptr);
-        PxFileServerInitLibrary();
-        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
-        ASSERT_TRUE(PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX));
-        PxAdxInitParameter param{};
-        param.maxOpenFile = 19;
-        ASSERT_EQ(PxAdxSystemInit(&param, PX_TRUE), PX_TRUE);
         render_ = std::make_unique<DvSystemRunning>();
         ASSERT_TRUE(render_->Ok());
         JobMgr_Init();
@@ -88,10 +80,7 @@ protected:
         JobMgr_Finish();
         DataMgr_Finish();
         render_.reset();
-        PxAdxSystemFinish();
-        PxFileServerFinish();
-        PxClockSetSource(previousClock_);
-        std::filesystem::remove_all(dir_);
+        drive_.reset();
     }
     void LoadBank()
     {
@@ -102,19 +91,14 @@ protected:
         const chunkfile::Bytes bytes = chunkfile::Pxca({{chunkfile::Chunk("DCSC", csc), chunkfile::Chunk("DCSA", csa60),
                                                           chunkfile::Chunk("DCSA", csa10), chunkfile::Chunk("DCSA", bad),
                                                           chunkfile::Chunk("DTEX", {0, 0, 0, 0})}});
-        std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        JobMgr_ReqEntryDataBank(kBank, 0, 0);
-        for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 1000; ++steps) {
-            PxFileServerExecute();
-            PxAdxSystemExecute();
-        }
+        drive_->WriteBank(kBank, bytes);
+        BankDrive::LoadBank(kBank);
         ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
     }
     // One video frame: every pass of the task tree.
     void Frame()
     {
-        clock_.Advance(16666);
+        drive_->Clock().Advance(16666);
         FrameRateMgr_ExecServer();
         system_->ExecPre();
         system_->ExecMain();
@@ -123,9 +107,7 @@ protected:
         system_->ExecCleanUp();
     }
 
-    std::filesystem::path dir_;
-    PxFakeClock clock_;
-    PxClockSource* previousClock_ = nullptr;
+    std::unique_ptr<BankDrive> drive_;
     std::unique_ptr<DvSystemRunning> render_;
     std::unique_ptr<VlTaskSystem> system_;
     VlTask* root_ = nullptr;

@@ -2,6 +2,7 @@
 // them: a bank holding an MCDB wall and a CCDB character is loaded through
 // the job queue, createMCDB and createCCDB take their chunks in place, and
 // the gun-collision manager's shots reach both.
+#include "BankDrive.h"
 #include "CcdbWriter.h"
 #include "ChunkFileWriter.h"
 #include "CollisionMeshSupport.h"
@@ -36,17 +37,8 @@ class BankShapesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/collbankXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        previousClock_ = PxClockSetSource(&clock_);
-        PxTimerInitialize(nullptr);
-        PxFileServerInitLibrary();
-        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
-        ASSERT_TRUE(PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX));
-        PxAdxInitParameter param{};
-        param.maxOpenFile = 19;
-        ASSERT_EQ(PxAdxSystemInit(&param, PX_TRUE), PX_TRUE);
+        drive_ = std::make_unique<BankDrive>("collbank");
+        ASSERT_TRUE(drive_->Ok());
         render_ = std::make_unique<DvSystemRunning>();
         ASSERT_TRUE(render_->Ok());
         JobMgr_Init();
@@ -61,13 +53,8 @@ protected:
         const chunkfile::Bytes bank = chunkfile::Pxca({{chunkfile::Chunk("MCDB", Bytes(McdbWrite({m}))),
                                                         chunkfile::Chunk("CCDB", Bytes(CcdbWrite({head}))),
                                                         chunkfile::Chunk("MCDB", {})}});
-        std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
-        JobMgr_ReqEntryDataBank(kBank, 0, 0);
-        for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 1000; ++steps) {
-            PxFileServerExecute();
-            PxAdxSystemExecute();
-        }
+        drive_->WriteBank(kBank, bank);
+        BankDrive::LoadBank(kBank);
         ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
         server_ = CollisionServer::create();
         mgr_ = GunCollisionManager::create();
@@ -82,15 +69,10 @@ protected:
         JobMgr_Finish();
         DataMgr_Finish();
         render_.reset();
-        PxAdxSystemFinish();
-        PxFileServerFinish();
-        PxClockSetSource(previousClock_);
-        std::filesystem::remove_all(dir_);
+        drive_.reset();
     }
 
-    std::filesystem::path dir_;
-    PxFakeClock clock_;
-    PxClockSource* previousClock_ = nullptr;
+    std::unique_ptr<BankDrive> drive_;
     std::unique_ptr<DvSystemRunning> render_;
     TestMeshReaderScope reader_;
     CollisionServer* server_ = nullptr;

@@ -1,5 +1,6 @@
 // A caption from a loaded data bank (crop block, scene block and a real
 // texture container) drawn in the sprite pass and probed by pixel.
+#include "BankDrive.h"
 #include "ChunkFileWriter.h"
 #include "CsSceneSupport.h"
 #include "DataMgr.h"
@@ -55,18 +56,9 @@ protected:
     {
         DvPrimitiveGL::SetUp();
         if (IsSkipped()) return;
-        char tmpl[] = "/tmp/telopglXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        previousClock_ = PxClockSetSource(&clock_);
-        PxTimerInitialize(nullptr);
+        drive_ = std::make_unique<BankDrive>("telopgl");
+        ASSERT_TRUE(drive_->Ok());
         PxTimerSystemInitialize(nullptr);
-        PxFileServerInitLibrary();
-        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
-        ASSERT_TRUE(PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX));
-        PxAdxInitParameter param{};
-        param.maxOpenFile = 19;
-        ASSERT_EQ(PxAdxSystemInit(&param, PX_TRUE), PX_TRUE);
         DataMgr_RegistTextureKinds();
         JobMgr_Init();
         DataMgr_Init();
@@ -82,14 +74,8 @@ protected:
         const std::vector<uint8_t> csa = PtlwWriteScene(CsTest::Scene({{20, 30, 40, 20, 0, 0, 0xFF0000FFu}}, 60));
         const chunkfile::Bytes bank = chunkfile::Pxca(
             {{chunkfile::Chunk("DCSC", csc), chunkfile::Chunk("DCSA", csa), chunkfile::Chunk("DTEX", WhiteTexture())}});
-        std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
-        JobMgr_ReqEntryDataBank(kBank, 0, 0);
-        for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 1000; ++steps) {
-            PxFileServerExecute();
-            PxAdxSystemExecute();
-            DvTextureSystemServerExecute();   // background texture loads
-        }
+        drive_->WriteBank(kBank, bank);
+        BankDrive::LoadBank(kBank, [] { DvTextureSystemServerExecute(); });   // background texture loads
         ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
         ASSERT_EQ(DataMgr_GetKind(kBank, 2), PxUint32(DATA_KIND_DTEX));
         ASSERT_NE(DataMgr_GetData(kBank, 2), nullptr);
@@ -112,16 +98,13 @@ protected:
             for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
             DataMgr_SetEngineHooks(nullptr);
             qnSetPrimitiveTexNum(nullptr, -1);
-            PxAdxSystemFinish();
-            PxFileServerFinish();
-            PxClockSetSource(previousClock_);
-            std::filesystem::remove_all(dir_);
+            drive_.reset();
         }
         DvPrimitiveGL::TearDown();
     }
     void Frame()
     {
-        clock_.Advance(16666);
+        drive_->Clock().Advance(16666);
         FrameRateMgr_ExecServer();
         tasks_->ExecMain();
         tasks_->ExecDraw();
@@ -130,9 +113,7 @@ protected:
         system_->NextFrame();
     }
 
-    std::filesystem::path dir_;
-    PxFakeClock clock_;
-    PxClockSource* previousClock_ = nullptr;
+    std::unique_ptr<BankDrive> drive_;
     std::unique_ptr<VlTaskSystem> tasks_;
 };
 
