@@ -1,0 +1,44 @@
+// The stage host: runs one stage of a play and owns what the stage loads.
+// Its data banks: the stage's scripts request banks of load type 3 by name,
+// poll until they have arrived, and the host frees them when the stage ends.
+#pragma once
+#include "PxTypes.h"
+
+#include <list>
+#include <string>
+
+namespace morven {
+
+class KalvretStage {
+public:
+    KalvretStage() = default;
+    ~KalvretStage() = default;
+    KalvretStage(const KalvretStage&) = delete;
+    KalvretStage& operator=(const KalvretStage&) = delete;
+
+    // ---- data banks ----
+    // Requests the bank once; only banks of load type 3 are loaded.
+    void loadBank(const std::string& bankName);
+    void removeBank(const std::string& bankName);
+    // Forgets and frees the bank; a stage bank the host never requested stops.
+    void removeBank(int bankNo);
+    // Frees every bank of both lists (the clean-up collects garbage after it).
+    void removeAllBank();
+    // True when no requested bank is still loading.
+    bool isLoadBank();
+    // True when the bank has been reported loaded.
+    bool isLoadBank(int bankNo);
+    bool isLoadBank(const std::string& bankName);
+    // Moves the banks the data manager reports loaded to the loaded list.
+    void updateLoadBank();
+    bool isBankQueueEmpty() const { return nowLoadingBankQue_.empty(); }
+
+    const std::list<int>& loadingBanks() const { return nowLoadingBankQue_; }
+    const std::list<int>& loadedBanks() const { return loadedBankList_; }
+
+private:
+    std::list<int> nowLoadingBankQue_;   // requested, not yet reported loaded; request order
+    std::list<int> loadedBankList_;      // reported loaded, in the order found
+};
+
+}  // namespace morven
