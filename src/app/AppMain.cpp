@@ -39,6 +39,7 @@
 #include "ChunkFont.h"
 #include "TextMgr.h"
 #include "io/Pad.h"
+#include "mode/KalvretStage.h"
 #include "mode/damageconfig.h"
 #include "movie/SofdecMgr.h"
 #include "sound/AfsMgr.h"
@@ -183,6 +184,7 @@ PxBool AppInit()
     qnSetScreenFocusScale(1.0f);
     AssignDrives();
     KalvretPlayerInit(GetFileServerLetter);
+    morven::KalvretStageRegisterNatives();
     AppReadPadAssignFile();
     PadInit();
     // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.

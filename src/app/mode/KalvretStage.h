@@ -6,8 +6,19 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 namespace morven {
+
+// A line of script debug text.
+struct BriDebugDisp {
+    int slot = 0;
+    int x = 0;
+    int y = 0;
+    std::string str;
+};
+
+constexpr int kDebugDispLines = 32;
 
 class KalvretStage {
 public:
@@ -33,6 +44,9 @@ public:
     void updateLoadBank();
     bool isBankQueueEmpty() const { return nowLoadingBankQue_.empty(); }
 
+    // Debug configuration: prints the script debug text lines while enabled.
+    void debugDisp() const;
+
     const std::list<int>& loadingBanks() const { return nowLoadingBankQue_; }
     const std::list<int>& loadedBanks() const { return loadedBankList_; }
 
@@ -40,5 +54,12 @@ private:
     std::list<int> nowLoadingBankQue_;   // requested, not yet reported loaded; request order
     std::list<int> loadedBankList_;      // reported loaded, in the order found
 };
+
+extern KalvretStage* g_pKalvretStage;            // the host last prepared; the stage natives act on it
+extern std::vector<BriDebugDisp> g_dbgPrintList;   // debug: the script debug text lines
+extern unsigned g_EnableDebugDisp;                 // debug: show them
+
+// The stage host's rows of the native table; called once at start-up.
+void KalvretStageRegisterNatives();
 
 }  // namespace morven

@@ -1,0 +1,132 @@
+// The natives stage scripts call on the host (banks now; the location sets,
+// collision sets and background objects join with those parts of the host)
+// and the script debug text: MakeStr builds a line, DebugDisp stores it.
+#include "KalvretStage.h"
+
+#include "BriCallFunc.h"
+#include "BriVMTask.h"
+#include "zt_harw/ZtPrint.h"
+
+#include <sstream>
+
+namespace morven {
+
+KalvretStage* g_pKalvretStage = nullptr;
+std::vector<BriDebugDisp> g_dbgPrintList;
+unsigned g_EnableDebugDisp = 1;
+
+void KalvretStage::debugDisp() const
+{
+#if PX_DEBUG
+    if (!g_EnableDebugDisp) return;
+    // Pixels; the printer turns them into character cells. The text is not a format.
+    for (const BriDebugDisp& line : g_dbgPrintList) ZtPrint(line.x, line.y, "%s", line.str.c_str());
+#endif
+}
+
+}  // namespace morven
+
+namespace BriVM {
+
+std::string g_makeStr;
+
+namespace {
+
+// The string argument on top of the stack, narrowed.
+std::string PopString(BriVMTask& VM) { return GetString(VM, PxUint32(VM.Stack_.Pop().GetVal())); }
+
+void PushResult(BriVMTask& VM, int value) { VM.Stack_.Push(BriVMStackValue(value)); }
+
+}  // namespace
+
+int BRF_StageLoadBank(BriVMTask& VM)
+{
+    const std::string bank = PopString(VM);
+    if (morven::g_pKalvretStage) morven::g_pKalvretStage->loadBank(bank);
+    PushResult(VM, 0);
+    return 0;
+}
+
+int BRF_StageIsLoadBank(BriVMTask& VM)
+{
+    const std::string bank = PopString(VM);
+    PushResult(VM, morven::g_pKalvretStage && morven::g_pKalvretStage->isLoadBank(bank) ? 1 : 0);
+    return 0;
+}
+
+int BRF_StageIsLoadAllBank(BriVMTask& VM)
+{
+    PushResult(VM, morven::g_pKalvretStage && morven::g_pKalvretStage->isLoadBank() ? 1 : 0);
+    return 0;
+}
+
+int BRF_StageRemoveBank(BriVMTask& VM)
+{
+    const std::string bank = PopString(VM);
+    if (morven::g_pKalvretStage) morven::g_pKalvretStage->removeBank(bank);
+    PushResult(VM, 0);
+    return 0;
+}
+
+int BRF_DebugDisp(BriVMTask& VM)
+{
+    const PxSint32 y = VM.Stack_.Pop().GetIntVal();
+    const PxSint32 x = VM.Stack_.Pop().GetIntVal();
+    const PxSint32 slot = VM.Stack_.Pop().GetIntVal();
+#if PX_DEBUG
+    // Slots outside the list are ignored.
+    if (slot >= 0 && size_t(slot) < morven::g_dbgPrintList.size())
+        morven::g_dbgPrintList[size_t(slot)] = {slot, x, y, g_makeStr};
+#else
+    (void)x, (void)y, (void)slot;
+#endif
+    PushResult(VM, 0);
+    return 0;
+}
+
+int BRF_MakeStr(BriVMTask& VM)
+{
+    const PxSint32 n = VM.Stack_.Pop().GetIntVal();
+    // The 2n values below the count, back in argument order; fewer than that
+    // on the stack is the stack's own stop, as popping them one by one would be.
+    const size_t count = n > 0 ? size_t(n) * 2 : 0;
+    if (count > VM.Stack_.Size()) {
+        VM.Stack_.Clear();
+        VM.Stack_.Pop();
+    }
+    std::vector<BriVMStackValue> values(count);
+    for (size_t i = values.size(); i-- > 0;) values[i] = VM.Stack_.Pop();
+    std::ostringstream text;
+    for (size_t i = 0; i + 1 < values.size(); i += 2) {
+        const PxSint32 kind = values[i].GetIntVal();
+        const BriVMStackValue& value = values[i + 1];
+        if (kind == 0) {
+            if (value.IsFloat())
+                text << value.GetFloatVal();
+            else
+                text << value.GetVal();
+        } else if (kind == 1) {
+            text << GetString(VM, PxUint32(value.GetVal()));
+        }
+    }
+    g_makeStr = text.str();
+    PushResult(VM, 0);
+    return 0;
+}
+
+}  // namespace BriVM
+
+namespace morven {
+
+void KalvretStageRegisterNatives()
+{
+    using namespace BriVM;
+    BriSetCallFunc(177, "StageLoadBank", BRF_StageLoadBank);
+    BriSetCallFunc(178, "StageIsLoadBank", BRF_StageIsLoadBank);
+    BriSetCallFunc(179, "StageIsLoadAllBank", BRF_StageIsLoadAllBank);
+    BriSetCallFunc(186, "StageRemoveBank", BRF_StageRemoveBank);
+    BriSetCallFunc(265, "DebugDisp", BRF_DebugDisp);
+    BriSetCallFunc(266, "MakeStr", BRF_MakeStr);
+}
+
+}  // namespace morven
