@@ -3,10 +3,12 @@
 // button masks. Arguments are popped last first; each pushes one result.
 #include "BriCallFunc.h"
 #include "BriVMTask.h"
+#include "IKControler.h"
 #include "KalvretAssert.h"
 #include "KalvretGunInput.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
+#include "Object/RcCollisionMng.h"
 #include "RoutePlayer.h"
 
 namespace Res = Kalvret::NativeData::Resource;
@@ -161,4 +163,5 @@ void KalvretPlayerInit(KalvretFileServerLetterFunc fileServerLetter)
 {
     KalvretSetFileServerLetter(fileServerLetter);
     KalvretRegisterRouteNatives();
+    IKControler_SetFloorHeightFunc(&RcIKFloorHeight);   // the soldiers' foot IK stands on the stage floor
 }

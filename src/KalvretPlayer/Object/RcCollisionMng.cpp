@@ -5,6 +5,7 @@
 #include "KalvretAssert.h"
 #include "KalvretByteReader.h"
 #include "KalvretFile.h"
+#include "KalvretNativeData.h"
 #include "PxError.h"
 #include "PxMatrix.h"
 
@@ -26,6 +27,16 @@ constexpr PxUint32 kLeafPolygons = 16;
 }  // namespace
 
 void RcSetAwakeObjectListFunc(RcAwakeObjectListFunc func) { s_awakeObjects = func; }
+
+bool RcIKFloorHeight(float x, float y, float z, float* pHeight)
+{
+    const RcCollisionMng* mng = Kalvret::NativeData::Resource::g_pRcCollisionMng;
+    if (!mng || !mng->GetRoot()) {
+        if (pHeight) *pHeight = RcCollisionMng::NoFloorHeight();
+        return false;
+    }
+    return mng->GetHeight(MUVECTOR(x, y, z), pHeight, nullptr, nullptr);
+}
 
 float RcCollisionMng::NoFloorHeight()
 {

@@ -36,6 +36,12 @@ public:
 typedef void (*RcAwakeObjectListFunc)(std::vector<IRcFloorObject*>* out);
 void RcSetAwakeObjectListFunc(RcAwakeObjectListFunc func);
 
+// The running stage's floor (g_pRcCollisionMng) for the meshes' IK ground
+// check, in its own frame: KalvretPlayerInit registers it. Without a floor
+// manager or floor data it answers false with the no-floor height, where
+// GetHeight would stop.
+bool RcIKFloorHeight(float x, float y, float z, float* pHeight);
+
 // A quadtree cell; bounds widened by 1 beyond what it was built from.
 struct CurringRect2 {
     CurringRect2(float MinX, float MinZ, float MaxX, float MaxZ, CurringRect2* Parent);

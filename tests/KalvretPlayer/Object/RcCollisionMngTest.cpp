@@ -1,6 +1,7 @@
 // Floor collision: heights and attributes under a point, stacked floors,
 // the quadtree split, bad files, a generated floor, and the per-frame pass
 // over awake objects.
+#include "KalvretNativeData.h"
 #include "Object/RcCollisionMng.h"
 #include "PxCaptureOutput.h"
 #include "RcfWriter.h"
@@ -250,4 +251,34 @@ TEST(RcCollisionMng, SegmentHelpers)
     EXPECT_FLOAT_EQ(c1.x, 5.0f);
     EXPECT_FLOAT_EQ(c2.z, 0.0f);
     EXPECT_EQ(RcCollisionMng::GetLengthLineToPoint(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(3, 4, -2)), 2.0f);
+}
+
+TEST(RcCollisionMng, IKFloorAnswersFromTheRunningStageAndFalseWithoutFloorData)
+{
+    using Kalvret::NativeData::Resource::g_pRcCollisionMng;
+    RcCollisionMng* const saved = g_pRcCollisionMng;
+    const auto noFloor = [](float h) {
+        PxUint32 bits;
+        memcpy(&bits, &h, 4);
+        return bits == 0xFEFFFFFFu;
+    };
+    float h = 0;
+    g_pRcCollisionMng = nullptr;
+    EXPECT_FALSE(RcIKFloorHeight(1, 5, 1, &h));
+    EXPECT_TRUE(noFloor(h));
+
+    RcCollisionMng mng;   // no floor data: no stop, no floor
+    g_pRcCollisionMng = &mng;
+    h = 0;
+    EXPECT_FALSE(RcIKFloorHeight(1, 5, 1, &h));
+    EXPECT_TRUE(noFloor(h));
+
+    RcfFloor floor;
+    floor.tris.push_back(Tri(0, 2, 0, 0, 2, 10, 10, 2, 0, 0));
+    Load(mng, floor);
+    EXPECT_TRUE(RcIKFloorHeight(1, 5, 1, &h));
+    EXPECT_EQ(h, 2.0f);
+    EXPECT_FALSE(RcIKFloorHeight(1, 5, -1, &h));   // z is the floor's own
+    EXPECT_TRUE(noFloor(h));
+    g_pRcCollisionMng = saved;
 }

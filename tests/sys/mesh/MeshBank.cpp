@@ -62,12 +62,20 @@ chunkfile::Bytes MakeMeshBank()
     return chunkfile::Pxca({list});
 }
 
-MeshBankRunning::MeshBankRunning()
+chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj)
+{
+    chunkfile::List list;
+    list.push_back(chunkfile::Chunk(
+        "DMDL", QnFile("QHOB", [](qnImageWriter& w, const void* p) { return w.WriteObject(*static_cast<const QNS_OBJECT*>(p)); },
+                       &obj)));
+    return chunkfile::Pxca({list});
+}
+
+MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank)
 {
     char tmpl[] = "/tmp/meshbankXXXXXX";
     if (!mkdtemp(tmpl)) return;
     dir_ = tmpl;
-    const chunkfile::Bytes bank = MakeMeshBank();
     std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
 

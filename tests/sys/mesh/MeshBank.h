@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <memory>
 
+struct QNS_OBJECT;
+
 namespace meshtest {
 
 constexpr PxSint32 kBank = 19;            // "object_SovietSoldier01"
@@ -29,12 +31,16 @@ inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 
 // The bank's file image.
 chunkfile::Bytes MakeMeshBank();
+// A bank of one model, 3-D object 0.
+chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
 
 // Render system, file server, job and data-bank managers with the model and
 // 3-D object handlers, and the bank loaded. Tear-down in reverse.
 class MeshBankRunning {
 public:
-    MeshBankRunning();
+    MeshBankRunning() : MeshBankRunning(MakeMeshBank()) {}
+    // Another bank image in the same bank slot; its 3-D object 0 must exist.
+    explicit MeshBankRunning(const chunkfile::Bytes& bank);
     ~MeshBankRunning();
     bool Ok() const { return ok_; }
     // Ends frames until the deferred deletions have run.

@@ -257,16 +257,19 @@ class CountingIK : public IKControler {
 public:
     explicit CountingIK(int* alive) : alive_(alive) { ++*alive_; }
     ~CountingIK() override { --*alive_; }
+    void SetupData() override {}
+    void UpdatePre() override {}
     void Setup(CMesh* pMesh) override
     {
         mesh = pMesh;
         ++setups;
     }
-    void Update() override
+    PxSint32 Update() override
     {
         ++updates;
         // Runs after the matrices are made: what it sees is the new pose.
         if (mesh) seenX.push_back(NodeX(*mesh, 0));
+        return 1;
     }
     CMesh* mesh = nullptr;
     int setups = 0, updates = 0;
