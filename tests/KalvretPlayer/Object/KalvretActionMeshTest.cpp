@@ -13,6 +13,7 @@
 #include "Object/KalvretActionMesh.h"
 #include "Object/ObjectLocater.h"
 #include "PxCaptureOutput.h"
+#include "PxError.h"
 #include "PxFileServer.h"
 #include "sound/SoundMgr.h"
 
@@ -23,13 +24,15 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Kalvret::NativeData;
 
 namespace {
 
-#define EXPECT_STOP(statement, regex) EXPECT_DEATH(statement, regex)
+// The framework's messages (standard output and error) where death tests read them.
+#define EXPECT_STOP(statement, regex) EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); statement; }, regex)
 
 constexpr const char* kTableName = "kalvret/object/strip.adt";
 enum : int { kIdle, kWalk, kShot, kActionNum };

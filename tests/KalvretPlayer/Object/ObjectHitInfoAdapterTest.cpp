@@ -5,6 +5,7 @@
 #include "CcdbWriter.h"
 #include "Mesh.h"
 #include "MeshBank.h"
+#include "PxError.h"
 #include "Object/KalvretActionMesh.h"
 #include "Object/ObjectHitInfoAdapter.h"
 #include "Object/ObjectLocater.h"
@@ -14,11 +15,15 @@
 
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Kalvret::NativeData;
 
 namespace {
+
+// The framework's messages (standard output and error) where death tests read them.
+#define EXPECT_STOP(statement, regex) EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); statement; }, regex)
 
 constexpr int kCcdbEntry = 5;   // after the model, three motions and the material motion
 
@@ -212,10 +217,10 @@ TEST_F(ObjectCoreHitInfo, BeforeAnyAttachNothingIsHitAndDamageIsZero)
     EXPECT_FALSE(lastShotHit_);
     ExpectFlags(false, false, "unattached");
     EXPECT_EQ(adapter_->GetHitState(), nullptr);
-    EXPECT_DEATH(adapter_->AttachMesh(nullptr, meshtest::kBank, kCcdbEntry),
+    EXPECT_STOP(adapter_->AttachMesh(nullptr, meshtest::kBank, kCcdbEntry),
                  "exp -> \\(pAttachKalvretActionMesh != __null\\)");
     Owner meshless;
-    EXPECT_DEATH(adapter_->AttachObject(&meshless, meshtest::kBank, kCcdbEntry),
+    EXPECT_STOP(adapter_->AttachObject(&meshless, meshtest::kBank, kCcdbEntry),
                  "exp -> \\(pAttachKalvretActionMesh != __null\\)");
 }
 
@@ -256,7 +261,7 @@ TEST_F(ObjectCoreHitInfo, WithTheHitEffectToolOnHitsGoToTheToolAndLeaveNoDamage)
 
 TEST_F(ObjectCoreHitInfo, APartIndexPastTheListTraps)
 {
-    EXPECT_DEATH(adapter_->GetLastHitPartsID(0), "");
+    EXPECT_STOP(adapter_->GetLastHitPartsID(0), "PxErrorTrap: Stop @ .*ObjectHitInfoAdapter");
 }
 #else
 TEST_F(ObjectCoreHitInfo, ReleaseHasNoHitEffectToolAndRefusesAPartIndexPastTheList)
