@@ -52,13 +52,14 @@ chunkfile::Bytes NodeMotionImage(int k)
 
 }  // namespace
 
-chunkfile::Bytes MakeMeshBank()
+chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra)
 {
     chunkfile::List list;
     list.push_back(chunkfile::Chunk("DMDL", ModelImage()));
     for (int k = 0; k < kMotionCount; ++k) list.push_back(chunkfile::Chunk("DMOT", NodeMotionImage(k)));
     auto mat = qnMakeSampleMaterialMotion();
     list.push_back(chunkfile::Chunk("DMAT", MotionImage(mat->mot)));
+    list.insert(list.end(), extra.begin(), extra.end());
     return chunkfile::Pxca({list});
 }
 

@@ -29,8 +29,8 @@ constexpr PxSint32 kNodes = 2;
 // x of the root (and so of every node) under node motion k at frame f.
 inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 
-// The bank's file image.
-chunkfile::Bytes MakeMeshBank();
+// The bank's file image; extra chunks follow the material motion (entry 5 on).
+chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra = {});
 // A bank of one model, 3-D object 0.
 chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
 
@@ -38,7 +38,8 @@ chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
 // 3-D object handlers, and the bank loaded. Tear-down in reverse.
 class MeshBankRunning {
 public:
-    MeshBankRunning() : MeshBankRunning(MakeMeshBank()) {}
+    // The mesh bank with extra chunks after its material motion.
+    explicit MeshBankRunning(const chunkfile::List& extra = {}) : MeshBankRunning(MakeMeshBank(extra)) {}
     // Another bank image in the same bank slot; its 3-D object 0 must exist.
     explicit MeshBankRunning(const chunkfile::Bytes& bank);
     ~MeshBankRunning();
