@@ -139,16 +139,23 @@ public:
     CMesh*   Get(PxUint32 index);              // null when index >= Count()
 
     void   ShowAll(PxBool show);               // all seven category toggles
-    void   SetScattering(int model, int type) { m_Scattering[model] = type; }   // model 0 ground, 1 sky; type 0..2
-    int    GetScattering(int model) const { return m_Scattering[model]; }
+    // model 0 ground, 1 sky (another model is ignored, or answers 0); type 0..2.
+    void   SetScattering(int model, int type) { if (model == 0 || model == 1) m_Scattering[model] = type; }
+    int    GetScattering(int model) const { return (model == 0 || model == 1) ? m_Scattering[model] : 0; }
     void   SetLodDistance(float dist) { m_LodDist = dist; }   // view-space depth, negative ahead
     float  GetLodDistance() const { return m_LodDist; }
 
     // Toggles the debug menu binds; exposed for the menu and for tests.
     void   SetMultiDraw(PxBool on) { m_bMultiDraw = on; }
     PxBool GetMultiDraw() const { return m_bMultiDraw; }
-    void   SetDrawCategory(int category, PxBool on) { m_bDrawCategory[category] = on; }   // 0..6
-    PxBool GetDrawCategory(int category) const { return m_bDrawCategory[category]; }
+    void   SetDrawCategory(int category, PxBool on)   // 0..6; others ignored
+    {
+        if (category >= 0 && category < MESHMAN_CATEGORY_NUM) m_bDrawCategory[category] = on;
+    }
+    PxBool GetDrawCategory(int category) const
+    {
+        return (category >= 0 && category < MESHMAN_CATEGORY_NUM) ? m_bDrawCategory[category] : 0;
+    }
     PxUint32 GetMultiDrawModelNum() const { return m_MultiDrawModelNum; }
 
     // Once a frame before the first DrawAll: the instancing slots are free again.

@@ -193,6 +193,13 @@ TEST_F(MeshManagerList, ShowAllAndTheSettersSetWhatTheyName)
     man.SetScattering(1, 1);
     EXPECT_EQ(man.GetScattering(0), 2);
     EXPECT_EQ(man.GetScattering(1), 1);
+    // A stage script's model number outside ground and sky changes nothing.
+    for (int model : {-1, 2, 1000}) {
+        man.SetScattering(model, 2);
+        EXPECT_EQ(man.GetScattering(model), 0);
+    }
+    EXPECT_EQ(man.GetScattering(0), 2);
+    EXPECT_EQ(man.GetScattering(1), 1);
     man.SetLodDistance(-250.0f);
     EXPECT_EQ(man.GetLodDistance(), -250.0f);
 }
