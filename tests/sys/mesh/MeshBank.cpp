@@ -72,7 +72,9 @@ chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj)
     return chunkfile::Pxca({list});
 }
 
-MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank)
+chunkfile::Bytes MakeCubeBank() { return MakeModelBank(qnMakeSampleCube()->obj); }
+
+MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
 {
     char tmpl[] = "/tmp/meshbankXXXXXX";
     if (!mkdtemp(tmpl)) return;
@@ -87,8 +89,10 @@ MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank)
     PxAdxInitParameter param{};
     param.maxOpenFile = 19;
     if (PxAdxSystemInit(&param, PX_TRUE) != PX_TRUE) return;
-    render_ = std::make_unique<DvSystemRunning>();
-    if (!render_->Ok()) return;
+    if (startRender) {
+        render_ = std::make_unique<DvSystemRunning>();
+        if (!render_->Ok()) return;
+    }
     DataMgr_RegistModelKinds();
     DataMgr_RegistObject3DHooks();
     JobMgr_Init();

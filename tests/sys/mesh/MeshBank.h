@@ -33,6 +33,9 @@ inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra = {});
 // A bank of one model, 3-D object 0.
 chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
+// A bank whose model entry 0 is the generated cube (faces of their own
+// colours, +z cyan), for pixel tests.
+chunkfile::Bytes MakeCubeBank();
 
 // Render system, file server, job and data-bank managers with the model and
 // 3-D object handlers, and the bank loaded. Tear-down in reverse.
@@ -41,7 +44,8 @@ public:
     // The mesh bank with extra chunks after its material motion.
     explicit MeshBankRunning(const chunkfile::List& extra = {}) : MeshBankRunning(MakeMeshBank(extra)) {}
     // Another bank image in the same bank slot; its 3-D object 0 must exist.
-    explicit MeshBankRunning(const chunkfile::Bytes& bank);
+    // startRender false: the caller runs the render system (a GL test's).
+    explicit MeshBankRunning(const chunkfile::Bytes& bank, bool startRender = true);
     ~MeshBankRunning();
     bool Ok() const { return ok_; }
     // Ends frames until the deferred deletions have run.
