@@ -2,6 +2,7 @@
 // cyan) of a generated bank drawn into the game-scene environment, which
 // draws through camera slot 5 (eye at z 100 looking at the origin), with the
 // game's per-frame order of draws.
+#include "BmpWrite.h"
 #include "CamMgr.h"
 #include "DvPrimitiveGLFixture.h"
 #include "DvScreen.h"
@@ -10,6 +11,7 @@
 #include "MeshMgr.h"
 
 #include <memory>
+#include <vector>
 
 using namespace meshtest;
 
@@ -110,6 +112,9 @@ TEST_F(MeshManagerGL, AFlashTintsForItsCountOfDrawsAndTheFogComesBack)
     enemy->Flash(7, &red);
 
     GameFrame();   // five draws a frame: 7 -> 2
+    std::vector<uint8_t> rgba(size_t(kSize) * kSize * 4);
+    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    EXPECT_TRUE(WriteBmp24("meshmgr-flash.bmp", rgba.data(), kSize, kSize, 4, true));   // to look at
     EXPECT_TRUE(Tinted(At(-20))) << At(-20)[0] << "," << At(-20)[1] << "," << At(-20)[2];
     EXPECT_EQ(At(20), kCyan);
     EXPECT_EQ(enemy->GetFlashFrame(), 2u);
