@@ -62,9 +62,10 @@ public:
     // Starts action ActionID from frame 0 (its frame-0 triggers fire in the
     // next UpdateEffectAndSound), blended over Interpolation frames.
     void PlayAction(int ActionID, int Interpolation);
-    // From Frame: the triggers at frames up to Frame count as fired. Without
+    // From Frame: the triggers at frames up to Frame count as fired (so
+    // Frame 0 skips the frame-0 triggers that the form above fires). Without
     // a table only the fields change. An id outside the table is refused
-    // with a log line and changes nothing.
+    // with a log line and changes nothing, in both forms.
     void PlayAction(int ActionID, int Interpolation, int Frame);
 
     // Places the mesh at the locater (0.2 lower with IKHeightOn), advances
@@ -97,6 +98,8 @@ private:
     // MotionSpeed_, scaled by path speed / default speed for a move action.
     float PlaySpeed() const;
     void BuildNullList();
+    bool AcceptAction(int ActionID) const;   // logs an id outside the table
+    void StartAction(int ActionID, float Frame);   // the fields only
 
     std::vector<std::vector<std::vector<MatrixSet>>>* pNullList_ = nullptr;   // owned
     const ActionDataTable* pActionDataTable_ = nullptr;   // owned by the cache

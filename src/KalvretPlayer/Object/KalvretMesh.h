@@ -62,6 +62,8 @@ public:
 protected:
     // The mesh; stops on "pMesh_ != __null" when there is none.
     CMesh* Mesh() const;
+    // The mesh's world matrix becomes the locater's (when attached).
+    void PlaceAtLocater();
 
     PxUint32             ID_ = 0;               // owning object's ID, from LoadModel
     PxSint32             GroundAttr_ = 1;       // ground attribute under the object, 0..7

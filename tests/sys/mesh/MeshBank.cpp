@@ -52,22 +52,23 @@ chunkfile::Bytes NodeMotionImage(int k)
 
 }  // namespace
 
-chunkfile::Bytes MakeMeshBank()
+chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra)
 {
     chunkfile::List list;
     list.push_back(chunkfile::Chunk("DMDL", ModelImage()));
     for (int k = 0; k < kMotionCount; ++k) list.push_back(chunkfile::Chunk("DMOT", NodeMotionImage(k)));
     auto mat = qnMakeSampleMaterialMotion();
     list.push_back(chunkfile::Chunk("DMAT", MotionImage(mat->mot)));
+    list.insert(list.end(), extra.begin(), extra.end());
     return chunkfile::Pxca({list});
 }
 
-MeshBankRunning::MeshBankRunning()
+MeshBankRunning::MeshBankRunning(const chunkfile::List& extra)
 {
     char tmpl[] = "/tmp/meshbankXXXXXX";
     if (!mkdtemp(tmpl)) return;
     dir_ = tmpl;
-    const chunkfile::Bytes bank = MakeMeshBank();
+    const chunkfile::Bytes bank = MakeMeshBank(extra);
     std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
 

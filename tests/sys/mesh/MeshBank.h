@@ -27,14 +27,14 @@ constexpr PxSint32 kNodes = 2;
 // x of the root (and so of every node) under node motion k at frame f.
 inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 
-// The bank's file image.
-chunkfile::Bytes MakeMeshBank();
+// The bank's file image; extra chunks follow the material motion (entry 5 on).
+chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra = {});
 
 // Render system, file server, job and data-bank managers with the model and
 // 3-D object handlers, and the bank loaded. Tear-down in reverse.
 class MeshBankRunning {
 public:
-    MeshBankRunning();
+    explicit MeshBankRunning(const chunkfile::List& extra = {});
     ~MeshBankRunning();
     bool Ok() const { return ok_; }
     // Ends frames until the deferred deletions have run.
