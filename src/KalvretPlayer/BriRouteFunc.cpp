@@ -161,4 +161,5 @@ void KalvretPlayerInit(KalvretFileServerLetterFunc fileServerLetter)
 {
     KalvretSetFileServerLetter(fileServerLetter);
     KalvretRegisterRouteNatives();
+    KalvretRegisterObjectFramework();
 }
