@@ -88,6 +88,7 @@ void MeshManRemove(CMesh* mesh)
 }
 constexpr Kalvret::NativeData::KalvretMeshDrawList kMeshManDrawList = {MeshManAdd, MeshManRemove};
 
+// Kinds give their meshes the object as a BaseObject*.
 float OwnerGroundY(void* pBaseObject) { return static_cast<BaseObject*>(pBaseObject)->GetCurrentHeight(); }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "ObjectFactory.h"
 #include "ObjectListData.h"
 #include "ObjectManager.h"
+#include "RcfWriter.h"
+#include "RoutePlayer.h"
 #include "SMStateBlain.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +190,24 @@ TEST_F(ObjectCore, ReservationTimingTable)
         Frame();
         EXPECT_TRUE(applied());
     }
+}
+
+// Sleeps asked for by OnSleep handlers (a vehicle's riders) are applied in a
+// second walk; one asked for there for a lower ID waits for the next frame.
+TEST_F(ObjectCore, SleepsFromSleepHandlersChain)
+{
+    Load({2, 5, 8});
+    for (unsigned id : {2u, 5u, 8u}) m_mgr.AwakeObject(id);
+    Frame();
+    Obj(8).onSleep = [&] { m_mgr.SleepObject(5); };
+    Obj(5).onSleep = [&] { m_mgr.SleepObject(2); };
+    m_mgr.SleepObject(8);
+    Frame();
+    EXPECT_TRUE(m_mgr.IsObjectSleep(8));
+    EXPECT_TRUE(m_mgr.IsObjectSleep(5));
+    EXPECT_TRUE(m_mgr.IsObjectAwake(2));
+    Frame();
+    EXPECT_TRUE(m_mgr.IsObjectSleep(2));
 }
 
 TEST_F(ObjectCore, LifecycleOrderOfWakesSleepsAndDeletions)
@@ -474,6 +494,20 @@ TEST_F(ObjectCoreDeathTest, ScriptTargetNativesStopWithoutATarget)
     EXPECT_DEATH(Run("call GetMyObjID"), "Kalvret::NativeData::Resource::g_pTargetObj != __null");
 }
 
+TEST_F(ObjectCoreDeathTest, CameraAttachesOnlyToALoadedObject)
+{
+    Load({4});
+    KalvretRegisterObjectFramework();
+    RoutePlayer player;
+    player.AttachParentObject(4, 0, 0);
+    EXPECT_TRUE(player.IsAttached());
+    const ZtMatrix m = player.GetParentMatrix();   // no mesh 0: identity
+    EXPECT_EQ(m.m[0], 1.0f);
+    EXPECT_EQ(m.m[12], 0.0f);
+    EXPECT_DEATH(player.AttachParentObject(99, 0, 0), "ObjectID = 99 is not loaded");
+    RoutePlayerSetObjectLink(nullptr);
+}
+
 // ---- the mesh after a wake ----------------------------------------------------------
 
 namespace {
@@ -487,6 +521,7 @@ public:
         mesh->LoadModel(meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, 0, id, -1, -1);
         mesh->PlayMotion(0, 0, 0);
         mesh->AttachLocater(&Locater_);
+        mesh->GetCMesh()->SetBaseObject(static_cast<BaseObject*>(this));
         pActionMesh_ = mesh;
         MeshList_.push_back(mesh->GetCMesh());
     }
@@ -538,4 +573,43 @@ TEST_F(ObjectCore, MeshIsShownInTheMeshManagerOnTheThirdUpdateAfterAWake)
     KalvretAttachMeshManager(false);
     delete g_pMeshMan;
     g_pMeshMan = nullptr;
+}
+
+// The floor pass measures awake objects through the framework's list; the
+// object's mesh reads the height back as its ground.
+TEST_F(ObjectCore, FloorPassMeasuresAwakeObjectsAndTheirMeshesReadTheHeight)
+{
+    meshtest::MeshBankRunning bank;
+    ASSERT_TRUE(bank.Ok());
+    KalvretRegisterObjectFramework();
+    KalvretAttachMeshManager(true);   // no mesh manager: nothing is listed
+    RcfFloor floor;
+    floor.tris.push_back(RcfTriangle{{-50, 2, -50, -50, 2, 50, 50, 2, -50}, 4});
+    floor.tris.push_back(RcfTriangle{{50, 2, -50, -50, 2, 50, 50, 2, 50}, 4});
+    const std::vector<uint8_t> bytes = RcfWriteFloor(floor);
+    const std::vector<PxUint8> file(bytes.begin(), bytes.end());
+    RcCollisionMng rc;
+    rc.LoadBytes("test.rcf", &file);
+
+    auto* awake = new MeshObject(12);
+    auto* asleep = new MeshObject(13);
+    for (MeshObject* obj : {awake, asleep}) {
+        m_mgr.AddObject(obj);
+        obj->OnInitialize();
+        obj->OnSleep();
+        obj->GetActionMesh()->GetCMesh()->SetCircleShadowType(1);
+    }
+    m_mgr.AwakeObject(12);
+    Frame();
+    Res::g_pRcCollisionMng = &rc;
+    rc.CheckAllRC();
+    Res::g_pRcCollisionMng = nullptr;
+
+    EXPECT_EQ(awake->GetCurrentHeight(), 2.0f);
+    EXPECT_EQ(awake->GetActionMesh()->GetGroundAttr(), 4u);
+    EXPECT_EQ(awake->MoveToLocater_.vPos_.y, 2.0f);   // not under control: lifted onto the floor
+    EXPECT_EQ(awake->GetActionMesh()->GetCMesh()->GetGroundY(), 2.0f);
+    EXPECT_EQ(std::bit_cast<PxUint32>(asleep->GetCurrentHeight()), 0xFEFFFFFFu);
+    m_mgr.ClearObject();
+    KalvretAttachMeshManager(false);
 }
