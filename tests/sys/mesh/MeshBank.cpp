@@ -63,12 +63,20 @@ chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra)
     return chunkfile::Pxca({list});
 }
 
-MeshBankRunning::MeshBankRunning(const chunkfile::List& extra)
+chunkfile::Bytes MakeCubeBank()
+{
+    chunkfile::List list;
+    list.push_back(chunkfile::Chunk("DMDL", QnFile("QHOB", [](qnImageWriter& w, const void* p) {
+        return w.WriteObject(*static_cast<const QNS_OBJECT*>(p));
+    }, &qnMakeSampleCube()->obj)));
+    return chunkfile::Pxca({list});
+}
+
+MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
 {
     char tmpl[] = "/tmp/meshbankXXXXXX";
     if (!mkdtemp(tmpl)) return;
     dir_ = tmpl;
-    const chunkfile::Bytes bank = MakeMeshBank(extra);
     std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
 
@@ -79,8 +87,10 @@ MeshBankRunning::MeshBankRunning(const chunkfile::List& extra)
     PxAdxInitParameter param{};
     param.maxOpenFile = 19;
     if (PxAdxSystemInit(&param, PX_TRUE) != PX_TRUE) return;
-    render_ = std::make_unique<DvSystemRunning>();
-    if (!render_->Ok()) return;
+    if (startRender) {
+        render_ = std::make_unique<DvSystemRunning>();
+        if (!render_->Ok()) return;
+    }
     DataMgr_RegistModelKinds();
     DataMgr_RegistObject3DHooks();
     JobMgr_Init();

@@ -29,12 +29,18 @@ inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 
 // The bank's file image; extra chunks follow the material motion (entry 5 on).
 chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra = {});
+// A bank whose model entry 0 is the generated cube (faces of their own
+// colours, +z cyan), for pixel tests.
+chunkfile::Bytes MakeCubeBank();
 
 // Render system, file server, job and data-bank managers with the model and
 // 3-D object handlers, and the bank loaded. Tear-down in reverse.
 class MeshBankRunning {
 public:
-    explicit MeshBankRunning(const chunkfile::List& extra = {});
+    // The strip bank with extra chunks after the material motion.
+    explicit MeshBankRunning(const chunkfile::List& extra) : MeshBankRunning(MakeMeshBank(extra)) {}
+    // startRender false: the caller runs the render system (a GL test's).
+    explicit MeshBankRunning(const chunkfile::Bytes& bank = MakeMeshBank(), bool startRender = true);
     ~MeshBankRunning();
     bool Ok() const { return ok_; }
     // Ends frames until the deferred deletions have run.

@@ -121,6 +121,7 @@ struct DvAttribute {
     PxFloat32 _getFogParamMin() const { return _dv_fog_min; }
     PxFloat32 _getFogParamMax() const { return _dv_fog_max; }
     void      _setTextureDisable(QNF_DRAWOBJ flags) { _dv_tex_disable = flags; }
+    QNF_DRAWOBJ _getTextureDisable() const { return _dv_tex_disable; }
     void      _setTextureLODBias(PxFloat32 bias) { _dv_tex_lod_bias = bias; }
     void      _setPrimitiveSize(PxFloat32 size) { _dv_prim_size = size; }
     void      _setPrimitiveColor(PxUint32 packed) { _dv_prim_color = packed; }

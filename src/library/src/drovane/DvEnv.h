@@ -126,6 +126,7 @@ public:
     void      SetDrawShaderUserProfile(PxUint32 profile) { _stackAttribute()->_setDrawUserProfile(profile); }
     void      SetIgnoreCamera(PxBool on = PX_TRUE) { _stackAttribute()->_setIgnoreCamera(on); }
     PxUint32  GetControl() const { return _dv_current_attribute->_getControl(); }
+    QNF_DRAWOBJ GetTextureDisable() const { return _dv_current_attribute->_getTextureDisable(); }
     PxUint16  GetSortGroup() const { return _dv_current_attribute->_getSortGroup(); }
     void      GetZBufferMask(PxUint32* o, PxUint32* t) const { _dv_current_attribute->_getZBufferMask(o, t); }
     void      GetZBufferTest(PxUint32* o, PxUint32* t) const { _dv_current_attribute->_getZBufferTest(o, t); }
