@@ -164,4 +164,5 @@ void KalvretPlayerInit(KalvretFileServerLetterFunc fileServerLetter)
     KalvretSetFileServerLetter(fileServerLetter);
     KalvretRegisterRouteNatives();
     IKControler_SetFloorHeightFunc(&RcIKFloorHeight);   // the soldiers' foot IK stands on the stage floor
+    KalvretRegisterObjectFramework();
 }

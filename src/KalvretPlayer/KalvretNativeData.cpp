@@ -2,6 +2,8 @@
 // runs before main.
 #include "KalvretNativeData.h"
 
+#include "BaseObject.h"
+
 namespace Kalvret::NativeData::Resource {
 
 constinit BriVMVariableManager g_GlobalBriVMVarMgr;
@@ -18,8 +20,8 @@ constinit KalvretRand g_RandGen;
 
 namespace {
 std::string NoOlvName() { return std::string(); }
-PxSint64 NoTargetObj() { return -1; }
-constexpr HostQuery kDefaultQuery = {NoOlvName, NoTargetObj};
+PxSint64 TargetObj() { return g_pTargetObj ? PxSint64(g_pTargetObj->GetID()) : -1; }
+constexpr HostQuery kDefaultQuery = {NoOlvName, TargetObj};
 constinit HostQuery s_query = kDefaultQuery;
 }  // namespace
 

@@ -7,3 +7,17 @@
 void KalvretPlayerInit(KalvretFileServerLetterFunc fileServerLetter);
 // The natives alone (tools and tests that run stage scripts).
 void KalvretRegisterRouteNatives();
+void KalvretRegisterObjectNatives();
+// The object natives, and the object framework's answers to the route
+// player (camera attachment), the floor pass (awake objects) and the meshes
+// (their owner's floor height).
+void KalvretRegisterObjectFramework();
+// Level meshes join and leave g_pMeshMan's list: the game manager calls it
+// with true once it has made g_pMeshMan and with false before deleting it.
+void KalvretAttachMeshManager(bool on);
+
+namespace Kalvret::NativeData { class BaseObject; }
+// Whether an awake object is not yet destroyed. The enemy kinds register a
+// test against their hit points; until then (null) every awake object is alive.
+typedef bool (*KalvretObjectAliveFunc)(Kalvret::NativeData::BaseObject* obj);
+void KalvretSetObjectAliveFunc(KalvretObjectAliveFunc func);
