@@ -241,7 +241,7 @@ void KalvretStage::cleanUp()
     zelslot_manager_.ReleaseAllSlot();
     attackwaitMgr_.ClearData();
     // The UI slots' layouts are deleted here once the UI slot manager exists.
-    SoundMgr_StopAll();
+    if (pSoundMgr) SoundMgr_StopAll();   // headless tools run without sound
 #if PX_DEBUG
     BriFileLoader::ClearFileBuffer();
 #endif

@@ -181,7 +181,7 @@ void KalvretStage::BGObject::update()
     if (s_hitHooks && s_hitHooks->isRageMode && s_hitHooks->isRageMode(attacker) == 1) {
         effect = "EF_3D_HT_MORVEN";
         const PxSint32 se = pHitState_->getSEID(player);
-        if (se >= 0) SoundMgr_Play(se);
+        if (se >= 0 && pSoundMgr) SoundMgr_Play(se);
     } else {
         effect = pHitState_->getEffectName(player);
         bulletMark = pHitState_->getBulletMarkName(player);
