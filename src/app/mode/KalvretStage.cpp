@@ -65,10 +65,8 @@ MUVECTOR Transform(const ZtMatrix& m, const MUVECTOR& v, float w)
 
 KalvretStage::~KalvretStage()
 {
-    if (g_pKalvretStage == this) {
-        cleanUp();
-        g_pKalvretStage = nullptr;
-    }
+    if (!olvMap_.empty() || !collisionMap_.empty() || !bgObjectMap_.empty()) releaseLoaded();
+    if (g_pKalvretStage == this) g_pKalvretStage = nullptr;
 }
 
 void KalvretStage::init(const std::string& startUpBriFile, PxUint32 seed)
@@ -200,9 +198,10 @@ void KalvretStage::getKalvretCamera(DvCamera* camera) const
     camera->SetQNZFar(cp.CamInfo_.FarClip_);
 }
 
-void KalvretStage::cleanUp()
+// Background objects, location and collision sets; nothing may keep
+// pointing into them afterwards.
+void KalvretStage::releaseLoaded()
 {
-    if (PX_DEBUG) KALVRET_LOG("%s", "cleanUp");
     bgObjAlphaFaderList.clear();
     GunCollisionManager* guns = GunCollisionManager::instance();
     for (auto& [key, obj] : bgObjectMap_) {
@@ -233,6 +232,12 @@ void KalvretStage::cleanUp()
     Res::g_pKalvretData = nullptr;
     Res::g_pAreaData = nullptr;
     Res::g_pRcCollisionMng = nullptr;
+}
+
+void KalvretStage::cleanUp()
+{
+    if (PX_DEBUG) KALVRET_LOG("%s", "cleanUp");
+    releaseLoaded();
     routePlayer_.Initialize();
     if (g_pMeshMan) {
         g_pMeshMan->RemoveCategory(0);

@@ -62,7 +62,7 @@ public:
     };
 
     KalvretStage() = default;
-    ~KalvretStage();   // cleanUp when it still holds a stage
+    ~KalvretStage();   // frees what the stage still holds; no requests to other managers
     KalvretStage(const KalvretStage&) = delete;
     KalvretStage& operator=(const KalvretStage&) = delete;
 
@@ -136,6 +136,7 @@ private:
     BGObject* bgObjectOf(const char* op, const std::string& key);
     void stepAlphaFaders();
     void stepObjects();
+    void releaseLoaded();
 
     std::list<BGObjAlphaFader> bgObjAlphaFaderList;   // running fades, at most one per object
     std::map<std::string, IKalvretData*> olvMap_;                          // owned stage data by set name

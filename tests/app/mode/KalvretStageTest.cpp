@@ -17,6 +17,7 @@
 #include "ObjectManager.h"
 #include "OlvWriter.h"
 #include "PxFileServer.h"
+#include "PxMath.h"
 #include "RcCollisionMng.h"
 #include "RcfWriter.h"
 #include "collision/gun_collision.h"
@@ -424,6 +425,40 @@ TEST_F(KalvretStageBGTest, TheEffectGrowsWithItsDistanceFromTheSceneCamera)
     EXPECT_FLOAT_EQ(g_hits[0].scale, 2.0f);
     CamMgrExit();
     morven::KalvretStageSetHitHooks(nullptr);
+}
+
+TEST_F(KalvretStageBGTest, TheCameraStaysUntilASetIsCurrentThenFollowsTheRouteKey)
+{
+    // The bank's rig restarted the file server: the stage files again.
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(1.0f, 2.0f, 3.0f);
+    camera->SetQNFovy(1234);
+    stage_.getKalvretCamera(camera);
+    PxVector eye, target, up;
+    camera->GetPosition(&eye);
+    EXPECT_EQ(eye.x, 1.0f);
+    EXPECT_EQ(eye.z, 3.0f);
+    EXPECT_EQ(camera->GetQNFovy(), 1234);
+
+    stage_.loadOlv("kalvret/a.olvbin");
+    stage_.setOlv("kalvret/a.olvbin");
+    stage_.getKalvretCamera(camera);
+    camera->GetPosition(&eye);
+    camera->GetTarget(&target);
+    camera->GetUpVector(&up);
+    // The route starts at (0, 3, 0) looking along +z with the identity key: z is flipped.
+    EXPECT_NEAR(eye.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(eye.z, 0.0f, 1e-3f);   // the key's curve parameter is found by distance
+    EXPECT_NEAR(target.z - eye.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(up.y, 1.0f, 1e-5f);
+    EXPECT_EQ(camera->GetQNFovy(), PxDegAng(45.0f));
+    EXPECT_FLOAT_EQ(camera->GetQNAspect(), 1.5f);
+    EXPECT_FLOAT_EQ(camera->GetQNZNear(), 0.5f);
+    EXPECT_FLOAT_EQ(camera->GetQNZFar(), 900.0f);
+    CamMgrExit();
 }
 
 }  // namespace
