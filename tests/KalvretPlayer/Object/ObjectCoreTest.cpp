@@ -531,6 +531,22 @@ public:
     void OnAwake() override { BaseObject::OnAwake(); }
 };
 
+// The strip bank and a mesh manager the level meshes join, for one test.
+struct MeshScope {
+    MeshScope()
+    {
+        g_pMeshMan = new CMeshManager();
+        KalvretAttachMeshManager(true);
+    }
+    ~MeshScope()
+    {
+        KalvretAttachMeshManager(false);
+        delete g_pMeshMan;
+        g_pMeshMan = nullptr;
+    }
+    meshtest::MeshBankRunning bank;
+};
+
 bool Listed(CMesh* mesh)
 {
     for (PxUint32 i = 0; i < g_pMeshMan->Count(); ++i)
@@ -542,10 +558,8 @@ bool Listed(CMesh* mesh)
 
 TEST_F(ObjectCore, MeshIsShownInTheMeshManagerOnTheThirdUpdateAfterAWake)
 {
-    meshtest::MeshBankRunning bank;
-    ASSERT_TRUE(bank.Ok());
-    g_pMeshMan = new CMeshManager();
-    KalvretAttachMeshManager(true);
+    MeshScope scope;
+    ASSERT_TRUE(scope.bank.Ok());
     auto* obj = new MeshObject(12);
     m_mgr.AddObject(obj);
     obj->OnInitialize();
@@ -572,9 +586,6 @@ TEST_F(ObjectCore, MeshIsShownInTheMeshManagerOnTheThirdUpdateAfterAWake)
     }
     m_mgr.ClearObject();
     EXPECT_EQ(g_pMeshMan->Count(), 0u);   // the object's mesh left the list with it
-    KalvretAttachMeshManager(false);
-    delete g_pMeshMan;
-    g_pMeshMan = nullptr;
 }
 
 // The floor pass measures awake objects through the framework's list; the
@@ -642,10 +653,8 @@ PxMatrix AimWorld(CMesh* mesh, int node)
 // child's ray comes fails and changes nothing.
 TEST_F(ObjectCore, SetNodeAimTurnsTheBaseNodeSoTheAimRayMeetsTheTarget)
 {
-    meshtest::MeshBankRunning bank;
-    ASSERT_TRUE(bank.Ok());
-    g_pMeshMan = new CMeshManager();
-    KalvretAttachMeshManager(true);
+    MeshScope scope;
+    ASSERT_TRUE(scope.bank.Ok());
     auto* obj = new MeshObject(12);
     m_mgr.AddObject(obj);
     CMesh* mesh = obj->GetActionMesh()->GetCMesh();
@@ -675,7 +684,4 @@ TEST_F(ObjectCore, SetNodeAimTurnsTheBaseNodeSoTheAimRayMeetsTheTarget)
         EXPECT_GT(to.x * d.x + to.y * d.y + to.z * d.z, 0.0f);
     }
     m_mgr.ClearObject();
-    KalvretAttachMeshManager(false);
-    delete g_pMeshMan;
-    g_pMeshMan = nullptr;
 }
