@@ -9,7 +9,9 @@
 #include "KalvretPlayerInit.h"
 #include "Mesh.h"
 #include "MeshBank.h"
+#include "MeshMgr.h"
 #include "ObjectFactory.h"
+#include "ObjectData.h"
 #include "ObjectListData.h"
 #include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <deque>
+#include <unistd.h>
 
 using namespace Kalvret::NativeData;
 namespace Res = Kalvret::NativeData::Resource;
@@ -89,7 +93,7 @@ TEST(ObjectCoreFactoryDeathTest, UnknownTypeStopsOnTheFrameworkAssertion)
 {
     ObjectListData_BinFile list;
     list.AddObject().Set(1, 53);
-    EXPECT_DEATH(CreateKalvretObject(list.GetObjectData(0)), "ASSERT! \"false\"");
+    EXPECT_DEATH((dup2(2, 1), CreateKalvretObject(list.GetObjectData(0))), "ASSERT! \"false\"");
 }
 #else
 TEST(ObjectCoreFactory, UnknownTypeGivesNoObjectInRelease)
@@ -215,10 +219,15 @@ protected:
         KalvretRegisterObjectNatives();
         KalvretRegisterObjectStateNatives();
         Res::g_pObjMgr = &m_mgr;
+        g_pMeshMan = new CMeshManager();
+        KalvretAttachMeshManager(true);
     }
     void TearDown() override
     {
         m_mgr.ClearObject();
+        KalvretAttachMeshManager(false);
+        delete g_pMeshMan;
+        g_pMeshMan = nullptr;
         Res::g_pObjMgr = nullptr;
         Res::g_pTargetObj = nullptr;
         BriTest::TearDown();
@@ -226,8 +235,12 @@ protected:
     // A generic object of type on the strip bank, without collision or table.
     BaseNoAutoObject* Make(int id, int type)
     {
-        m_list.AddObject().Set(id, type);
-        const IObjectData* rec = m_list.GetObjectData(m_list.GetObjectDataNum() - 1);
+        ObjectData_BinFile& rec0 = m_records.emplace_back();   // a deque: earlier records stay put
+        rec0.Set(id, type);
+        ObjectMovePath_BinFile& path = rec0.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(3, 0, 0), MUVECTOR(7, 0, 0), MUVECTOR(10, 0, 0)));
+        path.AddLabel(0.0f, 0.0f);
+        const IObjectData* rec = &m_records.back();
         auto* obj = new BaseNoAutoObject(rec, meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, -1, -1, "",
                                          1, 2, false, -1, -1);
         m_mgr.AddObject(obj);
@@ -237,7 +250,7 @@ protected:
     }
 
     meshtest::MeshBankRunning m_bank;
-    ObjectListData_BinFile m_list;
+    std::deque<ObjectData_BinFile> m_records;
     ObjectManager m_mgr;
 };
 
