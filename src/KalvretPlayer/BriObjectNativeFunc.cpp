@@ -210,7 +210,7 @@ int BRF_Obj_SetMedal(BriVMTask& VM)
 {
     const PxSint32 count = PopInt(VM);
     if (KVEnemyObject* e = FindEnemy(PopInt(VM), "Obj_SetMedal")) {
-        const PxSint32 t = PxSint32(e->GetType());
+        [[maybe_unused]] const PxSint32 t = PxSint32(e->GetType());
         PX_ASSERT(t == kObjTypeSovietSoldier01B || t == kObjTypeSovietSoldier11St1Boss ||
                   t == kObjTypeVietnamSoldier15 || (t >= kObjTypeRockDust1 && t <= kObjTypeRockDust4));
         e->MedalNum_ = count;
