@@ -16,6 +16,7 @@
 #include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
 #include "PxCaptureOutput.h"
+#include "PxError.h"
 #include "SMStateBlain.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ TEST(ObjectCoreFactoryDeathTest, UnknownTypeStopsOnTheFrameworkAssertion)
 {
     ObjectListData_BinFile list;
     list.AddObject().Set(1, 53);
-    EXPECT_DEATH((dup2(2, 1), CreateKalvretObject(list.GetObjectData(0))), "ASSERT! \"false\"");
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); CreateKalvretObject(list.GetObjectData(0)); }, "ASSERT! \"false\"");
 }
 #else
 TEST(ObjectCoreFactory, UnknownTypeGivesNoObjectInRelease)
@@ -169,9 +170,9 @@ using ObjectCoreEnemyDeathTest = ObjectCoreEnemy;
 TEST_F(ObjectCoreEnemyDeathTest, TokensNeedATargetAndPermission)
 {
     TestEnemy none(1, ATK_TARGET_NONE), a(2, ATK_TARGET_1P), b(3, ATK_TARGET_BOTH);
-    EXPECT_DEATH(none.IsAttackPermission(false), "GetAttackTarget\\(\\) != ATK_TARGET_NONE");
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); none.IsAttackPermission(false); }, "GetAttackTarget\\(\\) != ATK_TARGET_NONE");
     a.SetAttackFlag(1);
-    EXPECT_DEATH(b.SetAttackFlag(1), "IsAttackPermission\\( false \\) == true");
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); b.SetAttackFlag(1); }, "IsAttackPermission\\( false \\) == true");
 }
 
 TEST(ObjectCoreDamage, PartsKindOfEachBone)
