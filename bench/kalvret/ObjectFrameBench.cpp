@@ -6,6 +6,7 @@
 // matrix written directly and the mesh advanced, per object. Times are per
 // frame of all 500.
 #include "ActionBenchDrive.h"
+#include "BaseNoAutoObject.h"
 #include "BaseObject.h"
 #include "Mesh.h"
 #include "ObjectListData.h"
@@ -64,9 +65,9 @@ private:
 };
 
 // Objects spread over a field, each on a straight 1000-unit path of its own.
-void BuildStage(ObjectListData_BinFile& list)
+void BuildStage(ObjectListData_BinFile& list, int count = kObjects)
 {
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < count; ++i) {
         ObjectData_BinFile& rec = list.AddObject();
         rec.Set(i + 1, 0);
         ObjectMovePath_BinFile& path = rec.AddMovePath();
@@ -113,6 +114,7 @@ BENCHMARK(ObjectFrame)->Unit(benchmark::kMicrosecond);
 // advanced; no machines, no easing, no table.
 void ObjectFrameReference(benchmark::State& state)
 {
+    const int kObjects = int(state.range(0));
     Drive drive;
     if (!drive.Ok()) {
         state.SkipWithError("bank or drive not set up");
@@ -143,6 +145,44 @@ void ObjectFrameReference(benchmark::State& state)
     }
     for (Plain& o : objs) delete o.mesh;
 }
-BENCHMARK(ObjectFrameReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ObjectFrameReference)->Arg(kObjects)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// 200 generic stage objects as the factory makes them (no hit collision),
+// woken through the manager: under control on their paths, their action
+// tables stepped, the hit and break tests skipped for want of collision.
+void GenericObjectFrame(benchmark::State& state)
+{
+    Drive drive;
+    if (!drive.Ok()) {
+        state.SkipWithError("bank or drive not set up");
+        return;
+    }
+    const int count = int(state.range(0));
+    ObjectListData_BinFile list;
+    BuildStage(list, count);
+    ObjectManager mgr;
+    Resource::g_pObjMgr = &mgr;
+    for (PxUint32 i = 0; i < list.GetObjectDataNum(); ++i)
+        mgr.AddObject(new BaseNoAutoObject(list.GetObjectData(i), meshtest::kBank, meshtest::kModelObject,
+                                           meshtest::kMotionEntry, -1, -1, kActionTableName, 1, 0, false, -1, -1));
+    for (const auto& [id, obj] : mgr.GetAllObjectList()) {
+        obj->OnInitialize();
+        obj->OnSleep();
+        mgr.AwakeObject(id);
+    }
+    mgr.MoveObject();
+    mgr.UpdateObject();
+    for (const auto& [id, obj] : mgr.GetAllObjectList()) obj->PathTraceSpeed_ = obj->GotoPathLabelSpeed_ = 0.01f;
+    g_triggers = 0;
+    for (auto _ : state) {
+        mgr.MoveObject();
+        mgr.UpdateObject();
+    }
+    benchmark::DoNotOptimize(mgr.GetObject(PxUint32(count))->GetLocater().mWorld_.m[12]);
+    state.counters["triggers/frame"] = benchmark::Counter(double(g_triggers) / double(state.iterations()));
+    mgr.ClearObject();
+    Resource::g_pObjMgr = nullptr;
+}
+BENCHMARK(GenericObjectFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
