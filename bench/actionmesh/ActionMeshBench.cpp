@@ -3,37 +3,29 @@
 // effect and sound triggers of a looping action with triggers every few
 // frames. The plain reference in the same run: the same meshes placed by a
 // matrix copy and advanced directly. Times are per frame of all 500.
-#include "AdtWriter.h"
-#include "KalvretNativeData.h"
+#include "ActionBenchDrive.h"
 #include "Mesh.h"
-#include "MeshBank.h"
-#include "Object/ActionData.h"
 #include "Object/KalvretActionMesh.h"
 #include "Object/ObjectLocater.h"
-#include "PxFileServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 using namespace Kalvret::NativeData;
+using namespace actionbench;
 
 namespace {
 
 constexpr int kObjects = 500;
-constexpr const char* kTableName = "kalvret/object/bench.adt";
 
 PxUint32 g_triggers = 0;
 const ActionMeshTriggerOut kCounter = {
     [](const char*, const PxMatrix*, const PxMatrix* bone) { g_triggers += bone ? 1 : 0; },
     [](PxSint32) { ++g_triggers; },
 };
-const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
 
 class NoOwner : public IActionMeshOwner {
 public:
@@ -46,29 +38,9 @@ public:
 // each with its locater, started at different frames of the looping action.
 class Stage {
 public:
-    Stage()
+    Stage() : drive_(Table(), &kCounter)
     {
-        if (!bank_.Ok()) return;
-        char tmpl[] = "/tmp/actbenchXXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir_ = tmpl;
-        AdtTable t;
-        AdtSet set;
-        for (uint32_t f = 0; f < 30; f += 5) {
-            set.effects.push_back({f, 10, 1, "fx"});
-            set.sounds.push_back({f + 2, "SND_E_FS_SAND"});
-        }
-        t.actions.push_back({"idle", 0, true, {set}});
-        t.actions.push_back({"walk", 1, false, {set}});
-        std::filesystem::create_directories(dir_ / "kalvret/object");
-        const std::vector<uint8_t> bytes = AdtWriteTable(t);
-        std::ofstream(dir_ / kTableName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO)) return;
-        Resource::g_pActionDataMng = &mng_;
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretActionMeshSetTriggerOut(&kCounter);
-
+        if (!drive_.Ok()) return;
         locaters_.resize(kObjects);
         owners_.resize(kObjects);
         for (int i = 0; i < kObjects; ++i) {
@@ -82,26 +54,23 @@ public:
             mesh->PlayMotion(0, 0, 0);
             mesh->AttachLocater(&l);
             owners_[size_t(i)].meshes = {mesh->GetCMesh()};
-            mesh->LoadActionDataTable(kTableName, &owners_[size_t(i)]);
+            mesh->LoadActionDataTable(kActionTableName, &owners_[size_t(i)]);
             mesh->PlayAction(0, 0, i % 30);
             meshes_.push_back(std::move(mesh));
         }
         ok_ = true;
     }
-    ~Stage()
-    {
-        meshes_.clear();
-        KalvretActionMeshSetTriggerOut(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        Resource::g_pActionDataMng = nullptr;
-        mng_.InitMng();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
+    ~Stage() { meshes_.clear(); }
     bool Ok() const { return ok_; }
 
-    meshtest::MeshBankRunning bank_;
-    std::filesystem::path dir_;
-    ActionDataMng mng_;
+    static AdtTable Table()
+    {
+        AdtTable t;
+        t.actions.push_back({"idle", 0, true, {TriggersEveryFewFrames()}});
+        t.actions.push_back({"walk", 1, false, {TriggersEveryFewFrames()}});
+        return t;
+    }
+    ActionBenchDrive drive_;
     std::vector<ObjectLocater> locaters_;
     std::vector<NoOwner> owners_;
     std::vector<std::unique_ptr<KalvretActionMesh>> meshes_;

@@ -5,38 +5,31 @@
 // triggers). Beside it a plain reference: a point along a line, the world
 // matrix written directly and the mesh advanced, per object. Times are per
 // frame of all 500.
-#include "AdtWriter.h"
+#include "ActionBenchDrive.h"
+#include "BaseNoAutoObject.h"
 #include "BaseObject.h"
-#include "KalvretNativeData.h"
 #include "Mesh.h"
-#include "MeshBank.h"
-#include "Object/ActionData.h"
 #include "ObjectListData.h"
 #include "ObjectManager.h"
-#include "PxFileServer.h"
 #include "SMStateBlain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 #include <vector>
 
 using namespace Kalvret::NativeData;
+using namespace actionbench;
 
 namespace {
 
 constexpr int kObjects = 500;
-constexpr const char* kTableName = "kalvret/object/bench.adt";
 
 PxUint32 g_triggers = 0;
 const ActionMeshTriggerOut kCounter = {
     [](const char*, const PxMatrix*, const PxMatrix*) { ++g_triggers; },
     [](PxSint32) { ++g_triggers; },
 };
-const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
 
 // A concrete kind's shape: its mesh made with it, the table's triggers stepped in its update.
 class PathObject : public BaseObject {
@@ -47,7 +40,7 @@ public:
         pActionMesh_->LoadModel(meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, 0, GetID(), -1, -1);
         pActionMesh_->AttachLocater(&Locater_);
         MeshList_.push_back(pActionMesh_->GetCMesh());
-        pActionMesh_->LoadActionDataTable(kTableName, this);
+        pActionMesh_->LoadActionDataTable(kActionTableName, this);
     }
     ~PathObject() override { delete pActionMesh_; }
     void OnUpdate() override
@@ -57,54 +50,24 @@ public:
     }
 };
 
-// The strip bank and a looping action with triggers every few frames on a
-// temporary system drive.
-class Drive {
+// The strip bank and a looping action with triggers every few frames.
+class Drive : public ActionBenchDrive {
 public:
-    Drive()
-    {
-        if (!bank_.Ok()) return;
-        char tmpl[] = "/tmp/objbenchXXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir_ = tmpl;
-        AdtTable t;
-        AdtSet set;
-        for (uint32_t f = 0; f < 30; f += 5) {
-            set.effects.push_back({f, 10, 1, "fx"});
-            set.sounds.push_back({f + 2, "SND_E_FS_SAND"});
-        }
-        t.actions.push_back({"walk", 0, true, {set}});
-        std::filesystem::create_directories(dir_ / "kalvret/object");
-        const std::vector<uint8_t> bytes = AdtWriteTable(t);
-        std::ofstream(dir_ / kTableName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO)) return;
-        Resource::g_pActionDataMng = &mng_;
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretActionMeshSetTriggerOut(&kCounter);
-        ok_ = true;
-    }
-    ~Drive()
-    {
-        KalvretActionMeshSetTriggerOut(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        Resource::g_pActionDataMng = nullptr;
-        mng_.InitMng();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    bool Ok() const { return ok_; }
+    Drive() : ActionBenchDrive(Table(), &kCounter) {}
 
 private:
-    meshtest::MeshBankRunning bank_;
-    std::filesystem::path dir_;
-    ActionDataMng mng_;
-    bool ok_ = false;
+    static AdtTable Table()
+    {
+        AdtTable t;
+        t.actions.push_back({"walk", 0, true, {TriggersEveryFewFrames()}});
+        return t;
+    }
 };
 
 // Objects spread over a field, each on a straight 1000-unit path of its own.
-void BuildStage(ObjectListData_BinFile& list)
+void BuildStage(ObjectListData_BinFile& list, int count = kObjects)
 {
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < count; ++i) {
         ObjectData_BinFile& rec = list.AddObject();
         rec.Set(i + 1, 0);
         ObjectMovePath_BinFile& path = rec.AddMovePath();
@@ -151,6 +114,7 @@ BENCHMARK(ObjectFrame)->Unit(benchmark::kMicrosecond);
 // advanced; no machines, no easing, no table.
 void ObjectFrameReference(benchmark::State& state)
 {
+    const int kObjects = int(state.range(0));
     Drive drive;
     if (!drive.Ok()) {
         state.SkipWithError("bank or drive not set up");
@@ -181,6 +145,44 @@ void ObjectFrameReference(benchmark::State& state)
     }
     for (Plain& o : objs) delete o.mesh;
 }
-BENCHMARK(ObjectFrameReference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ObjectFrameReference)->Arg(kObjects)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// 200 generic stage objects as the factory makes them (no hit collision),
+// woken through the manager: under control on their paths, their action
+// tables stepped, the hit and break tests skipped for want of collision.
+void GenericObjectFrame(benchmark::State& state)
+{
+    Drive drive;
+    if (!drive.Ok()) {
+        state.SkipWithError("bank or drive not set up");
+        return;
+    }
+    const int count = int(state.range(0));
+    ObjectListData_BinFile list;
+    BuildStage(list, count);
+    ObjectManager mgr;
+    Resource::g_pObjMgr = &mgr;
+    for (PxUint32 i = 0; i < list.GetObjectDataNum(); ++i)
+        mgr.AddObject(new BaseNoAutoObject(list.GetObjectData(i), meshtest::kBank, meshtest::kModelObject,
+                                           meshtest::kMotionEntry, -1, -1, kActionTableName, 1, 0, false, -1, -1));
+    for (const auto& [id, obj] : mgr.GetAllObjectList()) {
+        obj->OnInitialize();
+        obj->OnSleep();
+        mgr.AwakeObject(id);
+    }
+    mgr.MoveObject();
+    mgr.UpdateObject();
+    for (const auto& [id, obj] : mgr.GetAllObjectList()) obj->PathTraceSpeed_ = obj->GotoPathLabelSpeed_ = 0.01f;
+    g_triggers = 0;
+    for (auto _ : state) {
+        mgr.MoveObject();
+        mgr.UpdateObject();
+    }
+    benchmark::DoNotOptimize(mgr.GetObject(PxUint32(count))->GetLocater().mWorld_.m[12]);
+    state.counters["triggers/frame"] = benchmark::Counter(double(g_triggers) / double(state.iterations()));
+    mgr.ClearObject();
+    Resource::g_pObjMgr = nullptr;
+}
+BENCHMARK(GenericObjectFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "KalvretMesh.h"
 #include "Mesh.h"
 #include "MeshMgr.h"
+#include "KVEnemyObject.h"
 #include "ObjectManager.h"
+#include "ObjectResourceFactory.h"
 #include "PxMatrix.h"
 #include "RoutePlayer.h"
 
@@ -23,7 +25,11 @@ using Kalvret::NativeData::ObjectManager;
 namespace {
 
 // Enemies answer from their hit points; every other kind has none to lose.
-bool AliveWithoutHitPoints(BaseObject*) { return true; }
+bool AliveWithoutHitPoints(BaseObject* obj)
+{
+    const auto* enemy = dynamic_cast<const Kalvret::NativeData::KVEnemyObject*>(obj);
+    return !enemy || enemy->GetNowHP() > 0.0f;
+}
 KalvretObjectAliveFunc s_aliveFunc = AliveWithoutHitPoints;
 
 // The current manager when it holds ID, else null (logged for the natives
@@ -160,6 +166,8 @@ void KalvretRegisterObjectNatives()
 void KalvretRegisterObjectFramework()
 {
     KalvretRegisterObjectNatives();
+    KalvretRegisterObjectStateNatives();
+    Kalvret::NativeData::KalvretRegisterObjectFactory();
     RoutePlayerSetObjectLink(&kObjectLink);
     RcSetAwakeObjectListFunc(AwakeFloorObjects);
     CMesh_SetGroundYFunc(OwnerGroundY);

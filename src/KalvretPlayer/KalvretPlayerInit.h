@@ -8,6 +8,8 @@ void KalvretPlayerInit(KalvretFileServerLetterFunc fileServerLetter);
 // The natives alone (tools and tests that run stage scripts).
 void KalvretRegisterRouteNatives();
 void KalvretRegisterObjectNatives();
+// The natives on one object by ID: hit points, state, paths, posture, actions, meshes.
+void KalvretRegisterObjectStateNatives();
 // The object natives, and the object framework's answers to the route
 // player (camera attachment), the floor pass (awake objects) and the meshes
 // (their owner's floor height).

@@ -14,6 +14,7 @@
 #include "ObjectFactory.h"
 #include "ObjectListData.h"
 #include "ObjectManager.h"
+#include "PxMatrix.h"
 #include "RcfWriter.h"
 #include "RoutePlayer.h"
 #include "SMStateBlain.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <functional>
 
 using namespace Kalvret::NativeData;
@@ -529,6 +531,22 @@ public:
     void OnAwake() override { BaseObject::OnAwake(); }
 };
 
+// The strip bank and a mesh manager the level meshes join, for one test.
+struct MeshScope {
+    MeshScope()
+    {
+        g_pMeshMan = new CMeshManager();
+        KalvretAttachMeshManager(true);
+    }
+    ~MeshScope()
+    {
+        KalvretAttachMeshManager(false);
+        delete g_pMeshMan;
+        g_pMeshMan = nullptr;
+    }
+    meshtest::MeshBankRunning bank;
+};
+
 bool Listed(CMesh* mesh)
 {
     for (PxUint32 i = 0; i < g_pMeshMan->Count(); ++i)
@@ -540,10 +558,8 @@ bool Listed(CMesh* mesh)
 
 TEST_F(ObjectCore, MeshIsShownInTheMeshManagerOnTheThirdUpdateAfterAWake)
 {
-    meshtest::MeshBankRunning bank;
-    ASSERT_TRUE(bank.Ok());
-    g_pMeshMan = new CMeshManager();
-    KalvretAttachMeshManager(true);
+    MeshScope scope;
+    ASSERT_TRUE(scope.bank.Ok());
     auto* obj = new MeshObject(12);
     m_mgr.AddObject(obj);
     obj->OnInitialize();
@@ -570,9 +586,6 @@ TEST_F(ObjectCore, MeshIsShownInTheMeshManagerOnTheThirdUpdateAfterAWake)
     }
     m_mgr.ClearObject();
     EXPECT_EQ(g_pMeshMan->Count(), 0u);   // the object's mesh left the list with it
-    KalvretAttachMeshManager(false);
-    delete g_pMeshMan;
-    g_pMeshMan = nullptr;
 }
 
 // The floor pass measures awake objects through the framework's list; the
@@ -612,4 +625,63 @@ TEST_F(ObjectCore, FloorPassMeasuresAwakeObjectsAndTheirMeshesReadTheHeight)
     EXPECT_EQ(std::bit_cast<PxUint32>(asleep->GetCurrentHeight()), 0xFEFFFFFFu);
     m_mgr.ClearObject();
     KalvretAttachMeshManager(false);
+}
+
+// ---- turning a node to aim --------------------------------------------------------
+
+namespace {
+
+ZtVectorQNGL Point(const PxMatrix& m, float x, float y, float z)
+{
+    return ZtVectorQNGL(m.m[0] * x + m.m[4] * y + m.m[8] * z + m.m[12], m.m[1] * x + m.m[5] * y + m.m[9] * z + m.m[13],
+                        m.m[2] * x + m.m[6] * y + m.m[10] * z + m.m[14]);
+}
+
+// The aim node's world matrix.
+PxMatrix AimWorld(CMesh* mesh, int node)
+{
+    PxMatrix a, wa;
+    mesh->GetNodeMatrix(&a, node);
+    PxMatrixMul(wa, *mesh->GetWorldMatrix(), a);
+    return wa;
+}
+
+}  // namespace
+
+// The strip's root (node 0) turns so that the x axis of its child (node 1,
+// one unit up) points through the target; a target nearer the root than the
+// child's ray comes fails and changes nothing.
+TEST_F(ObjectCore, SetNodeAimTurnsTheBaseNodeSoTheAimRayMeetsTheTarget)
+{
+    MeshScope scope;
+    ASSERT_TRUE(scope.bank.Ok());
+    auto* obj = new MeshObject(12);
+    m_mgr.AddObject(obj);
+    CMesh* mesh = obj->GetActionMesh()->GetCMesh();
+    const PxMatrix& w = *mesh->GetWorldMatrix();
+
+    const PxMatrix before = AimWorld(mesh, 1);
+    // Too near: |T| = 0.5 while the child's ray keeps at least 1 from the root.
+    EXPECT_FALSE(obj->SetNodeAim(0, -1, 1, ZtVectorQNGL(1, 0, 0), Point(w, 0.5f, 0, 0), 1.0f));
+    const PxMatrix unchanged = AimWorld(mesh, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(unchanged.m[i], before.m[i]) << i;
+    // Rate 0: no turn.
+    EXPECT_TRUE(obj->SetNodeAim(0, -1, 1, ZtVectorQNGL(1, 0, 0), Point(w, 5, 1, 3), 0.0f));
+    const PxMatrix same = AimWorld(mesh, 1);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(same.m[i], before.m[i], 1e-5f) << i;
+
+    for (const ZtVectorQNGL target : {Point(w, 5, 1, 3), Point(w, -2, 4, -6)}) {
+        ASSERT_TRUE(obj->SetNodeAim(0, -1, 1, ZtVectorQNGL(1, 0, 0), target, 1.0f));
+        const PxMatrix aim = AimWorld(mesh, 1);
+        const ZtVectorQNGL p = Point(aim, 0, 0, 0);
+        ZtVectorQNGL d = Point(aim, 1, 0, 0);
+        d = ZtVectorQNGL(d.x - p.x, d.y - p.y, d.z - p.z);
+        const ZtVectorQNGL to(target.x - p.x, target.y - p.y, target.z - p.z);
+        // On the ray: no sideways offset, and ahead of the node.
+        const ZtVectorQNGL side(to.y * d.z - to.z * d.y, to.z * d.x - to.x * d.z, to.x * d.y - to.y * d.x);
+        const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        EXPECT_NEAR(std::sqrt(side.x * side.x + side.y * side.y + side.z * side.z) / len, 0.0f, 1e-3f);
+        EXPECT_GT(to.x * d.x + to.y * d.y + to.z * d.z, 0.0f);
+    }
+    m_mgr.ClearObject();
 }

@@ -1,0 +1,19 @@
+// The effect seam: the registered table, or nothing created.
+#include "KalvretEffect.h"
+
+namespace {
+const KalvretEffectFuncs* s_funcs = nullptr;   // the particle runtime fills it
+bool Named(const char* name) { return name && name[0]; }
+}  // namespace
+
+void KalvretSetEffectFuncs(const KalvretEffectFuncs* funcs) { s_funcs = funcs; }
+
+void KalvretEffect_CreateHit(const char* name, const ZtVectorQNGL& pos, const ZtVectorQNGL& normal)
+{
+    if (s_funcs && s_funcs->createHit && Named(name)) s_funcs->createHit(name, pos, normal);
+}
+
+void KalvretEffect_Create3D(const char* name, const PxMatrix& base, const PxMatrix& bone)
+{
+    if (s_funcs && s_funcs->create3D && Named(name)) s_funcs->create3D(name, base, bone);
+}

@@ -1,0 +1,29 @@
+// The player-manager seam: the registered table or the neutral answers.
+#include "KalvretPlayerMgr.h"
+
+namespace {
+const KalvretPlayerMgrFuncs* s_funcs = nullptr;   // the game flow's player manager fills it
+bool ValidPid(PxSint32 pid) { return pid == 0 || pid == 1; }
+}  // namespace
+
+void KalvretSetPlayerMgrFuncs(const KalvretPlayerMgrFuncs* funcs) { s_funcs = funcs; }
+
+void PlMgr_addScore(PxSint32 pid, PxSint32 score)
+{
+    if (s_funcs && s_funcs->addScore && ValidPid(pid)) s_funcs->addScore(pid, score);
+}
+
+bool PlMgr_isRageMode(PxSint32 pid)
+{
+    return s_funcs && s_funcs->isRageMode && ValidPid(pid) && s_funcs->isRageMode(pid);
+}
+
+void PlMgr_onHitShot(PxSint32 pid, PxSint32 kind)
+{
+    if (s_funcs && s_funcs->onHitShot && ValidPid(pid)) s_funcs->onHitShot(pid, kind);
+}
+
+void PlMgr_addMedals(PxSint32 pid, PxSint32 count)
+{
+    if (s_funcs && s_funcs->addMedals && ValidPid(pid)) s_funcs->addMedals(pid, count);
+}

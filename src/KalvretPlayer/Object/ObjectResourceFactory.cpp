@@ -1,0 +1,136 @@
+// The object kinds' factory: the type table and the creator.
+#include "ObjectResourceFactory.h"
+
+#include "BaseNoAutoObject.h"
+#include "KalvretAssert.h"
+#include "ObjectFactory.h"
+#include "PxError.h"
+
+#include <bitset>
+
+namespace Kalvret::NativeData {
+
+namespace {
+
+constexpr int kTypeMax = 205;
+
+// type, model bank, model, motion entry, collision bank, id, action table,
+// category, circle shadow, flash, material bank, id.
+#define GENERIC_OBJECT_TYPES(X)                                            \
+    X(52, 128, 0, 1, -1, -1, "m0530_vko_no.adt", 1, 3, false, -1, -1)    \
+    X(54, 27, 0, 1, -1, -1, "m0610_afg_no.adt", 1, 2, false, -1, -1)     \
+    X(55, 40, 0, 1, -1, -1, "m0620_afg_no.adt", 1, 2, false, -1, -1)     \
+    X(56, 122, 2, 3, -1, -1, "m0630_hor_no.adt", 1, 0, false, -1, -1)    \
+    X(57, 125, 2, 3, -1, -1, "m0640_hor_no.adt", 1, 0, false, -1, -1)    \
+    X(68, 131, 0, 4, 131, 0, "m0290_shp_fr.adt", 1, 0, false, -1, -1)    \
+    X(72, 25, 0, 7, -1, -1, "", 1, 1, false, -1, -1)                     \
+    X(73, 110, 0, 16, -1, -1, "", 1, 0, false, -1, -1)                   \
+    X(74, 110, 1, 7, -1, -1, "", 1, 0, false, -1, -1)                    \
+    X(78, 121, 0, 1, -1, -1, "", 1, 0, false, -1, -1)                    \
+    X(82, 123, 0, 3, -1, -1, "", 1, 0, false, -1, -1)                    \
+    X(83, 123, 1, 6, -1, -1, "", 1, 0, false, -1, -1)                    \
+    X(86, 129, 0, 1, -1, -1, "m0530_vko_no.adt", 1, 0, false, -1, -1)    \
+    X(90, 134, 0, 2, -1, -1, "", 1, 0, true, -1, -1)                     \
+    X(91, 134, 1, 44, -1, -1, "", 1, 0, true, -1, -1)                    \
+    X(93, 135, 1, 17, 135, 0, "m0251_hel_hi.adt", 1, 0, false, -1, -1)   \
+    X(96, 140, 0, 1, -1, -1, "", 1, 0, false, -1, -1)                    \
+    X(99, 98, 0, 1, -1, -1, "", 1, 0, false, -1, -1)                     \
+    X(100, 39, 0, 1, -1, -1, "", 0, 0, false, -1, -1)                    \
+    X(101, 36, 2, 18, 36, 2, "m102_rock_fl.adt", 1, 0, true, 36, 6)      \
+    X(102, 36, 3, 19, 36, 3, "m102_rock_fl.adt", 1, 0, true, 36, 7)      \
+    X(103, 36, 4, 20, 36, 4, "m102_rock_fl.adt", 1, 0, true, 36, 8)      \
+    X(104, 36, 5, 21, 36, 5, "m102_rock_fl.adt", 1, 0, true, 36, 9)      \
+    X(105, 36, 0, 16, 36, 0, "m1000_rock_00.adt", 0, 0, false, -1, -1)   \
+    X(106, 36, 1, 17, 36, 1, "m1010_rock_10.adt", 0, 0, false, -1, -1)   \
+    X(124, 138, 0, 4, 138, 0, "", 1, 0, false, -1, -1)                   \
+    X(125, 138, 1, 5, 138, 1, "", 1, 0, false, -1, -1)                   \
+    X(127, 136, 0, 2, -1, -1, "", 1, 0, false, -1, -1)                   \
+    X(128, 136, 1, 3, -1, -1, "", 1, 0, false, -1, -1)                   \
+    X(133, 141, 0, 2, 141, 0, "", 1, 0, false, -1, -1)                   \
+    X(135, 144, 0, 5, 144, 0, "", 1, 0, false, -1, -1)                   \
+    X(136, 144, 1, 6, 144, 1, "", 1, 0, false, -1, -1)                   \
+    X(137, 119, 2, 20, 119, 1, "", 1, 0, false, -1, -1)                  \
+    X(138, 119, 3, 21, 119, 2, "", 1, 0, false, -1, -1)                  \
+    X(140, 123, 2, 6, -1, -1, "", 1, 0, false, -1, -1)
+
+struct GenericRow {
+    int type;
+    GenericObjectParam param;
+};
+#define GENERIC_ROW(t, mb, mid, me, cb, cid, adt, cat, cs, fl, matb, matid) {t, {mb, mid, me, cb, cid, adt, cat, cs, fl, matb, matid}},
+constexpr GenericRow kGenericRows[] = {GENERIC_OBJECT_TYPES(GENERIC_ROW)};
+#undef GENERIC_ROW
+
+// The door pieces 107..116: model and collision id, and motion entry, by type - 107.
+constexpr int kDoorFirst = 107, kDoorLast = 116;
+constexpr int kDoorModel[] = {9, 2, 3, 4, 5, 6, 1, 7, 8, 0};
+constexpr int kDoorEntry[] = {29, 22, 23, 24, 25, 26, 21, 27, 28, 20};
+static_assert(std::size(kDoorModel) == kDoorLast - kDoorFirst + 1 && std::size(kDoorEntry) == std::size(kDoorModel));
+
+// The types with classes of their own.
+constexpr int kOwnClassTypes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 20,
+                                  22, 23, 24, 26, 31, 32, 48, 49, 50, 87, 51, 58, 59, 60, 61, 62, 63,
+                                  65, 66, 67, 69, 70, 71, 75, 76, 77, 79, 80, 81, 84, 85, 88, 89, 92,
+                                  94, 95, 97, 98, 117, 130, 126, 131, 132, 118, 119, 120, 121, 122, 123,
+                                  129, 134, 139, 200, 201, 202, 203, 204, 205};
+
+std::bitset<kTypeMax + 1> s_skipLogged;   // unbuilt kinds already logged
+
+}  // namespace
+
+ObjectTypeKind GetObjectTypeKind(int type)
+{
+    if (type < 0 || type > kTypeMax) return ObjectTypeKind::None;
+    for (int t : kOwnClassTypes)
+        if (t == type) return ObjectTypeKind::OwnClass;
+    if (type >= kDoorFirst && type <= kDoorLast) return ObjectTypeKind::Generic;
+    for (const GenericRow& row : kGenericRows)
+        if (row.type == type) return ObjectTypeKind::Generic;
+    return ObjectTypeKind::None;
+}
+
+bool GetGenericObjectParam(int type, GenericObjectParam* out)
+{
+    if (type >= kDoorFirst && type <= kDoorLast) {
+        const int i = type - kDoorFirst;
+        *out = {38, kDoorModel[i], kDoorEntry[i], 38, kDoorModel[i], "", 0, 0, false, -1, -1};
+        return true;
+    }
+    for (const GenericRow& row : kGenericRows) {
+        if (row.type != type) continue;
+        *out = row.param;
+        return true;
+    }
+    return false;
+}
+
+std::string GetObjectAdtPath(const char* name) { return std::string("../fs/kalvret/object/") + name; }
+
+BaseObject* CreateKalvretObject(const IObjectData* pObjData)
+{
+    const int type = int(pObjData->GetType());
+    GenericObjectParam p;
+    if (GetGenericObjectParam(type, &p)) {
+        const std::string adt = p.AdtFile[0] ? GetObjectAdtPath(p.AdtFile) : std::string();
+        return new BaseNoAutoObject(pObjData, p.ModelBank, p.ModelID, p.MotionEntryPoint, p.ColBank, p.ColID, adt,
+                                    p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
+    }
+    if (GetObjectTypeKind(type) == ObjectTypeKind::OwnClass) {
+        // The enemy, vehicle, item and special kinds register here as their classes land.
+        if (!s_skipLogged.test(size_t(type))) {
+            s_skipLogged.set(size_t(type));
+            KALVRET_LOG("CreateObject : Type = %d not built, skipped", type);
+        }
+        return nullptr;
+    }
+    // A stage file naming a type that does not exist.
+    PX_ASSERT(false);
+    KALVRET_LOG("CreateObject : unknown Type = %d", type);
+    return nullptr;
+}
+
+void KalvretRegisterObjectFactory() { ObjectFactorySetCreateFunc(CreateKalvretObject); }
+
+void ObjectFactoryResetSkipLog() { s_skipLogged.reset(); }
+
+}  // namespace Kalvret::NativeData

@@ -1,0 +1,364 @@
+// The object kinds' factory, the enemy base's attack tokens and damage
+// choice, the generic stage object over the strip bank, and the natives on
+// one object by ID.
+#include "BaseNoAutoObject.h"
+#include "BriCallFunc.h"
+#include "BriTestSupport.h"
+#include "KVEnemyObject.h"
+#include "KalvretNativeData.h"
+#include "KalvretPlayerInit.h"
+#include "Mesh.h"
+#include "MeshBank.h"
+#include "MeshMgr.h"
+#include "ObjectFactory.h"
+#include "ObjectData.h"
+#include "ObjectListData.h"
+#include "ObjectManager.h"
+#include "ObjectResourceFactory.h"
+#include "PxCaptureOutput.h"
+#include "PxError.h"
+#include "SMStateBlain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <deque>
+#include <unistd.h>
+
+using namespace Kalvret::NativeData;
+namespace Res = Kalvret::NativeData::Resource;
+
+// ---- factory ------------------------------------------------------------------------
+
+TEST(ObjectCoreFactory, TypeTableNamesKindsAndGaps)
+{
+    struct Case { int type; ObjectTypeKind kind; };
+    const Case cases[] = {
+        {0, ObjectTypeKind::OwnClass},   {32, ObjectTypeKind::OwnClass},  {48, ObjectTypeKind::OwnClass},
+        {87, ObjectTypeKind::OwnClass},  {200, ObjectTypeKind::OwnClass}, {205, ObjectTypeKind::OwnClass},
+        {52, ObjectTypeKind::Generic},   {86, ObjectTypeKind::Generic},   {107, ObjectTypeKind::Generic},
+        {116, ObjectTypeKind::Generic},  {140, ObjectTypeKind::Generic},  {15, ObjectTypeKind::None},
+        {53, ObjectTypeKind::None},      {64, ObjectTypeKind::None},      {141, ObjectTypeKind::None},
+        {199, ObjectTypeKind::None},     {206, ObjectTypeKind::None},     {-1, ObjectTypeKind::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(GetObjectTypeKind(c.type), c.kind);
+        GenericObjectParam p;
+        EXPECT_EQ(GetGenericObjectParam(c.type, &p), c.kind == ObjectTypeKind::Generic);
+    }
+}
+
+TEST(ObjectCoreFactory, GenericRowsCarryTheirParameters)
+{
+    GenericObjectParam vekko, bottle, door107, door116, rock;
+    ASSERT_TRUE(GetGenericObjectParam(52, &vekko) && GetGenericObjectParam(86, &bottle));
+    EXPECT_STREQ(vekko.AdtFile, "m0530_vko_no.adt");
+    EXPECT_STREQ(bottle.AdtFile, vekko.AdtFile);   // one table on two banks
+    EXPECT_NE(vekko.ModelBank, bottle.ModelBank);
+    EXPECT_EQ(vekko.CirecleShadowType, 3);
+
+    ASSERT_TRUE(GetGenericObjectParam(107, &door107) && GetGenericObjectParam(116, &door116));
+    EXPECT_EQ((std::array{door107.ModelBank, door107.ModelID, door107.MotionEntryPoint, door107.ColBank, door107.ColID}),
+              (std::array{38, 9, 29, 38, 9}));
+    EXPECT_EQ((std::array{door116.ModelID, door116.MotionEntryPoint, door116.ColID}), (std::array{0, 20, 0}));
+    EXPECT_EQ(door107.category, 0);
+
+    ASSERT_TRUE(GetGenericObjectParam(104, &rock));
+    EXPECT_EQ((std::array{rock.ModelID, rock.MotionEntryPoint, rock.ColID, rock.MatBank, rock.MatID}),
+              (std::array{5, 21, 5, 36, 9}));
+    EXPECT_TRUE(rock.UseFlash);
+    EXPECT_EQ(GetObjectAdtPath(rock.AdtFile), "../fs/kalvret/object/m102_rock_fl.adt");
+}
+
+TEST(ObjectCoreFactory, UnbuiltKindsAreSkippedAndLoggedOncePerType)
+{
+    ObjectFactoryResetSkipLog();
+    ObjectListData_BinFile list;
+    list.AddObject().Set(1, 0);
+    list.AddObject().Set(2, 0);
+    list.AddObject().Set(3, 200);
+    PxCaptureOutput out;
+    for (int round = 0; round < 2; ++round)
+        for (PxUint32 i = 0; i < 3; ++i) EXPECT_EQ(CreateKalvretObject(list.GetObjectData(i)), nullptr);
+    const auto lines = BriLogLines(out.Text());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 0 not built, skipped"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 200 not built, skipped"), 1);
+    EXPECT_EQ(lines.size(), 2u);
+}
+
+#if PX_DEBUG
+TEST(ObjectCoreFactoryDeathTest, UnknownTypeStopsOnTheFrameworkAssertion)
+{
+    ObjectListData_BinFile list;
+    list.AddObject().Set(1, 53);
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); CreateKalvretObject(list.GetObjectData(0)); }, "ASSERT! \"false\"");
+}
+#else
+TEST(ObjectCoreFactory, UnknownTypeGivesNoObjectInRelease)
+{
+    ObjectListData_BinFile list;
+    list.AddObject().Set(1, 206);
+    EXPECT_EQ(CreateKalvretObject(list.GetObjectData(0)), nullptr);
+}
+#endif
+
+// ---- enemy base -----------------------------------------------------------------------
+
+namespace {
+
+class TestEnemy : public KVEnemyObject {
+public:
+    TestEnemy(unsigned id, unsigned target) : KVEnemyObject(0u, id) { AtkTarget_ = target; }
+    void DoAttack(int, int, int) override {}
+};
+
+class ObjectCoreEnemy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
+        Res::g_GlobalBriVMVarMgr.ClearVariable();
+    }
+    static int Var(PxUint32 no) { return Res::g_GlobalBriVMVarMgr.GetVar(no).GetIntVal(); }
+};
+
+}  // namespace
+
+TEST_F(ObjectCoreEnemy, StartsWithTheBaseValues)
+{
+    TestEnemy e(3, ATK_TARGET_NONE);
+    EXPECT_EQ(std::bit_cast<PxUint32>(e.MaxHP_), 0x7F7FFFFFu);
+    EXPECT_EQ(e.MedalNum_, -1);
+    EXPECT_EQ(e.AttackWaitCurrentCount_, 0x7FFFFFFF);
+    EXPECT_EQ(e.TextHandle_, 0xFFFFFFFFu);
+    EXPECT_EQ(e.VoiceHandle_.value, -1);
+}
+
+TEST_F(ObjectCoreEnemy, OneEnemyHoldsEachPlayersToken)
+{
+    TestEnemy e7(7, ATK_TARGET_1P), e9(9, ATK_TARGET_1P), e2p(11, ATK_TARGET_2P);
+    e7.SetAttackFlag(1);
+    EXPECT_EQ((std::array{Var(1024), Var(1025), Var(1026)}), (std::array{1, 7, 0}));
+    EXPECT_TRUE(e7.IsAttacking_1P() && e7.IsAttacking());
+    EXPECT_FALSE(e9.IsAttackPermission(false));
+    EXPECT_TRUE(e2p.IsAttackPermission(false));   // the other player's token is free
+    e7.SetAttackFlag(0);
+    EXPECT_TRUE(e9.IsAttackPermission(false));
+    EXPECT_EQ(Var(1025), 7);   // the holder's ID stays
+}
+
+TEST_F(ObjectCoreEnemy, BothTargetsTakeAndFreeBothTokens)
+{
+    TestEnemy both(5, ATK_TARGET_BOTH), p2(6, ATK_TARGET_2P);
+    both.SetAttackFlag(3);
+    EXPECT_EQ((std::array{Var(1024), Var(1025), Var(1026), Var(1027)}), (std::array{3, 5, 3, 5}));
+    EXPECT_FALSE(p2.IsAttackPermission(false));
+    // A non-holder frees the token anyway.
+    p2.SetAttackFlag(0);
+    EXPECT_TRUE(both.IsAttacking_1P());
+    EXPECT_FALSE(both.IsAttacking_2P());
+    both.SetAttackFlag(0);
+    EXPECT_FALSE(both.IsAttacking());
+    EXPECT_EQ(Var(1025), 5);
+}
+
+using ObjectCoreEnemyDeathTest = ObjectCoreEnemy;
+
+TEST_F(ObjectCoreEnemyDeathTest, TokensNeedATargetAndPermission)
+{
+    TestEnemy none(1, ATK_TARGET_NONE), a(2, ATK_TARGET_1P), b(3, ATK_TARGET_BOTH);
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); none.IsAttackPermission(false); }, "GetAttackTarget\\(\\) != ATK_TARGET_NONE");
+    a.SetAttackFlag(1);
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); b.SetAttackFlag(1); }, "IsAttackPermission\\( false \\) == true");
+}
+
+TEST(ObjectCoreDamage, PartsKindOfEachBone)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {3, 1}, {4, 4}, {10, 4}, {11, 5}, {17, 5}, {18, 1}, {20, 1},
+                                         {21, 2}, {27, 2}, {28, 0}, {31, 0}, {32, 3}, {38, 3}, {39, 1}};
+    for (auto [bone, kind] : cases) EXPECT_EQ(GetDamagePartsKind(bone), kind) << bone;
+}
+
+TEST(ObjectCoreDamage, DefaultDamageMotionFollowsTheDraws)
+{
+    int list[] = {10, 11, 12, 20, 21};
+    KalvretRand ref;
+    auto run = [&](int current, bool final) {
+        Res::g_RandGen.SetSeed(77);
+        ref.SetSeed(77);
+        return GetDefautDamageMotion(current, list, 5, 3, final);
+    };
+    // Final: one draw into the final entries.
+    EXPECT_EQ(run(10, true), list[ref.rand() % 2 + 3]);
+    // Ordinary, first draw differs from the current action.
+    const int first = run(-1, false);
+    EXPECT_EQ(first, list[ref.rand() % 3]);
+    // All ordinary entries equal to the current action: that action comes back after two draws.
+    int same[] = {4, 4, 4, 20, 21};
+    Res::g_RandGen.SetSeed(5);
+    ref.SetSeed(5);
+    EXPECT_EQ(GetDefautDamageMotion(4, same, 5, 3, false), 4);
+    ref.rand();
+    ref.rand();
+    EXPECT_EQ(Res::g_RandGen.rand(), ref.rand());   // exactly two numbers were drawn
+}
+
+// ---- generic stage object over the strip bank ------------------------------------------
+
+namespace {
+
+class ObjectCoreGeneric : public BriTest {
+protected:
+    void SetUp() override
+    {
+        BriTest::SetUp();
+        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
+        Res::g_GlobalBriVMVarMgr.ClearVariable();
+        KalvretRegisterObjectNatives();
+        KalvretRegisterObjectStateNatives();
+        Res::g_pObjMgr = &m_mgr;
+        g_pMeshMan = new CMeshManager();
+        KalvretAttachMeshManager(true);
+    }
+    void TearDown() override
+    {
+        m_mgr.ClearObject();
+        KalvretAttachMeshManager(false);
+        delete g_pMeshMan;
+        g_pMeshMan = nullptr;
+        Res::g_pObjMgr = nullptr;
+        Res::g_pTargetObj = nullptr;
+        BriTest::TearDown();
+    }
+    // A generic object of type on the strip bank, without collision or table.
+    BaseNoAutoObject* Make(int id, int type)
+    {
+        ObjectData_BinFile& rec0 = m_records.emplace_back();   // a deque: earlier records stay put
+        rec0.Set(id, type);
+        ObjectMovePath_BinFile& path = rec0.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(3, 0, 0), MUVECTOR(7, 0, 0), MUVECTOR(10, 0, 0)));
+        path.AddLabel(0.0f, 0.0f);
+        const IObjectData* rec = &m_records.back();
+        auto* obj = new BaseNoAutoObject(rec, meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, -1, -1, "",
+                                         1, 2, false, -1, -1);
+        m_mgr.AddObject(obj);
+        obj->OnInitialize();
+        obj->OnSleep();
+        return obj;
+    }
+
+    meshtest::MeshBankRunning m_bank;
+    std::deque<ObjectData_BinFile> m_records;
+    ObjectManager m_mgr;
+};
+
+}  // namespace
+
+TEST_F(ObjectCoreGeneric, TypeAdjustmentsOfTheRecordForm)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* plain = Make(1, 52);
+    BaseNoAutoObject* door = Make(2, 107);
+    BaseNoAutoObject* rock = Make(3, 101);
+    BaseNoAutoObject* heli = Make(4, 96);
+    EXPECT_EQ(plain->HitEffect_, "EF_3D_HT_ENEMY");
+    EXPECT_TRUE(plain->DeadEffectName_.empty());
+    EXPECT_EQ(std::bit_cast<PxUint32>(plain->MaxHP_), 0x7F7FFFFFu);
+    EXPECT_EQ(door->MaxHP_, 0.0f);
+    EXPECT_EQ(rock->DeadEffectName_, "EF_3D_EXP_M_A");
+    EXPECT_EQ(rock->MedalNum_, 1);
+    EXPECT_TRUE(rock->IsRock_ && !plain->IsRock_);
+    EXPECT_EQ((std::array{heli->RoterBone_, heli->RoterParentBone_}), (std::array{39, 2}));
+    EXPECT_EQ(plain->GetActionMesh()->GetCMesh()->GetCircleShadowType(), 2);
+    ASSERT_EQ(plain->MeshList_.size(), 1u);
+    EXPECT_EQ(plain->MeshList_[0], plain->GetActionMesh()->GetCMesh());
+}
+
+TEST_F(ObjectCoreGeneric, WakePutsTheObjectUnderScriptControlWithItsPathDefaults)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    struct Case { int id, type; float speed; int action; };
+    const Case cases[] = {{1, 52, 1.0f, 1}, {2, 100, 0.0f, 1}, {3, 93, 1.0f, 0}};
+    for (const Case& c : cases) Make(c.id, c.type);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto* obj = static_cast<BaseNoAutoObject*>(m_mgr.GetObject(unsigned(c.id)));
+        obj->KillFlag_ = true;
+        obj->OnAwake();
+        obj->StmBlain_.Update();
+        EXPECT_EQ(obj->StmBlain_.GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL);
+        EXPECT_TRUE(obj->UsePathTrace_);
+        EXPECT_EQ((std::array{obj->PathTraceSpeed_, obj->GotoPathLabelSpeed_}), (std::array{c.speed, c.speed}));
+        EXPECT_EQ((std::array{obj->PathTraceAction_, obj->GotoPathLabelAction_}), (std::array{c.action, c.action}));
+        EXPECT_EQ(obj->PathTraceActionIntrp_, 1);
+        EXPECT_FALSE(obj->KillFlag_);
+    }
+}
+
+TEST_F(ObjectCoreGeneric, HitPointAndMeshNativesActOnTheObject)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* rock = Make(5, 101);
+    auto task = Run("push 5\npush 30.0\ncall Obj_SetMaxHP\npush 5\ncall Obj_GetMaxHP\n"
+                    "push 5\npush 0\npush 0\ncall Obj_SetSelfShadow\npush 5\npush 0\npush 0\ncall Obj_SetCircleShadow\n"
+                    "push 5\npush 3\ncall Obj_SetMedal\npush 5\ncall Obj_SetDead\npush 5\ncall Obj_IsDamageState");
+    ASSERT_EQ(task->Stack_.Size(), 7u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 1);   // no hit points left
+    task->Stack_.Pop();
+    task->Stack_.Pop();
+    task->Stack_.Pop();
+    task->Stack_.Pop();
+    EXPECT_EQ(task->Stack_.Pop().GetFloatVal(), 30.0f);
+    EXPECT_EQ(task->Stack_.Pop().GetFloatVal(), 30.0f);
+    EXPECT_TRUE(rock->KillFlag_);
+    EXPECT_EQ(rock->MaxHP_, 0.0f);
+    EXPECT_EQ(rock->MedalNum_, 3);
+    CMesh* mesh = rock->MeshList_[0];
+    EXPECT_TRUE(mesh->IsDrawFlagOn(1) && mesh->IsDrawFlagOn(4));
+    Run("push 5\npush 0\npush 1\ncall Obj_SetSelfShadow");
+    EXPECT_FALSE(mesh->IsDrawFlagOn(1));
+    EXPECT_TRUE(mesh->IsDrawFlagOn(4));
+}
+
+TEST_F(ObjectCoreGeneric, PathNativesSetTheFieldsAndTurnInRadians)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(6, 52);
+    Run("push 6\npush 2.5\ncall Obj_SetPathTraceSpeed\npush 6\npush 4\ncall Obj_SetGotoPathLabelAction\n"
+        "push 6\npush 0\npush 20.0\ncall Obj_SetIKAiming\npush 6\npush 1\ncall Obj_SetIsSitting");
+    EXPECT_EQ(obj->PathTraceSpeed_, 2.5f);
+    EXPECT_EQ(obj->GotoPathLabelAction_, 4);
+    EXPECT_FALSE(obj->IKAimOn_);
+    EXPECT_EQ(obj->IKAimOffSpeed_, 0.05f);
+    EXPECT_EQ(obj->IKAimOnSpeed_, 0.001f);
+    EXPECT_TRUE(obj->IsSitting_);
+}
+
+// Every object native answers its failure value (0, or 0.0 for a float
+// query) for an object that is not loaded, consuming its arguments.
+TEST_F(ObjectCoreGeneric, ObjectNativesAnswerTheFailureValueForAMissingObject)
+{
+    struct Case { const char* call; int args; bool isFloat; };
+    const Case cases[] = {
+        {"Obj_GetMaxHP", 0, true},       {"Obj_SetMaxHP", 1, true},        {"Obj_GetNowHP", 0, false},
+        {"Obj_SetNowHP", 1, false},      {"Obj_IsBlowBack", 0, false},     {"Obj_IsDamageState", 0, false},
+        {"Obj_SetDead", 0, false},       {"Obj_SetMedal", 1, false},       {"Obj_SetVanish", 1, false},
+        {"Obj_SetMovePath", 3, false},   {"Obj_SetPathTraceSpeed", 1, false}, {"Obj_SetRelativeYaw", 2, false},
+        {"Obj_GetLocaterY", 0, true},    {"Obj_GetHeight", 0, true},       {"Obj_SetIKAiming", 2, false},
+        {"Obj_PlayAction", 2, false},    {"Obj_PlayMotionFrame", 3, false}, {"Obj_GetMotionSpeed", 0, true},
+        {"Obj_GetMotionLength", 0, true}, {"Obj_SetNodeHide", 3, false},   {"Obj_GetObjBoneY", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        std::string src = "push 99\n";
+        for (int i = 0; i < c.args; ++i) src += "push 1\n";
+        auto task = Run(src + "call " + c.call);
+        ASSERT_EQ(task->Stack_.Size(), 1u);
+        const BriVMStackValue v = task->Stack_.Pop();
+        EXPECT_EQ(v.IsFloat(), c.isFloat);
+        EXPECT_EQ(v.GetFloatVal(), 0.0f);
+    }
+}
