@@ -165,14 +165,6 @@ extern unsigned g_EnableCharPos;                   // debug: draw object positio
 extern unsigned g_EnableHitFXScale;                // scale background hit effects by distance
 extern float g_HitFXScale;                         // effect scale added per unit of distance
 
-// What the background hit reaction asks of players and effects, which come
-// later: the players' rage state and the hit-effect factory register here.
-struct KalvretStageHitHooks {
-    int (*isRageMode)(PxSint32 player);   // 1 in rage mode
-    void (*createHit)(const char* name, const PxVector& pos, const PxVector& normal, float scale);
-};
-void KalvretStageSetHitHooks(const KalvretStageHitHooks* hooks);   // null: no rage, no effects
-
 // The stage host's rows of the native table; called once at start-up.
 void KalvretStageRegisterNatives();
 

@@ -7,6 +7,8 @@
 #include "CamMgr.h"
 #include "DvCamera.h"
 #include "KalvretAssert.h"
+#include "KalvretEffect.h"
+#include "KalvretPlayerMgr.h"
 #include "Mesh.h"
 #include "MeshMgr.h"
 #include "collision/collision_server.h"
@@ -22,13 +24,9 @@ constexpr int kBackgroundCategory = 0;
 constexpr PxUint32 kMaterialMotionLoop = 2;
 constexpr int kEffectCameraSlot = 5;   // the main game scene
 
-const KalvretStageHitHooks* s_hitHooks = nullptr;
-
 std::string Key(const std::string& bankName, const std::string& bankObjName) { return bankName + bankObjName; }
 
 }  // namespace
-
-void KalvretStageSetHitHooks(const KalvretStageHitHooks* hooks) { s_hitHooks = hooks; }
 
 const KalvretStage::BGObject* KalvretStage::findBGObject(const std::string& key) const
 {
@@ -178,7 +176,7 @@ void KalvretStage::BGObject::update()
     if (type == GC_ATK_TYPE_BOW || type == GC_ATK_TYPE_SUICIDE) return;   // only gun hits react
     const char* effect = nullptr;
     const char* bulletMark = nullptr;
-    if (s_hitHooks && s_hitHooks->isRageMode && s_hitHooks->isRageMode(attacker) == 1) {
+    if (PlMgr_isRageMode(attacker)) {
         effect = "EF_3D_HT_MORVEN";
         const PxSint32 se = pHitState_->getSEID(player);
         if (se >= 0 && pSoundMgr) SoundMgr_Play(se);
@@ -187,10 +185,9 @@ void KalvretStage::BGObject::update()
         bulletMark = pHitState_->getBulletMarkName(player);
     }
     if (!effect || !effect[0]) return;
-    if (!s_hitHooks || !s_hitHooks->createHit) return;   // no effects yet
     const PxVector pos = pHitState_->getPosition(player);
     const PxVector normal = pHitState_->getNormal(player);
-    if (bulletMark && bulletMark[0]) s_hitHooks->createHit(bulletMark, pos, normal, 1.0f);
+    if (bulletMark && bulletMark[0]) KalvretEffect_CreateHit(bulletMark, pos, normal);
     float scale = 1.0f;
     if (g_EnableHitFXScale) {
         PxVector eye{};
@@ -198,7 +195,7 @@ void KalvretStage::BGObject::update()
         const float dx = pos.x - eye.x, dy = pos.y - eye.y, dz = pos.z - eye.z;
         scale = std::sqrt(dx * dx + dy * dy + dz * dz) * g_HitFXScale + 1.0f;
     }
-    s_hitHooks->createHit(effect, pos, normal, scale);
+    KalvretEffect_CreateHit(effect, pos, normal, scale);
 }
 
 }  // namespace morven

@@ -8,8 +8,10 @@
 #include "JobMgr.h"
 #include "DvCamera.h"
 #include "KalvretData.h"
+#include "KalvretEffect.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
+#include "KalvretPlayerMgr.h"
 #include "Mesh.h"
 #include "MeshBank.h"
 #include "MeshMgr.h"
@@ -361,21 +363,36 @@ struct HitRecord {
     float scale;
 };
 std::vector<HitRecord> g_hits;
-int g_rage = 0;
-int IsRage(PxSint32) { return g_rage; }
-void CreateHit(const char* name, const PxVector&, const PxVector&, float scale) { g_hits.push_back({name, scale}); }
-const morven::KalvretStageHitHooks kHooks = {IsRage, CreateHit};
+bool g_rage = false;
+const KalvretPlayerMgrFuncs kPlayers = {nullptr, [](PxSint32) { return g_rage; }, nullptr, nullptr};
+const KalvretEffectFuncs kEffects = {
+    [](const char* name, const PxVector&, const PxVector&, float scale) { g_hits.push_back({name, scale}); },
+    nullptr,
+};
+// Registers the recording stand-ins for one test.
+struct HitSeams {
+    HitSeams()
+    {
+        KalvretSetPlayerMgrFuncs(&kPlayers);
+        KalvretSetEffectFuncs(&kEffects);
+    }
+    ~HitSeams()
+    {
+        KalvretSetEffectFuncs(nullptr);
+        KalvretSetPlayerMgrFuncs(nullptr);
+    }
+};
 
 TEST_F(KalvretStageBGTest, OnlyGunHitsMakeEffectsAndRageUsesItsOwnEffectWithoutMark)
 {
-    morven::KalvretStageSetHitHooks(&kHooks);
+    HitSeams seams;
     const unsigned savedScale = morven::g_EnableHitFXScale;
     morven::g_EnableHitFXScale = 0;
     HitState state(nullptr);
     morven::KalvretStage::BGObject obj{Mesh(), &state};
     struct Case {
         GC_ATK_TYPE type;
-        int rage;
+        bool rage;
         std::vector<std::string> made;
     } cases[] = {
         {GC_ATK_TYPE_GUN, 0, {"BM", "EFF"}},
@@ -401,12 +418,11 @@ TEST_F(KalvretStageBGTest, OnlyGunHitsMakeEffectsAndRageUsesItsOwnEffectWithoutM
     obj.update();
     EXPECT_TRUE(g_hits.empty());
     morven::g_EnableHitFXScale = savedScale;
-    morven::KalvretStageSetHitHooks(nullptr);
 }
 
 TEST_F(KalvretStageBGTest, TheEffectGrowsWithItsDistanceFromTheSceneCamera)
 {
-    morven::KalvretStageSetHitHooks(&kHooks);
+    HitSeams seams;
     CamMgrInit();
     DvCamera* camera = CamMgr_GetCameraPtr(5);
     ASSERT_NE(camera, nullptr);
@@ -424,7 +440,6 @@ TEST_F(KalvretStageBGTest, TheEffectGrowsWithItsDistanceFromTheSceneCamera)
     ASSERT_EQ(g_hits.size(), 1u);
     EXPECT_FLOAT_EQ(g_hits[0].scale, 2.0f);
     CamMgrExit();
-    morven::KalvretStageSetHitHooks(nullptr);
 }
 
 TEST_F(KalvretStageBGTest, TheCameraStaysUntilASetIsCurrentThenFollowsTheRouteKey)
