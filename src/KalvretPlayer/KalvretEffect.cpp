@@ -8,9 +8,9 @@ bool Named(const char* name) { return name && name[0]; }
 
 void KalvretSetEffectFuncs(const KalvretEffectFuncs* funcs) { s_funcs = funcs; }
 
-void KalvretEffect_CreateHit(const char* name, const ZtVectorQNGL& pos, const ZtVectorQNGL& normal)
+void KalvretEffect_CreateHit(const char* name, const ZtVectorQNGL& pos, const ZtVectorQNGL& normal, float scale)
 {
-    if (s_funcs && s_funcs->createHit && Named(name)) s_funcs->createHit(name, pos, normal);
+    if (s_funcs && s_funcs->createHit && Named(name)) s_funcs->createHit(name, pos, normal, scale);
 }
 
 void KalvretEffect_Create3D(const char* name, const PxMatrix& base, const PxMatrix& bone)

@@ -6,12 +6,12 @@
 #include "PxMathTypes.h"
 
 struct KalvretEffectFuncs {
-    void (*createHit)(const char* name, const ZtVectorQNGL& pos, const ZtVectorQNGL& normal);
+    void (*createHit)(const char* name, const ZtVectorQNGL& pos, const ZtVectorQNGL& normal, float scale);
     void (*create3D)(const char* name, const PxMatrix& base, const PxMatrix& bone);
 };
 // Not copied: keep it alive. Null: effects create nothing.
 void KalvretSetEffectFuncs(const KalvretEffectFuncs* funcs);
 
-// Empty or null names create nothing.
-void KalvretEffect_CreateHit(const char* name, const ZtVectorQNGL& pos, const ZtVectorQNGL& normal);
+// Empty or null names create nothing. scale: uniform scale of the effect.
+void KalvretEffect_CreateHit(const char* name, const ZtVectorQNGL& pos, const ZtVectorQNGL& normal, float scale = 1.0f);
 void KalvretEffect_Create3D(const char* name, const PxMatrix& base, const PxMatrix& bone);

@@ -1,6 +1,6 @@
-// The natives stage scripts call on the host (banks now; the location sets,
-// collision sets and background objects join with those parts of the host)
-// and the script debug text: MakeStr builds a line, DebugDisp stores it.
+// The natives stage scripts call on the host (location and collision sets,
+// banks, background objects) and the script debug text: MakeStr builds a
+// line, DebugDisp stores it.
 #include "KalvretStage.h"
 
 #include "BriCallFunc.h"
@@ -38,6 +38,125 @@ std::string PopString(BriVMTask& VM) { return GetString(VM, PxUint32(VM.Stack_.P
 void PushResult(BriVMTask& VM, int value) { VM.Stack_.Push(BriVMStackValue(value)); }
 
 }  // namespace
+
+// The natives act on the host the game manager prepared; none: nothing happens.
+template <typename Op>
+int StageCall(BriVMTask& VM, Op op)
+{
+    op(morven::g_pKalvretStage);
+    PushResult(VM, 0);
+    return 0;
+}
+
+int BRF_StageLoadOlv(BriVMTask& VM)
+{
+    const std::string name = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->loadOlv(name); });
+}
+
+int BRF_StageInitOlv(BriVMTask& VM)
+{
+    const std::string name = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->initOlv(name); });
+}
+
+int BRF_StageSetOlv(BriVMTask& VM)
+{
+    const std::string name = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->setOlv(name); });
+}
+
+int BRF_StageLoadRcf(BriVMTask& VM)
+{
+    const std::string name = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->loadRcf(name); });
+}
+
+int BRF_StageSetRcf(BriVMTask& VM)
+{
+    const std::string name = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->setRcf(name); });
+}
+
+int BRF_StageRemoveOlv(BriVMTask& VM)
+{
+    const std::string name = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->removeOlv(name); });
+}
+
+int BRF_StageRemoveRcf(BriVMTask& VM)
+{
+    const std::string name = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->removeRcf(name); });
+}
+
+int BRF_StageLoadBGObject(BriVMTask& VM)
+{
+    const std::string hitObj = PopString(VM);
+    const std::string hitBank = PopString(VM);
+    const std::string meshObj = PopString(VM);
+    const std::string meshBank = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) {
+        if (s) s->loadBGObject(meshBank, meshObj, hitBank, hitObj, "", "");
+    });
+}
+
+int BRF_StageLoadMatAnimBGObject(BriVMTask& VM)
+{
+    const std::string matObj = PopString(VM);
+    const std::string matBank = PopString(VM);
+    const std::string hitObj = PopString(VM);
+    const std::string hitBank = PopString(VM);
+    const std::string meshObj = PopString(VM);
+    const std::string meshBank = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) {
+        if (s) s->loadBGObject(meshBank, meshObj, hitBank, hitObj, matBank, matObj);
+    });
+}
+
+int BRF_StageShowBGObject(BriVMTask& VM)
+{
+    const PxSint32 show = VM.Stack_.Pop().GetIntVal();
+    const std::string obj = PopString(VM);
+    const std::string bank = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->ShowBGObject(bank, obj, show != 0); });
+}
+
+int BRF_StageSetSkyBGObject(BriVMTask& VM)
+{
+    const PxSint32 sky = VM.Stack_.Pop().GetIntVal();
+    const std::string obj = PopString(VM);
+    const std::string bank = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->SetSkyBGObject(bank, obj, sky != 0); });
+}
+
+int BRF_StageRemoveBGObject(BriVMTask& VM)
+{
+    VM.Stack_.Pop();   // the hit pair is passed but not used
+    VM.Stack_.Pop();
+    const std::string obj = PopString(VM);
+    const std::string bank = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->removeBGObject(bank, obj); });
+}
+
+int BRF_StageSetBGObjectAlpha(BriVMTask& VM)
+{
+    const PxSint32 frames = VM.Stack_.Pop().GetIntVal();
+    const float alpha = VM.Stack_.Pop().GetFloatVal();
+    const std::string obj = PopString(VM);
+    const std::string bank = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) {
+        if (s) s->SetBGObjectAlpha(bank, obj, alpha, PxUint32(frames));
+    });
+}
+
+int BRF_StageSetBGObjectCategory(BriVMTask& VM)
+{
+    const PxSint32 category = VM.Stack_.Pop().GetIntVal();
+    const std::string obj = PopString(VM);
+    const std::string bank = PopString(VM);
+    return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->SetBGObjectCategory(bank, obj, category); });
+}
 
 int BRF_StageLoadBank(BriVMTask& VM)
 {
@@ -121,10 +240,24 @@ namespace morven {
 void KalvretStageRegisterNatives()
 {
     using namespace BriVM;
+    BriSetCallFunc(172, "StageLoadOlv", BRF_StageLoadOlv);
+    BriSetCallFunc(173, "StageInitOlv", BRF_StageInitOlv);
+    BriSetCallFunc(174, "StageSetOlv", BRF_StageSetOlv);
+    BriSetCallFunc(175, "StageLoadRcf", BRF_StageLoadRcf);
+    BriSetCallFunc(176, "StageSetRcf", BRF_StageSetRcf);
     BriSetCallFunc(177, "StageLoadBank", BRF_StageLoadBank);
     BriSetCallFunc(178, "StageIsLoadBank", BRF_StageIsLoadBank);
     BriSetCallFunc(179, "StageIsLoadAllBank", BRF_StageIsLoadAllBank);
+    BriSetCallFunc(180, "StageLoadBGObject", BRF_StageLoadBGObject);
+    BriSetCallFunc(181, "StageLoadMatAnimBGObject", BRF_StageLoadMatAnimBGObject);
+    BriSetCallFunc(182, "StageShowBGObject", BRF_StageShowBGObject);
+    BriSetCallFunc(183, "StageSetSkyBGObject", BRF_StageSetSkyBGObject);
+    BriSetCallFunc(184, "StageRemoveOlv", BRF_StageRemoveOlv);
+    BriSetCallFunc(185, "StageRemoveRcf", BRF_StageRemoveRcf);
     BriSetCallFunc(186, "StageRemoveBank", BRF_StageRemoveBank);
+    BriSetCallFunc(187, "StageRemoveBGObject", BRF_StageRemoveBGObject);
+    BriSetCallFunc(211, "StageSetBGObjectAlpha", BRF_StageSetBGObjectAlpha);
+    BriSetCallFunc(260, "StageSetBGObjectCategory", BRF_StageSetBGObjectCategory);
     BriSetCallFunc(265, "DebugDisp", BRF_DebugDisp);
     BriSetCallFunc(266, "MakeStr", BRF_MakeStr);
 }

@@ -48,7 +48,7 @@ const KalvretPlayerMgrFuncs kPlayers = {
     [](PxSint32 pid, PxSint32 n) { g_out.push_back("medal" + std::to_string(pid) + ":" + std::to_string(n)); },
 };
 const KalvretEffectFuncs kEffects = {
-    [](const char* name, const ZtVectorQNGL&, const ZtVectorQNGL&) { g_out.push_back(std::string("hit:") + name); },
+    [](const char* name, const ZtVectorQNGL&, const ZtVectorQNGL&, float) { g_out.push_back(std::string("hit:") + name); },
     [](const char* name, const PxMatrix&, const PxMatrix&) { g_out.push_back(std::string("fx:") + name); },
 };
 

@@ -1,0 +1,258 @@
+// The stage host's lifecycle: preparation, the per-frame step in its fixed
+// order, the gameplay camera from the route player, and the clean-up.
+#include "KalvretStage.h"
+
+#include "AppPerf.h"
+#include "ConfigMgr.h"
+#include "DvCamera.h"
+#include "JobMgr.h"
+#include "KalvretAssert.h"
+#include "KalvretData.h"
+#include "KalvretNativeData.h"
+#include "MUMath.h"
+#include "Mesh.h"
+#include "MeshMgr.h"
+#include "ObjectExplosion.h"
+#include "ObjectManager.h"
+#include "PxMath.h"
+#include "RcCollisionMng.h"
+#include "BriFileLoader.h"
+#include "collision/gun_collision.h"
+#include "sound/SoundMgr.h"
+#include "zt_harw/ZtScalar.h"
+
+namespace morven {
+
+unsigned g_EnableCharPos = 0;
+unsigned g_EnableHitFXScale = 1;
+float g_HitFXScale = 0.005f;
+
+namespace {
+
+namespace Res = Kalvret::NativeData::Resource;
+
+constexpr PxAngle VGA_FOV_Y = 9835;   // 4:3 screens: about 54.03 degrees
+constexpr float VGA_ASPECT_RATIO = 1.3333334f;
+constexpr PxSint32 kScreenRatio4x3 = 1;
+
+#if PX_DEBUG
+#define STAGE_PERF_STR2(x) #x
+#define STAGE_PERF_STR(x) STAGE_PERF_STR2(x)
+#define STAGE_PERF(name) perfSet stagePerf(name " " __FILE__ "(" STAGE_PERF_STR(__LINE__) ")", 0)
+#else
+#define STAGE_PERF(name) ((void)0)
+#endif
+
+std::string HostNowOlvName() { return g_pKalvretStage ? g_pKalvretStage->getNowSetOlv() : std::string(); }
+const Res::HostQuery kHostQuery = {HostNowOlvName, nullptr};
+
+// Rotation part of a row-vector matrix applied to a direction.
+MUVECTOR RotateDir(const MUMATRIX& m, const MUVECTOR& v)
+{
+    return MUVECTOR(v.x * m(0, 0) + v.y * m(1, 0) + v.z * m(2, 0), v.x * m(0, 1) + v.y * m(1, 1) + v.z * m(2, 1),
+                    v.x * m(0, 2) + v.y * m(1, 2) + v.z * m(2, 2));
+}
+
+// Column-major matrix on a point (w = 1) or a direction (w = 0).
+MUVECTOR Transform(const ZtMatrix& m, const MUVECTOR& v, float w)
+{
+    return MUVECTOR(m.m[0] * v.x + m.m[4] * v.y + m.m[8] * v.z + m.m[12] * w,
+                    m.m[1] * v.x + m.m[5] * v.y + m.m[9] * v.z + m.m[13] * w,
+                    m.m[2] * v.x + m.m[6] * v.y + m.m[10] * v.z + m.m[14] * w);
+}
+
+}  // namespace
+
+KalvretStage::~KalvretStage()
+{
+    if (!olvMap_.empty() || !collisionMap_.empty() || !bgObjectMap_.empty()) releaseLoaded();
+    if (g_pKalvretStage == this) g_pKalvretStage = nullptr;
+}
+
+void KalvretStage::init(const std::string& startUpBriFile, PxUint32 seed)
+{
+    if (PX_DEBUG) KALVRET_LOG("%s", "init");
+#if PX_DEBUG
+    g_dbgPrintList.assign(kDebugDispLines, BriDebugDisp{});
+#endif
+    g_pKalvretStage = this;
+    Res::SetHostQuery(&kHostQuery);
+    isSetOlv_ = false;
+    nowSetOlvName_.clear();
+    loggedNoSet_ = false;
+    ZtInitMath();
+    Res::g_RandGen.SetSeed(seed);
+    actionMng_.InitMng();
+    Res::g_pObjMgr = nullptr;
+    Res::g_pRoutePlayer = &routePlayer_;
+    Res::g_pActionDataMng = &actionMng_;
+    Res::g_pZelSlotMgr = &zelslot_manager_;
+    attackwaitMgr_.LoadData();
+    Res::g_pAttackWaitMgr = &attackwaitMgr_;
+    startUpBriFile_ = startUpBriFile;
+    updatePhase_ = 0;
+    zelslot_manager_.Init();
+    // The debug-menu items (hit-effect scale, position capsules, debug text)
+    // join when the debug menu's item registry exists.
+}
+
+void KalvretStage::update()
+{
+    if (updatePhase_ == 0) {
+        svStartUp_.SetObjectVarMgr(nullptr);
+        svStartUp_.SetGlobalVarMgr(&Res::g_GlobalBriVMVarMgr);
+        svStartUp_.CreateFromFile(startUpBriFile_);
+        updatePhase_ = 1;
+    }
+    if (updatePhase_ == 1) {
+        if (svStartUp_.Update()) return;   // sleeping: nothing else of the stage runs
+        updatePhase_ = 2;
+    }
+    if (updatePhase_ != 2) {
+        KALVRET_ASSERT0(0);
+        return;
+    }
+    if (!nowLoadingBankQue_.empty()) updateLoadBank();
+    for (auto& [key, obj] : bgObjectMap_) obj.update();
+    for (auto& [key, obj] : materialBgObjectMap_) obj.pMesh_->MaterialMotionAdvanceTime(1.0f);
+    if (!bgObjAlphaFaderList.empty()) stepAlphaFaders();
+    routePlayer_.Update();
+    stepObjects();
+}
+
+// The object part of the step; a script may have switched the set during the
+// route update, so the globals are read afresh here.
+void KalvretStage::stepObjects()
+{
+    if (!Res::g_pObjMgr || !Res::g_pRcCollisionMng) {
+        // The start-up script ended without a current location or collision
+        // set (or a script removed it): nothing to move.
+        if (!loggedNoSet_) KALVRET_LOG("%s", "no current location set or collision set: objects not stepped");
+        loggedNoSet_ = true;
+        return;
+    }
+    loggedNoSet_ = false;
+    {
+        STAGE_PERF("FlushExpDamage");
+        Kalvret::NativeData::FlushExplosionDamage();
+    }
+    {
+        STAGE_PERF("DetachRChild");
+        Kalvret::NativeData::DetachReservedChildObject();
+    }
+    {
+        STAGE_PERF("MoveObject");
+        Res::g_pObjMgr->MoveObject();
+    }
+    {
+        STAGE_PERF("CheckAllRC");
+        Res::g_pRcCollisionMng->CheckAllRC();
+    }
+    {
+        STAGE_PERF("ZelSlotUpdate");
+        if (Res::g_pZelSlotMgr) Res::g_pZelSlotMgr->Update();
+    }
+    {
+        STAGE_PERF("UpdateObject");
+        // Explosions and detachments above may not remove the manager, but a
+        // script inside MoveObject may; read it again.
+        if (Res::g_pObjMgr) Res::g_pObjMgr->UpdateObject();
+    }
+    // The position capsules (g_EnableCharPos) join with the debug line drawer.
+}
+
+void KalvretStage::getKalvretCamera(DvCamera* camera) const
+{
+    if (!isSetOlv_ || !camera) return;
+    const CameraControlPoint cp = routePlayer_.GetCameraControlPoint();
+    if (!cp.pBezCrv_) return;   // a set without a camera path has no camera
+    const MUVECTOR p = cp.pBezCrv_->GetPos(cp.BezT_);
+    const MUVECTOR d = RotateVec3_FromQuaternion(cp.CamInfo_.qDirection_, MUVECTOR(0, 0, 1));
+    const MUVECTOR u = RotateVec3_FromQuaternion(cp.CamInfo_.qDirection_, MUVECTOR(0, 1, 0));
+    MUVECTOR eye(p.x, p.y, -p.z);
+    MUVECTOR target(eye.x + d.x, eye.y + d.y, eye.z - d.z);
+    MUVECTOR up(u.x, u.y, -u.z);
+    MUMATRIX shake;
+    if (routePlayer_.GetShakeMatrix(&shake)) {
+        // The target point itself is rotated, not the view direction.
+        target = RotateDir(shake, target);
+        up = RotateDir(shake, up);
+    }
+    if (routePlayer_.IsAttached()) {
+        const ZtMatrix parent = routePlayer_.GetParentMatrix();
+        eye = Transform(parent, eye, 1.0f);
+        target = Transform(parent, target, 1.0f);
+        up = Transform(parent, up, 0.0f);
+    }
+    camera->SetPosition(eye.x, eye.y, eye.z);
+    camera->SetTarget(target.x, target.y, target.z);
+    camera->SetUpVector(up.x, up.y, up.z);
+    if (ConfigMgr_GetScreenRatio() == kScreenRatio4x3) {
+        camera->SetQNFovy(VGA_FOV_Y);
+        camera->SetQNAspect(VGA_ASPECT_RATIO);
+    } else {
+        camera->SetQNFovy(PxDegAng(cp.CamInfo_.FovY_));
+        camera->SetQNAspect(cp.CamInfo_.Aspect_);
+    }
+    camera->SetQNZNear(cp.CamInfo_.NearClip_);
+    camera->SetQNZFar(cp.CamInfo_.FarClip_);
+}
+
+// Background objects, location and collision sets; nothing may keep
+// pointing into them afterwards.
+void KalvretStage::releaseLoaded()
+{
+    bgObjAlphaFaderList.clear();
+    GunCollisionManager* guns = GunCollisionManager::instance();
+    for (auto& [key, obj] : bgObjectMap_) {
+        if (obj.pHitState_) {
+            if (guns) guns->remove(obj.pHitState_);
+            obj.pHitState_ = nullptr;
+        }
+        if (obj.pMesh_) {
+            if (g_pMeshMan) g_pMeshMan->Remove(obj.pMesh_);
+            delete obj.pMesh_;
+            obj.pMesh_ = nullptr;
+        }
+    }
+    bgObjectMap_.clear();
+    materialBgObjectMap_.clear();
+    for (auto& [name, mgr] : objMgrMap_) {
+        Res::g_pObjMgr = mgr;
+        mgr->ClearObject();
+        delete mgr;
+    }
+    objMgrMap_.clear();
+    Res::g_pObjMgr = nullptr;
+    for (auto& [name, data] : olvMap_) delete data;
+    olvMap_.clear();
+    for (auto& [name, rc] : collisionMap_) delete rc;
+    collisionMap_.clear();
+    // The deleted sets may have been current: nothing may point into them.
+    Res::g_pKalvretData = nullptr;
+    Res::g_pAreaData = nullptr;
+    Res::g_pRcCollisionMng = nullptr;
+}
+
+void KalvretStage::cleanUp()
+{
+    if (PX_DEBUG) KALVRET_LOG("%s", "cleanUp");
+    releaseLoaded();
+    routePlayer_.Initialize();
+    if (g_pMeshMan) {
+        g_pMeshMan->RemoveCategory(0);
+        g_pMeshMan->RemoveCategory(1);
+    }
+    zelslot_manager_.ReleaseAllSlot();
+    attackwaitMgr_.ClearData();
+    // The UI slots' layouts are deleted here once the UI slot manager exists.
+    if (pSoundMgr) SoundMgr_StopAll();   // headless tools run without sound
+#if PX_DEBUG
+    BriFileLoader::ClearFileBuffer();
+#endif
+    nowSetOlvName_.clear();
+    removeAllBank();
+    JobMgr_ReqEntryGarbageCollection();
+}
+
+}  // namespace morven

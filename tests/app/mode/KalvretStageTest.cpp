@@ -1,0 +1,479 @@
+// The stage host over written stage and collision files: the start-up script,
+// the frame order, set switching and removal, the camera before a set, and
+// background objects (fades, hit reactions) over the generated mesh bank.
+#include "BaseObject.h"
+#include "BriCallFunc.h"
+#include "BriTestSupport.h"
+#include "CamMgr.h"
+#include "JobMgr.h"
+#include "DvCamera.h"
+#include "KalvretData.h"
+#include "KalvretEffect.h"
+#include "KalvretNativeData.h"
+#include "KalvretPlayerInit.h"
+#include "KalvretPlayerMgr.h"
+#include "Mesh.h"
+#include "MeshBank.h"
+#include "MeshMgr.h"
+#include "ObjectFactory.h"
+#include "ObjectManager.h"
+#include "OlvWriter.h"
+#include "PxFileServer.h"
+#include "PxMath.h"
+#include "RcCollisionMng.h"
+#include "RcfWriter.h"
+#include "collision/gun_collision.h"
+#include "mode/KalvretStage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace Res = Kalvret::NativeData::Resource;
+using Kalvret::NativeData::BaseObject;
+using Kalvret::NativeData::ObjectManager;
+using Kalvret::NativeData::ObjectFactorySetCreateFunc;
+
+std::vector<std::string> g_sleeps;   // "<set object id>" per OnSleep after creation
+
+class SleepObject : public BaseObject {
+public:
+    explicit SleepObject(const IObjectData* record) : BaseObject(record) { ObjectBriVMVarMgr_.AllocVariable(16); }
+    void OnAwake() override { FirstRender_ = 2; }   // no mesh to show
+    void OnSleep() override
+    {
+        g_sleeps.push_back(std::to_string(GetID()));
+        BaseObject::OnSleep();
+    }
+};
+BaseObject* MakeSleepObject(const IObjectData* record) { return new SleepObject(record); }
+
+OlvStage Stage(std::initializer_list<int> ids)
+{
+    OlvStage st;
+    for (int id : ids) {
+        OlvObject obj;
+        obj.id = id;
+        obj.paths.push_back(OlvPath{{OlvStraightCurve(0, 0, 0, 0, 0, 10)}, {}, {}, {}});
+        st.objects.push_back(obj);
+    }
+    OlvRoute route;
+    route.curves.push_back(OlvStraightCurve(0, 3, 0, 0, 3, 30));
+    OlvKey k{};
+    k.fovy = 45;
+    k.aspect = 1.5f;
+    k.nearClip = 0.5f;
+    k.farClip = 900;
+    k.q[3] = 1;
+    route.keys = {k};
+    route.keys[0].frame = 0;
+    OlvKey end = k;
+    end.frame = 100;
+    end.dist = 30;
+    end.pos = 1;
+    route.keys.push_back(end);
+    st.routes.push_back(route);
+    return st;
+}
+
+class KalvretStageTest : public BriTest {
+protected:
+    void SetUp() override
+    {
+        BriTest::SetUp();
+        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
+        morven::KalvretStageRegisterNatives();
+        KalvretRegisterObjectNatives();
+        ObjectFactorySetCreateFunc(MakeSleepObject);
+        g_sleeps.clear();
+        JobMgr_Init();
+        char tmpl[] = "/tmp/stagehostXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        PxFileServerInitLibrary();
+        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+        std::filesystem::create_directories(dir_ / "kalvret");
+        ASSERT_TRUE(OlvWriteFiles(Stage({3, 1, 2}), (dir_ / "kalvret/a.olvbin").string()));
+        ASSERT_TRUE(OlvWriteFiles(Stage({7}), (dir_ / "kalvret/b.olvbin").string()));
+        RcfFloor floor;
+        RcfAddGrid(&floor, 2, 2, 50, -50, -50, 1, [](float, float, void*) { return 0.0f; }, nullptr);
+        const std::vector<uint8_t> rcf = RcfWriteFloor(floor);
+        std::ofstream(dir_ / "kalvret/a.rcf", std::ios::binary)
+            .write(reinterpret_cast<const char*>(rcf.data()), std::streamsize(rcf.size()));
+    }
+    void TearDown() override
+    {
+        stage_.cleanUp();
+        morven::g_pKalvretStage = nullptr;
+        JobMgr_Finish();
+        ObjectFactorySetCreateFunc(nullptr);
+        PxFileServerFinish();
+        std::filesystem::remove_all(dir_);
+        BriTest::TearDown();
+    }
+    // The start-up script, assembled under its own name.
+    void Init(const std::string& source)
+    {
+        m_files.Put("startup.bribin", BriAsmOrFail(source));
+        stage_.init("startup.bribin", 1);
+    }
+    static std::string LoadBoth(const char* set)
+    {
+        return std::string("push \"kalvret/") + set + ".olvbin\"\ncall StageLoadOlv\npop\npush \"kalvret/" + set +
+               ".olvbin\"\ncall StageInitOlv\npop\npush \"kalvret/" + set + ".olvbin\"\ncall StageSetOlv\npop\n";
+    }
+    static constexpr const char* kRcf =
+        "push \"kalvret/a.rcf\"\ncall StageLoadRcf\npop\npush \"kalvret/a.rcf\"\ncall StageSetRcf\npop\n";
+
+    std::filesystem::path dir_;
+    morven::KalvretStage stage_;
+};
+
+TEST_F(KalvretStageTest, NothingRunsWhileTheStartUpScriptSleepsAndTheEndingFrameSteps)
+{
+    Init(LoadBoth("a") + kRcf + "push 2\ncall Sleep\npop\n");
+    stage_.update();   // the script runs to its sleep: the set is current, but the route waits
+    ObjectManager* mgr = stage_.objMgrOf("kalvret/a.olvbin");
+    ASSERT_NE(mgr, nullptr);
+    EXPECT_EQ(Res::g_pObjMgr, mgr);
+    EXPECT_EQ(stage_.getUpdatePhase(), 1);
+    EXPECT_EQ(stage_.getRouteFrame(), 0u);
+    mgr->AwakeObject(2);
+    stage_.update();
+    EXPECT_EQ(stage_.getRouteFrame(), 0u);
+    EXPECT_EQ(mgr->GetAwakeObjectNum(), 0u);   // no object pass yet
+    stage_.update();                            // the script ends: the whole step runs
+    stage_.update();
+    EXPECT_EQ(stage_.getUpdatePhase(), 2);
+    EXPECT_GE(stage_.getRouteFrame(), 1u);
+    EXPECT_TRUE(mgr->IsObjectAwake(2));
+    EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/a.olvbin");
+    EXPECT_EQ(Res::GetNowOlvName(), "kalvret/a.olvbin");
+}
+
+TEST_F(KalvretStageTest, SwitchingSetsSleepsThePreviousAwakeObjectsInIdOrder)
+{
+    Init(LoadBoth("a") + kRcf + "push \"kalvret/b.olvbin\"\ncall StageLoadOlv\npop\n");
+    stage_.update();
+    ObjectManager* a = stage_.objMgrOf("kalvret/a.olvbin");
+    ObjectManager* b = stage_.objMgrOf("kalvret/b.olvbin");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(b->GetAllObjectList().size(), 0u);   // loaded, not initialised
+    a->AwakeObject(3);
+    a->AwakeObject(1);
+    stage_.update();
+    ASSERT_EQ(a->GetAwakeObjectNum(), 2u);
+    g_sleeps.clear();
+    stage_.setOlv("kalvret/b.olvbin");
+    EXPECT_EQ(g_sleeps, (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(a->GetAwakeObjectNum(), 2u);   // still listed; that manager is no longer stepped
+    EXPECT_EQ(Res::g_pObjMgr, b);
+    EXPECT_EQ(stage_.getRouteFrame(), 0u);
+    stage_.update();   // an empty set runs without objects
+    EXPECT_EQ(b->GetAwakeObjectNum(), 0u);
+
+    // initOlv twice: a fresh sleeping set each time.
+    stage_.initOlv("kalvret/b.olvbin");
+    b->AwakeObject(7);
+    stage_.update();
+    EXPECT_TRUE(b->IsObjectAwake(7));
+    stage_.initOlv("kalvret/b.olvbin");
+    EXPECT_TRUE(b->IsObjectSleep(7));
+}
+
+TEST_F(KalvretStageTest, RemovingTheCurrentSetsClearsEveryGlobalIntoThemAndTheStepSkipsOnce)
+{
+    Init(LoadBoth("a") + kRcf);
+    stage_.update();
+    ASSERT_NE(Res::g_pRcCollisionMng, nullptr);
+    stage_.removeRcf("kalvret/a.rcf");
+    EXPECT_EQ(Res::g_pRcCollisionMng, nullptr);
+    EXPECT_FALSE(stage_.hasRcf("kalvret/a.rcf"));
+    stage_.removeOlv("kalvret/a.olvbin");
+    EXPECT_EQ(Res::g_pObjMgr, nullptr);
+    EXPECT_EQ(Res::g_pKalvretData, nullptr);
+    EXPECT_EQ(Res::g_pAreaData, nullptr);
+    EXPECT_EQ(stage_.getNowSetOlv(), "");
+    PxCaptureOutput capture;
+    for (int i = 0; i < 3; ++i) stage_.update();
+    const std::string log = capture.Text();
+    size_t n = 0;
+    for (size_t at = log.find("objects not stepped"); at != std::string::npos; at = log.find("objects not stepped", at + 1))
+        ++n;
+    EXPECT_EQ(n, 1u);
+
+    // Names never loaded only log.
+    stage_.removeOlv("kalvret/none.olvbin");
+    stage_.removeRcf("kalvret/none.rcf");
+}
+
+TEST_F(KalvretStageTest, NamesLeavingTheDataTreeAreRefused)
+{
+    for (const char* name : {"../a.olvbin", "/etc/passwd", "kalvret/../../x"}) {
+        stage_.loadOlv(name);
+        stage_.loadRcf(name);
+        EXPECT_FALSE(stage_.hasOlv(name)) << name;
+        EXPECT_FALSE(stage_.hasRcf(name)) << name;
+    }
+}
+
+TEST_F(KalvretStageTest, UnknownNamesStopTheDebugBuildAndAreIgnoredInRelease)
+{
+    stage_.init("startup.bribin", 1);
+    if (PX_DEBUG) {
+        EXPECT_DEATH(stage_.setOlv("nope"), "ite != olvMap_.end\\(\\)");
+        EXPECT_DEATH(stage_.initOlv("nope"), "ite != objMgrMap_.end\\(\\)");
+        EXPECT_DEATH(stage_.setRcf("nope"), "ite != collisionMap_.end\\(\\)");
+        EXPECT_DEATH(stage_.ShowBGObject("no", "pe", true), "ite != bgObjectMap_.end\\(\\)");
+    } else {
+        stage_.setOlv("nope");
+        stage_.initOlv("nope");
+        stage_.setRcf("nope");
+        stage_.SetBGObjectAlpha("no", "pe", 0.5f, 3);
+        EXPECT_EQ(Res::g_pObjMgr, nullptr);
+        EXPECT_EQ(stage_.getNowSetOlv(), "");
+        EXPECT_TRUE(stage_.alphaFaders().empty());
+    }
+}
+
+TEST_F(KalvretStageTest, CleanUpThenInitStartsTheScriptAgainWithNothingHeld)
+{
+    Init(LoadBoth("a") + kRcf);
+    stage_.update();
+    stage_.cleanUp();
+    EXPECT_FALSE(stage_.hasOlv("kalvret/a.olvbin"));
+    EXPECT_EQ(Res::g_pObjMgr, nullptr);
+    EXPECT_EQ(Res::g_pRcCollisionMng, nullptr);
+    stage_.cleanUp();   // an empty host: nothing to free
+    stage_.init("startup.bribin", 1);
+    if (PX_DEBUG) {
+        EXPECT_EQ(morven::g_dbgPrintList.size(), size_t(morven::kDebugDispLines));
+    }
+    stage_.update();
+    EXPECT_TRUE(stage_.hasOlv("kalvret/a.olvbin"));
+    EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/a.olvbin");
+}
+
+// ---- background objects over the generated mesh bank ----
+
+const BankObjNameRow kModels[] = {{"object_SovietSoldier01", "strip"}};
+const BankObjNameRow kChunks[] = {{"object_SovietSoldier01", "strip"}};
+
+class KalvretStageBGTest : public KalvretStageTest {
+protected:
+    void SetUp() override
+    {
+        KalvretStageTest::SetUp();
+        bank_ = std::make_unique<meshtest::MeshBankRunning>();
+        ASSERT_TRUE(bank_->Ok());
+        initBankName2BankNo();
+        initBankName2BankObjGroupFrom(kChunks, 1, kModels, 1);
+        g_pMeshMan = new CMeshManager();
+        stage_.init("startup.bribin", 1);
+        stage_.loadBGObject("object_SovietSoldier01", "strip", "", "", "", "");
+    }
+    void TearDown() override
+    {
+        stage_.cleanUp();
+        delete g_pMeshMan;
+        g_pMeshMan = nullptr;
+        initBankName2BankObjGroup();
+        bank_.reset();
+        JobMgr_Init();   // the bank's rig finished it
+        KalvretStageTest::TearDown();
+    }
+    CMesh* Mesh() { return stage_.findBGObject("object_SovietSoldier01strip")->pMesh_; }
+    // One host frame of the fades alone (no start-up script has been given).
+    std::vector<float> Fade(int frames)
+    {
+        std::vector<float> seen;
+        for (int i = 0; i < frames; ++i) {
+            if (stage_.alphaFaders().empty()) break;
+            stage_.update();
+            seen.push_back(Mesh()->GetAlpha());
+        }
+        return seen;
+    }
+    std::unique_ptr<meshtest::MeshBankRunning> bank_;
+};
+
+TEST_F(KalvretStageBGTest, ANewObjectIsHiddenInTheBackgroundCategory)
+{
+    ASSERT_NE(stage_.findBGObject("object_SovietSoldier01strip"), nullptr);
+    EXPECT_FALSE(Mesh()->GetEnable());
+    EXPECT_EQ(Mesh()->GetCategory(), 0);
+    stage_.ShowBGObject("object_SovietSoldier01", "strip", true);
+    stage_.SetBGObjectCategory("object_SovietSoldier01", "strip", 4);
+    EXPECT_TRUE(Mesh()->GetEnable());
+    EXPECT_EQ(Mesh()->GetCategory(), 4);
+}
+
+TEST_F(KalvretStageBGTest, FadesSetTheAlphaFromStartToEndOverFramesPlusOne)
+{
+    m_files.Put("startup.bribin", BriAsmOrFail(""));
+    struct Case {
+        float start, end;
+        PxUint32 frames;
+        std::vector<float> seen;
+    } cases[] = {
+        {1.0f, 0.0f, 1, {1.0f, 0.0f}},
+        {1.0f, 0.0f, 4, {1.0f, 0.75f, 0.5f, 0.25f, 0.0f}},
+        {0.2f, 0.6f, 2, {0.2f, 0.4f, 0.6f}},
+    };
+    for (const Case& c : cases) {
+        Mesh()->SetAlpha(c.start);
+        stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", c.end, c.frames);
+        const std::vector<float> seen = Fade(10);
+        ASSERT_EQ(seen.size(), c.seen.size()) << c.frames;
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_FLOAT_EQ(seen[i], c.seen[i]) << c.frames << " " << i;
+        EXPECT_TRUE(stage_.alphaFaders().empty());
+    }
+}
+
+TEST_F(KalvretStageBGTest, ARestartedFadeStartsFromTheAlphaReachedAndAnImmediateAlphaIsOverwritten)
+{
+    m_files.Put("startup.bribin", BriAsmOrFail(""));
+    Mesh()->SetAlpha(1.0f);
+    stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", 0.0f, 4);
+    Fade(3);   // 1, 0.75, 0.5
+    stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", 0.5f, 0);
+    EXPECT_FLOAT_EQ(Mesh()->GetAlpha(), 0.5f);
+    stage_.update();
+    EXPECT_FLOAT_EQ(Mesh()->GetAlpha(), 0.25f);   // the fade's own value
+    stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", 1.0f, 3);
+    ASSERT_EQ(stage_.alphaFaders().size(), 1u);
+    EXPECT_EQ(Fade(10), (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+
+    // Removing a fading object drops its fade on the next frame.
+    stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", 0.0f, 5);
+    stage_.removeBGObject("object_SovietSoldier01", "strip");
+    stage_.update();
+    EXPECT_TRUE(stage_.alphaFaders().empty());
+}
+
+// The hit reaction with a hand-set hit state and recording stand-ins for
+// the players' rage state and the effect factory.
+struct HitRecord {
+    std::string name;
+    float scale;
+};
+std::vector<HitRecord> g_hits;
+bool g_rage = false;
+const KalvretPlayerMgrFuncs kPlayers = {nullptr, [](PxSint32) { return g_rage; }, nullptr, nullptr};
+const KalvretEffectFuncs kEffects = {
+    [](const char* name, const PxVector&, const PxVector&, float scale) { g_hits.push_back({name, scale}); },
+    nullptr,
+};
+// Registers the recording stand-ins for one test.
+struct HitSeams {
+    HitSeams()
+    {
+        KalvretSetPlayerMgrFuncs(&kPlayers);
+        KalvretSetEffectFuncs(&kEffects);
+    }
+    ~HitSeams()
+    {
+        KalvretSetEffectFuncs(nullptr);
+        KalvretSetPlayerMgrFuncs(nullptr);
+    }
+};
+
+TEST_F(KalvretStageBGTest, OnlyGunHitsMakeEffectsAndRageUsesItsOwnEffectWithoutMark)
+{
+    HitSeams seams;
+    const unsigned savedScale = morven::g_EnableHitFXScale;
+    morven::g_EnableHitFXScale = 0;
+    HitState state(nullptr);
+    morven::KalvretStage::BGObject obj{Mesh(), &state};
+    struct Case {
+        GC_ATK_TYPE type;
+        bool rage;
+        std::vector<std::string> made;
+    } cases[] = {
+        {GC_ATK_TYPE_GUN, 0, {"BM", "EFF"}},
+        {GC_ATK_TYPE_BOW, 0, {}},
+        {GC_ATK_TYPE_SUICIDE, 1, {}},
+        {GC_ATK_TYPE_GUN, 1, {"EF_3D_HT_MORVEN"}},
+    };
+    for (const Case& c : cases) {
+        g_hits.clear();
+        g_rage = c.rage;
+        state.setAttacker(1);
+        state.setHit(1);
+        state.setAttackType(1, c.type);
+        state.setEffectName(1, "EFF");
+        state.setBulletMarkName(1, "BM");
+        obj.update();
+        std::vector<std::string> made;
+        for (const HitRecord& h : g_hits) made.push_back(h.name);
+        EXPECT_EQ(made, c.made) << c.type << " " << c.rage;
+    }
+    g_hits.clear();
+    state.setHit(0);
+    obj.update();
+    EXPECT_TRUE(g_hits.empty());
+    morven::g_EnableHitFXScale = savedScale;
+}
+
+TEST_F(KalvretStageBGTest, TheEffectGrowsWithItsDistanceFromTheSceneCamera)
+{
+    HitSeams seams;
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(10.0f, 0.0f, 0.0f);
+    HitState state(nullptr);
+    morven::KalvretStage::BGObject obj{Mesh(), &state};
+    g_rage = 0;
+    g_hits.clear();
+    state.setAttacker(0);
+    state.setHit(1);
+    state.setAttackType(0, GC_ATK_TYPE_GUN);
+    state.setEffectName(0, "EFF");
+    state.setPosition(0, PxVector(10.0f, 120.0f, 160.0f));   // 200 from the eye
+    obj.update();
+    ASSERT_EQ(g_hits.size(), 1u);
+    EXPECT_FLOAT_EQ(g_hits[0].scale, 2.0f);
+    CamMgrExit();
+}
+
+TEST_F(KalvretStageBGTest, TheCameraStaysUntilASetIsCurrentThenFollowsTheRouteKey)
+{
+    // The bank's rig restarted the file server: the stage files again.
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    camera->SetPosition(1.0f, 2.0f, 3.0f);
+    camera->SetQNFovy(1234);
+    stage_.getKalvretCamera(camera);
+    PxVector eye, target, up;
+    camera->GetPosition(&eye);
+    EXPECT_EQ(eye.x, 1.0f);
+    EXPECT_EQ(eye.z, 3.0f);
+    EXPECT_EQ(camera->GetQNFovy(), 1234);
+
+    stage_.loadOlv("kalvret/a.olvbin");
+    stage_.setOlv("kalvret/a.olvbin");
+    stage_.getKalvretCamera(camera);
+    camera->GetPosition(&eye);
+    camera->GetTarget(&target);
+    camera->GetUpVector(&up);
+    // The route starts at (0, 3, 0) looking along +z with the identity key: z is flipped.
+    EXPECT_NEAR(eye.y, 3.0f, 1e-5f);
+    EXPECT_NEAR(eye.z, 0.0f, 1e-3f);   // the key's curve parameter is found by distance
+    EXPECT_NEAR(target.z - eye.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(up.y, 1.0f, 1e-5f);
+    EXPECT_EQ(camera->GetQNFovy(), PxDegAng(45.0f));
+    EXPECT_FLOAT_EQ(camera->GetQNAspect(), 1.5f);
+    EXPECT_FLOAT_EQ(camera->GetQNZNear(), 0.5f);
+    EXPECT_FLOAT_EQ(camera->GetQNZFar(), 900.0f);
+    CamMgrExit();
+}
+
+}  // namespace
