@@ -46,7 +46,11 @@ protected:
     {
         QnGLTest::SetUp();
         if (IsSkipped()) return;
-        dir_ = fs::temp_directory_path() / ("dvqnshader " + std::to_string(getpid()));
+        // A directory of its own: a name made from the pid could meet the
+        // files a death test's child left behind under a reused pid.
+        std::string tmpl = (fs::temp_directory_path() / "dvqnshader XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
         fs::create_directories(dir_ / "compiled");
         DvQnSetCgcFileName(QN_SHADER_DIR, (dir_ / "compiled").c_str(), "qnstdshader", ".vert", ".frag");
         const std::string v = ReadShaderFile("qnstdshader.vert"), f = ReadShaderFile("qnstdshader.frag");
