@@ -4,6 +4,7 @@
 #include "BankTable.h"
 #include "PxError.h"
 
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -169,11 +170,18 @@ bool isInitedBankName2BankNo = false;
 GroupMap g_BankName2BankObjGroupMap;
 GroupMap g_BankName2ModelBankObjGroupMap;
 
-// The compiled-in object-name lists (none of the sample banks lists objects yet).
-const BankObjNameRow* const banknamelist = nullptr;
-constexpr PxSint32 banknamelistNum = 0;
-const BankObjNameRow* const modelbanknamelist = nullptr;
-constexpr PxSint32 modelbanknamelistNum = 0;
+// The compiled-in object-name lists: every data chunk, and every model, of
+// the named banks in bank order.
+constexpr BankObjNameRow banknamelist[] = {
+    {"stage04", "bg_ground"},
+    {"stage04", "bg_blocks"},
+};
+constexpr PxSint32 banknamelistNum = PxSint32(std::size(banknamelist));
+constexpr BankObjNameRow modelbanknamelist[] = {
+    {"stage04", "bg_ground"},
+    {"stage04", "bg_blocks"},
+};
+constexpr PxSint32 modelbanknamelistNum = PxSint32(std::size(modelbanknamelist));
 
 // A row's number is its position among the rows of its bank; a repeated name
 // keeps its first number while the count still advances.

@@ -7,6 +7,7 @@
 // --check it fails unless pixels inside the model's projected box are lit
 // and every pixel outside it keeps the clear colour.
 #include "BankTable.h"
+#include "BmpWrite.h"
 #include "DataMgr.h"
 #include "DataMgrHooks.h"
 #include "DataMgrModels.h"
@@ -15,40 +16,23 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvModel.h"
-#include "DvNotify.h"
 #include "DvObject3D.h"
 #include "DvScreen.h"
-#include "DvSystem.h"
 #include "DvTextureSystem.h"
-#include "EnvMgr.h"
-#include "GL/qnGL.h"
-#include "System/qnSystemGL.h"
 #include "JobMgr.h"
-#include "PxFileServer.h"
-#include "QmkServer.h"
-#include "QmkSystem.h"
-#include "Resolution.h"
-#include "ShaderMgr.h"
-#include "SysMain.h"
+#include "ToolScreen.h"
 #include "ZtMath.h"
-#include "harw/PxAdxSystem.h"
-
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
-#include "BmpWrite.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-constexpr int kW = 640, kH = 480;   // the display of resolution type 1
+constexpr int kW = ToolScreen::kW, kH = ToolScreen::kH;
 const DvColorReal kClear = {0.2f, 0.2f, 0.4f, 1.0f};
 
 int Usage()
@@ -124,58 +108,13 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    // ---- X window and GL context ----
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) {
-        std::fprintf(stderr, "dvview: no X display\n");
+    ToolDrives drives;
+    ToolScreen screen;
+    if (!drives.Open(fsDir)) {
+        std::fprintf(stderr, "dvview: the data tree's drives did not open\n");
         return 1;
     }
-    int attr[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                  GLX_DEPTH_SIZE, 24, GLX_STENCIL_SIZE, 8, 0};
-    XVisualInfo* vi = glXChooseVisual(dpy, DefaultScreen(dpy), attr);
-    if (!vi) {
-        std::fprintf(stderr, "dvview: no GLX visual\n");
-        return 1;
-    }
-    XSetWindowAttributes swa{};
-    swa.colormap = XCreateColormap(dpy, RootWindow(dpy, vi->screen), vi->visual, AllocNone);
-    const Window win = XCreateWindow(dpy, RootWindow(dpy, vi->screen), 0, 0, kW, kH, 0, vi->depth, InputOutput,
-                                     vi->visual, CWColormap, &swa);
-    GLXContext ctx = glXCreateContext(dpy, vi, nullptr, True);
-    XFree(vi);
-    if (!ctx || !glXMakeCurrent(dpy, win, ctx)) {
-        std::fprintf(stderr, "dvview: no GL context\n");
-        return 1;
-    }
-    ResolutionReset();
-    SetResolutionType(1);
-    QNS_CONFIG_GL qc{kW, kH};
-    qnConfigureSystemGL(&qc);
-
-    // ---- the render system, the scene runtime and the passes ----
-    DvSystemConfigure cfg{};
-    SetDvSystemConfigure(&cfg, kW, kH);   // as the game configures it
-    std::vector<unsigned char> sysbuf(DvSystemCalcBufferSize(&cfg) + 64);
-    if (!DvSystemInit(dpy, win, ctx, &cfg, sysbuf.data(), nullptr, 0)) {
-        std::fprintf(stderr, "dvview: the render system did not start\n");
-        return 1;
-    }
-    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);   // report and go on: the picture tells
-    std::vector<unsigned char> runtime(16 << 20);
-    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
-    auto server = std::make_unique<QmkSpangleServer>(4096);
-    QmkSetDefaultSpangleServer(server.get());
-
-    PxFileServerInitLibrary();
-    PxFileServerInit();
-    const std::string bankDir = fsDir + "/bank/", shaderDir = fsDir + "/shader/";
-    PxFileServerAssign("data+", PXFS_DEVICE_HOST, bankDir.c_str(), PXFS_TYPE_ADX);
-    PxFileServerAssign("SHD+", PXFS_DEVICE_HOST, shaderDir.c_str(), PXFS_TYPE_ADX);
-    PxAdxInitParameter adx{};
-    adx.maxOpenFile = 19;
-    PxAdxSystemInit(&adx, PX_TRUE);
-    ShaderMgrInit();
-    EnvMgrInit();
+    if (!screen.Open("dvview")) return 1;
 
     // ---- the bank ----
     DataMgr_RegistTextureKinds();
@@ -219,12 +158,12 @@ int main(int argc, char** argv)
         camera.SetQNAspect(float(kW) / float(kH));
         camera.SetQNZNear(r * 0.1f);
         camera.SetQNZFar(dist * 4.0f);
-        DvScreen screen;
-        screen.SetRect(0, 0, kW, kH);
-        screen.SetCenter(kW / 2, kH / 2);
+        DvScreen port;
+        port.SetRect(0, 0, kW, kH);
+        port.SetCenter(kW / 2, kH / 2);
         DvEnv* env = EnvMgr_SetEnv(ENV_ID_GAME);
         env->SetCamera(&camera);
-        env->SetScreen(&screen);
+        env->SetScreen(&port);
         EnvMgr_InitGameScreenMag();
         DvSystemSetBackColor(kClear);
 
@@ -238,10 +177,7 @@ int main(int argc, char** argv)
             glClearColor(kClear.r, kClear.g, kClear.b, 1.0f);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             EnvMgr_RenderEnv(ENV_ID_GAME);
-            glFinish();
-            glReadBuffer(GL_BACK);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+            screen.Read(&rgba);
             DvSystemEndFrame();
             ShaderMgrExec();
         }
@@ -290,17 +226,5 @@ int main(int argc, char** argv)
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();
     DataMgr_Finish();
-    EnvMgrExit();
-    ShaderMgrFinish();
-    QmkEraseDefaultSpangleServer();
-    server.reset();
-    QmkExitQuillmarkSystem();
-    DvSystemFinish();
-    PxAdxSystemFinish();
-    PxFileServerFinish();
-    glXMakeCurrent(dpy, 0, nullptr);
-    glXDestroyContext(dpy, ctx);
-    XDestroyWindow(dpy, win);
-    XCloseDisplay(dpy);
     return rc;
 }

@@ -22,6 +22,10 @@ std::string ModelBank();
 // "shader/qnprintfont.bmp"
 bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
+// The play stage "kalvret/play_1_0_1.*" with its scripts, start-up script,
+// floor, action table and the stage banks "stage04", "object_Vekko" and
+// "object_FrameBottle"
+bool WritePlayStage(const std::filesystem::path& root);
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"

@@ -63,6 +63,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteFonts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
+    ok = mkfs::WritePlayStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;

@@ -4,6 +4,8 @@
 #include "Draw/qnMaterial.h"
 #include "Draw/qnMaterialMotion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -114,6 +116,53 @@ std::unique_ptr<QnSampleModel> qnMakeSampleCube()
     Vertices(*m, pos, col);
     Indices(*m, 0x0004 /* GL_TRIANGLES */, prims);
     Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
+    return m;
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes)
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    std::vector<QNS_VECTOR> pos;
+    std::vector<Uint32> col;
+    std::vector<std::vector<Uint16>> prims(1);
+    Float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    // Shade by face: -x, +x, -y (bottom), +y (top), -z, +z.
+    static const Uint32 kShade[6] = {70, 80, 40, 100, 60, 90};
+    for (size_t b = 0; b < boxes.size(); ++b) {
+        const QnSampleBox& box = boxes[b];
+        for (int a = 0; a < 3; ++a) {
+            lo[a] = b == 0 ? box.min[a] : std::min(lo[a], box.min[a]);
+            hi[a] = b == 0 ? box.max[a] : std::max(hi[a], box.max[a]);
+        }
+        for (int f = 0; f < 6; ++f) {
+            const int axis = f / 2;
+            const Float s = (f & 1) ? box.max[axis] : box.min[axis];
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const Float corner[4][2] = {{box.min[u], box.min[v]}, {box.max[u], box.min[v]},
+                                        {box.max[u], box.max[v]}, {box.min[u], box.max[v]}};
+            Uint32 shaded = box.abgr & 0xFF000000u;
+            for (int c = 0; c < 3; ++c) shaded |= (((box.abgr >> (8 * c)) & 0xFFu) * kShade[f] / 100u) << (8 * c);
+            const Uint16 base = Uint16(pos.size());
+            for (const auto& c : corner) {
+                Float p[3];
+                p[axis] = s;
+                p[u] = c[0];
+                p[v] = c[1];
+                pos.push_back({p[0], p[1], p[2]});
+                col.push_back(shaded);
+            }
+            for (Uint16 k : {0, 1, 2, 0, 2, 3}) prims[0].push_back(Uint16(base + k));
+        }
+    }
+    Vertices(*m, pos, col);
+    Indices(*m, 0x0004 /* GL_TRIANGLES */, prims);
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
+    const QNS_VECTOR centre = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
+    const Float radius = 0.5f * std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                          (hi[2] - lo[2]) * (hi[2] - lo[2]));
+    m->nodes[0].Center = m->meshset.Center = m->obj.Center = centre;
+    m->nodes[0].Radius = m->meshset.Radius = m->obj.Radius = radius;
     return m;
 }
 

@@ -52,6 +52,14 @@ struct QnSampleModel {
 // Unit cube (-0.5..0.5) of 24 vertices, each face its own colour; one rigid
 // opaque meshset on palette slot 0; unlit white material.
 std::unique_ptr<QnSampleModel> qnMakeSampleCube();
+// Scenery: axis-aligned boxes in model space, one rigid opaque meshset with
+// the bounding sphere of them all; unlit. A box's top face takes its colour,
+// the sides and bottom darker shades of it, so flat colours still show shape.
+struct QnSampleBox {
+    Float  min[3], max[3];
+    Uint32 abgr;   // as the vertex colour bytes R, G, B, A in memory
+};
+std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes);
 // A strip from y = 0 to y = 2 (x -0.5..0.5, 10 vertices, one triangle strip)
 // on two bones: root at the origin, child at y = 1; two matrix indices a
 // vertex, the weight of bone 0 falling from 1 at y = 0 to 0 at y = 2.

@@ -1,0 +1,34 @@
+#!/bin/sh
+# stageplay over the play stage: the start-up script loads the banks and the
+# sets, route scripts wake and sleep the figures, the figures walk their paths
+# playing their action table, and the last line is the final script's
+# "Script End".
+#   check_play.sh STAGEPLAY FS_DIR
+set -eu
+out="$("$1" --frames 1200 --fs "$2" 2>/dev/null)"
+fail() { echo "check_play: $1"; echo "$out" | tail -n 5; exit 1; }
+has() { echo "$out" | grep -q -- "$1"; }
+echo "$out" | tail -n 1 | grep -q ')Script End$' || fail "does not end with Script End"
+# Nothing of the stage runs while the start-up script waits for its banks.
+has '^frame 0 phase 1 route 0 frame 0 banks loading 3 loaded 0 objects 0 of 0 ' || fail "banks not requested at once"
+echo "$out" | grep '^frame [0-9]* phase 1 ' | grep -qv ' route 0 frame 0 ' && fail "the route ran during start-up"
+has 'CreateObject : Type = 10 not built, skipped' || fail "the unbuilt kind was not skipped"
+has 'phase 2 route 0 frame 1 banks loading 0 loaded 3 objects 0 of 5 meshes 2 ' || fail "no stage with 5 objects and 2 scenery meshes"
+for id in 1 2 3 4 5; do has "Reserve Object Awake : ID = $id" || fail "object $id not woken"; done
+has 'Reserve Object Sleep : ID = 1' || fail "object 1 not put to sleep"
+# All five awake after the third wave, three after the first two sleep.
+has ' objects 5 of 5 meshes 7 ' || fail "never five awake"
+has 'route 0 frame 422 .* objects 3 of 5 meshes 5 ' || fail "not three awake after the sleep"
+# Walking along the paths: object 1 from x -12 to 12, object 5 toward the camera.
+has '^  obj 1 type 86 pos (-9.700 0.000 25.000) floor 0.000 .* action 1 ' || fail "object 1 not walking"
+has '^  obj 1 type 86 pos (12.000 0.000 25.000) ' || fail "object 1 did not reach its path's end"
+has '^  obj 5 type 52 pos (0.000 0.000 5[0-9]\.[0-9]*) ' || fail "object 5 not walking"
+# The second wave walks on the platform, floor attribute 3 at height 1.
+has '^  obj 3 type 52 pos ([-0-9.]* 1.000 [0-9.]*) floor 1.000 ' || fail "object 3 not on the platform"
+# The action table's footsteps fire.
+sounds="$(echo "$out" | grep '^frame ' | tail -n 1 | sed 's/.* sounds \([0-9]*\) .*/\1/')"
+[ "$sounds" -gt 100 ] || fail "only $sounds footsteps"
+# Too few frames leave the stage running: exit status 1 and a closing note.
+if short="$("$1" --frames 100 --fs "$2" 2>/dev/null)"; then fail "100 frames reported the end"; fi
+echo "$short" | tail -n 1 | grep -q '^stageplay: still running after 100 frames$' || fail "no note after 100 frames"
+exit 0

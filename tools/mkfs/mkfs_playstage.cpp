@@ -1,0 +1,228 @@
+// The sample play stage that the stage host runs (stageplay, the game mode):
+// "kalvret/play_1_0_1.olvbin" with its script-name list and scripts under
+// "kalvret/play/", the start-up script "kalvret/play/startup.bribin", the
+// flat floor "kalvret/play_1_0_1.rcf", the stage banks it loads ("stage04":
+// the scenery models "bg_ground" and "bg_blocks"; "object_Vekko" and
+// "object_FrameBottle": the figure with its motions) and the action table of
+// the figure kinds, "kalvret/object/m0530_vko_no.adt".
+//
+// The camera rides 60 units forward over 600 frames; route scripts wake the
+// figures in three waves and put the first two to sleep again; each figure
+// slows to a walk by a script on its path and walks its path, bending.
+#include "AdtWriter.h"
+#include "BankTable.h"
+#include "BriAsm.h"
+#include "ChunkFileWriter.h"
+#include "Mkfs.h"
+#include "OlvWriter.h"
+#include "RcfWriter.h"
+#include "qnBinFileWriter.h"
+#include "qnSampleModels.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kVekkoType = 52, kBottleType = 86, kSoldierType = 10;
+
+// Script-name list of the stage, in index order.
+enum Script { kWakeFirst, kWakeSecond, kWakeThird, kSleepFirst, kFinal, kWalk, kScriptCount };
+constexpr const char* kScriptNames[kScriptCount] = {"play/wake_first.bribin", "play/wake_second.bribin",
+                                                    "play/wake_third.bribin", "play/sleep_first.bribin",
+                                                    "play/final.bribin",      "play/walk.bribin"};
+
+std::string Wake(std::initializer_list<int> ids, const char* verb)
+{
+    std::string s;
+    for (int id : ids) s += "push " + std::to_string(id) + "\ncall " + verb + "\npop\n";
+    return s;
+}
+
+struct ScriptSource {
+    const char* name;
+    std::string source;
+};
+
+std::vector<ScriptSource> Scripts()
+{
+    return {
+        {"play/startup.bribin",
+         "push \"play startup\"\ncall DbgPrint\npop\n"
+         "push \"stage04\"\ncall StageLoadBank\npop\n"
+         "push \"object_Vekko\"\ncall StageLoadBank\npop\n"
+         "push \"object_FrameBottle\"\ncall StageLoadBank\npop\n"
+         "wait:\npush 1\ncall Sleep\npop\ncall StageIsLoadAllBank\njze wait\n"
+         "push \"kalvret/play_1_0_1.olvbin\"\ncall StageLoadOlv\npop\n"
+         "push \"kalvret/play_1_0_1.olvbin\"\ncall StageInitOlv\npop\n"
+         "push \"kalvret/play_1_0_1.olvbin\"\ncall StageSetOlv\npop\n"
+         "push \"kalvret/play_1_0_1.rcf\"\ncall StageLoadRcf\npop\n"
+         "push \"kalvret/play_1_0_1.rcf\"\ncall StageSetRcf\npop\n"
+         "push \"stage04\"\npush \"bg_ground\"\npush \"\"\npush \"\"\ncall StageLoadBGObject\npop\n"
+         "push \"stage04\"\npush \"bg_blocks\"\npush \"\"\npush \"\"\ncall StageLoadBGObject\npop\n"
+         "push \"stage04\"\npush \"bg_ground\"\npush 1\ncall StageShowBGObject\npop\n"
+         "push \"stage04\"\npush \"bg_blocks\"\npush 1\ncall StageShowBGObject\npop\n"
+         "push \"play ready\"\ncall DbgPrint\npop\n"},
+        {kScriptNames[kWakeFirst], Wake({1, 2}, "AwakeObject")},
+        {kScriptNames[kWakeSecond], Wake({3, 4}, "AwakeObject")},
+        {kScriptNames[kWakeThird], Wake({5}, "AwakeObject")},
+        {kScriptNames[kSleepFirst], Wake({1, 2}, "SleepObject")},
+        {kScriptNames[kFinal], "push \"play final\"\ncall DbgPrint\npop\npush 60\ncall Sleep\npop\n"},
+        // On its own path: the figure walks at a tenth of a unit a frame.
+        {kScriptNames[kWalk], "call GetMyObjID\npush 0.1\ncall Obj_SetPathTraceSpeed\npop\n"},
+    };
+}
+
+// The platform (stage x0, z0, x1, z1) under the second wave's paths, and its top.
+constexpr float kPlatform[4] = {-8, 38, 8, 58};
+constexpr float kPlatformTop = 1.0f;
+
+// A figure walking a straight path, slowed by the walk script on its first frame.
+OlvObject Walker(int id, int type, float x0, float z0, float x1, float z1, float y = 0)
+{
+    OlvObject obj;
+    obj.id = id;
+    obj.type = type;
+    OlvPath path;
+    path.curves.push_back(OlvStraightCurve(x0, y, z0, x1, y, z1));
+    path.labels.push_back(OlvLabel{0, 0});
+    path.labels.push_back(OlvLabel{std::hypot(x1 - x0, z1 - z0), 1});   // the walk ends here
+    path.timeScripts.push_back(OlvTimeScript{kWalk, 1, uint32_t(100 + id)});
+    obj.paths.push_back(path);
+    return obj;
+}
+
+OlvStage Stage()
+{
+    OlvStage st;
+    st.version = "S101";
+    st.scripts.assign(std::begin(kScriptNames), std::end(kScriptNames));
+    st.blocks.push_back(OlvBlock{{0, 0, 0}, {0, 0, 0, 1}, 1});
+    st.objects = {
+        Walker(1, kBottleType, -12, 25, 12, 25), Walker(2, kBottleType, 12, 35, -12, 35),
+        Walker(3, kVekkoType, -4, 50, 4, 40, kPlatformTop), Walker(4, kVekkoType, 6, 45, -6, 55, kPlatformTop),
+        Walker(5, kVekkoType, 0, 75, 0, 50),
+        Walker(9, kSoldierType, 0, 30, 0, 20),   // a kind not built: the factory skips it
+    };
+    OlvRoute route;
+    route.curves.push_back(OlvStraightCurve(0, 3, 0, 0, 3, 60));
+    OlvKey key{};
+    key.fovy = 50;
+    key.aspect = 1.3333334f;
+    key.nearClip = 0.5f;
+    key.farClip = 1000;
+    key.q[3] = 1;
+    key.posBias1 = key.posBias2 = key.dirBias1 = key.dirBias2 = 1;
+    route.keys.push_back(key);
+    key.frame = 600;
+    key.dist = 60;
+    key.pos = 1;
+    route.keys.push_back(key);
+    route.timeScripts = {{kWakeFirst, 1, 1}, {kWakeSecond, 120, 2}, {kWakeThird, 240, 3},
+                         {kSleepFirst, 420, 4}, {kFinal, 540, 5}};
+    st.routes.push_back(route);
+    return st;
+}
+
+// The scenery in the scene's coordinates (the stage's z runs along -z): a
+// checkered ground ahead of the camera, blocks along both sides.
+std::vector<QnSampleBox> Ground()
+{
+    std::vector<QnSampleBox> tiles;
+    constexpr float kTile = 8.0f;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 20; ++j) {
+            const float x = -40.0f + kTile * float(i), z = 10.0f - kTile * float(j + 1);
+            const Uint32 colour = (i + j) % 2 ? 0xFF3C8C50u : 0xFF285F3Cu;   // two greens
+            tiles.push_back({{x, -0.5f, z}, {x + kTile, 0.0f, z + kTile}, colour});
+        }
+    return tiles;
+}
+
+std::vector<QnSampleBox> Blocks()
+{
+    std::vector<QnSampleBox> blocks;
+    for (int k = 0; k < 6; ++k) {
+        const float z = -10.0f - 22.0f * float(k), h = 4.0f + 3.0f * float(k % 3);
+        blocks.push_back({{-30, 0, z - 10}, {-18, h, z}, k % 2 ? 0xFF4070C8u : 0xFF90A0B0u});   // left: ochre, grey
+        blocks.push_back({{18, 0, z - 14}, {28, h + 2, z - 2}, k % 2 ? 0xFF8050A0u : 0xFF6090D0u});   // right
+    }
+    blocks.push_back({{kPlatform[0], 0, -kPlatform[3]}, {kPlatform[2], kPlatformTop, -kPlatform[1]}, 0xFF507890u});
+    return blocks;
+}
+
+chunkfile::Bytes ModelChunk(const QnSampleModel& model)
+{
+    const std::vector<Uint8> bytes = qnMakeModelBinFile(model.obj, nullptr);
+    return chunkfile::Bytes(bytes.begin(), bytes.end());
+}
+
+// "stage04": model chunks in the order of the bank's name rows.
+std::string SceneryBank()
+{
+    const auto ground = qnMakeSampleBoxes(Ground());
+    const auto blocks = qnMakeSampleBoxes(Blocks());
+    const chunkfile::Bytes bytes = chunkfile::Pxca(
+        {{chunkfile::Chunk("DMDL", ModelChunk(*ground)), chunkfile::Chunk("DMDL", ModelChunk(*blocks))}});
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The figure kinds: action 0 stands swaying, action 1 walks bending (its path
+// trace action) with a footstep on each ground.
+constexpr const char kFigureActions[] = R"(
+action idle 1 1
+set
+action walk 0 1
+set
+sound 5 SND_E_FS_SAND
+sound 20 SND_E_FS_SAND
+)";
+
+std::string BankFile(const char* name) { return std::string("bank/") + name + ".bnk"; }
+
+}  // namespace
+
+bool mkfs::WritePlayStage(const fs::path& root)
+{
+    const fs::path dir = root / "kalvret";
+    const OlvStage stage = Stage();
+    std::vector<uint8_t> names;
+    if (!OlvWriteScriptNames(stage.scripts, &names)) return false;
+    const std::vector<uint8_t> olv = OlvWriteStage(stage);
+    bool ok = WriteFile(dir / "play_1_0_1.olvbin", std::string(olv.begin(), olv.end()));
+    ok = WriteFile(dir / "play_1_0_1.olvbri", std::string(names.begin(), names.end())) && ok;
+    for (const ScriptSource& s : Scripts()) {
+        const BriAsmResult bin = BriAssemble(s.source);
+        if (!bin.ok) {
+            fprintf(stderr, "shooter_mkfs: play script %s: %s\n", s.name, bin.error.c_str());
+            return false;
+        }
+        ok = WriteFile(dir / s.name, std::string(bin.image.begin(), bin.image.end())) && ok;
+    }
+    RcfFloor floor;
+    RcfAddGrid(&floor, 40, 40, 4.0f, -80.0f, -20.0f, 1, [](float, float, void*) { return 0.0f; }, nullptr);
+    // The platform the figures of the second wave walk on, attribute 3.
+    const float x0 = kPlatform[0], z0 = kPlatform[1], x1 = kPlatform[2], z1 = kPlatform[3], y = kPlatformTop;
+    floor.tris.push_back(RcfTriangle{{x0, y, z0, x0, y, z1, x1, y, z0}, 3});
+    floor.tris.push_back(RcfTriangle{{x1, y, z0, x0, y, z1, x1, y, z1}, 3});
+    const std::vector<uint8_t> rcf = RcfWriteFloor(floor);
+    ok = WriteFile(dir / "play_1_0_1.rcf", std::string(rcf.begin(), rcf.end())) && ok;
+
+    const AdtParseResult adt = AdtParse(kFigureActions);
+    if (!adt.ok) {
+        fprintf(stderr, "shooter_mkfs: figure action table: %s\n", adt.error.c_str());
+        return false;
+    }
+    const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
+    ok = WriteFile(dir / "object/m0530_vko_no.adt", std::string(adtBytes.begin(), adtBytes.end())) && ok;
+
+    ok = WriteFile(root / BankFile("stage04"), SceneryBank()) && ok;
+    const std::string figure = ModelBank();
+    ok = WriteFile(root / BankFile("object_Vekko"), figure) && ok;
+    ok = WriteFile(root / BankFile("object_FrameBottle"), figure) && ok;
+    return ok;
+}

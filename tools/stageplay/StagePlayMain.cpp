@@ -1,0 +1,328 @@
+// stageplay: runs the stage host over a stage of the sample data tree, as the
+// game mode does: the start-up script loads the stage banks, the location and
+// collision sets and the background objects; then each frame the route moves
+// the camera and starts its scripts, which wake and sleep objects; the objects
+// follow their paths under control, play their action tables and stand on the
+// floor. Prints per frame the counts (route frame, banks, objects awake,
+// meshes listed, action-table triggers fired) and every 30 frames each awake
+// object; the script log shows the tasks. The run ends when the route has
+// started all its time scripts and every task has ended (the last line is
+// that task's "Script End"), or after N frames.
+//   stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]
+// STARTUP is the start-up script under DIR's "kalvret/" (default
+// "play/startup.bribin"); DIR defaults to ../fs beside the program. With --gl
+// every frame is drawn on an X window through the game pass (pass 5) from
+// the stage's camera, and frame F (default 300) is written as a BMP; a line
+// then counts the picture's drawn pixels and those left the clear colour.
+#include "BankTable.h"
+#include "BaseObject.h"
+#include "BmpWrite.h"
+#include "BriFileLoader.h"
+#include "CamMgr.h"
+#include "DataMgr.h"
+#include "DataMgrHooks.h"
+#include "DataMgrModels.h"
+#include "DataMgrObject3D.h"
+#include "DataMgrTextures.h"
+#include "DvEnv.h"
+#include "DvScreen.h"
+#include "DvSystem.h"
+#include "DvTextureSystem.h"
+#include "JobMgr.h"
+#include "KalvretActionMesh.h"
+#include "KalvretAssert.h"
+#include "KalvretNativeData.h"
+#include "KalvretPlayerInit.h"
+#include "Mesh.h"
+#include "MeshMgr.h"
+#include "ObjectManager.h"
+#include "PxError.h"
+#include "PxTimer.h"
+#include "RoutePlayer.h"
+#include "ToolScreen.h"
+#include "harw/PxProgramDir.h"
+#include "mode/KalvretStage.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Res = Kalvret::NativeData::Resource;
+using Kalvret::NativeData::BaseObject;
+
+namespace {
+
+constexpr int kGameCamera = 5;
+const DvColorReal kClear = {0.55f, 0.7f, 0.9f, 1.0f};   // sky blue
+
+std::string s_fsRoot;   // with a final '/'
+PxUint32 s_sounds = 0, s_effects = 0;
+
+PxSint32 ToStdout(const char* text)
+{
+    fputs(text, stdout);
+    return 1;
+}
+
+void ExitOnStop()
+{
+    fflush(stdout);
+    _Exit(3);
+}
+
+// Scripts are asked for as "../fs/kalvret/NAME": served from the tree given.
+void* TreeOpen(const char* path)
+{
+    static const std::string kPrefix = "../fs/";
+    std::string p = path;
+    if (p.compare(0, kPrefix.size(), kPrefix) == 0) p = s_fsRoot + p.substr(kPrefix.size());
+    return BriHostFileIO()->open(p.c_str());
+}
+
+const Kalvret::NativeData::ActionMeshTriggerOut kCountTriggers = {
+    [](const char*, const PxMatrix*, const PxMatrix*) { ++s_effects; },
+    [](PxSint32) { ++s_sounds; },
+};
+
+// One frame's servers as the game's user server runs them, then a job.
+void StepServers(bool gl)
+{
+    PxFileServerExecute();
+    PxAdxSystemExecute();
+    if (gl) DvTextureSystemServerExecute();
+    JobMgr_DoAJob();
+}
+
+// The render system without a window, for the headless run.
+class HeadlessSystem {
+public:
+    bool Open()
+    {
+        DvSystemConfigureDefaults(&cfg_, ToolScreen::kW, ToolScreen::kH);
+        cfg_.system_heap_size = cfg_.object_buffer_size = cfg_.texture_buffer_size = cfg_.store_buffer_size = 0;
+        buf_.resize(DvSystemCalcBufferSize(&cfg_) + 64);
+        open_ = DvSystemInit(nullptr, 0, nullptr, &cfg_, buf_.data(), nullptr, 0) != 0;
+        return open_;
+    }
+    ~HeadlessSystem()
+    {
+        if (open_) DvSystemFinish();
+    }
+
+private:
+    DvSystemConfigure cfg_{};
+    std::vector<unsigned char> buf_;
+    bool open_ = false;
+};
+
+// The tasks still running: the route's, every object's.
+bool Busy(morven::KalvretStage& stage)
+{
+    if (stage.getUpdatePhase() != 2) return true;
+    RoutePlayer& route = stage.routePlayer();
+    if (route.GetBriVMTaskManager()->GetTaskNum() != 0) return true;
+    IRouteData* r = route.GetRoute();
+    if (r && route.GetNextTimeScript() < r->GetTimeScriptListData()->GetTimeScriptNum()) return true;
+    if (Res::g_pObjMgr)
+        for (const auto& [id, obj] : Res::g_pObjMgr->GetAllObjectList())
+            if (obj->GetBriVMTaskManager()->GetTaskNum() != 0) return true;
+    return false;
+}
+
+void PrintFrame(long frame, morven::KalvretStage& stage)
+{
+    const Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
+    printf("frame %ld phase %d route %u frame %u banks loading %zu loaded %zu objects %u of %zu meshes %u sounds %u "
+           "effects %u\n",
+           frame, stage.getUpdatePhase(), stage.getNowRoute(), stage.getRouteFrame(), stage.loadingBanks().size(),
+           stage.loadedBanks().size(), mgr ? mgr->GetAwakeObjectNum() : 0u,
+           mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects);
+    if (!mgr || frame % 30 != 0) return;
+    for (const auto& [id, obj] : mgr->GetAwakeObjectList()) {
+        const BaseObject* o = obj;
+        const Kalvret::NativeData::KalvretActionMesh* mesh = o->GetActionMesh();
+        const MUVECTOR& p = o->GetLocater().vPos_;
+        const CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
+        printf("  obj %u type %u pos (%.3f %.3f %.3f) floor %.3f mesh y %.3f action %d frame %.1f\n", id,
+               o->GetType(), double(p.x), double(p.y), double(p.z), double(o->GetCurrentHeight()),
+               shown ? double(const_cast<CMesh*>(shown)->GetWorldMatrix()->m[13]) : 0.0,
+               mesh ? mesh->GetPlayingAction() : -1, mesh ? double(mesh->GetCurrentFrame()) : 0.0);
+    }
+}
+
+// The game's draws of one frame into the game pass, from the stage's camera.
+void DrawFrame(morven::KalvretStage& stage, DvEnv* env)
+{
+    stage.getKalvretCamera(CamMgr_GetCameraPtr(kGameCamera));
+    g_pMeshMan->BeginDraw();
+    g_pMeshMan->DrawAll(env, 3, 1, -1);
+    g_pMeshMan->DrawAll(env, 3, 0, -1);
+    g_pMeshMan->DrawAll(env, 0, 4, -1);
+    g_pMeshMan->DrawAll(env, 1, 5, -1);
+    g_pMeshMan->DrawAll(env, 0, 6, -1);
+    g_pMeshMan->DrawCircleShadowAll(env);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+    glClearColor(kClear.r, kClear.g, kClear.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EnvMgr_RenderEnv(ENV_ID_GAME);
+}
+
+// Writes the window as a BMP and prints how many pixels keep the clear colour.
+bool Shoot(const ToolScreen& screen, const char* path)
+{
+    std::vector<unsigned char> rgba;
+    screen.Read(&rgba);
+    if (!WriteBmp24(path, rgba.data(), ToolScreen::kW, ToolScreen::kH, 4, true)) {
+        fprintf(stderr, "stageplay: cannot write %s\n", path);
+        return false;
+    }
+    const int bg[3] = {int(kClear.r * 255 + 0.5f), int(kClear.g * 255 + 0.5f), int(kClear.b * 255 + 0.5f)};
+    long clear = 0, drawn = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        const bool same = std::abs(rgba[i] - bg[0]) <= 2 && std::abs(rgba[i + 1] - bg[1]) <= 2 &&
+                          std::abs(rgba[i + 2] - bg[2]) <= 2;
+        ++(same ? clear : drawn);
+    }
+    printf("stageplay: picture %s: %ld pixels drawn, %ld clear\n", path, drawn, clear);
+    return true;
+}
+
+int Usage()
+{
+    fprintf(stderr, "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long frames = 1200, shot = 300;
+    unsigned long seed = 91444800;
+    const char* bmp = nullptr;
+    std::string startUp = "play/startup.bribin";
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool value = i + 1 < argc;
+        if (a == "--frames" && value) frames = strtol(argv[++i], nullptr, 10);
+        else if (a == "--fs" && value) s_fsRoot = argv[++i];
+        else if (a == "--seed" && value) seed = strtoul(argv[++i], nullptr, 10);
+        else if (a == "--gl" && value) bmp = argv[++i];
+        else if (a == "--shot" && value) shot = strtol(argv[++i], nullptr, 10);
+        else if (a[0] != '-' && i == argc - 1) startUp = a;
+        else return Usage();
+    }
+    if (frames < 0 || shot < 0 || startUp.find("..") != std::string::npos || startUp[0] == '/') return Usage();
+    if (s_fsRoot.empty()) {
+        const std::string dir = PxProgramDirectory();
+        s_fsRoot = dir.empty() ? "../fs/" : dir + "/../fs/";
+    }
+    if (s_fsRoot.back() != '/') s_fsRoot += '/';
+    const bool gl = bmp != nullptr;
+
+    _pxErrorSystemInit();
+    PxErrorSetOutputMode(PX_ERROR_OUTPUT_CALLBACK);
+    PxErrorSetOutputCallback(ToStdout);
+    KalvretSetAssertStop(ExitOnStop);
+    PxTimerInitialize(nullptr);
+    ToolDrives drives;
+    if (!drives.Open(s_fsRoot.substr(0, s_fsRoot.size() - 1))) {
+        fprintf(stderr, "stageplay: the data tree's drives did not open\n");
+        return 1;
+    }
+    ToolScreen screen;
+    HeadlessSystem headless;
+    if (gl ? !screen.Open("stageplay") : !headless.Open()) {
+        if (!gl) fprintf(stderr, "stageplay: the render system did not start\n");
+        return 1;
+    }
+
+    // The banks, as the game's start-up registers them.
+    if (gl) DataMgr_RegistTextureKinds();
+    DataMgr_RegistModelKinds();
+    DataMgr_RegistObject3DHooks();
+    JobMgr_Init();
+    DataMgr_Init();
+    initBankName2BankNo();
+    initBankName2BankObjGroup();
+
+    // The level runtime and the stage's natives.
+    BriFileIO io = *BriHostFileIO();
+    io.open = TreeOpen;
+    BriFileLoader::SetFileIO(&io);
+    KalvretPlayerInit(nullptr);
+    morven::KalvretStageRegisterNatives();
+    Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
+    Res::g_GlobalBriVMVarMgr.ClearVariable();
+    BriFileLoader::AllockFileBuffer();
+    Kalvret::NativeData::KalvretActionMeshSetTriggerOut(&kCountTriggers);
+
+    auto meshes = std::make_unique<CMeshManager>();
+    meshes->Create();
+    g_pMeshMan = meshes.get();
+    KalvretAttachMeshManager(true);
+
+    DvEnv* env = nullptr;
+    DvScreen* view = nullptr;
+    if (gl) {
+        CamMgrInit();
+        view = CamMgr_GetScreenPtr(kGameCamera);
+        view->SetRect(0, 0, ToolScreen::kW, ToolScreen::kH);
+        view->SetCenter(ToolScreen::kW / 2, ToolScreen::kH / 2);
+        env = EnvMgr_SetEnv(ENV_ID_GAME);
+        CamMgr_SetCam(env, kGameCamera);
+        EnvMgr_InitGameScreenMag();
+        DvSystemSetBackColor(kClear);
+    }
+
+    auto stage = std::make_unique<morven::KalvretStage>();
+    stage->init(startUp, PxUint32(seed));
+    int code = 1;
+    long f = 0;
+    for (; f < frames; ++f) {
+        StepServers(gl);
+        DvSystemBeginFrame();
+        stage->update();
+        const bool busy = Busy(*stage);
+        if (gl) {
+            DrawFrame(*stage, env);
+            if (f == shot && !Shoot(screen, bmp)) code = 2;
+        }
+        DvSystemEndFrame();
+        if (gl) ShaderMgrExec();
+        if (code == 2) break;
+        if (!busy) {
+            code = 0;
+            break;
+        }
+        PrintFrame(f, *stage);
+    }
+    if (code == 1) printf("stageplay: still running after %ld frames\n", frames);
+    if (code == 0 && gl && f <= shot) {
+        printf("stageplay: the run ended before frame %ld; no picture\n", shot);
+        code = 1;
+    }
+    fflush(stdout);
+    PxErrorSetOutputMode(0);   // the run's output ends with its last frame
+
+    stage->cleanUp();
+    stage.reset();
+    KalvretAttachMeshManager(false);
+    g_pMeshMan = nullptr;
+    meshes.reset();
+    if (gl) {
+        env->SetCamera(nullptr);
+        env->SetScreen(nullptr);
+        CamMgrExit();
+    }
+    Kalvret::NativeData::KalvretActionMeshSetTriggerOut(nullptr);
+    BriFileLoader::FreeFileBuffer();
+    JobMgr_ReqFreeAllDataBank();
+    JobMgr_Finish();
+    DataMgr_Finish();
+    return code;
+}
