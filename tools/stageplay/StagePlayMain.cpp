@@ -59,6 +59,7 @@ constexpr int kGameCamera = 5;
 const DvColorReal kClear = {0.55f, 0.7f, 0.9f, 1.0f};   // sky blue
 
 std::string s_fsRoot;   // with a final '/'
+std::string s_bmp;
 PxUint32 s_sounds = 0, s_effects = 0;
 
 PxSint32 ToStdout(const char* text)
@@ -132,10 +133,10 @@ bool Busy(morven::KalvretStage& stage)
     return false;
 }
 
-void PrintFrame(long frame, morven::KalvretStage& stage)
+void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
 {
     const Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
-    printf("frame %ld phase %d route %u frame %u banks loading %zu loaded %zu objects %u of %zu meshes %u sounds %u "
+    printf("frame %lu phase %d route %u frame %u banks loading %zu loaded %zu objects %u of %zu meshes %u sounds %u "
            "effects %u\n",
            frame, stage.getUpdatePhase(), stage.getNowRoute(), stage.getRouteFrame(), stage.loadingBanks().size(),
            stage.loadedBanks().size(), mgr ? mgr->GetAwakeObjectNum() : 0u,
@@ -191,32 +192,63 @@ bool Shoot(const ToolScreen& screen, const char* path)
     return true;
 }
 
-int Usage()
+constexpr const char kUsage[] =
+    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]\n"
+    "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
+    "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
+    "at most N frames (1200), printing what each frame did. --gl draws every\n"
+    "frame on an X window and writes frame F (300) as a BMP.\n";
+
+int Refuse(const std::string& why)
 {
-    fprintf(stderr, "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]\n");
+    fprintf(stderr, "stageplay: %s\n%s", why.c_str(), kUsage);
     return 2;
+}
+
+// A whole non-negative decimal number.
+bool Number(const char* text, unsigned long* out)
+{
+    if (!text || *text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    *out = strtoul(text, &end, 10);
+    return *end == '\0';
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    long frames = 1200, shot = 300;
-    unsigned long seed = 91444800;
+    unsigned long frames = 1200, shot = 300, seed = 91444800;
     const char* bmp = nullptr;
-    std::string startUp = "play/startup.bribin";
+    std::string startUp;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        const bool value = i + 1 < argc;
-        if (a == "--frames" && value) frames = strtol(argv[++i], nullptr, 10);
-        else if (a == "--fs" && value) s_fsRoot = argv[++i];
-        else if (a == "--seed" && value) seed = strtoul(argv[++i], nullptr, 10);
-        else if (a == "--gl" && value) bmp = argv[++i];
-        else if (a == "--shot" && value) shot = strtol(argv[++i], nullptr, 10);
-        else if (a[0] != '-' && i == argc - 1) startUp = a;
-        else return Usage();
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--help" || a == "-h") {
+            fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--frames" || a == "--seed" || a == "--shot") {
+            unsigned long* to = a == "--frames" ? &frames : a == "--seed" ? &seed : &shot;
+            if (!Number(next, to)) return Refuse("a number must follow " + a);
+            ++i;
+        } else if (a == "--fs" || a == "--gl") {
+            if (!next) return Refuse(a + " needs a " + (a == "--fs" ? "directory" : "file name"));
+            (a == "--fs" ? s_fsRoot : s_bmp) = next;
+            ++i;
+        } else if (a[0] == '-') {
+            return Refuse("unknown option " + a);
+        } else if (!startUp.empty()) {
+            return Refuse("one start-up script only");
+        } else {
+            startUp = a;
+        }
     }
-    if (frames < 0 || shot < 0 || startUp.find("..") != std::string::npos || startUp[0] == '/') return Usage();
+    if (startUp.empty()) startUp = "play/startup.bribin";
+    // The script loader refuses names leaving the tree; say so here.
+    if (startUp[0] == '/' || startUp.find("..") != std::string::npos)
+        return Refuse("the start-up script must be a name under DIR/kalvret/");
+    if (!s_bmp.empty()) bmp = s_bmp.c_str();
     if (s_fsRoot.empty()) {
         const std::string dir = PxProgramDirectory();
         s_fsRoot = dir.empty() ? "../fs/" : dir + "/../fs/";
@@ -282,28 +314,28 @@ int main(int argc, char** argv)
     auto stage = std::make_unique<morven::KalvretStage>();
     stage->init(startUp, PxUint32(seed));
     int code = 1;
-    long f = 0;
-    for (; f < frames; ++f) {
+    bool pictured = false, pictureFailed = false;
+    for (unsigned long f = 0; f < frames; ++f) {
         StepServers(gl);
         DvSystemBeginFrame();
         stage->update();
         const bool busy = Busy(*stage);
         if (gl) {
             DrawFrame(*stage, env);
-            if (f == shot && !Shoot(screen, bmp)) code = 2;
+            if (f == shot) (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
         }
         DvSystemEndFrame();
         if (gl) ShaderMgrExec();
-        if (code == 2) break;
+        if (pictureFailed) break;
         if (!busy) {
             code = 0;
             break;
         }
         PrintFrame(f, *stage);
     }
-    if (code == 1) printf("stageplay: still running after %ld frames\n", frames);
-    if (code == 0 && gl && f <= shot) {
-        printf("stageplay: the run ended before frame %ld; no picture\n", shot);
+    if (code != 0 && !pictureFailed) printf("stageplay: still running after %lu frames\n", frames);
+    if (gl && !pictured) {
+        if (!pictureFailed) printf("stageplay: the run ended before frame %lu; no picture\n", shot);
         code = 1;
     }
     fflush(stdout);

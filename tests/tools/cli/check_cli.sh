@@ -50,5 +50,12 @@ adtwrite|a.txt b.txt -o x|2|one source only
 awdwrite|--help|0|usage: awdwrite SOURCE -o OUT.awd
 awdwrite|a.txt|2|usage: awdwrite
 awdwrite|--bogus a.txt -o x|2|unknown option --bogus
+stageplay|--help|0|usage: stageplay
+stageplay|--bogus|2|unknown option --bogus
+stageplay|--frames ten|2|a number must follow --frames
+stageplay|--shot -1|2|a number must follow --shot
+stageplay|--gl|2|--gl needs a file name
+stageplay|a.bribin b.bribin|2|one start-up script only
+stageplay|../x.bribin|2|the start-up script must be a name under DIR/kalvret/
 CASES
 exit $fail
