@@ -1,6 +1,7 @@
 // KVEnemyObject: construction, the attack tokens and the damage-choice helpers.
 #include "KVEnemyObject.h"
 
+#include "KVEnemy_Gun.h"
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
 #include "PxError.h"
@@ -95,6 +96,28 @@ int GetDefautDamageMotion(int CurrentAction, int* ActionList, int MaxAction, int
     const PxUint32 j = Res::g_RandGen.rand() % PxUint32(FinalAction - 1);
     if (ActionList[j] != CurrentAction) return ActionList[j];
     return ActionList[j + 1];
+}
+
+int GetGrenadeDamageDir(BaseObject* pObj, const ZtVectorQNGL& vPos)
+{
+    MUMATRIX m;
+    GetBoneMatrix(pObj, &m, MUVECTOR(0.0f, 0.0f, 0.0f), 1);
+    MUVECTOR front(m.m[8], 0.0f, m.m[10]);   // the node's Z row on the ground
+    if (MUVECTORLength(front) > 0.01f) {
+        MUVECTORNormalize(&front, front);
+    } else {
+        front = MUVECTOR(0.0f, 0.0f, 1.0f);
+    }
+    // Blast positions come in the engine's handedness: z turns over.
+    MUVECTOR blast(vPos.x - m.m[12], 0.0f, -vPos.z - m.m[14]);
+    MUVECTORNormalize(&blast, blast);
+    const float d = MUVECTORDot(front, blast);
+    const float side = front.z * blast.x - front.x * blast.z;   // y of front x blast
+    if (d > 0.9238f) return int(Res::g_RandGen.rand() & 3u);
+    if (d > 0.3826f) return side > 0.0f ? 4 : 10;
+    if (d > -0.3826f) return side > 0.0f ? 5 : 9;
+    if (d > -0.9238f) return side > 0.0f ? 6 : 8;
+    return 7;
 }
 
 }  // namespace Kalvret::NativeData

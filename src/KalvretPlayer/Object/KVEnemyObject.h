@@ -67,5 +67,9 @@ int GetDamagePartsKind(int DamageBone);
 // A damage action from ActionList (MaxAction entries, the first FinalAction
 // ordinary, the rest final), avoiding CurrentAction; draws g_RandGen.
 int GetDefautDamageMotion(int CurrentAction, int* ActionList, int MaxAction, int FinalAction, bool IsFinalBlowBack);
+// The direction class 0..10 of a blast at world position vPos against the
+// facing of pObj's node 1: 0..3 ahead (a g_RandGen draw), 4..6 on the left
+// side from front to back, 7 behind, 8..10 on the right from back to front.
+int GetGrenadeDamageDir(BaseObject* pObj, const ZtVectorQNGL& vPos);
 
 }  // namespace Kalvret::NativeData

@@ -5,6 +5,7 @@
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
 #include "KVEnemyObject.h"
+#include "KVEnemy_Gun.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "Mesh.h"
@@ -18,6 +19,7 @@
 #include "PxCaptureOutput.h"
 #include "PxError.h"
 #include "SMStateBlain.h"
+#include "ZtMath.h"
 
 #include <gtest/gtest.h>
 
@@ -361,4 +363,94 @@ TEST_F(ObjectCoreGeneric, ObjectNativesAnswerTheFailureValueForAMissingObject)
         EXPECT_EQ(v.IsFloat(), c.isFloat);
         EXPECT_EQ(v.GetFloatVal(), 0.0f);
     }
+}
+
+// ---- node matrices and blast directions -----------------------------------------
+
+namespace {
+
+// The strip's mesh placed by hand: world W (column-major elements), node 1
+// at its bind pose (0, 1, 0) above node 0.
+CMesh* PlaceMesh(BaseNoAutoObject* obj, const float (&world)[16])
+{
+    CMesh* mesh = obj->GetActionMesh()->GetCMesh();
+    std::copy(std::begin(world), std::end(world), mesh->GetWorldMatrix()->m);
+    return mesh;
+}
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+// A quarter turn about Y (x to -z) at (5, 0, 7).
+constexpr float kTurned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, 0, 7, 1};
+
+void ExpectMatrix(const MUMATRIX& m, const std::array<float, 16>& want)
+{
+    for (int e = 0; e < 16; ++e) EXPECT_NEAR(m.m[e], want[size_t(e)], 1e-5f) << "element " << e;
+}
+
+}  // namespace
+
+TEST_F(ObjectCoreGeneric, BoneMatrixMirrorsZAndTurnsHalfAboutY)
+{
+    BaseNoAutoObject* obj = Make(1, 100);
+    CMesh* mesh = PlaceMesh(obj, kIdentity);
+    MUMATRIX m;
+    // Identity world and node, an offset: the half turn with the offset.
+    GetBoneMatrix(obj, &m, MUVECTOR(1, 2, 3), 0);
+    ExpectMatrix(m, {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, 3, 1});
+    // A node that is a pure translation: its z turns over.
+    PxMatrix t;
+    ZtUnitMatrix(&t);
+    t.m[12] = 2, t.m[13] = 3, t.m[14] = 4;
+    mesh->SetNodeMatrix(&t, 1, 0);
+    GetBoneMatrix(obj, &m, MUVECTOR(0, 0, 0), 1);
+    ExpectMatrix(m, {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 2, 3, -4, 1});
+    // A turned, moved mesh: (S W S) (S A S) (R p + offset), worked by hand.
+    t.m[12] = 0, t.m[13] = 1, t.m[14] = 0;
+    mesh->SetNodeMatrix(&t, 1, 0);
+    PlaceMesh(obj, kTurned);
+    GetBoneMatrix(obj, &m, MUVECTOR(0, 0, 1), 1);
+    ExpectMatrix(m, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 4, 1, -7, 1});
+}
+
+using ObjectCoreGenericDeathTest = ObjectCoreGeneric;
+
+TEST_F(ObjectCoreGenericDeathTest, BoneMatrixOfANodeTheModelLacksStops)
+{
+    BaseNoAutoObject* obj = Make(1, 100);
+    MUMATRIX m;
+    // The strip has two nodes; reading a third would run past its matrix shot.
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); GetBoneMatrix(obj, &m, MUVECTOR(0, 0, 0), 2); },
+                 "GetBoneMatrix : Bone = 2");
+}
+
+TEST_F(ObjectCoreGeneric, BlastDirectionClassesAroundTheNodesFacing)
+{
+    BaseNoAutoObject* obj = Make(1, 100);
+    PlaceMesh(obj, kIdentity);   // node 1 at (0, 1, 0) faces -z of the object frame
+    // Blast positions in the engine's handedness; only the front draws.
+    struct Case { float x, z; int dir; };
+    const Case cases[] = {
+        {-5, 5, 4},  {-5, 0, 5}, {-5, -5, 6}, {0, -5, 7}, {5, -5, 8}, {5, 0, 9}, {5, 5, 10},
+        {-2.4f, 5, 4},   // 25.6 degrees off the front: the front diagonal
+        {-1.9f, 5, -1},  // 20.8 degrees: still the front
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "blast at " << c.x << ", " << c.z);
+        KalvretRand ref;
+        Res::g_RandGen.SetSeed(321);
+        ref.SetSeed(321);
+        const int dir = GetGrenadeDamageDir(obj, ZtVectorQNGL(c.x, 0, c.z, 1));
+        if (c.dir < 0) {
+            EXPECT_EQ(dir, int(ref.rand() & 3u));
+        } else {
+            EXPECT_EQ(dir, c.dir);
+        }
+        EXPECT_EQ(Res::g_RandGen.rand(), ref.rand());   // one draw for the front, none otherwise
+    }
+    // The turned mesh faces +x of the object frame from (5, -7): ahead is
+    // engine (8, 7), behind engine (2, 7).
+    PlaceMesh(obj, kTurned);
+    Res::g_RandGen.SetSeed(9);
+    EXPECT_LE(GetGrenadeDamageDir(obj, ZtVectorQNGL(8, 0, 7, 1)), 3);
+    EXPECT_EQ(GetGrenadeDamageDir(obj, ZtVectorQNGL(2, 0, 7, 1)), 7);
 }
