@@ -8,6 +8,7 @@
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
 #include "PxError.h"
+#include "ToolLevelRuntime.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -25,18 +26,6 @@ void* RunOpen(const char* path)
 {
     if (s_scriptPath != path) return nullptr;
     return BriHostFileIO()->open(s_hostPath.c_str());
-}
-
-PxSint32 ToStdout(const char* text)
-{
-    fputs(text, stdout);
-    return 1;
-}
-
-void ExitOnStop()
-{
-    fflush(stdout);
-    _Exit(3);
 }
 
 constexpr const char kUsage[] =
@@ -95,10 +84,7 @@ int main(int argc, char** argv)
         }
     }
     if (!file) return Usage(nullptr, nullptr);
-    _pxErrorSystemInit();
-    PxErrorSetOutputMode(PX_ERROR_OUTPUT_CALLBACK);
-    PxErrorSetOutputCallback(ToStdout);
-    KalvretSetAssertStop(ExitOnStop);
+    ToolMessagesToStdout();
 
     s_hostPath = file;
     const char* slash = strrchr(file, '/');

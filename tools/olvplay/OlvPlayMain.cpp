@@ -10,7 +10,6 @@
 // STAGE is a name on the system drive, e.g. kalvret/sample_1_0_1.olvbin; DIR
 // defaults to ../fs beside the program.
 #include "BriFileLoader.h"
-#include "harw/PxProgramDir.h"
 #include "KalvretAssert.h"
 #include "KalvretData.h"
 #include "KalvretNativeData.h"
@@ -20,6 +19,7 @@
 #include "PxError.h"
 #include "PxFileServer.h"
 #include "RoutePlayer.h"
+#include "ToolLevelRuntime.h"
 
 #include <climits>
 #include <cstdio>
@@ -34,33 +34,6 @@ namespace Res = Kalvret::NativeData::Resource;
 namespace {
 
 std::string s_fsRoot;   // with a final '/'
-
-PxSint32 ToStdout(const char* text)
-{
-    fputs(text, stdout);
-    return 1;
-}
-
-void ExitOnStop()
-{
-    fflush(stdout);
-    _Exit(3);
-}
-
-// The script loader asks for "../fs/kalvret/NAME": served from the tree given.
-void* TreeOpen(const char* path)
-{
-    static const std::string kPrefix = "../fs/";
-    std::string p = path;
-    if (p.compare(0, kPrefix.size(), kPrefix) == 0) p = s_fsRoot + p.substr(kPrefix.size());
-    return BriHostFileIO()->open(p.c_str());
-}
-
-std::string ProgramFsRoot()
-{
-    const std::string dir = PxProgramDirectory();
-    return dir.empty() ? "../fs/" : dir + "/../fs/";
-}
 
 struct Mover {
     PxSint32 id;
@@ -97,19 +70,14 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: olvplay [--frames N] [--fs DIR] [--route N] [--speed S] STAGE\n");
         return 2;
     }
-    if (s_fsRoot.empty()) s_fsRoot = ProgramFsRoot();
+    if (s_fsRoot.empty()) s_fsRoot = ToolProgramFsRoot();
     if (s_fsRoot.back() != '/') s_fsRoot += '/';
 
-    _pxErrorSystemInit();
-    PxErrorSetOutputMode(PX_ERROR_OUTPUT_CALLBACK);
-    PxErrorSetOutputCallback(ToStdout);
-    KalvretSetAssertStop(ExitOnStop);
+    ToolMessagesToStdout();
     PxFileServerInitLibrary();
     PxFileServerInit();
     PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, s_fsRoot.c_str(), PXFS_TYPE_STDIO);
-    BriFileIO io = *BriHostFileIO();
-    io.open = TreeOpen;
-    BriFileLoader::SetFileIO(&io);
+    ToolServeScriptsFrom(s_fsRoot);
     KalvretRegisterRouteNatives();
     Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
     Res::g_GlobalBriVMVarMgr.ClearVariable();

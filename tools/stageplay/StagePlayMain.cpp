@@ -39,8 +39,8 @@
 #include "PxError.h"
 #include "PxTimer.h"
 #include "RoutePlayer.h"
+#include "ToolLevelRuntime.h"
 #include "ToolScreen.h"
-#include "harw/PxProgramDir.h"
 #include "mode/KalvretStage.h"
 
 #include <cstdio>
@@ -61,27 +61,6 @@ const DvColorReal kClear = {0.55f, 0.7f, 0.9f, 1.0f};   // sky blue
 std::string s_fsRoot;   // with a final '/'
 std::string s_bmp;
 PxUint32 s_sounds = 0, s_effects = 0;
-
-PxSint32 ToStdout(const char* text)
-{
-    fputs(text, stdout);
-    return 1;
-}
-
-void ExitOnStop()
-{
-    fflush(stdout);
-    _Exit(3);
-}
-
-// Scripts are asked for as "../fs/kalvret/NAME": served from the tree given.
-void* TreeOpen(const char* path)
-{
-    static const std::string kPrefix = "../fs/";
-    std::string p = path;
-    if (p.compare(0, kPrefix.size(), kPrefix) == 0) p = s_fsRoot + p.substr(kPrefix.size());
-    return BriHostFileIO()->open(p.c_str());
-}
 
 const Kalvret::NativeData::ActionMeshTriggerOut kCountTriggers = {
     [](const char*, const PxMatrix*, const PxMatrix*) { ++s_effects; },
@@ -249,17 +228,11 @@ int main(int argc, char** argv)
     if (startUp[0] == '/' || startUp.find("..") != std::string::npos)
         return Refuse("the start-up script must be a name under DIR/kalvret/");
     if (!s_bmp.empty()) bmp = s_bmp.c_str();
-    if (s_fsRoot.empty()) {
-        const std::string dir = PxProgramDirectory();
-        s_fsRoot = dir.empty() ? "../fs/" : dir + "/../fs/";
-    }
+    if (s_fsRoot.empty()) s_fsRoot = ToolProgramFsRoot();
     if (s_fsRoot.back() != '/') s_fsRoot += '/';
     const bool gl = bmp != nullptr;
 
-    _pxErrorSystemInit();
-    PxErrorSetOutputMode(PX_ERROR_OUTPUT_CALLBACK);
-    PxErrorSetOutputCallback(ToStdout);
-    KalvretSetAssertStop(ExitOnStop);
+    ToolMessagesToStdout();
     PxTimerInitialize(nullptr);
     ToolDrives drives;
     if (!drives.Open(s_fsRoot.substr(0, s_fsRoot.size() - 1))) {
@@ -283,9 +256,7 @@ int main(int argc, char** argv)
     initBankName2BankObjGroup();
 
     // The level runtime and the stage's natives.
-    BriFileIO io = *BriHostFileIO();
-    io.open = TreeOpen;
-    BriFileLoader::SetFileIO(&io);
+    ToolServeScriptsFrom(s_fsRoot);
     KalvretPlayerInit(nullptr);
     morven::KalvretStageRegisterNatives();
     Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
