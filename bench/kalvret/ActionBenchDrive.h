@@ -1,14 +1,20 @@
 // What the action-mesh benchmarks stand on: the generated strip bank, an
 // action table on a temporary system drive (named kActionTableName), the
-// shared table cache, meshes drawn nowhere and triggers counted.
+// shared table cache, meshes drawn nowhere and triggers counted; the field
+// the object benchmarks lay their objects on, and the plain per-object step
+// their references time.
 #pragma once
 #include "AdtWriter.h"
 #include "KalvretNativeData.h"
+#include "MUMath.h"
+#include "Mesh.h"
 #include "MeshBank.h"
 #include "Object/ActionData.h"
 #include "Object/KalvretActionMesh.h"
 #include "PxFileServer.h"
 
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -59,6 +65,8 @@ public:
     ActionBenchDrive(const ActionBenchDrive&) = delete;
     ActionBenchDrive& operator=(const ActionBenchDrive&) = delete;
     bool Ok() const { return ok_; }
+    // The drive's directory: "SYS+" names it, so other files written here load too.
+    const std::filesystem::path& Dir() const { return dir_; }
 
 private:
     static inline const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
@@ -66,6 +74,87 @@ private:
     std::filesystem::path dir_;
     ActionDataMng mng_;
     bool ok_ = false;
+};
+
+// Triggers fired by the action meshes since the counter was last cleared.
+inline PxUint32 g_triggers = 0;
+inline const ActionMeshTriggerOut kTriggerCounter = {
+    [](const char*, const PxMatrix*, const PxMatrix*) { ++g_triggers; },
+    [](PxSint32) { ++g_triggers; },
+};
+
+// The strip bank and two looping actions with triggers every few frames:
+// 0 for the objects whose machines play it, 1 for the generic objects,
+// which play action 1 along their paths.
+class WalkDrive : public ActionBenchDrive {
+public:
+    WalkDrive() : ActionBenchDrive(Table(), &kTriggerCounter) {}
+
+private:
+    static AdtTable Table()
+    {
+        AdtTable t;
+        t.actions.push_back({"walk", 0, true, {TriggersEveryFewFrames()}});
+        t.actions.push_back({"walk_path", 0, true, {TriggersEveryFewFrames()}});
+        return t;
+    }
+};
+
+// The field: object i starts on a 25-wide grid of 10-unit steps and runs
+// straight to FieldStart(i) + kPathDir * kPathLength, with a label at each
+// end (a path player stops at its last label).
+inline MUVECTOR FieldStart(int i) { return MUVECTOR(float(i % 25) * 10.0f, 0.0f, float(i / 25) * 10.0f); }
+inline const MUVECTOR kPathDir(0.3f, 0.0f, 1.0f);
+constexpr float kPathLength = 1000.0f;
+// The end label: arc length and curve position (curve 0, near its end).
+inline float FieldPathDist() { return kPathLength * std::sqrt(kPathDir.x * kPathDir.x + kPathDir.z * kPathDir.z); }
+constexpr float kEndLabelPos = 0.999f;
+
+// The references' plain objects: per object one step along its line, its
+// world matrix (rotation fixed along the line) copied to its mesh and the
+// mesh's looping motion advanced; no machines, no easing, no table.
+class PlainField {
+public:
+    explicit PlainField(int count)
+    {
+        const float len = std::sqrt(kPathDir.x * kPathDir.x + kPathDir.z * kPathDir.z);
+        dir_ = MUVECTOR(kPathDir.x / len, 0.0f, kPathDir.z / len);
+        for (int i = 0; i < count; ++i) {
+            CMesh* mesh = new CMesh(meshtest::kBank, meshtest::kModelObject, -1, -1);
+            mesh->SetBankAnimationEntryPoint(meshtest::kBank, meshtest::kMotionEntry);
+            mesh->SetAnimSet(0, 0.0f, MESH_ANIMESTATUS_LOOP, 0.0f);
+            objs_.push_back({FieldStart(i), 0.0f, {}, mesh});
+        }
+    }
+    ~PlainField()
+    {
+        for (Plain& o : objs_) delete o.mesh;
+    }
+    PlainField(const PlainField&) = delete;
+    PlainField& operator=(const PlainField&) = delete;
+
+    void Step(float speed)
+    {
+        const MUVECTOR& d = dir_;
+        for (Plain& o : objs_) {
+            o.dist += speed;
+            const MUVECTOR p = o.pos + d * o.dist;
+            MUMATRIX& m = o.world;
+            m(0, 0) = -d.z; m(0, 1) = 0; m(0, 2) = d.x; m(0, 3) = 0;
+            m(1, 0) = 0;    m(1, 1) = 1; m(1, 2) = 0;   m(1, 3) = 0;
+            m(2, 0) = d.x;  m(2, 1) = 0; m(2, 2) = -d.z; m(2, 3) = 0;
+            m(3, 0) = p.x;  m(3, 1) = p.y; m(3, 2) = -p.z; m(3, 3) = 1;
+            std::memcpy(o.mesh->GetWorldMatrix()->m, m.m, sizeof(m.m));
+            o.mesh->AdvanceTime(1.0f);
+        }
+    }
+    // The last object's world x: depends on every step taken.
+    float LastX() const { return objs_.back().world.m[12]; }
+
+private:
+    struct Plain { MUVECTOR pos; float dist; MUMATRIX world; CMesh* mesh; };
+    std::vector<Plain> objs_;
+    MUVECTOR dir_;   // kPathDir normalised
 };
 
 }  // namespace actionbench

@@ -2,9 +2,9 @@
 // and update passes, each object under control following its move path
 // (path player, brain and action machines, script tasks, locaters) and
 // stepping its action mesh with its action table (motion, loop restart,
-// triggers). Beside it a plain reference: a point along a line, the world
-// matrix written directly and the mesh advanced, per object. Times are per
-// frame of all 500.
+// triggers). Beside it the plain reference (PlainField): a point along a
+// line, the world matrix written directly and the mesh advanced, per object.
+// Times are per frame of all 500.
 #include "ActionBenchDrive.h"
 #include "BaseNoAutoObject.h"
 #include "BaseObject.h"
@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
 
 using namespace Kalvret::NativeData;
 using namespace actionbench;
@@ -24,12 +22,6 @@ using namespace actionbench;
 namespace {
 
 constexpr int kObjects = 500;
-
-PxUint32 g_triggers = 0;
-const ActionMeshTriggerOut kCounter = {
-    [](const char*, const PxMatrix*, const PxMatrix*) { ++g_triggers; },
-    [](PxSint32) { ++g_triggers; },
-};
 
 // A concrete kind's shape: its mesh made with it, the table's triggers stepped in its update.
 class PathObject : public BaseObject {
@@ -50,37 +42,24 @@ public:
     }
 };
 
-// The strip bank and a looping action with triggers every few frames.
-class Drive : public ActionBenchDrive {
-public:
-    Drive() : ActionBenchDrive(Table(), &kCounter) {}
-
-private:
-    static AdtTable Table()
-    {
-        AdtTable t;
-        t.actions.push_back({"walk", 0, true, {TriggersEveryFewFrames()}});
-        return t;
-    }
-};
-
-// Objects spread over a field, each on a straight 1000-unit path of its own.
+// Objects spread over the field, each on a straight path of its own.
 void BuildStage(ObjectListData_BinFile& list, int count = kObjects)
 {
     for (int i = 0; i < count; ++i) {
         ObjectData_BinFile& rec = list.AddObject();
         rec.Set(i + 1, 0);
         ObjectMovePath_BinFile& path = rec.AddMovePath();
-        const MUVECTOR a(float(i % 25) * 10.0f, 0.0f, float(i / 25) * 10.0f);
-        const MUVECTOR d(0.3f, 0.0f, 1.0f);
-        path.AddBezierCurve(BezierCurve(a, a + d * 333.0f, a + d * 666.0f, a + d * 1000.0f));
+        const MUVECTOR a = FieldStart(i);
+        const MUVECTOR& d = kPathDir;
+        path.AddBezierCurve(BezierCurve(a, a + d * (kPathLength / 3), a + d * (kPathLength * 2 / 3), a + d * kPathLength));
         path.AddLabel(0.0f, 0.0f);
+        path.AddLabel(FieldPathDist() * kEndLabelPos, kEndLabelPos);
     }
 }
 
 void ObjectFrame(benchmark::State& state)
 {
-    Drive drive;
+    WalkDrive drive;
     if (!drive.Ok()) {
         state.SkipWithError("bank or drive not set up");
         return;
@@ -109,41 +88,19 @@ void ObjectFrame(benchmark::State& state)
 }
 BENCHMARK(ObjectFrame)->Unit(benchmark::kMicrosecond);
 
-// Reference: per object one step along its line, its world matrix (rotation
-// fixed along the line) copied to its mesh and the mesh's looping motion
-// advanced; no machines, no easing, no table.
+// Reference: the plain per-object step (PlainField) for the same objects.
 void ObjectFrameReference(benchmark::State& state)
 {
-    const int kObjects = int(state.range(0));
-    Drive drive;
+    WalkDrive drive;
     if (!drive.Ok()) {
         state.SkipWithError("bank or drive not set up");
         return;
     }
-    struct Plain { MUVECTOR pos; float dist; MUMATRIX world; CMesh* mesh; };
-    std::vector<Plain> objs(kObjects);
-    for (int i = 0; i < kObjects; ++i) {
-        CMesh* mesh = new CMesh(meshtest::kBank, meshtest::kModelObject, -1, -1);
-        mesh->SetBankAnimationEntryPoint(meshtest::kBank, meshtest::kMotionEntry);
-        mesh->SetAnimSet(0, 0.0f, MESH_ANIMESTATUS_LOOP, 0.0f);
-        objs[i] = {MUVECTOR(float(i % 25) * 10.0f, 0.0f, float(i / 25) * 10.0f), 0.0f, {}, mesh};
-    }
-    const MUVECTOR d(0.3f / 1.044f, 0.0f, 1.0f / 1.044f);
+    PlainField field(int(state.range(0)));
     for (auto _ : state) {
-        for (Plain& o : objs) {
-            o.dist += 0.01f;
-            const MUVECTOR p = o.pos + d * o.dist;
-            MUMATRIX& m = o.world;
-            m(0, 0) = -d.z; m(0, 1) = 0; m(0, 2) = d.x; m(0, 3) = 0;
-            m(1, 0) = 0;    m(1, 1) = 1; m(1, 2) = 0;   m(1, 3) = 0;
-            m(2, 0) = d.x;  m(2, 1) = 0; m(2, 2) = -d.z; m(2, 3) = 0;
-            m(3, 0) = p.x;  m(3, 1) = p.y; m(3, 2) = -p.z; m(3, 3) = 1;
-            std::memcpy(o.mesh->GetWorldMatrix()->m, m.m, sizeof(m.m));
-            o.mesh->AdvanceTime(1.0f);
-        }
-        benchmark::DoNotOptimize(objs[kObjects - 1].world.m[12]);
+        field.Step(0.01f);
+        benchmark::DoNotOptimize(field.LastX());
     }
-    for (Plain& o : objs) delete o.mesh;
 }
 BENCHMARK(ObjectFrameReference)->Arg(kObjects)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -152,7 +109,7 @@ BENCHMARK(ObjectFrameReference)->Arg(kObjects)->Arg(200)->Unit(benchmark::kMicro
 // tables stepped, the hit and break tests skipped for want of collision.
 void GenericObjectFrame(benchmark::State& state)
 {
-    Drive drive;
+    WalkDrive drive;
     if (!drive.Ok()) {
         state.SkipWithError("bank or drive not set up");
         return;
