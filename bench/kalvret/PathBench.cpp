@@ -1,6 +1,6 @@
 // Path evaluation as the level runs it each frame: objects following their
 // move paths by arc length (GetTFromDist with the move paths' 1e-10
-// tolerance runs all its rounds), the camera's control point, and floor
+// tolerance, until its end no longer moves), the camera's control point, and floor
 // heights. Each beside a plain reference: a precomputed arc-length table
 // with a binary search, and a floor query that tests every triangle.
 #include "BriVMTaskManager.h"

@@ -4,6 +4,7 @@
 #include "PxError.h"
 
 #include <cmath>
+#include <cstring>
 
 MUVECTOR BezierCurve::GetPos(float t) const
 {
@@ -65,6 +66,22 @@ float BezierCurve::Length(float t0, float t1, KnownPoint* known) const
     return len + MUVECTORLength(last - prev);
 }
 
+float BezierCurve::KeptPiece(int k, float start, float end, KnownPoint* known) const
+{
+    if (!kept_ || std::memcmp(kept_->pt, Pt_, sizeof Pt_) != 0) {
+        if (!kept_) kept_ = std::make_unique<KeptPieces>();
+        std::memcpy(kept_->pt, Pt_, sizeof Pt_);
+        kept_->measured = 0;
+    }
+    const std::uint64_t bit = std::uint64_t(1) << k;
+    if (!(kept_->measured & bit)) {
+        known->next = end;
+        kept_->len[k] = Length(start, end, known);
+        kept_->measured |= bit;
+    }
+    return kept_->len[k];
+}
+
 float BezierCurve::GetTFromDist(float Dist, float Eps) const
 {
     PX_ASSERT(Dist <= GetLength(0,1));
@@ -74,19 +91,35 @@ float BezierCurve::GetTFromDist(float Dist, float Eps) const
     float step = 0.25f;
     bool back = false;
     int rounds = 256;
+    int piece_no = 0;   // the kept piece this round measures; -1 past them
     KnownPoint known = {-1.0f, 0.0f, MUVECTOR(0, 0, 0)};
     for (;;) {
-        known.next = end;
-        const float piece = Length(start, end, &known);
+        // A piece's length depends on its ends alone (a known point is only
+        // a point not evaluated twice), so a kept length is the measured one.
+        float piece;
+        if (piece_no >= 0) {
+            piece = KeptPiece(piece_no, start, end, &known);
+        } else {
+            known.next = end;
+            piece = Length(start, end, &known);
+        }
+        // The last step left the end where it was and nothing was measured:
+        // the sum and so the direction stay, and every smaller step leaves the
+        // end too. The rounds still to come change nothing.
+        const bool settled = start == end && piece == 0.0f;
         start = end;
         len = back ? len - piece : len + piece;
-        if (std::fabs(len - Dist) <= Eps) return end;
+        if (std::fabs(len - Dist) <= Eps || settled) return end;
         if (Dist > len) {
             end = end + step;
             back = false;
         } else {
             end = end - step;
             back = true;
+        }
+        if (piece_no >= 0) {
+            piece_no = 2 * piece_no + (back ? 2 : 1);
+            if (piece_no >= kKeptPieces) piece_no = -1;
         }
         step = step / 2.0f;
         rounds = rounds - 1;

@@ -3,13 +3,21 @@
 #pragma once
 #include "MUMath.h"
 
+#include <cstdint>
+#include <memory>
+
 class BezierCurve {
 public:
     BezierCurve() = default;   // points unset
     BezierCurve(const MUVECTOR& p0, const MUVECTOR& p1, const MUVECTOR& p2, const MUVECTOR& p3) : Pt_{p0, p1, p2, p3} {}
     virtual ~BezierCurve() = default;
-    BezierCurve(const BezierCurve&) = default;
-    BezierCurve& operator=(const BezierCurve&) = default;
+    // Copies take the points; the measured pieces are measured again.
+    BezierCurve(const BezierCurve& o) : Pt_{o.Pt_[0], o.Pt_[1], o.Pt_[2], o.Pt_[3]} {}
+    BezierCurve& operator=(const BezierCurve& o)
+    {
+        for (int i = 0; i < 4; ++i) Pt_[i] = o.Pt_[i];
+        return *this;
+    }
 
     MUVECTOR GetPos(float t) const;       // 0 <= t <= 1 (asserted in debug)
     MUVECTOR GetTangent(float t) const;   // d/dt, not normalised
@@ -28,4 +36,17 @@ private:
         MUVECTOR pos;
     };
     float Length(float t0, float t1, KnownPoint* known) const;
+
+    // The first rounds of every distance search measure the same pieces
+    // ([0, 0.5], then [0.5, 0.75] or [0.5, 0.25], ...): their lengths, kept
+    // for the points they were measured on. Piece k's pieces after it are
+    // 2k + 1 (forward) and 2k + 2 (back).
+    static constexpr int kKeptPieces = 63;   // the first six rounds
+    struct KeptPieces {
+        MUVECTOR pt[4];
+        std::uint64_t measured = 0;   // bit k: len[k] holds piece k
+        float len[kKeptPieces];
+    };
+    float KeptPiece(int k, float start, float end, KnownPoint* known) const;
+    mutable std::unique_ptr<KeptPieces> kept_;
 };

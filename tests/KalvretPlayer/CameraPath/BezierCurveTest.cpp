@@ -101,10 +101,20 @@ float SearchAsWritten(const BezierCurve& c, float Dist, float Eps)
 
 TEST(BezierCurve, DistanceSearchIsTheWrittenSearchToTheBit)
 {
-    const BezierCurve c = Bent();
-    const float total = c.GetLength(0, 1);
-    for (int i = 0; i <= 40; ++i) {
-        const float d = total * float(i) / 40.0f;
-        for (float eps : {0.0001f, 1e-10f}) EXPECT_EQ(c.GetTFromDist(d, eps), SearchAsWritten(c, d, eps)) << d << " " << eps;
+    // Every round of the search as written, against the search that stops
+    // once its end no longer moves: the same parameter to the bit.
+    const BezierCurve curves[] = {
+        Bent(),
+        BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 3.3333333f), MUVECTOR(0, 0, 6.6666667f), MUVECTOR(0, 0, 10)),
+        BezierCurve(MUVECTOR(-1000, 3, 20000), MUVECTOR(500, -40, 20030), MUVECTOR(-7, 2, 19990), MUVECTOR(0.001f, 0, 20000.5f)),
+    };
+    for (const BezierCurve& c : curves) {
+        const float total = c.GetLength(0, 1);
+        for (int i = 0; i <= 40; ++i) {
+            const float d = total * float(i) / 40.0f;
+            for (float eps : {0.0001f, 1e-10f, 0.0f})
+                EXPECT_EQ(c.GetTFromDist(d, eps), SearchAsWritten(c, d, eps)) << d << " " << eps;
+        }
+        EXPECT_EQ(c.GetTFromDist(-1.0f, 1e-10f), SearchAsWritten(c, -1.0f, 1e-10f));   // before the start
     }
 }
