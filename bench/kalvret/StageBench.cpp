@@ -105,19 +105,8 @@ OlvStage StageData()
         obj.paths.push_back(OlvPath{{Straight(FieldStart(i), kPathDir, kPathLength)}, {{0.0f, 0.0f}, {FieldPathDist() * kEndLabelPos, kEndLabelPos}}, {}, {}});
         st.objects.push_back(obj);
     }
-    OlvRoute route;
-    route.curves.push_back(Straight(kRouteStart, kRouteDir, kRouteLength));
-    OlvKey k{};
-    k.fovy = 45;
-    k.aspect = 1.5f;
-    k.nearClip = 0.5f;
-    k.farClip = 900;
-    k.q[3] = 1;
-    OlvKey end = k;
-    end.frame = kRouteFrames;
-    end.dist = kRouteLength;
-    end.pos = 1;
-    route.keys = {k, end};
+    OlvRoute route = OlvOneCurveRoute(Straight(kRouteStart, kRouteDir, kRouteLength), kRouteLength, kRouteFrames,
+                                      OlvLensKey(45, 1.5f, 0.5f, 900));
     route.timeScripts.push_back({0, kSpeedFrame, 1});
     st.routes.push_back(route);
     return st;

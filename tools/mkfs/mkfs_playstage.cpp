@@ -108,20 +108,9 @@ OlvStage Stage()
         Walker(5, kVekkoType, 0, 75, 0, 50),
         Walker(9, kSoldierType, 0, 30, 0, 20),   // a kind not built: the factory skips it
     };
-    OlvRoute route;
-    route.curves.push_back(OlvStraightCurve(0, 3, 0, 0, 3, 60));
-    OlvKey key{};
-    key.fovy = 50;
-    key.aspect = 1.3333334f;
-    key.nearClip = 0.5f;
-    key.farClip = 1000;
-    key.q[3] = 1;
-    key.posBias1 = key.posBias2 = key.dirBias1 = key.dirBias2 = 1;
-    route.keys.push_back(key);
-    key.frame = 600;
-    key.dist = 60;
-    key.pos = 1;
-    route.keys.push_back(key);
+    OlvKey lens = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
+    lens.posBias1 = lens.posBias2 = lens.dirBias1 = lens.dirBias2 = 1;
+    OlvRoute route = OlvOneCurveRoute(OlvStraightCurve(0, 3, 0, 0, 3, 60), 60, 600, lens);
     route.timeScripts = {{kWakeFirst, 1, 1}, {kWakeSecond, 120, 2}, {kWakeThird, 240, 3},
                          {kSleepFirst, 420, 4}, {kFinal, 540, 5}};
     st.routes.push_back(route);

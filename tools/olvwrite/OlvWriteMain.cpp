@@ -2,40 +2,23 @@
 // description (format in OlvWriter.h).
 //   olvwrite SOURCE -o OUT.olvbin      (also writes OUT.olvbri)
 #include "OlvWriter.h"
+#include "TextWriterMain.h"
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: olvwrite SOURCE -o OUT.olvbin\n"
+    "Writes a stage file and, beside it, its script-name list (OUT.olvbri) from\n"
+    "a text description (see tools/olvwrite/OlvWriter.h).\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* source = nullptr;
-    const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-            out = argv[++i];
-        } else if (!source && argv[i][0] != '-') {
-            source = argv[i];
-        } else {
-            source = nullptr;
-            break;
-        }
-    }
-    if (!source || !out) {
-        fprintf(stderr, "usage: olvwrite SOURCE -o OUT.olvbin\n");
-        return 2;
-    }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "olvwrite: cannot read %s\n", source);
-        return 1;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const OlvParseResult res = OlvParse(text);
-    if (!res.ok) {
-        fprintf(stderr, "olvwrite: %s: %s\n", source, res.error.c_str());
-        return 1;
-    }
-    return OlvWriteFiles(res.stage, out) ? 0 : 1;
+    return RunSourceWriter(argc, argv, "olvwrite", kUsage, [](const std::string& text, const std::string& out, std::string* error) {
+        const OlvParseResult res = OlvParse(text);
+        if (!res.ok) *error = res.error;
+        if (res.ok && !OlvWriteFiles(res.stage, out)) *error = "cannot write " + out;
+        return error->empty();
+    });
 }

@@ -64,6 +64,29 @@ OlvCurve OlvStraightCurve(float x0, float y0, float z0, float x1, float y1, floa
     return c;
 }
 
+OlvKey OlvLensKey(float fovy, float aspect, float nearClip, float farClip)
+{
+    OlvKey k{};
+    k.fovy = fovy;
+    k.aspect = aspect;
+    k.nearClip = nearClip;
+    k.farClip = farClip;
+    k.q[3] = 1;
+    return k;
+}
+
+OlvRoute OlvOneCurveRoute(const OlvCurve& curve, float length, uint32_t frames, const OlvKey& lens)
+{
+    OlvRoute route;
+    route.curves.push_back(curve);
+    OlvKey end = lens;
+    end.frame = frames;
+    end.dist = length;
+    end.pos = 1;
+    route.keys = {lens, end};
+    return route;
+}
+
 std::vector<uint8_t> OlvWriteStage(const OlvStage& stage)
 {
     Out o;

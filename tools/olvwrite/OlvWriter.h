@@ -83,6 +83,12 @@ struct OlvStage {
 // A curve from P0 to P3 with the inner points on the thirds: a straight line
 // whose parameter runs at constant speed.
 OlvCurve OlvStraightCurve(float x0, float y0, float z0, float x1, float y1, float z1);
+// A camera key at frame 0 and distance 0 looking along the curve's frame's
+// +z (identity rotation), with the lens given and biases 0.
+OlvKey OlvLensKey(float fovy, float aspect, float nearClip, float farClip);
+// A route over one curve of the given length: the lens key at its start and
+// a copy of it at its end, frames later.
+OlvRoute OlvOneCurveRoute(const OlvCurve& curve, float length, uint32_t frames, const OlvKey& lens);
 
 std::vector<uint8_t> OlvWriteStage(const OlvStage& stage);
 // Names longer than 127 bytes cannot be written: false.

@@ -1,48 +1,21 @@
 // rcfwrite: writes a floor collision file from its text form (RcfWriter.h).
 //   rcfwrite SOURCE -o OUT.rcf
 #include "RcfWriter.h"
+#include "TextWriterMain.h"
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: rcfwrite SOURCE -o OUT.rcf\n"
+    "Writes a floor collision file from its text form (see tools/rcfwrite/RcfWriter.h).\n";
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    const char* source = nullptr;
-    const char* out = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "-o") == 0 && i + 1 < argc) {
-            out = argv[++i];
-        } else if (!source && argv[i][0] != '-') {
-            source = argv[i];
-        } else {
-            source = nullptr;
-            break;
-        }
-    }
-    if (!source || !out) {
-        fprintf(stderr, "usage: rcfwrite SOURCE -o OUT.rcf\n");
-        return 2;
-    }
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "rcfwrite: cannot read %s\n", source);
-        return 1;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const RcfParseResult res = RcfParse(text);
-    if (!res.ok) {
-        fprintf(stderr, "rcfwrite: %s: %s\n", source, res.error.c_str());
-        return 1;
-    }
-    const std::vector<uint8_t> bytes = RcfWriteFloor(res.floor);
-    std::ofstream o(out, std::ios::binary | std::ios::trunc);
-    o.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    o.close();
-    if (!o) {
-        fprintf(stderr, "rcfwrite: cannot write %s\n", out);
-        return 1;
-    }
-    return 0;
+    return RunSourceWriter(argc, argv, "rcfwrite", kUsage, [](const std::string& text, const std::string& out, std::string* error) {
+        const RcfParseResult res = RcfParse(text);
+        if (!res.ok) *error = res.error;
+        return res.ok && WriteImageFile(out, RcfWriteFloor(res.floor), error);
+    });
 }

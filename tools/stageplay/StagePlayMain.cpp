@@ -4,7 +4,7 @@
 // the camera and starts its scripts, which wake and sleep objects; the objects
 // follow their paths under control, play their action tables and stand on the
 // floor. Prints per frame the counts (route frame, banks, objects awake,
-// meshes listed, action-table triggers fired) and every 30 frames each awake
+// meshes listed, action-table triggers fired) and every 30 route frames each awake
 // object; the script log shows the tasks. The run ends when the route has
 // started all its time scripts and every task has ended (the last line is
 // that task's "Script End"), or after N frames.
@@ -120,7 +120,7 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
            frame, stage.getUpdatePhase(), stage.getNowRoute(), stage.getRouteFrame(), stage.loadingBanks().size(),
            stage.loadedBanks().size(), mgr ? mgr->GetAwakeObjectNum() : 0u,
            mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects);
-    if (!mgr || frame % 30 != 0) return;
+    if (!mgr || stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
     for (const auto& [id, obj] : mgr->GetAwakeObjectList()) {
         const BaseObject* o = obj;
         const Kalvret::NativeData::KalvretActionMesh* mesh = o->GetActionMesh();

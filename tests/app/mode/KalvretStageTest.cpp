@@ -61,22 +61,7 @@ OlvStage Stage(std::initializer_list<int> ids)
         obj.paths.push_back(OlvPath{{OlvStraightCurve(0, 0, 0, 0, 0, 10)}, {}, {}, {}});
         st.objects.push_back(obj);
     }
-    OlvRoute route;
-    route.curves.push_back(OlvStraightCurve(0, 3, 0, 0, 3, 30));
-    OlvKey k{};
-    k.fovy = 45;
-    k.aspect = 1.5f;
-    k.nearClip = 0.5f;
-    k.farClip = 900;
-    k.q[3] = 1;
-    route.keys = {k};
-    route.keys[0].frame = 0;
-    OlvKey end = k;
-    end.frame = 100;
-    end.dist = 30;
-    end.pos = 1;
-    route.keys.push_back(end);
-    st.routes.push_back(route);
+    st.routes.push_back(OlvOneCurveRoute(OlvStraightCurve(0, 3, 0, 0, 3, 30), 30, 100, OlvLensKey(45, 1.5f, 0.5f, 900)));
     return st;
 }
 

@@ -50,6 +50,10 @@ adtwrite|a.txt b.txt -o x|2|one source only
 awdwrite|--help|0|usage: awdwrite SOURCE -o OUT.awd
 awdwrite|a.txt|2|usage: awdwrite
 awdwrite|--bogus a.txt -o x|2|unknown option --bogus
+olvwrite|--help|0|usage: olvwrite SOURCE -o OUT.olvbin
+olvwrite|--bogus a.olv -o x|2|unknown option --bogus
+rcfwrite|--help|0|usage: rcfwrite SOURCE -o OUT.rcf
+rcfwrite|a.txt|2|usage: rcfwrite
 stageplay|--help|0|usage: stageplay
 stageplay|--bogus|2|unknown option --bogus
 stageplay|--frames ten|2|a number must follow --frames

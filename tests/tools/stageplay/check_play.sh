@@ -20,7 +20,8 @@ has 'Reserve Object Sleep : ID = 1' || fail "object 1 not put to sleep"
 has ' objects 5 of 5 meshes 7 ' || fail "never five awake"
 has 'route 0 frame 422 .* objects 3 of 5 meshes 5 ' || fail "not three awake after the sleep"
 # Walking along the paths: object 1 from x -12 to 12, object 5 toward the camera.
-has '^  obj 1 type 86 pos (-9.700 0.000 25.000) floor 0.000 .* action 1 ' || fail "object 1 not walking"
+has '^  obj 1 type 86 pos (-8.300 0.000 25.000) floor 0.000 .* action 1 ' || fail "object 1 not walking"
+has '^  obj 1 type 86 pos (-5.300 0.000 25.000) ' || fail "object 1 not 3 units on after 30 frames"
 has '^  obj 1 type 86 pos (12.000 0.000 25.000) ' || fail "object 1 did not reach its path's end"
 has '^  obj 5 type 52 pos (0.000 0.000 5[0-9]\.[0-9]*) ' || fail "object 5 not walking"
 # The second wave walks on the platform, floor attribute 3 at height 1.
