@@ -199,12 +199,18 @@ int BRF_Obj_SetTextHandle(BriVMTask& VM)
     return PushInt(VM, 0);
 }
 
-int BRF_Obj_SetUseAlphaIfDead(BriVMTask& VM)
-{
-    const PxSint32 flag = PopInt(VM);
-    if (BaseObject* obj = FindObject(PopInt(VM), "Obj_SetUseAlphaIfDead")) obj->DeadWithAlpha_ = flag != 0;
-    return PushInt(VM, 0);
-}
+// A native that sets one field of an object: pops the value, then the ID.
+#define OBJ_FIELD_SETTER(native, field, pop)                                  \
+    int BRF_Obj_##native(BriVMTask& VM)                                         \
+    {                                                                           \
+        const auto value = pop(VM);                                             \
+        if (BaseObject* obj = FindObject(PopInt(VM), "Obj_" #native)) obj->field = value; \
+        return PushInt(VM, 0);                                                  \
+    }
+
+bool PopFlag(BriVMTask& VM) { return PopInt(VM) != 0; }
+
+OBJ_FIELD_SETTER(SetUseAlphaIfDead, DeadWithAlpha_, PopFlag)
 
 int BRF_Obj_SetMedal(BriVMTask& VM)
 {
@@ -238,20 +244,12 @@ int BRF_Obj_SetMovePath(BriVMTask& VM)
     return PushInt(VM, 0);
 }
 
-#define OBJ_FIELD_SETTER(native, field, pop)                                  \
-    int BRF_Obj_##native(BriVMTask& VM)                                         \
-    {                                                                           \
-        const auto value = pop(VM);                                             \
-        if (BaseObject* obj = FindObject(PopInt(VM), "Obj_" #native)) obj->field = value; \
-        return PushInt(VM, 0);                                                  \
-    }
 OBJ_FIELD_SETTER(SetPathTraceSpeed, PathTraceSpeed_, PopFloat)
 OBJ_FIELD_SETTER(SetPathTraceAction, PathTraceAction_, PopInt)
 OBJ_FIELD_SETTER(SetPathTraceActionIntrp, PathTraceActionIntrp_, PopInt)
 OBJ_FIELD_SETTER(SetGotoPathLabelSpeed, GotoPathLabelSpeed_, PopFloat)
 OBJ_FIELD_SETTER(SetGotoPathLabelAction, GotoPathLabelAction_, PopInt)
 OBJ_FIELD_SETTER(SetGotoPathLabelActionIntrp, GotoPathLabelActionIntrp_, PopInt)
-#undef OBJ_FIELD_SETTER
 
 int BRF_Obj_SetGotoLabel(BriVMTask& VM)
 {
@@ -319,12 +317,8 @@ int BRF_Obj_GetDistFromCam(BriVMTask& VM)
     return PushFloat(VM, std::sqrt(vx * vx + vy * vy + vz * vz));
 }
 
-int BRF_Obj_SetIsSitting(BriVMTask& VM)
-{
-    const PxSint32 flag = PopInt(VM);
-    if (BaseObject* obj = FindObject(PopInt(VM), "Obj_SetIsSitting")) obj->IsSitting_ = flag != 0;
-    return PushInt(VM, 0);
-}
+OBJ_FIELD_SETTER(SetIsSitting, IsSitting_, PopFlag)
+#undef OBJ_FIELD_SETTER
 
 int BRF_Obj_SetIKStanding(BriVMTask& VM)
 {

@@ -1,5 +1,6 @@
-// A temporary directory as the data drive "data+" on a fake clock, with the
-// timer, the file server and the middleware file system started; banks are
+// A temporary directory as the data drive "data+" (on a fake clock unless
+// asked for the real one), with the timer, the file server and the
+// middleware file system started; banks are
 // written into it and loaded through the job manager. The destructor stops
 // the drive and removes the directory: stop what reads from it first.
 #pragma once
@@ -20,15 +21,16 @@
 class BankDrive {
 public:
     // The directory is "/tmp/<prefix>XXXXXX".
-    explicit BankDrive(const std::string& prefix)
+    explicit BankDrive(const std::string& prefix, bool fakeClock = true)
     {
         std::string tmpl = "/tmp/" + prefix + "XXXXXX";
         if (!mkdtemp(tmpl.data())) return;
         dir_ = tmpl;
-        previousClock_ = PxClockSetSource(&clock_);
+        if (fakeClock) previousClock_ = PxClockSetSource(&clock_);
         PxTimerInitialize(nullptr);
         PxFileServerInitLibrary();
         if (PxFileServerInit() != PX_TRUE) return;
+        served_ = true;
         if (!PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX)) return;
         PxAdxInitParameter param{};
         param.maxOpenFile = 19;
@@ -36,8 +38,8 @@ public:
     }
     ~BankDrive()
     {
-        PxAdxSystemFinish();
-        PxFileServerFinish();
+        if (ok_) PxAdxSystemFinish();
+        if (served_) PxFileServerFinish();
         if (previousClock_) PxClockSetSource(previousClock_);
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
@@ -71,5 +73,6 @@ private:
     std::filesystem::path dir_;
     PxFakeClock clock_;
     PxClockSource* previousClock_ = nullptr;
+    bool served_ = false;   // the file server was started
     bool ok_ = false;
 };

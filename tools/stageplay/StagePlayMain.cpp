@@ -122,14 +122,13 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
            mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects);
     if (!mgr || stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
     for (const auto& [id, obj] : mgr->GetAwakeObjectList()) {
-        const BaseObject* o = obj;
-        const Kalvret::NativeData::KalvretActionMesh* mesh = o->GetActionMesh();
-        const MUVECTOR& p = o->GetLocater().vPos_;
-        const CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
+        const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
+        CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
+        const MUVECTOR& p = obj->GetLocater().vPos_;
         printf("  obj %u type %u pos (%.3f %.3f %.3f) floor %.3f mesh y %.3f action %d frame %.1f\n", id,
-               o->GetType(), double(p.x), double(p.y), double(p.z), double(o->GetCurrentHeight()),
-               shown ? double(const_cast<CMesh*>(shown)->GetWorldMatrix()->m[13]) : 0.0,
-               mesh ? mesh->GetPlayingAction() : -1, mesh ? double(mesh->GetCurrentFrame()) : 0.0);
+               obj->GetType(), double(p.x), double(p.y), double(p.z), double(obj->GetCurrentHeight()),
+               shown ? double(shown->GetWorldMatrix()->m[13]) : 0.0, mesh ? mesh->GetPlayingAction() : -1,
+               mesh ? double(mesh->GetCurrentFrame()) : 0.0);
     }
 }
 

@@ -5,17 +5,10 @@
 #include "DataMgrObject3D.h"
 #include "DvModel.h"
 #include "PxChunk.h"
-#include "PxFileServer.h"
-#include "PxTimer.h"
-#include "harw/PxAdxSystem.h"
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
 
-
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace meshtest {
@@ -76,19 +69,8 @@ chunkfile::Bytes MakeCubeBank() { return MakeModelBank(qnMakeSampleCube()->obj);
 
 MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
 {
-    char tmpl[] = "/tmp/meshbankXXXXXX";
-    if (!mkdtemp(tmpl)) return;
-    dir_ = tmpl;
-    std::ofstream(dir_ / (std::string(DataBankTypeTable[kBank].string) + ".bnk"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bank.data()), std::streamsize(bank.size()));
-
-    PxTimerInitialize(nullptr);
-    PxFileServerInitLibrary();
-    if (PxFileServerInit() != PX_TRUE) return;
-    if (!PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX)) return;
-    PxAdxInitParameter param{};
-    param.maxOpenFile = 19;
-    if (PxAdxSystemInit(&param, PX_TRUE) != PX_TRUE) return;
+    if (!drive_.Ok()) return;
+    drive_.WriteBank(kBank, bank);
     if (startRender) {
         render_ = std::make_unique<DvSystemRunning>();
         if (!render_->Ok()) return;
@@ -97,11 +79,7 @@ MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
     DataMgr_RegistObject3DHooks();
     JobMgr_Init();
     DataMgr_Init();
-    JobMgr_ReqEntryDataBank(kBank, 0, 0);
-    for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 1000; ++steps) {
-        PxFileServerExecute();
-        PxAdxSystemExecute();
-    }
+    BankDrive::LoadBank(kBank);
     ok_ = DataMgr_IsLoadDataBank(kBank) && DataMgr_GetObject3D(kBank, kModelObject) != nullptr;
 }
 
@@ -114,9 +92,6 @@ MeshBankRunning::~MeshBankRunning()
     DataMgr_SetEngineHooks(nullptr);
     EndFrames(3);
     render_.reset();
-    PxAdxSystemFinish();
-    PxFileServerFinish();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
 void MeshBankRunning::EndFrames(int n)

@@ -5,6 +5,7 @@
 // written as a file and loaded through the job and data-bank managers with
 // the engine's model, motion and 3-D object handlers.
 #pragma once
+#include "../BankDrive.h"
 #include "ChunkFileWriter.h"
 #include "DataMgr.h"
 #include "DataMgrHooks.h"
@@ -52,7 +53,7 @@ public:
     static void EndFrames(int n);
 
 private:
-    std::filesystem::path dir_;
+    BankDrive drive_{"meshbank", false};   // on the real clock
     std::unique_ptr<DvSystemRunning> render_;
     bool ok_ = false;
 };
