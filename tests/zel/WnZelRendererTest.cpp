@@ -137,3 +137,28 @@ frame
     ASSERT_EQ(prints.size(), 1u);
     EXPECT_EQ(prints[0].text, u"\u3042z");
 }
+
+#if PX_DEBUG
+TEST(WnZelDebugMenu, TheRendererRegistersItsDrawToggleAndTakesItBackWhenDeleted)
+{
+    static std::vector<std::string> calls;
+    static PxBool* bound = nullptr;
+    static const WnZelDebugMenu menu = {
+        [](const char* path, const char* item, PxBool* flag) {
+            calls.push_back(std::string("add ") + path + "/" + item);
+            bound = flag;
+        },
+        [](const char* path, const char* item) { calls.push_back(std::string("remove ") + path + "/" + item); },
+    };
+    calls.clear();
+    WnZel_SetDebugMenu(&menu);
+    auto* r = static_cast<WnZel3DRenderer*>(GetZelCustomRenderer());
+    EXPECT_EQ(bound, &r->m_renderDebugFlag);
+    EXPECT_EQ(*bound, 1);
+    delete r;
+    WnZel_SetDebugMenu(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"add ZEL/Draw", "remove ZEL/Draw"}));
+    delete GetZelCustomRenderer();   // without a menu nothing is registered
+    EXPECT_EQ(calls.size(), 2u);
+}
+#endif
