@@ -123,7 +123,7 @@ TEST_F(ZelAppTest, AFailedLoadPrintsItsMessageAndAnswersNull)
     const std::string tooLong = std::string(256 - std::strlen("../fs/zel/") - 4, 'n') + ".zel";
     WriteLayout(tooLong, "frame\n");   // present, but its path is one character too long
     std::ofstream(root_ / "fs" / "zel" / "broken.zel", std::ios::binary) << "ZEL?";
-    for (const std::string name : {std::string("missing.zel"), tooLong, std::string("broken.zel")}) {
+    for (const std::string& name : {std::string("missing.zel"), tooLong, std::string("broken.zel")}) {
         PxCaptureOutput out;
         EXPECT_EQ(zelApp_Load(name.c_str()), nullptr) << name;
         EXPECT_EQ(out.Text(), "Coundn't load zel : ../fs/zel/" + name + "\n");
