@@ -27,3 +27,9 @@ void PlMgr_addMedals(PxSint32 pid, PxSint32 count)
 {
     if (s_funcs && s_funcs->addMedals && ValidPid(pid)) s_funcs->addMedals(pid, count);
 }
+
+PxBool PlMgr_CheckPlayerAlive(PxSint32 pid, PxBool in_game_mode)
+{
+    const bool valid = ValidPid(pid) || pid == 2;
+    return s_funcs && s_funcs->checkPlayerAlive && valid ? s_funcs->checkPlayerAlive(pid, in_game_mode) : PxBool(0);
+}

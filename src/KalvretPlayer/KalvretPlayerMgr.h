@@ -1,7 +1,7 @@
 // What the level runtime asks of the player manager (scores, medals, rage
-// mode, shot counting) and of the game manager. The game flow registers its
-// tables at start-up; until then every call answers neutral (no score, no
-// rage, nothing counted).
+// mode, shot counting, who is alive) and of the game manager. The game flow
+// registers its tables at start-up; until then every call answers neutral
+// (no score, no rage, nothing counted, nobody alive).
 #pragma once
 #include "PxTypes.h"
 
@@ -13,6 +13,7 @@ struct KalvretPlayerMgrFuncs {
     bool (*isRageMode)(PxSint32 pid);
     void (*onHitShot)(PxSint32 pid, PxSint32 kind);
     void (*addMedals)(PxSint32 pid, PxSint32 count);
+    PxBool (*checkPlayerAlive)(PxSint32 pid, PxBool in_game_mode);
 };
 // Not copied: keep it alive. Null restores the neutral answers.
 void KalvretSetPlayerMgrFuncs(const KalvretPlayerMgrFuncs* funcs);
@@ -22,3 +23,6 @@ void PlMgr_addScore(PxSint32 pid, PxSint32 score);
 bool PlMgr_isRageMode(PxSint32 pid);
 void PlMgr_onHitShot(PxSint32 pid, PxSint32 kind);
 void PlMgr_addMedals(PxSint32 pid, PxSint32 count);
+// pid 0 or 1, 2 for both. in_game_mode: in play (PM_GAME); else anywhere
+// from the character set-up to the game's end, continues excluded.
+PxBool PlMgr_CheckPlayerAlive(PxSint32 pid, PxBool in_game_mode);

@@ -47,6 +47,8 @@
 #include "sofdec/VlSfdServer.h"
 #include "tdl/VlTdlPadAssign.h"
 #include "tdl/VlTdlParser.h"
+#include "WnZelDevice.h"
+#include "zelSystem.h"
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -224,7 +226,11 @@ PxBool AppInit()
         SofdecMgr_SetHooks(&sfdHooks);
     }
     VlSfdSystemSetup(60, 1);
-    // The UI player's set-up (zel::system_Init, the game's renderer, input and names) joins here with the UI player.
+    zel::system_Init();
+    zel::system_SetRenderer(GetZelCustomRenderer());
+    zel::system_SetInputDevice(GetZelCustomInput());
+    zel::system_SetExportNameFunc(MakeExportNameOnlyName);
+    // The UI scripts' host functions are registered here with the heads-up display.
     FRAMERATE_CONFIG cfg{};
     cfg.m_bEnableVSync = 1;
     cfg.m_wUnitVcnt = 1;
@@ -323,7 +329,7 @@ PxBool AppMain()
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     JobMgr_DoAJob();
     ShaderMgrExec();
-    // zel::system_Update joins here with the UI player.
+    zel::system_Update();
 #if PX_DEBUG
     if (const GLenum err = glGetError(); err != GL_NO_ERROR) {
         PxErrorPrint("glerr:%x:%s,%d", unsigned(err), __FILE__, __LINE__);
@@ -363,7 +369,7 @@ PxBool AppExit()
         AfsMgr_Finish();
     }
     FrameRateMgr_Finish();
-    // zel::system_Uninit joins here with the UI player.
+    zel::system_Uninit();
     // The particle factory's manager is set to none here with the particle runtime.
 #if PX_DEBUG
     screenCaptureFinish();

@@ -46,6 +46,7 @@ const KalvretPlayerMgrFuncs kPlayers = {
     [](PxSint32) { return g_rage; },
     [](PxSint32 pid, PxSint32) { g_out.push_back("shot" + std::to_string(pid)); },
     [](PxSint32 pid, PxSint32 n) { g_out.push_back("medal" + std::to_string(pid) + ":" + std::to_string(n)); },
+    nullptr,
 };
 const KalvretEffectFuncs kEffects = {
     [](const char* name, const ZtVectorQNGL&, const ZtVectorQNGL&, float) { g_out.push_back(std::string("hit:") + name); },

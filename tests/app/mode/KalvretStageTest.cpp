@@ -349,7 +349,7 @@ struct HitRecord {
 };
 std::vector<HitRecord> g_hits;
 bool g_rage = false;
-const KalvretPlayerMgrFuncs kPlayers = {nullptr, [](PxSint32) { return g_rage; }, nullptr, nullptr};
+const KalvretPlayerMgrFuncs kPlayers = {nullptr, [](PxSint32) { return g_rage; }, nullptr, nullptr, nullptr};
 const KalvretEffectFuncs kEffects = {
     [](const char* name, const PxVector&, const PxVector&, float scale) { g_hits.push_back({name, scale}); },
     nullptr,
