@@ -1,11 +1,11 @@
-// Main-mode creators. The attract and game modes are not built yet:
-// their rows create an empty mode task, so the mode table and its changes run
-// as they will, and the next mode follows the table.
+// Main-mode creators. The game mode is not built yet: its row creates an
+// empty mode task, so the mode table and its changes run as they will.
 #include "AppModes.h"
 #include "AppPowerOnInit.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
 #include "PreLoadTask.h"
+#include "mode/Advertise.h"
 #include "mode/testmode.h"
 
 namespace {
@@ -24,7 +24,7 @@ void AppRegisterModes()
     JvsCon_SetHooks(&jvsCon);
     ModeCtrl_SetPowerOnInit(AppPowerOnInitExec);
     ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });
-    ModeCtrl_SetCreator(MAINMODE_ADVER, NewEmptyMode);
+    ModeCtrl_SetCreator(MAINMODE_ADVER, NewADVER);
     ModeCtrl_SetCreator(MAINMODE_GAME, NewEmptyMode);
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);

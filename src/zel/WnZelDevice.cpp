@@ -60,13 +60,15 @@ zel::Bitmap WnZel3DRenderer::CreateBitmap(int width, int height, int plttNum, vo
     PX_ASSERT(flag != 5 && flag <= 7);
     if (flag != kBitmapFormatTexture || !srcData || srcBytes <= 0 || width <= 0 || height <= 0) return nullptr;
     auto* surface = new DvTextureSurface(PxUint32(width), PxUint32(height), 0, srcData, PxUint32(srcBytes));
+    // Upload now: the image bytes belong to the file being built, and the
+    // texture system may hold the set-up back until its server runs (its
+    // size is known only once the image is set up).
+    if (!surface->CheckError() && surface->_getTextureUnit()) surface->_getTextureUnit()->ExecLoad();
     // A refused image makes no bitmap: nothing to draw and no size to map.
     if (surface->CheckError() || !surface->_getTextureUnit() || surface->GetWidth() == 0 || surface->GetHeight() == 0) {
         surface->Destroy();
         return nullptr;
     }
-    // Upload now: the image bytes belong to the file being built.
-    surface->_getTextureUnit()->ExecLoad();
     return new BitmapObject{surface, width, height};
 }
 

@@ -14,6 +14,10 @@
 #                  text shows (debug: the mode-select menu; release: the
 #                  preload text), and its rows of text pixels checked
 #   testmode-screen the same of a test-mode run (-t): its main menu
+#   attract        release: the attract mode reaches its promotional movie
+#                  (after the one-time warning and the logos)
+#   attract-screen release: the window taken while that movie plays, its
+#                  letterbox and picture rows checked
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -47,6 +51,9 @@ esac
 if [ "$case" = testmode-screen ]; then
   want=("=== \[\(TESTMODE\|4\)\]")   # the debug configuration names the mode, release numbers it
   loaded="${want[0]}"
+elif [[ "$case" == attract* ]]; then
+  want=("=== \[1\]")
+  loaded="(KIT) movie ../fs/sfd/mov_adv_010_advertize.sfd plays"
 elif [ "$config" = "release" ] && [ "$case" = screen ]; then
   want=("=== \[5\]")   # the picture is taken in the preload mode
   loaded="=== \[5\]"
@@ -76,7 +83,7 @@ done
 if [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
-  sleep 0.3
+  if [ "$case" = attract-screen ]; then sleep 1.5; else sleep 0.3; fi
   "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
 fi
 kill -TERM "$pid"
@@ -136,6 +143,15 @@ case "$case" in
     bands=(0:28:0:0 28:41:200: 41:60:0:0 60:72:150: 76:88:150: 92:104:250: 108:120:300: 124:136:200:
            140:152:250: 156:168:60: 168:444:0:0 444:457:500: 457:480:0:0)
     python3 "$here/check_capture.py" "$picture" "${bands[@]}" || fail=1 ;;
+  attract)
+    # The attract task's movie manager took the promotional movie into slot
+    # 0 and played it; the layouts before it were all found.
+    count "Coundn't load zel" 0
+    count "(KIT) movie ../fs/sfd/mov_adv_010_advertize.sfd plays" 1 ;;
+  attract-screen)
+    # 640x480: the 720x416 movie fills the width, black bands of 54 rows
+    # above and below; its frames' white stripes in between.
+    python3 "$here/check_capture.py" "$picture" 0:54:0:0 56:424:2000: 426:480:0:0 || fail=1 ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac
 [ $fail -eq 0 ] || cat "$work/out.txt" "$err"

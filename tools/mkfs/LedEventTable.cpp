@@ -56,6 +56,8 @@ std::string LedEventTableText()
            "MOVIE = 3,0,0,2147483647\n"
            "[event attract]\n"
            "NONE = 4,0,0,0\n"
+           "ADV_VOLK = 4,0,0,2147483647\n"
+           "ADV_LICENSE = 4,0,0,2147483647\n"
            "ADV_TITLE = 4,4,2,2147483647\n"
            "ADV_MOVIE = 4,0,0,2147483647\n"
            "ADV_DEMO = 4,4,0,2147483647\n"

@@ -30,6 +30,8 @@ bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
-bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", tables and pages
+bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages
+// "zel/": the attract mode's layouts and its fade-out
+bool WriteAttractLayouts(const std::filesystem::path& root);
 
 }  // namespace mkfs

@@ -1,6 +1,7 @@
 // The test mode's fonts, drawn from the free monospaced outline font of the
 // build machine: "testmode" (boxes 20 x 24 for lines 26 pixels apart) and
-// "testmode_vga" (12 x 16 for lines 16 apart).
+// "testmode_vga" (12 x 16 for lines 16 apart), and the attract screens'
+// "title" and "title_vga".
 #include "Mkfs.h"
 #include "TfdRaster.h"
 
@@ -16,6 +17,8 @@ bool WriteFonts(const std::filesystem::path& root)
     } fonts[] = {
         {"testmode", {24, 20, 24, 19}},
         {"testmode_vga", {15, 12, 16, 12}},
+        {"title", {32, 26, 34, 26}},
+        {"title_vga", {20, 16, 22, 16}},
     };
     bool ok = true;
     for (const Font& f : fonts) {

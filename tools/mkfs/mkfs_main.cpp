@@ -62,6 +62,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteBanks(root) && ok;
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteFonts(root) && ok;
+    ok = mkfs::WriteAttractLayouts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WritePlayStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;

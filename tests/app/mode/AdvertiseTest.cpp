@@ -1,0 +1,447 @@
+// The attract loop over its real neighbours: short layouts in a temporary
+// "../fs/zel/", short movies played by the movie manager over the kit
+// stand-in, the sound manager, the development credit source (free play) and
+// a gun registration the test drives frame by frame.
+#include "ConfigMgr.h"
+#include "CreditMgr.h"
+#include "FrameRateMgr.h"
+#include "GunMgr.h"
+#include "KitMediaWriter.h"
+#include "ModeCtrl.h"
+#include "PauseMgr.h"
+#include "PxCaptureOutput.h"
+#include "PxFileServer.h"
+#include "Resolution.h"
+#include "KitFramework.h"
+#include "ZelDesc.h"
+#include "harw/PxClock.h"
+#include "mode/Advertise.h"
+#include "mode/uiObjmgr.h"
+#include "movie/SofdecMgr.h"
+#include "sofdec/VlSfdServer.h"
+#include "sound/SoundRig.h"
+#include "zelDecoder.h"
+#include "zelApp.h"
+#include "zelSystem.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Makes no GL calls: the movie's planes become surfaces that only count.
+class NullRender : public VlSfdRender {
+public:
+    struct Surface : VlSfdSurface {
+        PxUint32 GetTexName() const override { return 1; }
+        void Destroy() override { delete this; }
+    };
+    VlSfdSurface* CreateSurface(PxUint32, PxUint32, PxUint32) override { return new Surface; }
+    PxFloat32 GetDisplayWidth() override { return 1360.0f; }
+    PxFloat32 GetDisplayHeight() override { return 768.0f; }
+    void DrawQuad(const VlSfdQuad&) override {}
+    void DebugTextBegin(VlSfdColor, PxFloat32) override {}
+    void DebugText(PxFloat32, PxFloat32, const char*) override {}
+    void DebugTextEnd() override {}
+};
+
+// The guns: edges the test sets for the next frame only.
+struct Guns {
+    PxBool start[2] = {}, shot[2] = {}, sw[2] = {};
+} s_guns;
+const GunMgrFuncs kGuns = {
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    [](PxUint8 pid, PxUint8) { return s_guns.shot[pid]; },
+    [](PxUint8 pid, PxUint8) { return s_guns.start[pid]; },
+    [](PxUint8 pid, PxUint8) { return s_guns.sw[pid]; },
+};
+
+std::vector<std::string> s_kitLines;   // what the kit stand-in reported playing
+
+// Frames of each attract layout; the fade-out is shorter than all.
+constexpr int kLayoutFrames = 4;
+constexpr int kFadeFrames = 3;
+constexpr int kMovieFrames = 3;   // at 30 a second: six displayed frames
+
+class AdvertiseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousClock_ = PxClockSetSource(&clock_);
+        rig_.Start();
+        root_ = rig_.root_;
+        std::filesystem::create_directories(root_ / "bin");
+        std::filesystem::current_path(root_ / "bin");   // the layouts are read from "../fs/zel/"
+        for (const char* name : {"Advertise_logo_cri.zel", "Advertise_logo_volk.zel", "Advertise_title.zel",
+                                 "Advertise_warning.zel", "Advertise_rating.zel"})
+            WriteLayout(name, kLayoutFrames);
+        WriteLayout("FadeOut.zel", kFadeFrames);
+        for (const char* name : {"mov_adv_010_advertize.sfd", "mov_adv_020_tutoreal.sfd", "mov_adv_030_playdemo.sfd",
+                                 "mov_adv_031_playdemo.sfd", "mov_adv_032_playdemo.sfd", "mov_adv_033_playdemo.sfd",
+                                 "mov_st4_010_mini11before.sfd"})
+            WriteMovie(name);
+        ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, root_.c_str(), PXFS_TYPE_ADX));
+        VlSfdSetRender(&render_);
+        ASSERT_EQ(VlSfdSystemSetup(60.0f, 1), PX_TRUE);
+        FRAMERATE_CONFIG cfg{};
+        cfg.m_bEnableVSync = 1;
+        cfg.m_wUnitVcnt = 1;
+        cfg.m_wMaxVcnt = 1;
+        cfg.m_wVcntMicroSec = 16666;
+        FrameRateMgr_Init(&cfg);
+        ConfigMgr_Init(1360, 768);
+        ConfigMgr_DeviceStart();
+        SetResolutionType(20);
+        zel::system_Init();
+        GunMgr_SetFuncs(&kGuns);
+        s_guns = Guns{};
+        s_kitLines.clear();
+        KitSetPlayReport([](void*, const char* line) { s_kitLines.push_back(line); }, nullptr);
+        Advertise_SetWarningMarker((root_ / "warning").string());
+        uiObjmgr_GameOverOff();
+        uiObjmgr_PlayerRankInit();
+        uiObjmgr_SetSecretMode(0, PID_Both);
+        system_ = std::make_unique<VlTaskSystem>();
+        ctrl_ = new CModeCtrl(system_.get(), MainModeInitFuncTbl, -1);
+        ModeCtrl = ctrl_;
+    }
+    void TearDown() override
+    {
+        system_.reset();
+        EXPECT_EQ(g_Advertise, nullptr);
+        EXPECT_EQ(pSofdecMgr, nullptr);
+        ModeCtrl = nullptr;
+        GunMgr_SetFuncs(nullptr);
+        KitSetPlayReport(nullptr, nullptr);
+        Advertise_SetWarningMarker("/var/tmp/warning");
+        zel::system_Uninit();
+        g_CPauseMgr.InitLevel();
+        VlSfdSystemFinish();
+        VlSfdSetRender(nullptr);
+        FrameRateMgr_Finish();
+        ConfigMgr_Finish();
+        rig_.Stop();
+        PxClockSetSource(previousClock_);
+    }
+
+    void WriteLayout(const std::string& name, int frames)
+    {
+        std::string d = "size 64 64\n";
+        for (int f = 0; f < frames; ++f) d += "frame\n";
+        const std::vector<zel::u8> bytes = zelw::zeldesc(d).Bytes();
+        std::filesystem::create_directories(root_ / "fs" / "zel");
+        std::ofstream(root_ / "fs" / "zel" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void WriteMovie(const std::string& name)
+    {
+        kitmedia::Movie m;
+        m.frameCount = kMovieFrames;
+        std::filesystem::create_directories(root_ / "sfd");
+        ASSERT_TRUE(kitmedia::WriteFile((root_ / "sfd" / name).string(), kitmedia::BuildMovie(m)));
+    }
+    void MakeCredit() { new_CreditMgr(ctrl_, CREDIT_SOURCE_DEVELOPMENT); }   // free play
+    void StartAttract()
+    {
+        Advertise_SetUp(ctrl_);
+        ASSERT_NE(g_Advertise, nullptr);
+    }
+    // One displayed frame: the task passes (the controller's mode change
+    // left out), the movie server, the file and middleware servers; the
+    // gun edges last one frame.
+    void Frame()
+    {
+        clock_.Advance(PX_CLOCK_VSYNC_MICRO);
+        FrameRateMgr_ExecServer();
+        system_->ExecMain();
+        zel::system_Update();
+        VlSfdSystemServer();
+        PxFileServerExecute();
+        PxAdxSystemExecute();
+        rig_.Frame();
+        s_guns = Guns{};
+    }
+    // The phases entered from now on, frame by frame, until `count` changes
+    // have been seen or `limit` frames have passed.
+    std::vector<PxSint32> Phases(size_t count, int limit = 600)
+    {
+        std::vector<PxSint32> seen;
+        PxSint32 last = g_Advertise->GetPlaying();
+        for (int n = 0; n < limit && seen.size() < count; ++n) {
+            Frame();
+            if (!g_Advertise) break;
+            if (g_Advertise->GetPlaying() != last) seen.push_back(last = g_Advertise->GetPlaying());
+        }
+        return seen;
+    }
+    // The movie the kit stand-in last reported playing; empty for none.
+    static std::string LastMovie()
+    {
+        for (auto it = s_kitLines.rbegin(); it != s_kitLines.rend(); ++it) {
+            if (it->rfind("movie ", 0) != 0) continue;
+            const size_t end = it->find(' ', 6);
+            const std::string path = it->substr(6, end - 6);
+            return path.substr(path.find_last_of('/') + 1);
+        }
+        return "";
+    }
+    // Plays of a layout of the sample until it reports its end.
+    static int PlaysToEnd(const char* name)
+    {
+        zel::Decoder* layout = zelApp_Load(name);
+        int plays = 1;
+        while (plays < 1000 && !zelApp_Play(layout, ADVERTISE_ZEL_PRIORITY)) ++plays;
+        zelApp_Destroy(layout);
+        return plays;
+    }
+    int FramesUntilPhase(PxSint32 phase, int limit = 600)
+    {
+        for (int n = 0; n < limit; ++n) {
+            if (g_Advertise->GetPlaying() == phase) return n;
+            Frame();
+        }
+        return -1;
+    }
+
+    PxFakeClock clock_;
+    PxClockSource* previousClock_ = nullptr;
+    SoundRig rig_;
+    std::filesystem::path root_;
+    NullRender render_;
+    std::unique_ptr<VlTaskSystem> system_;
+    CModeCtrl* ctrl_ = nullptr;
+    PxCaptureOutput out_;
+};
+
+TEST_F(AdvertiseTest, FirstStartShowsTheWarningOnceThenCyclesTheRegionZeroScreens)
+{
+    StartAttract();
+    EXPECT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "warning"));
+    // Warning, logo (maker, then the middleware logo on the first visit),
+    // promotional movie, title, tutorial, play demo, ranking. The ranking's
+    // layout belongs to the heads-up display, which is not there: the loop
+    // stays on the ranking.
+    EXPECT_EQ(Phases(6), (std::vector<PxSint32>{ADV_LOGO, ADV_DEMOMOVIE, ADV_TITLE, ADV_TUTORIAL, ADV_DEMOPLAY,
+                                                ADV_RANKING}));
+    EXPECT_TRUE(std::filesystem::exists(root_ / "warning"));
+    EXPECT_EQ(Phases(1, 100), std::vector<PxSint32>{});
+    Advertise_Remove();
+    EXPECT_EQ(g_Advertise, nullptr);
+
+    // Later starts skip the warning while the marker is there.
+    StartAttract();
+    EXPECT_EQ(g_Advertise->GetPlaying(), ADV_LOGO);
+}
+
+TEST_F(AdvertiseTest, TheMakerLogoAloneAfterTheFirstVisitAndBothAgainAfterACoin)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    StartAttract();
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_LOGO);
+    // Both logos: twice the layout's frames.
+    const int plays = PlaysToEnd("Advertise_logo_volk.zel");
+    EXPECT_GE(plays, kLayoutFrames);
+    EXPECT_EQ(FramesUntilPhase(ADV_DEMOMOVIE), 2 * plays);
+    EXPECT_FALSE(g_Advertise->GetLogo()->IsCRILogoOn());
+    g_Advertise->ChangeNext(ADV_LOGO);
+    EXPECT_EQ(FramesUntilPhase(ADV_DEMOMOVIE), plays);
+    MakeCredit();
+    g_Advertise->ChangeNext(ADV_LOGO);
+    pCreditMgr->m_CoinCreditUpdateFlag = 1;
+    Frame();
+    pCreditMgr->m_CoinCreditUpdateFlag = 0;
+    EXPECT_TRUE(g_Advertise->GetLogo()->IsCRILogoOn());
+}
+
+TEST_F(AdvertiseTest, TheMoviesPlayInSlotZeroAndThePlayDemosRotate)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    StartAttract();
+    g_Advertise->ChangeNext(ADV_DEMOMOVIE);
+    // The movie shows its frames, then the title follows.
+    bool played = false;
+    for (int n = 0; n < 200 && g_Advertise->GetPlaying() == ADV_DEMOMOVIE; ++n) {
+        Frame();
+        played = played || SofdecMgr_GetFrame(0) >= 0;
+    }
+    EXPECT_TRUE(played);
+    EXPECT_EQ(LastMovie(), "mov_adv_010_advertize.sfd");
+    EXPECT_EQ(g_Advertise->GetPlaying(), ADV_TITLE);
+
+    std::vector<std::string> names;
+    for (int visit = 0; visit < 5; ++visit) {
+        g_Advertise->ChangeNext(ADV_DEMOPLAY);
+        EXPECT_GT(FramesUntilPhase(ADV_RANKING), 0);
+        names.push_back(LastMovie());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"mov_adv_030_playdemo.sfd", "mov_adv_031_playdemo.sfd",
+                                               "mov_adv_032_playdemo.sfd", "mov_adv_033_playdemo.sfd",
+                                               "mov_adv_030_playdemo.sfd"}));
+
+    // The actor video is reached only from outside, and leads to the title.
+    Advertise_ChangePhase(ADV_BREKKER);
+    EXPECT_GT(FramesUntilPhase(ADV_TITLE), 0);
+    EXPECT_EQ(LastMovie(), "mov_st4_010_mini11before.sfd");
+}
+
+TEST_F(AdvertiseTest, RegionOneGoesFromTheTitleToTheRatingAndTheRatingToTheRankingAfterAGameOver)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    StartAttract();
+    g_Advertise->Region_ = 1;
+    g_Advertise->ChangeNext(ADV_TITLE);
+    EXPECT_EQ(Phases(2), (std::vector<PxSint32>{ADV_RATING, ADV_TUTORIAL}));
+    uiObjmgr_GameOverOn();
+    g_Advertise->ChangeNext(ADV_RATING);
+    EXPECT_EQ(Phases(1), std::vector<PxSint32>{ADV_RANKING});
+    uiObjmgr_GameOverOff();
+}
+
+TEST_F(AdvertiseTest, AGameOverOpensWithTheRanking)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    uiObjmgr_GameOverOn();
+    StartAttract();
+    EXPECT_EQ(g_Advertise->GetPlaying(), ADV_RANKING);
+    uiObjmgr_GameOverOff();
+}
+
+TEST_F(AdvertiseTest, TheTitleMusicPlaysWhileTheTitleRunsAndStopsWhenItsLayoutEnds)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    StartAttract();
+    g_Advertise->ChangeNext(ADV_TITLE);
+    const sndHandle music = g_Advertise->GetTitle()->GetSound();
+    EXPECT_NE(music.value, -1);
+    EXPECT_EQ(FramesUntilPhase(ADV_TUTORIAL), PlaysToEnd("Advertise_title.zel"));
+    EXPECT_EQ(g_Advertise->GetTitle()->GetSound().value, -1);
+}
+
+TEST_F(AdvertiseTest, AStartPressWithAStartRightRequestsTheGameMode)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    MakeCredit();
+    StartAttract();
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_LOGO);
+    uiObjmgr_SetPlayerRank(0, 3);
+    s_guns.start[0] = s_guns.start[1] = 1;
+    Frame();
+    // Both players got their start right; the ranking marks were cleared and
+    // the fade-out began.
+    EXPECT_TRUE(ctrl_->GetNextModeReq());
+    EXPECT_TRUE(pCreditMgr->m_StartFlag[0]);
+    EXPECT_TRUE(pCreditMgr->m_StartFlag[1]);
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(0), -1);
+    EXPECT_TRUE(g_Advertise->IsInputOn());
+}
+
+TEST_F(AdvertiseTest, AStartPressWithoutAStartRightPlaysTheFadeOutThenTheTitleWithItsInput)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    MakeCredit();
+    pCreditMgr->m_StartFlag[0] = 1;   // already started: no start right
+    StartAttract();
+    g_Advertise->ChangeNext(ADV_DEMOMOVIE);
+    s_guns.start[0] = 1;
+    Frame();
+    EXPECT_TRUE(g_Advertise->IsInputOn());
+    EXPECT_FALSE(ctrl_->GetNextModeReq());
+    // The fade-out plays over the running movie, then the title.
+    EXPECT_EQ(FramesUntilPhase(ADV_TITLE), PlaysToEnd("FadeOut.zel") - 1);
+    EXPECT_FALSE(g_Advertise->IsInputOn());
+    ASSERT_NE(g_Advertise->GetTitle(), nullptr);
+}
+
+TEST_F(AdvertiseTest, StartPressesOnTheWarningOrWithoutCreditAreIgnored)
+{
+    StartAttract();   // no credit manager: no credit
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
+    s_guns.start[0] = 1;
+    Frame();
+    EXPECT_FALSE(g_Advertise->IsInputOn());
+    g_Advertise->ChangeNext(ADV_DEMOMOVIE);
+    s_guns.start[0] = 1;
+    Frame();
+    EXPECT_FALSE(g_Advertise->IsInputOn());
+    Advertise_Remove();
+
+    MakeCredit();
+    StartAttract();
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
+    s_guns.start[0] = 1;
+    Frame();
+    EXPECT_FALSE(g_Advertise->IsInputOn());
+    EXPECT_FALSE(ctrl_->GetNextModeReq());
+}
+
+TEST_F(AdvertiseTest, TheHiddenSequenceSwitchesTheScoreDisplayOnForBothPlayers)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    MakeCredit();
+    StartAttract();
+    auto press = [&](PxSint32 pid, bool trigger) {
+        if (trigger) {
+            s_guns.shot[pid] = 1;
+        } else {
+            s_guns.sw[pid] = 1;
+        }
+        Frame();
+    };
+    // A wrong press restarts the count.
+    press(1, kAdvertiseSecretSequence[0]);
+    press(1, kAdvertiseSecretSequence[1]);
+    EXPECT_EQ(g_Advertise->GetSecret(1), 2);
+    press(1, !kAdvertiseSecretSequence[2]);
+    EXPECT_EQ(g_Advertise->GetSecret(1), 0);
+    // Trigger and side button in one frame count as the trigger.
+    s_guns.shot[1] = s_guns.sw[1] = 1;
+    Frame();
+    EXPECT_EQ(g_Advertise->GetSecret(1), kAdvertiseSecretSequence[0] ? 1 : 0);
+    if (!kAdvertiseSecretSequence[0]) press(1, false);
+    for (int i = 1; i < ADVERTISE_SECRET_LENGTH; ++i) press(1, kAdvertiseSecretSequence[i]);
+    EXPECT_TRUE(uiObjmgr_GetSecretMode(0));
+    EXPECT_TRUE(uiObjmgr_GetSecretMode(1));
+    EXPECT_NE(out_.Text().find("Secret Mode On!"), std::string::npos);
+    // Nothing more is counted while player 0's secret mode is on.
+    press(0, kAdvertiseSecretSequence[0]);
+    EXPECT_EQ(g_Advertise->GetSecret(0), 0);
+}
+
+TEST_F(AdvertiseTest, APausedScreenStaysInItsPhase)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    StartAttract();
+    Advertise_SetPause();
+    for (int n = 0; n < 3 * kLayoutFrames; ++n) Frame();
+    EXPECT_EQ(g_Advertise->GetPlaying(), ADV_LOGO);
+    Advertise_ReleasePause();
+    EXPECT_EQ(FramesUntilPhase(ADV_DEMOMOVIE), 2 * PlaysToEnd("Advertise_logo_volk.zel"));
+}
+
+#if PX_DEBUG
+TEST_F(AdvertiseTest, APhaseOutsideTheLoopStops)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    StartAttract();
+    EXPECT_DEATH(
+        {
+            _pxErrorSystemInit();   // the stop's message to standard error
+            dup2(2, 1);
+            g_Advertise->ChangeNext(ADVERTISE_MAX);
+        },
+        "next < ADVERTISE_MAX");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The attract mode's layouts in "zel/": the maker and media-kit logos, the
+// title, the warning, the rating and the fade-out. Each is a full-screen
+// backdrop (a small texture scaled up), a few texts and a fixed number of
+// frames, after which the layout reports its end.
+#include "DdsWriter.h"
+#include "Mkfs.h"
+#include "ZelDesc.h"
+
+#include <cstdio>
+#include <string>
+
+namespace mkfs {
+
+namespace {
+
+constexpr int kWidth = 1360, kHeight = 768;
+constexpr int kTexel = 16;   // the backdrop texture's side
+
+// A kTexel-square texture of one colour as the renderer's texture blob.
+std::string BackdropHex(uint32_t argb)
+{
+    dds::Layout layout;
+    layout.format = dds::kARGB8888;
+    layout.width = layout.height = kTexel;
+    dds::Image image = dds::Write(layout);
+    const dds::LevelRef& level = image.levels[0];
+    for (size_t i = 0; i < level.bytes; i += 4) {
+        image.bytes[level.offset + i + 0] = uint8_t(argb);
+        image.bytes[level.offset + i + 1] = uint8_t(argb >> 8);
+        image.bytes[level.offset + i + 2] = uint8_t(argb >> 16);
+        image.bytes[level.offset + i + 3] = uint8_t(argb >> 24);
+    }
+    std::string hex;
+    char byte[3];
+    for (uint8_t b : image.bytes) {
+        std::snprintf(byte, sizeof byte, "%02x", b);
+        hex += byte;
+    }
+    return hex;
+}
+
+struct Line {
+    const char* text;
+    int x, y;
+};
+
+// A layout of `frames` frames: backdrop, the lines, nothing moving.
+std::string Layout(uint32_t argb, std::initializer_list<Line> lines, int frames)
+{
+    std::string d = "size " + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\nrate 60\n";
+    d += "d3d 1 " + std::to_string(kTexel) + " " + std::to_string(kTexel) + " " + BackdropHex(argb) + "\n";
+    d += "shape 2 bitmap 1 " + std::to_string(kTexel) + " " + std::to_string(kTexel) + "\n";
+    d += "place 1 char 2 scale " + std::to_string(double(kWidth) / kTexel) + " " +
+         std::to_string(double(kHeight) / kTexel) + "\n";
+    int id = 10, depth = 2;
+    for (const Line& line : lines) {
+        d += "edittext " + std::to_string(id) + " text \"" + line.text + "\" box 0 0 900 40\n";
+        d += "place " + std::to_string(depth++) + " char " + std::to_string(id++) + " at " + std::to_string(line.x) +
+             " " + std::to_string(line.y) + "\n";
+    }
+    for (int f = 0; f < frames; ++f) d += "frame\n";
+    return d;
+}
+
+// Black over whatever plays, its alpha rising over the frames.
+std::string FadeOut(int frames)
+{
+    std::string d = "size " + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\nrate 60\n";
+    d += "d3d 1 " + std::to_string(kTexel) + " " + std::to_string(kTexel) + " " + BackdropHex(0xFF000000u) + "\n";
+    d += "shape 2 bitmap 1 " + std::to_string(kTexel) + " " + std::to_string(kTexel) + "\n";
+    for (int f = 0; f < frames; ++f) {
+        if (f) d += "remove 1\n";
+        d += "place 1 char 2 scale " + std::to_string(double(kWidth) / kTexel) + " " +
+             std::to_string(double(kHeight) / kTexel) + " alpha " + std::to_string(256 * (f + 1) / frames) + "\n";
+        d += "frame\n";
+    }
+    return d;
+}
+
+}  // namespace
+
+bool WriteAttractLayouts(const std::filesystem::path& root)
+{
+    struct File {
+        const char* name;
+        std::string description;
+    };
+    const File files[] = {
+        {"Advertise_logo_volk.zel", Layout(0xFFFFFFFFu, {{"A SHOOTER TEAM PRODUCTION", 440, 360}}, 120)},
+        {"Advertise_logo_cri.zel", Layout(0xFF202020u, {{"SOUND AND MOVIES BY THE MEDIA KIT", 400, 360}}, 90)},
+        {"Advertise_title.zel",
+         Layout(0xFF102050u, {{"SHOOTER", 600, 300}, {"PRESS START BUTTON", 540, 520}}, 300)},
+        {"Advertise_warning.zel",
+         Layout(0xFF000000u,
+                {{"WARNING", 610, 240},
+                 {"THIS GAME IS FOR PLAY IN THIS CABINET ONLY.", 330, 360},
+                 {"TAKE A REST WHEN YOU FEEL TIRED.", 420, 420}},
+                180)},
+        {"Advertise_rating.zel", Layout(0xFF000000u, {{"RATED FOR TEEN PLAYERS AND UP", 420, 360}}, 180)},
+        {"FadeOut.zel", FadeOut(30)},
+    };
+    bool ok = true;
+    for (const File& f : files) {
+        zelw::ZelFile file;
+        std::string error;
+        if (!zelw::zeldesc_Compile(f.description, file, error)) {
+            std::fprintf(stderr, "mkfs: %s: %s\n", f.name, error.c_str());
+            ok = false;
+            continue;
+        }
+        const std::vector<uint8_t> bytes = file.Bytes();
+        ok = WriteFile(root / "zel" / f.name, std::string(bytes.begin(), bytes.end())) && ok;
+    }
+    return ok;
+}
+
+}  // namespace mkfs
