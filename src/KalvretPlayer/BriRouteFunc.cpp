@@ -3,23 +3,15 @@
 // button masks. Arguments are popped last first; each pushes one result.
 #include "BriCallFunc.h"
 #include "BriVMTask.h"
+#include "GunMgr.h"
 #include "IKControler.h"
 #include "KalvretAssert.h"
-#include "KalvretGunInput.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "Object/RcCollisionMng.h"
 #include "RoutePlayer.h"
 
 namespace Res = Kalvret::NativeData::Resource;
-
-namespace {
-
-bool NotPressed(int, bool) { return false; }
-constexpr KalvretGunInput kNoGunInput = {NotPressed, NotPressed, NotPressed, NotPressed, NotPressed, NotPressed};
-const KalvretGunInput* s_gunInput = &kNoGunInput;
-
-}  // namespace
 
 // Named as the table's rows; registered at start-up through BriSetCallFunc.
 namespace BriVM {
@@ -33,7 +25,7 @@ RoutePlayer& Player()
 }
 
 // Mask bits 16..23: players 1 and 2, trigger, side button (twice), start.
-typedef bool (*ButtonQuery)(int pid, bool org);
+typedef PxBool (*ButtonQuery)(PxUint8 pid, PxUint8 org);
 int KeyMask(PxSint32 mask, ButtonQuery shot, ButtonQuery side, ButtonQuery start)
 {
     int result = 0;
@@ -42,7 +34,7 @@ int KeyMask(PxSint32 mask, ButtonQuery shot, ButtonQuery side, ButtonQuery start
         const int pid = bit < 20 ? 0 : 1;
         const int button = (bit - 16) % 4;
         const ButtonQuery query = button == 0 ? shot : (button == 3 ? start : side);
-        if (query(pid, false)) result |= 1 << bit;
+        if (query(PxUint8(pid), 0)) result |= 1 << bit;
     }
     return result;
 }
@@ -70,16 +62,14 @@ ShakeArgs PopShake(BriVMTask& VM)
 int BRF_IsKeyTrg(BriVMTask& VM)
 {
     const PxSint32 mask = VM.Stack_.Pop().GetIntVal();
-    const KalvretGunInput& in = *s_gunInput;
-    VM.Stack_.Push(BriVMStackValue(KeyMask(mask, in.GetShotPless, in.GetSWPress, in.GetStartPless)));
+    VM.Stack_.Push(BriVMStackValue(KeyMask(mask, GunMgr_GetShotPless, GunMgr_GetSWPress, GunMgr_GetStartPless)));
     return 0;
 }
 
 int BRF_IsKeyPush(BriVMTask& VM)
 {
     const PxSint32 mask = VM.Stack_.Pop().GetIntVal();
-    const KalvretGunInput& in = *s_gunInput;
-    VM.Stack_.Push(BriVMStackValue(KeyMask(mask, in.GetShotOn, in.GetSWOn, in.GetStartOn)));
+    VM.Stack_.Push(BriVMStackValue(KeyMask(mask, GunMgr_GetShotOn, GunMgr_GetSWOn, GunMgr_GetStartOn)));
     return 0;
 }
 
@@ -141,9 +131,6 @@ int BRF_DetachCamera(BriVMTask& VM)
 }
 
 }  // namespace BriVM
-
-void KalvretSetGunInput(const KalvretGunInput* input) { s_gunInput = input ? input : &kNoGunInput; }
-const KalvretGunInput& KalvretGetGunInput() { return *s_gunInput; }
 
 void KalvretRegisterRouteNatives()
 {

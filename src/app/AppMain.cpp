@@ -231,12 +231,7 @@ PxBool AppInit()
     zel::system_SetInputDevice(GetZelCustomInput());
     zel::system_SetExportNameFunc(MakeExportNameOnlyName);
     // The UI scripts' host functions are registered here with the heads-up display.
-    FRAMERATE_CONFIG cfg{};
-    cfg.m_bEnableVSync = 1;
-    cfg.m_wUnitVcnt = 1;
-    cfg.m_wMaxVcnt = 1;
-    cfg.m_wVcntMicroSec = 16666;
-    FrameRateMgr_Init(&cfg);
+    FrameRateMgr_InitVideoRate();
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
     textmgr_RegisterGlobalTask();

@@ -156,6 +156,16 @@ void FrameRateMgr_Init(const FRAMERATE_CONFIG* config)
     pFrameRateMgr->Init(*config);
 }
 
+void FrameRateMgr_InitVideoRate()
+{
+    FRAMERATE_CONFIG cfg{};
+    cfg.m_bEnableVSync = 1;
+    cfg.m_wUnitVcnt = 1;
+    cfg.m_wMaxVcnt = 1;
+    cfg.m_wVcntMicroSec = 16666;
+    FrameRateMgr_Init(&cfg);
+}
+
 void FrameRateMgr_Finish()
 {
     delete pFrameRateMgr;

@@ -17,6 +17,8 @@ typedef struct tagFRAMERATE_CONFIG {
 } FRAMERATE_CONFIG;
 
 void     FrameRateMgr_Init(const FRAMERATE_CONFIG* config);
+// The program's rate: one update a video frame of 16666 µs, counted by vsync.
+void     FrameRateMgr_InitVideoRate();
 void     FrameRateMgr_Finish();
 void     FrameRateMgr_ExecServer();   // after the buffer swap
 void     FrameRateMgr_Update(const FRAMERATE_CONFIG* config);

@@ -2,7 +2,7 @@
 // enemy aim points, the camera attachment, and the route and key natives
 // driven from scripts.
 #include "BriTestSupport.h"
-#include "KalvretGunInput.h"
+#include "GunMgr.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "RouteListData.h"
@@ -62,7 +62,7 @@ protected:
     void TearDown() override
     {
         m_player.reset();
-        KalvretSetGunInput(nullptr);
+        GunMgr_SetFuncs(nullptr);
         BriTest::TearDown();
     }
     // A script that adds value to global variable 0.
@@ -194,18 +194,19 @@ void Matrices(Kalvret::NativeData::BaseObject*, PxSint32 mesh, PxSint32 node, Zt
 }
 constexpr RouteObjectLink kLink = {FindObject, Matrices};
 
-bool PressedShot(int pid, bool org) { return pid == 0 && !org; }
-bool PressedNone(int, bool) { return false; }
-bool HeldSide(int pid, bool) { return pid == 0; }
-bool HeldStart(int pid, bool) { return pid == 1; }
-constexpr KalvretGunInput kInput = {PressedShot, PressedNone, PressedNone, PressedShot, HeldSide, HeldStart};
+PxBool PressedShot(PxUint8 pid, PxUint8 org) { return pid == 0 && !org; }
+PxBool PressedNone(PxUint8, PxUint8) { return 0; }
+PxBool HeldSide(PxUint8 pid, PxUint8) { return pid == 0; }
+PxBool HeldStart(PxUint8 pid, PxUint8) { return pid == 1; }
+constexpr GunMgrFuncs kInput = {nullptr,     PressedShot, nullptr,     HeldSide,
+                                HeldStart,   PressedShot, PressedNone, PressedNone};
 
 }  // namespace
 
 TEST_F(Route, NativesDriveTheRoutePlayerAndReadTheButtons)
 {
     RoutePlayerSetObjectLink(&kLink);
-    KalvretSetGunInput(&kInput);
+    GunMgr_SetFuncs(&kInput);
     auto task = Run("push 1\ncall ChangeRoute\npop\n"
                     "push 5\npush 2\npush 3\ncall AttachCamera\npop\n"
                     "push 0xFF0000\ncall IsKeyTrg\n"

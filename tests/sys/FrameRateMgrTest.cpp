@@ -13,12 +13,7 @@ struct FrameRateFixture : ::testing::Test {
     {
         previous = PxClockSetSource(&clock);
         PxTimerSystemInitialize(nullptr);
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
     }
     void TearDown() override
     {

@@ -56,12 +56,7 @@ protected:
         ASSERT_TRUE(render_->Ok());
         JobMgr_Init();
         DataMgr_Init();
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
         LoadBank();
         system_ = std::make_unique<VlTaskSystem>();
         root_ = new VlTask(system_.get());

@@ -55,12 +55,7 @@ protected:
         std::filesystem::current_path(root_ / "bin");
         previousClock_ = PxClockSetSource(&clock_);
         PxTimerSystemInitialize(nullptr);
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 #include "DdsWriter.h"
 #include "Mkfs.h"
 #include "ZelDesc.h"
+#include "ZelWriter.h"
 
 #include <cstdio>
 #include <string>
@@ -30,13 +31,7 @@ std::string BackdropHex(uint32_t argb)
         image.bytes[level.offset + i + 2] = uint8_t(argb >> 16);
         image.bytes[level.offset + i + 3] = uint8_t(argb >> 24);
     }
-    std::string hex;
-    char byte[3];
-    for (uint8_t b : image.bytes) {
-        std::snprintf(byte, sizeof byte, "%02x", b);
-        hex += byte;
-    }
-    return hex;
+    return zelw::zelw_Hex(image.bytes);
 }
 
 struct Line {

@@ -207,4 +207,16 @@ zel::RGBA zelw_Color(u32 rrggbbaa)
     return zel::RGBA{u8(rrggbbaa >> 8), u8(rrggbbaa >> 16), u8(rrggbbaa >> 24), u8(rrggbbaa)};
 }
 
+std::string zelw_Hex(const std::vector<u8>& bytes)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const u8 b : bytes) {
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    return hex;
+}
+
 }  // namespace zelw

@@ -70,6 +70,9 @@ public:
 // XORs bytes from offset 8 on with the keystream, as the player reads them.
 void zelw_Scramble(std::vector<u8>& image, u32 seed);
 
+// Bytes as the description's hex digits ("d3d", "bits", "tag" statements).
+std::string zelw_Hex(const std::vector<u8>& bytes);
+
 // Fixed-point helpers.
 zel::MATRIX zelw_Matrix(double x, double y, double sx = 1, double sy = 1, double degrees = 0);   // pixels
 zel::RGBA   zelw_Color(u32 rrggbbaa);

@@ -24,6 +24,8 @@
 #include "zelApp.h"
 #include "zelSystem.h"
 
+#include "movie/MovieNullRender.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,22 +36,6 @@
 #include <vector>
 
 namespace {
-
-// Makes no GL calls: the movie's planes become surfaces that only count.
-class NullRender : public VlSfdRender {
-public:
-    struct Surface : VlSfdSurface {
-        PxUint32 GetTexName() const override { return 1; }
-        void Destroy() override { delete this; }
-    };
-    VlSfdSurface* CreateSurface(PxUint32, PxUint32, PxUint32) override { return new Surface; }
-    PxFloat32 GetDisplayWidth() override { return 1360.0f; }
-    PxFloat32 GetDisplayHeight() override { return 768.0f; }
-    void DrawQuad(const VlSfdQuad&) override {}
-    void DebugTextBegin(VlSfdColor, PxFloat32) override {}
-    void DebugText(PxFloat32, PxFloat32, const char*) override {}
-    void DebugTextEnd() override {}
-};
 
 // The guns: edges the test sets for the next frame only.
 struct Guns {
@@ -93,12 +79,7 @@ protected:
         ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, root_.c_str(), PXFS_TYPE_ADX));
         VlSfdSetRender(&render_);
         ASSERT_EQ(VlSfdSystemSetup(60.0f, 1), PX_TRUE);
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
         ConfigMgr_Init(1360, 768);
         ConfigMgr_DeviceStart();
         SetResolutionType(20);
@@ -217,7 +198,7 @@ protected:
     PxClockSource* previousClock_ = nullptr;
     SoundRig rig_;
     std::filesystem::path root_;
-    NullRender render_;
+    MovieNullRender render_;
     std::unique_ptr<VlTaskSystem> system_;
     CModeCtrl* ctrl_ = nullptr;
     PxCaptureOutput out_;

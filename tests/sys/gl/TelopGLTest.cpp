@@ -62,12 +62,7 @@ protected:
         DataMgr_RegistTextureKinds();
         JobMgr_Init();
         DataMgr_Init();
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
 
         // A red-tinted sprite at 20..60 x 30..50 over the white texture.
         const std::vector<uint8_t> csc = PtlwWriteCrops(CsTest::Quadrants());

@@ -18,6 +18,8 @@
 
 #include "KitMovie.h"
 
+#include "MovieNullRender.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -25,22 +27,6 @@
 #include <string>
 
 namespace {
-
-// Makes no GL calls: the movie's planes become surfaces that only count.
-class NullRender : public VlSfdRender {
-public:
-    struct Surface : VlSfdSurface {
-        PxUint32 GetTexName() const override { return 1; }
-        void Destroy() override { delete this; }
-    };
-    VlSfdSurface* CreateSurface(PxUint32, PxUint32, PxUint32) override { return new Surface; }
-    PxFloat32 GetDisplayWidth() override { return 1360.0f; }
-    PxFloat32 GetDisplayHeight() override { return 768.0f; }
-    void DrawQuad(const VlSfdQuad&) override {}
-    void DebugTextBegin(VlSfdColor, PxFloat32) override {}
-    void DebugText(PxFloat32, PxFloat32, const char*) override {}
-    void DebugTextEnd() override {}
-};
 
 class SofdecMgrTest : public ::testing::Test {
 protected:
@@ -63,12 +49,7 @@ protected:
         ASSERT_EQ(PxAdxSystemInit(&adx, PX_TRUE), PX_TRUE);
         VlSfdSetRender(&render_);
         ASSERT_EQ(VlSfdSystemSetup(60.0f, 1), PX_TRUE);
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
         Screen(1360, 768, 20);
         system_ = std::make_unique<VlTaskSystem>();
         parent_ = new VlTask(system_.get());
@@ -139,7 +120,7 @@ protected:
     std::filesystem::path root_;
     PxFakeClock clock_;
     PxClockSource* previousClock_ = nullptr;
-    NullRender render_;
+    MovieNullRender render_;
     PxCaptureOutput out_;
     std::unique_ptr<VlTaskSystem> system_;
     VlTask* parent_ = nullptr;

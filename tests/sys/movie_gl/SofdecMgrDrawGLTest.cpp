@@ -65,12 +65,7 @@ protected:
         render_.SetDisplaySize(PxFloat32(kMovieW), PxFloat32(kMovieH));
         VlSfdSetRender(&render_);
         ASSERT_EQ(VlSfdSystemSetup(60.0f, 1), PX_TRUE);
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
         ConfigMgr_Init(kMovieW, kMovieH);
         ConfigMgr_DeviceStart();
         SetResolutionType(20);

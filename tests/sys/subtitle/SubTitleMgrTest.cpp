@@ -19,12 +19,7 @@ protected:
     {
         previous_ = PxClockSetSource(&clock_);
         PxTimerSystemInitialize(nullptr);
-        FRAMERATE_CONFIG cfg{};
-        cfg.m_bEnableVSync = 1;
-        cfg.m_wUnitVcnt = 1;
-        cfg.m_wMaxVcnt = 1;
-        cfg.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&cfg);
+        FrameRateMgr_InitVideoRate();
         ConfigMgr_Init(1360, 768);
         ConfigMgr_DeviceStart();
         system_ = std::make_unique<VlTaskSystem>();

@@ -22,6 +22,7 @@
 #include "WnZelFixture.h"
 #include "harw/PxClock.h"
 #include "qnGLFixture.h"
+#include "ZelWriter.h"
 #include "zelApp.h"
 
 #include <array>
@@ -52,13 +53,7 @@ std::string OrangeTexture(int image = 8)
         dds.bytes[level.offset + i + 2] = inside ? 0xFF : 0x00;
         dds.bytes[level.offset + i + 3] = 0xFF;
     }
-    std::string hex;
-    char two[3];
-    for (uint8_t b : dds.bytes) {
-        std::snprintf(two, sizeof two, "%02x", b);
-        hex += two;
-    }
-    return hex;
+    return zelw::zelw_Hex(dds.bytes);
 }
 
 // The bitmap at 4x: once plain at (40, 30), once at (140, 30) with red and
@@ -120,12 +115,7 @@ protected:
         EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetScreen(screen_.get());
         previousClock_ = PxClockSetSource(&clock_);
         PxTimerSystemInitialize(nullptr);
-        FRAMERATE_CONFIG frame{};
-        frame.m_bEnableVSync = 1;
-        frame.m_wUnitVcnt = 1;
-        frame.m_wMaxVcnt = 1;
-        frame.m_wVcntMicroSec = 16666;
-        FrameRateMgr_Init(&frame);
+        FrameRateMgr_InitVideoRate();
         WnZelTest::SetUp();
         ready_ = true;
     }
