@@ -66,6 +66,7 @@ public:
     void Init() override;
     void isInput();   // the layout's "input_" to 1
     sndHandle GetSound() const { return sound_; }
+    zel::Decoder* GetLayout() const { return pZelTitle_; }
 
 private:
     void StopMusic();

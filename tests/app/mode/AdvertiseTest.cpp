@@ -341,7 +341,25 @@ TEST_F(AdvertiseTest, AStartPressWithoutAStartRightPlaysTheFadeOutThenTheTitleWi
     // The fade-out plays over the running movie, then the title.
     EXPECT_EQ(FramesUntilPhase(ADV_TITLE), PlaysToEnd("FadeOut.zel") - 1);
     EXPECT_FALSE(g_Advertise->IsInputOn());
-    ASSERT_NE(g_Advertise->GetTitle(), nullptr);
+    ASSERT_NE(g_Advertise->GetTitle()->GetLayout(), nullptr);
+    EXPECT_EQ(g_Advertise->GetTitle()->GetLayout()->GetVariable("input_").ToIntegerValue(), 1);
+}
+
+TEST_F(AdvertiseTest, ACoinDuringAMovieFadesOutToTheTitleAndBringsTheMediaKitLogoBack)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    MakeCredit();
+    StartAttract();
+    EXPECT_EQ(FramesUntilPhase(ADV_DEMOMOVIE), 2 * PlaysToEnd("Advertise_logo_volk.zel"));
+    ASSERT_FALSE(g_Advertise->GetLogo()->IsCRILogoOn());
+    pCreditMgr->m_CoinCreditUpdateFlag = 1;
+    Frame();
+    pCreditMgr->m_CoinCreditUpdateFlag = 0;
+    EXPECT_TRUE(g_Advertise->IsInputOn());
+    EXPECT_TRUE(g_Advertise->GetLogo()->IsCRILogoOn());
+    EXPECT_EQ(g_Advertise->GetPlaying(), ADV_DEMOMOVIE);   // the movie goes on under the fade-out
+    EXPECT_EQ(FramesUntilPhase(ADV_TITLE), PlaysToEnd("FadeOut.zel") - 1);
+    EXPECT_EQ(g_Advertise->GetTitle()->GetLayout()->GetVariable("input_").ToIntegerValue(), 1);
 }
 
 TEST_F(AdvertiseTest, StartPressesOnTheWarningOrWithoutCreditAreIgnored)
