@@ -1,6 +1,7 @@
 // The sample tree's attract layouts through the game's renderer: every text
 // is queued in an opaque ink that stands out from its backdrop (a text that
 // carries no colour of its own prints fully transparent).
+#include "DvNotify.h"
 #include "WnZelFixture.h"
 #include "zelApp.h"
 
@@ -37,8 +38,14 @@ TEST_P(SampleLayoutTest, TextsPrintInAnOpaqueInkThatStandsOutFromTheBackdrop)
     std::ifstream in(std::string(SHOOTER_SAMPLE_FS) + "/zel/" + s.file, std::ios::binary);
     ASSERT_TRUE(in) << s.file;
     const std::vector<zel::u8> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // No render system here: the backdrop's texture is refused (no bitmap,
+    // nothing drawn) instead of stopping the debug build; the texts remain.
+    const DvErrorLevel trap = DvNotifyGetTrapLevel();
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
     zel::Decoder d;
-    ASSERT_TRUE(d.Load(bytes.data(), bytes.size(), s.file));
+    const bool loaded = d.Load(bytes.data(), bytes.size(), s.file);
+    DvNotifySetTrapLevel(trap);
+    ASSERT_TRUE(loaded);
     zelApp_PlayEx(&d, false, ZELAPP_PRIORITY_NORMAL);
     const std::vector<textmgr::PRINT> prints = Prints();
     ASSERT_FALSE(prints.empty()) << s.file;
