@@ -18,6 +18,9 @@
 #                  (after the one-time warning and the logos)
 #   attract-screen release: the window taken while that movie plays, its
 #                  letterbox and picture rows checked
+#   attract-logo-screen release: the window taken during the first logo
+#                  layout (the warning's marker made first), its white
+#                  backdrop and its line of black text checked
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -46,10 +49,15 @@ case "$case" in
     args=() ;;   # the switch bank chooses the resolution
   testmode-screen)
     args+=(-t) ;;
+  attract-logo-screen)
+    touch /var/tmp/warning ;;   # the warning was shown once: the logos come first
 esac
 
 if [ "$case" = testmode-screen ]; then
   want=("=== \[\(TESTMODE\|4\)\]")   # the debug configuration names the mode, release numbers it
+  loaded="${want[0]}"
+elif [ "$case" = attract-logo-screen ]; then
+  want=("=== \[1\]")
   loaded="${want[0]}"
 elif [[ "$case" == attract* ]]; then
   want=("=== \[1\]")
@@ -83,8 +91,16 @@ done
 if [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
-  if [ "$case" = attract-screen ]; then sleep 1.5; else sleep 0.3; fi
+  # The logo layout lasts two seconds from the mode's start.
+  case "$case" in
+    attract-screen) sleep 1.5 ;;
+    attract-logo-screen) sleep 0.8 ;;
+    *) sleep 0.3 ;;
+  esac
   "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
+  if [ "$case" = attract-logo-screen ] && grep -q "mov_adv_010_advertize.sfd plays" "$err"; then
+    echo "the picture came after the logos"; kill -TERM "$pid"; exit 1
+  fi
 fi
 kill -TERM "$pid"
 wait "$pid"
@@ -152,6 +168,11 @@ case "$case" in
     # 640x480: the 720x416 movie fills the width, black bands of 54 rows
     # above and below; its frames' white stripes in between.
     python3 "$here/check_capture.py" "$picture" 0:54:0:0 56:424:2000: 426:480:0:0 || fail=1 ;;
+  attract-logo-screen)
+    # 640x480: the white backdrop everywhere but the text "A SHOOTER TEAM
+    # PRODUCTION" (the 1360x768 layout's (440, 360) in window pixels) in
+    # rows 358-379, where a few hundred pixels are black.
+    python3 "$here/check_capture.py" "$picture" 0:356:227500: 356:380:12000:15000 380:480:63800: || fail=1 ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac
 [ $fail -eq 0 ] || cat "$work/out.txt" "$err"

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kWidth = 1360, kHeight = 768;
 constexpr int kTexel = 16;   // the backdrop texture's side
+constexpr uint32_t kBlackInk = 0x000000FFu, kWhiteInk = 0xFFFFFFFFu;   // rrggbbaa
 
 // A kTexel-square texture of one colour as the renderer's texture blob.
 std::string BackdropHex(uint32_t argb)
@@ -39,8 +40,9 @@ struct Line {
     int x, y;
 };
 
-// A layout of `frames` frames: backdrop, the lines, nothing moving.
-std::string Layout(uint32_t argb, std::initializer_list<Line> lines, int frames)
+// A layout of `frames` frames: backdrop, the lines in `ink` (rrggbbaa; a text
+// without its own colour would print fully transparent), nothing moving.
+std::string Layout(uint32_t argb, uint32_t ink, std::initializer_list<Line> lines, int frames)
 {
     std::string d = "size " + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\nrate 60\n";
     d += "d3d 1 " + std::to_string(kTexel) + " " + std::to_string(kTexel) + " " + BackdropHex(argb) + "\n";
@@ -49,7 +51,9 @@ std::string Layout(uint32_t argb, std::initializer_list<Line> lines, int frames)
          std::to_string(double(kHeight) / kTexel) + "\n";
     int id = 10, depth = 2;
     for (const Line& line : lines) {
-        d += "edittext " + std::to_string(id) + " text \"" + line.text + "\" box 0 0 900 40\n";
+        char colour[9];
+        std::snprintf(colour, sizeof colour, "%08x", unsigned(ink));
+        d += "edittext " + std::to_string(id) + " color " + colour + " text \"" + line.text + "\" box 0 0 900 40\n";
         d += "place " + std::to_string(depth++) + " char " + std::to_string(id++) + " at " + std::to_string(line.x) +
              " " + std::to_string(line.y) + "\n";
     }
@@ -81,17 +85,17 @@ bool WriteAttractLayouts(const std::filesystem::path& root)
         std::string description;
     };
     const File files[] = {
-        {"Advertise_logo_volk.zel", Layout(0xFFFFFFFFu, {{"A SHOOTER TEAM PRODUCTION", 440, 360}}, 120)},
-        {"Advertise_logo_cri.zel", Layout(0xFF202020u, {{"SOUND AND MOVIES BY THE MEDIA KIT", 400, 360}}, 90)},
+        {"Advertise_logo_volk.zel", Layout(0xFFFFFFFFu, kBlackInk, {{"A SHOOTER TEAM PRODUCTION", 440, 360}}, 120)},
+        {"Advertise_logo_cri.zel", Layout(0xFF202020u, kWhiteInk, {{"SOUND AND MOVIES BY THE MEDIA KIT", 400, 360}}, 90)},
         {"Advertise_title.zel",
-         Layout(0xFF102050u, {{"SHOOTER", 600, 300}, {"PRESS START BUTTON", 540, 520}}, 300)},
+         Layout(0xFF102050u, kWhiteInk, {{"SHOOTER", 600, 300}, {"PRESS START BUTTON", 540, 520}}, 300)},
         {"Advertise_warning.zel",
-         Layout(0xFF000000u,
+         Layout(0xFF000000u, kWhiteInk,
                 {{"WARNING", 610, 240},
                  {"THIS GAME IS FOR PLAY IN THIS CABINET ONLY.", 330, 360},
                  {"TAKE A REST WHEN YOU FEEL TIRED.", 420, 420}},
                 180)},
-        {"Advertise_rating.zel", Layout(0xFF000000u, {{"RATED FOR TEEN PLAYERS AND UP", 420, 360}}, 180)},
+        {"Advertise_rating.zel", Layout(0xFF000000u, kWhiteInk, {{"RATED FOR TEEN PLAYERS AND UP", 420, 360}}, 180)},
         {"FadeOut.zel", FadeOut(30)},
     };
     bool ok = true;
