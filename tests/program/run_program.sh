@@ -170,9 +170,9 @@ case "$case" in
     python3 "$here/check_capture.py" "$picture" 0:54:0:0 56:424:2000: 426:480:0:0 || fail=1 ;;
   attract-logo-screen)
     # 640x480: the white backdrop everywhere but the text "A SHOOTER TEAM
-    # PRODUCTION" (the 1360x768 layout's (440, 360) in window pixels) in
-    # rows 358-379, where a few hundred pixels are black.
-    python3 "$here/check_capture.py" "$picture" 0:356:227500: 356:380:12000:15000 380:480:63800: || fail=1 ;;
+    # PRODUCTION" at (120, 220) in rows 221-235, where about 1,700 pixels
+    # are black.
+    python3 "$here/check_capture.py" "$picture" 0:218:139400: 218:240:12000:14000 240:480:153400: || fail=1 ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac
 [ $fail -eq 0 ] || cat "$work/out.txt" "$err"

@@ -1,7 +1,8 @@
 // The attract mode's layouts in "zel/": the maker and media-kit logos, the
 // title, the warning, the rating and the fade-out. Each is a full-screen
 // backdrop (a small texture scaled up), a few texts and a fixed number of
-// frames, after which the layout reports its end.
+// frames, after which the layout reports its end. The texts lie inside the
+// 4:3 screen's 640 x 480 so that both screen classes show them whole.
 #include "DdsWriter.h"
 #include "Mkfs.h"
 #include "ZelDesc.h"
@@ -85,17 +86,17 @@ bool WriteAttractLayouts(const std::filesystem::path& root)
         std::string description;
     };
     const File files[] = {
-        {"Advertise_logo_volk.zel", Layout(0xFFFFFFFFu, kBlackInk, {{"A SHOOTER TEAM PRODUCTION", 440, 360}}, 120)},
-        {"Advertise_logo_cri.zel", Layout(0xFF202020u, kWhiteInk, {{"SOUND AND MOVIES BY THE MEDIA KIT", 400, 360}}, 90)},
+        {"Advertise_logo_volk.zel", Layout(0xFFFFFFFFu, kBlackInk, {{"A SHOOTER TEAM PRODUCTION", 120, 220}}, 120)},
+        {"Advertise_logo_cri.zel", Layout(0xFF202020u, kWhiteInk, {{"SOUND AND MOVIES BY THE MEDIA KIT", 56, 220}}, 90)},
         {"Advertise_title.zel",
-         Layout(0xFF102050u, kWhiteInk, {{"SHOOTER", 600, 300}, {"PRESS START BUTTON", 540, 520}}, 300)},
+         Layout(0xFF102050u, kWhiteInk, {{"SHOOTER", 264, 160}, {"PRESS START BUTTON", 176, 330}}, 300)},
         {"Advertise_warning.zel",
          Layout(0xFF000000u, kWhiteInk,
-                {{"WARNING", 610, 240},
-                 {"THIS GAME IS FOR PLAY IN THIS CABINET ONLY.", 330, 360},
-                 {"TAKE A REST WHEN YOU FEEL TIRED.", 420, 420}},
+                {{"WARNING", 264, 120},
+                 {"FOR PLAY IN THIS CABINET ONLY.", 80, 200},
+                 {"TAKE A REST WHEN TIRED.", 136, 260}},
                 180)},
-        {"Advertise_rating.zel", Layout(0xFF000000u, kWhiteInk, {{"RATED FOR TEEN PLAYERS AND UP", 420, 360}}, 180)},
+        {"Advertise_rating.zel", Layout(0xFF000000u, kWhiteInk, {{"RATED FOR TEEN PLAYERS AND UP", 88, 220}}, 180)},
         {"FadeOut.zel", FadeOut(30)},
     };
     bool ok = true;
