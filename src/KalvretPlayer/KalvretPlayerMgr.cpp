@@ -33,3 +33,7 @@ PxBool PlMgr_CheckPlayerAlive(PxSint32 pid, PxBool in_game_mode)
     const bool valid = ValidPid(pid) || pid == 2;
     return s_funcs && s_funcs->checkPlayerAlive && valid ? s_funcs->checkPlayerAlive(pid, in_game_mode) : PxBool(0);
 }
+
+PxBool PlMgr_IsHoldMode() { return s_funcs && s_funcs->isHoldMode ? s_funcs->isHoldMode() : PxBool(0); }
+
+PxBool PlMgr_IsEventMode() { return s_funcs && s_funcs->isEventMode ? s_funcs->isEventMode() : PxBool(0); }

@@ -14,6 +14,8 @@ struct KalvretPlayerMgrFuncs {
     void (*onHitShot)(PxSint32 pid, PxSint32 kind);
     void (*addMedals)(PxSint32 pid, PxSint32 count);
     PxBool (*checkPlayerAlive)(PxSint32 pid, PxBool in_game_mode);
+    PxBool (*isHoldMode)() = nullptr;
+    PxBool (*isEventMode)() = nullptr;
 };
 // Not copied: keep it alive. Null restores the neutral answers.
 void KalvretSetPlayerMgrFuncs(const KalvretPlayerMgrFuncs* funcs);
@@ -26,3 +28,6 @@ void PlMgr_addMedals(PxSint32 pid, PxSint32 count);
 // pid 0 or 1, 2 for both. in_game_mode: in play (PM_GAME); else anywhere
 // from the character set-up to the game's end, continues excluded.
 PxBool PlMgr_CheckPlayerAlive(PxSint32 pid, PxBool in_game_mode);
+// The game-wide hold and event modes of the players; false without a manager.
+PxBool PlMgr_IsHoldMode();
+PxBool PlMgr_IsEventMode();

@@ -39,6 +39,7 @@
 #include "ChunkFont.h"
 #include "TextMgr.h"
 #include "io/Pad.h"
+#include "mode/CGunMgr.h"
 #include "mode/KalvretStage.h"
 #include "mode/damageconfig.h"
 #include "movie/SofdecMgr.h"
@@ -234,6 +235,7 @@ PxBool AppInit()
     FrameRateMgr_InitVideoRate();
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
+    GunMgr_RegisterGlobalTask();
     textmgr_RegisterGlobalTask();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();

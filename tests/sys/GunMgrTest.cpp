@@ -77,3 +77,25 @@ TEST(GunMgrFacade, TheManagersRecordsReachCallersForBothPlayers)
     EXPECT_EQ(p2.start | p2.shot | p2.reload, 0);
     GunMgr_SetFuncs(nullptr);
 }
+
+TEST(GunMgrFacade, WithoutAManagerRequestsChangeNothingAndQueriesAnswerTheDefaults)
+{
+    GunMgr_SetFuncs(nullptr);
+    GunMgr_Init(0, 1);
+    GunMgr_ClearStartPress(0);
+    GunMgr_SetDemoMode(2);
+    GunMgr_SetImportData(1, 2, 1, 1, 1, 1.0f);
+    GunMgr_StartSolenoid(SOLENOID_ID1);
+    GunMgr_StopSolenoid(SOLENOID_ID1);
+    GunMgr_GetDefaultGunAdjust(0);
+    EXPECT_EQ(GunMgr_GetJvsNodeData(), nullptr);
+    EXPECT_EQ(GunMgr_GetDemoMode(), -1);
+    EXPECT_EQ(GunMgr_DemoIdSelect(), -1);
+    EXPECT_EQ(GunMgr_GetSwingOn(0, 0) | GunMgr_GetYSwingOn(1, 1), 0);
+    EXPECT_EQ(GunMgr_GetSwingRate(0, 0), 0.0f);
+    // A manager without the newer entries answers the same for them.
+    GunMgr_SetFuncs(&kManager);
+    EXPECT_EQ(GunMgr_GetDemoMode(), -1);
+    EXPECT_EQ(GunMgr_GetSwingRate(1, 0), 0.0f);
+    GunMgr_SetFuncs(nullptr);
+}

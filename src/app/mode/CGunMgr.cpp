@@ -1,0 +1,375 @@
+// The gun manager: sampling by source, edges, bookkeeping, the recoil
+// solenoids and the facade's registration.
+// Sections: [facade] [construction] [frame] [sources] [solenoids] [debug menu]
+#include "mode/CGunMgr.h"
+
+#include "JvsMgr.h"
+#include "KalvretPlayerMgr.h"
+#include "ModeCtrl.h"
+#include "PxArcade.h"
+#include "PxError.h"
+#include "PxTimer.h"
+#include "io/Pad.h"
+#include "jxJvs.h"
+#include "trvmath.h"
+
+#include <algorithm>
+
+CGunMgr* pGunMgr = nullptr;
+
+#if PX_DEBUG
+PxSint32 g_1p_control_type = CGunMgr::KIND_MOUSE;
+PxSint32 g_2p_control_type = CGunMgr::KIND_PAD;
+PxSint32 g_1p_offsetx = 0, g_1p_offsety = 0, g_2p_offsetx = 0, g_2p_offsety = 0;
+#endif
+
+namespace {
+
+// Random input: the chance a frame of each button being held.
+constexpr PxFloat32 shotRate = 0.9f;
+constexpr PxFloat32 reloadRate = 0.008f;
+constexpr PxFloat32 swRate = 0.005f;
+constexpr PxFloat32 swingRate = 0.05f;
+constexpr PxFloat32 swingRateRate = 0.7f;
+constexpr PxFloat32 startRate = 0.005f;
+
+constexpr PxSint32 kMainModeGame = 2;
+
+// Pad keys of the first pad.
+constexpr PxPadKey kPadTrigger = 0x10, kPadReload = 0x20, kPadSide = 0x80, kPadSwing = 0x100, kPadStart = 0x1000;
+// JVS switch bytes: byte 0 start and trigger, byte 1 the side button.
+constexpr PxUint8 kJvsStart = 0x80, kJvsTrigger = 0x02, kJvsSide = 0x80;
+// Both solenoid intervals of the facade: 2 frames on, 2 off at 60 a second.
+constexpr PxUint32 kSolenoidInterval = 32;
+
+PxUint32 NowMilli() { return PxUint32(PxTimerCountToMilli(PxTimerGetCount())); }
+
+void ScreenSize(PxSint32* w, PxSint32* h)
+{
+    PxUint32 uw = 0, uh = 0;
+    ConfigMgr_GetScreenSize(&uw, &uh);
+    *w = PxSint32(uw);
+    *h = PxSint32(uh);
+}
+
+#if PX_DEBUG
+const GunMgrDebugMenu* s_menu = nullptr;
+#endif
+
+}  // namespace
+
+// ---- [facade] -----------------------------------------------------------------
+
+namespace {
+const GunMgrFuncs kFuncs = {
+    [](PxUint8* x, PxUint8* y, PxUint8 pid, PxUint8 org) { pGunMgr->GetGunTarget(x, y, pid, org); },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).ShotOn; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).ReloadOn; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).SWOn; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).StartOn; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).ShotPless; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).StartPless; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).SWPress; },
+    [] { return pGunMgr->GetJvsNodeData(); },
+    [](PxUint8 pid, PxBool reset_start_on) { pGunMgr->Init(pid, reset_start_on); },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).Swing; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).YSwing; },
+    [](PxUint8 pid, PxUint8 org) { return pGunMgr->Input(pid, org).SwingRate; },
+    [](PxUint8 pid) { pGunMgr->ClearStartPress(pid); },
+    [](PxSint32 mode) { pGunMgr->SetDemoMode(mode); },
+    [] { return pGunMgr->GetDemoMode(); },
+    [](PxUint8 x, PxUint8 y, PxBool shotOn, PxBool swOn, PxBool reloadOn, PxFloat32 swingrate) {
+        pGunMgr->SetImportData(x, y, shotOn, swOn, reloadOn, swingrate);
+    },
+    [](PxSint32 id) { pGunMgr->startSolenoid(id, kSolenoidInterval, kSolenoidInterval); },
+    [](PxSint32 id) { pGunMgr->stopSolenoid(id); },
+};
+}  // namespace
+
+void new_GunMgr(VlTask* parent) { new CGunMgr(parent); }
+
+void GunMgr_RegisterGlobalTask() { ModeCtrl_AddGlobalTaskCreator(new_GunMgr, 0); }
+
+// ---- [construction] -------------------------------------------------------------
+
+CGunMgr::CGunMgr(VlTask* parent) : VlTask(parent)
+{
+    PX_ASSERT(pGunMgr == NULL);
+    pGunMgr = this;
+    Init(&m_InputData[0], 1);
+    Init(&m_InputData[1], 1);
+    Init(&m_OrgInputData[0], 1);
+    Init(&m_OrgInputData[1], 1);
+    Init(&m_ImportData, 1);
+    PxSint32 w = 0, h = 0;
+    ScreenSize(&w, &h);
+    m_PadX = w / 2;
+    m_PadY = h / 2;
+    m_demomode = 0;
+    m_demomode_req = -1;
+    m_democnt = 0;
+    for (SOLENOID_INFO& s : m_solenoid_info) s = SOLENOID_INFO{};
+    stopSolenoid(SOLENOID_ID1);
+    stopSolenoid(SOLENOID_ID2);
+#if PX_DEBUG
+    g_1p_control_type = KIND_MOUSE;
+    g_2p_control_type = KIND_PAD;
+    if (s_menu) {
+        static const char* const kKinds[] = {"gun", "mouse", "pad", "rand"};
+        const struct {
+            const char* path;
+            const char* adjustPath;
+            PxSint32* type;
+            PxSint32* offsetX;
+            PxSint32* offsetY;
+        } players[] = {
+            {"GunMgr|1p control", "GunMgr|1p control|adjust", &g_1p_control_type, &g_1p_offsetx, &g_1p_offsety},
+            {"GunMgr|2p control", "GunMgr|2p control|adjust", &g_2p_control_type, &g_2p_offsetx, &g_2p_offsety},
+        };
+        for (const auto& p : players) {
+            for (PxSint32 k = 0; k < 4; ++k) s_menu->addSet(p.path, kKinds[k], p.type, k);
+            s_menu->addAdjust(p.adjustPath, "xpos", p.offsetX, -255, 255, "%2d", nullptr, nullptr);
+            s_menu->addAdjust(p.adjustPath, "ypos", p.offsetY, -255, 255, "%2d", nullptr, nullptr);
+        }
+    }
+    // The "KEYLOG"/"REPLAY" recorder's set-up joins here with the developer tools.
+#endif
+    GunMgr_SetFuncs(&kFuncs);
+}
+
+CGunMgr::~CGunMgr()
+{
+    stopSolenoid(SOLENOID_ID1);
+    stopSolenoid(SOLENOID_ID2);
+    GunMgr_SetFuncs(nullptr);
+    if (pGunMgr == this) pGunMgr = nullptr;
+#if PX_DEBUG
+    if (s_menu) s_menu->remove("GunMgr", nullptr);
+#endif
+}
+
+void CGunMgr::Init(INPUT_SET* work, PxBool reset_start_on)
+{
+    work->ShotX = work->ShotY = 0;
+    work->ShotOn = work->ReloadOn = work->SWOn = 0;
+    work->Swing = work->YSwing = 0;
+    work->SwingRate = 0.0f;
+    if (reset_start_on) work->StartOn = 0;
+    work->ShotPless = work->StartPless = work->SWPress = 0;
+    stopSolenoid(SOLENOID_ID1);
+    stopSolenoid(SOLENOID_ID2);
+}
+
+void CGunMgr::Init(PxUint8 pid, PxBool reset_start_on)
+{
+    Init(&m_InputData[pid], reset_start_on);
+    Init(&m_OrgInputData[pid], reset_start_on);
+}
+
+JVS_NODE* CGunMgr::GetJvsNodeData() { return JvsMgr_GetNodeDataPtr(0); }
+
+void CGunMgr::GetGunTarget(PxUint8* x, PxUint8* y, PxUint8 pid, PxUint8 org) const
+{
+    const INPUT_SET& in = Input(pid, org);
+    *x = in.ShotX;
+    *y = in.ShotY;
+}
+
+void CGunMgr::SetImportData(PxUint8 x, PxUint8 y, PxBool shotOn, PxBool swOn, PxBool reloadOn, PxFloat32 swingrate)
+{
+    m_ImportData.ShotX = x;
+    m_ImportData.ShotY = y;
+    m_ImportData.ShotOn = shotOn;
+    m_ImportData.SWOn = swOn;
+    m_ImportData.ReloadOn = reloadOn;
+    m_ImportData.SwingRate = swingrate;
+}
+
+void CGunMgr::DemoModeChg()
+{
+    if (m_demomode_req == -1) return;
+    m_demomode = m_demomode_req;
+    if (m_demomode != 0) m_democnt = 0;
+    m_demomode_req = -1;
+}
+
+void CGunMgr::DemoRecPut() { PX_TRAP(); }
+
+// ---- [frame] --------------------------------------------------------------------
+
+void CGunMgr::Main()
+{
+#if PX_DEBUG
+    m_InputData[0].Kind = g_1p_control_type;
+    m_InputData[1].Kind = g_2p_control_type;
+#else
+    // Chosen anew every frame: a board that goes away falls back to mouse and pad.
+    const bool jvs = GunMgr_GetJvsNodeData() && jxJvsGetNodes() > 0;
+    m_InputData[0].Kind = jvs ? KIND_JVS : KIND_MOUSE;
+    m_InputData[1].Kind = jvs ? KIND_JVS : KIND_PAD;
+#endif
+    DemoModeChg();
+    // Debug configuration: with "REPLAY" the recorded records replace the sampling here, with the developer tools.
+    MainProc(&m_InputData[0], 0);
+    MainProc(&m_InputData[1], 1);
+    m_OrgInputData[0] = m_InputData[0];
+    m_OrgInputData[1] = m_InputData[1];
+    updateSolenoid();
+}
+
+void CGunMgr::MainProc(INPUT_SET* work, PxUint8 pid)
+{
+    const PxBool prevShot = work->ShotOn, prevSW = work->SWOn, prevStart = work->StartOn;
+    work->ShotOn = work->ReloadOn = work->SWOn = 0;
+    work->Swing = work->YSwing = 0;
+    work->StartOn = work->ShotPless = work->StartPless = work->SWPress = 0;
+
+    PxSint32 w = 0, h = 0;
+    ScreenSize(&w, &h);
+    switch (work->Kind) {
+    case KIND_JVS: {
+        const JVS_NODE* node = GunMgr_GetJvsNodeData();
+        if (!node) return;   // the record stays cleared: no aim change, no edges
+        // The settings trap in the debug configuration when they are not there.
+        if (const GunAdjustValueType* adjust = ConfigMgr_GetGunAdjust(pid)) {
+            PxUint8 x = 0, y = 0;
+            if (GetAdjstGunPos(&x, &y, node->Analog[2 * pid].Now, node->Analog[2 * pid + 1].Now, adjust, pid)) {
+                work->ShotX = x;
+                work->ShotY = y;
+            } else {
+                work->ReloadOn = 1;
+            }
+        }
+        const PxUint8 first = node->Digital[pid][0].Now, second = node->Digital[pid][1].Now;
+        work->StartOn = (first & kJvsStart) != 0;
+        work->ShotOn = (first & kJvsTrigger) != 0;
+        work->SWOn = (second & kJvsSide) != 0;
+        break;
+    }
+    case KIND_MOUSE: {
+        PxVectorXYZ pos{};
+        g_Mouse.GetPosition(&pos);
+        if (w > 0 && h > 0) {
+            PxSint32 x = PxSint32(pos.x / PxFloat32(w) * 65535.0f);
+            PxSint32 y = PxSint32(pos.y / PxFloat32(h) * 65535.0f);
+#if PX_DEBUG
+            x += (pid == 0 ? g_1p_offsetx : g_2p_offsetx) * 256;
+            y += (pid == 0 ? g_1p_offsety : g_2p_offsety) * 256;
+#endif
+            // The pointer stays on the display; the clamp only matters with the offsets.
+            x = std::clamp(x, 0, 65535);
+            y = std::clamp(y, 0, 65535);
+            work->ShotX = PxUint8(x / 256);
+            work->ShotY = PxUint8(y / 256);
+        }
+        work->ShotOn = g_Mouse.On(PX_MOUSE_BUTTON_LEFT) != 0;
+        work->ReloadOn = g_Mouse.On(PX_MOUSE_BUTTON_RIGHT) != 0;
+        work->SWOn = g_Mouse.On(PX_MOUSE_BUTTON_CENTER) != 0;
+        work->Swing = work->YSwing = g_Mouse.Press(PX_MOUSE_BUTTON_RIGHT) != 0;
+        work->StartOn = g_Mouse.On(PX_MOUSE_BUTTON_LEFT) && g_Mouse.On(PX_MOUSE_BUTTON_RIGHT) &&
+                        g_Mouse.On(PX_MOUSE_BUTTON_CENTER);
+        if (work->Swing) work->SwingRate = 1.0f;
+        break;
+    }
+    case KIND_PAD: {
+        const PxPad* pad = g_pPads[0];
+        if (!pad) break;
+        const PxSint32 ax = pad->GetAnalog(1), ay = pad->GetAnalog(0);
+        if (ax) PxLogPrint("x %d", ax);
+        if (ay) PxLogPrint("y %d", ay);
+        m_PadX = std::clamp(m_PadX + ax / 8, 0, std::max(w, 0));
+        m_PadY = std::clamp(m_PadY - ay / 8, 0, std::max(h, 0));
+        if (w > 0 && h > 0) {
+            // The right and bottom edges give 256: limited to 255, not wrapped to 0.
+            work->ShotX = PxUint8(std::min<PxUint32>(PxUint32(m_PadX) * 256 / PxUint32(w), 255));
+            work->ShotY = PxUint8(std::min<PxUint32>(PxUint32(m_PadY) * 256 / PxUint32(h), 255));
+        }
+        work->ShotOn = pad->On(kPadTrigger);
+        work->ReloadOn = pad->On(kPadReload);
+        work->SWOn = pad->On(kPadSide);
+        work->Swing = pad->On(kPadSwing);
+        work->StartOn = pad->On(kPadStart);
+        if (work->Swing) work->SwingRate = 1.0f;
+        break;
+    }
+    case KIND_RANDOM:
+        work->ShotX = PxUint8(TrvRandomI(255));
+        work->ShotY = PxUint8(TrvRandomI(255));
+        work->ShotOn = TrvRandomB(shotRate);
+        work->ReloadOn = TrvRandomB(reloadRate);
+        work->SWOn = TrvRandomB(swRate);
+        work->Swing = TrvRandomB(swingRate);
+        work->StartOn = TrvRandomB(startRate);
+        if (work->Swing) work->SwingRate = TrvRandom(swingRateRate);
+        break;
+    default:
+        PX_ASSERT(0);
+        return;
+    }
+
+    work->ShotPless = work->ShotOn && !prevShot;
+    work->StartPless = work->StartOn && !prevStart;
+    work->SWPress = work->SWOn && !prevSW;
+
+    if (GetMainMode() == kMainModeGame) {
+        if (work->ShotOn && !prevShot) ConfigMgr_SetBookPlGunTriggerPress(pid);
+        if (!work->ShotOn && prevShot) ConfigMgr_SetBookPlGunTriggerRelease(pid);
+        if (!work->SWOn && prevSW) ConfigMgr_SetBookPlGunWeaponButtonPress(pid);
+        if (!work->StartOn && prevStart) ConfigMgr_SetBookPlStartButtonPress(pid);
+        if (!PlMgr_IsHoldMode() && !PlMgr_IsEventMode()) ConfigMgr_SetBookPlGunTriggerDuty(pid, work->ShotOn);
+    }
+    // Debug configuration: with "KEYLOG" the record is appended to the recording here, with the developer tools.
+}
+
+// ---- [solenoids] ----------------------------------------------------------------
+
+void CGunMgr::startSolenoid(PxSint32 id, PxUint32 onInterval, PxUint32 offInterval)
+{
+    PX_ASSERT(id < SOLENOID_MAX);
+    if (PxUint32(id) >= PxUint32(SOLENOID_MAX)) return;   // refused in release too: it indexes the table
+    if (!ConfigMgr_IsGunReactionEnable(id)) {
+        stopSolenoid(id);
+        return;
+    }
+    SOLENOID_INFO& s = m_solenoid_info[id];
+    if (s.enable) return;   // a running recoil keeps its phase
+    s.enable = 1;
+    s.start = NowMilli();
+    s.onInterval = onInterval;
+    s.offInterval = offInterval;
+    s.signal = 1;
+}
+
+void CGunMgr::stopSolenoid(PxSint32 id)
+{
+    PX_ASSERT(id < SOLENOID_MAX);
+    if (PxUint32(id) >= PxUint32(SOLENOID_MAX)) return;
+    SOLENOID_INFO& s = m_solenoid_info[id];
+    if (!s.enable) return;
+    s.enable = 0;
+    s.signal = 0;
+}
+
+void CGunMgr::updateSolenoid()
+{
+    PxSint32 out[SOLENOID_MAX] = {};
+    const PxUint32 now = NowMilli();
+    for (PxSint32 i = 0; i < SOLENOID_MAX; ++i) {
+        SOLENOID_INFO& s = m_solenoid_info[i];
+        if (!s.enable) continue;
+        const PxUint32 elapsed = now - s.start;
+        out[i] = s.signal;
+        const PxUint32 interval = s.signal ? s.offInterval : s.onInterval;
+        if (elapsed > interval) {
+            s.signal = !s.signal;
+            s.start = now;
+        }
+    }
+    OutputPlGunVibrator(out[0], out[1]);
+}
+
+// ---- [debug menu] ---------------------------------------------------------------
+
+#if PX_DEBUG
+void GunMgr_SetDebugMenu(const GunMgrDebugMenu* menu) { s_menu = menu; }
+#endif

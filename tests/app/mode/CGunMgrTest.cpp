@@ -1,0 +1,444 @@
+// The gun manager: JVS guns over the simulated cabinet (calibration, reload
+// off screen, switch bytes), edges and bookkeeping in the game mode, start
+// presses cleared from the working record only, recoil solenoids on a fake
+// clock, the pad cursor's edges, the choice of sources, and its assertions.
+#include "ArcadeFixture.h"
+#include "ConfigMgr.h"
+#include "GunMgr.h"
+#include "JvsMgr.h"
+#include "ModeCtrl.h"
+#include "PxTimer.h"
+#include "io/GamePadFixture.h"
+#include "mode/CGunMgr.h"
+#include "task/VlTask.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+PxUint32 s_jvsEnable = 1;
+const JvsMgrAppHooks kHooks = {
+    [] { return PxUint32(1); },
+    [](unsigned flag) { s_jvsEnable = flag ? 1 : 0; },
+    [] { return s_jvsEnable; },
+    [] { return PxUint32(0); },
+};
+
+// 640 x 480: margins 0.1 across and 2/15 down. Left limit 890, right 3100.
+constexpr GunAdjustValueType kCalibration = {{{1000, 1000}, {2000, 2000}, {3000, 3000}}};
+
+constexpr PxUint8 kStart = 0x80, kTrigger = 0x02, kSide = 0x80;   // byte 0, byte 0, byte 1
+
+class GunMgrCabinet : public ArcadeServerFixture {
+protected:
+    void SetUp() override
+    {
+        ArcadeServerFixture::SetUp();
+        PxTimerInitialize(nullptr);
+        s_jvsEnable = 1;
+        JvsMgr_SetAppHooks(&kHooks);
+        JvsMgr_Init();
+        Boot(1);
+        Settle();
+        ConfigMgr_Init(640, 480);
+        ConfigMgr_DeviceStart();
+        Settle();
+        *ConfigMgr_GetGunAdjust(0) = kCalibration;
+        *ConfigMgr_GetGunAdjust(1) = kCalibration;
+        m_system = std::make_unique<VlTaskSystem>();
+        m_root = new VlTask(m_system.get());
+        new_GunMgr(m_root);
+        ASSERT_NE(pGunMgr, nullptr);
+#if PX_DEBUG
+        g_1p_control_type = g_2p_control_type = CGunMgr::KIND_JVS;
+#endif
+    }
+    void TearDown() override
+    {
+        m_system.reset();
+        EXPECT_EQ(pGunMgr, nullptr);
+        ConfigMgr_Finish();
+        delete pJvsMgr;
+        pJvsMgr = nullptr;
+        JvsMgr_SetAppHooks(nullptr);
+        ArcadeServerFixture::TearDown();
+    }
+    // The board's frames until the node's reply carries the panel, then the manager's frame.
+    void Step()
+    {
+        Settle();
+        pGunMgr->Main();
+    }
+    void Aim(int pid, PxUint16 x, PxUint16 y)
+    {
+        Panel().SetAnalog(2 * pid, x);
+        Panel().SetAnalog(2 * pid + 1, y);
+    }
+    const USER_BACKUP_PL_DATA& Book(int pid) { return ConfigMgr_GetUserBackupData()->p[pid]; }
+
+    std::unique_ptr<VlTaskSystem> m_system;
+    VlTask* m_root = nullptr;
+};
+
+TEST_F(GunMgrCabinet, AimsThroughTheCalibrationAndReloadsOffScreenKeepingTheAim)
+{
+    const struct {
+        PxUint16 x, y;
+        PxUint8 shotX, shotY;
+        PxBool reload;
+    } frames[] = {
+        {2000, 2000, 128, 128, 0},   // the centre takes the right half: 128
+        {3100, 2000, 255, 128, 0},   // exactly the extended right limit: on screen
+        {1000, 2000, 12, 128, 0},
+        {3101, 2000, 12, 128, 1},    // one beyond: reload, the last aim stays
+        {890, 1000, 0, 17, 0},       // the left limit itself
+        {889, 2000, 0, 17, 1},       // below it
+        {2000, 3200, 0, 17, 1},      // off on the other axis only
+    };
+    for (const auto& f : frames) {
+        Aim(1, f.x, f.y);
+        Step();
+        PxUint8 x = 0, y = 0;
+        GunMgr_GetGunTarget(&x, &y, 1, 0);
+        EXPECT_EQ(x, f.shotX) << f.x << "," << f.y;
+        EXPECT_EQ(y, f.shotY) << f.x << "," << f.y;
+        EXPECT_EQ(GunMgr_GetReloadOn(1, 0), f.reload) << f.x << "," << f.y;
+        EXPECT_EQ(GunMgr_GetReloadOn(1, 1), f.reload);
+    }
+}
+
+TEST_F(GunMgrCabinet, SwitchBytesGiveEachPlayersButtons)
+{
+    Aim(0, 2000, 2000);
+    Aim(1, 2000, 2000);
+    Panel().SetSwitches(0, 0, kTrigger);
+    Panel().SetSwitches(1, 0, kStart);
+    Panel().SetSwitches(1, 1, kSide);
+    Step();
+    EXPECT_TRUE(GunMgr_GetShotOn(0, 0));
+    EXPECT_FALSE(GunMgr_GetStartOn(0, 0));
+    EXPECT_FALSE(GunMgr_GetSWOn(0, 0));
+    EXPECT_FALSE(GunMgr_GetShotOn(1, 0));
+    EXPECT_TRUE(GunMgr_GetStartOn(1, 0));
+    EXPECT_TRUE(GunMgr_GetSWOn(1, 0));
+    // The other bits of the bytes are not the gun's.
+    Panel().SetSwitches(0, 0, PxUint8(~(kTrigger | kStart)));
+    Panel().SetSwitches(0, 1, PxUint8(~kSide));
+    Step();
+    EXPECT_FALSE(GunMgr_GetShotOn(0, 0) || GunMgr_GetStartOn(0, 0) || GunMgr_GetSWOn(0, 0));
+}
+
+TEST_F(GunMgrCabinet, EdgesLastOneFrameAndTheGameModeBooksPressAndRelease)
+{
+    std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
+    ModeCtrl_SetCreator(MAINMODE_GAME, nullptr);
+    new CModeCtrl(m_system.get(), MainModeInitFuncTbl, MAINMODE_GAME);
+    ASSERT_EQ(GetMainMode(), MAINMODE_GAME);
+    Aim(0, 2000, 2000);
+    const USER_BACKUP_PL_DATA before = Book(0);
+
+    // Held three frames: one down edge, one trigger count; side and start not booked yet.
+    Panel().SetSwitches(0, 0, kTrigger | kStart);
+    Panel().SetSwitches(0, 1, kSide);
+    for (int frame = 0; frame < 3; ++frame) {
+        Step();
+        EXPECT_EQ(GunMgr_GetShotPless(0, 0), frame == 0) << frame;
+        EXPECT_EQ(GunMgr_GetStartPless(0, 0), frame == 0) << frame;
+        EXPECT_EQ(GunMgr_GetSWPress(0, 0), frame == 0) << frame;
+        EXPECT_TRUE(GunMgr_GetShotOn(0, 0));
+    }
+    EXPECT_EQ(Book(0).m_GunTrigCnt, before.m_GunTrigCnt + 1);
+    EXPECT_EQ(Book(0).m_GunSubweaponBtnCnt, before.m_GunSubweaponBtnCnt);
+    EXPECT_EQ(Book(0).m_StartButtonCnt, before.m_StartButtonCnt);
+    EXPECT_GT(ConfigMgr_GetTriggerDutyPullTime(0), 0u);
+
+    // Let go: the release books the held time, the side button and start once.
+    Panel().SetSwitches(0, 0, 0);
+    Panel().SetSwitches(0, 1, 0);
+    Step();
+    EXPECT_FALSE(GunMgr_GetShotPless(0, 0) || GunMgr_GetStartPless(0, 0) || GunMgr_GetSWPress(0, 0));
+    const USER_BACKUP_PL_DATA released = Book(0);
+    EXPECT_GT(released.m_GunTrigPressTime, before.m_GunTrigPressTime);
+    EXPECT_EQ(released.m_GunSubweaponBtnCnt, before.m_GunSubweaponBtnCnt + 1);
+    EXPECT_EQ(released.m_StartButtonCnt, before.m_StartButtonCnt + 1);
+    Step();
+    Step();
+    EXPECT_EQ(Book(0).m_GunTrigPressTime, released.m_GunTrigPressTime);
+    EXPECT_EQ(Book(0).m_GunSubweaponBtnCnt, released.m_GunSubweaponBtnCnt);
+    EXPECT_EQ(Book(0).m_StartButtonCnt, released.m_StartButtonCnt);
+    EXPECT_EQ(Book(0).m_GunTrigCnt, before.m_GunTrigCnt + 1);
+    std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
+}
+
+TEST_F(GunMgrCabinet, OutsideTheGameModeNothingIsBooked)
+{
+    ASSERT_NE(GetMainMode(), MAINMODE_GAME);
+    const USER_BACKUP_PL_DATA before = Book(0);
+    for (PxUint8 bits : {PxUint8(kTrigger | kStart), PxUint8(0)}) {
+        Panel().SetSwitches(0, 0, bits);
+        Panel().SetSwitches(0, 1, bits ? kSide : 0);
+        Step();
+    }
+    EXPECT_EQ(Book(0).m_GunTrigCnt, before.m_GunTrigCnt);
+    EXPECT_EQ(Book(0).m_GunTrigPressTime, before.m_GunTrigPressTime);
+    EXPECT_EQ(Book(0).m_GunSubweaponBtnCnt, before.m_GunSubweaponBtnCnt);
+    EXPECT_EQ(Book(0).m_StartButtonCnt, before.m_StartButtonCnt);
+    EXPECT_EQ(ConfigMgr_GetTriggerDutyPullTime(0), 0u);
+}
+
+TEST_F(GunMgrCabinet, ClearingAStartPressLeavesTheCopiedRecord)
+{
+    Panel().SetSwitches(1, 0, kStart);
+    Step();
+    ASSERT_TRUE(GunMgr_GetStartPless(1, 0));
+    GunMgr_ClearStartPress(1);
+    EXPECT_FALSE(GunMgr_GetStartPless(1, 0));
+    EXPECT_TRUE(GunMgr_GetStartPless(1, 1));
+    EXPECT_TRUE(GunMgr_GetStartOn(1, 0));
+    // Still held: no new edge next frame.
+    Step();
+    EXPECT_FALSE(GunMgr_GetStartPless(1, 1));
+}
+
+TEST_F(GunMgrCabinet, ResetWithoutStartKeepsAHeldStartFromMakingAnEdge)
+{
+    Aim(0, 1000, 1000);
+    Panel().SetSwitches(0, 0, kStart | kTrigger);
+    Step();
+    GunMgr_Init(0, 0);
+    for (PxUint8 org : {0, 1}) {
+        PxUint8 x = 1, y = 1;
+        GunMgr_GetGunTarget(&x, &y, 0, org);
+        EXPECT_EQ(x + y, 0);
+        EXPECT_FALSE(GunMgr_GetShotOn(0, org));
+        EXPECT_TRUE(GunMgr_GetStartOn(0, org));
+    }
+    Step();
+    EXPECT_FALSE(GunMgr_GetStartPless(0, 0));
+    EXPECT_TRUE(GunMgr_GetShotPless(0, 0));
+    GunMgr_Init(0, 1);
+    Step();
+    EXPECT_TRUE(GunMgr_GetStartPless(0, 0));
+}
+
+TEST_F(GunMgrCabinet, WithoutTheNodeTheRecordStaysClearedAndTheAimKept)
+{
+    Aim(0, 1000, 2000);
+    Panel().SetSwitches(0, 0, kTrigger);
+    Step();
+    ASSERT_TRUE(GunMgr_GetShotOn(0, 0));
+    s_jvsEnable = 0;   // JVS switched off: no arcade context, no node
+    ASSERT_EQ(GunMgr_GetJvsNodeData(), nullptr);
+    pGunMgr->Main();
+#if PX_DEBUG
+    // The debug menu's choice holds: the JVS record is cleared, no edges.
+    EXPECT_EQ(pGunMgr->m_InputData[0].Kind, CGunMgr::KIND_JVS);
+    EXPECT_EQ(pGunMgr->m_InputData[0].ShotX, 12);
+    EXPECT_EQ(pGunMgr->m_InputData[0].ShotY, 128);
+#else
+    // The release configuration falls back at once: player 0 the mouse, player 1 the pad.
+    EXPECT_EQ(pGunMgr->m_InputData[0].Kind, CGunMgr::KIND_MOUSE);
+    EXPECT_EQ(pGunMgr->m_InputData[1].Kind, CGunMgr::KIND_PAD);
+#endif
+    EXPECT_FALSE(GunMgr_GetShotOn(0, 0));
+    EXPECT_FALSE(GunMgr_GetShotPless(0, 0));
+    EXPECT_FALSE(GunMgr_GetReloadOn(0, 0));
+}
+
+TEST_F(GunMgrCabinet, DemoModeRequestsAreTakenNextFrameAndImportDataIsKept)
+{
+    GunMgr_SetDemoMode(3);
+    EXPECT_EQ(GunMgr_GetDemoMode(), 0);
+    Step();
+    EXPECT_EQ(GunMgr_GetDemoMode(), 3);
+    EXPECT_EQ(pGunMgr->m_demomode_req, -1);
+    EXPECT_EQ(GunMgr_DemoIdSelect(), -1);
+    GunMgr_SetImportData(10, 20, 1, 0, 1, 0.5f);
+    EXPECT_EQ(pGunMgr->m_ImportData.ShotX, 10);
+    EXPECT_EQ(pGunMgr->m_ImportData.ShotY, 20);
+    EXPECT_EQ(pGunMgr->m_ImportData.ReloadOn, 1);
+    EXPECT_EQ(pGunMgr->m_ImportData.SwingRate, 0.5f);
+    pGunMgr->Kill();
+    m_system->ExecCleanUp();
+    EXPECT_EQ(pGunMgr, nullptr);
+    EXPECT_EQ(GunMgr_GetDemoMode(), -1);   // the facade answers without a manager again
+}
+
+// ---- recoil ------------------------------------------------------------------
+
+class GunMgrRecoil : public GunMgrCabinet {
+protected:
+    void SetUp() override
+    {
+        GunMgrCabinet::SetUp();
+        ConfigMgr_GetUserEepData()->p[0].GunReaction = 1;
+        ConfigMgr_GetUserEepData()->p[1].GunReaction = 1;
+        m_previous = PxClockSetSource(&m_fake);
+    }
+    void TearDown() override
+    {
+        PxClockSetSource(m_previous);
+        GunMgrCabinet::TearDown();
+    }
+    // One frame at 60 a second; the solenoid outputs it sent.
+    std::pair<bool, bool> Frame60()
+    {
+        m_fake.Advance(16666);
+        pGunMgr->updateSolenoid();
+        const PxUint32 word = JvsMgr_GetGeneralOutput1();
+        return {(word & 4) != 0, (word & 8) != 0};
+    }
+    PxFakeClock m_fake;
+    PxClockSource* m_previous = nullptr;
+};
+
+TEST_F(GunMgrRecoil, RunsTwoFramesOnTwoOffUntilStopped)
+{
+    GunMgr_StartSolenoid(SOLENOID_ID2);
+    std::vector<bool> p2;
+    for (int i = 0; i < 8; ++i) {
+        const auto out = Frame60();
+        EXPECT_FALSE(out.first);
+        p2.push_back(out.second);
+    }
+    EXPECT_EQ(p2, (std::vector<bool>{1, 1, 0, 0, 1, 1, 0, 0}));
+    GunMgr_StopSolenoid(SOLENOID_ID2);
+    EXPECT_FALSE(Frame60().second);
+}
+
+TEST_F(GunMgrRecoil, ARunningRecoilKeepsItsPhase)
+{
+    GunMgr_StartSolenoid(SOLENOID_ID1);
+    Frame60();
+    Frame60();   // now in its off half
+    GunMgr_StartSolenoid(SOLENOID_ID1);
+    EXPECT_FALSE(Frame60().first);
+    EXPECT_FALSE(Frame60().first);
+    EXPECT_TRUE(Frame60().first);
+}
+
+TEST_F(GunMgrRecoil, TheOperatorsSettingOffStopsIt)
+{
+    GunMgr_StartSolenoid(SOLENOID_ID1);
+    EXPECT_TRUE(Frame60().first);
+    ConfigMgr_GetUserEepData()->p[0].GunReaction = 0;
+    GunMgr_StartSolenoid(SOLENOID_ID1);
+    EXPECT_FALSE(pGunMgr->m_solenoid_info[0].enable);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(Frame60().first);
+}
+
+TEST_F(GunMgrRecoil, AResetStopsBothGuns)
+{
+    GunMgr_StartSolenoid(SOLENOID_ID1);
+    GunMgr_StartSolenoid(SOLENOID_ID2);
+    GunMgr_Init(1, 1);
+    const auto out = Frame60();
+    EXPECT_FALSE(out.first || out.second);
+}
+
+#if PX_DEBUG
+using GunMgrCabinetDeathTest = GunMgrCabinet;
+
+TEST_F(GunMgrCabinetDeathTest, ASecondManagerAnUnknownSourceOrSolenoidStop)
+{
+    EXPECT_DEATH({ dup2(2, 1); new_GunMgr(m_root); }, "ASSERT! \"pGunMgr == NULL\"");
+    EXPECT_DEATH({ dup2(2, 1); g_1p_control_type = 7; pGunMgr->Main(); }, "ASSERT! \"0\"");
+    EXPECT_DEATH({ dup2(2, 1); GunMgr_StartSolenoid(SOLENOID_MAX); }, "ASSERT! \"id < SOLENOID_MAX\"");
+    EXPECT_DEATH({ dup2(2, 1); GunMgr_StopSolenoid(SOLENOID_MAX); }, "ASSERT! \"id < SOLENOID_MAX\"");
+    EXPECT_DEATH(GunMgr_DemoDatSet(0, 0), "PxErrorTrap: Stop @ .*:[0-9]+");
+    EXPECT_DEATH(pGunMgr->DemoRecPut(), "PxErrorTrap: Stop @ .*:[0-9]+");
+}
+#endif
+
+// ---- pad ---------------------------------------------------------------------
+
+struct GunMgrPad : GamePadFixture {
+    void SetUp() override
+    {
+        GamePadFixture::SetUp();
+        ConfigMgr_Init(640, 480);
+        m_system = std::make_unique<VlTaskSystem>();
+        new_GunMgr(new VlTask(m_system.get()));
+    }
+    void TearDown() override
+    {
+        m_system.reset();
+        ConfigMgr_Finish();
+        GamePadFixture::TearDown();
+    }
+    std::unique_ptr<VlTaskSystem> m_system;
+};
+
+TEST_F(GunMgrPad, TheCursorStartsCentredAndItsEdgesStayOnTheGrid)
+{
+    EXPECT_EQ(pGunMgr->m_PadX, 320);
+    EXPECT_EQ(pGunMgr->m_PadY, 240);
+    const struct {
+        PxSint32 x, y;
+        PxUint8 shotX, shotY;
+    } cases[] = {
+        {320, 240, 128, 128}, {640, 480, 255, 255},   // the right and bottom edges: 255, not 0
+        {639, 479, 255, 255}, {0, 0, 0, 0},           {900, -40, 255, 0},   // pushed past: held at the edges
+    };
+    for (const auto& c : cases) {
+        pGunMgr->m_PadX = c.x;
+        pGunMgr->m_PadY = c.y;
+        Frame();
+        pGunMgr->Main();
+        PxUint8 x = 0, y = 0;
+        GunMgr_GetGunTarget(&x, &y, 1, 0);   // player 1 reads the pad in both configurations
+        EXPECT_EQ(x, c.shotX) << c.x << "," << c.y;
+        EXPECT_EQ(y, c.shotY) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(GunMgrPad, WithoutABoardPlayerOneFollowsTheMouseAndPlayerTwoThePad)
+{
+    Frame();
+    pGunMgr->Main();
+    EXPECT_EQ(pGunMgr->m_InputData[0].Kind, CGunMgr::KIND_MOUSE);
+    EXPECT_EQ(pGunMgr->m_InputData[1].Kind, CGunMgr::KIND_PAD);
+    // The left button fires player 1; the right one asks a reload and swings.
+    Mouse(ButtonEvent(ButtonPress, Button1));
+    Mouse(ButtonEvent(ButtonPress, Button3));
+    Frame();
+    pGunMgr->Main();
+    EXPECT_TRUE(GunMgr_GetShotOn(0, 0));
+    EXPECT_TRUE(GunMgr_GetShotPless(0, 0));
+    EXPECT_TRUE(GunMgr_GetReloadOn(0, 0));
+    EXPECT_TRUE(GunMgr_GetSwingOn(0, 0));
+    EXPECT_TRUE(GunMgr_GetYSwingOn(0, 0));
+    EXPECT_EQ(GunMgr_GetSwingRate(0, 0), 1.0f);
+    EXPECT_FALSE(GunMgr_GetStartOn(0, 0));   // start needs all three
+    EXPECT_FALSE(GunMgr_GetShotOn(1, 0));
+    Frame();
+    pGunMgr->Main();
+    EXPECT_FALSE(GunMgr_GetSwingOn(0, 0));   // a swing is the press only
+    EXPECT_EQ(GunMgr_GetSwingRate(0, 0), 1.0f);
+}
+
+#if PX_DEBUG
+TEST_F(GunMgrPad, RandomInputStaysOnTheGridAndFiresMostFrames)
+{
+    g_1p_control_type = CGunMgr::KIND_RANDOM;
+    int shots = 0, swings = 0;
+    for (int frame = 0; frame < 1000; ++frame) {
+        pGunMgr->Main();
+        const CGunMgr::INPUT_SET& in = pGunMgr->Input(0, 0);
+        EXPECT_LT(in.ShotX, 255);
+        EXPECT_LT(in.ShotY, 255);
+        shots += in.ShotOn;
+        if (in.Swing) {
+            ++swings;
+            EXPECT_LT(in.SwingRate, 0.7f);
+        }
+    }
+    EXPECT_GT(shots, 850);
+    EXPECT_LT(shots, 950);
+    EXPECT_GT(swings, 20);
+    EXPECT_LT(swings, 90);
+}
+#endif
+
+}  // namespace
