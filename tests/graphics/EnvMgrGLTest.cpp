@@ -17,6 +17,7 @@
 #include "GLXTestContext.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
+#include "RenderSystemGLRig.h"
 #include "Resolution.h"
 #include "Shader/qnShader.h"
 #include "System/qnSystemGL.h"
@@ -89,40 +90,19 @@ protected:
         ResolutionReset();
         SetResolutionType(0);   // qvga lowers the game render width to 320
         SetResolutionType(1);   // vga: 640 x 480 displayed
-        QNS_CONFIG_GL cfg{kW, kH};
-        qnConfigureSystemGL(&cfg);
-        registry_.assign(qnCalcShaderManageBufferSizeGL(64) / 8 + 1, 0);
-        QNS_SHADER_CONFIG sc;
-        qnSetUpShaderConfigBasicGL(&sc);
-        qnConfigureShaderGL(&sc, registry_.data(), 64);
-        const std::string v = ReadShaderFile("qnstdshader.vert"), f = ReadShaderFile("qnstdshader.frag");
-        work_.assign(qnCalcBuildShaderWorkBufferSizeGL(Uint32(v.size()), Uint32(f.size())), 0);
-        ASSERT_EQ(qnBuildShaderGL(work_.data(), v.data(), Uint32(v.size()), f.data(), Uint32(f.size())), 0);
-        system_ = std::make_unique<DvSystemRunning>();
-        ASSERT_TRUE(system_->Ok());
-        trap_ = DvNotifyGetTrapLevel();
-        DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
-        QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
-        server_ = std::make_unique<QmkSpangleServer>(4096);
-        QmkSetDefaultSpangleServer(server_.get());
+        rig_.Start(kW, kH, 0);
+        ASSERT_FALSE(HasFatalFailure());
         EnvMgrSetSurfaceOps(&kEnvOps);
         _dvSetRenderTargetSurfaceOps(&kTargetOps);
         g_made.clear();
         g_renderOrder.clear();
         EnvMgrInit();
-        camera_ = std::make_unique<DvCamera>();
-        const PxVector eye(0, 0, 100, 1), target(0, 0, 0, 1);
-        camera_->SetLookAt(&eye, &target);
-        camera_->SetQNFovy(0x2000);
-        camera_->SetQNAspect(4.0f / 3.0f);
-        camera_->SetQNZNear(1.0f);
-        camera_->SetQNZFar(1000.0f);
         // Slot i of the camera manager to pass i: one camera, a screen each.
         for (int id = 0; id < ENV_ID_MAX; ++id) {
             screens_[id] = std::make_unique<DvScreen>();
             screens_[id]->SetRect(0, 0, kW, kH);
             screens_[id]->SetCenter(kW / 2, kH / 2);
-            EnvMgr_GetEnvPtr(id)->SetCamera(camera_.get());
+            EnvMgr_GetEnvPtr(id)->SetCamera(rig_.Camera());
             EnvMgr_GetEnvPtr(id)->SetScreen(screens_[id].get());
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -137,16 +117,9 @@ protected:
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         EnvMgrExit();
         screens_ = {};
-        camera_.reset();
         EnvMgrSetSurfaceOps(nullptr);
         _dvSetRenderTargetSurfaceOps(nullptr);
-        QmkEraseDefaultSpangleServer();
-        server_.reset();
-        QmkExitQuillmarkSystem();
-        DvNotifySetTrapLevel(trap_);
-        system_.reset();
-        qnReleaseShaderGL();
-        glUseProgramObjectARB(0);
+        rig_.Stop();
         ResolutionReset();
     }
     // A 2D polygon quad (pixels of the pass's own screen) queued in a pass.
@@ -177,15 +150,8 @@ protected:
     }
 
     static inline GLXTestContext* s_ctx = nullptr;
-    std::vector<Uint64> registry_;
-    std::vector<char> work_;
-    std::unique_ptr<DvSystemRunning> system_;
-    // The 36 passes' entries come from the scene runtime's heap, as large as the game's.
-    std::vector<unsigned char> runtime_ = std::vector<unsigned char>(16 << 20);
-    std::unique_ptr<QmkSpangleServer> server_;
-    std::unique_ptr<DvCamera> camera_;
+    RenderSystemGLRig rig_;   // the 36 passes' entries come from its scene-runtime heap, as large as the game's
     std::array<std::unique_ptr<DvScreen>, ENV_ID_MAX> screens_;
-    DvErrorLevel trap_ = DV_ERRORLEVEL_ERROR;
 };
 }  // namespace
 
@@ -269,7 +235,7 @@ TEST_F(EnvMgrGL, TwoSlotsAlternateAndClearingOneReattachesTheOther)
         EnvMgr_RenderEnv(ENV_ID_POSTEFFECT0);
         used.push_back(g_EnvMgr->GetPingPong(ENV_ID_POSTEFFECT0));
         EXPECT_EQ(fbo->_getTexture(DV_FBO_COLOR_ATTACHMENT0), EnvMgr_GetRenderTex(ENV_ID_POSTEFFECT0, used.back()));
-        system_->NextFrame();
+        rig_.System().NextFrame();
     }
     EXPECT_EQ(used, (std::vector<PxUint32>{1, 0, 1}));
     EnvMgr_ClearRenderTex(ENV_ID_POSTEFFECT0);

@@ -5,20 +5,14 @@
 #include "GL/qnGL.h"
 #include "BmpWrite.h"
 #include "DdsWriter.h"
-#include "DvCamera.h"
 #include "DvEnv.h"
-#include "DvNotify.h"
 #include "DvScreen.h"
-#include "DvSystemRunning.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
 #include "GLXTestContext.h"
 #include "PxTimer.h"
-#include "QmkServer.h"
-#include "QmkSystem.h"
+#include "RenderSystemGLRig.h"
 #include "Resolution.h"
-#include "Shader/qnShader.h"
-#include "System/qnSystemGL.h"
 #include "WnZelFixture.h"
 #include "harw/PxClock.h"
 #include "qnGLFixture.h"
@@ -84,34 +78,13 @@ protected:
         if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
         ResolutionReset();
         SetResolutionType(1);   // vga: 640 x 480
-        QNS_CONFIG_GL cfg{kW, kH};
-        qnConfigureSystemGL(&cfg);
-        registry_.assign(qnCalcShaderManageBufferSizeGL(64) / 8 + 1, 0);
-        QNS_SHADER_CONFIG sc;
-        qnSetUpShaderConfigBasicGL(&sc);
-        qnConfigureShaderGL(&sc, registry_.data(), 64);
-        const std::string v = ReadShaderFile("qnstdshader.vert"), f = ReadShaderFile("qnstdshader.frag");
-        work_.assign(qnCalcBuildShaderWorkBufferSizeGL(Uint32(v.size()), Uint32(f.size())), 0);
-        ASSERT_EQ(qnBuildShaderGL(work_.data(), v.data(), Uint32(v.size()), f.data(), Uint32(f.size())), 0);
-        system_ = std::make_unique<DvSystemRunning>(23);
-        ASSERT_TRUE(system_->Ok());
-        trap_ = DvNotifyGetTrapLevel();
-        DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
-        QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
-        server_ = std::make_unique<QmkSpangleServer>(4096);
-        QmkSetDefaultSpangleServer(server_.get());
+        rig_.Start(kW, kH, 23);
+        ASSERT_FALSE(HasFatalFailure());
         EnvMgrInit();
-        camera_ = std::make_unique<DvCamera>();
-        const PxVector eye(0, 0, 100, 1), target(0, 0, 0, 1);
-        camera_->SetLookAt(&eye, &target);
-        camera_->SetQNFovy(0x2000);
-        camera_->SetQNAspect(4.0f / 3.0f);
-        camera_->SetQNZNear(1.0f);
-        camera_->SetQNZFar(1000.0f);
         screen_ = std::make_unique<DvScreen>();
         screen_->SetRect(0, 0, kW, kH);
         screen_->SetCenter(kW / 2, kH / 2);
-        EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetCamera(camera_.get());
+        EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetCamera(rig_.Camera());
         EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetScreen(screen_.get());
         previousClock_ = PxClockSetSource(&clock_);
         PxTimerSystemInitialize(nullptr);
@@ -128,14 +101,7 @@ protected:
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         EnvMgrExit();
         screen_.reset();
-        camera_.reset();
-        QmkEraseDefaultSpangleServer();
-        server_.reset();
-        QmkExitQuillmarkSystem();
-        DvNotifySetTrapLevel(trap_);
-        system_.reset();
-        qnReleaseShaderGL();
-        glUseProgramObjectARB(0);
+        rig_.Stop();
         ResolutionReset();
     }
     // The overlay pass rendered over a cleared window, as the frame's end does.
@@ -165,14 +131,8 @@ protected:
 
     static inline GLXTestContext* s_ctx = nullptr;
     bool ready_ = false;
-    std::vector<Uint64> registry_;
-    std::vector<char> work_;
-    std::unique_ptr<DvSystemRunning> system_;
-    std::vector<unsigned char> runtime_ = std::vector<unsigned char>(16 << 20);
-    std::unique_ptr<QmkSpangleServer> server_;
-    std::unique_ptr<DvCamera> camera_;
+    RenderSystemGLRig rig_;
     std::unique_ptr<DvScreen> screen_;
-    DvErrorLevel trap_ = DV_ERRORLEVEL_ERROR;
     PxFakeClock clock_;
     PxClockSource* previousClock_ = nullptr;
 };
@@ -217,13 +177,13 @@ TEST_F(ZelOverlayGL, WhileFramesAreCaughtUpBitmapsAreNotQueuedButTextsAre)
     EXPECT_EQ(Prints().size(), 1u);
     // The renderer's master switch keeps bitmaps out the same way.
     FrameRateMgr_SetSkipFrames(0);
-    system_->NextFrame();
+    rig_.System().NextFrame();
     Renderer().m_renderDebugFlag = 0;
     zelApp_Play(d, ZELAPP_PRIORITY_NORMAL);
     Render();
     EXPECT_EQ(Pixel(56, 46), kBack);
     Renderer().m_renderDebugFlag = 1;
-    system_->NextFrame();
+    rig_.System().NextFrame();
     zelApp_Play(d, ZELAPP_PRIORITY_NORMAL);
     Render();
     EXPECT_EQ(Pixel(56, 46), kOrange);
@@ -239,7 +199,7 @@ TEST_F(ZelOverlayGL, EachLayoutOfAFrameLiesOneStepDeeperInThePass)
     EXPECT_FLOAT_EQ(OverlayDepth(), -2.0f + 0.0001f);
     EXPECT_EQ(EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->GetSortGroup(), ZELAPP_PRIORITY_TOP);
     zel::system_Update();   // the next frame starts again
-    system_->NextFrame();
+    rig_.System().NextFrame();
     zelApp_Play(second, ZELAPP_PRIORITY_NORMAL);
     EXPECT_FLOAT_EQ(OverlayDepth(), -2.0f);
     Render();
