@@ -140,8 +140,23 @@ void CEnvMgr::SetQmkCamera(int id)
 
 DvFBOFrameBuffer* CEnvMgr::GetFBOPtr(int id) { return ValidId(id) ? m_Env[id].m_pFBO : nullptr; }
 
+DvTextureSurface* CEnvMgr::GetRenderTex(int id, int pingpong)
+{
+    return ValidId(id) ? m_Env[id].m_ptsRenderTex[pingpong & 1] : nullptr;
+}
+
+DvTextureSurface* CEnvMgr::GetRenderDepth(int id, int pingpong)
+{
+    return ValidId(id) ? m_Env[id].m_ptsRenderDepth[pingpong & 1] : nullptr;
+}
+
+DvTextureSurface* CEnvMgr::GetRenderCopyTex(int id) { return ValidId(id) ? m_Env[id].m_ptsRenderCopyTex : nullptr; }
+
+DvTextureSurface* CEnvMgr::GetRenderCopyDepth(int id) { return ValidId(id) ? m_Env[id].m_ptsRenderCopyDepth : nullptr; }
+
 PxBool CEnvMgr::IsEnableRender(int id)
 {
+    if (!ValidId(id)) return PX_FALSE;
     DvEnv* env = m_Env[id].m_pEnv;
     return env && env->GetCamera() && env->GetScreen() ? PX_TRUE : PX_FALSE;
 }

@@ -112,7 +112,8 @@ public:
     // The screen depth of the 2-D draw: -1.01 - priority × 0.0001.
     static PxFloat32 PriorityDepth(PxSint32 priority) { return -1.01f - PxFloat32(priority) * 0.0001f; }
     // A library vertex colour (red in the low byte) times the colour factors,
-    // packed for the render system (alpha in the top byte, then r, g, b).
+    // each product truncated into 0..255, packed for the render system (alpha
+    // in the top byte, then r, g, b).
     static PxUint32 ModulateColor(PxUint32 libColor, const DvColorReal& factor);
 
     PxBool      m_bFlipH = 0, m_bFlipV = 0;

@@ -51,6 +51,20 @@ private:
     int id_;
 };
 
+// A drawable that logs each draw as id * 10 + phase; attached as environment
+// entries are, it is called in both phases.
+class LoggedSpangle : public DepthSpangle {
+public:
+    LoggedSpangle(PxFloat32 z, int id, std::vector<int>& log) : DepthSpangle(z, 0, id), log_(log)
+    {
+        SetDrawActionType(2);
+    }
+    void ServerDraw(uint8_t phase) override { log_.push_back(Id() * 10 + phase); }
+
+private:
+    std::vector<int>& log_;
+};
+
 std::vector<int> Order(const DvQmkSortManager& m, PxSint32 list)
 {
     std::vector<int> ids;
@@ -212,6 +226,35 @@ TEST_F(RenderCoreTest, SortOrdersByGroupThenDepthBothWays)
     m.Sort(&camera);
     EXPECT_EQ(Order(m, 1), (std::vector<int>{3, 4, 5, 2, 1}));
     EXPECT_EQ(Order(m, 0), (std::vector<int>{3, 1, 2, 5, 4}));
+}
+
+TEST_F(RenderCoreTest, OnlyARenderThatWasSortedDraws)
+{
+    DvQmkSortManager m(16);
+    ASSERT_TRUE(m.Ok());
+    std::vector<int> log;
+    LoggedSpangle a(5.0f, 1, log), b(20.0f, 2, log), c(7.0f, 3, log), d(9.0f, 4, log);
+    QmkCamera camera;
+    ASSERT_TRUE(m.AttachSpangle(&a, 7, 2, 127));
+    ASSERT_TRUE(m.AttachSpangle(&b, 7, 2, 127));
+    m.Sort(&camera);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawTranslucent(0.0f, 0);
+    EXPECT_EQ(log, (std::vector<int>{11, 21, 22, 12}));
+    m.Release();
+    // Later renders put other drawables into the blocks the earlier order
+    // points at; unsorted, they draw nothing.
+    for (bool sortWithoutCamera : {true, false}) {
+        log.clear();
+        ASSERT_TRUE(m.AttachSpangle(&c, 7, 2, 127));
+        ASSERT_TRUE(m.AttachSpangle(&d, 7, 2, 127));
+        if (sortWithoutCamera) m.Sort(nullptr);
+        m.DrawOpaque(0.0f, 1);
+        m.DrawTranslucent(0.0f, 0);
+        EXPECT_TRUE(log.empty()) << sortWithoutCamera;
+        EXPECT_EQ(m.GetSorted(1, 0), nullptr) << sortWithoutCamera;
+        m.Release();
+    }
 }
 
 TEST_F(RenderCoreTest, AttachmentsPastTheCapacityAreRefused)
