@@ -6,6 +6,7 @@
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvPrimitive.h"
+#include "DvQnObjectSwitchScope.h"
 #include "DvQmkSortManager.h"
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
@@ -45,6 +46,7 @@ protected:
         QnGLTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_EQ(BuildShaders(), 0);
+        switches_ = std::make_unique<DvQnObjectSwitchScope>();
         system_ = std::make_unique<DvSystemRunning>(23);   // the game's user uniforms
         ASSERT_TRUE(system_->Ok());
         // Reports print and go on (the render system's start-up set the trap level).
@@ -81,6 +83,7 @@ protected:
             server_.reset();
             QmkExitQuillmarkSystem();
             system_.reset();
+            switches_.reset();
             ZtSetErrorTrapLevel(trapZt_);
             DvNotifySetTrapLevel(trapDv_);
         }
@@ -103,6 +106,7 @@ protected:
     }
     DvPrimitiveEntryWork* Work(PxSint32 entry) { return static_cast<DvPrimitiveEntryWork*>(env_->_getEntry(entry)->_getDrawBuffer()); }
 
+    std::unique_ptr<DvQnObjectSwitchScope> switches_;
     std::unique_ptr<DvSystemRunning> system_;
     std::vector<unsigned char> runtime_ = std::vector<unsigned char>(4 << 20);
     std::unique_ptr<QmkSpangleServer> server_;
