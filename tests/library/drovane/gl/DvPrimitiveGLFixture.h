@@ -1,6 +1,8 @@
 // A render environment with a look-at camera (eye at z 100) and a screen over
 // a 128 x 128 framebuffer, the scene runtime and its sort server running:
-// primitives queued in it are drawn by Render and probed by pixel.
+// primitives queued in it are drawn by Render and probed by pixel. The
+// object draw switches, which a render changes, start at their program-start
+// values and are given back afterwards.
 #pragma once
 #include "DvCamera.h"
 #include "DvEnv.h"
