@@ -3,6 +3,7 @@
 //           [file programs] [primitive shaders] [debug]
 #include "ShaderMgr.h"
 #include "DvDPrint.h"
+#include "DvQnObjectSwitch.h"
 #include "DvQnShader.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
@@ -145,7 +146,8 @@ void QNInitStandardShader()
     DvQnSetShaderFlagTable(fnviewDefaultDrawObjShaderFlagTbl);
     DvQnShaderConfigure(&config, 4096);
     InitialShaderBuild();
-    // DvQnSetShaderFragmentLightNum(3, 3) joins here with the render system's object draw switches.
+    // Three parallel and three point lights per fragment, for model draws and the scene runtime alike.
+    DvQnSetShaderFragmentLightNum(3, 3);
     QmkFragLightSet(0xF0000);
     QmkSetShaderRegistDrawObj(ShaderFlagTblList[0]);
 }

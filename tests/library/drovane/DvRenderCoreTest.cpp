@@ -7,12 +7,16 @@
 #include "DvQmkSortManager.h"
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
+#include "Light/qnLight.h"
+#include "PxCaptureOutput.h"
+#include "PxHeap.h"
 #include "QmkCamera.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "ZtContext.h"
 #include "ZtTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -154,6 +158,35 @@ TEST_F(RenderCoreTest, PushAndPopRestoreTheRenderStateAndAnEmptyPopIsRefused)
         ASSERT_TRUE(env.PopAttribute());
         EXPECT_EQ(env.GetSortGroup(), i);
     }
+}
+
+TEST_F(RenderCoreTest, StacksLeftAtTheEndOfFrameAreReportedAndDropped)
+{
+    DvEnv env(4);
+    PxHeapStatus before{}, after{};
+    ASSERT_TRUE(PxHeapGetStatus(&before));
+    env.SetSortGroup(10);
+    env._getDvQmkEntryPrimitive();   // the pushed block is then a copy in entry work
+    ASSERT_TRUE(env.PushAttribute());
+    ASSERT_TRUE(env.PushLight());
+    PxCaptureOutput out;
+    _dvEnvSystemCleanupAll();
+    EXPECT_THAT(out.Text(), testing::HasSubstr("Attr stack was left.\n"));
+    EXPECT_THAT(out.Text(), testing::HasSubstr("Light stack was left.\n"));
+    ASSERT_TRUE(PxHeapGetStatus(&after));
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_EQ(after.use, before.use);
+
+    // Nothing of the last frame can be popped; its final state carries on.
+    out.Clear();
+    EXPECT_FALSE(env.PopAttribute());
+    EXPECT_FALSE(env.PopLight());
+    EXPECT_THAT(out.Text(), testing::HasSubstr("attr stack under.\n"));
+    EXPECT_THAT(out.Text(), testing::HasSubstr("light stack under.\n"));
+    EXPECT_EQ(env.GetSortGroup(), 10);
+    out.Clear();
+    _dvEnvSystemCleanupAll();
+    EXPECT_EQ(out.Text(), "");
 }
 
 TEST_F(RenderCoreTest, TheMatrixStackHoldsSixtyFourLevels)
@@ -334,6 +367,26 @@ TEST_F(RenderCoreTest, LightPackSlotsGoToTheLightsInIdOrder)
     EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_AMBIENT), 1);
     EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_0), 1);
     EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_1), 0);
+}
+
+TEST_F(RenderCoreTest, LightsTakeTheViewOfTheCameraAndTheIdentityWithoutOne)
+{
+    DvEnv env(2);
+    DvCamera camera;
+    PxMatrix view;
+    ZtUnitMatrix(&view);
+    view.m[14] = -100.0f;
+    env._setViewMatrix(&view);   // as a render with a camera leaves it
+    DvLightPack withCamera{}, without{};
+    withCamera._dv_light_switch = without._dv_light_switch = 1023;
+
+    env.SetCamera(&camera);
+    env._setLight(&withCamera, 1023);
+    EXPECT_EQ(qngLightMtx.m[14], -100.0f);
+
+    env.SetCamera(nullptr);
+    env._setLight(&without, 1023);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(qngLightMtx.m[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
 }
 
 TEST_F(RenderCoreTest, ANewLightHasItsDefaults)

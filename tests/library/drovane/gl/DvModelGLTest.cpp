@@ -3,7 +3,7 @@
 // model, morphs at rates 0 and 1, and several placements at once.
 #include "DvMatrixShot.h"
 #include "DvModelTestSupport.h"
-#include "DvQnObjectSwitch.h"
+#include "DvQnObjectSwitchScope.h"
 #include "Draw/qnMaterial.h"
 #include "Draw/qnTexture.h"
 #include "Draw/qnVertexData.h"
@@ -35,7 +35,7 @@ protected:
         QnGLTest::SetUp();
         if (IsSkipped()) return;
         scope_ = std::make_unique<DvModelManagerScope>();
-        flags_ = DvQnObjectGetDrawFlag();
+        switches_ = std::make_unique<DvQnObjectSwitchScope>();
         DvQnObjectSetDrawFlag(0, 0);   // fixed function, no forced profile
         DvQnResetObjectMeasureParam();
         // World x -2..2, y -0.5..3.5 over the 128 x 128 target.
@@ -65,7 +65,7 @@ protected:
             glActiveTexture(GL_TEXTURE0);
             glDisable(GL_TEXTURE_2D);
             glDeleteTextures(1, &tex_);
-            DvQnObjectSetDrawFlag(0, flags_);
+            switches_.reset();
             scope_.reset();
         }
         QnGLTest::TearDown();
@@ -91,8 +91,8 @@ protected:
     }
 
     std::unique_ptr<DvModelManagerScope> scope_;
+    std::unique_ptr<DvQnObjectSwitchScope> switches_;
     DvModelImages img_;
-    QNF_DRAWOBJ flags_ = 0;
     GLuint tex_ = 0;
 };
 
