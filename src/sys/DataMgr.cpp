@@ -353,6 +353,11 @@ PxBool DataMgr_IsFailDataBank(PxSint32 bank)
     return Info(bank) && g_pDataMgr->IsEntryFailed(bank);
 }
 
+void DataMgr_ClearFailDataBank(PxSint32 bank)
+{
+    if (Info(bank)) g_pDataMgr->ClearEntryFailed(bank);
+}
+
 PxSint32 DataMgr_GetLoadDataBankNum()
 {
     if (!g_pDataMgr) return -1;

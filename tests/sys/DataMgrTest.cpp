@@ -511,9 +511,11 @@ TEST_F(DataMgrTest, AMissingOrBadBankFailsItsJobAndLeavesNothingLoaded)
         EXPECT_EQ(g_made.size(), g_destroyed.size());
         EXPECT_TRUE(DataMgr_IsFailDataBank(kBank));   // a waiter counts it as done
     }
-    // The same bank loads once its file is good; a new request clears the failure.
+    // The same bank loads once its file is good; a new request clears the
+    // failure as soon as it is queued.
     WriteBank(kBank, good);
     JobMgr_ReqEntryDataBank(kBank, 0, 0);
+    EXPECT_FALSE(DataMgr_IsFailDataBank(kBank));
     JobMgr_DoAJob();
     EXPECT_FALSE(DataMgr_IsFailDataBank(kBank));
     JobMgr_Flush();
