@@ -62,7 +62,7 @@ public:
     };
 
     KalvretStage() = default;
-    ~KalvretStage();   // frees what the stage still holds; no requests to other managers
+    ~KalvretStage();   // frees what the stage still holds; makes no manager anew
     KalvretStage(const KalvretStage&) = delete;
     KalvretStage& operator=(const KalvretStage&) = delete;
 
