@@ -191,7 +191,7 @@ void CDataManager::Free(PxSint32 bank)
     if (info.EntryStatus() != DATABANK_ENTRY_LOADED) return;
     info.SetRefCount(0);
     info.SetEntryStatus(DATABANK_ENTRY_FREEING);
-    PxLogPrint("free : %s\n", DataBankTypeTable[bank].string);
+    PxLogPrint("free : %s", DataBankTypeTable[bank].string);
     FreeElements(&info);
     info.SetEntryStatus(DATABANK_ENTRY_NONE);
 }

@@ -202,6 +202,7 @@ TEST_F(DataMgrTest, DataNumbersRunOnAcrossListsAndContainersKeepTheirChunks)
     EXPECT_EQ(DataMgr_GetData(kBank, -1), nullptr);
     EXPECT_EQ(DataMgr_GetObject3DNum(kBank), 0);
     EXPECT_NE(out_.Text().find("entry : object_SovietSoldier01\n"), std::string::npos);
+    EXPECT_EQ(out_.Text().find("entry : object_SovietSoldier01\n\n"), std::string::npos);   // one line
 
     JobMgr_ReqFreeDataBank(kBank, 0);
     JobMgr_Flush();
@@ -210,6 +211,7 @@ TEST_F(DataMgrTest, DataNumbersRunOnAcrossListsAndContainersKeepTheirChunks)
     EXPECT_EQ(DataMgr_GetData(kBank, 0), nullptr);
     EXPECT_EQ(DataBankEntryInfo[kBank].Flag, 0u);
     EXPECT_NE(out_.Text().find("free : object_SovietSoldier01\n"), std::string::npos);
+    EXPECT_EQ(out_.Text().find("free : object_SovietSoldier01\n\n"), std::string::npos);
 }
 
 TEST_F(DataMgrTest, TheExecutingEntryCountsAsQueuedWhileItWorks)
