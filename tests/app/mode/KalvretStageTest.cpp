@@ -560,7 +560,6 @@ protected:
 
 TEST_F(KalvretStageCharPosTest, EachAwakeObjectShowsItsPlacementAndItsNodeOneInIdOrder)
 {
-    if (!PX_DEBUG) GTEST_SKIP() << "the capsules belong to the debug build";
     Init(LoadBoth("a") + kRcf);
     stage_.update();
     ObjectManager* mgr = stage_.objMgrOf("kalvret/a.olvbin");
@@ -575,6 +574,10 @@ TEST_F(KalvretStageCharPosTest, EachAwakeObjectShowsItsPlacementAndItsNodeOneInI
     morven::g_EnableCharPos = 1;
     stage_.update();
     const std::vector<Capsule> seen = Capsules();
+    if (!PX_DEBUG) {
+        EXPECT_TRUE(seen.empty());   // a debug-build tool
+        return;
+    }
     ASSERT_EQ(seen.size(), 4u);
     for (int k = 0; k < 2; ++k) {
         BaseObject* obj = mgr->GetObject(k == 0 ? 1u : 3u);
