@@ -37,3 +37,9 @@ PxBool PlMgr_CheckPlayerAlive(PxSint32 pid, PxBool in_game_mode)
 PxBool PlMgr_IsHoldMode() { return s_funcs && s_funcs->isHoldMode ? s_funcs->isHoldMode() : PxBool(0); }
 
 PxBool PlMgr_IsEventMode() { return s_funcs && s_funcs->isEventMode ? s_funcs->isEventMode() : PxBool(0); }
+
+bool PlMgr_DamagePlayer(PxSint32 pid, const char* attack_name, bool force)
+{
+    const bool valid = ValidPid(pid) || pid == 2;
+    return s_funcs && s_funcs->damagePlayer && valid && attack_name && s_funcs->damagePlayer(pid, attack_name, force);
+}

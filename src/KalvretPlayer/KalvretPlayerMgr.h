@@ -1,7 +1,7 @@
 // What the level runtime asks of the player manager (scores, medals, rage
-// mode, shot counting, who is alive) and of the game manager. The game flow
-// registers its tables at start-up; until then every call answers neutral
-// (no score, no rage, nothing counted, nobody alive).
+// mode, shot counting, who is alive, damage) and of the game manager. The
+// game flow registers its tables at start-up; until then every call answers
+// neutral (no score, no rage, nothing counted, nobody alive, no damage).
 #pragma once
 #include "PxTypes.h"
 
@@ -16,6 +16,7 @@ struct KalvretPlayerMgrFuncs {
     PxBool (*checkPlayerAlive)(PxSint32 pid, PxBool in_game_mode);
     PxBool (*isHoldMode)() = nullptr;
     PxBool (*isEventMode)() = nullptr;
+    bool (*damagePlayer)(PxSint32 pid, const char* attack_name, bool force) = nullptr;
 };
 // Not copied: keep it alive. Null restores the neutral answers.
 void KalvretSetPlayerMgrFuncs(const KalvretPlayerMgrFuncs* funcs);
@@ -31,3 +32,6 @@ PxBool PlMgr_CheckPlayerAlive(PxSint32 pid, PxBool in_game_mode);
 // The game-wide hold and event modes of the players; false without a manager.
 PxBool PlMgr_IsHoldMode();
 PxBool PlMgr_IsEventMode();
+// Damages player pid (0 or 1, 2 both) by the named attack of the damage
+// table; other ids do nothing. Whether it did; false without a manager.
+bool PlMgr_DamagePlayer(PxSint32 pid, const char* attack_name, bool force);

@@ -204,10 +204,10 @@ PxBool InitialShaderBuildExecServer()
         }
         const PxSint32 r = DvQnBuildStandardShader();
         const QNS_SHADER_NAME* names = qnGetShaderNameListGL();
-        PxLogPrint("Initial shader build: %d standard-shader profiles built (result %d)\n",
+        PxLogPrint("Initial shader build: %d standard-shader profiles built (result %d)",
                    int(qngBuildShaderCurrentNum), int(r));
         for (PxSint32 i = 0; names && i < qngBuildShaderCurrentNum; ++i)
-            PxLogPrint("  profile 0x%016llx%016llx\n", static_cast<unsigned long long>(names[i].high),
+            PxLogPrint("  profile 0x%016llx%016llx", static_cast<unsigned long long>(names[i].high),
                        static_cast<unsigned long long>(names[i].low));
     }
     return IsInitialShaderBuildReady();

@@ -26,7 +26,7 @@ class BriVMTask;
     X(13, StartShakePitch, 7, Seam) \
     X(14, SetNextOlvFile, 1, Built) \
     X(15, EndOlv, 0, Built) \
-    X(16, Damage, 3, Seam) \
+    X(16, Damage, 3, Built) \
     X(17, GetMyObjID, 0, Seam) \
     X(18, GetMyObjType, 0, Seam) \
     X(19, IsObjectAwake, 1, Seam) \

@@ -218,7 +218,7 @@ void AdvertiseRoop::IsSecret()
         } else {
             uiObjmgr_SetSecretMode(1, PID_Both);
             SoundMgr_Play(SND_SYS_SCOREDISP);
-            PxLogPrint("Secret Mode On!\n");
+            PxLogPrint("Secret Mode On!");
             return;
         }
     }

@@ -228,7 +228,7 @@ void adWarning::Update()
     if (fd >= 0) {
         close(fd);
     } else {
-        PxLogPrint("Advertise : cannot create %s\n", Advertise_WarningMarker().c_str());
+        PxLogPrint("Advertise : cannot create %s", Advertise_WarningMarker().c_str());
     }
 }
 

@@ -62,7 +62,7 @@ public:
     };
 
     KalvretStage() = default;
-    ~KalvretStage();   // frees what the stage still holds; no requests to other managers
+    ~KalvretStage();   // frees what the stage still holds; makes no manager anew
     KalvretStage(const KalvretStage&) = delete;
     KalvretStage& operator=(const KalvretStage&) = delete;
 
@@ -100,14 +100,16 @@ public:
     void removeBank(const std::string& bankName);
     // Forgets and frees the bank; a stage bank the host never requested stops.
     void removeBank(int bankNo);
-    // Frees every bank of both lists (the clean-up collects garbage after it).
+    // Frees every bank of the lists (the clean-up collects garbage after it).
     void removeAllBank();
-    // True when no requested bank is still loading.
+    // True when no requested bank is still loading (a bank that failed to
+    // load is not waited for).
     bool isLoadBank();
     // True when the bank has been reported loaded.
     bool isLoadBank(int bankNo);
     bool isLoadBank(const std::string& bankName);
-    // Moves the banks the data manager reports loaded to the loaded list.
+    // Moves the banks the data manager reports loaded to the loaded list and
+    // those it reports failed, logged with their names, to the failed list.
     void updateLoadBank();
     bool isBankQueueEmpty() const { return nowLoadingBankQue_.empty(); }
 
@@ -116,6 +118,7 @@ public:
 
     const std::list<int>& loadingBanks() const { return nowLoadingBankQue_; }
     const std::list<int>& loadedBanks() const { return loadedBankList_; }
+    const std::list<int>& failedBanks() const { return failedBankList_; }
 
     // ---- [background objects] ----
     // The key is the bank name followed directly by the bank object name.
@@ -137,6 +140,7 @@ private:
     void stepAlphaFaders();
     void stepObjects();
     void releaseLoaded();
+    void failBank(int bankNo);
 
     std::list<BGObjAlphaFader> bgObjAlphaFaderList;   // running fades, at most one per object
     std::map<std::string, IKalvretData*> olvMap_;                          // owned stage data by set name
@@ -144,6 +148,7 @@ private:
     std::map<std::string, Kalvret::NativeData::ObjectManager*> objMgrMap_; // owned, same names as olvMap_
     std::list<int> nowLoadingBankQue_;   // requested, not yet reported loaded; request order
     std::list<int> loadedBankList_;      // reported loaded, in the order found
+    std::list<int> failedBankList_;      // reported failed (or never queued); a new request tries again
     std::map<std::string, BGObject> bgObjectMap_;
     std::map<std::string, BGObject> materialBgObjectMap_;   // meshes of bgObjectMap_, not owned twice
     RoutePlayer routePlayer_;

@@ -22,7 +22,7 @@ void uiObjmgr_Setup(VlTask* parent)
     (void)parent;
     if (g_uimgr) return;
     static bool logged = false;
-    if (!logged) PxLogPrint("uiObjmgr_Setup : the heads-up display is not built, nothing shown\n");
+    if (!logged) PxLogPrint("uiObjmgr_Setup : the heads-up display is not built, nothing shown");
     logged = true;
 }
 

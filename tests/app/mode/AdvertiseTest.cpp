@@ -225,6 +225,21 @@ TEST_F(AdvertiseTest, FirstStartShowsTheWarningOnceThenCyclesTheRegionZeroScreen
     EXPECT_EQ(g_Advertise->GetPlaying(), ADV_LOGO);
 }
 
+TEST_F(AdvertiseTest, AMarkerThatCannotBeMadeIsLoggedOnOneLineAndTheLoopGoesOn)
+{
+    const std::string marker = (root_ / "missing" / "warning").string();
+    Advertise_SetWarningMarker(marker);
+    StartAttract();
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
+    out_.Clear();
+    EXPECT_EQ(Phases(1), std::vector<PxSint32>{ADV_LOGO});
+    const std::string log = out_.Text();
+    const std::string line = "Advertise : cannot create " + marker + "\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.compare(at + line.size(), 1, "\n"), 0) << log;
+}
+
 TEST_F(AdvertiseTest, TheMakerLogoAloneAfterTheFirstVisitAndBothAgainAfterACoin)
 {
     std::ofstream(root_ / "warning").put('\n');
@@ -411,7 +426,11 @@ TEST_F(AdvertiseTest, TheHiddenSequenceSwitchesTheScoreDisplayOnForBothPlayers)
     for (int i = 1; i < ADVERTISE_SECRET_LENGTH; ++i) press(1, kAdvertiseSecretSequence[i]);
     EXPECT_TRUE(uiObjmgr_GetSecretMode(0));
     EXPECT_TRUE(uiObjmgr_GetSecretMode(1));
-    EXPECT_NE(out_.Text().find("Secret Mode On!"), std::string::npos);
+    // One log line, not followed by an empty one.
+    const std::string log = out_.Text();
+    const size_t at = log.find("Secret Mode On!\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.compare(at + 16, 1, "\n"), 0) << log;
     // Nothing more is counted while player 0's secret mode is on.
     press(0, kAdvertiseSecretSequence[0]);
     EXPECT_EQ(g_Advertise->GetSecret(0), 0);

@@ -194,7 +194,7 @@ DvPBuffer::~DvPBuffer()
     if (!dpy) return;
     if (m_pContext) glXDestroyContext(dpy, static_cast<GLXContext>(m_pContext));
     if (m_pBuffer) {
-        PxLogPrint("Release Context\n");
+        PxLogPrint("Release Context");
         glXDestroyPbuffer(dpy, m_pBuffer);
     }
 }
