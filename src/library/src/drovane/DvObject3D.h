@@ -125,7 +125,7 @@ public:
     PxSint32 DeleteAllCallback();
 
     // ---- motion link and blend ----
-    void SetLink(const DvMotion* from, PxFloat32 frame, PxFloat32 rate);   // rate clamped to 0 .. 1
+    void SetLink(const DvMotion* from, PxFloat32 frame, PxFloat32 rate);   // rate clamped to 0 .. 1 (NaN: 0)
     void SetLink(PxFloat32 frame, PxFloat32 rate);
     void SetLink(PxFloat32 rate);   // nothing while a link runs
     void ResetLink();
