@@ -37,10 +37,6 @@ protected:
         scope_ = std::make_unique<DvModelManagerScope>();
         switches_ = std::make_unique<DvQnObjectSwitchScope>();
         DvQnObjectSetDrawFlag(0, 0);   // fixed function, no forced profile
-        // A render-system test before may have left the translucent pass's
-        // switches: every kind drawn, matrices calculated.
-        DvQnObjectSetDrawType(0, 0x307);
-        DvQnObjectSetCalcMtxFlag(1);
         DvQnResetObjectMeasureParam();
         // World x -2..2, y -0.5..3.5 over the 128 x 128 target.
         glMatrixMode(GL_PROJECTION);
