@@ -15,8 +15,13 @@ namespace {
 
 const RouteObjectLink* s_objectLink;   // null until the object framework registers
 
-// Every live route player, for ForgetObject; the stage host has one.
-std::vector<RoutePlayer*> s_players;
+// Every live route player, for ForgetObject; the stage host has one. Never
+// destroyed, so players and objects of static storage may go in any order.
+std::vector<RoutePlayer*>& Players()
+{
+    static auto* players = new std::vector<RoutePlayer*>();
+    return *players;
+}
 
 constexpr float kPi = 3.1415927f;
 
@@ -84,12 +89,12 @@ RoutePlayer::RoutePlayer()
     BriVMTaskMgr_.SetBaseVariableManager(&Res::g_GlobalBriVMVarMgr, &ObjectBriVMVarMgr_);
     MUMATRIXIdentity(&ShakeMatrix_);
     for (MUVECTOR& p : TrgPlayerPos_) p = MUVECTOR(0, 0, 0);
-    s_players.push_back(this);
+    Players().push_back(this);
 }
 
 RoutePlayer::~RoutePlayer()
 {
-    std::erase(s_players, this);
+    std::erase(Players(), this);
     delete ChgCamPath_;
     if (Res::g_pRoutePlayer == this) Res::g_pRoutePlayer = nullptr;
 }
@@ -260,7 +265,7 @@ void RoutePlayer::DetachParentObject()
 
 void RoutePlayer::ForgetObject(const Kalvret::NativeData::BaseObject* Obj)
 {
-    for (RoutePlayer* player : s_players)
+    for (RoutePlayer* player : Players())
         if (player->pParentObj_ && player->pParentObj_ == Obj) player->DetachParentObject();
 }
 
