@@ -29,6 +29,7 @@
 #include "QmkSystem.h"
 #include "RcCollisionMng.h"
 #include "RcfWriter.h"
+#include "RoutePlayer.h"
 #include "SysRenderPass.h"
 #include "collision/gun_collision.h"
 #include "mode/KalvretStage.h"
@@ -39,7 +40,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -49,11 +52,17 @@ using Kalvret::NativeData::ObjectManager;
 using Kalvret::NativeData::ObjectFactorySetCreateFunc;
 
 std::vector<std::string> g_sleeps;   // "<set object id>" per OnSleep after creation
+std::function<void(unsigned)> g_onMove;   // runs once, in the next OnMove of any object
 
 class SleepObject : public BaseObject {
 public:
     explicit SleepObject(const IObjectData* record) : BaseObject(record) { ObjectBriVMVarMgr_.AllocVariable(16); }
     void OnAwake() override { FirstRender_ = 2; }   // no mesh to show
+    void OnMove() override
+    {
+        if (g_onMove) std::exchange(g_onMove, nullptr)(GetID());
+        BaseObject::OnMove();
+    }
     void OnSleep() override
     {
         g_sleeps.push_back(std::to_string(GetID()));
@@ -103,6 +112,7 @@ protected:
     }
     void TearDown() override
     {
+        g_onMove = nullptr;
         stage_.cleanUp();
         morven::g_pKalvretStage = nullptr;
         JobMgr_Finish();
@@ -205,6 +215,58 @@ TEST_F(KalvretStageTest, RemovingTheCurrentSetsClearsEveryGlobalIntoThemAndTheSt
     // Names never loaded only log.
     stage_.removeOlv("kalvret/none.olvbin");
     stage_.removeRcf("kalvret/none.rcf");
+}
+
+// The route camera follows a set's object by the ID; its x shows the ID.
+BaseObject* CameraObject(PxSint32 id)
+{
+    return Res::g_pObjMgr && Res::g_pObjMgr->IsObjectExist(PxUint32(id)) ? Res::g_pObjMgr->GetObject(PxUint32(id))
+                                                                          : nullptr;
+}
+void CameraMatrices(BaseObject* obj, PxSint32, PxSint32, ZtMatrix* world, ZtMatrix* node)
+{
+    ZtUnitMatrix(world);
+    ZtUnitMatrix(node);
+    world->m[12] = float(obj->GetID());
+}
+constexpr RouteObjectLink kCameraLink = {CameraObject, CameraMatrices};
+
+TEST_F(KalvretStageTest, ReloadingTheCurrentSetDetachesTheCameraAndWaitsForTheObjectPass)
+{
+    Init(LoadBoth("a") + kRcf);
+    stage_.update();
+    RoutePlayerSetObjectLink(&kCameraLink);
+    RoutePlayer& route = stage_.routePlayer();
+    ObjectManager* mgr = stage_.objMgrOf("kalvret/a.olvbin");
+    ASSERT_NE(mgr, nullptr);
+
+    // As a route time script would: between the object passes.
+    route.AttachParentObject(3, 0, 0);
+    ASSERT_EQ(route.GetParentMatrix().m[12], 3.0f);
+    stage_.initOlv("kalvret/a.olvbin");
+    EXPECT_FALSE(route.IsAttached());
+    EXPECT_EQ(route.GetParentMatrix().m[12], 0.0f);
+
+    // As an object's script would: inside the move pass, from the first
+    // object walked. The set is rebuilt after the pass, asleep.
+    for (unsigned id : {1u, 2u, 3u}) mgr->AwakeObject(id);
+    stage_.update();
+    ASSERT_EQ(mgr->GetAwakeObjectNum(), 3u);
+    route.AttachParentObject(3, 0, 0);
+    unsigned walked = 0;
+    g_onMove = [&](unsigned id) {
+        walked = id;
+        stage_.initOlv("kalvret/a.olvbin");
+        EXPECT_TRUE(route.IsAttached());   // nothing is deleted under the walk
+    };
+    stage_.update();
+    EXPECT_EQ(walked, 1u);
+    EXPECT_FALSE(route.IsAttached());
+    EXPECT_EQ(mgr->GetAwakeObjectNum(), 0u);
+    EXPECT_EQ(mgr->GetSleepObjectNum(), 3u);
+    EXPECT_FALSE(mgr->IsWalking());
+    stage_.update();
+    RoutePlayerSetObjectLink(nullptr);
 }
 
 TEST_F(KalvretStageTest, NamesLeavingTheDataTreeAreRefused)
