@@ -209,6 +209,7 @@ void KalvretStage::stepObjects()
 #if PX_DEBUG
     if (g_EnableCharPos && Res::g_pObjMgr) DrawCharPos(*Res::g_pObjMgr);
 #endif
+    applyPendingRemoveOlv();
 }
 
 void KalvretStage::getKalvretCamera(DvCamera* camera) const
@@ -289,6 +290,7 @@ void KalvretStage::releaseLoaded()
 void KalvretStage::cleanUp()
 {
     if (PX_DEBUG) KALVRET_LOG("%s", "cleanUp");
+    pendingRemoveOlv_.clear();
     releaseLoaded();
     routePlayer_.Initialize();
     if (g_pMeshMan) {

@@ -86,7 +86,9 @@ public:
     void loadOlv(const std::string& name);     // once per name
     void initOlv(const std::string& name);     // (re)creates the set's objects asleep
     void setOlv(const std::string& name);      // makes the set current
-    void removeOlv(const std::string& name);   // the current set: the globals into it are cleared
+    // The current set: the globals into it are cleared. Asked for while its
+    // objects are being walked, it waits for the end of the object step.
+    void removeOlv(const std::string& name);
     void loadRcf(const std::string& name);
     void setRcf(const std::string& name);
     void removeRcf(const std::string& name);   // the current set: g_pRcCollisionMng is cleared
@@ -139,6 +141,8 @@ private:
     BGObject* bgObjectOf(const char* op, const std::string& key);
     void stepAlphaFaders();
     void stepObjects();
+    void removeOlvNow(const std::string& name);
+    void applyPendingRemoveOlv();   // the removals deferred past the object pass
     void releaseLoaded();
     void failBank(int bankNo);
 
@@ -160,6 +164,7 @@ private:
     int updatePhase_ = 0;   // 0 start-up task not made, 1 start-up script running, 2 stage running
     std::string nowSetOlvName_;
     bool isSetOlv_ = false;
+    std::vector<std::string> pendingRemoveOlv_;   // removals asked for during an object pass
     bool loggedNoSet_ = false;   // the stage step without a current set has been reported
 };
 

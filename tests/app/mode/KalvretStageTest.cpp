@@ -269,6 +269,35 @@ TEST_F(KalvretStageTest, ReloadingTheCurrentSetDetachesTheCameraAndWaitsForTheOb
     RoutePlayerSetObjectLink(nullptr);
 }
 
+TEST_F(KalvretStageTest, RemovingTheCurrentSetFromAnObjectsMoveWaitsForTheObjectStep)
+{
+    Init(LoadBoth("a") + kRcf);
+    stage_.update();
+    ObjectManager* mgr = stage_.objMgrOf("kalvret/a.olvbin");
+    ASSERT_NE(mgr, nullptr);
+    for (unsigned id : {1u, 2u, 3u}) mgr->AwakeObject(id);
+    stage_.update();
+    ASSERT_EQ(mgr->GetAwakeObjectNum(), 3u);
+
+    // The manager and the stage data stay while the pass walks them.
+    unsigned walked = 0;
+    g_onMove = [&](unsigned id) {
+        walked = id;
+        stage_.removeOlv("kalvret/a.olvbin");
+        EXPECT_TRUE(stage_.hasOlv("kalvret/a.olvbin"));
+        EXPECT_EQ(stage_.objMgrOf("kalvret/a.olvbin"), mgr);
+        EXPECT_EQ(Res::g_pObjMgr, mgr);
+    };
+    stage_.update();
+    EXPECT_EQ(walked, 1u);
+    EXPECT_FALSE(stage_.hasOlv("kalvret/a.olvbin"));
+    EXPECT_EQ(stage_.objMgrOf("kalvret/a.olvbin"), nullptr);
+    EXPECT_EQ(Res::g_pObjMgr, nullptr);
+    EXPECT_EQ(Res::g_pKalvretData, nullptr);
+    EXPECT_EQ(stage_.getNowSetOlv(), "");
+    stage_.update();   // no set: nothing stepped
+}
+
 TEST_F(KalvretStageTest, NamesLeavingTheDataTreeAreRefused)
 {
     for (const char* name : {"../a.olvbin", "/etc/passwd", "kalvret/../../x"}) {
