@@ -20,6 +20,7 @@
 #include "collision/gun_collision.h"
 #include "sound/SoundMgr.h"
 #include "zt_harw/ZtScalar.h"
+#include "zelmgr.h"
 
 namespace morven {
 
@@ -245,7 +246,7 @@ void KalvretStage::cleanUp()
     }
     zelslot_manager_.ReleaseAllSlot();
     attackwaitMgr_.ClearData();
-    // The UI slots' layouts are deleted here once the UI slot manager exists.
+    zelmgr_Clear();
     if (pSoundMgr) SoundMgr_StopAll();   // headless tools run without sound
 #if PX_DEBUG
     BriFileLoader::ClearFileBuffer();
