@@ -178,6 +178,7 @@ public:
     void ChangeState(int state) { pl_state_ = state; }
     void Update() override;
     int GetState() const { return pl_state_; }
+    zel::Decoder* GetZelDecoder(bool whole) const { return whole ? pZelContinueL_ : pZelContinueS_; }
 
 private:
     int pl_state_ = 0;
@@ -199,6 +200,7 @@ public:
     bool IsGameClear() const { return GameClear_; }
     void Update() override;
     int GetState() const { return pl_state_; }
+    zel::Decoder* GetZelDecoder(bool whole) const { return whole ? pZelGameOverL_ : pZelGameOverS_; }
 
 private:
     int player_ = 0;
@@ -258,6 +260,7 @@ public:
     void Update() override;
 
     int GetEntryNum() const { return EntryNum_; }
+    zel::Decoder* GetZelDecoder() const { return pZelNameEntry_; }
     const NeRank& GetRank(int player) const { return plRank_[player]; }
 
 private:
