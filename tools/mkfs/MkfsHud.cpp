@@ -59,7 +59,9 @@ std::string Call(const std::string& fn, std::initializer_list<std::string> args 
 std::string Player() { return Call("player"); }
 std::string Op(const std::string& a, const std::string& b, const char* op) { return a + b + op + "\n"; }
 // Statements.
-std::string Set(const std::string& name, const std::string& value) { return "push \"" + name + "\"\n" + value + "setvariable\n"; }
+// The layout's own variable (a plain setvariable of a new name would land
+// in the player's global list, shared by every layout).
+std::string Set(const std::string& name, const std::string& value) { return "push \"" + name + "\"\n" + value + "definelocal\n"; }
 std::string SetMember(const std::string& inst, const char* prop, const std::string& value)
 {
     return Var(inst) + "push \"" + prop + "\"\n" + value + "setmember\n";
