@@ -26,12 +26,14 @@ zelmgr* g_zelmgr = nullptr;
 namespace {
 
 constexpr const char* kMenuPath = "ZEL";
-constexpr int kPageLines = 24;
-constexpr int kPages = (zelmgr::kSlotNum + kPageLines - 1) / kPageLines;
 constexpr int kGameScenePass = 5;   // the camera the bones are seen by
 constexpr int kOverlayScreen = 33;  // the screen the layouts are drawn on
 
+#if PX_DEBUG
+constexpr int kPageLines = 24;
+constexpr int kPages = (zelmgr::kSlotNum + kPageLines - 1) / kPageLines;
 int s_page = 0;   // the slot table's page; kept across frames and instances
+#endif
 
 WnZelInputDevice* Input() { return dynamic_cast<WnZelInputDevice*>(zel::system_GetInputDevice()); }
 

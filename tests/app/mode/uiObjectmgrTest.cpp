@@ -659,8 +659,9 @@ TEST_F(HudTest, AMissingLayoutIsNamedOnceAndItsDisplaysAreSkipped)
         "Coundn't load zel : ../fs/zel/UI_lifegage.zel");
 #else
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     MakeHud();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     size_t count = 0;
     for (size_t at = out.find("UI_lifegage.zel"); at != std::string::npos; at = out.find("UI_lifegage.zel", at + 1)) ++count;
     EXPECT_EQ(count, 1u) << out;
