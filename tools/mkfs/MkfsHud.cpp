@@ -133,11 +133,12 @@ std::string If(const std::string& cond, const std::string& body)
 
 // ---- [gauges] -----------------------------------------------------------------
 
+// A horizontal bar, 200 units at full: narrow enough for player 2's side.
 std::string Bar(const char* title, uint32_t argb, const std::string& percent)
 {
     Layout l;
-    l.Box("frame", 0xC0101010u, 0, 0, 420, 44);
-    l.Box("bar", argb, 10, 10, 400, 24);
+    l.Box("frame", 0xC0101010u, 0, 0, 220, 44);
+    l.Box("bar", argb, 10, 10, 200, 24);
     l.Text("title", "", title, 10, -30);
     return l.Loop(SetMember("bar", "_xscale", percent));
 }
@@ -145,14 +146,15 @@ std::string Bar(const char* title, uint32_t argb, const std::string& percent)
 std::string LifeGauge() { return Bar("LIFE", 0xFF30D040u, Op(Call("hitpoint", {Player()}), Num(10), "multiply")); }
 std::string RageGauge() { return Bar("RAGE", 0xFFE04020u, Call("angrypoint", {Player()})); }
 
+// A column of the magazine below the rage gauge (which shares its place),
+// emptying from the top.
 std::string Bullets()
 {
     Layout l;
-    l.Box("frame", 0xC0101010u, 0, 0, 300, 44);
-    l.Box("bar", 0xFFF0D020u, 10, 10, 280, 24);
-    l.Text("count", "ammo", "18", 10, 50);
+    l.Box("frame", 0xC0101010u, 0, 50, 40, 90);
+    l.Box("bar", 0xFFF0D020u, 5, 55, 30, 80);
     const std::string ammo = Call("ammons", {Player()});
-    return l.Loop(SetMember("bar", "_xscale", Op(Op(ammo, Num(100), "multiply"), Call("max_ammons", {Player()}), "divide")) +
+    return l.Loop(SetMember("bar", "_yscale", Op(Op(ammo, Num(100), "multiply"), Call("max_ammons", {Player()}), "divide")) +
                   Set("ammo", ammo));
 }
 
@@ -365,19 +367,24 @@ std::string NameEntry()
     return d;
 }
 
-// The ten rows of the ranking table; "p1" and "p2" mark the rows the last
-// game's players took.
+// The ten rows of the ranking table, above the invitation at the bottom;
+// "p1" and "p2" mark the rows the last game's players took.
 std::string Ranking()
 {
     Layout l;
     l.Box("shade", 0xFF101830u, 0, 0, 1360, 768);
-    l.Box("mark0", 0xFF306030u, 360, -100, 640, 48);
-    l.Box("mark1", 0xFF303060u, 360, -100, 640, 48);
+    // The marks wait off screen (hidden) until a position moves them.
+    l.Box("mark0", 0xFF306030u, 360, 0, 640, 44);
+    l.Box("mark1", 0xFF303060u, 360, 0, 640, 44);
     l.Text("title", "", "BEST PLAYERS", 560, 40);
-    std::string s;
+    std::string s = SetMember("mark0", "_visible", Num(0)) + SetMember("mark1", "_visible", Num(0));
     for (int r = 0; r < 10; ++r) {
         const std::string R = std::to_string(r);
-        l.Text("row" + R, "row" + R, "", 400, 120 + 60 * r);
+        l.Text("row" + R, "row" + R, "", 400, 96 + 52 * r);
+        // Under each row a bar as long as its score against the best.
+        l.Box("bar" + R, 0xFFC0A040u, 400, 126 + 52 * r, 560, 6);
+        s += SetMember("bar" + R, "_xscale",
+                       Op(Op(Call("rankscore", {Num(r)}), Num(100), "multiply"), Call("rankscore", {Num(0)}), "divide"));
         std::string name;
         for (int k = 0; k < 3; ++k) {
             // Letters 0..25; anything else shows as '.'.
@@ -391,8 +398,10 @@ std::string Ranking()
         s += Set("row" + R, Op(Op(Op(Num(r + 1), "push \"  \"\n", "stringadd"), Var("nm"), "stringadd"),
                                Op("push \"  \"\n", Call("rankscore", {Num(r)}), "stringadd"), "stringadd"));
     }
-    s += If(Op(Var("p1"), Num(-1), "greater"), SetMember("mark0", "_y", Op(Op(Var("p1"), Num(60), "multiply"), Num(112), "add")));
-    s += If(Op(Var("p2"), Num(-1), "greater"), SetMember("mark1", "_y", Op(Op(Var("p2"), Num(60), "multiply"), Num(112), "add")));
+    s += If(Op(Var("p1"), Num(-1), "greater"), SetMember("mark0", "_y", Op(Op(Var("p1"), Num(52), "multiply"), Num(88), "add")) +
+                                                   SetMember("mark0", "_visible", Num(1)));
+    s += If(Op(Var("p2"), Num(-1), "greater"), SetMember("mark1", "_y", Op(Op(Var("p2"), Num(52), "multiply"), Num(88), "add")) +
+                                                   SetMember("mark1", "_visible", Num(1)));
     return l.Once(s, 420);
 }
 
