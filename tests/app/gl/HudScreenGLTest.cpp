@@ -3,8 +3,14 @@
 // pass, rendered as the program renders its passes, the window read back,
 // probed where the gauges and the ranking table must draw, and kept as BMP
 // files for a look. Play in the 4:3 class with both players' gauges, life,
-// rage and ammunition; the attract mode's ranking screen in the wide class.
+// rage and ammunition; the attract mode's ranking screen in the wide class;
+// an attack marker of the UI slots following a mesh's bone.
 #include "BmpWrite.h"
+#include "CamMgr.h"
+#include "DvCamera.h"
+#include "Mesh.h"
+#include "MeshBank.h"
+#include "mode/zelmgr.h"
 #include "ConfigMgr.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
@@ -237,6 +243,66 @@ TEST_F(HudScreenGL, TheAttractRankingScreenDrawsItsTableAndMarksTheNewRow)
     }
     // The centred invitation lies on top at the bottom.
     EXPECT_TRUE(Near(Pixel(500, 700), 0x04, 0x06, 0x0C) || Pixel(500, 700)[2] < 0x30);
+}
+
+// The UI slot manager's marker follows the bone of a cube mesh seen by the
+// game scene's camera: drawn at the bone's projection plus the slot's
+// offset, before and after the camera moves.
+TEST_F(HudScreenGL, AMarkerFollowsItsBoneOnScreen)
+{
+    Start(640, 480, 1);
+    if (IsSkipped()) return;
+    meshtest::MeshBankRunning bank(meshtest::MakeCubeBank(), false);
+    ASSERT_TRUE(bank.Ok());
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    const PxVector target(0, 0, 0, 1);
+    PxVector eye(0, 0, 400, 1);
+    camera->SetLookAt(&eye, &target);
+    camera->SetQNFovy(0x2000);
+    camera->SetQNAspect(4.0f / 3.0f);
+    camera->SetQNZNear(1.0f);
+    camera->SetQNZFar(1000.0f);
+    EnvMgr_GetEnvPtr(5)->SetCamera(camera);
+    DvScreen* overlay = CamMgr_GetScreenPtr(33);
+    ASSERT_NE(overlay, nullptr);
+    overlay->SetRect(0, 0, w_, h_);
+    overlay->SetCenter(w_ / 2, h_ / 2);
+    {
+        CMesh mesh(meshtest::kBank, meshtest::kModelObject, -1, 0);
+        PxMatrix* world = mesh.GetWorldMatrix();
+        world->m[12] = 30.0f;   // a little right of the screen's centre
+        zelmgr_Setup(parent_);
+        ASSERT_NE(g_zelmgr, nullptr);
+        zelmgr_Load("UI_snaipe_mark.zel", 100);
+        zelmgr_Reset(100);
+        zelmgr_SetPos(100, 0, -40);   // 40 above the bone once tracking
+        zelmgr_SetTrackBone(100, &mesh, 0);
+        zelmgr_SnipeTime(100, 6000);
+        for (int view = 0; view < 2; ++view) {
+            float bx = 0, by = 0;
+            ASSERT_TRUE(g_zelmgr->GetBonePos(100, &bx, &by));
+            Frame();
+            float x = 0, y = 0;
+            zelmgr_GetPos(100, &x, &y);
+            EXPECT_FLOAT_EQ(x, bx);
+            EXPECT_FLOAT_EQ(y, by - 40);
+            if (view == 0) {
+                EXPECT_GT(bx, w_ / 2.0f);   // right of the centre
+                SaveBmp("hud-marker.bmp");
+            }
+            // The ring (80 across, red) is drawn centred there, and not at the bone.
+            const Rgba ring = Pixel(int(x), int(y));
+            EXPECT_GT(ring[0], 0x80) << view;
+            EXPECT_LT(ring[1], 0x40) << view;
+            EXPECT_LT(Pixel(int(x), int(y) + 60)[0], 0x20) << view;
+            eye = PxVector(-150, 0, 400, 1);   // the camera moves left: the bone goes right
+            camera->SetLookAt(&eye, &target);
+        }
+        zelmgr_Remove();
+    }
+    CamMgrExit();
 }
 
 }  // namespace
