@@ -234,9 +234,13 @@ std::string ItemGet()
 std::string Invite()
 {
     Layout l;
-    l.Box("panel", 0xC0000000u, -200, -30, 400, 60);
-    l.Text("text", "msg", "PRESS START", -100, -12);
-    l.Text("credit", "cr", "", 120, -12, 0xFFFF80FFu);
+    // An underline rather than a box: the texts keep their size in the 4:3
+    // class while the layout is halved, and a box would cover them. The
+    // credits go on a line of their own; the text manager prints a frame's
+    // texts in one colour, so both are white.
+    l.Box("panel", 0xFF606060u, -200, 22, 400, 6);
+    l.Text("text", "msg", "PRESS START", -90, -14);
+    l.Text("credit", "cr", "", -60, 36);
     return l.Loop(Set("msg", "push \"PRESS START\"\n") +
                   If(Op(Var("cont_flg"), Num(1), "equals"), Set("msg", "push \"CONTINUE? PRESS START\"\n")) +
                   Set("cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")));

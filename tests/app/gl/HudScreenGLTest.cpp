@@ -241,8 +241,8 @@ TEST_F(HudScreenGL, TheAttractRankingScreenDrawsItsTableAndMarksTheNewRow)
         EXPECT_TRUE(Near(Pixel(end - 4, 129 + 52 * r), 0xC0, 0xA0, 0x40)) << r;
         EXPECT_FALSE(Near(Pixel(end + 4, 129 + 52 * r), 0xC0, 0xA0, 0x40)) << r;
     }
-    // The centred invitation lies on top at the bottom.
-    EXPECT_TRUE(Near(Pixel(500, 700), 0x04, 0x06, 0x0C) || Pixel(500, 700)[2] < 0x30);
+    // The centred invitation lies on top at the bottom (its underline at 710..716).
+    EXPECT_TRUE(Near(Pixel(500, 712), 0x60, 0x60, 0x60));
 }
 
 // The UI slot manager's marker follows the bone of a cube mesh seen by the
