@@ -2,7 +2,10 @@
 // marks, the invitation, continue and game-over displays, the result panels
 // with their acceleration and the name entry with its ranking insertion, each
 // driven frame by frame over the sample tree's layouts.
+#include "AppModes.h"
 #include "HudFixture.h"
+#include "ModeCtrl.h"
+#include "mode/zelmgr.h"
 #include "PxError.h"
 #include "zelMovieClip.h"
 
@@ -673,6 +676,24 @@ TEST_F(HudTest, AMissingLayoutIsNamedOnceAndItsDisplaysAreSkipped)
     EXPECT_TRUE(g_uimgr->GetGameOver()->IsEnded());
     EXPECT_EQ(g_game.messages, std::vector<PxSint32>{9});
 #endif
+}
+
+// Until the game manager exists, the game mode's task holds the slot manager
+// and the display; both go with the mode.
+TEST_F(HudTest, TheGameModeHoldsTheSlotManagerAndTheDisplay)
+{
+    StartConfig();
+    const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
+    AppRegisterModes();
+    CModeCtrl* ctrl = new CModeCtrl(tasks_.get(), MainModeInitFuncTbl, MAINMODE_GAME);
+    EXPECT_NE(g_zelmgr, nullptr);
+    ASSERT_NE(g_uimgr, nullptr);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());   // nobody plays yet
+    delete ctrl;
+    EXPECT_EQ(g_zelmgr, nullptr);
+    EXPECT_EQ(g_uimgr, nullptr);
+    ModeCtrl = nullptr;
+    std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
 }
 
 }  // namespace
