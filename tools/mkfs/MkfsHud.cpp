@@ -246,14 +246,15 @@ std::string Invite()
                   Set("cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")));
 }
 
-// "player": 0 or 1, the countdown of that player; 2 the game's.
+// "player": 0 or 1, the countdown of that player; 2 the game's. Whole
+// counts, rounded up: the last count shows 1 until the end.
 std::string ContinueS()
 {
     Layout l;
     l.Box("panel", 0xC0200000u, -220, -80, 440, 160);
     l.Text("title", "", "CONTINUE?", -80, -60);
     l.Text("count", "t", "", -20, 0, 0xFFFF40FFu);
-    return l.Loop(Set("t", Op(Call("timer", {Var("player")}), Num(100), "divide")) +
+    return l.Loop(Set("t", Op(Op(Call("timer", {Var("player")}), Num(99), "add"), Num(100), "divide")) +
                   Set("t", "push \"t\"\ngetvariable\ntointeger\n"));
 }
 
@@ -263,7 +264,8 @@ std::string ContinueL()
     l.Box("panel", 0xA0000000u, 0, 0, 1360, 768);
     l.Text("title", "", "CONTINUE?", 580, 300);
     l.Text("count", "t", "", 660, 360, 0xFFFF40FFu);
-    return l.Loop(Set("t", Op(Call("timer", {Num(2)}), Num(100), "divide")) + Set("t", "push \"t\"\ngetvariable\ntointeger\n"));
+    return l.Loop(Set("t", Op(Op(Call("timer", {Num(2)}), Num(99), "add"), Num(100), "divide")) +
+                  Set("t", "push \"t\"\ngetvariable\ntointeger\n"));
 }
 
 std::string GameOverS()

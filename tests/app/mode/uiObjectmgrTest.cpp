@@ -696,4 +696,76 @@ TEST_F(HudTest, TheGameModeHoldsTheSlotManagerAndTheDisplay)
     std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
 }
 
+TEST_F(HudTest, TheInvitationSlidesOutAndBackIntoItsHalf)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    uiInvitePlayer* invite = g_uimgr->GetInvite();
+    zel::Decoder* zel = invite->GetZelDecoder();
+    Frame();
+    EXPECT_FLOAT_EQ(X(zel), kWide / 4 * 3);
+    // Out by 45.333332 a frame until past 1580: 13 frames from 1020.
+    uiObjmgr_HideGauge();
+    Frames(12);
+    EXPECT_TRUE(invite->IsHiding());
+    Frame();
+    EXPECT_FALSE(invite->IsHiding());
+    EXPECT_GT(X(zel), 1580);
+    // Back in by 68 a frame, stopping at its place.
+    uiObjmgr_AppearGauge(true);
+    const float from = X(zel);
+    int frames = 0;
+    while (invite->IsAppearing() && frames < 50) {
+        Frame();
+        ++frames;
+    }
+    int expected = 1;
+    for (float x = from - 68; x > kWide / 4 * 3; x -= 68) ++expected;
+    EXPECT_EQ(frames, expected);
+    EXPECT_FLOAT_EQ(X(zel), kWide / 4 * 3);
+}
+
+TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
+{
+    StartConfig();
+    g_players.now = 1;
+    MakeHud();
+    g_players.param[0][15] = 450;   // five counts of 90 frames left
+    uiObjmgr_Continue(0);
+    Frame();
+    EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 5);
+    g_players.param[0][15] = 1;   // the last frame still shows a count
+    Frame();
+    EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 1);
+    // The whole game's countdown comes from the game manager.
+    g_game.continueFrames = 900;
+    uiObjmgr_Continue(PID_Both);
+    Frame();
+    EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(true), "t"), 10);
+    Frames(300);   // it never ends by itself
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetContinue());
+}
+
+TEST_F(HudTest, ANameEntryLeftAloneEndsAtItsTimeWithTheReplacementInitials)
+{
+    StartConfig();
+    g_players.now = 1;
+    MakeHud();
+    g_players.totalScore[1] = ConfigMgr_GetRankDataPtr()[0].score + 1;
+    g_uimgr->NameEntry();
+    ASSERT_EQ(g_uimgr->GetNameEntry()->GetEntryNum(), 1);
+    g_players.inScreen[1] = false;   // aimed off screen: no letter
+    Frames(1190);
+    EXPECT_TRUE(g_game.messages.empty());
+    Frames(20);
+    ASSERT_FALSE(g_game.messages.empty());
+    EXPECT_EQ(g_game.messages.back(), 8);
+    const RANKDATA& row = ConfigMgr_GetRankDataPtr()[0];
+    EXPECT_EQ((std::vector<PxSint32>{row.name[0], row.name[1], row.name[2], row.name[3]}),
+              (std::vector<PxSint32>{19, 17, 21, -999}));
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(1), 0);
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(0), -1);
+}
+
 }  // namespace
