@@ -35,7 +35,6 @@ typedef std::vector<Variable> Args;
 
 namespace {
 
-const Variable s_null(zel::VAT_NULL);
 const Variable s_undefined(zel::VAT_UNDEFINED);
 
 Variable Int(PxSint32 v) { return Variable(v); }
@@ -678,6 +677,5 @@ const ZelMasterFunction* ZelMasterFunctionTable(int* count)
 
 void SetZelMasterFunctions()
 {
-    (void)s_null;
     for (const ZelMasterFunction& row : kFunctions) zel::system_RegisterFunction(row.function, row.name);
 }
