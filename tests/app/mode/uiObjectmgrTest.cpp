@@ -661,6 +661,7 @@ TEST_F(HudTest, AMissingLayoutIsNamedOnceAndItsDisplaysAreSkipped)
         },
         "Coundn't load zel : ../fs/zel/UI_lifegage.zel");
 #else
+    _pxErrorSystemInit();   // the framework's messages on the standard outputs
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     MakeHud();
