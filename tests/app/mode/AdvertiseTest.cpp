@@ -317,6 +317,19 @@ TEST_F(AdvertiseTest, TheRankingAfterAGameOverMarksTheNewRowsThenClearsTheRecord
     EXPECT_EQ(uiObjmgr_GetPlayerRank(0), -1);
 }
 
+// Release: a ranking table missing from the tree is named once and its
+// screen passes at once (the debug configuration stops at the load).
+#if !PX_DEBUG
+TEST_F(AdvertiseTest, AMissingRankingTableIsSkipped)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    std::filesystem::remove(root_ / "fs" / "zel" / "Advertise_ranking.zel");
+    StartAttract();
+    g_Advertise->ChangeNext(ADV_RANKING);
+    EXPECT_EQ(FramesUntilPhase(ADV_LOGO, 5), 1);
+}
+#endif
+
 TEST_F(AdvertiseTest, TheTitleMusicPlaysWhileTheTitleRunsAndStopsWhenItsLayoutEnds)
 {
     std::ofstream(root_ / "warning").put('\n');
