@@ -147,7 +147,7 @@ std::string LifeGauge() { return Bar("LIFE", 0xFF30D040u, Op(Call("hitpoint", {P
 std::string RageGauge() { return Bar("RAGE", 0xFFE04020u, Call("angrypoint", {Player()})); }
 
 // A column of the magazine below the rage gauge (which shares its place),
-// emptying from the top.
+// shortening from its foot as rounds go.
 std::string Bullets()
 {
     Layout l;

@@ -197,10 +197,38 @@ TEST_F(HudScreenGL, PlayShowsBothPlayersGaugesLifeRageAndAmmunition)
     // Player 1's rage at 60 of 100.
     EXPECT_TRUE(Near(Pixel(60, 367), 0xE0, 0x40, 0x20));
     EXPECT_FALSE(Near(Pixel(130, 367), 0xE0, 0x40, 0x20));
-    // Ammunition columns: 12 of 18 rounds, emptied from the top, and a full one.
+    // Ammunition columns: 12 of 18 rounds (the column shortens from its foot), and a full one.
     EXPECT_TRUE(Near(Pixel(42, 395), 0xF0, 0xD0, 0x20));
     EXPECT_TRUE(Near(Pixel(612, 395), 0xF0, 0xD0, 0x20));
     EXPECT_TRUE(Near(Pixel(320, 240), 0, 0, 0));   // the middle of the screen is the scene's
+}
+
+TEST_F(HudScreenGL, PlayInTheWideClassPutsTheGaugesOnTheirSides)
+{
+    Start(1360, 768, 20);
+    if (IsSkipped()) return;
+    ASSERT_NE(ConfigMgr_GetScreenRatio(), 1);
+    s_players = Players{};
+    s_players.now = 2;
+    s_players.life[0] = 5;
+    s_players.life[1] = 10;
+    s_players.rage[0] = 60;
+    s_players.ammo[0] = 12;
+    s_players.ammo[1] = 18;
+    uiObjmgr_Setup(parent_);
+    ASSERT_NE(g_uimgr, nullptr);
+    for (int i = 0; i < 12; ++i) Frame();   // 11 frames to slide in
+    EXPECT_GT(SaveBmp("hud-play-wide.bmp"), 8000u);
+    // Life at (240, 662) and (1120, 662); rage at (50, 536); the ammunition
+    // columns at (50, 536) and (1310, 536) at three quarters.
+    EXPECT_TRUE(Near(Pixel(300, 684), 0x30, 0xD0, 0x40));
+    EXPECT_FALSE(Near(Pixel(400, 684), 0x30, 0xD0, 0x40));
+    EXPECT_TRUE(Near(Pixel(1300, 684), 0x30, 0xD0, 0x40));
+    EXPECT_TRUE(Near(Pixel(100, 558), 0xE0, 0x40, 0x20));
+    EXPECT_FALSE(Near(Pixel(300, 558), 0xE0, 0x40, 0x20));
+    EXPECT_TRUE(Near(Pixel(65, 600), 0xF0, 0xD0, 0x20));
+    EXPECT_FALSE(Near(Pixel(65, 630), 0xF0, 0xD0, 0x20));   // a third of the rounds gone
+    EXPECT_TRUE(Near(Pixel(1325, 630), 0xF0, 0xD0, 0x20));
 }
 
 TEST_F(HudScreenGL, TheAttractRankingScreenDrawsItsTableAndMarksTheNewRow)
