@@ -3,6 +3,7 @@
 #include "AppMain.h"
 #include "AppModes.h"
 #include "AppPerf.h"
+#include "AppPowerOnInit.h"
 #include "AppServices.h"
 #include "BankTable.h"
 #include "BriFileLoader.h"
@@ -42,6 +43,9 @@
 #include "mode/CGunMgr.h"
 #include "mode/KalvretStage.h"
 #include "mode/damageconfig.h"
+#include "mode/uiObjmgr.h"
+#include "mode/zelMasterFunctions.h"
+#include "mode/zelmgr.h"
 #include "movie/SofdecMgr.h"
 #include "sound/AfsMgr.h"
 #include "sound/SoundMgr.h"
@@ -231,7 +235,14 @@ PxBool AppInit()
     zel::system_SetRenderer(GetZelCustomRenderer());
     zel::system_SetInputDevice(GetZelCustomInput());
     zel::system_SetExportNameFunc(MakeExportNameOnlyName);
-    // The UI scripts' host functions are registered here with the heads-up display.
+    SetZelMasterFunctions();
+    zelmgr_RegisterSlotUI();
+    {
+        // Power-on phase 9 loads the UI layouts' shared images.
+        static const AppPowerOnInitHooks powerOnHooks = {nullptr, nullptr, nullptr,
+                                                         [](PxBool) { CreateZelTexture(); }, nullptr};
+        AppPowerOnInitSetHooks(&powerOnHooks);
+    }
     FrameRateMgr_InitVideoRate();
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
@@ -366,6 +377,7 @@ PxBool AppExit()
         AfsMgr_Finish();
     }
     FrameRateMgr_Finish();
+    RemoveZelTexture();
     zel::system_Uninit();
     // The particle factory's manager is set to none here with the particle runtime.
 #if PX_DEBUG

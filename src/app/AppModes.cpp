@@ -1,5 +1,6 @@
-// Main-mode creators. The game mode is not built yet: its row creates an
-// empty mode task, so the mode table and its changes run as they will.
+// Main-mode creators. The game mode is not built yet: its row creates a
+// mode task holding the UI slot manager and the heads-up display, so the
+// mode table and its changes run as they will.
 #include "AppModes.h"
 #include "AppPowerOnInit.h"
 #include "JvsMgr.h"
@@ -7,13 +8,20 @@
 #include "PreLoadTask.h"
 #include "mode/Advertise.h"
 #include "mode/testmode.h"
+#include "mode/uiObjmgr.h"
+#include "mode/zelmgr.h"
 
 namespace {
 
-VlTask* NewEmptyMode()
+// The game manager's initialisation fills this row; it creates the slot
+// manager and the display as its own children, after the player manager.
+VlTask* NewGameMode()
 {
     if (!ModeCtrl) return nullptr;
-    return new VlTask(static_cast<VlTask*>(ModeCtrl));
+    VlTask* task = new VlTask(static_cast<VlTask*>(ModeCtrl));
+    zelmgr_Setup(task);
+    uiObjmgr_Setup(task);
+    return task;
 }
 
 }  // namespace
@@ -25,7 +33,7 @@ void AppRegisterModes()
     ModeCtrl_SetPowerOnInit(AppPowerOnInitExec);
     ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });
     ModeCtrl_SetCreator(MAINMODE_ADVER, NewADVER);
-    ModeCtrl_SetCreator(MAINMODE_GAME, NewEmptyMode);
+    ModeCtrl_SetCreator(MAINMODE_GAME, NewGameMode);
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
 }

@@ -166,8 +166,9 @@ case "$case" in
     count "(KIT) movie ../fs/sfd/mov_adv_010_advertize.sfd plays" 1 ;;
   attract-screen)
     # 640x480: the 720x416 movie fills the width, black bands of 54 rows
-    # above and below; its frames' white stripes in between.
-    python3 "$here/check_capture.py" "$picture" 0:54:0:0 56:424:2000: 426:480:0:0 || fail=1 ;;
+    # above and below; its frames' white stripes in between; the centred
+    # join invitation ("PRESS START", the credits below) at the bottom.
+    python3 "$here/check_capture.py" "$picture" 0:54:0:0 56:424:2000: 426:480:100: || fail=1 ;;
   attract-logo-screen)
     # 640x480: the white backdrop everywhere but the text "A SHOOTER TEAM
     # PRODUCTION" at (120, 220) in rows 221-235, where about 1,700 pixels

@@ -1,6 +1,7 @@
 // Writes the sample data tree the program reads as ../fs from its own
 // directory: shooter_mkfs <directory>.
 #include "LedEventTable.h"
+#include "MkfsHud.h"
 #include "Mkfs.h"
 #include "MkfsMedia.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteFonts(root) && ok;
     ok = mkfs::WriteAttractLayouts(root) && ok;
+    ok = MkfsWriteHudLayouts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WritePlayStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;

@@ -26,6 +26,7 @@
 #include "collision/gun_collision.h"
 #include "sound/SoundMgr.h"
 #include "zt_harw/ZtScalar.h"
+#include "zelmgr.h"
 
 namespace morven {
 
@@ -299,7 +300,7 @@ void KalvretStage::cleanUp()
     }
     zelslot_manager_.ReleaseAllSlot();
     attackwaitMgr_.ClearData();
-    // The UI slots' layouts are deleted here once the UI slot manager exists.
+    zelmgr_Clear();
     if (pSoundMgr) SoundMgr_StopAll();   // headless tools run without sound
 #if PX_DEBUG
     BriFileLoader::ClearFileBuffer();
