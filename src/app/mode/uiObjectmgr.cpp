@@ -230,7 +230,7 @@ void uiObjectmgr::Create()
 // is named once (by the loader) and its ids stay null.
 void uiObjectmgr::LoadZelFiles()
 {
-    PxLogPrint("ZEL data Load Start\n");
+    PxLogPrint("ZEL data Load Start");
     const bool vga = ConfigMgr_GetScreenRatio() == 1;
     pZelCoin_ = zelApp_Load("UI_credit.zel");
     uiZelSetX(pZelCoin_, float(width_ / 2));
@@ -256,7 +256,7 @@ void uiObjectmgr::LoadZelFiles()
         zel->SetY(ZelPlayerGaugePos[id].y);
         zelLibrary_[size_t(id)] = zel;
     }
-    PxLogPrint("ZEL data Load Compleate\n");
+    PxLogPrint("ZEL data Load Compleate");
 }
 
 zel::Decoder* uiObjectmgr::GetZel(PxSint32 id)

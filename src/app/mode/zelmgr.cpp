@@ -118,7 +118,7 @@ void zelmgr::Load(const char* name, int slot)
     if (!s.zel) {
         PxErrorPrint("zelmgr: %s cound'nt loading.\n", name ? name : "");
     } else if (m_debugPrint) {
-        PxLogPrint("zelmgr : %s loeaded in %d\n", name, slot);
+        PxLogPrint("zelmgr : %s loeaded in %d", name, slot);
     }
 }
 
@@ -128,7 +128,7 @@ void zelmgr::Start(int slot)
     SLOT& s = m_slots[size_t(slot)];
     if (!s.zel) return;
     s.start = true;
-    if (m_debugPrint) PxLogPrint("zelmgr : %s started in %d\n", s.zel->GetSourceName().c_str(), slot);
+    if (m_debugPrint) PxLogPrint("zelmgr : %s started in %d", s.zel->GetSourceName().c_str(), slot);
 }
 
 void zelmgr::Stop(int slot)
@@ -137,7 +137,7 @@ void zelmgr::Stop(int slot)
     SLOT& s = m_slots[size_t(slot)];
     if (!s.zel) return;
     s.start = false;
-    if (m_debugPrint) PxLogPrint("zelmgr : %s stoped in %d\n", s.zel->GetSourceName().c_str(), slot);
+    if (m_debugPrint) PxLogPrint("zelmgr : %s stoped in %d", s.zel->GetSourceName().c_str(), slot);
 }
 
 void zelmgr::Reset(int slot)
