@@ -110,6 +110,8 @@ PxBool PlMgr_GetOneCoinFlag() { return PLMGR_ENTRY(getOneCoinFlag) ? s_funcs->ge
 
 PxBool PlMgr_DamagePlayer(PxSint32 pid, const char* attack_name, PxBool force)
 {
+    // Player 0, 1 or 2 (both); scripts pass anything.
+    if (pid < 0 || pid > 2 || !attack_name) return PxBool(0);
     return PLMGR_ENTRY(damagePlayer) ? s_funcs->damagePlayer(pid, attack_name, force) : PxBool(0);
 }
 

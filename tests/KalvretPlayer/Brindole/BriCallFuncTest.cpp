@@ -131,10 +131,10 @@ protected:
         s_damage.clear();
         BriTest::TearDown();
     }
-    static bool Damage(PxSint32 pid, const char* attack, bool force)
+    static PxBool Damage(PxSint32 pid, const char* attack, PxBool force)
     {
-        s_damage.push_back({pid, attack, force});
-        return true;
+        s_damage.push_back({pid, attack, force != 0});
+        return 1;
     }
     KalvretPlayerMgrFuncs funcs_{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Damage};
 };
