@@ -8,6 +8,7 @@
 
 #include "CamMgr.h"
 #include "DvCamera.h"
+#include "DvDPrint.h"
 #include "DvEnv.h"
 #include "DvPrimitive.h"
 #include "DvScreen.h"
@@ -744,5 +745,11 @@ void DebugMenuDraw()
 {
     if (!g_pDebugMenuContext) return;
     if (g_pDebugMenuRenderEnv) g_pDebugMenuRenderEnv->SetEnv();
+    if (!g_pDebugMenuContext->m_fActive) return;
+    // The layout counts 8 pixels a character: the print's cells follow it
+    // while the menu prints, whatever the game set.
+    const PxBool pushed = DvDPrintPush();
+    DvDPrintSetSize(8);
     g_pDebugMenuContext->draw();
+    if (pushed) DvDPrintPop();
 }

@@ -34,12 +34,18 @@ Directions HeldDirections()
             PadOn(DEBUGMENU_PAD_VDOWN) || KeyOn(DEBUGMENU_KEY_DOWN),
             PadOn(DEBUGMENU_PAD_VRIGHT) || KeyOn(DEBUGMENU_KEY_RIGHT)};
 }
+// The keyboard's map feeds the same key to the first pad one frame later: a
+// press counts once, by whichever of the two sees it first.
+PxBool NewlyPressed(unsigned long long padKey, unsigned code)
+{
+    const PxBool keyHeldBefore = KeyOn(code) && !KeyPress(code);
+    return (PadPress(padKey) && !keyHeldBefore) || (KeyPress(code) && !PadOn(padKey));
+}
 Directions PressedDirections()
 {
-    return {PadPress(DEBUGMENU_PAD_VUP) || KeyPress(DEBUGMENU_KEY_UP),
-            PadPress(DEBUGMENU_PAD_VLEFT) || KeyPress(DEBUGMENU_KEY_LEFT),
-            PadPress(DEBUGMENU_PAD_VDOWN) || KeyPress(DEBUGMENU_KEY_DOWN),
-            PadPress(DEBUGMENU_PAD_VRIGHT) || KeyPress(DEBUGMENU_KEY_RIGHT)};
+    return {NewlyPressed(DEBUGMENU_PAD_VUP, DEBUGMENU_KEY_UP), NewlyPressed(DEBUGMENU_PAD_VLEFT, DEBUGMENU_KEY_LEFT),
+            NewlyPressed(DEBUGMENU_PAD_VDOWN, DEBUGMENU_KEY_DOWN),
+            NewlyPressed(DEBUGMENU_PAD_VRIGHT, DEBUGMENU_KEY_RIGHT)};
 }
 
 // Decide held, the wheel moved or the left button held: the item stays entered.
