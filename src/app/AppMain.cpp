@@ -57,6 +57,8 @@
 #include "DebugDispMenu.h"
 #include "DebugGraph.h"
 #include "DebugMenu.h"
+#include "DebugTask.h"
+#include "ModeCtrl.h"
 #endif
 
 #include <GL/gl.h>
@@ -248,6 +250,9 @@ PxBool AppInit()
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
     GunMgr_RegisterGlobalTask();
+#if PX_DEBUG
+    ModeCtrl_AddGlobalTaskCreator(new_DebugTask, 0);
+#endif
     textmgr_RegisterGlobalTask();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
