@@ -620,7 +620,9 @@ CDebugMenuRenderEnv::CDebugMenuRenderEnv()
     if (camera) {
         camera->SetQNFovy(0);
         camera->SetQNAspect(1.0f);
-        camera->SetQNZNear(1.0f);
+        // The shapes lie at depth -1.0: a near plane of exactly 1 loses them to
+        // rounding on the software renderer; half of it keeps them inside.
+        camera->SetQNZNear(0.5f);
         camera->SetQNZFar(10.0f);
     }
     if (DvEnv* env = EnvMgr_GetEnvPtr(kMenuEnv)) CamMgr_SetCam(env, kMenuEnv);
