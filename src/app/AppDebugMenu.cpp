@@ -2,12 +2,14 @@
 #include "AppDebugMenu.h"
 
 #if PX_DEBUG
+#include "ConfigMgr.h"
 #include "DebugGraph.h"
 #include "DebugMenuFacade.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
 #include "MeshMgr.h"
 #include "WnZelDevice.h"
+#include "ZtPrint.h"
 #include "mode/CGunMgr.h"
 
 namespace {
@@ -63,6 +65,7 @@ void AppRegisterDebugMenus()
     MeshMan_SetDebugMenu(&kMeshMenu);
     WnZel_SetDebugMenu(&kZelMenu);
     FrameRateMgr_SetGraphFuncs(&kRateGraph);
+    ConfigMgr_SetDebugPrint([](PxSint32 x, PxSint32 y, const char* text) { ZtPrint(x, y, "%s", text); });
 }
 
 void AppUnregisterDebugMenus()
@@ -71,6 +74,8 @@ void AppUnregisterDebugMenus()
     MeshMan_SetDebugMenu(nullptr);
     WnZel_SetDebugMenu(nullptr);
     FrameRateMgr_SetGraphFuncs(nullptr);
+    ConfigMgr_SetDebugPrint(nullptr);
+    ConfigMgr_SetDebugDisplay(0);
 }
 #else
 void AppRegisterDebugMenus() {}

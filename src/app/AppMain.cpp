@@ -58,6 +58,7 @@
 #include "DebugGraph.h"
 #include "DebugMenu.h"
 #include "DebugTask.h"
+#include "csplayer.h"
 #include "ModeCtrl.h"
 #endif
 
@@ -268,6 +269,9 @@ PxBool AppMain()
     PadUpdate();
     g_CPauseMgr.Main();
 #if PX_DEBUG
+    // The switches the lower managers read, from the "Debug" menu.
+    g_bPtSpriteNoDraw = DebugInfo.sprNoExec;
+    ConfigMgr_SetDebugDisplay(DebugInfo.ConfigInfo);
     if (DebugInfo.cpuMeter) {
         DvDCpuMeterEnable();
     } else {

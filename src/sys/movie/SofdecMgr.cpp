@@ -1,6 +1,7 @@
 // Movie manager: slots, name rules, the per-frame states and the facade.
 // Sections: [names] [task] [slots] [queries] [facade]
 #include "movie/SofdecMgr.h"
+#include "DebugMenuFacade.h"
 #include "AppServices.h"
 #include "ConfigMgr.h"
 #include "DvEnv.h"
@@ -91,15 +92,20 @@ CSofdecMgr::CSofdecMgr(VlTask* parent) : VlTask(parent), m_MovieData{}, m_dirLoc
     const PxSint32 region = ConfigMgr_GetRegion();
     std::snprintf(m_dirLocationSuffix, sizeof m_dirLocationSuffix, "%s", region == 1 || region == 2 ? "us" : "");
     std::snprintf(m_dirRatioSuffix, sizeof m_dirRatioSuffix, "%s", ConfigMgr_GetScreenRatio() == 1 ? "_vga" : "");
-    // The debug menu's toggles "Sofdec NoDraw" and "Sofdec DispInfo" (group
-    // "Debug") join here with the debug menu.
+#if PX_DEBUG
+    DebugMenuAddToggle("Debug", "Sofdec NoDraw", &m_bNoDraw);
+    DebugMenuAddToggle("Debug", "Sofdec DispInfo", &m_bDispInfo);
+#endif
 }
 
 CSofdecMgr::~CSofdecMgr()
 {
     if (pSofdecMgr == this) pSofdecMgr = nullptr;
     for (SMovieData& m : m_MovieData) ClearSlot(m);
-    // "Debug|Sofdec NoDraw" and "Debug|Sofdec DispInfo" leave the debug menu here once it exists.
+#if PX_DEBUG
+    DebugMenuDelete("Debug", "Sofdec NoDraw");
+    DebugMenuDelete("Debug", "Sofdec DispInfo");
+#endif
 }
 
 // Slots are updated only on frames that do not catch up skipped ones, so the
@@ -151,10 +157,13 @@ void CSofdecMgr::UpdateSlot(SMovieData& m)
     }
 }
 
-// Both slots in render environment 32. The "Sofdec DispInfo" lines and the
-// "Sofdec NoDraw" switch join here with the debug menu.
+// Both slots in render environment 32; nothing while "Sofdec NoDraw" is on.
+// The "Sofdec DispInfo" lines join here with the movie kit's counters.
 void CSofdecMgr::Draw()
 {
+#if PX_DEBUG
+    if (m_bNoDraw) return;
+#endif
     DvEnv* env = MovieEnv();
     if (!env) return;
     DvEnv* previous = DvEnvGet();
