@@ -7,6 +7,9 @@
 #include "PreLoadTask.h"
 #include "mode/Advertise.h"
 #include "mode/testmode.h"
+#if PX_DEBUG
+#include "DevSndTest.h"
+#endif
 
 namespace {
 
@@ -28,4 +31,7 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_GAME, NewEmptyMode);
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
+#if PX_DEBUG
+    ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
+#endif
 }

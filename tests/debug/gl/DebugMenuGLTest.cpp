@@ -5,15 +5,18 @@
 #include "CamMgr.h"
 #include "DebugGraph.h"
 #include "DebugMenu.h"
+#include "DevSndTest.h"
 #include "DvEnv.h"
 #include "EnvMgr.h"
 #include "GLXTestContext.h"
 #include "RenderSystemGLRig.h"
+#include "SoundRig.h"
 #include "Resolution.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <cstdlib>
 
 namespace {
@@ -101,4 +104,28 @@ TEST_F(DebugMenuGL, TheGraphDrawsItsFrameZeroLineAndData)
     EXPECT_TRUE(Near(Pixel(200, 120), Rgb{0x88, 0x88, 0x88}));   // the zero line in the middle
     EXPECT_TRUE(Near(Pixel(200, 70), Rgb{0xFF, 0xFF, 0xFF}));    // the data at 50: a quarter down
     EXPECT_TRUE(Near(Pixel(200, 170), Rgb{0, 0, 0}));
+}
+
+TEST_F(DebugMenuGL, TheSoundTestScreenDrawsItsListTracksAndSliders)
+{
+    SoundRig sound;
+    sound.Start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto system = std::make_unique<VlTaskSystem>();
+    auto mode = std::make_unique<CDevSndTest>(new VlTask(system.get()));
+    mode->Main();
+    mode->Draw();
+    EnvMgr_RenderEnv(ENV_ID_OVERLAY);
+    // The list from (20, 124): even rows 0x202020, odd 0x404040; the active
+    // track from (228, 124) in 0x800000; the sliders' rails.
+    EXPECT_TRUE(Near(Pixel(150, 134), Rgb{0x20, 0x20, 0x20}));
+    EXPECT_TRUE(Near(Pixel(150, 150), Rgb{0x40, 0x40, 0x40}));
+    EXPECT_TRUE(Near(Pixel(300, 150), Rgb{0x80, 0x00, 0x00}));
+    // The first track's slider from (530, 127), 160 x 25: its rail in white
+    // along row 139 from x 534 (its knob at value 1.0 lies past this display).
+    int rail = 0;
+    for (int x = 536; x < 630; ++x) rail += Near(Pixel(x, 139), Rgb{0xFF, 0xFF, 0xFF});
+    EXPECT_GE(rail, 80);
+    mode.reset();
+    sound.Stop();
 }
