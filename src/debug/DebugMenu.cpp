@@ -423,12 +423,30 @@ PxBool DebugMenu::process(DebugMenuContext& ctx)
 
 namespace {
 
+// Every shape lies at the same depth, so the pass's sort alone would order
+// them at random: each shape of a frame gets the next sort group, and draws
+// over the ones before it (cursor bar over the box, arrows over the bar).
+PxUint16 s_shapeOrder = 0;
+
+template <class Draw>
+void OrderedBatch(Draw draw)
+{
+    DvEnv* env = DvEnvGet();
+    const bool pushed = env && env->PushAttribute();
+    if (pushed) env->SetSortGroup(s_shapeOrder++);
+    if (DvPrimitiveBegin()) {
+        draw();
+        DvPrimitiveEnd();
+    }
+    if (pushed) env->PopAttribute();
+}
+
 void PolygonBatch(const ZtPolygonVertex* v, int count)
 {
-    if (!DvPrimitiveBegin()) return;
-    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
-    DvPrimitiveSetPolygonVertex(v, count, count, &PX_UNIT_MATRIX);
-    DvPrimitiveEnd();
+    OrderedBatch([&] {
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
+        DvPrimitiveSetPolygonVertex(v, count, count, &PX_UNIT_MATRIX);
+    });
 }
 
 ZtPolygonVertex Vertex(float x, float y, unsigned color)
@@ -443,10 +461,10 @@ ZtPolygonVertex Vertex(float x, float y, unsigned color)
 
 void LineBatch(const ZtPolygonVertex* v, int count)
 {
-    if (!DvPrimitiveBegin()) return;
-    DvPrimitiveSetType(ZT_PRIM_TYPE_LINE_2D, true);
-    DvPrimitiveSetPolygonVertex(v, count, 2, &PX_UNIT_MATRIX);
-    DvPrimitiveEnd();
+    OrderedBatch([&] {
+        DvPrimitiveSetType(ZT_PRIM_TYPE_LINE_2D, true);
+        DvPrimitiveSetPolygonVertex(v, count, 2, &PX_UNIT_MATRIX);
+    });
 }
 
 }  // namespace
@@ -752,6 +770,7 @@ void DebugMenuDraw()
     // while the menu prints, whatever the game set.
     const PxBool pushed = DvDPrintPush();
     DvDPrintSetSize(8);
+    s_shapeOrder = 0;
     g_pDebugMenuContext->draw();
     if (pushed) DvDPrintPop();
 }

@@ -4,7 +4,9 @@
 // clock, the pad cursor's edges, the choice of sources, and its assertions.
 #include "ArcadeFixture.h"
 #include "ConfigMgr.h"
+#if PX_DEBUG
 #include "ExecOpt.h"
+#endif
 #include "GunMgr.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
