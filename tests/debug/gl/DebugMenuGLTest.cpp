@@ -2,7 +2,9 @@
 // a 640 x 480 context with the game's camera slots: the menu's box, its
 // cursor bar and the graph's lines, probed by pixel.
 #include "GL/qnGL.h"
+#include "AppMeasureLoad.h"
 #include "CamMgr.h"
+#include "DvDCpuMeter.h"
 #include "DebugGraph.h"
 #include "DebugMenu.h"
 #include "DevSndTest.h"
@@ -128,4 +130,16 @@ TEST_F(DebugMenuGL, TheSoundTestScreenDrawsItsListTracksAndSliders)
     EXPECT_GE(rail, 80);
     mode.reset();
     sound.Stop();
+}
+
+TEST_F(DebugMenuGL, TheLoadMeasureStartsTheMeterAndMakesAFenceOnlyWithTheExtension)
+{
+    ASSERT_TRUE(qngGLCaps.filled);
+    AppMeasureLoadInit();
+    EXPECT_EQ(LoadFenceBuf != 0, qngGLCaps.NV_fence != 0);
+    EXPECT_FALSE(DvDCpuMeterInit(DV_DCPU_POSITION_UR1));   // the measure's meter exists
+    AppMeasureLoadExec(0);
+    AppMeasureLoadFinish();
+    EXPECT_TRUE(DvDCpuMeterInit(DV_DCPU_POSITION_UR1));
+    DvDCpuMeterFinish();
 }
