@@ -16,7 +16,6 @@
 
 #include <cstdio>
 
-DEBUGINFO DebugInfo;
 const char* const g_EnemyColorName[2] = {"RED", "MILD"};
 
 namespace {

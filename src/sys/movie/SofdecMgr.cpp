@@ -14,11 +14,13 @@
 #include "PxFile.h"
 #include "Resolution.h"
 #include "SysUtil.h"
+#include "ZtPrint.h"
 #include "GL/qnGL.h"
 #include "sound/SoundMgr.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 CSofdecMgr* pSofdecMgr = nullptr;
 
@@ -158,11 +160,27 @@ void CSofdecMgr::UpdateSlot(SMovieData& m)
 }
 
 // Both slots in render environment 32; nothing while "Sofdec NoDraw" is on.
-// The "Sofdec DispInfo" lines join here with the movie kit's counters.
+// With "Sofdec DispInfo" each playing slot lists its decoder's counters.
 void CSofdecMgr::Draw()
 {
 #if PX_DEBUG
     if (m_bNoDraw) return;
+    if (m_bDispInfo) {
+        PxSint32 y = 16;
+        for (const SMovieData& m : m_MovieData) {
+            if (!m.m_SfdData || m.m_PlayMode != SFDPLAY_PLAY) continue;
+            const MWPLY ply = m.m_SfdData->GetHandle();
+            const PxSint32 values[] = {mwPlyGetNumDecPool(ply),  mwPlyGetNumDropFrm(ply),
+                                       mwPlyGetNumSkipDec(ply),  mwPlyGetNumSkipDisp(ply),
+                                       mwPlyGetTotalFrmNum(ply), m.m_SfdData->GetCurrentFrameNo(),
+                                       m.m_SfdData->GetCurrentFrameNoPerFile(), m.m_SfdData->GetCurrentFileOrder()};
+            static const char* const kLabels[] = {"POOL      %d", "DROP FRM  %d", "DEC  SKIP %d", "DISP SKIP %d",
+                                                  "TOTAL FRM %d", "CUR FRM   %d", "CUR FRM2  %d", "CUR FILE  %d"};
+            for (size_t i = 0; i < std::size(kLabels); ++i, y += 16) ZtPrint(640, y, kLabels[i], int(values[i]));
+            ZtPrint(640, y, "PLAY FRM  %.3f", double(m.m_PlayTime));
+            y += 16;
+        }
+    }
 #endif
     DvEnv* env = MovieEnv();
     if (!env) return;

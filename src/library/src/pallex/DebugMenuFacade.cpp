@@ -1,6 +1,9 @@
 // The debug menu's flat interface: each call goes to the registered menu, or
 // answers neutral without one.
 #include "DebugMenuFacade.h"
+#include "DebugInfo.h"
+
+DEBUGINFO DebugInfo;
 
 namespace {
 const DebugMenuFacadeFuncs* s_funcs = nullptr;
