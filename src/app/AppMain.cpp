@@ -55,6 +55,17 @@
 #include "WnZelDevice.h"
 #include "zelSystem.h"
 
+#if PX_DEBUG
+#include "AppDebugMenu.h"
+#include "AppMeasureLoad.h"
+#include "DebugDispMenu.h"
+#include "DebugGraph.h"
+#include "DebugMenu.h"
+#include "DebugTask.h"
+#include "csplayer.h"
+#include "ModeCtrl.h"
+#endif
+
 #include <GL/gl.h>
 #include <cstdio>
 #include <string>
@@ -107,7 +118,6 @@ void PrintParserMessage(const char* text) { PxErrorPrint("%s%s", s_parsedFile.c_
 PxUint64     s_spentTimeTotal = 0;
 PxUint32     s_sampleCount = 0;
 PxUint64     s_spentLast = 0;   // the last Main and Draw passes
-AppDebugDisp s_debugDisp;
 
 void AddProfileSample(PxUint64 count)
 {
@@ -156,8 +166,6 @@ const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serv
 
 void heapDisp(void*) {}
 
-void AppSetDebugDisp(const AppDebugDisp& disp) { s_debugDisp = disp; }
-
 void AppDispObjectCount()
 {
     PxHeapStatus heap{};
@@ -194,19 +202,23 @@ PxBool AppInit()
     morven::KalvretStageRegisterNatives();
     AppReadPadAssignFile();
     PadInit();
-    // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.
 #if PX_DEBUG
+    DebugMenuInit();
+    SetDebugDispMenu();
+    AppRegisterDebugMenus();
+#endif
+    ShaderMgrSetDebugMenu();
+#if PX_DEBUG
+    EnvMgrSetDebugMenu();
+    DebugMenuAddCommand("Debug", "PxHeapDisp", heapDisp, nullptr);
     screenCaptureInit();
-    // The developer tools' load measure (its fence) joins here; the meter it starts is made now.
-    DvDCpuMeterInit(DV_DCPU_POSITION_UR1);
+    AppMeasureLoadInit();
 #endif
     JvsMgr_DebugInit();
     JobMgr_Init();
     g_CPauseMgr.Init();
     static const ShaderMgrFileServers servers = {GetFileServerLetter, GetFileServerDirectoryPath};
     ShaderMgrSetFileServers(&servers);
-    // The debug menu's set-up comes before the shader manager's menu entry.
-    ShaderMgrSetDebugMenu();
     ShaderMgrInit();
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
@@ -244,9 +256,15 @@ PxBool AppInit()
         AppPowerOnInitSetHooks(&powerOnHooks);
     }
     FrameRateMgr_InitVideoRate();
+#if PX_DEBUG
+    CGPerfInit();
+#endif
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
     GunMgr_RegisterGlobalTask();
+#if PX_DEBUG
+    ModeCtrl_AddGlobalTaskCreator(new_DebugTask, 0);
+#endif
     textmgr_RegisterGlobalTask();
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
@@ -261,7 +279,16 @@ PxBool AppMain()
 {
     PadUpdate();
     g_CPauseMgr.Main();
-    // Debug configuration: the CPU-load meter shown after the debug menu's "Cpu Meter " flag joins here with both.
+#if PX_DEBUG
+    // The switches the lower managers read, from the "Debug" menu.
+    g_bPtSpriteNoDraw = DebugInfo.sprNoExec;
+    ConfigMgr_SetDebugDisplay(DebugInfo.ConfigInfo);
+    if (DebugInfo.cpuMeter) {
+        DvDCpuMeterEnable();
+    } else {
+        DvDCpuMeterDisable();
+    }
+#endif
     EnvMgr_SetQmkCamera(-1);
     PxUint32 w = 0, h = 0;
     GetResolution(&w, &h);
@@ -300,7 +327,7 @@ PxBool AppMain()
         AddProfileSample(s_spentLast);
     }
 #if PX_DEBUG
-    if (s_debugDisp.performance) {
+    if (DebugInfo.showProfile) {
         ZtPrint(50, 600, "spent   = %4.4f", Milli(s_spentLast));
         ZtPrint(50, 620, "average = %4.4f", s_sampleCount ? Milli(s_spentTimeTotal) / s_sampleCount : 0.0);
         perf::draw();
@@ -308,13 +335,16 @@ PxBool AppMain()
     }
     if (ProfileKeyPressed()) perf::flatAll();
 #endif
-    // DebugMenuProcess and DebugMenuDraw join here with the debug menu.
+#if PX_DEBUG
+    DebugMenuProcess();
+    DebugMenuDraw();
+#endif
     ConfigMgr_DispDebug();
     JvsMgr_DispDebug(32, 32);
     SoundMgr_DispDebug();
 #if PX_DEBUG
-    if (s_debugDisp.objectCount) AppDispObjectCount();
-    if (s_debugDisp.bankInfo) AppDispBankInfo();
+    if (DebugInfo.objectCount) AppDispObjectCount();
+    if (DebugInfo.bankInfo) AppDispBankInfo();
 #endif
     VlSfdSystemServer();
     {
@@ -335,6 +365,9 @@ PxBool AppMain()
         if (!TaskMain(0x18)) return PX_FALSE;
     }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
+#if PX_DEBUG
+    if (DebugInfo.cpuMeter) ZtPrint(PxSint32(w) - 40, 0, "%5d", int(DvDCpuMeterGetCount()));
+#endif
     JobMgr_DoAJob();
     ShaderMgrExec();
     zel::system_Update();
@@ -343,6 +376,8 @@ PxBool AppMain()
         PxErrorPrint("glerr:%x:%s,%d", unsigned(err), __FILE__, __LINE__);
         PX_TRAP();
     }
+    CGPerfSampling();
+    CGPerfDisp();
 #endif
     if (AppIsTestModeRun()) return PX_TRUE;
     AppCheckTestSwitch(GetSwSysPress());
@@ -360,6 +395,9 @@ PxBool AppCheckTestSwitch(PxUint32 pressed)
 
 PxBool AppExit()
 {
+#if PX_DEBUG
+    CGPerfFinish();
+#endif
     BriFileLoader::FreeFileBuffer();
     _singleton<DamageConfig>::destroy();
     TaskExit();
@@ -382,10 +420,11 @@ PxBool AppExit()
     // The particle factory's manager is set to none here with the particle runtime.
 #if PX_DEBUG
     screenCaptureFinish();
-    // The developer tools' load measure is stopped here; the meter goes now.
-    DvDCpuMeterFinish();
+    AppMeasureLoadFinish();
+    EnvMgrDeleteDebugMenu();
+    AppUnregisterDebugMenus();
+    DebugMenuDestroy();
 #endif
-    // EnvMgrDeleteDebugMenu and DebugMenuDestroy join here with the debug menu.
     PxPadServerUnassignKey();
     for (const Prefix& p : kPrefixes) PxFileServerUnassign(p.letter);
     PadExit();

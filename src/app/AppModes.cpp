@@ -10,6 +10,9 @@
 #include "mode/testmode.h"
 #include "mode/uiObjmgr.h"
 #include "mode/zelmgr.h"
+#if PX_DEBUG
+#include "DevSndTest.h"
+#endif
 
 namespace {
 
@@ -36,4 +39,7 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_GAME, NewGameMode);
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
+#if PX_DEBUG
+    ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
+#endif
 }

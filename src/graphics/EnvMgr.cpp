@@ -2,6 +2,8 @@
 // Sections: [pass table] [elements] [manager] [rendering] [targets]
 //           [full-screen drawing] [facade]
 #include "EnvMgr.h"
+#include "DebugMenuFacade.h"
+#include "DvTextureSystem.h"
 
 #include "SysRenderPass.h"
 #include "DvEnv.h"
@@ -483,4 +485,32 @@ PxBool EnvMgr_SetUIEnvOffset(PxFloat32 h, PxFloat32 v)
     screen->GetRect(&sx, &sy, &ex, &ey);
     screen->SetDispRect(sx + h, sy + v, ex + h, ey + v);
     return PX_TRUE;
+}
+
+// ---- [debug menu] -----------------------------------------------------------------
+
+void setDebugEnvTexFlush(void*) { DvTextureSystemLoadBackGroundFlush(); }
+
+void EnvMgrSetDebugMenu()
+{
+    gDebugEnvDraw = {2, 0, 0, 0};
+    static const char* const kMask[] = {"TRANSPARENT", "OPAQUE", "NONE"};
+    static const char* const kSurface[] = {"NORMAL",       "WIRE",          "COLORNTEXTURE", "COLORSTRIP",
+                                           "COLORMESHSET", "COLORMATERIAL", "COLORNWEIGHT",  "COLORSHADER"};
+    static const char* const kVector[] = {"NONE", "NORMAL", "TANGENTSPACE", "NORMAL+TAN"};
+    for (int i = 0; i < 3; ++i) DebugMenuAddSet("Env|Mask", kMask[i], &gDebugEnvDraw.maskType, i);
+    DebugMenuAddToggle("Env", "DispNode", &gDebugEnvDraw.dispNode);
+    for (int i = 0; i < 8; ++i) DebugMenuAddSet("Env|Surface", kSurface[i], &gDebugEnvDraw.modifySurface, i);
+    for (int i = 0; i < 4; ++i) DebugMenuAddSet("Env|Vector", kVector[i], &gDebugEnvDraw.addVector, i);
+    DebugMenuAddCommand("Env", "TexFlush", setDebugEnvTexFlush, nullptr);
+    // "QmkTexCheck" joins here with the render debug displays' shared-buffer views.
+    DebugMenuAddToggle("Env", "RenderTime", &g_debugPerf);
+    DebugMenuAddToggle("Env", "Measure", &g_DispMeasure);
+}
+
+void EnvMgrDeleteDebugMenu()
+{
+    gDebugEnvDraw.maskType = 2;
+    gDebugEnvDraw.dispNode = 0;
+    DebugMenuDelete("Env", nullptr);
 }

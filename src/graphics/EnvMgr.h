@@ -118,6 +118,11 @@ extern const PxUint32 debugEnvMaskTable[3];   // "TRANSPARENT", "OPAQUE", "NONE"
 extern PxBool         g_DispMeasure;
 extern PxBool         g_debugPerf;
 
+// The "Env" debug menu (start-up, after the debug menu) and its removal (shutdown).
+void EnvMgrSetDebugMenu();
+void EnvMgrDeleteDebugMenu();
+void setDebugEnvTexFlush(void*);   // the menu's "TexFlush"
+
 // Full-screen 2-D set-up of the display: projection, screen and clip rectangle.
 void EnvMgrSetFullScreen2D(PxUint32 w, PxUint32 h);
 

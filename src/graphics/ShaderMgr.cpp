@@ -2,6 +2,7 @@
 // Sections: [tables and module state] [standard shader] [initial build]
 //           [file programs] [primitive shaders] [debug]
 #include "ShaderMgr.h"
+#include "DebugMenuFacade.h"
 #include "DvDPrint.h"
 #include "DvQnObjectSwitch.h"
 #include "DvQnShader.h"
@@ -161,7 +162,10 @@ void QNFinishStandardShader()
 
 void ShaderMgrSetDebugMenu()
 {
-    // The "Debug|ShaderTable" folder with "Output QNStdShaderList" (DebugMenu_OutPutShaderList) joins here with the debug menu.
+#if PX_DEBUG
+    DebugMenuAddCommand("Debug|ShaderTable", "Output QNStdShaderList", [](void*) { DebugMenu_OutPutShaderList(); },
+                        nullptr);
+#endif
 }
 
 void ShaderMgrInit()
@@ -179,7 +183,9 @@ void ShaderMgrFinish()
 {
     QNFinishStandardShader();
     ReleaseAllPrimitiveShaders();
-    // The debug menu's "Debug|ShaderTable" folder is removed here with the debug menu.
+#if PX_DEBUG
+    DebugMenuDelete("Debug|ShaderTable", nullptr);
+#endif
 }
 
 // ---- [initial build] --------------------------------------------------------------

@@ -44,7 +44,7 @@ constexpr int PT_TEXEXCHANGE_CNT = 4;
 constexpr PxUint32 PT_CONTROL_USE_BLENDMODE = 0x1;   // m_BlendMode for every quad
 
 #if PX_DEBUG
-// On: no player draws. The debug menu's "Sprite NoDraw" item sets it once that menu exists.
+// On: no player draws. The frame copies the debug menu's "Sprite NoDraw" switch into it.
 extern PxBool g_bPtSpriteNoDraw;
 #endif
 

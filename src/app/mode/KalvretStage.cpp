@@ -3,6 +3,7 @@
 #include "KalvretStage.h"
 
 #include "AppPerf.h"
+#include "DebugMenuFacade.h"
 #include "BaseObject.h"
 #include "ConfigMgr.h"
 #include "DvCamera.h"
@@ -141,8 +142,12 @@ void KalvretStage::init(const std::string& startUpBriFile, PxUint32 seed)
     startUpBriFile_ = startUpBriFile;
     updatePhase_ = 0;
     zelslot_manager_.Init();
-    // The debug-menu items (hit-effect scale, position capsules, debug text)
-    // join when the debug menu's item registry exists.
+#if PX_DEBUG
+    DebugMenuAddToggle("Player", "EnableHitFXScale", &g_EnableHitFXScale);
+    DebugMenuAddAdjustB("Player", "HitFXScale", &g_HitFXScale, 0.001f, 0.001f, 1.0f, "%.3f");
+    DebugMenuAddToggle("Kalvret", "EnableCharPos", &g_EnableCharPos);
+    DebugMenuAddToggle("Kalvret", "EnableDebugDisp", &g_EnableDebugDisp);
+#endif
 }
 
 void KalvretStage::update()
@@ -291,6 +296,12 @@ void KalvretStage::releaseLoaded()
 void KalvretStage::cleanUp()
 {
     if (PX_DEBUG) KALVRET_LOG("%s", "cleanUp");
+#if PX_DEBUG
+    DebugMenuDelete("Player", "EnableHitFXScale");
+    DebugMenuDelete("Player", "HitFXScale");
+    DebugMenuDelete("Kalvret", "EnableCharPos");
+    DebugMenuDelete("Kalvret", "EnableDebugDisp");
+#endif
     pendingRemoveOlv_.clear();
     releaseLoaded();
     routePlayer_.Initialize();

@@ -1,6 +1,7 @@
 // The collision server: registry, per-frame steps and the three shape queries.
 // Sections: [entries] [creation] [registry] [debug] [per frame] [queries]
 #include "collision/collision_server.h"
+#include "DebugMenuFacade.h"
 #include "collision/collision_local.h"
 
 #include "CamMgr.h"
@@ -206,13 +207,17 @@ private:
 };
 
 // The debug menu's folder "Collision|Gun" binds its items to the four
-// switches when the debug menu lands; until then the switches are set directly.
+// switches; it goes with the debug task.
 void CollisionServer::InitDebug(VlTask* parent)
 {
     PX_ASSERT(task == NULL);
     if (task) return;
     task = new TDebug(parent, this);
     dmenu_showhitpoly = dmenu_showcount = dmenu_showcolli = dmenu_showdetail = PX_FALSE;
+    DebugMenuAddToggle("Collision|Gun", "ShowColli", &dmenu_showcolli);
+    DebugMenuAddToggle("Collision|Gun", "ShowCount", &dmenu_showcount);
+    DebugMenuAddToggle("Collision|Gun", "ShowDetail", &dmenu_showdetail);
+    DebugMenuAddToggle("Collision|Gun", "Hit Polygon", &dmenu_showhitpoly);
     // Pass 34 sees the game camera (slot 5) over the whole display.
     DvEnv* env = SysRenderPass_GetEnvPtr(kDebugPass);
     DvScreen* screen = CamMgr_GetScreenPtr(kDebugPass);
@@ -228,6 +233,8 @@ void CollisionServer::InitDebug(VlTask* parent)
 void CollisionServer::UninitDebug()
 {
     if (!task) return;
+    // The items point into this server.
+    DebugMenuDelete("Collision|Gun", nullptr);
     task->Forget();
     task->Kill();
     task = nullptr;

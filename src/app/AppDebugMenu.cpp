@@ -1,0 +1,83 @@
+// The debug menu's registrations with the lower managers.
+#include "AppDebugMenu.h"
+
+#if PX_DEBUG
+#include "ConfigMgr.h"
+#include "DebugGraph.h"
+#include "DebugMenuFacade.h"
+#include "EnvMgr.h"
+#include "FrameRateMgr.h"
+#include "MeshMgr.h"
+#include "WnZelDevice.h"
+#include "ZtPrint.h"
+#include "mode/CGunMgr.h"
+
+namespace {
+
+void Remove(const char* path, const char* item) { DebugMenuDelete(path, item); }
+void AddSet(const char* path, const char* item, PxSint32* target, PxSint32 value) { DebugMenuAddSet(path, item, target, value); }
+void AddToggle(const char* path, const char* item, PxBool* flag) { DebugMenuAddToggle(path, item, flag); }
+
+const GunMgrDebugMenu kGunMenu = {
+    AddSet,
+    [](const char* path, const char* item, PxSint32* value, PxSint32 lower, PxSint32 upper, const char* format,
+       void (*after)(void*), void* argument) {
+        DebugMenuAddAdjust(path, item, value, lower, upper, format, after, argument);
+    },
+    Remove,
+};
+
+const MeshMgrDebugMenu kMeshMenu = {
+    AddToggle,
+    AddSet,
+    [](const char* path, const char* item, PxFloat32* value, PxFloat32 step, PxFloat32 lower, PxFloat32 upper,
+       const char* format, void (*after)(void*), void* argument) {
+        DebugMenuAddAdjustB(path, item, value, step, lower, upper, format, after, argument);
+    },
+    Remove,
+};
+
+const WnZelDebugMenu kZelMenu = {AddToggle, Remove};
+
+// The measured rate in the sprite pass (32).
+const FrameRateMgrGraphFuncs kRateGraph = {
+    []() -> void* {
+        auto* graph = new CDebugGraph;
+        graph->Initialize(400);
+        graph->SetPosition(20, 20);
+        graph->SetSize(400, 64);
+        graph->SetMinMaxValue(-2, 62);
+        return graph;
+    },
+    [](void* graph, PxFloat32 fps) { static_cast<CDebugGraph*>(graph)->PushValue(fps); },
+    [](void* graph) {
+        EnvMgr_SetEnv(ENV_ID_SPRITE);
+        static_cast<CDebugGraph*>(graph)->Draw();
+    },
+    [](void* graph) { delete static_cast<CDebugGraph*>(graph); },
+};
+
+}  // namespace
+
+void AppRegisterDebugMenus()
+{
+    GunMgr_SetDebugMenu(&kGunMenu);
+    MeshMan_SetDebugMenu(&kMeshMenu);
+    WnZel_SetDebugMenu(&kZelMenu);
+    FrameRateMgr_SetGraphFuncs(&kRateGraph);
+    ConfigMgr_SetDebugPrint([](PxSint32 x, PxSint32 y, const char* text) { ZtPrint(x, y, "%s", text); });
+}
+
+void AppUnregisterDebugMenus()
+{
+    GunMgr_SetDebugMenu(nullptr);
+    MeshMan_SetDebugMenu(nullptr);
+    WnZel_SetDebugMenu(nullptr);
+    FrameRateMgr_SetGraphFuncs(nullptr);
+    ConfigMgr_SetDebugPrint(nullptr);
+    ConfigMgr_SetDebugDisplay(0);
+}
+#else
+void AppRegisterDebugMenus() {}
+void AppUnregisterDebugMenus() {}
+#endif
