@@ -12,6 +12,8 @@
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
+#include "LightMgr.h"
+#include "LightingScript.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
@@ -188,6 +190,8 @@ PxBool AppInit()
     AssignDrives();
     KalvretPlayerInit(GetFileServerLetter);
     morven::KalvretStageRegisterNatives();
+    LightingRegisterNatives();
+    LightMgr_RegisterMeshLighting();
     AppReadPadAssignFile();
     PadInit();
     // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.
