@@ -101,15 +101,15 @@ LitFile Scene(const char* what, int olvId, int frame, int lerp, float amb, const
 
 LitFile DayScene(int olvId, int frame, int lerp)
 {
-    const Light sun = {0, 1, 2, 1.0f, 0.98f, 0.92f, -0.3f, -0.9f, -0.3f, 0, 0, 0, 10, 20};
-    const Light sky = {1, 1, 2, 0.35f, 0.42f, 0.55f, 0.4f, -0.5f, 0.7f, 0, 0, 0, 10, 20};
-    return Scene("play stage: day", olvId, frame, lerp, 0.35f, sun, sky, {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 4.0f});
+    const Light sun = {0, 1, 2, 0.75f, 0.74f, 0.68f, 0.3f, 0.9f, 0.4f, 0, 0, 0, 10, 20};
+    const Light sky = {1, 1, 2, 0.25f, 0.3f, 0.42f, -0.4f, 0.5f, 0.7f, 0, 0, 0, 10, 20};
+    return Scene("play stage: day", olvId, frame, lerp, 0.2f, sun, sky, {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 4.0f});
 }
 
 LitFile DuskScene(int olvId, int frame, int lerp)
 {
-    const Light sun = {0, 1, 2, 0.9f, 0.42f, 0.18f, 0.8f, -0.25f, -0.5f, 0, 0, 0, 10, 20};
-    const Light sky = {1, 1, 2, 0.18f, 0.12f, 0.3f, -0.4f, -0.5f, 0.7f, 0, 0, 0, 10, 20};
+    const Light sun = {0, 1, 2, 0.9f, 0.42f, 0.18f, -0.8f, 0.25f, 0.5f, 0, 0, 0, 10, 20};
+    const Light sky = {1, 1, 2, 0.18f, 0.12f, 0.3f, 0.4f, 0.5f, -0.7f, 0, 0, 0, 10, 20};
     return Scene("play stage: dusk", olvId, frame, lerp, 0.12f, sun, sky, {0.1f, 0.05f, 0.0f, 1.0f, 0.6f, 0.4f, 2.0f});
 }
 

@@ -12,7 +12,7 @@ namespace litwrite {
 struct Light {
     int id, enable, type;   // type 2 parallel, 4 point
     float r, g, b;
-    float vx, vy, vz;       // direction of a parallel light
+    float vx, vy, vz;       // a parallel light's vector: towards the light
     float px, py, pz;       // position of a point light
     float nearRange, farRange;
 };

@@ -275,7 +275,7 @@ TEST_F(LightingApplyTest, AppliesLightsAmbientsUniformAndSwitches)
     ASSERT_TRUE(LightMgr_GetParallelLight(LIGHT_SCENE_BG, 0, &r, &g, &b, &v));
     EXPECT_FLOAT_EQ(r, 0.9f);
     EXPECT_FLOAT_EQ(b, 0.18f);
-    EXPECT_FLOAT_EQ(v.x, 0.8f);
+    EXPECT_FLOAT_EQ(v.x, -0.8f);
     EXPECT_TRUE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, 1));
     ASSERT_TRUE(LightMgr_GetGlobalAmbient(LIGHT_SCENE_CHARA, &r, &g, &b));
     EXPECT_FLOAT_EQ(g, 0.12f);
