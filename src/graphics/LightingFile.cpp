@@ -273,7 +273,7 @@ void LoadLightingFileLocation(int StageNo, int SceneNo, int* OlvId, int* route, 
 }
 
 // ---- [writing] ----------------------------------------------------------------------
-void LightExp::SetLightStat(int version, const LIGHT_STAT* l)
+void LightExp::SetLightStat([[maybe_unused]] int version, const LIGHT_STAT* l)
 {
     PX_ASSERT(version == 0);
     for (int v : {l->id, l->enable, l->type}) SetSint(v), SetComma();
