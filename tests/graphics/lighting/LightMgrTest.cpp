@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -506,5 +508,79 @@ TEST_F(LightMgrTest, DebugRecordsMirrorAndDriveTheLights)
     LightMgr_GetLightUniform(&u[0], &u[1], &u[2], &u[3], &u[4], &u[5], &u[6]);
     EXPECT_FLOAT_EQ(u[6], 6.5f);   // the edited power, in the next frame
     g_SetDebugLight = 0;
+}
+#endif
+
+#if PX_DEBUG
+namespace {
+struct MenuItem {
+    std::string path, item, kind;
+    void* target;
+    PxSint32 value;
+    PxFloat32 upper;
+    void (*command)(void*);
+};
+std::vector<MenuItem> g_items;
+std::vector<std::string> g_removed;
+const LightMgrDebugMenu kMenu = {
+    [](const char* p, const char* i, PxBool* f) { g_items.push_back({p, i, "toggle", f, 0, 0, nullptr}); },
+    [](const char* p, const char* i, PxSint32* t, PxSint32 v) { g_items.push_back({p, i, "set", t, v, 0, nullptr}); },
+    [](const char* p, const char* i, PxFloat32* v, PxFloat32, PxFloat32, PxFloat32 up, const char*) {
+        g_items.push_back({p, i, "float", v, 0, up, nullptr});
+    },
+    [](const char* p, const char* i, void* v, PxUint32, PxUint32, PxUint32 up, const char*) {
+        g_items.push_back({p, i, "u16", v, 0, PxFloat32(up), nullptr});
+    },
+    [](const char* p, const char* i, void (*c)(void*), void* d) { g_items.push_back({p, i, "command", d, 0, 0, c}); },
+    [](const char* p) { g_removed.push_back(p); },
+};
+const MenuItem* Find(const std::string& path, const std::string& item)
+{
+    for (const MenuItem& m : g_items)
+        if (m.path == path && m.item == item) return &m;
+    return nullptr;
+}
+PxVector g_menuCam(0, 0, 0);
+const LightMgrReaders kMenuCamera = {[](PxVector* p) -> PxBool { return *p = g_menuCam, 1; }, nullptr, nullptr,
+                                     nullptr, nullptr, nullptr, nullptr};
+}  // namespace
+
+TEST_F(LightMgrTest, DebugMenuItemsJoinThroughTheSeamAndLeaveWithTheManager)
+{
+    g_items.clear(), g_removed.clear();
+    LightMgr_SetDebugMenu(&kMenu);
+    system_->KillAllTask();
+    system_->ExecCleanUp2();
+    ASSERT_EQ(pLightMgr, nullptr);
+    EXPECT_EQ(g_removed, (std::vector<std::string>{"Light"}));
+    root_ = new VlTask(system_.get());
+    mgr_ = new_LightMgr(root_);
+    // 27 entries a slot, 129 slots, the ambients, switches and uniforms.
+    EXPECT_EQ(g_items.size(), 129u * 27u + 4u * 3u + 2u + 7u);
+    ASSERT_NE(Find("Light", "DisplayLog"), nullptr);
+    EXPECT_EQ(Find("Light", "DisplayLog")->target, &g_bDisplayLoadLightLog);
+    EXPECT_EQ(Find("Light", "SetDebugLight")->target, &g_SetDebugLight);
+    const MenuItem* point = Find("Light|BG|light3|Type", "POINT");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->target, &g_DebugLightBGBuf[3].type);
+    EXPECT_EQ(point->value, DV_LIGHT_TYPE_POINT);
+    const MenuItem* camera = Find("Light|ETC|light31|Extra|Type", "CAMERA");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->target, &LightMgr_GetLightSetPtr(LIGHT_SCENE_ETC)[31].ExtraType);
+    EXPECT_EQ(camera->value, LIGHT_EXTRA_TYPE_CAMERA);
+    EXPECT_EQ(Find("Light|ETC|light31|Extra|Type", "AMB_BG"), nullptr);   // 9..12 have no item
+    EXPECT_NE(Find("Light|COMMON", "Switch"), nullptr);                    // one slot: no "light0"
+    EXPECT_EQ(Find("Light|CHARA|light0|Rot", "x")->target, &g_DebugLightCHARABuf[0].rotx);
+    EXPECT_FLOAT_EQ(Find("Light|UniformParam2", "Power")->upper, 10.0f);
+    EXPECT_FLOAT_EQ(Find("Light|UniformParam2", "Red")->upper, 5.0f);
+    EXPECT_EQ(Find("Light|EFFECT|Amb", "G")->target, &g_DebugLightEFFECTAmbG);
+    // "SetCamPos" copies the camera position into its record.
+    const MenuItem* setCam = Find("Light|BG|light5|Pos", "SetCamPos");
+    ASSERT_NE(setCam, nullptr);
+    LightMgr_SetReaders(&kMenuCamera);
+    g_menuCam = PxVector(7, 8, 9);
+    setCam->command(setCam->target);
+    EXPECT_FLOAT_EQ(g_DebugLightBGBuf[5].pos.y, 8.0f);
+    LightMgr_SetDebugMenu(nullptr);
 }
 #endif

@@ -8,6 +8,7 @@
 #include "MeshMgr.h"
 #include "ShaderParam.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -293,3 +294,33 @@ TEST_F(ShaderParamTest, ScriptLightCommandsDriveTheLightManager)
     EXPECT_FLOAT_EQ(meshes.GetLodDistance(), -250.0f);
     g_pMeshMan = nullptr;
 }
+
+#if PX_DEBUG
+namespace {
+std::vector<std::pair<std::string, void*>> g_menuItems;
+int g_menuRemoved = 0;
+const ShaderParamDebugMenu kMenu = {
+    [](const char* p, const char* i, float* v, float, float, float, const char*) {
+        g_menuItems.push_back({std::string(p) + "/" + i, v});
+    },
+    [](const char* p, const char* i, int* f) { g_menuItems.push_back({std::string(p) + "/" + i, f}); },
+    [](const char*, const char*) { ++g_menuRemoved; },
+};
+}  // namespace
+
+TEST_F(ShaderParamTest, BlobAndSelfShadowItemsJoinTheDebugMenu)
+{
+    g_menuItems.clear(), g_menuRemoved = 0;
+    ShaderParam_SetDebugMenu(&kMenu);
+    auto* second = new ShaderParamTask(root_);
+    ASSERT_EQ(g_menuItems.size(), 8u);
+    EXPECT_EQ(g_menuItems[0].first, "Shadow/CastChara");
+    EXPECT_EQ(g_menuItems[4].first, "Shadow|CircleShadow/Density");
+    g_pShaderParamSwitchSelfShadow->Set(0, 1, 0, 0);
+    EXPECT_EQ(*static_cast<int*>(g_menuItems[1].second), 1);   // "CastBG" is the switch itself
+    second->Kill();
+    system_->ExecCleanUp();
+    EXPECT_EQ(g_menuRemoved, 5);
+    ShaderParam_SetDebugMenu(nullptr);
+}
+#endif
