@@ -485,6 +485,18 @@ TEST_F(LightSettingTest, SwitchesScenesWhereTheRouteReachesTheirLocation)
     for (int k = 0; k < 5; ++k) Frame();   // the same route frame applies again each frame
     EXPECT_EQ(g_pLightSettingFile->GetLoadLogCnt(), 10);
     EXPECT_EQ(g_pLightSettingFile->GetLoadLog(9).FileId, 5);
+    // "DisplayLog" shows the log at the right edge of the screen.
+    g_bDisplayLoadLightLog = 1;
+    g_pLightSettingFile->Main();
+    g_bDisplayLoadLightLog = 0;
+    const std::vector<DvPrintedText> printed = DvSystemRunning::Printed();
+    ASSERT_EQ(printed.size(), 11u);
+    EXPECT_EQ(printed[0].text, "----- Light Load log    -----");
+    EXPECT_EQ(printed[1].text, "FileNo:3, Olv:111 Route:0 Frame:40");
+    EXPECT_EQ(printed[10].text, "FileNo:5, Olv:111 Route:0 Frame:40");
+    EXPECT_EQ(printed[10].x, printed[0].x);   // one column, a line an entry
+    EXPECT_GT(printed[10].y, printed[1].y);
+    EXPECT_GT(printed[0].x, 0);
 #endif
     // The script command applies a scene of the current stage.
     g_frame = 500;

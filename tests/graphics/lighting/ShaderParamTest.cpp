@@ -251,6 +251,56 @@ TEST_F(ShaderParamTest, ScriptCommandsReachTheirKindsAndManagers)
     EXPECT_EQ(Call(65, {1, 2, 3}).GetIntVal(), 0);
 }
 
+namespace {
+std::vector<std::vector<float>> g_fogCalls;
+std::vector<int> g_fogSwitch;
+int g_month = 0, g_day = 0, g_hour = 0, g_minute = 0;
+float g_turbidity = 0;
+const LightingPeer::FogMgrFuncs kFog = {
+    [](PxBool on) { g_fogSwitch.push_back(on); },
+    [](float r, float g, float b, float n, float f, PxBool i, float fr) {
+        g_fogCalls.push_back({r, g, b, n, f, float(i), fr});
+    },
+};
+const LightingPeer::LSMgrFuncs kLs = [] {
+    LightingPeer::LSMgrFuncs f{};
+    f.setMonthAndDay = [](PxSint32 m, PxSint32 d) { g_month = m, g_day = d; };
+    f.setHourAndMinute = [](PxSint32 h, PxSint32 m) { g_hour = h, g_minute = m; };
+    f.setTurbidity = [](float v) { g_turbidity = v; };
+    return f;
+}();
+}  // namespace
+
+TEST_F(ShaderParamTest, ScriptFogAndScatteringCommandsReachTheirManagers)
+{
+    LightingRegisterNatives();
+    LightingPeer::SetFogMgr(&kFog);
+    LightingPeer::SetLSMgr(&kLs);
+    g_fogCalls.clear(), g_fogSwitch.clear();
+    Call(74, {1});
+    Call(75, {0.5f, 0.25f, 0.125f, 10.0f, 300.0f, 0});   // frames 0: at once
+    Call(75, {0.5f, 0.25f, 0.125f, 10.0f, 300.0f, 45});
+    EXPECT_EQ(g_fogSwitch, (std::vector<int>{1}));
+    ASSERT_EQ(g_fogCalls.size(), 2u);
+    EXPECT_EQ(g_fogCalls[0], (std::vector<float>{0.5f, 0.25f, 0.125f, 10.0f, 300.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(g_fogCalls[1][5], 1.0f);
+    EXPECT_EQ(g_fogCalls[1][6], 45.0f);
+    Call(73, {1});
+    EXPECT_EQ(g_on, (std::vector<int>{LightingPeer::PEFFECT_TYPE_FOG}));
+    Call(78, {7, 14, 19, 45});
+    EXPECT_EQ((std::vector<int>{g_month, g_day, g_hour, g_minute}), (std::vector<int>{7, 14, 19, 45}));
+    Call(80, {1, 2, 3, 4, 5.5f, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    EXPECT_FLOAT_EQ(g_turbidity, 5.5f);
+    // The time of day over frames: linear through the minutes of the year.
+    Call(79, {1, 1, 0, 0, 0});
+    Call(79, {1, 1, 10, 0, 4});
+    Frame();
+    Frame();
+    EXPECT_EQ(g_hour, 5);
+    LightingPeer::SetFogMgr(nullptr);
+    LightingPeer::SetLSMgr(nullptr);
+}
+
 TEST_F(ShaderParamTest, ScriptLightCommandsDriveTheLightManager)
 {
     LightingRegisterNatives();
