@@ -176,6 +176,14 @@ private:
     PxBool   LoadLightBank(PxSint32 scene, PxSint32 DataBankNo);
     void     ApplyInterGet(LIGHT_SET& s, const LIGHT_INTER& inter);
     void     ResetSlot(LIGHT_SET& s, LIGHT_INTER& inter);
+    bool     MotionAlive(const LIGHT_SET* l_set, PxSint32 i) const;
+
+    // Where each slot's light motion came from: a bank may be freed while a
+    // slot still names its motion, so the entry is looked up again each frame.
+    struct MotionRef {
+        PxSint32 bank, entry;
+    };
+    MotionRef m_MotionRef[LIGHT_SCENE_MAX][SCENE_LIGHT_MAX] = {};
 
     LIGHT_SET   m_LightSetCOMMON[1];
     LIGHT_INTER m_LightSetCOMMON_inter[1];

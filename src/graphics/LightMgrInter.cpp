@@ -140,6 +140,7 @@ PxBool CLightMgr::SetLightMotion(PxSint32 LightSceneId, PxSint32 LightId, PxSint
     s.Enable = 1;
     s.ExtraType = LightExtraType;
     s.pLightMot = mot;
+    m_MotionRef[LightSceneId][LightId] = {BankId, LMotId};
     s.LightMotFrame = mot->GetMinMotionFrame();
     s.LightMotSpd = 1.0f;
     return 1;
@@ -160,11 +161,26 @@ PxBool CLightMgr::SetLightExtraType(PxSint32 LightSceneId, PxSint32 LightId, PxS
     return 1;
 }
 
+bool CLightMgr::MotionAlive(const LIGHT_SET* l_set, PxSint32 i) const
+{
+    for (PxSint32 id = LIGHT_SCENE_COMMON; id < LIGHT_SCENE_MAX; ++id) {
+        if (const_cast<CLightMgr*>(this)->Scene(id).set != l_set) continue;
+        const MotionRef& r = m_MotionRef[id][i];
+        return DataMgr_GetKind(r.bank, r.entry) == kKindLightMotion &&
+               DataMgr_GetData(r.bank, r.entry) == l_set[i].pLightMot;
+    }
+    return true;   // not a slot array of the manager: the caller's to keep alive
+}
+
 void CLightMgr::ExecLightMotion(DvEnv* env, LIGHT_SET* l_set, PxSint32 light_max, PxBool SetFlag, PxSint32 set_id)
 {
     for (PxSint32 i = 0; i < light_max; ++i) {
         LIGHT_SET& s = l_set[i];
         if (!s.pLightMot) continue;
+        if (!MotionAlive(l_set, i)) {
+            s.pLightMot = nullptr;   // its bank was freed
+            continue;
+        }
         s.pLightMot->SetFrame(s.LightMotFrame);
         s.pLight->ExecMotion(s.pLightMot);
         if (SetFlag && env && set_id + i < 8) env->SetLight(s.pLight, set_id + i);

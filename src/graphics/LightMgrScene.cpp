@@ -100,6 +100,10 @@ void CLightMgr::ResetEnvLight(PxSint32 EnvNo)
 }
 
 // ---- [light banks] ------------------------------------------------------------------------
+namespace {
+constexpr PxUint32 kKindLightMotion = 9;   // entries made from "DLIT" chunks
+}  // namespace
+
 // Entry i of the bank lights slot i; the slots keep copies of the motions'
 // values at their current frames (the motions are not attached).
 PxBool CLightMgr::LoadLightBank(PxSint32 scene, PxSint32 DataBankNo)
@@ -116,6 +120,9 @@ PxBool CLightMgr::LoadLightBank(PxSint32 scene, PxSint32 DataBankNo)
     for (PxSint32 i = 0; i < PxSint32(num); ++i) {
         LightMgr_SetLightOn(scene, i);
         DvLight* light = GetpLight(scene, i);
+        // An entry that is not a light motion cannot drive a light: the slot
+        // is switched on and keeps its light.
+        if (DataMgr_GetKind(DataBankNo, i) != kKindLightMotion) continue;
         light->ExecMotion(static_cast<DvLightMotion*>(DataMgr_GetData(DataBankNo, i)));
         DvColorReal c;
         light->GetColor(&c);

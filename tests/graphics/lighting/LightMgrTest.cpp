@@ -349,6 +349,15 @@ TEST_F(LightMgrTest, LightMotionDrivesTheSlotAndLoops)
     EXPECT_NEAR(Point(light).x, 5.0f, 1e-4f);
     for (int k = 0; k < 5; ++k) Frame();   // frame 10 is the end: back to 0
     EXPECT_FLOAT_EQ(mgr_->GetLightSetPtr(LIGHT_SCENE_BG)[4].LightMotFrame, 1.0f);
+    // Its bank freed, the slot lets go of the motion instead of reading it.
+    JobMgr_ReqFreeDataBank(kBank, 1);
+    JobMgr_Flush();
+    ASSERT_FALSE(DataMgr_IsLoadDataBank(kBank));
+    Frame();
+    EXPECT_EQ(mgr_->GetLightSetPtr(LIGHT_SCENE_BG)[4].pLightMot, nullptr);
+    drive_->WriteBank(kBank, LightBank(1));
+    BankDrive::LoadBank(kBank);
+    ASSERT_TRUE(LightMgr_SetLightMotion(LIGHT_SCENE_BG, 4, kBank, 0, LIGHT_EXTRA_TYPE_NORMAL, 0));
     // Not a light motion (no such entry): the slot's motion is dropped.
     EXPECT_EQ(LightMgr_SetLightMotion(LIGHT_SCENE_BG, 4, kBank, 5, 0, 0), 1);
     EXPECT_EQ(mgr_->GetLightSetPtr(LIGHT_SCENE_BG)[4].pLightMot, nullptr);
@@ -365,6 +374,23 @@ TEST_F(LightMgrTest, AmbientExtraTypeFeedsTheMotionsColourUnlessTheAmbientInterp
     Frame();
     const DvColorReal amb = Colour(mgr_->GetAmbient(LIGHT_SCENE_BG));
     EXPECT_GT(amb.g, 0.0f);   // the interpolation's value, not the motion's
+}
+
+// A bank whose entries are not all light motions (the sample tree's light
+// banks hold other chunks): those slots are switched on and keep their lights.
+TEST_F(LightMgrTest, EntriesThatAreNoLightMotionsLeaveTheirLights)
+{
+    const std::vector<Uint8> lit = qnMakeSampleLightMotionFile();
+    drive_->WriteBank(kBank, chunkfile::Pxca({{chunkfile::Chunk("SWOB", chunkfile::Bytes(48, 7)),
+                                               chunkfile::Chunk("DLIT", chunkfile::Bytes(lit.begin(), lit.end()))}}));
+    const PxVector down(0, -1, 0);
+    LightMgr_SetParallelLight(LIGHT_SCENE_CHARA, 0, 0.5f, 0.5f, 0.5f, &down, 0, -1, -1);
+    ASSERT_TRUE(mgr_->LoadCharaLightBank(kBank));
+    EXPECT_TRUE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, 0));
+    EXPECT_EQ(LightMgr_GetLightType(LIGHT_SCENE_CHARA, 0), DV_LIGHT_TYPE_PARALLEL);
+    ExpectColour(Colour(mgr_->GetpLight(LIGHT_SCENE_CHARA, 0)), 0.5f, 0.5f, 0.5f);
+    EXPECT_EQ(LightMgr_GetLightType(LIGHT_SCENE_CHARA, 1), DV_LIGHT_TYPE_POINT);
+    EXPECT_FALSE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, 2));
 }
 
 TEST_F(LightMgrTest, BankOfFiveLightsFillsTheCharaSlots)
