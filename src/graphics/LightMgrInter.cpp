@@ -326,9 +326,11 @@ void CLightMgr::Main()
         DvColorReal c;
         if (AmbLightInterExec(sc.ambInter, &c)) (*sc.amb)->SetLightAmbient(&c);
     }
+    const SceneRef scenes[4] = {Scene(LIGHT_SCENE_BG), Scene(LIGHT_SCENE_CHARA), Scene(LIGHT_SCENE_EFFECT),
+                                Scene(LIGHT_SCENE_ETC)};
     for (PxSint32 i = 0; i < SCENE_LIGHT_MAX; ++i) {
-        for (PxSint32 id = LIGHT_SCENE_BG; id < LIGHT_SCENE_MAX; ++id) {
-            SceneRef sc = Scene(id);
+        for (const SceneRef& sc : scenes) {
+            if (!sc.inter[i].interon) continue;
             DvLight* light = sc.set[i].pLight;
             PxVector v;
             DvColorReal c;
