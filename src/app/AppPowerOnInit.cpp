@@ -145,7 +145,8 @@ PxSint32 AppPowerOnInitExec(PxSint32 phase)
         [[fallthrough]];
     case 8:
         next = 8;
-        progress = s_hooks.loadNextLightingFile ? s_hooks.loadNextLightingFile() : LightSettingFileMgr_IncrementalLoad();
+        progress =
+            s_hooks.loadNextLightingFile ? s_hooks.loadNextLightingFile() : LightSettingFileMgr_IncrementalLoad();
         if (progress < 100) break;
         [[fallthrough]];
     case 9:

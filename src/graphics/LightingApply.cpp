@@ -147,8 +147,10 @@ void ApplyLightingParam(unsigned* m, LightingParam* p, int Lerp)
             g_pMeshMan->SetScattering(1, p->LightScatteringType.TypeSky);
         }
         const auto& t = p->LightScatteringTime;
-        if (g_pShaderParamLightScatteringTime) g_pShaderParamLightScatteringTime->Set(t.Month, t.Day, t.Hour, t.Minute, frames);
-        if (g_pShaderParamLightScatteringParam) g_pShaderParamLightScatteringParam->Set(p->LightScatteringParam, frames);
+        if (ShaderParamLightScatteringTime* k = g_pShaderParamLightScatteringTime)
+            k->Set(t.Month, t.Day, t.Hour, t.Minute, frames);
+        if (ShaderParamLightScatteringParam* k = g_pShaderParamLightScatteringParam)
+            k->Set(p->LightScatteringParam, frames);
     }
 }
 
@@ -171,14 +173,16 @@ void GatherLightingParam(unsigned* m, LightingParam* p)
         p->ShadowRotation = {SaturateInt(ShadowMgr_GetShadowRotateX()), SaturateInt(ShadowMgr_GetShadowRotateY())};
     if (m[LIT_SHADOW_KIND]) p->ShadowKind = ShadowMgr_GetShadowKind();
     if (m[LIT_SHADOW_CLIP_MODE]) p->ShadowClipMode = ShadowMgr_GetShadowClipMode();
-    if (m[LIT_CIRCLE_SHADOW] && g_pShaderParamCircleShadow) p->CircleShadowDensity = g_pShaderParamCircleShadow->IsDensity();
+    if (m[LIT_CIRCLE_SHADOW] && g_pShaderParamCircleShadow)
+        p->CircleShadowDensity = g_pShaderParamCircleShadow->IsDensity();
     if (m[LIT_SELF_SHADOW_ONOFF] && g_pShaderParamSwitchSelfShadow) {
         auto& s = p->SelfShadowOnOff;
         g_pShaderParamSwitchSelfShadow->Get(&s.CastChara, &s.CastBg, &s.ReceiveChara, &s.ReceiveBg);
     }
     if (m[LIT_SELF_SHADOW_COLOR] && g_pShaderParamSelfShadowColor)
         g_pShaderParamSelfShadowColor->Get(&p->SelfShadowColor.r, &p->SelfShadowColor.g, &p->SelfShadowColor.b);
-    if (m[LIT_BLOOM] && g_pShaderParamBloom) g_pShaderParamBloom->Get(&p->Bloom.threshold, &p->Bloom.width, &p->Bloom.power);
+    if (m[LIT_BLOOM] && g_pShaderParamBloom)
+        g_pShaderParamBloom->Get(&p->Bloom.threshold, &p->Bloom.width, &p->Bloom.power);
     if (m[LIT_BRIGHT] && g_pShaderParamBright) p->Bright = g_pShaderParamBright->Get();
     if (m[LIT_CONTRAST] && g_pShaderParamContrast) p->Contrast = g_pShaderParamContrast->Get();
     if (m[LIT_SATURATION] && g_pShaderParamSaturation) p->Saturation = g_pShaderParamSaturation->Get();

@@ -290,6 +290,16 @@ void LightExp::SetRgb(float r, float g, float b)
 }
 
 namespace {
+// Truncated toward zero, saturated to the int range (NaN gives 0): a record
+// may hold any float.
+int TruncatedInt(float v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return 2147483647;
+    if (v <= -2147483648.0f) return -2147483647 - 1;
+    return int(v);
+}
+
 void Floats(LightExp* out, std::initializer_list<float> v)
 {
     for (float x : v) out->SetFloat(x), out->SetComma();
@@ -351,10 +361,7 @@ void WriteLightingParam(LightExp* out, const unsigned* m, const LightingParam* p
     }
     if (tag(LIT_SHADOW_NEAR, "ShadowNear")) Floats(out, {p->ShadowNear});
     if (tag(LIT_SHADOW_FAR, "ShadowFar")) Floats(out, {p->ShadowFar});
-    if (tag(LIT_SHADOW_FOV, "ShadowFov")) {
-        const float fov = p->ShadowFov;   // truncated, saturated to the int range
-        Ints(out, {!(fov == fov) ? 0 : fov >= 2147483520.0f ? 2147483647 : fov <= -2147483648.0f ? -2147483647 - 1 : int(fov)});
-    }
+    if (tag(LIT_SHADOW_FOV, "ShadowFov")) Ints(out, {TruncatedInt(p->ShadowFov)});
     if (tag(LIT_SHADOW_POSITION, "ShadowPosition"))
         Floats(out, {p->ShadowPosition.PosX, p->ShadowPosition.PosY, p->ShadowPosition.PosZ});
     if (tag(LIT_SHADOW_ROTATION, "ShadowRotation"))

@@ -164,7 +164,8 @@ int BRF_SetLightScatteringTime(BriVMTask& VM)
 int BRF_SetLightScatteringTimeLerp(BriVMTask& VM)
 {
     Args<5> a(VM);
-    if (g_pShaderParamLightScatteringTime) g_pShaderParamLightScatteringTime->Set(a.I(0), a.I(1), a.I(2), a.I(3), a.U(4));
+    if (ShaderParamLightScatteringTime* k = g_pShaderParamLightScatteringTime)
+        k->Set(a.I(0), a.I(1), a.I(2), a.I(3), a.U(4));
     return Done(VM);
 }
 
