@@ -51,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         };
         if (noSwitch(first->CharaLightSw)) read[LIT_CHARA_SW] = 0;
         if (noSwitch(first->BgLightSw)) read[LIT_BG_SW] = 0;
+        // A record flag stays set when a later record of another type took
+        // the slot; only records still held are written.
+        auto holds = [](const LIGHT_STAT* lights, int type) {
+            for (int k = 0; k < LIGHTING_SLOT_MAX; ++k)
+                if (lights[k].id != -1 && lights[k].type == type) return true;
+            return false;
+        };
+        if (!holds(first->CharaLight, 2)) read[LIT_CHARA_PARALLEL] = 0;
+        if (!holds(first->CharaLight, 4)) read[LIT_CHARA_POINT] = 0;
+        if (!holds(first->BgLight, 2)) read[LIT_BG_PARALLEL] = 0;
+        if (!holds(first->BgLight, 4)) read[LIT_BG_POINT] = 0;
         for (int i = 0; i < LIGHTING_MASK_MAX; ++i)
             if (read[i] && !again[i]) __builtin_trap();
         for (int k = 0; k < LIGHTING_SLOT_MAX; ++k)
