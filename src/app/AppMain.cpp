@@ -13,6 +13,8 @@
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
+#include "LightMgr.h"
+#include "LightingScript.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
@@ -200,6 +202,8 @@ PxBool AppInit()
     AssignDrives();
     KalvretPlayerInit(GetFileServerLetter);
     morven::KalvretStageRegisterNatives();
+    LightingRegisterNatives();
+    LightMgr_RegisterMeshLighting();
     AppReadPadAssignFile();
     PadInit();
 #if PX_DEBUG

@@ -36,6 +36,10 @@ void AppRegisterModes()
     ModeCtrl_SetPowerOnInit(AppPowerOnInitExec);
     ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });
     ModeCtrl_SetCreator(MAINMODE_ADVER, NewADVER);
+    // The game mode creates the light manager (new_LightMgr) and the shader
+    // parameters (New_ShaderParamControlerSet) under its game manager and
+    // registers the route-location readers (LightMgr_SetReaders) by which the
+    // lighting scene task applies the stage's lighting files.
     ModeCtrl_SetCreator(MAINMODE_GAME, NewGameMode);
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);

@@ -59,7 +59,9 @@ struct QnSampleBox {
     Float  min[3], max[3];
     Uint32 abgr;   // as the vertex colour bytes R, G, B, A in memory
 };
-std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes);
+// Lit: per-face normals, no baked shading, a lit material whose ambient and
+// diffuse follow the vertex colours.
+std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes, bool lit = false);
 // A strip from y = 0 to y = 2 (x -0.5..0.5, 10 vertices, one triangle strip)
 // on two bones: root at the origin, child at y = 1; two matrix indices a
 // vertex, the weight of bone 0 falling from 1 at y = 0 to 0 at y = 2.

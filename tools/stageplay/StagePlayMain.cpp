@@ -7,8 +7,12 @@
 // meshes listed, action-table triggers fired) and every 30 route frames each awake
 // object; the script log shows the tasks. The run ends when the route has
 // started all its time scripts and every task has ended (the last line is
-// that task's "Script End"), or after N frames.
-//   stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]
+// that task's "Script End"), or after N frames. The stage is lit as the game
+// lights it: the light manager, the shader parameters and the lighting scene
+// task with every lighting file of the tree, which switches the scenes of the
+// stage area (--area, default 111) as the route reaches their locations; a
+// line tells each scene applied. Time runs one video frame a loop.
+//   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--gl OUT.bmp [--shot F]] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
 // "play/startup.bribin"); DIR defaults to ../fs beside the program. With --gl
 // every frame is drawn on an X window through the game pass (pass 5) from
@@ -28,6 +32,14 @@
 #include "DvScreen.h"
 #include "DvSystem.h"
 #include "DvTextureSystem.h"
+#include "FrameRateMgr.h"
+#include "LightMgr.h"
+#include "LightSettingFile.h"
+#include "LightingScript.h"
+#include "PauseMgr.h"
+#include "ShaderParam.h"
+#include "harw/PxClock.h"
+#include "task/VlTask.h"
 #include "JobMgr.h"
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
@@ -120,7 +132,16 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
            frame, stage.getUpdatePhase(), stage.getNowRoute(), stage.getRouteFrame(), stage.loadingBanks().size(),
            stage.loadedBanks().size(), mgr ? mgr->GetAwakeObjectNum() : 0u,
            mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects);
-    if (!mgr || stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
+    if (stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
+    static PxUint32 s_lightLine = ~0u;   // the route frame of the last light line
+    PxFloat32 r = 0, g = 0, b = 0, ar = 0, ag = 0, ab = 0;
+    if (stage.getRouteFrame() != s_lightLine && LightMgr_GetLightColor(LIGHT_SCENE_BG, 0, &r, &g, &b) &&
+        LightMgr_GetGlobalAmbient(LIGHT_SCENE_BG, &ar, &ag, &ab)) {
+        s_lightLine = stage.getRouteFrame();
+        printf("  light bg0 (%.3f %.3f %.3f) ambient (%.3f %.3f %.3f)\n", double(r), double(g), double(b), double(ar),
+               double(ag), double(ab));
+    }
+    if (!mgr) return;
     for (const auto& [id, obj] : mgr->GetAwakeObjectList()) {
         const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
         CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
@@ -170,12 +191,58 @@ bool Shoot(const ToolScreen& screen, const char* path)
     return true;
 }
 
+// The route position the lighting scene task matches: the stage area given,
+// the host's route and route frame.
+PxSint32 s_area = 111;
+morven::KalvretStage* s_stage = nullptr;
+PxBool OlvLocation(PxSint32* olv, PxSint32* route, PxSint32* frame)
+{
+    if (!s_stage) return 0;
+    *olv = s_area;
+    *route = PxSint32(s_stage->getNowRoute());
+    *frame = PxSint32(s_stage->getRouteFrame());
+    return 1;
+}
+const LightMgrReaders kReaders = {nullptr, nullptr, nullptr, nullptr, nullptr, OlvLocation,
+                                  [] { return s_area / 100 - 1; }};
+
+// The lighting tasks under their own task system, as the game's manager holds them.
+class Lighting {
+public:
+    void Open()
+    {
+        root_ = new VlTask(&system_);
+        new_LightMgr(root_);
+        New_ShaderParamControlerSet(root_);
+        new_LightSettingFileMgr(root_);
+        while (LightSettingFileMgr_IncrementalLoad() < 100) {
+        }
+        LightingRegisterNatives();
+        LightMgr_RegisterMeshLighting();
+        LightMgr_SetReaders(&kReaders);
+    }
+    ~Lighting()
+    {
+        LightMgr_SetReaders(nullptr);
+        MeshMan_SetLighting(nullptr);
+    }
+    // The Main pass: lights step, scenes switch, shader parameters step.
+    void Step() { system_.ExecMain(); }
+    void Draw() { system_.ExecDraw(); }
+    void End() { system_.ExecPost(), system_.ExecCleanUp(); }
+
+private:
+    VlTaskSystem system_;
+    VlTask* root_ = nullptr;
+};
+
 constexpr const char kUsage[] =
-    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]\n"
+    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--gl OUT.bmp [--shot F]] [STARTUP]\n"
     "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
     "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
-    "at most N frames (1200), printing what each frame did. --gl draws every\n"
-    "frame on an X window and writes frame F (300) as a BMP.\n";
+    "at most N frames (1200), printing what each frame did, lit by the lighting\n"
+    "scenes of stage area ID (111). --gl draws every frame on an X window and\n"
+    "writes frame F (300) as a BMP.\n";
 
 int Refuse(const std::string& why)
 {
@@ -196,7 +263,7 @@ bool Number(const char* text, unsigned long* out)
 
 int main(int argc, char** argv)
 {
-    unsigned long frames = 1200, shot = 300, seed = 91444800;
+    unsigned long frames = 1200, shot = 300, seed = 91444800, area = 111;
     const char* bmp = nullptr;
     std::string startUp;
     for (int i = 1; i < argc; ++i) {
@@ -206,8 +273,8 @@ int main(int argc, char** argv)
             fputs(kUsage, stdout);
             return 0;
         }
-        if (a == "--frames" || a == "--seed" || a == "--shot") {
-            unsigned long* to = a == "--frames" ? &frames : a == "--seed" ? &seed : &shot;
+        if (a == "--frames" || a == "--seed" || a == "--shot" || a == "--area") {
+            unsigned long* to = a == "--frames" ? &frames : a == "--seed" ? &seed : a == "--shot" ? &shot : &area;
             if (!Number(next, to)) return Refuse("a number must follow " + a);
             ++i;
         } else if (a == "--fs" || a == "--gl") {
@@ -231,8 +298,14 @@ int main(int argc, char** argv)
     if (s_fsRoot.back() != '/') s_fsRoot += '/';
     const bool gl = bmp != nullptr;
 
+    s_area = PxSint32(area > 99999 ? 99999 : area);
     ToolMessagesToStdout();
+    // One video frame a loop: the frame-rate manager and every timer see
+    // exactly 16666 µs between frames, so runs repeat to the bit.
+    PxFakeClock clock;
+    PxClockSource* realClock = PxClockSetSource(&clock);
     PxTimerInitialize(nullptr);
+    PxTimerSystemInitialize(nullptr);
     ToolDrives drives;
     if (!drives.Open(s_fsRoot.substr(0, s_fsRoot.size() - 1))) {
         fprintf(stderr, "stageplay: the data tree's drives did not open\n");
@@ -281,19 +354,29 @@ int main(int argc, char** argv)
         DvSystemSetBackColor(kClear);
     }
 
+    FrameRateMgr_InitVideoRate();
+    g_CPauseMgr.Init();
+    Lighting lighting;
+    lighting.Open();
     auto stage = std::make_unique<morven::KalvretStage>();
     stage->init(startUp, PxUint32(seed));
+    s_stage = stage.get();
     int code = 1;
     bool pictured = false, pictureFailed = false;
     for (unsigned long f = 0; f < frames; ++f) {
+        clock.Advance(PX_CLOCK_VSYNC_MICRO);
+        FrameRateMgr_ExecServer();
         StepServers(gl);
         DvSystemBeginFrame();
         stage->update();
+        lighting.Step();
         const bool busy = Busy(*stage);
+        lighting.Draw();
         if (gl) {
             DrawFrame(*stage, env);
             if (f == shot) (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
         }
+        lighting.End();
         DvSystemEndFrame();
         if (gl) ShaderMgrExec();
         if (pictureFailed) break;
@@ -312,6 +395,7 @@ int main(int argc, char** argv)
     PxErrorSetOutputMode(0);   // the run's output ends with its last frame
 
     stage->cleanUp();
+    s_stage = nullptr;
     stage.reset();
     KalvretAttachMeshManager(false);
     g_pMeshMan = nullptr;
@@ -326,5 +410,7 @@ int main(int argc, char** argv)
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();
     DataMgr_Finish();
+    FrameRateMgr_Finish();
+    PxClockSetSource(realClock);
     return code;
 }

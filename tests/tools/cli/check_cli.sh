@@ -61,5 +61,10 @@ stageplay|--shot -1|2|a number must follow --shot
 stageplay|--gl|2|--gl needs a file name
 stageplay|a.bribin b.bribin|2|one start-up script only
 stageplay|../x.bribin|2|the start-up script must be a name under DIR/kalvret/
+stageplay|--area ten|2|a number must follow --area
+litwrite|--help|0|usage: litwrite DIR [OLVID]
+litwrite||2|usage: litwrite
+litwrite|--bogus|2|unknown option --bogus
+litwrite|dir 1x|2|the area id must be 0..99999
 CASES
 exit $fail
