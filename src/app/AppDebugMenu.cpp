@@ -7,7 +7,9 @@
 #include "DebugMenuFacade.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
+#include "LightMgr.h"
 #include "MeshMgr.h"
+#include "ShaderParam.h"
 #include "WnZelDevice.h"
 #include "ZtPrint.h"
 #include "mode/CGunMgr.h"
@@ -39,6 +41,31 @@ const MeshMgrDebugMenu kMeshMenu = {
 
 const WnZelDebugMenu kZelMenu = {AddToggle, Remove};
 
+const LightMgrDebugMenu kLightMenu = {
+    AddToggle,
+    AddSet,
+    [](const char* path, const char* item, PxFloat32* value, PxFloat32 step, PxFloat32 lower, PxFloat32 upper,
+       const char* format) { DebugMenuAddAdjustB(path, item, value, step, lower, upper, format); },
+    // The low half of a 32-bit angle field: a wrapping 16-bit angle.
+    [](const char* path, const char* item, void* low16, PxUint32 step, PxUint32 lower, PxUint32 upper,
+       const char* format) {
+        DebugMenuAddAdjustA(path, item, static_cast<unsigned short*>(low16), static_cast<unsigned short>(step),
+                            static_cast<unsigned short>(lower), static_cast<unsigned short>(upper), format);
+    },
+    [](const char* path, const char* item, void (*command)(void*), void* data) {
+        DebugMenuAddCommand(path, item, command, data);
+    },
+    [](const char* path) { DebugMenuDelete(path, nullptr); },
+};
+
+const ShaderParamDebugMenu kShaderParamMenu = {
+    [](const char* path, const char* item, float* value, float step, float lower, float upper, const char* format) {
+        DebugMenuAddAdjustB(path, item, value, step, lower, upper, format);
+    },
+    [](const char* path, const char* item, int* flag) { DebugMenuAddToggle(path, item, flag); },
+    Remove,
+};
+
 // The measured rate in the sprite pass (32).
 const FrameRateMgrGraphFuncs kRateGraph = {
     []() -> void* {
@@ -64,6 +91,8 @@ void AppRegisterDebugMenus()
     GunMgr_SetDebugMenu(&kGunMenu);
     MeshMan_SetDebugMenu(&kMeshMenu);
     WnZel_SetDebugMenu(&kZelMenu);
+    LightMgr_SetDebugMenu(&kLightMenu);
+    ShaderParam_SetDebugMenu(&kShaderParamMenu);
     FrameRateMgr_SetGraphFuncs(&kRateGraph);
     ConfigMgr_SetDebugPrint([](PxSint32 x, PxSint32 y, const char* text) { ZtPrint(x, y, "%s", text); });
 }
@@ -73,6 +102,8 @@ void AppUnregisterDebugMenus()
     GunMgr_SetDebugMenu(nullptr);
     MeshMan_SetDebugMenu(nullptr);
     WnZel_SetDebugMenu(nullptr);
+    LightMgr_SetDebugMenu(nullptr);
+    ShaderParam_SetDebugMenu(nullptr);
     FrameRateMgr_SetGraphFuncs(nullptr);
     ConfigMgr_SetDebugPrint(nullptr);
     ConfigMgr_SetDebugDisplay(0);
