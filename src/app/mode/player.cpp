@@ -8,7 +8,6 @@
 #include "DvEnv.h"
 #include "DvPrimitive.h"
 #include "DvScreen.h"
-#include "EnvMgr.h"
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
 #include "GunMgr.h"
@@ -21,6 +20,7 @@
 #include "PxMatrix.h"
 #include "PxTimer.h"
 #include "Resolution.h"
+#include "SysRenderPass.h"
 #include "zt_harw/ZtPrint.h"
 
 #include <algorithm>
@@ -40,6 +40,7 @@ constexpr PxFloat32 kContinueShortenBelow = 630.0f;
 constexpr PxSint32 kStartHoldFrames = 3;
 constexpr PxFloat32 kDamageVoiceDelay = 12.0f;
 constexpr PxSint32 kRankNone = 99;
+constexpr int kSightPass = 32;
 
 PxBool InGameMainMode() { return GetMainMode() == MAINMODE_GAME; }
 
@@ -167,22 +168,41 @@ void CPlayer::Draw()
     const PxUint64 start = Now();
     if (g_PlMgr_TargetDisp &&
         (m_PlayerMode == PM_GAME || m_PlayerMode == PM_GAME_EVENT || m_PlayerMode == PM_GAME_RESULT) &&
-        EnvMgr_IsEnableRender(32)) {
+        SysRenderPass_IsEnableRender(kSightPass)) {
         drawSight();
     }
     g_Player_DrawTimer[m_ID & 1] = Micro(start);
 #endif
 }
 
-// The sight: four triangles around the aim point, white, then 1.3 times as
-// large in the player's colour (green in a frame with a shot).
-void CPlayer::drawSight()
+void PlayerDrawSight(PxFloat32 x, PxFloat32 y, PxUint32 colour)
 {
     static const PxFloat32 kTri[12][2] = {
         {0, -5}, {3, -10}, {-3, -10}, {5, 0}, {10, 3}, {10, -3},
         {0, 5},  {3, 10},  {-3, 10},  {-5, 0}, {-10, 3}, {-10, -3},
     };
-    DvEnv* env = EnvMgr_GetEnvPtr(32);
+    for (int pass = 0; pass < 2; ++pass) {
+        const PxFloat32 scale = pass == 0 ? 1.0f : 1.3f;
+        ZtPolygonVertex v[12]{};
+        for (int i = 0; i < 12; ++i) {
+            v[i].x = x + kTri[i][0] * scale;
+            v[i].y = y + kTri[i][1] * scale;
+            v[i].z = -1.0f;
+            v[i].col = pass == 0 ? 0xFFFFFFFFu : colour;
+        }
+        DvPrimitiveBegin();
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+        DvPrimitiveSetPolygonVertex(v, 12, 3, &PX_UNIT_MATRIX);
+        DvPrimitiveEnd();
+    }
+}
+
+// The sight in the debug overlay pass, at the aim point in that pass's
+// screen pixels: green in a frame with a shot, else the player's colour.
+void CPlayer::drawSight()
+{
+    DvEnv* const previous = DvEnvGet();
+    DvEnv* const env = SysRenderPass_SetEnv(kSightPass);
     if (!env) return;
     PxFloat32 w = 0.0f, h = 0.0f;
     if (const DvScreen* screen = env->GetScreen()) {
@@ -195,25 +215,8 @@ void CPlayer::drawSight()
     }
     PxFloat32 gx = 0.0f, gy = 0.0f;
     GunMgr_GetGunTarget(&gx, &gy, PxUint8(m_ID), 0);
-    const PxFloat32 ax = gx * w, ay = gy * h;
-    const PxUint32 colour = m_ShotFlag ? 0xFF00FF00u : (m_ID == 0 ? 0xFFFF0000u : 0xFF0000FFu);
-    const int prev = EnvMgr_GetCurrEnv();
-    EnvMgr_SetEnv(32);
-    for (int pass = 0; pass < 2; ++pass) {
-        const PxFloat32 scale = pass == 0 ? 1.0f : 1.3f;
-        ZtPolygonVertex v[12]{};
-        for (int i = 0; i < 12; ++i) {
-            v[i].x = ax + kTri[i][0] * scale;
-            v[i].y = ay + kTri[i][1] * scale;
-            v[i].z = -1.0f;
-            v[i].col = pass == 0 ? 0xFFFFFFFFu : colour;
-        }
-        DvPrimitiveBegin();
-        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
-        DvPrimitiveSetPolygonVertex(v, 12, 3, &PX_UNIT_MATRIX);
-        DvPrimitiveEnd();
-    }
-    EnvMgr_SetEnv(prev);
+    PlayerDrawSight(gx * w, gy * h, m_ShotFlag ? kSightShot : m_ID == 0 ? kSightPlayer1 : kSightPlayer2);
+    DvEnvSet(previous);
 }
 
 // ---- [modes] ---------------------------------------------------------------------

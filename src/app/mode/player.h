@@ -305,6 +305,11 @@ public:
     SoundDelayTask* m_SoundDelayTask = nullptr;
 };
 
+// The debug sight: four triangles around (x, y) in the current environment's
+// screen pixels, white, then 1.3 times as large in colour (ARGB, opaque).
+void PlayerDrawSight(PxFloat32 x, PxFloat32 y, PxUint32 colour);
+constexpr PxUint32 kSightShot = 0xFF00FF00u, kSightPlayer1 = 0xFFFF0000u, kSightPlayer2 = 0xFF0000FFu;
+
 #if PX_DEBUG
 // The player manager's debug switches ("Player" menu).
 extern PxUint32 g_PlMgr_DebugDisp, g_PlMgr_TargetDisp, g_PlMgr_RecoilFlag, g_PlMgr_InfiniteBullet,

@@ -10,7 +10,7 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
-#include "EnvMgr.h"
+#include "SysRenderPass.h"
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
 #include "GunMgr.h"
@@ -103,7 +103,7 @@ PxBool CPlayer::GetTarget(PxSint32 envno, PxSint32 camno, PxVector* pos, PxVecto
     const PxAngle fovy = camera->GetQNFovy();
     const PxFloat32 aspect = camera->GetQNAspect();
     PxFloat32 w = 0.0f, h = 0.0f;
-    DvEnv* env = EnvMgr_GetEnvPtr(envno);
+    DvEnv* env = SysRenderPass_GetEnvPtr(envno);
     if (env && env->GetScreen()) {
         env->GetScreen()->GetSize(&w, &h);
     } else {
