@@ -132,11 +132,12 @@ struct Game {
         std::vector<PlCfgSection> player = PlCfgSamplePlayer();
         for (PlCfgSection& s : player) {
             if (s.name != "WEAPON-HELI") continue;
-            s.items.push_back({"inf_ammo", "1"});
-            s.items.push_back({"fl", "EF_3D_FIRE_LINE"});
+            // The first of a repeated key counts: change the sample's own lines.
             for (auto& item : s.items) {
                 if (item.first == "shot_int") item.second = "1.0";
+                if (item.first == "inf_ammo") item.second = "1";
             }
+            s.items.push_back({"fl", "EF_3D_FIRE_LINE"});
         }
         dir = std::filesystem::temp_directory_path() / "bench_players";
         std::filesystem::create_directories(dir);
@@ -168,12 +169,17 @@ struct Game {
         std::filesystem::remove_all(dir);
     }
 
-    void Frame()
+    // The game manager's part: hit states reset, hit flags cleared, shapes follow.
+    static void Upkeep()
     {
-        ++s_frame;
         GunCollisionManager::instance()->resetState();
         CollisionServer::instance()->ClearHitState();
         CollisionServer::instance()->Update();
+    }
+    void Frame()
+    {
+        ++s_frame;
+        Upkeep();
         system->ExecPre();
         system->ExecMain();
         system->ExecPost();
@@ -246,7 +252,8 @@ void CheckSame(Game& g)
         }
     }
     std::printf("player frame vs plain: %d of 80 shots hit the same character first (%d hits)\n", agree, hits);
-    if (agree < 76 || hits < 10) std::abort();
+    std::fflush(stdout);
+    if (agree != 80 || hits < 10) std::abort();
 }
 
 Game& TheGame()
@@ -264,6 +271,15 @@ void BM_PlayerMgrFrame(benchmark::State& state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlayerMgrFrame);
+
+// The game manager's part of the frame alone, to tell the players' share.
+void BM_CollisionUpkeepOnly(benchmark::State& state)
+{
+    TheGame();
+    for (auto _ : state) Game::Upkeep();
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CollisionUpkeepOnly);
 
 void BM_PlainReference(benchmark::State& state)
 {

@@ -141,7 +141,11 @@ TEST_F(PlayerGame, DamageByAttackNameLowersLifeOutsideTheProtectionWindow)
 {
     MakeManager({{"INFO", {{"dmgint", "10"}}}});
     Enter(0);
+    // Room for every hit below whatever the operator settings give (release).
+    P(0)->SetMaxLife(10);
+    PlMgr_addLife(0, 10);
     const PxSint32 life = P(0)->GetLife();
+    ASSERT_EQ(life, 10);
     // Just entered: protected for the damage interval unless forced.
     EXPECT_FALSE(PlMgr_DamagePlayer(0, "M01_GUN", 0));
     EXPECT_TRUE(PlMgr_CanDamagePlayer(0) == 0);
