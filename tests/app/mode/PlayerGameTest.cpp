@@ -330,3 +330,26 @@ TEST_F(PlayerGame, TheMachineGunDrawsItsFiringLineAndShowsNoMissEffect)
     const PxMatrix& m = P(0)->GetShotMatrix();
     EXPECT_LT(m.mm[2][2], -0.5f);
 }
+
+TEST_F(PlayerGame, AFinishedStageIsGradedFromTheResultFileThroughTheManager)
+{
+    MakeManager();
+    Enter(0);
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    Frame();   // the character scored the hit
+    const PxSint32 life = P(0)->GetLife();
+    PlMgr_evalStageResult(0);
+    // 100 + 700 a point of life, below the sample's 20000 of grade 4: no medals.
+    EXPECT_EQ(PlMgr_getTotalScore(0), 100 + 700 * life);
+    EXPECT_EQ(PlMgr_getStageScoreGrade(0, 0), 0);
+    EXPECT_EQ(PlMgr_getStageAccuracyGrade(0, 0), 5);   // one shot, one hit: grade 0's five medals
+    EXPECT_EQ(PlMgr_getStageFineShotGrade(0, 0), 0);
+    EXPECT_EQ(PlMgr_getStageHollinGrade(0, 0), 4);     // ten shots or fewer
+    EXPECT_EQ(PlMgr_getMedalCount(0, 0), 5);
+    EXPECT_EQ(PlMgr_getStageHollinGrade(1, 0), -1);    // player 1 was not in play
+    PlMgr_evalTotalResult();
+    // The sample's 10 points for a Hollin grade of 4; none for the other stages or the score.
+    EXPECT_EQ(PlMgr_getTotalTorvoRate(0), 10);
+}
