@@ -442,9 +442,7 @@ void CPlayerMgr::suicidePlayer(PxSint32 pid)
 PxBool CPlayerMgr::CheckGameContinue()
 {
     if (GetNowPlayer(0) != -1) return 0;
-    const PxBool answered = GmMgr_NotifyMessage(4);
-    PX_ASSERT(answered);
-    (void)answered;
+    Verify(GmMgr_NotifyMessage(4) != 0, "0", __LINE__);   // only without a game manager
     for (CPlayer* p : m_pCPlayer) {
         if (p->GetPlayerMode() != PM_STANDBY) p->SetPlayerMode(PM_GAMECONTINIT);
     }

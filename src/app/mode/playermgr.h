@@ -185,9 +185,10 @@ extern CPlayerMgr* pPlayerMgr;
 void new_PlayerMgr(VlTask* parentTask);
 
 // The parts of the configuration files, for the loaders, the dump and the
-// fuzz harness. Missing sections and keys take the defaults.
+// fuzz harness. Missing sections and keys take the defaults; a magazine
+// below 0 rounds is refused (named with source) and keeps the default.
 void PlayerConfigRead(const configure& cfg, PlayerParam& param, PlayerWeaponParam (&weapons)[PWEAPON_MAX],
-                      bool lifeFromFile);
+                      bool lifeFromFile, const char* source = nullptr);
 void ItemConfigRead(const configure& cfg, std::map<std::string, ItemParam>& items);
 // The dump file's text of a configuration.
 std::string PlayerConfigDump(const PlayerParam& param, const PlayerWeaponParam (&weapons)[PWEAPON_MAX]);

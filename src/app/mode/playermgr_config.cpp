@@ -41,10 +41,10 @@ void CPlayerMgr::loadPlayerConfig(const char* name)
     LoadOrDefaults(cfg, name, "player configuration");
 #if PX_DEBUG
     PxPrint("*********** By File **********\n");
-    PlayerConfigRead(cfg, player_param_, weapon_param_, true);
+    PlayerConfigRead(cfg, player_param_, weapon_param_, true, name);
 #else
     PxPrint("*********** By Config **********\n");
-    PlayerConfigRead(cfg, player_param_, weapon_param_, false);
+    PlayerConfigRead(cfg, player_param_, weapon_param_, false, name);
 #endif
     for (CPlayer* p : m_pCPlayer) ApplyParamToPlayer(p, true);
     RegisterConfigMenu();

@@ -5,6 +5,7 @@
 #include "mode/playermgr.h"
 
 #include "ConfigMgr.h"
+#include "PxError.h"
 #include "configure.h"
 #include "sound/SoundMgr.h"
 
@@ -19,7 +20,7 @@ const char* const kPlayerWeaponLabel[PWEAPON_MAX] = {"WEAPON-AK47", "WEAPON-HELI
 // ---- [reading] -------------------------------------------------------------------
 
 void PlayerConfigRead(const configure& cfg, PlayerParam& param, PlayerWeaponParam (&weapons)[PWEAPON_MAX],
-                      bool lifeFromFile)
+                      bool lifeFromFile, const char* source)
 {
     const PlayerParam def;
     const configure::section& info = cfg.findSection("INFO");
@@ -47,6 +48,12 @@ void PlayerConfigRead(const configure& cfg, PlayerParam& param, PlayerWeaponPara
         w.label = kPlayerWeaponLabel[t];
         w.type = sec.find<int>("type", wd.type);
         w.ammo = sec.find<int>("ammo", wd.ammo);
+        if (w.ammo < 0) {
+            // A magazine cannot hold fewer than no rounds: the default stays.
+            PxErrorPrint("%s: [%s] ammo = %d is below 0; %d kept\n", source ? source : "player configuration",
+                         kPlayerWeaponLabel[t], w.ammo, wd.ammo);
+            w.ammo = wd.ammo;
+        }
         w.inf_ammo = sec.find<int>("inf_ammo", wd.inf_ammo);
         w.damage = sec.find<int>("dmg", wd.damage);
         w.range = sec.find<float>("rng", wd.range);

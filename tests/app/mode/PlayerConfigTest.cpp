@@ -90,6 +90,18 @@ TEST_F(PlayerConfigCabinet, OperatorSettingsDecideTheLifeWhenAsked)
     EXPECT_EQ(byConfig.param.initial_life, ConfigMgr_GetLifeInitial());
 }
 
+TEST(PlayerConfig, AMagazineBelowZeroRoundsIsRefusedAndNamed)
+{
+    configure cfg;
+    ASSERT_TRUE(cfg.loadText("[WEAPON-HELI]\nammo = -4\n[WEAPON-AK47]\nammo = 0\n"));
+    Parsed p;
+    PxCaptureOutput out;
+    PlayerConfigRead(cfg, p.param, p.weapons, true, "fs/ipd/player.cfg");
+    EXPECT_EQ(p.weapons[1].ammo, 30);
+    EXPECT_EQ(p.weapons[0].ammo, 0);
+    EXPECT_NE(out.Text().find("fs/ipd/player.cfg: [WEAPON-HELI] ammo = -4 is below 0; 30 kept\n"), std::string::npos);
+}
+
 TEST(PlayerConfig, TheItemTableKeepsTheFirstSectionOfAName)
 {
     configure cfg;
