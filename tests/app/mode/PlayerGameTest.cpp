@@ -36,6 +36,20 @@ TEST_F(PlayerGame, StartEntersThePlayerIntoPlayWithAFullMagazine)
     EXPECT_EQ(g_seen.gmMessages.front(), 7);   // a player entered
 }
 
+TEST_F(PlayerGame, StartDoesNothingWhileTheGameTakesNoPlayer)
+{
+    MakeManager();
+    g_seen.canStart = 0;
+    Enter(0);
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_STANDBY);
+    EXPECT_FALSE(pCreditMgr->m_bReqStLampOn[0]);   // the start lamp does not invite
+    g_seen.canStart = 1;
+    Frame();
+    EXPECT_TRUE(pCreditMgr->m_bReqStLampOn[0]);
+    Enter(0);
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+}
+
 TEST_F(PlayerGame, ATriggerShotHitsTheCharacterWhichScoresItTheNextFrame)
 {
     MakeManager();
@@ -268,6 +282,7 @@ TEST_F(PlayerGame, TheLastPlayerToDieHandsTheContinueToTheGame)
     Frame();
     Buttons(0, 0);
     EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+    EXPECT_EQ(P(0)->GetSoundDelayTask()->Pending(), -1);   // the entry cancelled the voice
     EXPECT_EQ(PlMgr_GetPlayerParam(0, 4, 0, 0), 0);
     EXPECT_EQ(P(0)->GetLife(), std::min(P(0)->m_InitialLife + ConfigMgr_GetContinueServiceLife(), P(0)->m_MaxLife));
     EXPECT_EQ(P(0)->GetRageLevel(), 100);   // the continue's service rage
