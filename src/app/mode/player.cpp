@@ -326,6 +326,9 @@ PxBool CPlayer::ModeCharaInit()
     m_Life = m_InitialLife;
     AddLife(m_ServiceLife, 1);
     m_ServiceLife = 0;
+    // An initial life of 0 would send the player from entry to entry in the
+    // same frame for ever: it enters with one point.
+    if (m_Life <= 0) m_Life = 1;
     m_RageMode = RAGE_MODE_OFF;
     m_RageLevel = PxFloat32(m_IniRageLevel);
     AddRageLevel(m_ContServiceRage, 1);

@@ -220,9 +220,13 @@ void CPlayer::ReqReload(PxBool immediate)
     if (immediate) {
         m_remainBlt = Weapon().ammo;
         m_reloadTimer = 0.0f;
-    } else {
+    } else if (Weapon().reload > 0.0f) {
         m_remainBlt = 0;
         m_reloadTimer = Weapon().reload;
+    } else {
+        // A reload of no frames would never count down: it is done at once.
+        m_remainBlt = Weapon().ammo;
+        m_reloadTimer = 0.0f;
     }
     m_AutoReloadTimer = 0.0f;
 }

@@ -186,7 +186,8 @@ void new_PlayerMgr(VlTask* parentTask);
 
 // The parts of the configuration files, for the loaders, the dump and the
 // fuzz harness. Missing sections and keys take the defaults; a magazine
-// below 0 rounds is refused (named with source) and keeps the default.
+// below 0 rounds or a life below 1 is refused (named with source) and keeps
+// the defaults.
 void PlayerConfigRead(const configure& cfg, PlayerParam& param, PlayerWeaponParam (&weapons)[PWEAPON_MAX],
                       bool lifeFromFile, const char* source = nullptr);
 void ItemConfigRead(const configure& cfg, std::map<std::string, ItemParam>& items);

@@ -31,6 +31,14 @@ void PlayerConfigRead(const configure& cfg, PlayerParam& param, PlayerWeaponPara
         param.max_life = ConfigMgr_GetLifeMax();
         param.initial_life = ConfigMgr_GetLifeInitial();
     }
+    // Life is counted from 1: a player cannot enter or hold less.
+    if (param.max_life < 1 || param.initial_life < 1) {
+        PxErrorPrint("%s: [INFO] a life below 1 (max %d, initial %d); %d and %d kept\n",
+                     source ? source : "player configuration", param.max_life, param.initial_life, def.max_life,
+                     def.initial_life);
+        param.max_life = def.max_life;
+        param.initial_life = def.initial_life;
+    }
     param.max_rage = info.find<int>("maxrage", def.max_rage);
     param.initial_rage = info.find<int>("inirage", def.initial_rage);
     param.spl_rage[0] = info.find<float>("splrage", def.spl_rage[0]);

@@ -102,6 +102,19 @@ TEST(PlayerConfig, AMagazineBelowZeroRoundsIsRefusedAndNamed)
     EXPECT_NE(out.Text().find("fs/ipd/player.cfg: [WEAPON-HELI] ammo = -4 is below 0; 30 kept\n"), std::string::npos);
 }
 
+TEST(PlayerConfig, ALifeBelowOneIsRefusedAndNamed)
+{
+    configure cfg;
+    ASSERT_TRUE(cfg.loadText("[INFO]\nmaxlife = 5\ninilife = 0\n"));
+    Parsed p;
+    PxCaptureOutput out;
+    PlayerConfigRead(cfg, p.param, p.weapons, true, "player.cfg");
+    EXPECT_EQ(p.param.max_life, 10);
+    EXPECT_EQ(p.param.initial_life, 6);
+    EXPECT_NE(out.Text().find("player.cfg: [INFO] a life below 1 (max 5, initial 0); 10 and 6 kept\n"),
+              std::string::npos);
+}
+
 TEST(PlayerConfig, TheItemTableKeepsTheFirstSectionOfAName)
 {
     configure cfg;

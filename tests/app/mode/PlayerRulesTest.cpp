@@ -183,3 +183,20 @@ TEST_F(PlayerRules, AnEndlessShakeIsStoppedAtStageStart)
     PlMgr_Init();
     EXPECT_EQ(g_seen.shakes, std::vector<std::string>{"0 0 0 2"});
 }
+
+TEST_F(PlayerRules, NoLifeAtEntryAndAReloadOfNoFramesCannotStallThePlayer)
+{
+    MakeManager({{"WEAPON-AK47", {{"ammo", "2"}, {"reload", "0"}}}});
+    P(0)->SetInitialLife(0);   // as operator settings without a life could give
+    Enter(0);
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+    EXPECT_EQ(P(0)->GetLife(), 1);
+    Buttons(0, kTrigger);
+    Frames(5);
+    Buttons(0, 0);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 0);
+    Aim(0, 3200, 2000);   // off the screen: the reload
+    Frame();
+    EXPECT_FALSE(P(0)->IsReloading());
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 2);
+}
