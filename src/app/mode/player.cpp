@@ -73,7 +73,9 @@ CPlayer::~CPlayer()
     StartLamp_SetMode(m_ID, 0);
     stopShotSE(0);
     stopGunRecoil();
-    if (m_SoundDelayTask) m_SoundDelayTask->Cancel();
+    // The delayed voice goes with the sound delay task, which the task system
+    // may already have deleted (children first): it is not touched here.
+    m_SoundDelayTask = nullptr;
     PlayerEffect_Destroy(m_pRageEffect);
     m_pRageEffect = nullptr;
 }

@@ -200,3 +200,15 @@ TEST_F(PlayerRules, NoLifeAtEntryAndAReloadOfNoFramesCannotStallThePlayer)
     EXPECT_FALSE(P(0)->IsReloading());
     EXPECT_EQ(P(0)->GetRemainAmmo(), 2);
 }
+
+TEST_F(PlayerRules, AKilledManagerIsDeletedWithItsPlayersChildrenFirst)
+{
+    MakeManager();
+    Enter(0);
+    while (P(0)->GetLife() > 0) P(0)->Suicide();   // a death voice is pending in the child task
+    m_mgr->Kill();
+    Frame();   // the clean-up deletes the subtree, children first
+    EXPECT_EQ(pPlayerMgr, nullptr);
+    EXPECT_EQ(PlMgr_GetNowPlayer(0), -1);
+    m_mgr = nullptr;
+}
