@@ -116,11 +116,11 @@ void CPlayer::ApplyDamageEffects(const _tPLAYER_DAMAGE& entry, PxBool both)
 {
     if (entry.effects[0].empty()) return;
     if (both) {
-        PlayerEffect_Destroy(PlayerEffect_Create2DScreen(entry.effects[0].c_str(), m_ID));
-        PlayerEffect_Destroy(PlayerEffect_Create2DScreen(m_ID == 0 ? "EF_2D_DMG_FRAME_1P" : "EF_2D_DMG_FRAME_2P", m_ID));
+        PlayerEffect_Create2DScreen(entry.effects[0].c_str(), m_ID);
+        PlayerEffect_Create2DScreen(m_ID == 0 ? "EF_2D_DMG_FRAME_1P" : "EF_2D_DMG_FRAME_2P", m_ID);
     } else {
-        PlayerEffect_Destroy(PlayerEffect_Create2DScreen(entry.effects[0].c_str(), -1));
-        PlayerEffect_Destroy(PlayerEffect_Create2DScreen("EF_2D_DMG_FRAME_SOLO", -1));
+        PlayerEffect_Create2DScreen(entry.effects[0].c_str(), -1);
+        PlayerEffect_Create2DScreen("EF_2D_DMG_FRAME_SOLO", -1);
     }
     uiObjmgr_DamageMark(m_ID);
     if (!entry.shake) return;
@@ -191,7 +191,8 @@ void CPlayer::startRageMode()
     LEDTask_Start(m_ID, "RAGE_CHAGE_MAX", 0);
     if (m_RageMode == RAGE_MODE_ON_MAX) {
         PlayerEffect_Destroy(m_pRageEffect);
-        m_pRageEffect = PlayerEffect_Create2DScreen(m_ID == 0 ? "EF_3D_SNT_ANGER_FIRE_1P" : "EF_3D_SNT_ANGER_FIRE_2P", -1);
+        m_pRageEffect =
+            PlayerEffect_Create2DScreenKept(m_ID == 0 ? "EF_3D_SNT_ANGER_FIRE_1P" : "EF_3D_SNT_ANGER_FIRE_2P", -1);
         LEDTask_Start(m_ID, "RAGING_MAX", -1);
     } else {
         LEDTask_Start(m_ID, "RAGING", -1);

@@ -223,7 +223,7 @@ TEST_F(PlayerGame, RageFillsFromHitsStartsOnTheSideButtonAndFiresAreaShots)
     Buttons(0, 0);
     EXPECT_EQ(P(0)->GetRageMode(), RAGE_MODE_ON_MAX);
     EXPECT_TRUE(PlMgr_isRageMode(0));
-    EXPECT_TRUE(Contains(g_seen.effects, "screen EF_3D_SNT_ANGER_FIRE_1P -1"));
+    EXPECT_TRUE(Contains(g_seen.effects, "kept EF_3D_SNT_ANGER_FIRE_1P -1"));
     // Full rage: no damage is taken at all.
     EXPECT_FALSE(PlMgr_DamagePlayer(0, "M04_BOMB", 1));
     Frame();   // the shot interval of the last normal shot

@@ -216,6 +216,10 @@ TEST_F(PlayerMgr, NoPlayerCanBeHurtWhileTheCameraInterpolatesOrIsInModeEleven)
     EXPECT_TRUE(PlMgr_DamagePlayer(2, "M01_GUN", 1));
     EXPECT_EQ(P(0)->GetLife(), life - 1);
     EXPECT_EQ(P(1)->GetLife(), life - 1);
+    // With both in play each player's half of the screen shows its hit.
+    const std::vector<std::string> halves = {"screen EF_2D_DMG_GUN 0", "screen EF_2D_DMG_FRAME_1P 0",
+                                             "screen EF_2D_DMG_GUN 1", "screen EF_2D_DMG_FRAME_2P 1"};
+    EXPECT_EQ(g_seen.effects, halves);
     EXPECT_EQ(PlMgr_DamagePlayer(-1, "M01_GUN", 1), 0);
 }
 

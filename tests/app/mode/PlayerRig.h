@@ -50,7 +50,8 @@ namespace player_rig {
 // What the stand-ins saw.
 struct Seen {
     std::vector<PxSint32> gmMessages;
-    std::vector<std::string> effects;   // "hit NAME", "2d NAME", "screen NAME pid", "3d NAME", "destroy"
+    // "hit NAME", "2d NAME", "screen NAME pid", "3d NAME", "kept NAME pid", "destroy"
+    std::vector<std::string> effects;
     std::vector<std::string> shakes;
     PxSint32 stage = 0;
     PxBool canStart = 1;
@@ -76,11 +77,14 @@ inline int s_effectHandle;
 inline const PlayerEffectFuncs kEffects = {
     [](const char* name, const PxVector&, const PxVector&) { g_seen.effects.push_back(std::string("hit ") + name); },
     [](const char* name, PxFloat32, PxFloat32) { g_seen.effects.push_back(std::string("2d ") + name); },
-    [](const char* name, PxSint32 pid) -> PlayerEffectHandle {
+    [](const char* name, PxSint32 pid) {
         g_seen.effects.push_back(std::string("screen ") + name + " " + std::to_string(pid));
-        return &s_effectHandle;
     },
     [](const char* name, const PxMatrix&) { g_seen.effects.push_back(std::string("3d ") + name); },
+    [](const char* name, PxSint32 pid) -> PlayerEffectHandle {
+        g_seen.effects.push_back(std::string("kept ") + name + " " + std::to_string(pid));
+        return &s_effectHandle;
+    },
     [](PlayerEffectHandle) { g_seen.effects.push_back("destroy"); },
 };
 
