@@ -108,10 +108,11 @@ PxSint32 PlMgr_GetUntilPlayer() { return PLMGR_ENTRY(getUntilPlayer) ? s_funcs->
 PxSint32 PlMgr_GetPlayerLife(PxSint32 pid) { return PLMGR_ENTRY(getPlayerLife) ? s_funcs->getPlayerLife(pid) : 0; }
 PxBool PlMgr_GetOneCoinFlag() { return PLMGR_ENTRY(getOneCoinFlag) ? s_funcs->getOneCoinFlag() : PxBool(0); }
 
-bool PlMgr_DamagePlayer(PxSint32 pid, const char* attack_name, bool force)
+PxBool PlMgr_DamagePlayer(PxSint32 pid, const char* attack_name, PxBool force)
 {
-    const bool valid = (pid >= 0 && pid <= 2) && attack_name;
-    return PLMGR_ENTRY(damagePlayer) && valid && s_funcs->damagePlayer(pid, attack_name, force);
+    // Player 0, 1 or 2 (both); scripts pass anything.
+    if (pid < 0 || pid > 2 || !attack_name) return PxBool(0);
+    return PLMGR_ENTRY(damagePlayer) ? s_funcs->damagePlayer(pid, attack_name, force) : PxBool(0);
 }
 
 PxBool PlMgr_CanDamagePlayer(PxSint32 pid)

@@ -35,7 +35,7 @@ struct KalvretPlayerMgrFuncs {
     PxBool (*checkPlayerAlive)(PxSint32 pid, PxBool in_game_mode);
     PxBool (*isHoldMode)() = nullptr;
     PxBool (*isEventMode)() = nullptr;
-    bool (*damagePlayer)(PxSint32 pid, const char* attack_name, bool force) = nullptr;
+    PxBool (*damagePlayer)(PxSint32 pid, const char* attack_name, PxBool force) = nullptr;
 
     // game-wide modes
     PxBool (*isHoldSkipMode)() = nullptr;
@@ -143,9 +143,7 @@ PxSint32 PlMgr_GetUntilPlayer();                    // -1 without a manager
 // ---- life, damage, continue: 0 / nothing without a manager ----
 PxSint32 PlMgr_GetPlayerLife(PxSint32 pid);
 PxBool PlMgr_GetOneCoinFlag();
-// Damages player pid (0 or 1, 2 both) by the named attack of the damage
-// table; other ids do nothing. Whether it did; false without a manager.
-bool PlMgr_DamagePlayer(PxSint32 pid, const char* attack_name, bool force);
+PxBool PlMgr_DamagePlayer(PxSint32 pid, const char* attack_name, PxBool force);
 PxBool PlMgr_CanDamagePlayer(PxSint32 pid);
 void PlMgr_SendMessage(PxSint32 pid, PxSint32 msgid, PxSint32 param0, PxSint32 param1);
 PxBool PlMgr_CheckGameContinue();

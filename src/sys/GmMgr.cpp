@@ -26,3 +26,11 @@ PxSint32 GmMgr_GetGameDifficulty()
 {
     return s_funcs && s_funcs->getGameDifficulty ? s_funcs->getGameDifficulty() : kDefaultDifficulty;
 }
+
+PxSint32 GmMgr_GetNexModeTimer() { return s_funcs && s_funcs->getNexModeTimer ? s_funcs->getNexModeTimer() : 0; }
+
+const char* GmMgr_GetNowOlvName()
+{
+    const char* name = s_funcs && s_funcs->getNowOlvName ? s_funcs->getNowOlvName() : nullptr;
+    return name ? name : "";
+}

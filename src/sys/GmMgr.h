@@ -13,6 +13,8 @@ struct GmMgrFuncs {
     PxBool (*getLastBossFlag)() = nullptr;
     PxSint32 (*getEndStageNo)() = nullptr;
     PxSint32 (*getGameDifficulty)() = nullptr;   // 0..19
+    PxSint32 (*getNexModeTimer)() = nullptr;     // frames left of the game-wide continue
+    const char* (*getNowOlvName)() = nullptr;    // the current location set's file name
 };
 // Not copied: keep it alive. Null: no game manager.
 void GmMgr_SetFuncs(const GmMgrFuncs* funcs);
@@ -25,3 +27,5 @@ PxBool   GmMgr_NotifyMessage(PxSint32 message);
 PxBool   GmMgr_GetLastBossFlag();
 PxSint32 GetEndStageNo();
 PxSint32 GmMgr_GetGameDifficulty();
+PxSint32 GmMgr_GetNexModeTimer();      // 0 without a game
+const char* GmMgr_GetNowOlvName();     // "" without a game or a location set

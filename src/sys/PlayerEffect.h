@@ -15,9 +15,9 @@ struct PlayerEffectFuncs {
     // out by itself.
     void (*create2DScreen)(const char* name, PxSint32 pid);
     void (*create3D)(const char* name, const PxMatrix& placement);
-    // The same over the screen, kept until the caller destroys it.
-    PlayerEffectHandle (*create2DScreenKept)(const char* name, PxSint32 pid);
     void (*destroy)(PlayerEffectHandle effect);
+    // The same as create2DScreen, kept until the caller destroys it.
+    PlayerEffectHandle (*create2DScreenKept)(const char* name, PxSint32 pid) = nullptr;
 };
 // Not copied: keep it alive. Null: create nothing.
 void PlayerEffect_SetFuncs(const PlayerEffectFuncs* funcs);

@@ -99,8 +99,8 @@ KalvretPlayerMgrFuncs MakeFuncs()
     };
     f.isHoldMode = [] { return pPlayerMgr->IsHoldMode(); };
     f.isEventMode = [] { return pPlayerMgr->IsEventMode(); };
-    f.damagePlayer = [](PxSint32 pid, const char* name, bool force) {
-        return pPlayerMgr->DamagePlayer(pid, name, force ? 1 : 0) != 0;
+    f.damagePlayer = [](PxSint32 pid, const char* name, PxBool force) {
+        return pPlayerMgr->DamagePlayer(pid, name, force);
     };
     f.isHoldSkipMode = [] { return pPlayerMgr->IsHoldSkipMode(); };
     f.isSelectMode = [] { return pPlayerMgr->IsSelectMode(); };

@@ -81,11 +81,11 @@ inline const PlayerEffectFuncs kEffects = {
         g_seen.effects.push_back(std::string("screen ") + name + " " + std::to_string(pid));
     },
     [](const char* name, const PxMatrix&) { g_seen.effects.push_back(std::string("3d ") + name); },
+    [](PlayerEffectHandle) { g_seen.effects.push_back("destroy"); },
     [](const char* name, PxSint32 pid) -> PlayerEffectHandle {
         g_seen.effects.push_back(std::string("kept ") + name + " " + std::to_string(pid));
         return &s_effectHandle;
     },
-    [](PlayerEffectHandle) { g_seen.effects.push_back("destroy"); },
 };
 
 inline const PlayerCameraFuncs kCamera = {
