@@ -18,6 +18,8 @@
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
+#include "GmMgr.h"
+#include "KalvretPlayerMgr.h"
 #include "PauseMgr.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
@@ -270,6 +272,13 @@ PxBool AppInit()
     ModeCtrl_AddGlobalTaskCreator(new_DebugTask, 0);
 #endif
     textmgr_RegisterGlobalTask();
+    {
+        // The credit manager tells the game and the players through their
+        // facades, which answer as "none" until their managers are made.
+        static const CreditMgrHooks creditHooks = {[](PxSint32 message) { GmMgr_NotifyMessage(message); },
+                                                   PlMgr_SendMessage, PlMgr_IsWaitContinue, nullptr};
+        CreditMgr_SetHooks(&creditHooks);
+    }
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.
@@ -413,6 +422,7 @@ PxBool AppExit()
     VlSfdSystemFinish();
     VlSfdSetRender(nullptr);
     SofdecMgr_SetHooks(nullptr);
+    CreditMgr_SetHooks(nullptr);
     if (!AppIsTestModeRun()) {
         DataMgr_Finish();
         SoundMgr_Finish();

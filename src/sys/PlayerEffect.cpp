@@ -18,9 +18,14 @@ void PlayerEffect_Create2D(const char* name, PxFloat32 x, PxFloat32 y)
     if (Named(name) && s_funcs && s_funcs->create2D) s_funcs->create2D(name, x, y);
 }
 
-PlayerEffectHandle PlayerEffect_Create2DScreen(const char* name, PxSint32 pid)
+void PlayerEffect_Create2DScreen(const char* name, PxSint32 pid)
 {
-    return Named(name) && s_funcs && s_funcs->create2DScreen ? s_funcs->create2DScreen(name, pid) : nullptr;
+    if (Named(name) && s_funcs && s_funcs->create2DScreen) s_funcs->create2DScreen(name, pid);
+}
+
+PlayerEffectHandle PlayerEffect_Create2DScreenKept(const char* name, PxSint32 pid)
+{
+    return Named(name) && s_funcs && s_funcs->create2DScreenKept ? s_funcs->create2DScreenKept(name, pid) : nullptr;
 }
 
 void PlayerEffect_Create3D(const char* name, const PxMatrix& placement)

@@ -28,6 +28,7 @@ bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_
 bool WritePlayStage(const std::filesystem::path& root);
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
+bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg", "ipd/item.cfg", "ipd/result.cfg"
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
 bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages

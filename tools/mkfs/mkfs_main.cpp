@@ -69,6 +69,7 @@ int main(int argc, char** argv)
     ok = mkfs::WritePlayStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;
+    ok = mkfs::WritePlayerConfigs(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;
     return ok ? 0 : 1;
 }

@@ -53,6 +53,10 @@ awdwrite|--bogus a.txt -o x|2|unknown option --bogus
 olvwrite|--help|0|usage: olvwrite SOURCE -o OUT.olvbin
 olvwrite|--bogus a.olv -o x|2|unknown option --bogus
 rcfwrite|--help|0|usage: rcfwrite SOURCE -o OUT.rcf
+plcfgwrite|--help|0|usage: plcfgwrite player|item|result OUT
+plcfgwrite|player|2|usage: plcfgwrite
+plcfgwrite|--bogus player x|2|unknown option --bogus
+plcfgwrite|weapon x|2|unknown kind weapon
 rcfwrite|a.txt|2|usage: rcfwrite
 stageplay|--help|0|usage: stageplay
 stageplay|--bogus|2|unknown option --bogus
