@@ -13,6 +13,7 @@
 #include "WnZelDevice.h"
 #include "ZtPrint.h"
 #include "mode/CGunMgr.h"
+#include "mode/playermgr.h"
 
 namespace {
 
@@ -58,6 +59,20 @@ const LightMgrDebugMenu kLightMenu = {
     [](const char* path) { DebugMenuDelete(path, nullptr); },
 };
 
+const PlayerMgrDebugMenu kPlayerMenu = {
+    [](const char* path, const char* item, PxUint32* flag) { DebugMenuAddToggle(path, item, flag); },
+    [](const char* path, const char* item, void (*func)(void*), void* data) {
+        DebugMenuAddCommand(path, item, func, data);
+    },
+    [](const char* path, const char* item, PxSint32* value, PxSint32 lower, PxSint32 upper, const char* format,
+       void (*after)(void*), void* data) { DebugMenuAddAdjust(path, item, value, lower, upper, format, after, data); },
+    [](const char* path, const char* item, PxFloat32* value, PxFloat32 step, PxFloat32 lower, PxFloat32 upper,
+       const char* format, void (*after)(void*), void* data) {
+        DebugMenuAddAdjustB(path, item, value, step, lower, upper, format, after, data);
+    },
+    Remove,
+};
+
 const ShaderParamDebugMenu kShaderParamMenu = {
     [](const char* path, const char* item, float* value, float step, float lower, float upper, const char* format) {
         DebugMenuAddAdjustB(path, item, value, step, lower, upper, format);
@@ -92,6 +107,7 @@ void AppRegisterDebugMenus()
     MeshMan_SetDebugMenu(&kMeshMenu);
     WnZel_SetDebugMenu(&kZelMenu);
     LightMgr_SetDebugMenu(&kLightMenu);
+    PlayerMgr_SetDebugMenu(&kPlayerMenu);
     ShaderParam_SetDebugMenu(&kShaderParamMenu);
     FrameRateMgr_SetGraphFuncs(&kRateGraph);
     ConfigMgr_SetDebugPrint([](PxSint32 x, PxSint32 y, const char* text) { ZtPrint(x, y, "%s", text); });
@@ -103,6 +119,7 @@ void AppUnregisterDebugMenus()
     MeshMan_SetDebugMenu(nullptr);
     WnZel_SetDebugMenu(nullptr);
     LightMgr_SetDebugMenu(nullptr);
+    PlayerMgr_SetDebugMenu(nullptr);
     ShaderParam_SetDebugMenu(nullptr);
     FrameRateMgr_SetGraphFuncs(nullptr);
     ConfigMgr_SetDebugPrint(nullptr);

@@ -3,6 +3,10 @@
 // players, positions from the camera, damage permission, bonus life, medals,
 // the numeric parameters, the rage music's life, the debug menu and display,
 // and the checks that refuse bad player ids, stages and weapon types.
+#include "AppDebugMenu.h"
+#include "DebugMenu.h"
+#include "DebugMenuFacade.h"
+#include "DebugMenuItems.h"
 #include "PlayerRig.h"
 
 #include "HudNotice.h"
@@ -362,6 +366,22 @@ TEST_F(PlayerMgr, TheDebugMenuRegistersItsItemsAndItsCommandsAct)
     s_commands[2].first(s_commands[2].second);   // Kill P1
     EXPECT_EQ(P(0)->GetLife(), 0);
     EXPECT_EQ(P(0)->GetPlayerMode(), PM_CONTINIT);
+}
+
+TEST_F(PlayerMgr, TheProgramsRegistrationPutsTheItemsInTheRealMenu)
+{
+    DebugMenuInit();
+    AppRegisterDebugMenus();
+    MakeManager();
+    Enter(0);
+    DebugMenuItem* charge = FindMenuItem("Player", "Charge Rage");
+    ASSERT_NE(charge, nullptr);
+    ASSERT_TRUE(charge->select(*g_pDebugMenuContext));
+    charge->process(*g_pDebugMenuContext);
+    EXPECT_EQ(P(0)->GetRageLevel(), 100);
+    EXPECT_NE(FindMenuItem("Player|Config", "Max Life"), nullptr);
+    AppUnregisterDebugMenus();
+    DebugMenuDestroy();
 }
 
 TEST_F(PlayerMgr, TheDebugDisplayShowsTheFlagsAndBothPlayers)
