@@ -10,6 +10,7 @@
 #include "zt_harw/ZtScalar.h"
 
 #include <algorithm>
+#include <cstdint>
 
 // ---- [helpers] --------------------------------------------------------------------
 namespace {
@@ -64,6 +65,10 @@ PxVector Cross(const PxVector& a, const PxVector& b)
 }
 
 PxAngle Mask16(int a) { return PxAngle(a & 0xFFFF); }
+
+// Truncated toward zero; a value out of range (or not a number, from the
+// image's floats) gives the lowest angle, as the math layer's conversions do.
+int TruncAngle(float v) { return v >= -2147483648.0f && v < 2147483648.0f ? int(v) : INT32_MIN; }
 
 }  // namespace
 
@@ -158,7 +163,7 @@ void CJoint::InitDefPos()
     GetAngleZY(xAxis.x, xAxis.y, xAxis.z, &ay2, &az2);
     const PxVector plainY = Rot(RotXYZ(0, ay2, az2), PxVector(0.0f, 1.0f, 0.0f));
     const PxFloat32 dot = plainY.Dot(&yAxis);
-    defx = Mask16(0x4000 - int(dot * 16384.0f));
+    defx = Mask16(0x4000 - TruncAngle(dot * 16384.0f));
     const PxVector turn = Cross(plainY, yAxis);
     if (xAxis.Dot(&turn) < 0.0f) defx = PxAngle(0u - PxUint32(defx));
 }

@@ -29,7 +29,7 @@ PxMatrix ToPx(const QmMatrix* m)
 
 // A chain record that breaks the set-up rules: the assertion report in the
 // debug configuration; release refuses the image with its message.
-bool RecordFault(const char* expr, int record)
+bool RefuseRecord(const char* expr, int record)
 {
 #if PX_DEBUG
     (void)record;
@@ -95,32 +95,41 @@ void SglKp4SwingJoint::MakeColliders(const SglJointCollision* list, PxSint32 cou
 
 // Every record within the node list and, where linked, beside a record of the
 // same length; checked before anything is made.
-bool SglKp4SwingJoint::CheckRecords()
+const char* SglKp4SwingJoint::RecordFault(const _AppendUserParam* data, PxSint32 nodeNum, PxSint32* record)
 {
-    const PxSint32 n = _pData->nParam;
-    const SglKp4SwingJointParam* p = _pData->pParamArray;
+    const PxSint32 n = data->nParam;
+    const SglKp4SwingJointParam* p = data->pParamArray;
     for (PxSint32 i = 0; i < n; ++i) {
         const SglKp4SwingJointParam& r = p[i];
-        if (!(r.iStartNode - 1 >= 0)) return RecordFault("iStartNode - 1 >= 0", i);
-        if (!(r.iEndNode < m_NodeNum)) return RecordFault("iEndNode < m_NodeNum", i);
-        if (!(r.iJointType == 1 || r.iEndNode + 1 < m_NodeNum)) return RecordFault("iEndNode + 1 < m_NodeNum", i);
+        *record = i;
+        if (!(r.iStartNode - 1 >= 0)) return "iStartNode - 1 >= 0";
+        if (!(r.iEndNode < nodeNum)) return "iEndNode < m_NodeNum";
+        if (!(r.iJointType == 1 || r.iEndNode + 1 < nodeNum)) return "iEndNode + 1 < m_NodeNum";
         // A record running backward would make the joint count smaller than
         // the joints the following records make.
-        if (!(r.iStartNode <= r.iEndNode)) return RecordFault("iStartNode <= iEndNode", i);
+        if (!(r.iStartNode <= r.iEndNode)) return "iStartNode <= iEndNode";
     }
     for (PxSint32 i = 0; i < n; ++i) {
         const SglKp4SwingJointParam& r = p[i];
         const PxSint32 span = r.iEndNode - r.iStartNode;
+        *record = i;
         if (r.iPreListConnect) {
-            if (!(i > 0)) return RecordFault("i > 0", i);
-            if (!(p[i - 1].iEndNode - p[i - 1].iStartNode == span)) return RecordFault("same node count as the previous", i);
+            if (!(i > 0)) return "i > 0";
+            if (!(p[i - 1].iEndNode - p[i - 1].iStartNode == span)) return "same node count as the previous";
         }
         if (r.iNextListConnect) {
-            if (!(i + 1 < n)) return RecordFault("i + 1 < nParam", i);
-            if (!(p[i + 1].iEndNode - p[i + 1].iStartNode == span)) return RecordFault("same node count as the next", i);
+            if (!(i + 1 < n)) return "i + 1 < nParam";
+            if (!(p[i + 1].iEndNode - p[i + 1].iStartNode == span)) return "same node count as the next";
         }
     }
-    return true;
+    return nullptr;
+}
+
+bool SglKp4SwingJoint::CheckRecords()
+{
+    PxSint32 record = 0;
+    const char* fault = RecordFault(_pData, m_NodeNum, &record);
+    return !fault || RefuseRecord(fault, record);
 }
 
 bool SglKp4SwingJoint::SwingJointInit(const void* pColliData, size_t colliSize)

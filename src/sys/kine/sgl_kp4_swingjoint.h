@@ -84,6 +84,11 @@ public:
     void SetDebugCollisionData(const SglJointCollision* list, PxSint32 count);
 #endif
 
+    // The first set-up rule the chain records break over a list of nodeNum
+    // nodes (the expression the report names, record set to its index), or
+    // null when they keep them all.
+    static const char* RecordFault(const _AppendUserParam* data, PxSint32 nodeNum, PxSint32* record);
+
     PxBool IsInit() const { return m_InitFlag; }
     PxBool IsReset() const { return m_ResetFlag; }
     PxSint32 GetJointNum() const { return m_JointNum; }

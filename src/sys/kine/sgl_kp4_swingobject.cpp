@@ -16,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,14 @@ PxVector Point(const PxMatrix& m, const PxVector& p)
     PxVector out;
     PxMatrixCalcPoint(out, m, p);
     return out;
+}
+
+// Degrees of the image's floats in angle units: PxDegAng's product, with a
+// value out of range (or not a number) giving the lowest angle.
+PxAngle DegAng(PxFloat32 degrees)
+{
+    const PxFloat32 units = degrees * 182.04445f;
+    return units >= -2147483648.0f && units < 2147483648.0f ? PxAngle(units) : INT32_MIN;
 }
 
 // v scaled to length len; a zero vector keeps the rest position.
@@ -268,8 +277,7 @@ void SglKp4SwingObject::GetDrawMatrix(PxMatrix* matrix) const
     *matrix = ToPx(&_Matrix);
     m_pSObject->SetMatrix(matrix);
     PxMatrixTranslate(*matrix, PxVector(d.vTransVec.x, d.vTransVec.y, d.vTransVec.z));
-    const PxRotation r(PxDegAng(PxFloat32(d.vRotateVec.x)), PxDegAng(PxFloat32(d.vRotateVec.y)),
-                       PxDegAng(PxFloat32(d.vRotateVec.z)));
+    const PxRotation r(DegAng(d.vRotateVec.x), DegAng(d.vRotateVec.y), DegAng(d.vRotateVec.z));
     PxMatrixRotate(*matrix, r);
     PxMatrixScale(*matrix, PxVector(d.vScaleVec.x, d.vScaleVec.y, d.vScaleVec.z));
 }
