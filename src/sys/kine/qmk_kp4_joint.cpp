@@ -66,6 +66,11 @@ PxVector Cross(const PxVector& a, const PxVector& b)
 
 PxAngle Mask16(int a) { return PxAngle(a & 0xFFFF); }
 
+// Angle sums and differences wrap as the 32-bit registers did: the limits
+// come from the image and may be anything.
+int WrapAdd(int a, int b) { return int(PxUint32(a) + PxUint32(b)); }
+bool Beyond(int a, int b) { return ((PxUint32(a) - PxUint32(b)) & 0xFFFFu) > 0x8000u; }
+
 // Truncated toward zero; a value out of range (or not a number, from the
 // image's floats) gives the lowest angle, as the math layer's conversions do.
 int TruncAngle(float v) { return v >= -2147483648.0f && v < 2147483648.0f ? int(v) : INT32_MIN; }
@@ -209,20 +214,20 @@ PxBool CJoint::Calc(PxBool limitOn, const PxVector* rollVector)
         az = Mask16(az);
         const int dy = ay - defy, dz = az - defz;
         // Each a 16-bit circular comparison of the unclamped value: beyond the bound.
-        if (((maxy - dy) & 0xFFFF) > 0x8000) {
-            ay = maxy + defy;
+        if (Beyond(maxy, dy)) {
+            ay = WrapAdd(maxy, defy);
             fired = true;
         }
-        if (((dy - miny) & 0xFFFF) > 0x8000) {
-            ay = miny + defy;
+        if (Beyond(dy, miny)) {
+            ay = WrapAdd(miny, defy);
             fired = true;
         }
-        if (((maxz - dz) & 0xFFFF) > 0x8000) {
-            az = maxz + defz;
+        if (Beyond(maxz, dz)) {
+            az = WrapAdd(maxz, defz);
             fired = true;
         }
-        if (((dz - minz) & 0xFFFF) > 0x8000) {
-            az = minz + defz;
+        if (Beyond(dz, minz)) {
+            az = WrapAdd(minz, defz);
             fired = true;
         }
         if (limitOn && fired) pos = Rot(RotXYZ(0, ay, az), PxVector(len, 0.0f, 0.0f));

@@ -55,7 +55,7 @@ SglKp4SwingJoint::SglKp4SwingJoint(const void* pJointData, size_t jointSize, con
     m_pParam[1] = _pData->vWindVec.y;
     m_pParam[2] = _pData->vWindVec.z;
     m_pParam[3] = _pData->fBlendRate;
-    SwingJointInit(pColliData, colliSize);
+    SwingJointInit(colliSize);
 }
 
 SglKp4SwingJoint::~SglKp4SwingJoint()
@@ -102,7 +102,7 @@ const char* SglKp4SwingJoint::RecordFault(const _AppendUserParam* data, PxSint32
     for (PxSint32 i = 0; i < n; ++i) {
         const SglKp4SwingJointParam& r = p[i];
         *record = i;
-        if (!(r.iStartNode - 1 >= 0)) return "iStartNode - 1 >= 0";
+        if (!(r.iStartNode >= 1)) return "iStartNode - 1 >= 0";   // tested without the subtraction's overflow
         if (!(r.iEndNode < nodeNum)) return "iEndNode < m_NodeNum";
         if (!(r.iJointType == 1 || r.iEndNode + 1 < nodeNum)) return "iEndNode + 1 < m_NodeNum";
         // A record running backward would make the joint count smaller than
@@ -132,16 +132,23 @@ bool SglKp4SwingJoint::CheckRecords()
     return !fault || RefuseRecord(fault, record);
 }
 
-bool SglKp4SwingJoint::SwingJointInit(const void* pColliData, size_t colliSize)
+bool SglKp4SwingJoint::SwingJointInit(size_t colliSize)
 {
-    if (pColliData) MakeColliders(nullptr, GetSglJointCollisionNum(pColliData, colliSize), pColliData, colliSize);
-    else MakeColliders(_pData->pCollisionArray, _pData->nCollision, nullptr, 0);
+    if (m_pColliBinary)
+        MakeColliders(nullptr, GetSglJointCollisionNum(m_pColliBinary, colliSize), m_pColliBinary, colliSize);
+    else
+        MakeColliders(_pData->pCollisionArray, _pData->nCollision, nullptr, 0);
     if (!m_MtxList || m_NodeNum <= 0 || !CheckRecords()) return false;
 
     const PxSint32 n = _pData->nParam;
     const SglKp4SwingJointParam* p = _pData->pParamArray;
-    PxSint32 count = 0;
-    for (PxSint32 i = 0; i < n; ++i) count += p[i].iEndNode - p[i].iStartNode + 1;
+    int64_t total = 0;
+    for (PxSint32 i = 0; i < n; ++i) total += int64_t(p[i].iEndNode) - p[i].iStartNode + 1;
+    if (total > 0x1000000) {
+        PxErrorPrint("SglKp4SwingJoint : %lld joints refused", static_cast<long long>(total));
+        return false;
+    }
+    const PxSint32 count = PxSint32(total);
     m_ppSJoint = new CSwingJoint*[size_t(count > 0 ? count : 1)]();
     PxSint32 k = 0;
     for (PxSint32 i = 0; i < n; ++i) {

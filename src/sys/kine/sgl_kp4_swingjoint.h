@@ -98,7 +98,7 @@ public:
     const _AppendUserParam* GetData() const { return _pData; }
 
 private:
-    bool SwingJointInit(const void* pColliData, size_t colliSize);
+    bool SwingJointInit(size_t colliSize);   // the collision image is m_pColliBinary
     bool CheckRecords();
     void MakeColliders(const SglJointCollision* list, PxSint32 count, const void* image, size_t size);
     void FreeColliders();

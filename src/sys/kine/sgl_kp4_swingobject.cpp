@@ -43,6 +43,10 @@ PxVector Point(const PxMatrix& m, const PxVector& p)
     return out;
 }
 
+// Beyond the bound in a 16-bit circular comparison of the difference, taken
+// in unsigned arithmetic: the bounds come from the image and may be anything.
+bool Beyond(PxAngle a, PxAngle b) { return ((PxUint32(a) - PxUint32(b)) & 0xFFFFu) > 0x8000u; }
+
 // Degrees of the image's floats in angle units: PxDegAng's product, with a
 // value out of range (or not a number) giving the lowest angle.
 PxAngle DegAng(PxFloat32 degrees)
@@ -116,19 +120,19 @@ void CSwingObject::Calc(const PxMatrix* body)
         ax = x;
         az = z;
         bool fired = false;
-        if (((maxx - ax) & 0xFFFF) > 0x8000) {
+        if (Beyond(maxx, ax)) {
             ax = maxx;
             fired = true;
         }
-        if (((ax - minx) & 0xFFFF) > 0x8000) {
+        if (Beyond(ax, minx)) {
             ax = minx;
             fired = true;
         }
-        if (((maxz - az) & 0xFFFF) > 0x8000) {
+        if (Beyond(maxz, az)) {
             az = maxz;
             fired = true;
         }
-        if (((az - minz) & 0xFFFF) > 0x8000) {
+        if (Beyond(az, minz)) {
             az = minz;
             fired = true;
         }
@@ -182,8 +186,10 @@ SglKp4SwingObject::SglKp4SwingObject(const void* pObjectData, size_t objectSize,
     m_pParam[0] = _pData->vWindVec.x;
     m_pParam[1] = _pData->vWindVec.y;
     m_pParam[2] = _pData->vWindVec.z;
-    if (pColliData) MakeColliders(nullptr, GetSglJointCollisionNum(pColliData, colliSize), pColliData, colliSize);
-    else MakeColliders(_pData->pCollisionArray, _pData->nCollision, nullptr, 0);
+    if (m_pColliBinary)
+        MakeColliders(nullptr, GetSglJointCollisionNum(m_pColliBinary, colliSize), m_pColliBinary, colliSize);
+    else
+        MakeColliders(_pData->pCollisionArray, _pData->nCollision, nullptr, 0);
     const _AppendUserParam& d = *_pData;
     m_pSObject = new CSwingObject(d.fLength, d.fWaight, d.fSpring, d.fAirRegist, d.fGravRate, m_pColDstData, m_ColNum);
     if (d.iLimitType != 0)

@@ -132,12 +132,29 @@ std::vector<uint8_t> FixedChain()
     return MakeSglSwingJointImage(&h);
 }
 
+// Made once, before the first input (the seed test makes it on its first call).
+Rig* s_rig = nullptr;
+const std::vector<uint8_t>* s_chain = nullptr;
+void Prepare()
+{
+    if (s_rig) return;
+    s_rig = new Rig;
+    s_chain = new std::vector<uint8_t>(FixedChain());
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Prepare();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Rig rig;
-    static const std::vector<uint8_t> chain = FixedChain();
+    Prepare();
+    Rig& rig = *s_rig;
+    const std::vector<uint8_t>& chain = *s_chain;
     // A copy of exactly the input's size: a read past it is caught.
     const std::vector<uint8_t> image(data, data + size);
     SglSwingJointImageCheck(image.data(), image.size());
