@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -274,6 +275,7 @@ TEST_F(SwingJointTest, ChainRecordsBreakingTheRulesAreRefused)
         const char* report;
     } cases[] = {
         {{Chain(0, 2)}, "iStartNode - 1 >= 0"},
+        {{Chain(INT32_MIN, INT32_MIN + 3)}, "iStartNode - 1 >= 0"},   // the subtraction would overflow
         {{Chain(1, 6)}, "iEndNode < m_NodeNum"},
         {{last}, "iEndNode \\+ 1 < m_NodeNum"},
         {{Chain(3, 2)}, "iStartNode <= iEndNode"},
