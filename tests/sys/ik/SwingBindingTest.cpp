@@ -15,7 +15,9 @@
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace swingtest;
 
@@ -139,3 +141,44 @@ TEST_F(SwingBindingTest, TheDebugDisplayQueuesItsShapesInTheDebugConfigurationOn
 #endif
     if (previous) DvEnvSet(previous);
 }
+
+#if PX_DEBUG
+// Capsules and planes are drawn; an unusable collider only names itself.
+TEST_F(SwingBindingTest, TheColliderDisplayDrawsEachKindAndNamesAnUnusableOne)
+{
+    DvEnv env(512);
+    DvEnv* previous = DvEnvGet();
+    DvEnvSet(&env);
+    DvSystemBeginFrame();
+    SglJointColliData_Work work[3] = {};
+    work[0].type = SGLJOINTCOL_CAP;
+    work[0].cap.c1 = V(0, 0, 0);
+    work[0].cap.c2 = V(1, 0, 0);
+    work[0].cap.r = 0.5f;
+    work[1].type = SGLJOINTCOL_FLAT;
+    work[1].cap.c1 = V(0, -1, 0);
+    work[1].cap.c2 = V(0, 3, 0);
+    work[2].type = SGLJOINTCOL_NONE;
+    PxUint32 zOpaque = 7, zTranslucent = 7;
+    env.SetZBufferTest(1, 1);
+    SglJointColDebugColDisp(work, 2, 1);
+    const PxSint32 drawn = env.GetEntryNum();
+    EXPECT_GT(drawn, 0);
+    env.GetZBufferTest(&zOpaque, &zTranslucent);
+    EXPECT_EQ(zOpaque, 1u);   // put back
+    SglJointColDebugColDisp(work + 2, 1, -1);
+    EXPECT_EQ(env.GetEntryNum(), drawn);
+    const std::vector<DvPrintedText> printed = DvSystemRunning::Printed();
+    EXPECT_TRUE(std::any_of(printed.begin(), printed.end(),
+                            [](const DvPrintedText& t) { return t.text == "Error Collision !!"; }));
+    const PxMatrix base = PX_UNIT_MATRIX;
+    const PxVector calm = V(0.0005f, 0, 0), wind = V(0.1f, 0, 0);
+    SglJointColDebugWindDisp(&base, &calm);
+    EXPECT_EQ(env.GetEntryNum(), drawn);
+    SglJointColDebugWindDisp(&base, &wind);
+    SglJointColDebugAxisDisp(&base);
+    EXPECT_GT(env.GetEntryNum(), drawn);
+    DvSystemEndFrame();
+    if (previous) DvEnvSet(previous);
+}
+#endif
