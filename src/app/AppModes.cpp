@@ -1,8 +1,10 @@
-// Main-mode creators. The game mode is not built yet: its row creates a
-// mode task holding the UI slot manager and the heads-up display, so the
-// mode table and its changes run as they will.
+// Main-mode creators. The game mode is not built yet: its row creates a mode
+// task holding the gameplay camera controller in mode 0, the UI slot manager
+// and the heads-up display, as the game manager makes them at a game's start,
+// so the mode table and its changes run as they will.
 #include "AppModes.h"
 #include "AppPowerOnInit.h"
+#include "CamCtrlMgr.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
 #include "PreLoadTask.h"
@@ -22,6 +24,8 @@ VlTask* NewGameMode()
 {
     if (!ModeCtrl) return nullptr;
     VlTask* task = new VlTask(static_cast<VlTask*>(ModeCtrl));
+    new_CamCtrlMgr(task);
+    CamCtrlMgr_SetCamCtrlMode(CAMCTRL_SLEEP, 0, 10.0f);
     zelmgr_Setup(task);
     uiObjmgr_Setup(task);
     return task;

@@ -17,6 +17,13 @@ std::string SampleBank(int bank);                    // one sample bank archive
 // ("DTEX") and 4 the index texture ("DTTB") the figure is drawn with.
 constexpr int kModelBankNo = 11;
 std::string ModelBank();
+// The swing bank ("object_char01_test"): entry 0 the chain model of 8 links
+// ("DMDL"), 1 its swing joints ("SWJT": links 1 to 7 swinging, a ball below),
+// 2 a collision image ("SWCL": a bar beside the hanging chain, which takes the
+// ball's place), 3 a swinging object ("SWOB": a pendulum).
+constexpr int kSwingBankNo = 12;
+constexpr int kSwingLinks = 8;
+std::string SwingBank();
 // "shader/*.vert" and "*.frag" (the standard shader and the primitive
 // shaders: ripple, YUVCompose, velocityblur, tfsoftparticle, tfzocc) and
 // "shader/qnprintfont.bmp"

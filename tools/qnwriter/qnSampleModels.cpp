@@ -334,6 +334,48 @@ std::unique_ptr<QnSampleModel> qnMakeSampleFigure()
     return m;
 }
 
+std::unique_ptr<QnSampleModel> qnMakeSampleChain(int links)
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    for (int b = 1; b <= links; ++b) {
+        QNS_NODE n = m->nodes[0];
+        n.iChild = n.iSibling = -1;
+        n.iMatrix = Sint16(b);
+        n.iParent = Sint16(b - 1);
+        n.Translation = {1, 0, 0};
+        qnMakeTranslateMatrix(&n.InvInitMtx, -Float(b), 0, 0);
+        m->nodes[size_t(b - 1)].iChild = Sint16(b);
+        m->nodes.push_back(n);
+    }
+    for (int b = 0; b <= links; ++b) m->matrixIndices.push_back(Uint16(b));
+    static const Uint32 kLink[4] = {0xFF2080FFu, 0xFFFFD040u, 0xFF40E060u, 0xFFFF60E0u};   // R, G, B, A bytes
+    std::vector<QNS_VECTOR> pos;
+    std::vector<Uint32> col;
+    std::vector<Uint8> idx, weights;
+    std::vector<std::vector<Uint16>> prims(1);
+    for (int r = 0; r <= 2 * links; ++r) {
+        const int span = std::min(r / 2, links);
+        const int upper = std::min(span + 1, links);
+        const Uint8 w = span < links ? Uint8(255 - (r % 2) * 255 / 2) : 255;
+        for (Float y : {-0.25f, 0.25f}) {
+            prims[0].push_back(Uint16(pos.size()));
+            pos.push_back({0.5f * Float(r), y, 0});
+            col.push_back(kLink[span % 4]);
+            idx.push_back(Uint8(span));
+            idx.push_back(Uint8(upper));
+            weights.push_back(w);
+        }
+    }
+    Vertices(*m, pos, col, idx, weights, 2);
+    Indices(*m, 0x0005 /* GL_TRIANGLE_STRIP */, prims);
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_BLEND, -1);
+    const Float radius = 0.5f * Float(links) + 0.5f;
+    m->obj.Center = m->meshset.Center = {0.5f * Float(links), 0, 0};
+    m->obj.Radius = m->meshset.Radius = m->nodes[0].Radius = radius;
+    return m;
+}
+
 namespace {
 constexpr Angle32 kDegree = 65536 / 360;
 

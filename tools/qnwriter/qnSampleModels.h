@@ -80,6 +80,12 @@ std::unique_ptr<QnSampleModel> qnMakeSampleCommonQuad();
 // unlit, modulated by white vertex colours.
 std::unique_ptr<QnSampleModel> qnMakeSampleFigure();
 
+// A chain of links bones along +X for the swing joints: the root at the
+// origin, then a node every unit (node k at x = k, each the parent of the
+// next, its X axis along the chain). An unlit ribbon of half-width 0.25 in
+// the XY plane skinned like the figure, each link its own colour.
+std::unique_ptr<QnSampleModel> qnMakeSampleChain(int links);
+
 // Node motions of the figure, frames 0..30, looping (frame 30 is frame 0
 // again): "bend" turns bones 1 and 2 about Z by 1 degree a frame each; "sway"
 // turns the root about Z from -20 to 20 degrees and back (frames 0, 15, 30).

@@ -3,31 +3,37 @@
 // collision sets and the background objects; then each frame the route moves
 // the camera and starts its scripts, which wake and sleep objects; the objects
 // follow their paths under control, play their action tables and stand on the
-// floor. Prints per frame the counts (route frame, banks, objects awake,
-// meshes listed, action-table triggers fired) and every 30 route frames each awake
-// object; the script log shows the tasks. The run ends when the route has
-// started all its time scripts and every task has ended (the last line is
-// that task's "Script End"), or after N frames. The stage is lit as the game
-// lights it: the light manager, the shader parameters and the lighting scene
-// task with every lighting file of the tree, which switches the scenes of the
-// stage area (--area, default 111) as the route reaches their locations; a
-// line tells each scene applied. Time runs one video frame a loop.
-//   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--gl OUT.bmp [--shot F]] [STARTUP]
+// floor. The game camera is made as in play: the stage writes the route's
+// camera into slot 5 with the aim-following offset, and the gameplay camera
+// controller (mode 0) adds its recoil and shakes. Prints per frame the counts
+// (route frame, banks, objects awake, meshes listed, action-table triggers
+// fired) and every 30 route frames each awake object and the game camera; the
+// script log shows the tasks. The run ends when the route has started all its
+// time scripts and every task has ended (the last line is that task's "Script
+// End"), or after N frames. The stage is lit as the game lights it: the light
+// manager, the shader parameters and the lighting scene task with every
+// lighting file of the tree, which switches the scenes of the stage area
+// (--area, default 111) as the route reaches their locations; a line tells each
+// scene applied. Time runs one video frame a loop.
+//   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R] [--gl OUT.bmp [--shot F]] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
-// "play/startup.bribin"); DIR defaults to ../fs beside the program. With --gl
+// "play/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
+// starts a gun recoil every R frames, as a player's shot does. With --gl
 // every frame is drawn on an X window through the game pass (pass 5) from
-// the stage's camera, and frame F (default 300) is written as a BMP; a line
+// the game camera, and frame F (default 300) is written as a BMP; a line
 // then counts the picture's drawn pixels and those left the clear colour.
 #include "BankTable.h"
 #include "BaseObject.h"
 #include "BmpWrite.h"
 #include "BriFileLoader.h"
+#include "CamCtrlMgr.h"
 #include "CamMgr.h"
 #include "DataMgr.h"
 #include "DataMgrHooks.h"
 #include "DataMgrModels.h"
 #include "DataMgrObject3D.h"
 #include "DataMgrTextures.h"
+#include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "DvSystem.h"
@@ -53,7 +59,9 @@
 #include "RoutePlayer.h"
 #include "ToolLevelRuntime.h"
 #include "ToolScreen.h"
+#include "mode/GameCamera.h"
 #include "mode/KalvretStage.h"
+#include "task/VlTask.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +118,18 @@ private:
     bool open_ = false;
 };
 
+// The game manager's part of the frame: the stage's camera into slot 5. The
+// camera controller, its child, runs after it in the same pass.
+class StageCameraTask : public VlTask {
+public:
+    StageCameraTask(VlTaskSystem* system, const morven::KalvretStage& stage) : VlTask(system), stage_(stage) {}
+    void Main() override { GameStageCamera(stage_, &tracking_); }
+
+private:
+    const morven::KalvretStage& stage_;
+    CGameCamTracking tracking_;
+};
+
 // The tasks still running: the route's, every object's.
 bool Busy(morven::KalvretStage& stage)
 {
@@ -142,6 +162,13 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
                double(ag), double(ab));
     }
     if (!mgr) return;
+    PxVector eye(0, 0, 0), target(0, 0, 0);
+    CamCtrlMgr_GetCamPosition(&eye);
+    CamCtrlMgr_GetCamTarget(&target);
+    const DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
+    printf("  camera mode %d eye (%.3f %.3f %.3f) target (%.3f %.3f %.3f) fovy %d\n", CamCtrlMgr_GetCamCtrlMode(),
+           double(eye.x), double(eye.y), double(eye.z), double(target.x), double(target.y), double(target.z),
+           camera ? int(camera->GetQNFovy()) : 0);
     for (const auto& [id, obj] : mgr->GetAwakeObjectList()) {
         const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
         CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
@@ -153,10 +180,9 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
     }
 }
 
-// The game's draws of one frame into the game pass, from the stage's camera.
-void DrawFrame(morven::KalvretStage& stage, DvEnv* env)
+// The game's draws of one frame into the game pass, from the game camera.
+void DrawFrame(DvEnv* env)
 {
-    stage.getKalvretCamera(CamMgr_GetCameraPtr(kGameCamera));
     g_pMeshMan->BeginDraw();
     g_pMeshMan->DrawAll(env, 3, 1, -1);
     g_pMeshMan->DrawAll(env, 3, 0, -1);
@@ -237,11 +263,12 @@ private:
 };
 
 constexpr const char kUsage[] =
-    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--gl OUT.bmp [--shot F]] [STARTUP]\n"
+    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R] [--gl OUT.bmp [--shot F]] [STARTUP]\n"
     "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
     "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
     "at most N frames (1200), printing what each frame did, lit by the lighting\n"
-    "scenes of stage area ID (111). --gl draws every frame on an X window and\n"
+    "scenes of stage area ID (111). --recoil starts a gun recoil every R frames.\n"
+    "--gl draws every frame on an X window and\n"
     "writes frame F (300) as a BMP.\n";
 
 int Refuse(const std::string& why)
@@ -263,7 +290,7 @@ bool Number(const char* text, unsigned long* out)
 
 int main(int argc, char** argv)
 {
-    unsigned long frames = 1200, shot = 300, seed = 91444800, area = 111;
+    unsigned long frames = 1200, shot = 300, seed = 91444800, area = 111, recoil = 0;
     const char* bmp = nullptr;
     std::string startUp;
     for (int i = 1; i < argc; ++i) {
@@ -273,8 +300,12 @@ int main(int argc, char** argv)
             fputs(kUsage, stdout);
             return 0;
         }
-        if (a == "--frames" || a == "--seed" || a == "--shot" || a == "--area") {
-            unsigned long* to = a == "--frames" ? &frames : a == "--seed" ? &seed : a == "--shot" ? &shot : &area;
+        if (a == "--frames" || a == "--seed" || a == "--shot" || a == "--area" || a == "--recoil") {
+            unsigned long* to = a == "--frames" ? &frames
+                                : a == "--seed" ? &seed
+                                : a == "--shot" ? &shot
+                                : a == "--area" ? &area
+                                                : &recoil;
             if (!Number(next, to)) return Refuse("a number must follow " + a);
             ++i;
         } else if (a == "--fs" || a == "--gl") {
@@ -341,10 +372,13 @@ int main(int argc, char** argv)
     g_pMeshMan = meshes.get();
     KalvretAttachMeshManager(true);
 
+    // Frame-rate control counts one video frame an update, however fast the run.
+    FrameRateMgr_InitVideoRate();
+    FrameRateMgr_SetMaxSkipFrames(0);
+    CamMgrInit();
     DvEnv* env = nullptr;
     DvScreen* view = nullptr;
     if (gl) {
-        CamMgrInit();
         view = CamMgr_GetScreenPtr(kGameCamera);
         view->SetRect(0, 0, ToolScreen::kW, ToolScreen::kH);
         view->SetCenter(ToolScreen::kW / 2, ToolScreen::kH / 2);
@@ -361,6 +395,9 @@ int main(int argc, char** argv)
     auto stage = std::make_unique<morven::KalvretStage>();
     stage->init(startUp, PxUint32(seed));
     s_stage = stage.get();
+    auto tasks = std::make_unique<VlTaskSystem>();
+    new_CamCtrlMgr(new StageCameraTask(tasks.get(), *stage));
+    CamCtrlMgr_SetCamCtrlMode(CAMCTRL_SLEEP, 0, 10.0f);
     int code = 1;
     bool pictured = false, pictureFailed = false;
     for (unsigned long f = 0; f < frames; ++f) {
@@ -370,10 +407,12 @@ int main(int argc, char** argv)
         DvSystemBeginFrame();
         stage->update();
         lighting.Step();
+        if (recoil && f % recoil == 0) CamCtrlMgr_SetRecoil(1.0f);
+        tasks->ExecMain();
         const bool busy = Busy(*stage);
         lighting.Draw();
         if (gl) {
-            DrawFrame(*stage, env);
+            DrawFrame(env);
             if (f == shot) (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
         }
         lighting.End();
@@ -394,6 +433,7 @@ int main(int argc, char** argv)
     fflush(stdout);
     PxErrorSetOutputMode(0);   // the run's output ends with its last frame
 
+    tasks.reset();
     stage->cleanUp();
     s_stage = nullptr;
     stage.reset();
@@ -403,8 +443,9 @@ int main(int argc, char** argv)
     if (gl) {
         env->SetCamera(nullptr);
         env->SetScreen(nullptr);
-        CamMgrExit();
     }
+    CamMgrExit();
+    FrameRateMgr_Finish();
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(nullptr);
     BriFileLoader::FreeFileBuffer();
     JobMgr_ReqFreeAllDataBank();

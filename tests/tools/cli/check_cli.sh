@@ -47,6 +47,9 @@ adtwrite||2|usage: adtwrite
 adtwrite|--bogus|2|unknown option --bogus
 adtwrite|a.txt -o|2|-o needs a file name
 adtwrite|a.txt b.txt -o x|2|one source only
+swngwrite|--help|0|usage: swngwrite SOURCE -o OUT.swng
+swngwrite|a.txt|2|usage: swngwrite
+swngwrite|--bogus a.txt -o x|2|unknown option --bogus
 awdwrite|--help|0|usage: awdwrite SOURCE -o OUT.awd
 awdwrite|a.txt|2|usage: awdwrite
 awdwrite|--bogus a.txt -o x|2|unknown option --bogus
@@ -62,6 +65,7 @@ stageplay|--help|0|usage: stageplay
 stageplay|--bogus|2|unknown option --bogus
 stageplay|--frames ten|2|a number must follow --frames
 stageplay|--shot -1|2|a number must follow --shot
+stageplay|--recoil x|2|a number must follow --recoil
 stageplay|--gl|2|--gl needs a file name
 stageplay|a.bribin b.bribin|2|one start-up script only
 stageplay|../x.bribin|2|the start-up script must be a name under DIR/kalvret/

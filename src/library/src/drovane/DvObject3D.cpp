@@ -384,7 +384,7 @@ PxSint32 DvObject3D::SetNodeHide(PxSint32 node, bool hide)
     return 1;
 }
 
-PxSint32 DvObject3D::AddCallback(PxSint32 node, PxUint32 param)
+PxSint32 DvObject3D::AddCallback(PxSint32 node, uintptr_t param)
 {
     if (!m_pNodeFlag) return 0;
     if (node < 0 || node >= GetNodeCount()) {

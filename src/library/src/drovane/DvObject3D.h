@@ -121,7 +121,8 @@ public:
 
     // ---- node hide and callbacks ----
     PxSint32 SetNodeHide(PxSint32 node, bool hide);
-    PxSint32 AddCallback(PxSint32 node, PxUint32 param);
+    // param reaches the model function as the node's builtin_flag: wide enough for an address.
+    PxSint32 AddCallback(PxSint32 node, uintptr_t param);
     PxSint32 DeleteAllCallback();
 
     // ---- motion link and blend ----
