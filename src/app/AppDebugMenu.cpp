@@ -2,6 +2,7 @@
 #include "AppDebugMenu.h"
 
 #if PX_DEBUG
+#include "CamCtrlMgr.h"
 #include "ConfigMgr.h"
 #include "DebugGraph.h"
 #include "DebugMenuFacade.h"
@@ -73,6 +74,28 @@ const PlayerMgrDebugMenu kPlayerMenu = {
     Remove,
 };
 
+const CamCtrlMgrDebugMenu kCameraMenu = {
+    [](const char* path, const char* item, PxSint32* flag) { DebugMenuAddToggle(path, item, flag); },
+    AddSet,
+    [](const char* path, const char* item, PxSint32* value, PxSint32 lower, PxSint32 upper, const char* format,
+       void (*after)(void*), void* argument) {
+        DebugMenuAddAdjust(path, item, value, lower, upper, format, after, argument);
+    },
+    [](const char* path, const char* item, PxUint16* value, PxUint16 step, PxUint16 lower, PxUint16 upper,
+       const char* format, void (*after)(void*), void* argument) {
+        DebugMenuAddAdjustA(path, item, value, step, lower, upper, format, after, argument);
+    },
+    [](const char* path, const char* item, PxFloat32* value, PxFloat32 step, PxFloat32 lower, PxFloat32 upper,
+       const char* format, void (*after)(void*), void* argument) {
+        DebugMenuAddAdjustB(path, item, value, step, lower, upper, format, after, argument);
+    },
+    [](const char* path, const char* item, void (*function)(void*), void* argument) {
+        DebugMenuAddCommand(path, item, function, argument);
+    },
+    Remove,
+    [] { return IsDebugMenuActive(); },
+};
+
 const ShaderParamDebugMenu kShaderParamMenu = {
     [](const char* path, const char* item, float* value, float step, float lower, float upper, const char* format) {
         DebugMenuAddAdjustB(path, item, value, step, lower, upper, format);
@@ -108,6 +131,7 @@ void AppRegisterDebugMenus()
     WnZel_SetDebugMenu(&kZelMenu);
     LightMgr_SetDebugMenu(&kLightMenu);
     PlayerMgr_SetDebugMenu(&kPlayerMenu);
+    CamCtrlMgr_SetDebugMenu(&kCameraMenu);
     ShaderParam_SetDebugMenu(&kShaderParamMenu);
     FrameRateMgr_SetGraphFuncs(&kRateGraph);
     ConfigMgr_SetDebugPrint([](PxSint32 x, PxSint32 y, const char* text) { ZtPrint(x, y, "%s", text); });
@@ -120,6 +144,7 @@ void AppUnregisterDebugMenus()
     WnZel_SetDebugMenu(nullptr);
     LightMgr_SetDebugMenu(nullptr);
     PlayerMgr_SetDebugMenu(nullptr);
+    CamCtrlMgr_SetDebugMenu(nullptr);
     ShaderParam_SetDebugMenu(nullptr);
     FrameRateMgr_SetGraphFuncs(nullptr);
     ConfigMgr_SetDebugPrint(nullptr);

@@ -19,7 +19,9 @@
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
+#include "CamCtrlMgr.h"
 #include "KalvretPlayerMgr.h"
+#include "PlayerCamera.h"
 #include "PauseMgr.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
@@ -279,6 +281,18 @@ PxBool AppInit()
                                                    PlMgr_SendMessage, PlMgr_IsWaitContinue, nullptr};
         CreditMgr_SetHooks(&creditHooks);
     }
+    {
+        // The players reach the gameplay camera (positions, recoil, shakes)
+        // and the camera asks the players for their aim, each through the
+        // other's facade: both answer nothing while their manager is absent.
+        static const PlayerCameraFuncs playerCamera = {
+            CamCtrlMgr_GetCamPosition, CamCtrlMgr_GetCamTarget,   CamCtrlMgr_GetCamMatrix,
+            CamCtrlMgr_GetCamCtrlMode, CamCtrlMgr_GetInterpFlag,  CamCtrlMgr_SetRecoil,
+            CamCtrlMgr_SetShake,       CamCtrlMgr_GetShakeParam,
+        };
+        PlayerCamera_SetFuncs(&playerCamera);
+        CamCtrlMgr_SetCalcTargetVector(PlMgr_CalcTargetVector);
+    }
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.
@@ -423,6 +437,8 @@ PxBool AppExit()
     VlSfdSetRender(nullptr);
     SofdecMgr_SetHooks(nullptr);
     CreditMgr_SetHooks(nullptr);
+    PlayerCamera_SetFuncs(nullptr);
+    CamCtrlMgr_SetCalcTargetVector(nullptr);
     if (!AppIsTestModeRun()) {
         DataMgr_Finish();
         SoundMgr_Finish();

@@ -388,7 +388,6 @@ int main(int argc, char** argv)
         DvSystemSetBackColor(kClear);
     }
 
-    FrameRateMgr_InitVideoRate();
     g_CPauseMgr.Init();
     Lighting lighting;
     lighting.Open();
@@ -451,7 +450,6 @@ int main(int argc, char** argv)
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();
     DataMgr_Finish();
-    FrameRateMgr_Finish();
     PxClockSetSource(realClock);
     return code;
 }
