@@ -2,6 +2,8 @@
 // marks, the invitation, continue and game-over displays, the result panels
 // with their acceleration and the name entry with its ranking insertion, each
 // driven frame by frame over the sample tree's layouts.
+#include "CamMgr.h"
+#include "DvSystemRunning.h"
 #include "AppModes.h"
 #include "HudFixture.h"
 #include "ModeCtrl.h"
@@ -686,6 +688,10 @@ TEST_F(HudTest, TheGameModeHoldsTheSlotManagerAndTheDisplay)
     StartConfig();
     const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
     AppRegisterModes();
+    // The mode's camera controller places the slot cameras, which the
+    // render system's object manager owns.
+    auto render = std::make_unique<DvSystemRunning>();
+    CamMgrInit();
     CModeCtrl* ctrl = new CModeCtrl(tasks_.get(), MainModeInitFuncTbl, MAINMODE_GAME);
     EXPECT_NE(g_zelmgr, nullptr);
     ASSERT_NE(g_uimgr, nullptr);
@@ -693,6 +699,8 @@ TEST_F(HudTest, TheGameModeHoldsTheSlotManagerAndTheDisplay)
     delete ctrl;
     EXPECT_EQ(g_zelmgr, nullptr);
     EXPECT_EQ(g_uimgr, nullptr);
+    CamMgrExit();
+    render.reset();
     ModeCtrl = nullptr;
     std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
 }
