@@ -3,6 +3,7 @@
 #include "LedEventTable.h"
 #include "Mkfs.h"
 #include "MkfsMedia.h"
+#include "TpcSamples.h"
 
 #include <cstdio>
 #include <cstring>
@@ -68,5 +69,6 @@ int main(int argc, char** argv)
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;
+    ok = tpc::WriteSampleEffects(root.string()) && ok;
     return ok ? 0 : 1;
 }
