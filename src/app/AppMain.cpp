@@ -1,7 +1,9 @@
 // The game's start-up, frame and shutdown. A service that is not built yet
 // has a one-line comment at its place naming what fills it.
 #include "AppMain.h"
+
 #include "AppModes.h"
+#include "AppParticle.h"
 #include "AppPerf.h"
 #include "AppServices.h"
 #include "BankTable.h"
@@ -242,7 +244,7 @@ PxBool AppInit()
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.
     initBankName2BankNo();
     initBankName2BankObjGroup();
-    // The particle manager (ostrelManager, built into the npFactory singleton) joins here with the particle runtime.
+    AppParticleInit();
     return PX_TRUE;
 }
 
@@ -367,7 +369,7 @@ PxBool AppExit()
     }
     FrameRateMgr_Finish();
     zel::system_Uninit();
-    // The particle factory's manager is set to none here with the particle runtime.
+    AppParticleExit();
 #if PX_DEBUG
     screenCaptureFinish();
     // The developer tools' load measure is stopped here; the meter goes now.
