@@ -13,8 +13,9 @@ namespace {
 
 constexpr uint32_t kEndless = 0xFFFFFFFFu;
 
-// A billboard quad of the colour, textured by cut 0, blended by the codes.
-Node Sprite(const Vec4& rgba, int32_t life, uint32_t src = 4, uint32_t dst = 1)
+// A billboard quad of the colour, textured by cut 0, blended by the codes
+// (alpha blending by default; 4, 1 adds).
+Node Sprite(const Vec4& rgba, int32_t life, uint32_t src = 4, uint32_t dst = 5)
 {
     Node q;
     q.quad = true;
@@ -49,10 +50,10 @@ File Single(Node n, uint32_t rootFlags = 0)
 
 File Hit(const Vec4& rgba)
 {
-    Node flash = Sprite(rgba, 6);
+    Node flash = Sprite({255, 255, 220, 1}, 14, 4, 1);
     flash.cycle = Cycle{1, 1, 1, 1, 0, 0, false, false, {}};
-    flash.scale = Block::Curve({3, 3, 3, 0}, {{2, 0, 0, 0}, {4, 0, 0, 100}});
-    File f = Single(Burst(Sprite(rgba, 14), 10, 6, 8, 0.8f));
+    flash.scale = Block::Curve({4, 4, 4, 0}, {{3, 0, 0, 0}, {6, 0, 0, 100}});
+    File f = Single(Burst(Sprite(rgba, 20), 12, 1.2f, 2.5f, 2.0f));
     f.children.push_back(flash);
     return f;
 }
@@ -68,14 +69,14 @@ File Smoke()
 
 File Explosion()
 {
-    Node fire = Burst(Sprite({255, 150, 40, 1}, 30), 16, 3, 5, 5);
+    Node fire = Burst(Sprite({255, 120, 20, 1}, 30), 16, 1.5f, 3, 5);
     fire.scale = Block::Curve({4, 4, 4, 0}, {{4, 0, 0, 0}, {9, 0, 0, 60}, {6, 0, 0, 100}});
-    Node core = Sprite({255, 240, 180, 1}, 12);
+    Node core = Sprite({255, 230, 150, 1}, 12, 4, 1);
     core.cycle = Cycle{1, 1, 1, 1, 0, 0, false, false, {}};
     core.scale = Block::Curve({8, 8, 8, 0}, {{8, 0, 0, 0}, {14, 0, 0, 100}});
     Node smoke = Sprite({90, 90, 90, 0.7f}, 70, 4, 5);
     smoke.cycle = Cycle{1, 1, 6, 6, 4, 0, false, true, {}};
-    smoke.translate = Block::Velocity({0, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 0, 0}, {3, 1, 3, 0}, {1, 0.5f, 1, 0});
+    smoke.translate = Block::Velocity({0, 0, 0, 0}, {0, 0.8f, 0, 0}, {0, 0, 0, 0}, {3, 1, 3, 0}, {0.6f, 0.3f, 0.6f, 0});
     smoke.scale = Block::Curve({5, 5, 5, 0}, {{5, 0, 0, 0}, {12, 0, 0, 100}});
     File f;
     f.flags = kSortDistance;
@@ -85,7 +86,7 @@ File Explosion()
 
 File Muzzle()
 {
-    Node flash = Sprite({255, 230, 120, 1}, 3);
+    Node flash = Sprite({255, 230, 120, 1}, 3, 4, 1);
     flash.cycle = Cycle{1, 1, 2, 1, 0, 0, false, false, {}};
     flash.scale = Block::Fixed({1.5f, 1.5f, 1.5f, 0}, {0.5f, 0, 0, 0});
     flash.rotate = Block::Fixed({0, 0, 0, 0}, {0, 0, 360, 0});
@@ -117,7 +118,7 @@ std::vector<SampleEffect> SampleEffects()
         {"EF_3D_HT_ENEMY", "HIT", "ht_enemy", Hit({255, 120, 60, 1}), ""},
         {"EF_3D_HT_WOOD_N", "HIT", "ht_wood", Hit({170, 120, 60, 1}), ""},
         {"EF_3D_HT_MORVEN", "HIT", "ht_morven", Hit({255, 230, 90, 1}), "zenable = 1\n"},
-        {"EF_3D_SPARK", "HIT", "spark", Single(Burst(Sprite({255, 255, 160, 1}, 10), 14, 9, 10, 0.4f)), ""},
+        {"EF_3D_SPARK", "HIT", "spark", Single(Burst(Sprite({255, 255, 160, 1}, 10, 4, 1), 14, 9, 10, 0.6f)), ""},
         {"EF_3D_SMOKE", "3D", "smoke", Smoke(), "zenable = 1\n"},
         {"EF_3D_EXP_M_A", "3D", "exp_m_a", Explosion(), "priority = 2\n"},
         {"gun_fire", "3D", "gun_fire", Muzzle(), "track = 1\n"},
