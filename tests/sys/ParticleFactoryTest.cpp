@@ -176,6 +176,8 @@ struct HitMatrixCase {
     float x[3], y[3];
 };
 
+void PrintTo(const HitMatrixCase& c, std::ostream* os) { *os << "n (" << c.n.x << ", " << c.n.y << ", " << c.n.z << ")"; }
+
 class ParticleHitMatrix : public ::testing::TestWithParam<HitMatrixCase> {};
 
 TEST_P(ParticleHitMatrix, ColumnsFromTheNormal)

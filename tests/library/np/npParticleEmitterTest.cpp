@@ -47,6 +47,8 @@ struct CountCase {
     bool                finished;
 };
 
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.what; }
+
 class npParticleCount : public ::testing::TestWithParam<CountCase> {};
 
 TEST_P(npParticleCount, EmitsByFrame)
@@ -277,6 +279,8 @@ struct InheritCase {
     float   axisLength;   // of the child's X axis
     float   x;            // the child's world x after the parent moved
 };
+
+void PrintTo(const InheritCase& c, std::ostream* os) { *os << "flags 0x" << std::hex << c.flags; }
 
 class npParticleInherit : public ::testing::TestWithParam<InheritCase> {};
 

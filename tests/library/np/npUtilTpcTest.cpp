@@ -204,6 +204,8 @@ struct BadTpc {
     File        file;
 };
 
+void PrintTo(const BadTpc& c, std::ostream* os) { *os << c.what; }
+
 class npUtilTpcBad : public ::testing::TestWithParam<BadTpc> {};
 
 TEST_P(npUtilTpcBad, IsRefusedAndTakesNothing)

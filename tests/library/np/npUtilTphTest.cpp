@@ -41,6 +41,8 @@ struct TphCase {
     const char* tpc;
 };
 
+void PrintTo(const TphCase& c, std::ostream* os) { *os << c.text; }
+
 class npUtilTph : public ::testing::TestWithParam<TphCase> {};
 
 TEST_P(npUtilTph, ReadsTheKeys)
