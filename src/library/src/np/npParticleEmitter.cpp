@@ -42,7 +42,7 @@ void InheritMatrix(npPARTICLEOBJECT* o, const PxMatrix& parent)
     const PxMatrix& src = F ? o->m_matOrigin : parent;
     PxMatrix& w = o->m_matGlobal;
     PxMatrixUnit(w);
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < 3 && (R || S); ++c) {
         const npFLOAT len = AxisLength(src, c);
         if (R && S) {
             for (int r = 0; r < 3; ++r) w.m[4 * c + r] = src.m[4 * c + r];
