@@ -9,6 +9,7 @@
 #include "SysRenderPass.h"
 #include "TpcSamples.h"
 #include "fnr/npFactory.h"
+#include "npParticle.h"
 
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,18 @@ tpc::File Follower()
     return f;
 }
 
+// A white textured square of side 8 facing +z, lit when asked.
+tpc::File LitSquare(uint32_t extraFlags)
+{
+    tpc::File f = Follower();
+    tpc::Node& q = f.children[0];
+    q.flags |= tpc::kTextured | extraFlags;
+    q.cuts = {tpc::Cut{0, 0.25f, 0.25f, 0.5f, 0.5f}};   // the texture's opaque middle
+    q.texcoord = tpc::Block::CutSequence(0, {{0, 1}});
+    q.color[0] = tpc::Block::Fixed({255, 255, 255, 1});
+    return f;
+}
+
 class ParticleGL : public DvPrimitiveGL {
 protected:
     void SetUp() override
@@ -58,9 +71,19 @@ protected:
                                                                   std::streamsize(follower.size()));
         std::ofstream(dir / "follow.tph") << tpc::Descriptor("follow.tpc", {});
         std::ofstream(dir / "notex.tph") << tpc::Descriptor("follow.tpc", {"particle.dds", "missing.dds"});
+        for (const auto& [name, flags] : {std::pair<const char*, uint32_t>{"lit", tpc::kLit}, {"plain", 0u},
+                                          {"axis", tpc::kAxisBillboard}}) {
+            const tpc::Bytes b = tpc::Write(LitSquare(flags));
+            std::ofstream(dir / (std::string(name) + ".tpc"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+            std::ofstream(dir / (std::string(name) + ".tph")) << tpc::Descriptor(std::string(name) + ".tpc", {"particle.dds"});
+        }
         std::ofstream(root_ / "effect/property.tbl", std::ios::app)
             << "[FOLLOW]\ntype = 3D\naxp = follow.tph\ntrack = 1\nzenable = 1\ndie = 0\n\n"
-            << "[NOTEX]\ntype = 3D\naxp = notex.tph\n";
+            << "[NOTEX]\ntype = 3D\naxp = notex.tph\n\n"
+            << "[LIT]\ntype = 3D\naxp = lit.tph\nzenable = 1\n\n"
+            << "[PLAIN]\ntype = 3D\naxp = plain.tph\nzenable = 1\n\n"
+            << "[AXIS]\ntype = 3D\naxp = axis.tph\nzenable = 1\n";
         PxFileServerInitLibrary();
         ASSERT_EQ(PxFileServerInit(), PX_TRUE);
         ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, root_.c_str(), PXFS_TYPE_STDIO));
@@ -186,4 +209,64 @@ TEST_F(ParticleGL, AMissingTextureMakesAnInertEffectThatGoes)
     EXPECT_EQ(manager_->CachedTextureCount(), 1u);   // the one before it stays cached
     manager_->UpdateAll();
     EXPECT_EQ(manager_->ParticleCount(), 0u);
+}
+
+TEST_F(ParticleGL, LitQuadsTakeTheLightsDiffuseColour)
+{
+    ZtMatrixQNGL left = PX_UNIT_MATRIX, right = PX_UNIT_MATRIX;
+    left.m[12] = -20;
+    right.m[12] = 20;
+    factory_->Create3D("LIT", left);
+    factory_->Create3D("PLAIN", right);
+    ostrelManager::LIGHT light = {};
+    light.Diffuse = {1, 0, 0, 1};
+    light.Direction = {0, 0, 1};   // towards the camera, along the quads' normal
+    manager_->SetLight(light);
+    Frames(1);
+    const Rgba lit = Pixel(33, 64), plain = Pixel(95, 64);
+    EXPECT_GT(lit[0], 200u);
+    EXPECT_LT(lit[1], 30u);   // green and blue taken by the red light
+    EXPECT_GT(plain[1], 200u);   // unlit: white
+    EXPECT_EQ(manager_->GetNPContext()->m_pRenderState[NP_RS_LIGHTING], 0u);   // the last drawn was unlit
+}
+
+TEST_F(ParticleGL, WithoutALightDirectionLitQuadsStayUnlit)
+{
+    factory_->Create3D("LIT", PX_UNIT_MATRIX);
+    Frames(1);   // the zero direction: no lighting
+    EXPECT_GT(Pixel(64, 64)[1], 200u);
+}
+
+TEST_F(ParticleGL, AnAxisBillboardTurnsAboutItsYAxisToTheCamera)
+{
+    // The square turned 90 degrees about Y would be edge-on; the axis
+    // billboard turns it back to face the camera.
+    ZtMatrixQNGL turned = PX_UNIT_MATRIX;
+    PxMatrixRotateY(turned, 16384);
+    factory_->Create3D("AXIS", turned);
+    ostrelParticle* plain = factory_->Create3D("PLAIN", turned);
+    Frames(1);
+    const int lit = Lit(52, 76);
+    EXPECT_GT(lit, 110);   // about 12 x 12 pixels facing us; the plain one is edge-on
+    EXPECT_LT(lit, 200);
+    EXPECT_GT(Pixel(64, 64)[0], 200u);
+    delete plain;
+}
+
+TEST_F(ParticleGL, TheProjectionSlotReadsOpenGL)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(2, 3, 4);
+    glMatrixMode(GL_MODELVIEW);
+    float m[16];
+    EXPECT_EQ(npGetTransformFMATRIX(manager_->GetNPContext(), NP_MATRIX_PROJECTION, m), 0u);
+    EXPECT_EQ(m[0], 2.0f);
+    EXPECT_EQ(m[10], 4.0f);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 }
