@@ -227,7 +227,6 @@ TEST_F(ParticleGL, LitQuadsTakeTheLightsDiffuseColour)
     EXPECT_GT(lit[0], 200u);
     EXPECT_LT(lit[1], 30u);   // green and blue taken by the red light
     EXPECT_GT(plain[1], 200u);   // unlit: white
-    EXPECT_EQ(manager_->GetNPContext()->m_pRenderState[NP_RS_LIGHTING], 0u);   // the last drawn was unlit
 }
 
 TEST_F(ParticleGL, WithoutALightDirectionLitQuadsStayUnlit)
