@@ -175,7 +175,13 @@ bool WriteSampleEffects(const std::string& root)
             return false;
         table += "[" + e.name + "]\ntype = " + e.type + "\naxp = " + e.stem + ".tph\n" + e.extraKeys + "\n";
     }
-    return WriteFile(effect + "/property.tbl", table.data(), table.size());
+    // 4:3 screens read the override table too: the 2-D effects name their own
+    // descriptors there (the same files in the sample tree).
+    std::string vga = "; The descriptors of 4:3 screens.\n[PROPERTY]\n\n";
+    for (const SampleEffect& e : SampleEffects())
+        if (e.type == "2D") vga += "[" + e.name + "]\naxp = " + e.stem + ".tph\n\n";
+    return WriteFile(effect + "/property.tbl", table.data(), table.size()) &&
+           WriteFile(effect + "/property_vga.tbl", vga.data(), vga.size());
 }
 
 }  // namespace tpc

@@ -1,7 +1,8 @@
 // The sample effects of the data tree: for each effect the game names (hits,
 // sparks, smoke, explosions, muzzle flashes, 2-D damage flashes) a descriptor,
-// an emitter file and its texture under effect/particle/, and the property
-// table effect/property.tbl that names them.
+// an emitter file and its texture under effect/particle/, the property
+// table effect/property.tbl that names them and the 4:3 override table
+// effect/property_vga.tbl.
 #pragma once
 #include "TpcWriter.h"
 
