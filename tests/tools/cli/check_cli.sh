@@ -54,7 +54,13 @@ olvwrite|--help|0|usage: olvwrite SOURCE -o OUT.olvbin
 olvwrite|--bogus a.olv -o x|2|unknown option --bogus
 rcfwrite|--help|0|usage: rcfwrite SOURCE -o OUT.rcf
 rcfwrite|a.txt|2|usage: rcfwrite
+tpcwrite|--help|0|usage: tpcwrite DIR
+tpcwrite||2|usage: tpcwrite DIR
+tpcwrite|--bogus|2|unknown option --bogus
+tpcwrite|a b|2|one directory only
 stageplay|--help|0|usage: stageplay
+stageplay|--effect|2|--effect needs an effect name
+stageplay|--effect EF_X|2|--effect draws: it needs --gl
 stageplay|--bogus|2|unknown option --bogus
 stageplay|--frames ten|2|a number must follow --frames
 stageplay|--shot -1|2|a number must follow --shot
