@@ -5,6 +5,7 @@
 #include "PxMatrix.h"
 
 #include <GL/gl.h>
+#include <cmath>
 
 using namespace tpc;
 
@@ -15,6 +16,32 @@ TEST(npParticleQuad, PacksColourWithTransparencyByBlendPair)
     // Other pairs keep the colour as it is.
     EXPECT_EQ(npParticlePackColor(200, 100, 50, 128, 0.5f, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), 0x40C86432u);
     EXPECT_EQ(npParticlePackColor(300, -5, 50, 400, 1.0f, GL_ONE, GL_ZERO), 0xFFFF0032u);   // clamped
+    EXPECT_EQ(npParticlePackColor(NAN, 10, 20, NAN, 1.0f, GL_ONE, GL_ZERO), 0x00000A14u);    // file NaNs read as 0
+}
+
+TEST(npParticleQuad, OutOfRangeNumbersFromAFileAreClampedNotOverflowed)
+{
+    EXPECT_EQ(npParticleTrunc(NAN), 0);
+    EXPECT_EQ(npParticleTrunc(1e30), 2147483647);
+    EXPECT_EQ(npParticleTrunc(-1e30), -2147483647 - 1);
+    EXPECT_EQ(npParticleTrunc(-2.9), -2);
+    NpPools pools;
+    Node q;
+    q.cycle = Cycle{1, 1, 1, 1e30f, 1e30f, -1e30f, false, true, {}};
+    q.lifespan = 0x7FFFFFFF;
+    File f;
+    f.children = {q};
+    npPARTICLEEMITCYCLE* root = NpPools::Load(f);
+    ASSERT_NE(root, nullptr);
+    const npPARTICLEATTRIBUTE& a = *reinterpret_cast<const npPARTICLEATTRIBUTE*>(root->Node.m_pChild);
+    EXPECT_EQ(a.Cycle.m_nLength, 2147483647);
+    EXPECT_EQ(a.m_nLifespan, 2147483647);
+    EXPECT_EQ(a.Cycle.Style.Constant.m_nRange, -2147483647 - 1);
+    npPARTICLECOMPOSITE* c = nullptr;
+    ASSERT_EQ(npParticleCreateComposite(root, &c), 0u);
+    for (int i = 0; i < 3; ++i) npParticleUpdateComposite(c, 100);
+    npParticleReleaseComposite(c);
+    NpPools::Free(root);
 }
 
 namespace {

@@ -89,7 +89,9 @@ void npParticleSetupObject(npPARTICLEOBJECT* o, npPARTICLEEMITTER* parent, const
     o->Node.m_pParent = o->Node.m_pSibling = o->Node.m_pChild = nullptr;
     o->m_pAttr = attr;
     o->m_nLifespan = attr->m_nLifespan;
-    if (attr->m_nLiferange != 0) o->m_nLifespan += npS32(npParticleRandom() * npFLOAT(attr->m_nLiferange));
+    if (attr->m_nLiferange != 0)
+        o->m_nLifespan = npParticleClampS32(int64_t(o->m_nLifespan) +
+                                            npParticleTrunc(double(npParticleRandom()) * attr->m_nLiferange));
     PxMatrixUnit(o->m_matOrigin);
     if (parent) {
         const PxMatrix& pw = parent->Object.m_matGlobal;
@@ -145,7 +147,8 @@ void npParticleSetupConstantEmit(npPARTICLEFRAMEEMIT* fe)
     if (cyc.Style.Constant.m_bDelay) {
         c.m_nInterval = cyc.Style.Constant.m_nInterval;
         if (cyc.Style.Constant.m_nRange != 0)
-            c.m_nInterval += npS32(npParticleRandom() * npFLOAT(cyc.Style.Constant.m_nRange));
+            c.m_nInterval = npParticleClampS32(int64_t(c.m_nInterval) +
+                                               npParticleTrunc(double(npParticleRandom()) * cyc.Style.Constant.m_nRange));
     }
     fe->m_nLocalFrame = 0;
 }
@@ -182,7 +185,7 @@ npU32 npParticleCountConstantEmitObject(npPARTICLEFRAMEEMIT* fe, unsigned step)
         return 0;
     }
     if (c.m_nInterval >= 0) {
-        c.m_nInterval -= npS32(step);
+        c.m_nInterval = npParticleClampS32(int64_t(c.m_nInterval) - step);
         if (c.m_nInterval >= 0) return 0;
         c.m_nInterval = -1;
     }
@@ -194,24 +197,24 @@ npU32 npParticleCountConstantEmitObject(npPARTICLEFRAMEEMIT* fe, unsigned step)
         const int64_t q = (t * R + L - 100) / L;
         result = q - c.m_nRate;
         if (c.m_nCycle == -1) {
-            c.m_nRate = npS32(q - R * p);
+            c.m_nRate = npParticleClampS32(q - R * p);
         } else {
-            c.m_nRate = npS32(q - R * std::min<int64_t>(p, int64_t(c.m_nCycle) - 1));
-            c.m_nCycle = npS32(std::max<int64_t>(0, int64_t(c.m_nCycle) - p));
+            c.m_nRate = npParticleClampS32(q - R * std::min<int64_t>(p, int64_t(c.m_nCycle) - 1));
+            c.m_nCycle = npParticleClampS32(std::max<int64_t>(0, int64_t(c.m_nCycle) - p));
         }
-        fe->m_nLocalFrame = npS32(t - L * p);
+        fe->m_nLocalFrame = npParticleClampS32(t - L * p);
     } else {
         if (t < L) {
             fe->m_nLocalFrame = npS32(t);
         } else {
-            if (X != 0) c.m_nInterval = npS32(D + int64_t(npParticleRandom() * npFLOAT(X)));
+            if (X != 0) c.m_nInterval = npParticleClampS32(D + npParticleTrunc(double(npParticleRandom()) * X));
             t = L;
             fe->m_nLocalFrame = 0;
             if (c.m_nCycle != -1) c.m_nCycle = c.m_nCycle > 0 ? c.m_nCycle - 1 : 0;
         }
         const int64_t q = (t * R + L - 100) / L;
         result = q - c.m_nRate;
-        c.m_nRate = fe->m_nLocalFrame == 0 ? 0 : npS32(q);
+        c.m_nRate = fe->m_nLocalFrame == 0 ? 0 : npParticleClampS32(q);
     }
     return Clamp(result);
 }
@@ -230,7 +233,7 @@ npU32 npParticleCountSequenceEmitObject(npPARTICLEFRAMEEMIT* fe, unsigned step)
         fe->m_nLocalFrame = seq.m_pKeyFrames[0].Unit.m_nFrame;
         s.m_nStep = 0;
     }
-    fe->m_nLocalFrame -= npS32(step);
+    fe->m_nLocalFrame = npParticleClampS32(int64_t(fe->m_nLocalFrame) - step);
     if (fe->m_nLocalFrame > 0) return 0;
     int64_t result = 0;
     // Keys that all wait 0 would fire for ever in one update: one pass of
@@ -244,7 +247,7 @@ npU32 npParticleCountSequenceEmitObject(npPARTICLEFRAMEEMIT* fe, unsigned step)
                 return Clamp(result);
             }
         }
-        fe->m_nLocalFrame += seq.m_pKeyFrames[s.m_nStep].Unit.m_nFrame;
+        fe->m_nLocalFrame = npParticleClampS32(int64_t(fe->m_nLocalFrame) + seq.m_pKeyFrames[s.m_nStep].Unit.m_nFrame);
         if (fe->m_nLocalFrame > 0) break;
     }
     return Clamp(result);
@@ -309,7 +312,7 @@ void npParticleUpdateEmitter(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subject,
 {
     npPARTICLEEMITTER* e = &subject->Emitter;
     npPARTICLEOBJECT* o = &e->Object;
-    o->m_nLocalFrame += npS32(step);
+    o->m_nLocalFrame = npParticleClampS32(int64_t(o->m_nLocalFrame) + step);
     if ((o->m_pAttr->Node.Object.m_nState & NP_ATTR_MORTAL) && o->m_nLocalFrame > o->m_nLifespan) {
         o->Node.Object.m_nState |= NP_STATE_FINISHED;
         return;

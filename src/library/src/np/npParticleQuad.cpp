@@ -29,7 +29,8 @@ const npPARTICLEQUAD* QuadOf(const npPARTICLEPRIMITIVE* p)
 
 bool Has(const npPARTICLEPRIMITIVE* p, npSTATE flag) { return p->Object.m_pAttr->Node.Object.m_nState & flag; }
 
-npFLOAT Clamp(npFLOAT v, npFLOAT lo, npFLOAT hi) { return v < lo ? lo : v > hi ? hi : v; }
+// NaN from file data becomes lo.
+npFLOAT Clamp(npFLOAT v, npFLOAT lo, npFLOAT hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 
 // The camera's world position: the position of the inverse view matrix.
 void CameraPosition(const npCONTEXT* ctx, npFLOAT out[3])
@@ -117,7 +118,7 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
     npPARTICLEOBJECT& o = p.Object;
     const npPARTICLEQUAD* quad = QuadOf(&p);
     const npSTATE f = quad->Attr.Node.Object.m_nState;
-    o.m_nLocalFrame += npS32(step);
+    o.m_nLocalFrame = npParticleClampS32(int64_t(o.m_nLocalFrame) + step);
     if ((f & NP_ATTR_MORTAL) && o.m_nLocalFrame > o.m_nLifespan) {
         o.Node.Object.m_nState |= NP_STATE_FINISHED;
         return;
@@ -344,7 +345,7 @@ void npParticleRenderQuadSurface(npCONTEXT* context, npPARTICLEPRIMITIVE* p, npT
         npFVEC3 axis = {m.m[4], m.m[5], m.m[6]};
         npNormalizeFVEC3(&axis, &axis);
         // Rotation about the axis by the angle in whole units.
-        const PxAngle units = PxAngle(angle * 10430.378f);
+        const PxAngle units = npParticleTrunc(double(angle * 10430.378f));
         const npFLOAT rad = npFLOAT(units) * (2 * kPi / 65536.0f);
         const npFLOAT cs = std::cos(rad), sn = std::sin(rad), t1 = 1 - cs;
         PxMatrix rot;

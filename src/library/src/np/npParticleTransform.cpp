@@ -81,7 +81,7 @@ void Interpolate(npFLOAT* out, const npFVECTOR& p, npS32 t0, const npFVECTOR& q,
         const npFLOAT pc = Comp(p)[c], qc = Comp(q)[c];
         if (!linear) out[c] = frame < t1 ? pc : qc;
         else if (t1 == t0) out[c] = qc;   // a segment of no length takes the later key
-        else out[c] = pc + (qc - pc) * npFLOAT(frame - t0) / npFLOAT(t1 - t0);
+        else out[c] = pc + (qc - pc) * npFLOAT(int64_t(frame) - t0) / npFLOAT(int64_t(t1) - t0);
     }
 }
 
@@ -91,9 +91,11 @@ void UpdateCurve(npPARTICLETRANSFORM* t, unsigned step, int n, bool alwaysAbsolu
     const npPARTICLEFKEY* keys = c.m_pKeyFrames;
     const npS32 count = npS32(c.m_nKeys);
     if (!keys || count < 1) return;
-    const npS32 len = t->m_nFrameLength - npS32(step);
+    const npS32 len = npParticleClampS32(int64_t(t->m_nFrameLength) - step);
     const bool ratio = (c.m_nConfig & 0xFF) != 0;
-    auto T = [&](npS32 k) { return ratio ? npS32(npFLOAT(len) * keys[k].Unit.m_fRatio) : keys[k].Unit.m_nFrame; };
+    auto T = [&](npS32 k) {
+        return ratio ? npParticleTrunc(double(npFLOAT(len) * keys[k].Unit.m_fRatio)) : keys[k].Unit.m_nFrame;
+    };
     const npU32 repeat = (c.m_nConfig >> 24) & 0xFF;
     const npS32 frame = kRepeat[repeat < 4 ? repeat : 0](t, 0, T(count - 1));
     const bool linear = ((c.m_nConfig >> 16) & 0xFF) == 1;
@@ -138,7 +140,7 @@ void Update(npPARTICLETRANSFORM* t, unsigned step, int n, bool alwaysAbsolute)
             UpdateCurve(t, s, n, alwaysAbsolute);
         }
     }
-    t->m_nLocalFrame += npS32(step);
+    t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
 }
 
 }  // namespace
@@ -178,8 +180,8 @@ npS32 npParticleNormalRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end
 npS32 npParticleMirrorRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end)
 {
     if (end <= start) return start;
-    const npS32 span = end - start;
-    const npS32 f = (t->m_nLocalFrame - start) % (2 * span);
+    const int64_t span = int64_t(end) - start;
+    const int64_t f = (int64_t(t->m_nLocalFrame) - start) % (2 * span);
     if (f == 0) t->Style.FCurve.m_nCurrKey = 0;
-    return f <= span ? start + f : end - (f - span);
+    return npParticleClampS32(f <= span ? start + f : end - (f - span));
 }

@@ -85,7 +85,7 @@ struct NPTPCTEXTURE_CONTEXT {
 };
 
 // Frame counts in the file become time units; whole frames only.
-npS32 Units(npFLOAT frames) { return npS32(npS32(frames) * npS32(s_fps)); }
+npS32 Units(npFLOAT frames) { return npParticleClampS32(int64_t(npParticleTrunc(frames)) * s_fps); }
 
 constexpr npU32 kSrcFactor[8] = {GL_ZERO, GL_ONE, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
                                  GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
@@ -152,10 +152,9 @@ bool ReadCutSequence(Reader& r, NPTPCTEXTURE_CONTEXT& ctx, npPARTICLEKINEMATICS*
         r.F32();
         const npFLOAT show = r.F32();
         if (!r.Ok()) return false;
-        const npS32 c = npS32(cut);
-        if (!(cut > -1.0f && cut < npFLOAT(ctx.cutCount)) || c < 0 || npU32(c) >= ctx.cutCount) return false;
-        index[i] = npU32(c);
-        frames[i] = npS32(show);
+        if (!(cut > -1.0f && cut < npFLOAT(ctx.cutCount))) return false;
+        index[i] = npU32(npParticleTrunc(cut));
+        frames[i] = npParticleTrunc(show);
     }
     if (n <= 1) {
         const Cut& c = ctx.cuts[index[0]];
@@ -175,7 +174,7 @@ bool ReadCutSequence(Reader& r, NPTPCTEXTURE_CONTEXT& ctx, npPARTICLEKINEMATICS*
             npPARTICLEFKEY& key = curve.m_pKeyFrames[j];
             key.Style.m_vecFValue = t == 0 ? npFVECTOR{c.u, c.v, 0, 0} : npFVECTOR{c.u + c.w, c.v + c.h, 0, 0};
             key.Unit.m_nFrame = time;
-            if (j < n) time += npS32(frames[j] * npS32(s_fps));
+            if (j < n) time = npParticleClampS32(int64_t(time) + int64_t(frames[j]) * s_fps);
         }
         curve.m_vecInitial = curve.m_pKeyFrames[0].Style.m_vecFValue;
     }
@@ -484,8 +483,8 @@ bool BuildAttribute(Reader& r, NPTPCTEXTURE_CONTEXT& ctx, size_t at, npPARTICLEN
             c->Quad.m_nDstBlend = GL_ZERO;
         }
     }
-    a->m_nLifespan = npS32(int64_t(lifespan) * s_fps);
-    a->m_nLiferange = npS32(int64_t(liferange) * s_fps);
+    a->m_nLifespan = npParticleClampS32(int64_t(lifespan) * s_fps);
+    a->m_nLiferange = npParticleClampS32(int64_t(liferange) * s_fps);
     r.Seek(cycleAt);
     if (!ReadCycle(r, a->Cycle)) return ReleaseFailed(c);
     return true;
