@@ -1,7 +1,9 @@
 // The game's start-up, frame and shutdown. A service that is not built yet
 // has a one-line comment at its place naming what fills it.
 #include "AppMain.h"
+
 #include "AppModes.h"
+#include "AppParticle.h"
 #include "AppPerf.h"
 #include "AppPowerOnInit.h"
 #include "AppServices.h"
@@ -298,7 +300,7 @@ PxBool AppInit()
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.
     initBankName2BankNo();
     initBankName2BankObjGroup();
-    // The particle manager (ostrelManager, built into the npFactory singleton) joins here with the particle runtime.
+    AppParticleInit();
     return PX_TRUE;
 }
 
@@ -447,7 +449,7 @@ PxBool AppExit()
     FrameRateMgr_Finish();
     RemoveZelTexture();
     zel::system_Uninit();
-    // The particle factory's manager is set to none here with the particle runtime.
+    AppParticleExit();
 #if PX_DEBUG
     screenCaptureFinish();
     AppMeasureLoadFinish();

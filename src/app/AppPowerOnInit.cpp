@@ -93,6 +93,8 @@ const AppPowerOnInitExecParam& AppPowerOnInitGetParam() { return s_param; }
 const AppPowerOnInitText& AppPowerOnInitGetText() { return s_text; }
 void AppPowerOnInitSetHooks(const AppPowerOnInitHooks* hooks) { s_hooks = hooks ? *hooks : AppPowerOnInitHooks{}; }
 
+void AppPowerOnInitSetPreloadEffects(PxSint32 (*preload)()) { s_hooks.preloadEffects = preload; }
+
 PxSint32 AppPowerOnInitExec(PxSint32 phase)
 {
     PxSint32 progress = 0;

@@ -41,3 +41,5 @@ struct AppPowerOnInitHooks {
     PxSint32 (*preloadEffects)();        // release: particle preload progress
 };
 void AppPowerOnInitSetHooks(const AppPowerOnInitHooks* hooks);
+// Sets only the particle preload, keeping the other hooks (null clears it).
+void AppPowerOnInitSetPreloadEffects(PxSint32 (*preload)());

@@ -18,8 +18,10 @@
 #include "PxTimer.h"
 #include "QmkDataTransfer.h"
 #include "Resolution.h"
+#include "ShaderMgr.h"
 #include "System/qnSystemGL.h"
 #include "ZtMath.h"
+#include "fnr/npFactory.h"
 
 // ---- [pass table] -----------------------------------------------------------------
 const ENV_TABLE_ROW renderEnvTable[ENV_ID_MAX] = {
@@ -433,10 +435,13 @@ void EnvMgrInit()
     static const SysRenderPassOps kPassOps = {&EnvMgr_IsEnableRender, &EnvMgr_SetEnv, &EnvMgr_GetEnvPtr,
                                              &EnvMgr_InitGameScreenMag};
     SysRenderPass_SetOps(&kPassOps);
+    static const npSoftParticleOps kSoftOps = {&GetPrimitiveShader, &EnvMgr_GetRenderDepth};
+    npFactorySetSoftParticleOps(&kSoftOps);
 }
 
 void EnvMgrExit()
 {
+    npFactorySetSoftParticleOps(nullptr);
     SysRenderPass_SetOps(nullptr);
     delete g_EnvMgr;
     g_EnvMgr = nullptr;

@@ -4,6 +4,7 @@
 #include "MkfsHud.h"
 #include "Mkfs.h"
 #include "MkfsMedia.h"
+#include "TpcSamples.h"
 
 #include <cstdio>
 #include <cstring>
@@ -71,5 +72,6 @@ int main(int argc, char** argv)
     ok = mkfs::WriteDamageTables(root) && ok;
     ok = mkfs::WritePlayerConfigs(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;
+    ok = tpc::WriteSampleEffects(root.string()) && ok;
     return ok ? 0 : 1;
 }

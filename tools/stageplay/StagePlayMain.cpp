@@ -15,13 +15,17 @@
 // lighting file of the tree, which switches the scenes of the stage area
 // (--area, default 111) as the route reaches their locations; a line tells each
 // scene applied. Time runs one video frame a loop.
-//   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R] [--gl OUT.bmp [--shot F]] [STARTUP]
+//   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]
+//             [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
 // "play/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
 // starts a gun recoil every R frames, as a player's shot does. With --gl
 // every frame is drawn on an X window through the game pass (pass 5) from
 // the game camera, and frame F (default 300) is written as a BMP; a line
 // then counts the picture's drawn pixels and those left the clear colour.
+// Each --effect NAME (an effect of the property table) is started ten frames
+// before the picture, side by side in front of the camera, and drawn through
+// the particle manager with the stage.
 #include "BankTable.h"
 #include "BaseObject.h"
 #include "BmpWrite.h"
@@ -60,9 +64,11 @@
 #include "ToolLevelRuntime.h"
 #include "ToolScreen.h"
 #include "mode/GameCamera.h"
+#include "fnr/npFactory.h"
 #include "mode/KalvretStage.h"
 #include "task/VlTask.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +86,7 @@ const DvColorReal kClear = {0.55f, 0.7f, 0.9f, 1.0f};   // sky blue
 
 std::string s_fsRoot;   // with a final '/'
 std::string s_bmp;
+std::vector<std::string> s_effectNames;   // --effect
 PxUint32 s_sounds = 0, s_effects = 0;
 
 const Kalvret::NativeData::ActionMeshTriggerOut kCountTriggers = {
@@ -180,9 +187,66 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
     }
 }
 
-// The game's draws of one frame into the game pass, from the game camera.
-void DrawFrame(DvEnv* env)
+// The particle manager as the game's start-up makes it, its groups drawn
+// into the game pass (the test-mode set-up).
+ostrelManager* StartParticles()
 {
+    npFactory* factory = npFactory::instance();
+    factory->SetDataRoot(s_fsRoot);
+    auto* manager = new ostrelManager;
+    manager->Initialize();
+    factory->Build(0);
+    factory->SetManager(manager, true);
+    return manager;
+}
+
+// The named effects side by side, 40 units in front of the camera.
+void StartEffects()
+{
+    DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
+    if (!camera) return;
+    const PxVector eye = *camera->GetPosition(), target = *camera->GetTarget();
+    PxVector dir(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    dir.Unit();
+    PxVector right(-dir.z, 0, dir.x);
+    right.Unit();
+    npFactory* factory = npFactory::instance();
+    for (size_t i = 0; i < s_effectNames.size(); ++i) {
+        const float side = (float(i) - float(s_effectNames.size() - 1) * 0.5f) * 16.0f;
+        const PxVector pos(eye.x + dir.x * 40 + right.x * side, eye.y + dir.y * 40, eye.z + dir.z * 40 + right.z * side);
+        const char* name = s_effectNames[i].c_str();
+        switch (factory->GetProperty(name, -1).type) {
+        case 1: factory->Create2D(name); break;
+        case 2: factory->CreateHit(name, PxVector(-dir.x, -dir.y, -dir.z), pos); break;
+        default: {
+            PxMatrix m = PX_UNIT_MATRIX;
+            m.m[12] = pos.x;
+            m.m[13] = pos.y;
+            m.m[14] = pos.z;
+            factory->Create3DAt(name, m, PX_UNIT_MATRIX);
+            break;
+        }
+        }
+    }
+}
+
+// Live effects and the quads they queued this frame.
+void PrintEffects(const ostrelManager& manager)
+{
+    std::vector<ostrelParticle*> all, twoD;
+    manager.Enum(all, "3D");
+    manager.Enum(twoD, "2D");
+    all.insert(all.end(), twoD.begin(), twoD.end());
+    unsigned quads = 0;
+    for (const ostrelParticle* p : all)
+        if (p->GetComposite()) quads += p->GetComposite()->m_nStack;
+    printf("stageplay: effects %zu live, %u quads\n", all.size(), quads);
+}
+
+// The game's draws of one frame into the game pass, from the game camera.
+void DrawFrame(DvEnv* env, ostrelManager* particles)
+{
+    if (particles) particles->DrawAll();
     g_pMeshMan->BeginDraw();
     g_pMeshMan->DrawAll(env, 3, 1, -1);
     g_pMeshMan->DrawAll(env, 3, 0, -1);
@@ -263,13 +327,15 @@ private:
 };
 
 constexpr const char kUsage[] =
-    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R] [--gl OUT.bmp [--shot F]] [STARTUP]\n"
+    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]\n"
+    "                 [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]\n"
     "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
     "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
     "at most N frames (1200), printing what each frame did, lit by the lighting\n"
     "scenes of stage area ID (111). --recoil starts a gun recoil every R frames.\n"
-    "--gl draws every frame on an X window and\n"
-    "writes frame F (300) as a BMP.\n";
+    "--gl draws every frame on an X window and writes frame F (300) as a BMP;\n"
+    "each --effect starts that particle effect of DIR/effect/property.tbl ten\n"
+    "frames before.\n";
 
 int Refuse(const std::string& why)
 {
@@ -308,6 +374,10 @@ int main(int argc, char** argv)
                                                 : &recoil;
             if (!Number(next, to)) return Refuse("a number must follow " + a);
             ++i;
+        } else if (a == "--effect") {
+            if (!next) return Refuse("--effect needs an effect name");
+            s_effectNames.push_back(next);
+            ++i;
         } else if (a == "--fs" || a == "--gl") {
             if (!next) return Refuse(a + " needs a " + (a == "--fs" ? "directory" : "file name"));
             (a == "--fs" ? s_fsRoot : s_bmp) = next;
@@ -325,6 +395,7 @@ int main(int argc, char** argv)
     if (startUp[0] == '/' || startUp.find("..") != std::string::npos)
         return Refuse("the start-up script must be a name under DIR/kalvret/");
     if (!s_bmp.empty()) bmp = s_bmp.c_str();
+    if (!s_effectNames.empty() && !bmp) return Refuse("--effect draws: it needs --gl");
     if (s_fsRoot.empty()) s_fsRoot = ToolProgramFsRoot();
     if (s_fsRoot.back() != '/') s_fsRoot += '/';
     const bool gl = bmp != nullptr;
@@ -387,6 +458,16 @@ int main(int argc, char** argv)
         EnvMgr_InitGameScreenMag();
         DvSystemSetBackColor(kClear);
     }
+    ostrelManager* particles = gl ? StartParticles() : nullptr;
+    if (particles) {
+        std::vector<std::string> known;
+        npFactory::instance()->EnumID(known);
+        for (const std::string& e : s_effectNames)
+            if (std::find(known.begin(), known.end(), e) == known.end()) {
+                npFactory::instance()->SetManager(nullptr, false);
+                return Refuse("no effect " + e + " in the property table");
+            }
+    }
 
     g_CPauseMgr.Init();
     Lighting lighting;
@@ -410,9 +491,16 @@ int main(int argc, char** argv)
         tasks->ExecMain();
         const bool busy = Busy(*stage);
         lighting.Draw();
+        if (particles) {
+            if (f + 10 == shot) StartEffects();
+            particles->UpdateAll();
+        }
         if (gl) {
-            DrawFrame(env);
-            if (f == shot) (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
+            DrawFrame(env, particles);
+            if (f == shot) {
+                (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
+                PrintEffects(*particles);
+            }
         }
         lighting.End();
         DvSystemEndFrame();
@@ -433,6 +521,7 @@ int main(int argc, char** argv)
     PxErrorSetOutputMode(0);   // the run's output ends with its last frame
 
     tasks.reset();
+    if (particles) npFactory::instance()->SetManager(nullptr, false);
     stage->cleanUp();
     s_stage = nullptr;
     stage.reset();

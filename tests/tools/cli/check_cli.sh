@@ -61,7 +61,13 @@ plcfgwrite|player|2|usage: plcfgwrite
 plcfgwrite|--bogus player x|2|unknown option --bogus
 plcfgwrite|weapon x|2|unknown kind weapon
 rcfwrite|a.txt|2|usage: rcfwrite
+tpcwrite|--help|0|usage: tpcwrite DIR
+tpcwrite||2|usage: tpcwrite DIR
+tpcwrite|--bogus|2|unknown option --bogus
+tpcwrite|a b|2|one directory only
 stageplay|--help|0|usage: stageplay
+stageplay|--effect|2|--effect needs an effect name
+stageplay|--effect EF_X|2|--effect draws: it needs --gl
 stageplay|--bogus|2|unknown option --bogus
 stageplay|--frames ten|2|a number must follow --frames
 stageplay|--shot -1|2|a number must follow --shot
