@@ -4,6 +4,7 @@
 #include "AppPowerOnInit.h"
 #include "KalvretActionMesh.h"
 #include "KalvretEffect.h"
+#include "PlayerEffect.h"
 #include "fnr/npFactory.h"
 #include "sound/SoundMgr.h"
 
@@ -34,7 +35,34 @@ void PlayActionSound(PxSint32 no)
 
 PxSint32 PreloadEffects() { return npFactory::instance()->Preload(); }
 
+// The players' shot marks and screen effects.
+void PlayerHit(const char* name, const PxVector& direction, const PxVector& position)
+{
+    npFactory::instance()->CreateHit(name, direction, position);
+}
+void Player2D(const char* name, PxFloat32 x, PxFloat32 y) { npFactory::instance()->Create2D(name, x, y); }
+PlayerEffectHandle Player2DScreenKept(const char* name, PxSint32 pid)
+{
+    npFactory* f = npFactory::instance();
+    return pid == 0 || pid == 1 ? f->Create2D(name, int(pid)) : f->Create2D(name);
+}
+void Player2DScreen(const char* name, PxSint32 pid) { Player2DScreenKept(name, pid); }
+void Player3D(const char* name, const PxMatrix& placement)
+{
+    npFactory::instance()->Create3DAt(name, placement, PX_UNIT_MATRIX);
+}
+// An effect that has already run out and been deleted is no longer listed:
+// the handle is only compared, never followed.
+void PlayerDestroy(PlayerEffectHandle effect)
+{
+    ostrelManager* manager = npFactory::instance()->GetManager();
+    auto* particle = static_cast<ostrelParticle*>(effect);
+    if (manager && particle && manager->Remove(particle)) delete particle;
+}
+
 const KalvretEffectFuncs kEffects = {&CreateHit, &Create3D};
+const PlayerEffectFuncs kPlayerEffects = {&PlayerHit,  &Player2D,      &Player2DScreen,
+                                          &Player3D,   &PlayerDestroy, &Player2DScreenKept};
 const Kalvret::NativeData::ActionMeshTriggerOut kTriggers = {&CreateActionEffect, &PlayActionSound};
 
 }  // namespace
@@ -48,6 +76,7 @@ void AppParticleInit(const char* dataRoot)
     factory->Build(0);
     factory->SetManager(manager, false);
     KalvretSetEffectFuncs(&kEffects);
+    PlayerEffect_SetFuncs(&kPlayerEffects);
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(&kTriggers);
     AppPowerOnInitSetPreloadEffects(&PreloadEffects);
 }
@@ -57,5 +86,6 @@ void AppParticleExit()
     AppPowerOnInitSetPreloadEffects(nullptr);
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(nullptr);
     KalvretSetEffectFuncs(nullptr);
+    PlayerEffect_SetFuncs(nullptr);
     if (npFactory::exists()) npFactory::instance()->SetManager(nullptr, false);
 }
