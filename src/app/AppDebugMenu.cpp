@@ -5,6 +5,7 @@
 #include "CamCtrlMgr.h"
 #include "ConfigMgr.h"
 #include "DebugGraph.h"
+#include "DebugMenu.h"
 #include "DebugMenuFacade.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
@@ -132,6 +133,7 @@ void AppRegisterDebugMenus()
     LightMgr_SetDebugMenu(&kLightMenu);
     PlayerMgr_SetDebugMenu(&kPlayerMenu);
     CamCtrlMgr_SetDebugMenu(&kCameraMenu);
+    DebugMenu_SetManualCtrlSuspend(CamCtrlMgr_ManualCtrlSuspend);
     ShaderParam_SetDebugMenu(&kShaderParamMenu);
     FrameRateMgr_SetGraphFuncs(&kRateGraph);
     ConfigMgr_SetDebugPrint([](PxSint32 x, PxSint32 y, const char* text) { ZtPrint(x, y, "%s", text); });
@@ -145,6 +147,7 @@ void AppUnregisterDebugMenus()
     LightMgr_SetDebugMenu(nullptr);
     PlayerMgr_SetDebugMenu(nullptr);
     CamCtrlMgr_SetDebugMenu(nullptr);
+    DebugMenu_SetManualCtrlSuspend(nullptr);
     ShaderParam_SetDebugMenu(nullptr);
     FrameRateMgr_SetGraphFuncs(nullptr);
     ConfigMgr_SetDebugPrint(nullptr);

@@ -2,6 +2,8 @@
 // frame of a generated route, seen through the camera controller (mode 0 and
 // its recoil, mode 1 holding a pose while the route goes on), and the
 // aim-following offset over it following the players' guns.
+#include "AppDebugMenu.h"
+#include "DebugMenu.h"
 #include "BankDrive.h"
 #include "BriTestSupport.h"
 #include "CamCtrlMgr.h"
@@ -350,3 +352,20 @@ TEST_F(GameCameraTest, TheRouteTargetLeansTowardAMovingGun)
 }
 
 }  // namespace
+
+#if PX_DEBUG
+TEST_F(GameCameraTest, TheDebugMenuReachesTheControllerThroughTheProgramsRegistration)
+{
+    DebugMenuInit();
+    AppRegisterDebugMenus();
+    // A held adjuster suspends the controller's manual control.
+    DebugMenuManualCtrlSuspend(1);
+    EXPECT_TRUE(pCamCtrlMgr->IsManualCtrlSuspended());
+    DebugMenuManualCtrlSuspend(0);
+    EXPECT_FALSE(pCamCtrlMgr->IsManualCtrlSuspended());
+    AppUnregisterDebugMenus();
+    DebugMenuManualCtrlSuspend(1);   // no registration: nothing suspended
+    EXPECT_FALSE(pCamCtrlMgr->IsManualCtrlSuspended());
+    DebugMenuDestroy();
+}
+#endif
