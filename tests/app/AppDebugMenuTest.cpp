@@ -2,10 +2,12 @@
 // reach the real menu through the program's registration, change the
 // records they name, and leave with the manager.
 #include "AppDebugMenu.h"
-#include "DebugMenu.h"
 #include "DebugMenuFacade.h"
-#include "DebugMenuItems.h"
 #include "LightingFixture.h"
+#if PX_DEBUG
+#include "DebugMenu.h"
+#include "DebugMenuItems.h"
+#endif
 
 #if PX_DEBUG
 namespace {
@@ -47,3 +49,4 @@ TEST_F(AppDebugMenuLighting, TheLightToolsAreInTheMenuAndLeaveWithTheManager)
     EXPECT_EQ(FindMenuItem("Light", nullptr), nullptr);
 }
 #endif
+

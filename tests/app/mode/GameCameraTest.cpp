@@ -3,7 +3,6 @@
 // its recoil, mode 1 holding a pose while the route goes on), and the
 // aim-following offset over it following the players' guns.
 #include "AppDebugMenu.h"
-#include "DebugMenu.h"
 #include "BankDrive.h"
 #include "BriTestSupport.h"
 #include "CamCtrlMgr.h"
@@ -25,6 +24,9 @@
 #include "harw/PxClock.h"
 #include "task/VlTask.h"
 
+#if PX_DEBUG
+#include "DebugMenu.h"
+#endif
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -4,10 +4,12 @@
 // the numeric parameters, the rage music's life, the debug menu and display,
 // and the checks that refuse bad player ids, stages and weapon types.
 #include "AppDebugMenu.h"
-#include "DebugMenu.h"
 #include "DebugMenuFacade.h"
-#include "DebugMenuItems.h"
 #include "PlayerRig.h"
+#if PX_DEBUG
+#include "DebugMenu.h"
+#include "DebugMenuItems.h"
+#endif
 
 #include "HudNotice.h"
 #include "PxCaptureOutput.h"
@@ -439,3 +441,4 @@ TEST_F(PlayerMgr, BadIdsStagesAndTypesAreRefusedWithoutAWrite)
     EXPECT_EQ(PlMgr_CanDamagePlayer(-1), 0);
 }
 #endif
+
