@@ -160,9 +160,7 @@ PxBool CLightMgr::SetGlobalAmbient(PxSint32 LightSceneId, PxFloat32 r, PxFloat32
     const DvColorReal c = Rgb1(r, g, b);
     if (LightMgrInterpolates(interp_frame)) {
         LIGHT_INTER& in = *sc.ambInter;
-        in.frame = 0.0f;
-        in.frameMax = interp_frame;
-        in.interon = 1;
+        LightMgrStartInter(in, interp_frame);
         in.tgt = c;
 #if PX_DEBUG
         PxFloat32 *dr, *dg, *db;
@@ -197,9 +195,7 @@ PxBool CLightMgr::SetParallelLight(PxSint32 LightSceneId, PxSint32 LightId, PxFl
     if (UseExTypeNormal) s.ExtraType = LIGHT_EXTRA_TYPE_NORMAL;
     if (LightSceneId != LIGHT_SCENE_COMMON && LightMgrInterpolates(interp_frame)) {
         in.type = DV_LIGHT_TYPE_PARALLEL;
-        in.frame = 0.0f;
-        in.frameMax = interp_frame;
-        in.interon = 1;
+        LightMgrStartInter(in, interp_frame);
         in.tgt = c;
         s.pLight->GetColor(&in.old);
         in.vectgt = *vec;
@@ -240,9 +236,7 @@ PxBool CLightMgr::SetPointLight(PxSint32 LightSceneId, PxSint32 LightId, PxFloat
     if (UseExTypeNormal) s.ExtraType = LIGHT_EXTRA_TYPE_NORMAL;
     if (LightSceneId != LIGHT_SCENE_COMMON && LightMgrInterpolates(interp_frame)) {
         in.type = DV_LIGHT_TYPE_POINT;
-        in.frame = 0.0f;
-        in.frameMax = interp_frame;
-        in.interon = 1;
+        LightMgrStartInter(in, interp_frame);
         in.tgt = c;
         s.pLight->GetColor(&in.old);
         in.vectgt = *pos;

@@ -168,9 +168,7 @@ void CLightMgr::SetLightUniform1(PxFloat32 r1, PxFloat32 g1, PxFloat32 b1, PxFlo
 {
     LIGHT_INTER& in = m_LightUniform1_inter;
     if (LightMgrInterpolates(interp_frame)) {
-        in.frame = 0.0f;
-        in.frameMax = interp_frame;
-        in.interon = 1;
+        LightMgrStartInter(in, interp_frame);
         in.old = m_LightUniform1;
         in.tgt = m_LightUniform1;
         in.tgt.r = r1, in.tgt.g = g1, in.tgt.b = b1;
@@ -187,9 +185,7 @@ void CLightMgr::SetLightUniform2(PxFloat32 r2, PxFloat32 g2, PxFloat32 b2, PxFlo
 {
     LIGHT_INTER& in = m_LightUniform2_inter;
     if (LightMgrInterpolates(interp_frame)) {
-        in.frame = 0.0f;
-        in.frameMax = interp_frame;
-        in.interon = 1;
+        LightMgrStartInter(in, interp_frame);
         in.old = m_LightUniform2;
         in.tgt = m_LightUniform2;
         in.tgt.r = r2, in.tgt.g = g2, in.tgt.b = b2;
