@@ -6,7 +6,9 @@
 #include "kine/qmk_kp4_joint_util.h"
 
 #include "PxError.h"
+#include "PxMatrix.h"
 #include "QmkHeap.h"
+#include "zt_harw/ZtScalar.h"
 
 #include <cstdio>
 #include <cstring>
@@ -231,6 +233,47 @@ bool GetSglJointCollisionData(const void* image, size_t size, PxSint32 i, SglJoi
     if (!at) return false;
     std::memcpy(out, at, sizeof *out);
     return true;
+}
+
+void SglJointColli_FreeSet(SglJointColliData_Src** sources, SglJointColliData_Work** work, PxSint32* num)
+{
+    delete[] *sources;
+    delete[] *work;
+    *sources = nullptr;
+    *work = nullptr;
+    *num = 0;
+}
+
+void SglJointColli_MakeSet(const SglJointCollision* list, PxSint32 count, const void* image, size_t size,
+                           SglJointColliData_Src** sources, SglJointColliData_Work** work, PxSint32* num)
+{
+    SglJointColli_FreeSet(sources, work, num);
+    if (count < 1) return;
+    *sources = new SglJointColliData_Src[size_t(count)];
+    *work = new SglJointColliData_Work[size_t(count)]();
+    for (PxSint32 i = 0; i < count; ++i) {
+        SglJointCollision record{};
+        if (image) GetSglJointCollisionData(image, size, i, &record);
+        else std::memcpy(&record, &list[i], sizeof record);
+        SglJointColli_MakeSource(&(*sources)[i], &record);
+    }
+    *num = count;
+}
+
+PxVector SglKp4RandomWind(const PxFloat32* strength, PxSint32 windType, QmkSpangleBase* parent, const PxMatrix& body)
+{
+    const PxFloat32 z = ZtRandom(strength[2]);
+    const PxFloat32 y = ZtRandom(strength[1]);
+    const PxFloat32 x = ZtRandom(strength[0]);
+    PxVector w(x, y, z);
+    if (windType == 1 && parent) {
+        PxMatrix m;
+        std::memcpy(&m, parent->GetMatrixPtr(), sizeof m);
+        PxMatrixCalcVector(w, m, PxVector(x, y, z));
+    } else if (windType == 2) {
+        PxMatrixCalcVector(w, body, PxVector(x, y, z));
+    }
+    return w;
 }
 
 // ---- [export] ---------------------------------------------------------------------

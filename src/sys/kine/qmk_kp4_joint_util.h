@@ -90,6 +90,15 @@ PxSint32 GetSglJointCollisionNum(const void* image, size_t size);
 const void* GetSglJointCollisionDataPtr(const void* image, size_t size, PxSint32 i);
 // Record i copied out; false when there is none.
 bool GetSglJointCollisionData(const void* image, size_t size, PxSint32 i, SglJointCollision* out);
+// A renderable's colliders: count sources from the records in memory or, with
+// image, from the collision image in place, with their work entries zeroed.
+// The set is freed first; a count below 1 leaves it empty.
+void SglJointColli_MakeSet(const SglJointCollision* list, PxSint32 count, const void* image, size_t size,
+                           SglJointColliData_Src** sources, SglJointColliData_Work** work, PxSint32* num);
+void SglJointColli_FreeSet(SglJointColliData_Src** sources, SglJointColliData_Work** work, PxSint32* num);
+// This frame's wind: a random vector within strength[0..2], turned by the
+// parent's matrix (type 1, with a parent) or by body (type 2).
+PxVector SglKp4RandomWind(const PxFloat32* strength, PxSint32 windType, QmkSpangleBase* parent, const PxMatrix& body);
 
 // ---- [export] ---------------------------------------------------------------------
 // The image bytes (little-endian, body padded to 16 bytes).

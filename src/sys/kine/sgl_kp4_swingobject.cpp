@@ -211,37 +211,18 @@ SglKp4SwingObject::~SglKp4SwingObject()
 
 void SglKp4SwingObject::FreeColliders()
 {
-    delete[] m_pColSrcData;
-    delete[] m_pColDstData;
-    m_pColSrcData = nullptr;
-    m_pColDstData = nullptr;
-    m_ColNum = 0;
+    SglJointColli_FreeSet(&m_pColSrcData, &m_pColDstData, &m_ColNum);
 }
 
+// From the records in memory or, with image, from the collision image in place.
 void SglKp4SwingObject::MakeColliders(const SglJointCollision* list, PxSint32 count, const void* image, size_t size)
 {
-    FreeColliders();
-    if (count < 1) return;
-    m_pColSrcData = new SglJointColliData_Src[size_t(count)];
-    m_pColDstData = new SglJointColliData_Work[size_t(count)]();
-    for (PxSint32 i = 0; i < count; ++i) {
-        SglJointCollision record;
-        if (image) GetSglJointCollisionData(image, size, i, &record);
-        else std::memcpy(&record, &list[i], sizeof record);
-        SglJointColli_MakeSource(&m_pColSrcData[i], &record);
-    }
-    m_ColNum = count;
+    SglJointColli_MakeSet(list, count, image, size, &m_pColSrcData, &m_pColDstData, &m_ColNum);
 }
 
 PxVector SglKp4SwingObject::Wind(QmkSpangleBase* parent, const PxMatrix& body) const
 {
-    const PxFloat32 z = ZtRandom(m_pParam[2]);
-    const PxFloat32 y = ZtRandom(m_pParam[1]);
-    const PxFloat32 x = ZtRandom(m_pParam[0]);
-    PxVector w(x, y, z);
-    if (_pData->iWindType == 1 && parent) PxMatrixCalcVector(w, ToPx(parent->GetMatrixPtr()), PxVector(x, y, z));
-    else if (_pData->iWindType == 2) PxMatrixCalcVector(w, body, PxVector(x, y, z));
-    return w;
+    return SglKp4RandomWind(m_pParam, _pData->iWindType, parent, body);
 }
 
 void SglKp4SwingObject::Pre(QmkSpangleBase* parent)
