@@ -80,6 +80,18 @@ constexpr int kLeft = 0, kRight = 1, kMiddle = 2;
 bool MenuActive() { return s_menu && s_menu->isActive && s_menu->isActive(); }
 PxPadKey PadOn(int port) { return g_pPads[port] ? g_pPads[port]->GetOn() : 0; }
 
+// The mouse this frame for the viewer cameras: its move (tripled while pad
+// 0's button 0x800 is held) and its buttons.
+struct ViewerDrag {
+    PxFloat32 speed, dx, dy;
+    bool      l, r, m;
+};
+ViewerDrag ReadViewerDrag()
+{
+    return {(PadOn(0) & 0x800) ? 3.0f : 1.0f, PxFloat32(g_Mouse.GetPositionDX()), PxFloat32(g_Mouse.GetPositionDY()),
+            g_Mouse.On(kLeft) != 0, g_Mouse.On(kRight) != 0, g_Mouse.On(kMiddle) != 0};
+}
+
 // A marker object of the debug bank at a world point, in the game pass.
 void DrawMarker(PxSint32 object, const PxVector& at)
 {
@@ -177,9 +189,7 @@ void CCamCtrlMgr::DebugBGCamCtrl()
     if (m_bManualCtrlSuspended || !cam) return;
     cam->SetRoll(0);
     cam->SetUpVector(0.0f, 1.0f, 0.0f);
-    const PxFloat32 speed = (PadOn(0) & 0x800) ? 3.0f : 1.0f;
-    const PxFloat32 dx = PxFloat32(g_Mouse.GetPositionDX()), dy = PxFloat32(g_Mouse.GetPositionDY());
-    const bool l = g_Mouse.On(kLeft), r = g_Mouse.On(kRight), m = g_Mouse.On(kMiddle);
+    const auto [speed, dx, dy, l, r, m] = ReadViewerDrag();
     if (l && r && m) {
         Place(cam, PxVector(0.0f, 0.0f, 0.0f), PxVector(0.0f, 0.0f, -5.0f));
         return;
@@ -204,9 +214,7 @@ void CCamCtrlMgr::Viewer01CamCtrl()
 {
     DvCamera* cam = m_CurrentCam;
     if (m_bManualCtrlSuspended || !cam) return;
-    const PxFloat32 speed = (PadOn(0) & 0x800) ? 3.0f : 1.0f;
-    const PxFloat32 dx = PxFloat32(g_Mouse.GetPositionDX()), dy = PxFloat32(g_Mouse.GetPositionDY());
-    const bool l = g_Mouse.On(kLeft), r = g_Mouse.On(kRight), m = g_Mouse.On(kMiddle);
+    const auto [speed, dx, dy, l, r, m] = ReadViewerDrag();
     if (l && r && m) {
         Place(cam, PxVector(0.0f, 0.0f, 0.0f), PxVector(0.0f, 0.0f, -5.0f));
         return;
@@ -226,9 +234,7 @@ void CCamCtrlMgr::Viewer02CamCtrl()
 {
     DvCamera* cam = m_CurrentCam;
     if (m_bManualCtrlSuspended || !cam) return;
-    const PxFloat32 speed = (PadOn(0) & 0x800) ? 3.0f : 1.0f;
-    const PxFloat32 dx = PxFloat32(g_Mouse.GetPositionDX()), dy = PxFloat32(g_Mouse.GetPositionDY());
-    const bool l = g_Mouse.On(kLeft), r = g_Mouse.On(kRight), m = g_Mouse.On(kMiddle);
+    const auto [speed, dx, dy, l, r, m] = ReadViewerDrag();
     if (l && r && m) {
         Place(cam, PxVector(0.0f, 10.0f, 10.0f), PxVector(0.0f, 0.0f, 0.0f), PxVector(0.0f, 1.0f, 0.0f));
         return;
@@ -242,9 +248,7 @@ void CCamCtrlMgr::Viewer03CamCtrl()
 {
     DvCamera* cam = m_CurrentCam;
     if (m_bManualCtrlSuspended || !cam) return;
-    const PxFloat32 speed = (PadOn(0) & 0x800) ? 3.0f : 1.0f;
-    const PxFloat32 dx = PxFloat32(g_Mouse.GetPositionDX()), dy = PxFloat32(g_Mouse.GetPositionDY());
-    const bool l = g_Mouse.On(kLeft), r = g_Mouse.On(kRight), m = g_Mouse.On(kMiddle);
+    const auto [speed, dx, dy, l, r, m] = ReadViewerDrag();
     if (l && r && m) {
         Place(cam, PxVector(0.0f, 8.0f, 40.0f), PxVector(0.0f, 8.0f, 0.0f), PxVector(0.0f, 1.0f, 0.0f));
         return;
