@@ -3,28 +3,16 @@
 24-bit BMP in row bands and checks each band's count. A band is
 "top:bottom:min:max" (rows top..bottom-1 from the top of the picture; max may
 be empty for no bound). Prints one line per band; exit status 1 on a miss."""
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import bmp24  # noqa: E402
 
 
 def rows_of(path):
-    data = open(path, 'rb').read()
-    if data[:2] != b'BM':
-        sys.exit('%s: not a BMP' % path)
-    offset, = struct.unpack_from('<I', data, 10)
-    width, height = struct.unpack_from('<ii', data, 18)
-    bits, = struct.unpack_from('<H', data, 28)
-    if bits != 24:
-        sys.exit('%s: %d bits a pixel, not 24' % (path, bits))
-    stride = (width * 3 + 3) & ~3
-    bottom_up = height > 0
-    height = abs(height)
-    counts = []
-    for y in range(height):
-        start = offset + stride * ((height - 1 - y) if bottom_up else y)
-        row = data[start:start + width * 3]
-        counts.append(sum(1 for x in range(0, len(row), 3) if min(row[x], row[x + 1], row[x + 2]) > 200))
-    return counts
+    return [sum(1 for x in range(0, len(row), 3) if min(row[x], row[x + 1], row[x + 2]) > 200)
+            for row in bmp24.rows(path)]
 
 
 def main():

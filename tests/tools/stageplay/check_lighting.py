@@ -3,27 +3,18 @@
 files. The scenery below the horizon (the lower half of the picture) must be
 drawn in both, brighter by day, and redder than it is blue at dusk. Prints
 the mean colours; exit status 1 on a miss."""
-import struct
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+import bmp24  # noqa: E402
 
 
 def lower_half_mean(path):
-    data = open(path, 'rb').read()
-    if data[:2] != b'BM':
-        sys.exit('%s: not a BMP' % path)
-    offset, = struct.unpack_from('<I', data, 10)
-    width, height = struct.unpack_from('<ii', data, 18)
-    bits, = struct.unpack_from('<H', data, 28)
-    if bits != 24:
-        sys.exit('%s: %d bits a pixel, not 24' % (path, bits))
-    stride = (width * 3 + 3) & ~3
-    bottom_up = height > 0
-    height = abs(height)
+    picture = bmp24.rows(path)
     total = [0, 0, 0]
     count = 0
-    for y in range(height * 5 // 8, height):
-        start = offset + stride * ((height - 1 - y) if bottom_up else y)
-        row = data[start:start + width * 3]
+    for row in picture[len(picture) * 5 // 8:]:
         for x in range(0, len(row), 3):
             total[0] += row[x + 2]
             total[1] += row[x + 1]
