@@ -119,6 +119,7 @@ public:
     void setHeight(uiSint32 h) { m_height = h; }
     uiSint32 getWidth() const { return m_width; }
     uiSint32 getHeight() const { return m_height; }
+    void getPosition(uiSint32& x, uiSint32& y) const { x = m_position.x, y = m_position.y; }
     uiFloat32 limit(uiFloat32 v) const;
     void setValue(uiFloat32 v, uiUint32 notify);
     void setValue(uiFloat32 v) { setValue(v, 1); }
