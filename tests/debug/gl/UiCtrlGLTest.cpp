@@ -392,8 +392,14 @@ TEST_F(UiCtrlGL, TheSamplePanelDrawsEveryWidgetAndKeepsTheProjection)
     int cross = 0;
     for (int d = -1; d <= 1; ++d) cross += Near(Pixel(108 + d, 182), Rgb{204, 204, 204});
     EXPECT_GE(cross, 1);
-    // The label's background box, grey 0.5, from x 318.
+    // The label's background box, grey 0.5, from x 318, and its text in
+    // grey 0.8 from the font's display lists (12 characters, 10 pixels apart).
     EXPECT_TRUE(Near(Pixel(319, 45), Rgb{128, 128, 128}));
+    int text = 0;
+    for (int y = 36; y < 52; ++y)
+        for (int x = 318; x < 444; ++x) text += Near(Pixel(x, y), Rgb{204, 204, 204});
+    EXPECT_GT(text, 60);
+    EXPECT_TRUE(glIsList(uiCFont::_m_listBase + 'W'));
     // The slider-with-edit's bar at 0.25 of its 144-pixel inner width from x 197.
     EXPECT_TRUE(Near(Pixel(210, 150), Rgb{204, 204, 204}));
     EXPECT_TRUE(Near(Pixel(300, 150), Rgb{0, 0, 0}));
