@@ -53,6 +53,7 @@ public:
     void Draw(unsigned int active) override
     {
         ++draws;
+        if (drawn) ++*drawn;
         VWindow::Draw(active);
     }
     static std::string Pos(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
@@ -60,6 +61,7 @@ public:
     int   idles = 0, draws = 0;
     bool  closeInIdle = false;
     bool* deleted = nullptr;
+    int*  drawn = nullptr;   // outlives the window
 };
 
 struct Windows : GamePadFixture {
@@ -250,12 +252,14 @@ TEST_F(Windows, ForcedActivationWaitsForTheInputStepAndClosedWindowsGoAfterDrawi
     EXPECT_EQ(main_->GetActiveWindow(), b);
     EXPECT_EQ(a->idles, 1);
     bool gone = false;
+    int drawn = 0;
     b->deleted = &gone;
+    b->drawn = &drawn;
     b->closeInIdle = true;
     Step();
     EXPECT_FALSE(gone);
     main_->DrawWindows();
-    EXPECT_EQ(b->draws, 1);   // still drawn in the frame it closed
+    EXPECT_EQ(drawn, 1);   // still drawn in the frame it closed
     EXPECT_TRUE(gone);
     EXPECT_EQ(main_->GetWindow(0), nullptr);
     EXPECT_EQ(main_->GetActiveWindow(), nullptr);
