@@ -410,3 +410,30 @@ TEST_F(UiCtrlGL, TheSamplePanelDrawsEveryWidgetAndKeepsTheProjection)
     Exec_Draw();
     EXPECT_EQ(WriteBmp("widget-hidden.bmp"), 0);
 }
+
+TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    uiCTextEdit* e = g_AppUIManager.createUITextEdit(0, "Name", UI_TEXTEDIT_STRING, "hello", 100, 200, 120);
+    ASSERT_NE(e, nullptr);
+    // Toolkit box from (100, 280), 120 x 22: screen rows 178-200. Drag over "ell".
+    MoveTo(111, 190);
+    Button(1, true);
+    MoveTo(141, 190);
+    Button(1, false);
+    ASSERT_EQ(g_uiTextEditState.SelectEnable, 1);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Exec_Draw();
+    WriteBmp("widget-field.bmp");
+    // The selection box from x 112 (2 + 10 * 1) to 143, rows 180-198: black
+    // filled, inverted to white where no glyph lies.
+    int white = 0;
+    for (int y = 181; y < 198; ++y)
+        for (int x = 113; x < 142; ++x) white += Near(Pixel(x, y), Rgb{255, 255, 255});
+    EXPECT_GT(white, 300);
+    // The frame in white while edited; the cursor after "hell" (x 100 + 44).
+    EXPECT_TRUE(Near(Pixel(160, 200), Rgb{255, 255, 255}) || Near(Pixel(160, 199), Rgb{255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(144, 190), Rgb{255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(180, 190), Rgb{0, 0, 0}));
+}
