@@ -9,6 +9,7 @@
 #include "ListBox.h"
 #include "RenderSystemGLRig.h"
 #include "Resolution.h"
+#include "io/MouseMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,10 @@ protected:
         if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
         ResolutionReset();
         SetResolutionType(1);
+        // The list's cursor bar follows the pointer: put back at the origin,
+        // outside every window, whatever an earlier test left.
+        g_Mouse.Init();
+        g_Mouse.Exit();
         rig_.Start(kW, kH, 0);
         ASSERT_FALSE(HasFatalFailure());
         EnvMgrInit();
