@@ -162,6 +162,54 @@ TEST(uiCore, MatrixRotationsQuaternionsAndLookAtAgree)
     EXPECT_EQ(view.mtx.a00, 1.0f);
 }
 
+TEST(uiCore, MatrixProductsTransposesAndResetsFollowTheRowConvention)
+{
+    uiCMatrix a;
+    a.rotateX(0.7f);
+    a.scale(2, 3, 4);
+    a.translate(5, 6, 7);
+    uiCMatrix b;
+    b.rotateY(-0.4f);
+    b.translate(1, -2, 3);
+    // b then a: a point through the product equals b's point through a.
+    uiCMatrix ab = a;
+    ab.multiMatrix(&b.mtx);
+    uiVector3f viaB, both, direct;
+    b.calcPoint(0.5f, -1.5f, 2.0f, &viaB);
+    a.calcPoint(viaB.x, viaB.y, viaB.z, &direct);
+    ab.calcPoint(0.5f, -1.5f, 2.0f, &both);
+    EXPECT_NEAR(both.x, direct.x, 1e-4);
+    EXPECT_NEAR(both.y, direct.y, 1e-4);
+    EXPECT_NEAR(both.z, direct.z, 1e-4);
+    // rotPoint leaves the translation out.
+    uiVector3f r;
+    ab.rotPoint(0, 0, 0, &r);
+    EXPECT_EQ(r.x, 0.0f);
+    // A rotation's transpose is its inverse; normalising removes the scale.
+    uiCMatrix n = a;
+    n.normalizeRotVector();
+    uiCMatrix t = n;
+    t.transposeRotVector();
+    t.uintTranslate();
+    n.uintTranslate();
+    uiCMatrix id = n;
+    id.multiMatrix(&t.mtx);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR((&id.mtx.a00)[4 * i + j], i == j ? 1.0f : 0.0f, 1e-5);
+    uiCMatrix keep = a;
+    keep.uintRotate();
+    EXPECT_EQ(keep.mtx.a00, 1.0f);
+    EXPECT_EQ(keep.mtx.a12, 0.0f);
+    EXPECT_EQ(keep.mtx.a30, a.mtx.a30);
+    uiMatrix raw{};
+    raw.a33 = 7;
+    keep.loadMatrix(&raw);
+    EXPECT_EQ(keep.mtx.a33, 7.0f);
+    uiVector4f zero{0, 0, 0, 0};
+    keep.loadQuaternion(&zero);   // no length: the identity, not NaN
+    EXPECT_EQ(keep.mtx.a00, 1.0f);
+}
+
 TEST(uiCore, TheFontCoversCodes32To126)
 {
     EXPECT_EQ(uiCFont::glyph(31), nullptr);
