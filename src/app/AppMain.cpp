@@ -70,6 +70,7 @@
 #include "DebugGraph.h"
 #include "DebugMenu.h"
 #include "DebugTask.h"
+#include "UiCtrl.h"
 #include "csplayer.h"
 #include "ModeCtrl.h"
 #endif
@@ -297,7 +298,10 @@ PxBool AppInit()
     }
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
-    // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.
+#if PX_DEBUG
+    InitUiCtrl();
+    UiCtrlSample_AddDebugMenu();
+#endif
     initBankName2BankNo();
     initBankName2BankObjGroup();
     AppParticleInit();
@@ -405,6 +409,8 @@ PxBool AppMain()
         PxErrorPrint("glerr:%x:%s,%d", unsigned(err), __FILE__, __LINE__);
         PX_TRAP();
     }
+    // The widget panel over the finished picture.
+    if (DebugInfo.uiCtrlExec) ExecUiCtrl();
     CGPerfSampling();
     CGPerfDisp();
 #endif
@@ -455,10 +461,14 @@ PxBool AppExit()
     AppMeasureLoadFinish();
     EnvMgrDeleteDebugMenu();
     AppUnregisterDebugMenus();
+    UiCtrlSample_DeleteDebugMenu();
     DebugMenuDestroy();
 #endif
     PxPadServerUnassignKey();
     for (const Prefix& p : kPrefixes) PxFileServerUnassign(p.letter);
     PadExit();
+#if PX_DEBUG
+    ExitUiCtrl();
+#endif
     return PX_TRUE;
 }

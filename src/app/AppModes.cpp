@@ -13,6 +13,7 @@
 #include "mode/uiObjmgr.h"
 #include "mode/zelmgr.h"
 #if PX_DEBUG
+#include "DebugWindowMgr.h"
 #include "DevSndTest.h"
 #endif
 
@@ -28,6 +29,9 @@ VlTask* NewGameMode()
     CamCtrlMgr_SetCamCtrlMode(CAMCTRL_SLEEP, 0, 10.0f);
     zelmgr_Setup(task);
     uiObjmgr_Setup(task);
+#if PX_DEBUG
+    new_DebugWindowMgr(task);   // the last of the game's managers
+#endif
     return task;
 }
 

@@ -16,6 +16,9 @@
 #   testmode-screen the same of a test-mode run (-t): its main menu
 #   menu-screen    debug: the debug menu opened with Escape (sent by the
 #                  xkey tool beside XSHOT) over the mode-select menu
+#   widget-screen  debug: the widget panel's sample opened from the debug
+#                  menu ("Widget|Sample Panel", the root's last entry) and
+#                  the menu closed again, all with keys
 #   attract        release: the attract mode reaches its promotional movie
 #                  (after the one-time warning and the logos)
 #   attract-screen release: the window taken while that movie plays, its
@@ -103,6 +106,13 @@ if [[ "$case" == *screen ]]; then
     "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" Escape || { echo "no key sent"; kill -TERM "$pid"; exit 1; }
     sleep 0.5
   fi
+  if [ "$case" = widget-screen ]; then
+    for key in Escape Up Return Return Escape; do
+      "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" $key || { echo "no key sent"; kill -TERM "$pid"; exit 1; }
+      sleep 0.3
+    done
+    sleep 0.3
+  fi
   "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
   if [ "$case" = attract-logo-screen ] && grep -q "mov_adv_010_advertize.sfd plays" "$err"; then
     echo "the picture came after the logos"; kill -TERM "$pid"; exit 1
@@ -184,6 +194,27 @@ for y in range(19, 36):
         bar += abs(r - 0xC0) < 24 and abs(g - 0x80) < 24 and abs(b - 0x80) < 24
 print('cursor bar pixels', bar)
 sys.exit(0 if bar >= 400 else 1)
+PY
+    ;;
+  widget-screen)
+    # 640x480: the sample panel's colour swatch of (0.9, 0.3, 0.1) at x
+    # 100-150, rows 266-340, and its "Close" button's grey face in rows
+    # 355-375 from x 100; nothing of it right of x 440.
+    python3 - "$picture" <<'PY' || fail=1
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+off, = struct.unpack_from('<I', data, 10)
+w, h = struct.unpack_from('<ii', data, 18)
+stride = (w * 3 + 3) & ~3
+def rgb(x, y):
+    row = off + stride * (h - 1 - y)
+    b, g, r = data[row + 3 * x: row + 3 * x + 3]
+    return r, g, b
+near = lambda p, q: all(abs(a - b) < 24 for a, b in zip(p, q))
+swatch = sum(near(rgb(x, y), (230, 77, 26)) for y in range(266, 340) for x in range(100, 150))
+face = sum(near(rgb(x, y), (128, 128, 128)) for y in range(356, 375) for x in range(100, 200))
+print('swatch pixels', swatch, 'button face pixels', face)
+sys.exit(0 if swatch >= 3000 and face >= 1000 else 1)
 PY
     ;;
   attract)

@@ -1,0 +1,439 @@
+// The widget panel facade and its frame glue on a 640 x 480 GL context, fed
+// by the framework's mouse and keyboard servers as the program feeds them:
+// coordinates, pages, the options pop-up, hiding, the key map and its
+// repeat, the named accessors, the projection kept, and the sample panel's
+// pixels (written to widget-panel.bmp beside the tests).
+#include "GLXTestContext.h"
+#include "GamePadFixture.h"
+#include "UiCtrl.h"
+
+#include "DebugInfo.h"
+#include "Resolution.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kW = 640, kH = 480;
+using Rgb = std::array<int, 3>;
+
+// A widget that takes every press and records what the manager gives it.
+class Recorder : public uiCObject {
+public:
+    uiSint32 getObjectType() const override { return 99; }
+    void mouse(uiSint32 b, uiSint32 s, uiSint32 x, uiSint32 y) override { events.push_back({'b', b, s, x, y}); }
+    void motion(uiSint32 x, uiSint32 y) override { events.push_back({'m', 0, 0, x, y}); }
+    void passiveMotion(uiSint32 x, uiSint32 y) override { events.push_back({'p', 0, 0, x, y}); }
+    void keyboard(uiUint32 k) override { keys.push_back(k); }
+    uiCObject* collision(uiVector2f&) override { return hit ? this : nullptr; }
+    struct Event {
+        char     kind;
+        uiSint32 b, s, x, y;
+        bool operator==(const Event& o) const { return kind == o.kind && b == o.b && s == o.s && x == o.x && y == o.y; }
+    };
+    std::vector<Event>    events;
+    std::vector<uiUint32> keys;
+    bool                  hit = true;
+};
+
+class UiCtrlGL : public GamePadFixture {
+protected:
+    static void SetUpTestSuite() { s_ctx = new GLXTestContext(kW, kH); }
+    static void TearDownTestSuite()
+    {
+        delete s_ctx;
+        s_ctx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+        GamePadFixture::SetUp();
+        ResolutionReset();
+        SetResolutionType(1);
+        glViewport(0, 0, kW, kH);
+        g_SMouseState = SMouseState{0, 0, 0, 0, 0};
+        g_AppUIManager.setHideEnable(0);
+        while (glGetError() != GL_NO_ERROR) {}
+    }
+    void TearDown() override
+    {
+        if (!s_ctx || !s_ctx->Ok()) return;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        ExitUiCtrl();
+        g_AppUIManager.setHideEnable(0);
+        DebugInfo.uiCtrlExec = 0;
+        GamePadFixture::TearDown();
+    }
+    // One frame of the program: input servers, then the panel's input step.
+    void Step()
+    {
+        Frame();
+        Exec_Input();
+    }
+    void MoveTo(int x, int y)
+    {
+        Mouse(Motion(x, y));
+        Step();
+    }
+    void Button(unsigned xbutton, bool down)
+    {
+        Mouse(ButtonEvent(down ? ButtonPress : ButtonRelease, xbutton));
+        Step();
+    }
+    void TapKey(unsigned code)
+    {
+        Key(code, true);
+        Step();
+        Key(code, false);
+        Step();
+    }
+    Recorder* AddRecorder()
+    {
+        auto* r = new Recorder;
+        g_AppUIManager.getManager()->addObject(r);
+        return r;
+    }
+    static Rgb Pixel(int x, int y)
+    {
+        unsigned char p[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    static bool Near(const Rgb& a, const Rgb& b)
+    {
+        return std::abs(a[0] - b[0]) < 12 && std::abs(a[1] - b[1]) < 12 && std::abs(a[2] - b[2]) < 12;
+    }
+    // The window as a 24-bit BMP; returns the number of non-black pixels.
+    static int WriteBmp(const char* path)
+    {
+        std::vector<unsigned char> rgb(size_t(kW) * kH * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        const int stride = (kW * 3 + 3) & ~3;
+        std::string f(54, '\0');
+        auto put32 = [&](size_t at, unsigned v) {
+            for (int i = 0; i < 4; ++i) f[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+        };
+        f[0] = 'B', f[1] = 'M';
+        put32(2, unsigned(54 + stride * kH));
+        put32(10, 54);
+        put32(14, 40);
+        put32(18, kW);
+        put32(22, kH);
+        f[26] = 1, f[28] = 24;
+        int lit = 0;
+        for (int y = 0; y < kH; ++y) {   // GL rows are bottom up, as BMP rows
+            std::string row(size_t(stride), '\0');
+            for (int x = 0; x < kW; ++x) {
+                const unsigned char* p = &rgb[(size_t(y) * kW + size_t(x)) * 3];
+                row[size_t(x) * 3] = char(p[2]), row[size_t(x) * 3 + 1] = char(p[1]), row[size_t(x) * 3 + 2] = char(p[0]);
+                lit += (p[0] | p[1] | p[2]) != 0;
+            }
+            f += row;
+        }
+        if (FILE* out = std::fopen(path, "wb")) {
+            std::fwrite(f.data(), 1, f.size(), out);
+            std::fclose(out);
+        }
+        return lit;
+    }
+
+    static inline GLXTestContext* s_ctx = nullptr;
+};
+
+const char* kPages[] = {"Zero", "One", "Two"};
+const char* kOptions[] = {"Grid", "Info"};
+
+}  // namespace
+
+// ---- [facade] --------------------------------------------------------------------
+
+TEST_F(UiCtrlGL, PositionsAreScreenPixelsFromTheTopAndANewPanelDiscardsTheOld)
+{
+    g_AppUIManager.Init(1024, 768, kOptions, 2, kPages, 3);
+    uiCText* t = g_AppUIManager.createUIText(0, "Label", "hello", 50, 54);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->m_position.x, 50);
+    EXPECT_EQ(t->m_position.y, 714);
+    cuiCAppPulldownMenu* pages = g_AppUIManager.getAppPulldownMenu();
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->m_position.y, 718);
+    EXPECT_EQ(pages->getWidth(), 180);
+    uiCText* twin = g_AppUIManager.createUIText(1, "Label", "twin", 50, 80);
+    EXPECT_EQ(g_AppUIManager.FindItem("Label"), t);   // the first made
+    EXPECT_EQ(twin->getHideEnable(), 1u);             // another page
+    EXPECT_EQ(g_AppUIManager.FindItem("label"), nullptr);
+    EXPECT_EQ(g_AppUIManager.FindItem("AppPulldownMenu"), nullptr);
+    EXPECT_EQ(g_AppUIManager.createUIText(3, "Off", "no such page", 0, 0), nullptr);
+    EXPECT_EQ(g_AppUIManager.createUISliderEdit(0, "Bad", 0, 1, 1, 0, 0, 50, 50), nullptr);
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(g_AppUIManager.FindItem("Label"), nullptr);
+    EXPECT_EQ(g_AppUIManager.getAppPulldownMenu(), nullptr);
+    EXPECT_NE(g_AppUIManager.createUIText(7, "Any", "no pages: any page", 0, 0), nullptr);
+    g_AppUIManager.Exit();
+    EXPECT_EQ(g_AppUIManager.createUIText(0, "After", "no panel", 0, 0), nullptr);
+    g_AppUIManager.Mouse(0, 1, 10, 10);   // nothing without a panel
+    g_AppUIManager.Exec();
+}
+
+TEST_F(UiCtrlGL, PagesStepAndWrapAndTheOptionsPopupOpensOnlyOverEmptySpace)
+{
+    g_AppUIManager.Init(640, 480, kOptions, 2, kPages, 3);
+    uiCButton* b = g_AppUIManager.createUIButton(2, "B", "b", nullptr, nullptr, 300, 300, 100);
+    EXPECT_EQ(b->getHideEnable(), 1u);
+    g_AppUIManager.selectPrevMenu();
+    EXPECT_EQ(g_AppUIManager.getAppPulldownMenu()->getSelectItemNumber(), 2);
+    EXPECT_EQ(b->getHideEnable(), 0u);
+    g_AppUIManager.selectNextMenu();
+    EXPECT_EQ(g_AppUIManager.getAppPulldownMenu()->getSelectItemNumber(), 0);
+    EXPECT_EQ(b->getHideEnable(), 1u);
+    g_AppUIManager.selectPrevMenu();
+    cuiCAppPopupMenu* popup = g_AppUIManager.getAppPopupMenu();
+    g_AppUIManager.openAppPopupMenu(310, 290);   // over the button: nothing
+    EXPECT_EQ(popup->getDispEnable(), 0u);
+    g_AppUIManager.openAppPopupMenu(500, 100);
+    EXPECT_EQ(popup->getDispEnable(), 1u);
+    uiSint32 x, y;
+    popup->getPosition(x, y);
+    EXPECT_EQ(x, 500);
+    EXPECT_EQ(y, 480 - 100 - popup->getHeight());   // its top-left at the pointer
+    g_AppUIManager.openAppPopupMenu(20, 20);   // already open: nothing
+    popup->getPosition(x, y);
+    EXPECT_EQ(x, 500);
+}
+
+TEST_F(UiCtrlGL, AButtonWhoseFunctionEndsThePanelTearsItDownOnItsRelease)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, kPages, 3);
+    g_AppUIManager.createUIButton(0, "Finish", "Finish", [](void*) { g_AppUIManager.Exit(); }, nullptr, 100, 200, 100);
+    MoveTo(120, 190);
+    Button(1, true);
+    EXPECT_NE(g_AppUIManager.getManager(), nullptr);
+    Button(1, false);
+    EXPECT_EQ(g_AppUIManager.getManager(), nullptr);
+    EXPECT_EQ(g_AppUIManager.FindItem("Finish"), nullptr);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Exec_Draw();
+    EXPECT_EQ(WriteBmp("widget-empty.bmp"), 0);
+}
+
+// ---- [glue input] ----------------------------------------------------------------
+
+TEST_F(UiCtrlGL, HeldButtonsSendOnePressMotionsAndOneRelease)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    Recorder* r = AddRecorder();
+    MoveTo(100, 100);
+    Step();   // no change: nothing
+    Button(1, true);
+    MoveTo(110, 100);
+    MoveTo(120, 105);
+    Step();
+    Button(1, false);
+    MoveTo(130, 105);
+    using E = Recorder::Event;
+    const std::vector<E> want = {
+        {'b', 0, 1, 100, 380}, {'m', 0, 0, 110, 380}, {'m', 0, 0, 120, 375}, {'b', 0, 0, 120, 375}, {'p', 0, 0, 130, 375},
+    };
+    EXPECT_EQ(r->events, want);
+    // The right button: its own state as button 2; its release over nothing
+    // opens the class-wide pop-up there.
+    r->hit = false;
+    const char* items[] = {"x"};
+    uiCPopupMenu* popup = uiCPopupMenu::create("p", 1, items);
+    uiCManager::m_popupMenuObject = popup;
+    Button(3, true);
+    EXPECT_EQ(popup->getDispEnable(), 0u);
+    Button(3, false);
+    EXPECT_EQ(popup->getDispEnable(), 1u);
+    uiCManager::setFocusObject(nullptr);
+    uiDispose(&popup);
+}
+
+TEST_F(UiCtrlGL, KeysTypeThroughTheKeyMapAndRepeatWhileHeld)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    Recorder* r = AddRecorder();
+    uiCManager::setFocusObject(r);
+    const struct {
+        unsigned key;
+        uiUint32 code;
+    } cases[] = {{57, 'n'}, {58, 'm'}, {38, 'a'}, {52, 'z'}, {19, '0'}, {79, '7'}, {90, '0'}, {91, '.'},
+                 {82, '-'}, {108, 13}, {36, 13}, {100, 0x1000}, {98, 0x1001}, {22, 8}, {107, 127}};
+    for (const auto& c : cases) {
+        r->keys.clear();
+        TapKey(c.key);
+        ASSERT_EQ(r->keys.size(), 1u) << c.key;
+        EXPECT_EQ(r->keys[0], c.code) << c.key;
+    }
+    // Held: once, then after the 30-frame wait every 4 frames.
+    r->keys.clear();
+    Key(57, true);
+    for (int f = 0; f < 40; ++f) Step();
+    Key(57, false);
+    Step();
+    int expected = 0;
+    for (int f = 0; f < 40; ++f) expected += f == 0 || (f >= 30 && (f - 30) % 4 == 0);
+    EXPECT_EQ(int(r->keys.size()), expected);
+    EXPECT_GE(expected, 3);
+}
+
+TEST_F(UiCtrlGL, FunctionKeysOpenTheOptionsHideThePanelAndStepPages)
+{
+    g_AppUIManager.Init(640, 480, kOptions, 2, kPages, 3);
+    Recorder* r = AddRecorder();
+    MoveTo(400, 300);
+    TapKey(UI_FKEY_HIDE);
+    EXPECT_EQ(g_AppUIManager.getHideEnable(), 1u);
+    r->events.clear();
+    Button(1, true);
+    Button(1, false);
+    TapKey(57);
+    EXPECT_TRUE(r->events.empty());   // hidden: no input
+    TapKey(UI_FKEY_HIDE);
+    EXPECT_EQ(g_AppUIManager.getHideEnable(), 0u);
+    TapKey(UI_FKEY_NEXT_PAGE);
+    EXPECT_EQ(g_AppUIManager.getAppPulldownMenu()->getSelectItemNumber(), 1);
+    TapKey(UI_FKEY_PREV_PAGE);
+    TapKey(UI_FKEY_PREV_PAGE);
+    EXPECT_EQ(g_AppUIManager.getAppPulldownMenu()->getSelectItemNumber(), 2);
+    r->hit = false;
+    TapKey(UI_FKEY_POPUP);
+    cuiCAppPopupMenu* popup = g_AppUIManager.getAppPopupMenu();
+    EXPECT_EQ(popup->getDispEnable(), 1u);
+    uiSint32 x, y;
+    popup->getPosition(x, y);
+    EXPECT_EQ(x, 400);
+    EXPECT_EQ(y + popup->getHeight(), 180);
+}
+
+TEST_F(UiCtrlGL, AFieldEditedWithTheKeyboardCommitsOnKeypadEnter)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, kPages, 3);
+    g_AppUIManager.createUITextEdit(0, "Count", uiSint32(4), uiSint32(0), uiSint32(99), 100, 200);
+    MoveTo(105, 195);
+    Button(1, true);
+    Button(1, false);
+    TapKey(107);   // Delete the "4"
+    TapKey(85);    // keypad 6
+    TapKey(13);    // 4
+    EXPECT_EQ(UI_GetTextEditIValue("Count"), 4);   // not committed yet
+    TapKey(108);
+    EXPECT_EQ(UI_GetTextEditIValue("Count"), 64);
+}
+
+TEST_F(UiCtrlGL, AccessorsFindWidgetsByNameAndKindOnly)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, kPages, 3);
+    g_AppUIManager.createUITextEdit(0, "Int", uiSint32(3), uiSint32(0), uiSint32(10), 10, 40);
+    g_AppUIManager.createUITextEdit(0, "Real", 0.5f, 0.0f, 2.0f, 10, 80);
+    g_AppUIManager.createUISliderEdit(0, "Level", 0.25f, 0.0f, 1.0f, 10, 120, 60, 100);
+    g_AppUIManager.createUICheckButton(0, "Check", "check", 1, 10, 160);
+    EXPECT_TRUE(UI_CheckEnable("Int"));
+    g_AppUIManager.FindItem("Int")->setActiveEnable(0);
+    EXPECT_FALSE(UI_CheckEnable("Int"));
+    EXPECT_FALSE(UI_CheckEnable("Missing"));
+    EXPECT_TRUE(UI_SetTextEditIValue("Int", 42));
+    EXPECT_EQ(UI_GetTextEditIValue("Int"), 10);   // clamped
+    EXPECT_TRUE(UI_SetTextEditFValue("Real", 1.25f));
+    EXPECT_FLOAT_EQ(UI_GetTextEditFValue("Real"), 1.25f);
+    EXPECT_FLOAT_EQ(UI_GetSliderEditValue("Level"), 0.25f);
+    EXPECT_TRUE(UI_SetSliderEditValue("Level", 3.0f));
+    EXPECT_FLOAT_EQ(UI_GetSliderEditValue("Level"), 1.0f);
+    EXPECT_TRUE(UI_GetCheckButtonValue("Check"));
+    EXPECT_TRUE(UI_SetCheckButtonValue("Check", false));
+    EXPECT_FALSE(UI_GetCheckButtonValue("Check"));
+    // Missing names and other kinds: defaults, nothing changed.
+    EXPECT_FALSE(UI_GetCheckButtonValue("Nothing"));
+    EXPECT_FALSE(UI_SetSliderEditValue("Nothing", 1.0f));
+    EXPECT_EQ(UI_GetTextEditIValue("Nothing"), 0);
+    EXPECT_FLOAT_EQ(UI_GetSliderEditValue("Real"), 0.0f);
+    EXPECT_FALSE(UI_SetSliderEditValue("Real", 0.75f));
+    EXPECT_FLOAT_EQ(UI_GetTextEditFValue("Real"), 1.25f);
+    EXPECT_FALSE(UI_SetCheckButtonValue("Level", true));
+    EXPECT_FALSE(UI_GetCheckButtonValue("Level"));
+    EXPECT_EQ(UI_GetTextEditIValue("Check"), 0);
+    EXPECT_FALSE(UI_SetTextEditIValue("Check", 1));
+}
+
+// ---- [drawing] -------------------------------------------------------------------
+
+TEST_F(UiCtrlGL, TheSamplePanelDrawsEveryWidgetAndKeepsTheProjection)
+{
+    UiCtrlSample_Open();
+    EXPECT_EQ(DebugInfo.uiCtrlExec, 1u);
+    for (const char* name : {"SampleText", "SampleName", "SampleCount", "SampleScale", "SampleLevel", "SampleCheck",
+                             "SampleSize", "SampleColor", "SampleClose"})
+        EXPECT_NE(g_AppUIManager.FindItem(name), nullptr) << name;
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-3, 5, -7, 11, -13, 17);
+    GLfloat before[16], after[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, before);
+    ExecUiCtrl();
+    glGetFloatv(GL_PROJECTION_MATRIX, after);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(after[i], before[i]);
+    EXPECT_GT(WriteBmp("widget-panel.bmp"), 20000);
+    // The colour swatch of (0.9, 0.3, 0.1): 50 wide from x 100, rows 266-340.
+    EXPECT_TRUE(Near(Pixel(125, 300), Rgb{230, 77, 26}));
+    // The "Close" button's face, grey 0.5, rows 355-375.
+    EXPECT_TRUE(Near(Pixel(106, 365), Rgb{128, 128, 128}));
+    // The ticked check box's cross through its centre (108, 182), grey 0.8.
+    int cross = 0;
+    for (int d = -1; d <= 1; ++d) cross += Near(Pixel(108 + d, 182), Rgb{204, 204, 204});
+    EXPECT_GE(cross, 1);
+    // The label's background box, grey 0.5, from x 318, and its text in
+    // grey 0.8 from the font's display lists (12 characters, 10 pixels apart).
+    EXPECT_TRUE(Near(Pixel(319, 45), Rgb{128, 128, 128}));
+    int text = 0;
+    for (int y = 36; y < 52; ++y)
+        for (int x = 318; x < 444; ++x) text += Near(Pixel(x, y), Rgb{204, 204, 204});
+    EXPECT_GT(text, 60);
+    EXPECT_TRUE(glIsList(uiCFont::_m_listBase + 'W'));
+    // The slider-with-edit's bar at 0.25 of its 144-pixel inner width from x 197.
+    EXPECT_TRUE(Near(Pixel(210, 150), Rgb{204, 204, 204}));
+    EXPECT_TRUE(Near(Pixel(300, 150), Rgb{0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(600, 460), Rgb{0, 0, 0}));
+    // Hidden: nothing drawn.
+    glClear(GL_COLOR_BUFFER_BIT);
+    TapKey(UI_FKEY_HIDE);
+    Exec_Draw();
+    EXPECT_EQ(WriteBmp("widget-hidden.bmp"), 0);
+}
+
+TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    uiCTextEdit* e = g_AppUIManager.createUITextEdit(0, "Name", UI_TEXTEDIT_STRING, "hello", 100, 200, 120);
+    ASSERT_NE(e, nullptr);
+    // Toolkit box from (100, 280), 120 x 22: screen rows 178-200. Drag over "ell".
+    MoveTo(111, 190);
+    Button(1, true);
+    MoveTo(141, 190);
+    Button(1, false);
+    ASSERT_EQ(g_uiTextEditState.SelectEnable, 1);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Exec_Draw();
+    WriteBmp("widget-field.bmp");
+    // The selection box from x 112 (2 + 10 * 1) to 143, rows 180-198: black
+    // filled, inverted to white where no glyph lies.
+    int white = 0;
+    for (int y = 181; y < 198; ++y)
+        for (int x = 113; x < 142; ++x) white += Near(Pixel(x, y), Rgb{255, 255, 255});
+    EXPECT_GT(white, 300);
+    // The frame in white while edited; the cursor after "hell" (x 100 + 44).
+    EXPECT_TRUE(Near(Pixel(160, 200), Rgb{255, 255, 255}) || Near(Pixel(160, 199), Rgb{255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(144, 190), Rgb{255, 255, 255}));
+    EXPECT_TRUE(Near(Pixel(180, 190), Rgb{0, 0, 0}));
+}

@@ -1,0 +1,150 @@
+// Developer windows drawn through the debug pass on a 640 x 480 context:
+// the frame's title bar, body and outline, a list box's bars and a pushed
+// component's face, probed by pixel and written to window-toolkit.bmp.
+#include "GL/qnGL.h"
+#include "CamMgr.h"
+#include "DebugWindowMgr.h"
+#include "EnvMgr.h"
+#include "GLXTestContext.h"
+#include "ListBox.h"
+#include "RenderSystemGLRig.h"
+#include "Resolution.h"
+#include "io/MouseMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kW = 640, kH = 480;
+using Rgb = std::array<int, 3>;
+
+WINDOWDEF Def(int x, int y, int w, int h, const char* caption)
+{
+    WINDOWDEF d{};
+    d.x = x, d.y = y, d.wx = w, d.hy = h;
+    std::snprintf(d.caption, sizeof d.caption, "%s", caption);
+    return d;
+}
+
+class VWindowGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_ctx = new GLXTestContext(kW, kH); }
+    static void TearDownTestSuite()
+    {
+        delete s_ctx;
+        s_ctx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+        ResolutionReset();
+        SetResolutionType(1);
+        // The list's cursor bar follows the pointer: put back at the origin,
+        // outside every window, whatever an earlier test left.
+        g_Mouse.Init();
+        g_Mouse.Exit();
+        rig_.Start(kW, kH, 0);
+        ASSERT_FALSE(HasFatalFailure());
+        EnvMgrInit();
+        CamMgrInit();
+        for (int id = 0; id < ENV_ID_MAX; ++id) CamMgr_SetCam(EnvMgr_GetEnvPtr(id), id);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        while (glGetError() != GL_NO_ERROR) {}
+    }
+    void TearDown() override
+    {
+        if (!s_ctx || !s_ctx->Ok()) return;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        CamMgrExit();
+        EnvMgrExit();
+        rig_.Stop();
+        ResolutionReset();
+    }
+    static Rgb Pixel(int x, int y)
+    {
+        unsigned char p[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    static bool Near(const Rgb& a, const Rgb& b)
+    {
+        return std::abs(a[0] - b[0]) < 12 && std::abs(a[1] - b[1]) < 12 && std::abs(a[2] - b[2]) < 12;
+    }
+    static int WriteBmp(const char* path)
+    {
+        std::vector<unsigned char> rgb(size_t(kW) * kH * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        const int stride = (kW * 3 + 3) & ~3;
+        std::string f(54, '\0');
+        auto put32 = [&](size_t at, unsigned v) {
+            for (int i = 0; i < 4; ++i) f[at + size_t(i)] = char((v >> (8 * i)) & 0xFF);
+        };
+        f[0] = 'B', f[1] = 'M';
+        put32(2, unsigned(54 + stride * kH)), put32(10, 54), put32(14, 40), put32(18, kW), put32(22, kH);
+        f[26] = 1, f[28] = 24;
+        int lit = 0;
+        for (int y = 0; y < kH; ++y) {
+            std::string row(size_t(stride), '\0');
+            for (int x = 0; x < kW; ++x) {
+                const unsigned char* p = &rgb[(size_t(y) * kW + size_t(x)) * 3];
+                row[size_t(x) * 3] = char(p[2]), row[size_t(x) * 3 + 1] = char(p[1]), row[size_t(x) * 3 + 2] = char(p[0]);
+                lit += (p[0] | p[1] | p[2]) != 0;
+            }
+            f += row;
+        }
+        if (FILE* out = std::fopen(path, "wb")) {
+            std::fwrite(f.data(), 1, f.size(), out);
+            std::fclose(out);
+        }
+        return lit;
+    }
+
+    static inline GLXTestContext* s_ctx = nullptr;
+    RenderSystemGLRig rig_;
+};
+}  // namespace
+
+TEST_F(VWindowGL, WindowsDrawTheirFramesBarsAndComponentsIntoTheDebugPass)
+{
+    VWindowMain main;
+    gWindowMain = &main;
+    auto* list = new ListBoxWidget(Def(40, 60, 200, 160, "List"));
+    list->SetListDrawPosition(16, 24);
+    for (const char* row : {"alpha", "beta", "gamma", "delta"}) list->AddLast(0, row);
+    list->SetSelectNo(2);
+    float value = 1.0f;
+    auto* tool = new VDebugWindowEnemy(Def(320, 60, 248, 120, "Enemy Editor"));
+    tool->AddSpinButton(2, 6, "%5.3f", &value, 0.01f, 0.0f, 5.0f, -1, 0);
+    tool->ClickLeft(20, 52);   // the new spinner pushed
+    ASSERT_EQ(main.AddWindow(tool), 1);
+    ASSERT_EQ(main.AddWindow(list), 1);
+    main.ForceActivateCore(tool);
+    main.DrawWindows();
+    EnvMgr_RenderEnv(ENV_ID_DEBUG);
+    EXPECT_GT(WriteBmp("window-toolkit.bmp"), 20000);
+    // Colours blend by their alpha. The list: title bar (0xA0A0A080) from
+    // (36, 56), 16 high; body (0x80808080) from row 72; the cursor bar on
+    // row 0 (0xFF80A080) from (48, 76).
+    EXPECT_TRUE(Near(Pixel(200, 62), Rgb{100, 100, 80}));
+    EXPECT_TRUE(Near(Pixel(200, 150), Rgb{64, 64, 64}));
+    EXPECT_TRUE(Near(Pixel(150, 80), Rgb{0x80, 0xA0, 0x80}));
+    // The pushed spinner's face (0x80FFFF00) over the body at cell (2, 6).
+    EXPECT_TRUE(Near(Pixel(320 + 15, 60 + 46), Rgb{160, 160, 32}));
+    // The active window's white outline at its left edge (x 316).
+    int white = 0;
+    for (int x = 314; x <= 318; ++x) white += Near(Pixel(x, 120), Rgb{0xFF, 0xFF, 0xFF});
+    EXPECT_GE(white, 1);
+    EXPECT_TRUE(Near(Pixel(600, 400), Rgb{0, 0, 0}));
+    gWindowMain = nullptr;
+}
