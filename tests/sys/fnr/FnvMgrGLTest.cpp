@@ -6,7 +6,17 @@
 #include "DvTexture.h"
 
 #include "PxCaptureOutput.h"
+#include "DvQnObjectSwitch.h"
+#include "FnkPreBranch.h"
 #include "QmkDataTransfer.h"
+#include "QmkEnv.h"
+#include "QmkEssence.h"
+#include "QmkMath.h"
+#include "QmkQNSpangleObject.h"
+#include "QmkQnUtil.h"
+#include "QmkTestChunk.h"
+#include "qnBinFileWriter.h"
+#include "qnSampleModels.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
@@ -185,6 +195,48 @@ TEST_F(FnvBufferTest, InitQuillmarkStartsTheRuntimeWithItsRegistriesAndExitStops
     EXPECT_EQ(gpQuillmarkBuff, nullptr);
     EXPECT_EQ(gpSpangleServer, nullptr);
     EXPECT_EQ(gpEssenceServer, nullptr);
+    QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
+}
+
+TEST_F(FnvBufferTest, InitQuillmarkSetsTheGraphicsBindingUpAndModelsCountWhatTheyDraw)
+{
+    QmkExitQuillmarkSystem();
+    PxCaptureOutput out;
+    ASSERT_EQ(InitQuillmark(), 1);
+    EXPECT_STREQ(qnuCustomShaderGetFilePath(), "../fs/shader/");
+    EXPECT_EQ(_qmkGetDefaultEssenceServer(), gpEssenceServer);
+    EXPECT_EQ(_qmkGetDefaultSpangleServer(), gpSpangleServer);
+    EXPECT_EQ(FnkGetPreBranchCallbackCount(), 1);
+
+    // A model file through the registered factories, drawn by the model renderable.
+    auto cube = qnMakeSampleCube();
+    QmkTestChunk file("QHIF", qnMakeModelBinFile(cube->obj));
+    QmkEssenceSetup makeEssence = gpEssenceServer->_GetEssenceSetup(QMK_TAG('Q', 'H', 'I', 'F'));
+    QmkSpangleSetup makeSpangle = gpSpangleServer->_GetSpangleSetup(QmkQNSpangleObject::GetId());
+    ASSERT_NE(makeEssence, nullptr);
+    ASSERT_NE(makeSpangle, nullptr);
+    QmkEssenceBase* model = makeEssence(file.Chunk());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->AttachChunkData(file.Chunk()), 1u);
+    QmkSpangleBase* obj = makeSpangle();
+    ASSERT_EQ(obj->AttachResource(model), 1u);
+    QmMatrix view;
+    QmkMatrixUnit(&view);
+    view.m[14] = -10.0f;
+    QmkEnvGet()->SetCurrentMatrix(&view);
+    DvQnResetObjectMeasureParam();
+    obj->ServerDraw(0);
+    QNS_OBJECT_MEASURE m{};
+    DvQnGetObjectMeasureParam(&m);
+    EXPECT_EQ(m.nObj, 1);
+    EXPECT_EQ(m.nVtx, 36);   // twelve triangles
+    delete obj;
+    delete model;
+    qnSetTextureList(nullptr);
+
+    EXPECT_EQ(ExitQuillmark(), 1);
+    EXPECT_EQ(FnkGetPreBranchCallbackCount(), 0);
+    EXPECT_EQ(_qmkGetDefaultEssenceServer(), nullptr);
     QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
 }
 

@@ -6,19 +6,14 @@
 // a shell); otherwise the profile is built from the GLSL source in process.
 #pragma once
 #include "PxTypes.h"
+#include "QmkShaderSetting.h"
 
 struct QNS_OBJECT;
 struct QNS_SHADER_CONFIG;
 struct QNS_SHADER_NAME;
 
-// Handed to the scene runtime under "STD_SHADER_DATA_BUFF".
-struct HarwStdShaderData {
-    void*       work;
-    const char* vertex;
-    const char* fragment;
-    PxUint32    vertexSize;
-    PxUint32    fragmentSize;
-};
+// HarwStdShaderData, handed to the scene runtime under "STD_SHADER_DATA_BUFF",
+// is the scene runtime's record (QmkShaderSetting.h), which builds from it.
 
 // Frees an earlier management buffer and configures the standard shader with
 // a new one for count profiles; 0.
