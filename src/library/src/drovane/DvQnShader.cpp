@@ -404,6 +404,34 @@ Paths SourcePaths()
 }
 }  // namespace
 
+namespace {
+bool IsGlslCache(const std::vector<char>& text)
+{
+    return text.size() >= qnsShaderHeaderSize && std::strncmp(text.data(), "!!ARB", 5) != 0;
+}
+
+// Both cache files must begin with the header of the profile they are named
+// after; then the bodies build the profile, else the source does.
+PxSint32 BuildFromGlslCache(const QNS_SHADER_PROFILE& profile, const std::vector<char>& vertex, const char* fpath)
+{
+    std::vector<char> fragment;
+    std::vector<char> header(qnsShaderHeaderSize + 1, 0);
+    qnMakeStdShaderHeaderGL(header.data(), &profile);
+    const bool match = ReadWholeFile(fpath, &fragment) && IsGlslCache(fragment) &&
+                       std::memcmp(vertex.data(), header.data(), qnsShaderHeaderSize) == 0 &&
+                       std::memcmp(fragment.data(), header.data(), qnsShaderHeaderSize) == 0;
+    if (!match) return BuildOneFromSource();
+    const Uint32 vsize = Uint32(vertex.size() - qnsShaderHeaderSize);
+    const Uint32 fsize = Uint32(fragment.size() - qnsShaderHeaderSize);
+    std::vector<char> work(qnCalcBuildShaderWorkBufferSizeGL(vsize, fsize), 0);
+    const Sint32 before = qnGetUnbuildShaderProfileNumberGL();
+    const Sint32 r = qnBuild1ShaderGL(work.data(), vertex.data() + qnsShaderHeaderSize, vsize,
+                                      fragment.data() + qnsShaderHeaderSize, fsize);
+    if (r < 0 || qnGetUnbuildShaderProfileNumberGL() >= before) return BuildOneFromSource();
+    return 0;
+}
+}  // namespace
+
 PxSint32 DvQnBuildShaderCgc(PxBool recompile, PxBool all)
 {
     // Without ARB programs in the driver every profile comes from the GLSL source.
@@ -439,6 +467,13 @@ PxSint32 DvQnBuildShaderCgc(PxBool recompile, PxBool all)
         const bool wantCompile = haveCompiler && named && ShaderCompilerCheckPathArg(vpath) &&
                                  ShaderCompilerCheckPathArg(fpath);
         bool haveFile = named && !recompile && ReadWholeFile(vpath, &text);
+        if (haveFile && IsGlslCache(text)) {
+            // Our own cache form: the profile's header and GLSL body, built in
+            // process; one that does not match its name falls back to the source.
+            result = BuildFromGlslCache(profile, text, fpath);
+            if (result < 0 || !all) break;
+            continue;
+        }
         if (!haveFile && !wantCompile) {
             result = BuildOneFromSource();
             if (result < 0 || !all) break;
