@@ -425,8 +425,15 @@ PxSint32 BuildFromGlslCache(const QNS_SHADER_PROFILE& profile, const std::vector
     const Uint32 fsize = Uint32(fragment.size() - qnsShaderHeaderSize);
     std::vector<char> work(qnCalcBuildShaderWorkBufferSizeGL(vsize, fsize), 0);
     const Sint32 before = qnGetUnbuildShaderProfileNumberGL();
+    // The preset standard source would take the place of the cache's texts.
+    const bool preset = qnaIsSetShaderSource() != 0;
+    if (preset) qnaReleaseShaderSource();
     const Sint32 r = qnBuild1ShaderGL(work.data(), vertex.data() + qnsShaderHeaderSize, vsize,
                                       fragment.data() + qnsShaderHeaderSize, fsize);
+    if (preset) {
+        qnaSetShaderSource(s_source.work, s_source.vertex, s_source.fragment, Sint32(s_source.vertexSize),
+                           Sint32(s_source.fragmentSize));
+    }
     if (r < 0 || qnGetUnbuildShaderProfileNumberGL() >= before) return BuildOneFromSource();
     return 0;
 }
