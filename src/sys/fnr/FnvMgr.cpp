@@ -9,6 +9,7 @@
 #include "PxError.h"
 #include "PxHeap.h"
 #include "QmkDataTransfer.h"
+#include "QmkPictrel.h"
 #include "QmkQNSpangleObject.h"
 #include "QmkQnUtil.h"
 #include "QmkRBLSystem.h"
@@ -61,7 +62,8 @@ PxSint32 InitQuillmark()
     QmkSetupQuillmarkRBLSystem(gpEssenceServer, gpSpangleServer);
     // The model renderables count what they draw into the render system's frame statistics.
     QmkSetObjectMeasureHook(_AddObjectMeasureParam);
-    // The cell-sprite resource and renderable factories register here with the binding's sprite renderable.
+    if (gpEssenceServer) gpEssenceServer->AttachEssence(SetUpQNPictrelInstance, essenceCS_GetMatchingID);
+    if (gpSpangleServer) gpSpangleServer->AttachSpangle(SpanglePictrel::SetUp, SpanglePictrel::GetId);
     PxUint32 dispW = 0, dispH = 0, renderW = 0, renderH = 0;
     GetRenderResolution(&renderW, &renderH);
     GetSpriteResolution(&dispW, &dispH);
@@ -85,10 +87,9 @@ PxSint32 ExitQuillmark()
     return 1;
 }
 
-PxUint32 essenceCS_GetMatchingID()
-{
-    return PxUint32('D') | PxUint32('B') << 8 | PxUint32('L') << 16 | PxUint32('K') << 24;
-}
+// In the form the resource server compares chunk tags in (QmChunk::GetTag),
+// as the binding's own ids: a block "DBLK" in memory is then found.
+PxUint32 essenceCS_GetMatchingID() { return QMK_TAG('D', 'B', 'L', 'K'); }
 
 // ---- [manager] ---------------------------------------------------------------
 

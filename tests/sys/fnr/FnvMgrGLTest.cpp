@@ -12,6 +12,7 @@
 #include "QmkEnv.h"
 #include "QmkEssence.h"
 #include "QmkMath.h"
+#include "QmkPictrel.h"
 #include "QmkQNSpangleObject.h"
 #include "QmkQnUtil.h"
 #include "QmkTestChunk.h"
@@ -207,6 +208,8 @@ TEST_F(FnvBufferTest, InitQuillmarkSetsTheGraphicsBindingUpAndModelsCountWhatThe
     EXPECT_EQ(_qmkGetDefaultEssenceServer(), gpEssenceServer);
     EXPECT_EQ(_qmkGetDefaultSpangleServer(), gpSpangleServer);
     EXPECT_EQ(FnkGetPreBranchCallbackCount(), 1);
+    EXPECT_EQ(gpEssenceServer->_GetEssenceSetup(QMK_TAG('D', 'B', 'L', 'K')), &SetUpQNPictrelInstance);
+    EXPECT_EQ(gpSpangleServer->_GetSpangleSetup(4), &SpanglePictrel::SetUp);
 
     // A model file through the registered factories, drawn by the model renderable.
     auto cube = qnMakeSampleCube();
@@ -263,7 +266,8 @@ TEST(FnvBufferText, LinesAndQuotedValues)
         GetEffectiveStr2(buf);
         EXPECT_STREQ(buf, c.out) << c.in;
     }
-    EXPECT_EQ(essenceCS_GetMatchingID(), 0x4B4C4244u);   // "DBLK" in memory order
+    // First character most significant: the form the resource server compares chunk tags in.
+    EXPECT_EQ(essenceCS_GetMatchingID(), QMK_TAG('D', 'B', 'L', 'K'));
 }
 
 }  // namespace
