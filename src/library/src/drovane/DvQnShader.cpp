@@ -404,6 +404,16 @@ Paths SourcePaths()
 }
 }  // namespace
 
+PxBool DvQnGlslCacheMatches(const QNS_SHADER_PROFILE& profile, const char* vertex, size_t vertexSize,
+                            const char* fragment, size_t fragmentSize)
+{
+    if (!vertex || !fragment || vertexSize < qnsShaderHeaderSize || fragmentSize < qnsShaderHeaderSize) return PX_FALSE;
+    std::vector<char> header(qnsShaderHeaderSize + 1, 0);
+    qnMakeStdShaderHeaderGL(header.data(), &profile);
+    return std::memcmp(vertex, header.data(), qnsShaderHeaderSize) == 0 &&
+           std::memcmp(fragment, header.data(), qnsShaderHeaderSize) == 0;
+}
+
 namespace {
 bool IsGlslCache(const std::vector<char>& text)
 {
@@ -415,11 +425,8 @@ bool IsGlslCache(const std::vector<char>& text)
 PxSint32 BuildFromGlslCache(const QNS_SHADER_PROFILE& profile, const std::vector<char>& vertex, const char* fpath)
 {
     std::vector<char> fragment;
-    std::vector<char> header(qnsShaderHeaderSize + 1, 0);
-    qnMakeStdShaderHeaderGL(header.data(), &profile);
     const bool match = ReadWholeFile(fpath, &fragment) && IsGlslCache(fragment) &&
-                       std::memcmp(vertex.data(), header.data(), qnsShaderHeaderSize) == 0 &&
-                       std::memcmp(fragment.data(), header.data(), qnsShaderHeaderSize) == 0;
+                       DvQnGlslCacheMatches(profile, vertex.data(), vertex.size(), fragment.data(), fragment.size());
     if (!match) return BuildOneFromSource();
     const Uint32 vsize = Uint32(vertex.size() - qnsShaderHeaderSize);
     const Uint32 fsize = Uint32(fragment.size() - qnsShaderHeaderSize);
