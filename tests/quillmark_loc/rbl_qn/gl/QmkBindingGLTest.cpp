@@ -353,3 +353,35 @@ TEST_F(QmkBindingGLTest, ThePrimitiveRenderableDrawsItsLeafQuadAndEntries)
     prim.ServerDraw(0);
     EXPECT_EQ(Lit(ReadAll()), 0);
 }
+
+TEST_F(QmkBindingGLTest, DdmArchivesFillTheirEntriesAndSizesAndAnEmptyOneHasNone)
+{
+    dds::Layout a, b;
+    a.format = b.format = dds::kL8;
+    a.width = 8, a.height = 2, a.levels = 1;
+    b.width = 4, b.height = 16, b.levels = 1;
+    QmkTestChunk two("DDM ", dds::Ddm({dds::Write(a).bytes, dds::Write(b).bytes}));
+    Essence te(SetUpQNTextureDDMInstance(two.Chunk()));
+    ASSERT_EQ(te->AttachChunkData(two.Chunk()), 1u);
+    EXPECT_EQ(te->GetMatchingId(), QMK_TAG('D', 'D', 'M', ' '));
+    EXPECT_EQ(QmkTexGetSurfaceNum(te.get()), 2);
+    EXPECT_EQ(QmkTexGetSizeW(te.get(), 0), 8u);
+    EXPECT_EQ(QmkTexGetSizeH(te.get(), 1), 16u);
+    EXPECT_EQ(QmkTexGetSizeW(te.get(), 2), 0u) << "past the list";
+    const GLuint name = static_cast<QmkEssenceTextureBase*>(te.get())->m_pTexList->pTexInfoList[1].TexName;
+    EXPECT_TRUE(glIsTexture(name));
+    te.reset();
+    EXPECT_FALSE(glIsTexture(name));
+
+    QmkTestChunk none("DDM ", dds::Ddm({}));
+    Essence empty(SetUpQNTextureDDMInstance(none.Chunk()));
+    ASSERT_EQ(empty->AttachChunkData(none.Chunk()), 1u);
+    EXPECT_EQ(empty->GetTag(), QMK_TAG_TEX);
+    EXPECT_EQ(QmkTexGetSurfaceNum(empty.get()), 0);
+
+    QmkTestChunk junk("DDM ", std::vector<Uint8>(32, 0x33));
+    Essence refused(SetUpQNTextureDDMInstance(junk.Chunk()));
+    EXPECT_EQ(refused->AttachChunkData(junk.Chunk()), 0u);
+    EXPECT_NE(refused->GetTag(), QMK_TAG_TEX);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
