@@ -7,6 +7,7 @@
 #include "Draw/qnMaterial.h"
 #include "Draw/qnMaterialMotion.h"
 #include "GL/qnGL.h"
+#include "Math/qnMath.h"
 #include "Matrix/qnMatrixPalette.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
@@ -318,6 +319,9 @@ void QmkQNSpangleObject::ServerDraw(uint8_t TransType)
     if (nNode > 0) {
         qnCalcMatrixListTRSList(m_pMtxList, m_pModel, m_pTrsList, nullptr);
         qnCalcMatrixPaletteMatrixList(m_pMtxPalUnit, m_pModel, m_pMtxList, nullptr);
+    } else {
+        // No nodes to pose: every palette slot is the model's own space.
+        for (Sint32 i = 0; i < nPal; ++i) m_pMtxPalUnit[i] = qngUnitMatrix;
     }
     qnCalcMatrixPaletteMultiplyMatrix(m_pMtxPal, &viewObj, m_pMtxPalUnit, nPal);
     if (!m_pMotion && env->GetObjectClippingEnable() && nNode > 0)

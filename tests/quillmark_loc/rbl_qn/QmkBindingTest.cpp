@@ -333,6 +333,35 @@ TEST_F(QmkBindingTest, TheCameraRenderableAppliesTheCameraAtOnceThenOnlyWhatTheM
               QMK_CAMMASK_POSITION | QMK_CAMMASK_TARGET | QMK_CAMMASK_ASPECT);
 }
 
+TEST_F(QmkBindingTest, TheAppliedViewAndProjectionAreTheCamerasOwn)
+{
+    QmkTestChunk chunk("QHIF", qnMakeSampleCameraMotionFile());
+    Essence e(SetUpQNDataInstance(chunk.Chunk()));
+    e->AttachChunkData(chunk.Chunk());
+    auto* ess = static_cast<QmkEssenceCameraMotion*>(e.get());
+    QmkSpangleCamera sc;
+    sc.AttachResource(e.get());
+    QmkCamera* cam = QmkEnvGet()->GetCamera();
+    for (Float frame : {-1.0f, 4.0f, 10.0f}) {
+        alignas(8) Uint8 buf[qnsCameraMotionBufferSize];
+        const QNS_CAMERAPTR* want = ess->m_pCamMotBuf;
+        if (frame >= 0) {
+            sc.SetMotionFrame(frame);
+            sc.ServerExec();
+            qnCalcCameraMotion(reinterpret_cast<QNS_CAMERAPTR*>(buf), ess->m_pCamMotBuf, ess->m_pMotion, frame);
+            want = reinterpret_cast<QNS_CAMERAPTR*>(buf);
+        }
+        QNS_MATRIX view;
+        qnMakeCameraPointerViewMatrix(&view, want);
+        const QmMatrix* got = cam->GetMatrix();
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(got->m[i], view.m[i], 2e-3f) << "frame " << frame << " element " << i;
+        QNS_MATRIX44 proj, mine;
+        qnMakeCameraPointerPerspectiveMatrix(&proj, want);
+        qnMakePerspectiveMatrix(&mine, cam->GetFovy(), cam->GetAspectRatio(), cam->GetNearPlane(), cam->GetFarPlane());
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(mine.m[i], proj.m[i], 1e-4f) << "frame " << frame << " element " << i;
+    }
+}
+
 TEST_F(QmkBindingTest, ARotationCameraIsEvaluatedButNeverApplied)
 {
     QNS_CAMERA_ROTATION rec{};
