@@ -385,3 +385,60 @@ TEST_F(QmkBindingGLTest, DdmArchivesFillTheirEntriesAndSizesAndAnEmptyOneHasNone
     EXPECT_NE(refused->GetTag(), QMK_TAG_TEX);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
+
+TEST_F(QmkBindingGLTest, CornerStripsDrawWholeStripsOnlyAndAParticlesTopLeftTakesU0V0)
+{
+    QmkEssenceTextureDDM none;
+    none.SetTag(QMK_TAG_TEX);
+    // Ten vertices, four a strip: two squares (left and right); the last two
+    // vertices would make a third square at the top and are not drawn.
+    _qmkPrimitivePolygon v[10];
+    const Float xs[3] = {-1.5f, 0.5f, -0.5f};
+    const Float ys[3] = {0.0f, 0.0f, 1.2f};
+    for (int s = 0; s < 3; ++s) {
+        v[s * 4 + 0].SetXYZUVC(xs[s], ys[s] + 0.5f, 0, 0, 0, 0xFFFFFFFFu);
+        v[s * 4 + 1].SetXYZUVC(xs[s], ys[s], 0, 0, 1, 0xFFFFFFFFu);
+        if (s < 2) {
+            v[s * 4 + 2].SetXYZUVC(xs[s] + 1, ys[s] + 0.5f, 0, 1, 0, 0xFFFFFFFFu);
+            v[s * 4 + 3].SetXYZUVC(xs[s] + 1, ys[s], 0, 1, 1, 0xFFFFFFFFu);
+        }
+    }
+    QmkPrimitiveSetType(QMK_PRIM_TEX3D);
+    QmkPrimitiveSetUpTexture(&none, 0, -1, -1);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawPolygonStrip(v, 10, 4, nullptr);
+    QmkPrimitiveEnd();
+    EXPECT_GT(Pixel(Col(-1.0f), Row(0.25f))[0], 0u);
+    EXPECT_GT(Pixel(Col(1.0f), Row(0.25f))[0], 0u);
+    EXPECT_EQ(Pixel(Col(-0.2f), Row(1.4f))[0], 0u) << "the left-over vertices";
+
+    // A particle's corner colours come from its texture coordinates through a
+    // 2 x 2 texture: red at (0, 0), green at (1, 0), blue at (0, 1), white at (1, 1).
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const unsigned char texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<uint64_t> buf(qnEstimateTexlistSize(1) / 8 + 1);
+    QmkEssenceTextureDDM textured;
+    qnSetUpTexlist(&textured.m_pTexList, 1, buf.data());
+    textured.m_pTexList->pTexInfoList[0].TexName = tex;
+    textured.SetTag(QMK_TAG_TEX);
+    Clear();
+    _qmkPrimitiveParticle p;
+    p.Set(0, 0, 0, 2.0f, 2.0f, 0, 0, 1, 1, 0xFFFFFFFFu, 0, 0);
+    QmkPrimitiveSetType(QMK_PRIM_PARTICLE);
+    QmkPrimitiveSetUpTexture(&textured, 0, -1, -1);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawParticle(&p, 1, nullptr);
+    QmkPrimitiveEnd();
+    EXPECT_EQ(Pixel(Col(-0.5f), Row(0.5f)), (std::array<unsigned, 4>{255, 0, 0, 255})) << "top left: (u0, v0)";
+    EXPECT_EQ(Pixel(Col(0.5f), Row(0.5f)), (std::array<unsigned, 4>{0, 255, 0, 255})) << "top right: (u1, v0)";
+    EXPECT_EQ(Pixel(Col(-0.5f), Row(-0.5f)), (std::array<unsigned, 4>{0, 0, 255, 255})) << "bottom left: (u0, v1)";
+    textured.m_pTexList = nullptr;
+    glDeleteTextures(1, &tex);
+    qnSetPrimitiveTexNum(nullptr, -1);
+}
