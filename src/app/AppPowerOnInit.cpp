@@ -2,6 +2,7 @@
 #include "AppPowerOnInit.h"
 #include "AppServices.h"
 #include "BriFileLoader.h"
+#include "CompiledShaderLoader.h"
 #include "ConfigMgr.h"
 #include "DataMgr.h"
 #include "DvDPrint.h"
@@ -137,8 +138,18 @@ PxSint32 AppPowerOnInitExec(PxSint32 phase)
         next = 5;
         progress = s_hooks.shaderBuildStep ? s_hooks.shaderBuildStep() : InitialShaderBuildStep();
         if (progress < 100) break;
+#if !PX_DEBUG
+        if (!_singleton<CompiledShaderLoader>::exists() || !_singleton<CompiledShaderLoader>::instance()->m_pending)
+            CompiledShaderLoaderScan((std::string(GetModuleDir()) + "../fs/compiled").c_str());
+#endif
         [[fallthrough]];
     case 6:
+#if !PX_DEBUG
+        // One precompiled shader a frame; the loader goes when none is pending.
+        next = 6;
+        progress = CompiledShaderLoaderStep();
+        if (progress >= 0) break;
+#endif
         progress = 100;
         [[fallthrough]];
     case 7:

@@ -1,5 +1,6 @@
-// The shader sources (the standard shader and the primitive shaders' pairs)
-// and a picture of the graphics library's debug font.
+// The shader sources (the standard shader and the primitive shaders' pairs),
+// a picture of the graphics library's debug font, and the empty
+// precompiled-shader directory (no cache is the normal case).
 #include "Mkfs.h"
 #include "QnFontImage.h"
 
@@ -32,5 +33,8 @@ bool mkfs::WriteShaders(const std::filesystem::path& root)
     static uint8_t image[kQnFontSize * kQnFontSize];
     QnFontMakeImage(image);
     ok = WriteFile(root / "shader" / "qnprintfont.bmp", QnFontBmp(image, 1)) && ok;
+    std::error_code error;
+    std::filesystem::create_directories(root / "compiled", error);
+    ok = !error && ok;
     return ok;
 }

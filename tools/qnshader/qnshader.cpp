@@ -1,14 +1,18 @@
-// shooter_qnshader [FIELD=VALUE ...] | NAME: prints a standard-shader
-// profile's 128-bit name (as the precompiled file names show it: four
-// 32-bit words, most significant first) and its header of defines, under the
-// basic shader configuration. A 32-digit hexadecimal NAME is decoded into its
-// profile instead. Fields are the profile's (TexCoord0 .. TexCoord7 for the
-// coordinate sources).
+// shooter_qnshader [--cache DIR SOURCEDIR] [FIELD=VALUE ...] | NAME: prints a
+// standard-shader profile's 128-bit name (as the precompiled file names show
+// it: four 32-bit words, most significant first) and its header of defines,
+// under the basic shader configuration; with --cache it also writes the
+// profile's cache files into DIR from qnstdshader.vert/.frag in SOURCEDIR. A
+// 32-digit hexadecimal NAME is decoded into its profile instead. Fields are
+// the profile's (TexCoord0 .. TexCoord7 for the coordinate sources).
 #include "Shader/qnShader.h"
+#include "qnShaderCache.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,7 +56,15 @@ int main(int argc, char** argv)
         for (int i = 0; i < qnsNumOfShaderProfileToNameTable; ++i) std::printf("%s=%d\n", kFields[i], *Field(p, i));
         return 0;
     }
-    for (int a = 1; a < argc; ++a) {
+    const char* cacheDir = nullptr;
+    const char* sourceDir = nullptr;
+    int first = 1;
+    if (argc >= 4 && std::strcmp(argv[1], "--cache") == 0) {
+        cacheDir = argv[2];
+        sourceDir = argv[3];
+        first = 4;
+    }
+    for (int a = first; a < argc; ++a) {
         const char* eq = std::strchr(argv[a], '=');
         int i = 0;
         while (eq && i < qnsNumOfShaderProfileToNameTable &&
@@ -62,7 +74,7 @@ int main(int argc, char** argv)
         char* end = nullptr;
         const long v = eq ? std::strtol(eq + 1, &end, 10) : 0;
         if (!eq || i == qnsNumOfShaderProfileToNameTable || end == eq + 1 || *end) {
-            std::fprintf(stderr, "usage: shooter_qnshader [FIELD=VALUE ...] | NAME (32 hex digits)\n"
+            std::fprintf(stderr, "usage: shooter_qnshader [--cache DIR SOURCEDIR] [FIELD=VALUE ...] | NAME (32 hex digits)\n"
                                  "shooter_qnshader: bad argument %s\n", argv[a]);
             return 2;
         }
@@ -75,5 +87,23 @@ int main(int argc, char** argv)
     std::vector<char> header(qnsShaderHeaderSize);
     const char* end = qnMakeStdShaderHeaderGL(header.data(), &p);
     std::fwrite(header.data(), 1, size_t(end - header.data()), stdout);
+    if (cacheDir) {
+        std::string text[2];
+        const char* names[2] = {"/qnstdshader.vert", "/qnstdshader.frag"};
+        for (int i = 0; i < 2; ++i) {
+            std::ifstream in(std::string(sourceDir) + names[i], std::ios::binary);
+            if (!in) {
+                std::fprintf(stderr, "shooter_qnshader: cannot read %s%s\n", sourceDir, names[i]);
+                return 1;
+            }
+            std::ostringstream s;
+            s << in.rdbuf();
+            text[i] = s.str();
+        }
+        if (!qnWriteShaderCache(cacheDir, p, text[0], text[1])) {
+            std::fprintf(stderr, "shooter_qnshader: cannot write into %s\n", cacheDir);
+            return 1;
+        }
+    }
     return 0;
 }

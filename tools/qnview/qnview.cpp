@@ -2,7 +2,9 @@
 // offscreen framebuffer and writes the picture as a BMP. Skinned models are
 // posed with the child bone turned, morphs drawn at weight 0.5. With --check
 // it counts the pixels inside the model's projected bounding box that differ
-// from the clear colour and fails when there are none.
+// from the clear colour and fails when there are none. With --runtime the
+// model goes through the scene runtime instead: its "QHIF" file makes a
+// model resource whose renderable draws it in its bind pose.
 #include "Camera/qnCamera.h"
 #include "Deform/qnMorph.h"
 #include "Draw/qnDrawObject.h"
@@ -11,6 +13,11 @@
 #include "Node/qnObjectLoader.h"
 #include "System/qnSystemGL.h"
 #include "BmpWrite.h"
+#include "QmkEnv.h"
+#include "QmkEssence.h"
+#include "QmkQNSpangleObject.h"
+#include "QmkSystem.h"
+#include "qnBinFileWriter.h"
 
 #include <GL/glx.h>
 #include <X11/Xlib.h>
@@ -76,13 +83,14 @@ void Extents(const QNS_OBJECT* obj, QNS_VECTOR* lo, QNS_VECTOR* hi)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: qnview MODEL OUT.bmp [--size N] [--check]\n");
+        std::fprintf(stderr, "usage: qnview MODEL OUT.bmp [--size N] [--check] [--runtime]\n");
         return 2;
     }
     int size = 256;
-    bool check = false;
+    bool check = false, runtime = false;
     for (int i = 3; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--check")) check = true;
+        else if (!std::strcmp(argv[i], "--runtime")) runtime = true;
         else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) size = std::atoi(argv[++i]);
     }
     if (size < 16 || size > 4096) {
@@ -190,7 +198,32 @@ int main(int argc, char** argv)
         qnCalcMorphObject(mobj, obj, targets, w.data(), QNF_CALCMORPH_ALL_CHANNELS);
         drawn = mobj;
     }
-    qnDrawObject(drawn, pal.data(), nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    if (runtime) {
+        std::vector<Uint64> work(size_t(4) << 17);
+        QmkInitQuillmarkSystem(work.data(), Uint32(work.size() * 8));
+        QmMatrix v;
+        std::memcpy(v.m, view.m, sizeof v.m);
+        QmkEnvGet()->SetCurrentMatrix(&v);
+        const std::vector<Uint8> file = qnMakeModelBinFile(*obj, nullptr, targets);
+        std::vector<Uint64> chunkWords((16 + file.size()) / 8 + 1, 0);
+        auto* chunk = reinterpret_cast<QmChunk*>(chunkWords.data());
+        chunk->tag = 0x46494851u;   // "QHIF"
+        chunk->size = Uint32(16 + file.size());
+        chunk->headsize = 16;
+        std::memcpy(chunk->GetData(), file.data(), file.size());
+        QmkEssenceBase* model = SetUpQNDataInstance(chunk);
+        auto* object = new QmkQNSpangleObject();
+        if (!model || !model->AttachChunkData(chunk) || !object->AttachResource(model)) {
+            std::fprintf(stderr, "qnview: the scene runtime refused the model\n");
+            return 1;
+        }
+        object->ServerDraw(0);
+        delete object;
+        delete model;
+        QmkExitQuillmarkSystem();
+    } else {
+        qnDrawObject(drawn, pal.data(), nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    }
     glFinish();
 
     std::vector<Uint8> rgba(size_t(4 * size * size));

@@ -111,4 +111,10 @@ Uint32 AnalyzeQNData(const void* pData, Uint32 size)
     return chunks.back().Id;
 }
 
-Uint32 GetQNDataInstanceType(QmChunk* chunk) { return chunk ? AnalyzeQNData(chunk->GetData(), chunk->GetSize()) : 0; }
+QmUint32 QmkChunkDataSize(const QmChunk* chunk)
+{
+    if (!chunk || chunk->GetSize() < chunk->GetHeadSize()) return 0;
+    return chunk->GetSize() - chunk->GetHeadSize();
+}
+
+Uint32 GetQNDataInstanceType(QmChunk* chunk) { return chunk ? AnalyzeQNData(chunk->GetData(), QmkChunkDataSize(chunk)) : 0; }

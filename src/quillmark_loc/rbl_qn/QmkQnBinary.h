@@ -35,4 +35,7 @@ void qnuBinSetUpNodeNameList2(QNS_NODENAMELIST** pList, void* pBuf, Uint32 size)
 // the first "QHOB" or the last chunk examined; 0 for a bad image.
 Uint32 AnalyzeQNData(const void* pData, Uint32 size);
 Uint32 GetQNDataInstanceType(QmChunk* chunk);   // of the chunk's data area
-// The resource factory of "QHIF" chunks (SetUpQNDataInstance) is registered with the graphics-library resources.
+// The bytes of a chunk's data area: its size word counts the header too, so
+// a size below the header size leaves none.
+QmUint32 QmkChunkDataSize(const QmChunk* chunk);
+// The resource factory of "QHIF" chunks, SetUpQNDataInstance, is in QmkEssence.h.

@@ -1,5 +1,6 @@
 // Model shader settings: module globals valid for the whole run.
 #include "QmkShaderSetting.h"
+#include "QmkDataTransfer.h"
 #include "Shader/qnShader.h"
 
 const QmUint64 DefaultQmkShaderRegistDrawObjTbl[] = {0x0000000000010000ull, 0x0000000200010000ull,
@@ -54,4 +55,15 @@ QmSint32 QmkRegistObjectShaderProfilesGL(const QNS_OBJECT* obj)
         if (n > 0) result = n;
     }
     return result;
+}
+
+const char* const QMK_STD_SHADER_DATA_NAME = "STD_SHADER_DATA_BUFF";
+
+QmUint32 QmkBuildShaderIfSynch()
+{
+    if (QmkGetBuildShaderSynchMode() != 0) return 0;
+    const auto* data = static_cast<const HarwStdShaderData*>(QmkTransferGetData(QMK_STD_SHADER_DATA_NAME, nullptr, nullptr));
+    if (!data) return 0;
+    qnBuildShaderGL(data->work, data->vertex, data->vertexSize, data->fragment, data->fragmentSize);
+    return 1;
 }

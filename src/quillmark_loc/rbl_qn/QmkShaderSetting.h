@@ -37,3 +37,18 @@ QmUint32        QmkSetShaderRegistDrawObj(const QmUint64* table);
 // Registers the object's standard-shader profiles under every word of the
 // table: the last positive count, or -1 (none positive, or a null object).
 QmSint32 QmkRegistObjectShaderProfilesGL(const QNS_OBJECT* obj);
+
+// The standard shader's work buffer and sources, which the render system
+// hands over under the transfer name "STD_SHADER_DATA_BUFF".
+struct HarwStdShaderData {
+    void*       work;
+    const char* vertex;
+    const char* fragment;
+    QmUint32    vertexSize;
+    QmUint32    fragmentSize;
+};
+extern const char* const QMK_STD_SHADER_DATA_NAME;  // "STD_SHADER_DATA_BUFF"
+
+// Right after profiles were registered: when shaders are built at once (mode
+// 0) and the shader data is there, builds the pending profiles. 1 when built.
+QmUint32 QmkBuildShaderIfSynch();

@@ -3,11 +3,16 @@
 #include "FnvMgr.h"
 
 #include "Draw/qnTexture.h"
+#include "DvQnObjectSwitch.h"
 #include "DvTexture.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
 #include "QmkDataTransfer.h"
+#include "QmkPictrel.h"
+#include "QmkQNSpangleObject.h"
+#include "QmkQnUtil.h"
+#include "QmkRBLSystem.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
@@ -49,17 +54,16 @@ const char kBuiltInBufferText[] =
 
 PxSint32 InitQuillmark()
 {
-    // The standard shader directory "../fs/shader/" is set here with the binding's shader build utilities.
+    qnuCustomShaderSetFilePath("../fs/shader/");
     gpQuillmarkBuff = PxHeapAlloc(kQuillmarkWorkSize);
     QmkInitQuillmarkSystem(gpQuillmarkBuff, kQuillmarkWorkSize);
     gpEssenceServer = new QmkEssenceServer();
     gpSpangleServer = new QmkSpangleServer(kSortCapacity);
-    // The binding's set-up registers its resource and renderable kinds here; the
-    // default servers it names are set now, since the render passes sort through
-    // the default renderable server's manager.
-    QmkSetDefaultEssenceServer(gpEssenceServer);
-    QmkSetDefaultSpangleServer(gpSpangleServer);
-    // The cell-sprite resource and renderable factories register here with the binding's sprite renderable.
+    QmkSetupQuillmarkRBLSystem(gpEssenceServer, gpSpangleServer);
+    // The model renderables count what they draw into the render system's frame statistics.
+    QmkSetObjectMeasureHook(_AddObjectMeasureParam);
+    if (gpEssenceServer) gpEssenceServer->AttachEssence(SetUpQNPictrelInstance, essenceCS_GetMatchingID);
+    if (gpSpangleServer) gpSpangleServer->AttachSpangle(SpanglePictrel::SetUp, SpanglePictrel::GetId);
     PxUint32 dispW = 0, dispH = 0, renderW = 0, renderH = 0;
     GetRenderResolution(&renderW, &renderH);
     GetSpriteResolution(&dispW, &dispH);
@@ -75,19 +79,17 @@ PxSint32 ExitQuillmark()
     gpSpangleServer = nullptr;
     delete gpEssenceServer;
     gpEssenceServer = nullptr;
-    // The binding's exit removes its callbacks here; the default servers are cleared now.
-    QmkEraseDefaultSpangleServer();
-    QmkEraseDefaultEssenceServer();
+    QmkSetObjectMeasureHook(nullptr);
+    QmkExitQuillmarkRBLSystem();
     QmkExitQuillmarkSystem();
     PxHeapFree(gpQuillmarkBuff);
     gpQuillmarkBuff = nullptr;
     return 1;
 }
 
-PxUint32 essenceCS_GetMatchingID()
-{
-    return PxUint32('D') | PxUint32('B') << 8 | PxUint32('L') << 16 | PxUint32('K') << 24;
-}
+// In the form the resource server compares chunk tags in (QmChunk::GetTag),
+// as the binding's own ids: a block "DBLK" in memory is then found.
+PxUint32 essenceCS_GetMatchingID() { return QMK_TAG('D', 'B', 'L', 'K'); }
 
 // ---- [manager] ---------------------------------------------------------------
 

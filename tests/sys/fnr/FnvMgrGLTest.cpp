@@ -6,7 +6,18 @@
 #include "DvTexture.h"
 
 #include "PxCaptureOutput.h"
+#include "DvQnObjectSwitch.h"
+#include "FnkPreBranch.h"
 #include "QmkDataTransfer.h"
+#include "QmkEnv.h"
+#include "QmkEssence.h"
+#include "QmkMath.h"
+#include "QmkPictrel.h"
+#include "QmkQNSpangleObject.h"
+#include "QmkQnUtil.h"
+#include "QmkTestChunk.h"
+#include "qnBinFileWriter.h"
+#include "qnSampleModels.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
@@ -188,6 +199,50 @@ TEST_F(FnvBufferTest, InitQuillmarkStartsTheRuntimeWithItsRegistriesAndExitStops
     QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
 }
 
+TEST_F(FnvBufferTest, InitQuillmarkSetsTheGraphicsBindingUpAndModelsCountWhatTheyDraw)
+{
+    QmkExitQuillmarkSystem();
+    PxCaptureOutput out;
+    ASSERT_EQ(InitQuillmark(), 1);
+    EXPECT_STREQ(qnuCustomShaderGetFilePath(), "../fs/shader/");
+    EXPECT_EQ(_qmkGetDefaultEssenceServer(), gpEssenceServer);
+    EXPECT_EQ(_qmkGetDefaultSpangleServer(), gpSpangleServer);
+    EXPECT_EQ(FnkGetPreBranchCallbackCount(), 1);
+    EXPECT_EQ(gpEssenceServer->_GetEssenceSetup(QMK_TAG('D', 'B', 'L', 'K')), &SetUpQNPictrelInstance);
+    EXPECT_EQ(gpSpangleServer->_GetSpangleSetup(4), &SpanglePictrel::SetUp);
+
+    // A model file through the registered factories, drawn by the model renderable.
+    auto cube = qnMakeSampleCube();
+    QmkTestChunk file("QHIF", qnMakeModelBinFile(cube->obj));
+    QmkEssenceSetup makeEssence = gpEssenceServer->_GetEssenceSetup(QMK_TAG('Q', 'H', 'I', 'F'));
+    QmkSpangleSetup makeSpangle = gpSpangleServer->_GetSpangleSetup(QmkQNSpangleObject::GetId());
+    ASSERT_NE(makeEssence, nullptr);
+    ASSERT_NE(makeSpangle, nullptr);
+    QmkEssenceBase* model = makeEssence(file.Chunk());
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->AttachChunkData(file.Chunk()), 1u);
+    QmkSpangleBase* obj = makeSpangle();
+    ASSERT_EQ(obj->AttachResource(model), 1u);
+    QmMatrix view;
+    QmkMatrixUnit(&view);
+    view.m[14] = -10.0f;
+    QmkEnvGet()->SetCurrentMatrix(&view);
+    DvQnResetObjectMeasureParam();
+    obj->ServerDraw(0);
+    QNS_OBJECT_MEASURE m{};
+    DvQnGetObjectMeasureParam(&m);
+    EXPECT_EQ(m.nObj, 1);
+    EXPECT_EQ(m.nVtx, 36);   // twelve triangles
+    delete obj;
+    delete model;
+    qnSetTextureList(nullptr);
+
+    EXPECT_EQ(ExitQuillmark(), 1);
+    EXPECT_EQ(FnkGetPreBranchCallbackCount(), 0);
+    EXPECT_EQ(_qmkGetDefaultEssenceServer(), nullptr);
+    QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
+}
+
 TEST(FnvBufferText, LinesAndQuotedValues)
 {
     const char* text = "abc\nd\"e\"f\n~rest";
@@ -211,7 +266,8 @@ TEST(FnvBufferText, LinesAndQuotedValues)
         GetEffectiveStr2(buf);
         EXPECT_STREQ(buf, c.out) << c.in;
     }
-    EXPECT_EQ(essenceCS_GetMatchingID(), 0x4B4C4244u);   // "DBLK" in memory order
+    // First character most significant: the form the resource server compares chunk tags in.
+    EXPECT_EQ(essenceCS_GetMatchingID(), QMK_TAG('D', 'B', 'L', 'K'));
 }
 
 }  // namespace

@@ -404,6 +404,48 @@ Paths SourcePaths()
 }
 }  // namespace
 
+PxBool DvQnGlslCacheMatches(const QNS_SHADER_PROFILE& profile, const char* vertex, size_t vertexSize,
+                            const char* fragment, size_t fragmentSize)
+{
+    if (!vertex || !fragment || vertexSize < qnsShaderHeaderSize || fragmentSize < qnsShaderHeaderSize) return PX_FALSE;
+    std::vector<char> header(qnsShaderHeaderSize + 1, 0);
+    qnMakeStdShaderHeaderGL(header.data(), &profile);
+    return std::memcmp(vertex, header.data(), qnsShaderHeaderSize) == 0 &&
+           std::memcmp(fragment, header.data(), qnsShaderHeaderSize) == 0;
+}
+
+namespace {
+bool IsGlslCache(const std::vector<char>& text)
+{
+    return text.size() >= qnsShaderHeaderSize && std::strncmp(text.data(), "!!ARB", 5) != 0;
+}
+
+// Both cache files must begin with the header of the profile they are named
+// after; then the bodies build the profile, else the source does.
+PxSint32 BuildFromGlslCache(const QNS_SHADER_PROFILE& profile, const std::vector<char>& vertex, const char* fpath)
+{
+    std::vector<char> fragment;
+    const bool match = ReadWholeFile(fpath, &fragment) && IsGlslCache(fragment) &&
+                       DvQnGlslCacheMatches(profile, vertex.data(), vertex.size(), fragment.data(), fragment.size());
+    if (!match) return BuildOneFromSource();
+    const Uint32 vsize = Uint32(vertex.size() - qnsShaderHeaderSize);
+    const Uint32 fsize = Uint32(fragment.size() - qnsShaderHeaderSize);
+    std::vector<char> work(qnCalcBuildShaderWorkBufferSizeGL(vsize, fsize), 0);
+    const Sint32 before = qnGetUnbuildShaderProfileNumberGL();
+    // The preset standard source would take the place of the cache's texts.
+    const bool preset = qnaIsSetShaderSource() != 0;
+    if (preset) qnaReleaseShaderSource();
+    const Sint32 r = qnBuild1ShaderGL(work.data(), vertex.data() + qnsShaderHeaderSize, vsize,
+                                      fragment.data() + qnsShaderHeaderSize, fsize);
+    if (preset) {
+        qnaSetShaderSource(s_source.work, s_source.vertex, s_source.fragment, Sint32(s_source.vertexSize),
+                           Sint32(s_source.fragmentSize));
+    }
+    if (r < 0 || qnGetUnbuildShaderProfileNumberGL() >= before) return BuildOneFromSource();
+    return 0;
+}
+}  // namespace
+
 PxSint32 DvQnBuildShaderCgc(PxBool recompile, PxBool all)
 {
     // Without ARB programs in the driver every profile comes from the GLSL source.
@@ -439,6 +481,13 @@ PxSint32 DvQnBuildShaderCgc(PxBool recompile, PxBool all)
         const bool wantCompile = haveCompiler && named && ShaderCompilerCheckPathArg(vpath) &&
                                  ShaderCompilerCheckPathArg(fpath);
         bool haveFile = named && !recompile && ReadWholeFile(vpath, &text);
+        if (haveFile && IsGlslCache(text)) {
+            // Our own cache form: the profile's header and GLSL body, built in
+            // process; one that does not match its name falls back to the source.
+            result = BuildFromGlslCache(profile, text, fpath);
+            if (result < 0 || !all) break;
+            continue;
+        }
         if (!haveFile && !wantCompile) {
             result = BuildOneFromSource();
             if (result < 0 || !all) break;

@@ -6,19 +6,15 @@
 // a shell); otherwise the profile is built from the GLSL source in process.
 #pragma once
 #include "PxTypes.h"
+#include "QmkShaderSetting.h"
 
 struct QNS_OBJECT;
 struct QNS_SHADER_CONFIG;
 struct QNS_SHADER_NAME;
+struct QNS_SHADER_PROFILE;
 
-// Handed to the scene runtime under "STD_SHADER_DATA_BUFF".
-struct HarwStdShaderData {
-    void*       work;
-    const char* vertex;
-    const char* fragment;
-    PxUint32    vertexSize;
-    PxUint32    fragmentSize;
-};
+// HarwStdShaderData, handed to the scene runtime under "STD_SHADER_DATA_BUFF",
+// is the scene runtime's record (QmkShaderSetting.h), which builds from it.
 
 // Frees an earlier management buffer and configures the standard shader with
 // a new one for count profiles; 0.
@@ -66,3 +62,7 @@ void     DvQnFetchShader(const struct QNS_SHADER_PROFILE* profile);   // an empt
 // "<compiled dir>/<base>_<w3><w2><w1><w0><suffix>" of a name's four 32-bit
 // words, fourth first. False when it does not fit in size.
 PxBool DvQnMakeCompiledShaderFileName(char* out, size_t size, const QNS_SHADER_NAME& name, PxBool fragment);
+// Our own cache form of a precompiled pair: each file the profile's 3000-byte
+// header, then a GLSL body. True when both files begin with that header.
+PxBool DvQnGlslCacheMatches(const QNS_SHADER_PROFILE& profile, const char* vertex, size_t vertexSize,
+                            const char* fragment, size_t fragmentSize);

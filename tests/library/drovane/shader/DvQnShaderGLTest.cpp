@@ -7,6 +7,7 @@
 #include "QmkDataTransfer.h"
 #include "QmkSystem.h"
 #include "ShaderCompiler.h"
+#include "qnShaderCache.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -282,5 +283,74 @@ TEST_F(DvQnShaderGL, GlslCompileErrorIsReportedAndClearsEveryProfile)
     const QNS_SHADER_NAME* names = qnGetShaderNameListGL();
     for (Sint32 i = 0; i < qnGetCurrentShaderProfileNumberGL(); ++i)
         EXPECT_FALSE(names[i].low == name_.low && names[i].high == name_.high) << "the failed profile is still pending";
+    while (glGetError() != GL_NO_ERROR) {}
+}
+
+namespace {
+// The source of the fragment shader attached to a program.
+std::string FragmentSourceOf(Uint32 program)
+{
+    GLhandleARB shaders[4] = {};
+    GLsizei n = 0;
+    glGetAttachedObjectsARB(program, 4, &n, shaders);
+    for (GLsizei i = 0; i < n; ++i) {
+        GLint type = 0;
+        glGetObjectParameterivARB(shaders[i], GL_OBJECT_SUBTYPE_ARB, &type);
+        if (type != GL_FRAGMENT_SHADER_ARB) continue;
+        GLint length = 0;
+        glGetObjectParameterivARB(shaders[i], GL_OBJECT_SHADER_SOURCE_LENGTH_ARB, &length);
+        std::string text(size_t(length > 0 ? length : 1), '\0');
+        glGetShaderSourceARB(shaders[i], length, nullptr, text.data());
+        return text;
+    }
+    return "";
+}
+}  // namespace
+
+TEST_F(DvQnShaderGL, AGlslCacheNamedAfterTheProfileIsBuiltFromItsBody)
+{
+    const std::string v = ReadShaderFile("qnstdshader.vert");
+    const std::string f = ReadShaderFile("qnstdshader.frag") + "\n// from the cache\n";
+    ASSERT_TRUE(qnWriteShaderCache((dir_ / "compiled").string(), profile_, v, f));
+    EXPECT_EQ(fs::path(CompiledPath(false)).filename(), qnShaderCacheFileName(name_, false));
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildStandardShader(), 0);
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    EXPECT_NE(FragmentSourceOf(Built()->ProgramObject).find("from the cache"), std::string::npos);
+}
+
+TEST_F(DvQnShaderGL, ACacheThatDoesNotMatchItsNameFallsBackToTheSource)
+{
+    const std::string v = ReadShaderFile("qnstdshader.vert");
+    const std::string f = ReadShaderFile("qnstdshader.frag") + "\n// from the cache\n";
+    // Another profile's header under this profile's name.
+    QNS_SHADER_PROFILE other = profile_;
+    other.bSpecular = QNE_FALSE;
+    const std::string tmp = (dir_ / "other").string();
+    fs::create_directories(tmp);
+    ASSERT_TRUE(qnWriteShaderCache(tmp, other, v, f));
+    const QNS_SHADER_NAME otherName = qnGetShaderNameGL(&other);
+    fs::copy_file(fs::path(tmp) / qnShaderCacheFileName(otherName, false), CompiledPath(false));
+    fs::copy_file(fs::path(tmp) / qnShaderCacheFileName(otherName, true), CompiledPath(true));
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    EXPECT_EQ(DvQnBuildStandardShader(), 0);
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    EXPECT_EQ(FragmentSourceOf(Built()->ProgramObject).find("from the cache"), std::string::npos);
+}
+
+TEST_F(DvQnShaderGL, ACacheWhoseBodyDoesNotCompileFallsBackToTheSource)
+{
+    const std::string v = ReadShaderFile("qnstdshader.vert");
+    ASSERT_TRUE(qnWriteShaderCache((dir_ / "compiled").string(), profile_, v, "this is not GLSL {"));
+    ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+    PxCaptureOutput out;
+    testing::internal::CaptureStdout();
+    DvQnBuildStandardShader();
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(Built(), nullptr);
+    EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    EXPECT_NE(Built()->ProgramObject, 0u);
     while (glGetError() != GL_NO_ERROR) {}
 }

@@ -1,0 +1,167 @@
+// The cell-sprite binding: the "DBLK" factory by block type, the order in
+// which the renderable's resources make its player, bank switching, the end
+// frame of bank 0, and sprites drawn on their pixels with the player colour.
+#include "../../../quillmark/kernel/QmkRuntimeFixture.h"
+#include "../../../sys/CsSceneSupport.h"
+#include "QmkEnv.h"
+#include "QmkEssence.h"
+#include "QmkMath.h"
+#include "QmkPictrel.h"
+#include "QmkPrimitive.h"
+#include "QmkTestChunk.h"
+#include "Prim/qnPrimitive.h"
+#include "qnGLFixture.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+class QmkPictrelGLTest : public QnGLTest {
+protected:
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        if (IsSkipped()) return;
+        QNS_MATRIX44 proj;
+        qnMakeOrthoMatrix(&proj, -1, 1, -1, 1, 0.1f, 100.0f);
+        qnSetProjection(&proj, QNE_PROJECTION_TYPE_ORTHO);
+        QmkEnv* env = QmkEnvGet();
+        env->SetScreenSize(kSize, kSize);
+        QmMatrix p;
+        std::memcpy(p.m, proj.m, sizeof p.m);
+        env->SetProjectionMatrix(&p);
+        QmkPrimitiveCleanup();
+        // A white 2 x 2 texture.
+        glGenTextures(1, &tex_);
+        glBindTexture(GL_TEXTURE_2D, tex_);
+        const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                         255, 255, 255, 255, 255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        texEss_.m_pTexListBuf = nullptr;
+        listBuf_.assign(qnEstimateTexlistSize(1) / 8 + 1, 0);
+        qnSetUpTexlist(&texEss_.m_pTexList, 1, listBuf_.data());
+        texEss_.m_pTexList->pTexInfoList[0].TexName = tex_;
+        texEss_.SetTag(QMK_TAG_TEX);
+    }
+    void TearDown() override
+    {
+        texEss_.m_pTexList = nullptr;  // the texture is the test's
+        if (tex_) glDeleteTextures(1, &tex_);
+        qnSetPrimitiveTexNum(nullptr, -1);
+        QnGLTest::TearDown();
+    }
+
+    QmkRuntime runtime_{4u << 20};
+    GLuint tex_ = 0;
+    std::vector<uint64_t> listBuf_;
+    QmkEssenceTextureDDM texEss_;
+};
+
+struct EssenceDeleter {
+    void operator()(QmkEssenceBase* e) const { delete e; }
+};
+using Essence = std::unique_ptr<QmkEssenceBase, EssenceDeleter>;
+
+}  // namespace
+
+TEST_F(QmkPictrelGLTest, TheFactoryMakesTheResourceOfTheBlockType)
+{
+    QmkTestChunk scene("DBLK", PtlwWriteScene(CsTest::Scene({{0, 0, 10, 10}})));
+    QmkTestChunk crops("DBLK", PtlwWriteCrops(CsTest::Quadrants()));
+    std::vector<Uint8> other = PtlwWriteCrops(CsTest::Quadrants());
+    std::memcpy(other.data() + 4, "XXXX", 4);
+    QmkTestChunk bad("DBLK", other);
+    QmkTestChunk tiny("DBLK", {'D', 'B', 'L', 'K'});
+    Essence s(SetUpQNPictrelInstance(scene.Chunk())), c(SetUpQNPictrelInstance(crops.Chunk()));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(s->AttachChunkData(scene.Chunk()), 1u);
+    EXPECT_EQ(c->AttachChunkData(crops.Chunk()), 1u);
+    EXPECT_EQ(s->GetTag(), QMK_TAG_SCNE);
+    EXPECT_EQ(c->GetTag(), QMK_TAG_TEXC);
+    EXPECT_NE(static_cast<QmkEssencePictrelPTA*>(s.get())->m_pScene, nullptr);
+    EXPECT_EQ(static_cast<QmkEssencePictrelPTC*>(c.get())->m_pTexCrops->GetCount(), 1);
+    EXPECT_EQ(SetUpQNPictrelInstance(bad.Chunk()), nullptr);
+    EXPECT_EQ(SetUpQNPictrelInstance(tiny.Chunk()), nullptr);
+}
+
+TEST_F(QmkPictrelGLTest, ThePlayerIsMadeOnceSceneCropsAndTextureAreThereInThatOrder)
+{
+    QmkTestChunk scene("DBLK", PtlwWriteScene(CsTest::Scene({{0, 0, 10, 10}}, 0, 3)));
+    QmkTestChunk crops("DBLK", PtlwWriteCrops(CsTest::Quadrants()));
+    Essence s(SetUpQNPictrelInstance(scene.Chunk())), c(SetUpQNPictrelInstance(crops.Chunk()));
+    s->AttachChunkData(scene.Chunk());
+    c->AttachChunkData(crops.Chunk());
+
+    SpanglePictrel early;
+    early.AttachResource(s.get());
+    early.AttachResource(&texEss_);
+    early.AttachResource(c.get());
+    EXPECT_EQ(early.GetPlayer(), nullptr) << "the texture came before the crop table";
+
+    SpanglePictrel sp;
+    EXPECT_FLOAT_EQ(sp.GetPictrelMotionMaxFrame(), 0.0f);
+    sp.AttachResource(s.get());
+    EXPECT_EQ(sp.GetPlayer(), nullptr);
+    sp.AttachResource(c.get());
+    EXPECT_EQ(sp.GetPlayer(), nullptr);
+    sp.AttachResource(&texEss_);
+    ASSERT_NE(sp.GetPlayer(), nullptr);
+    EXPECT_FLOAT_EQ(sp.GetPictrelMotionMaxFrame(), 300.0f) << "a stored end frame of 0";
+
+    sp.SetPictrelActionNo(2);
+    EXPECT_EQ(sp.GetPlayer()->GetAnimBankNo(), 2);
+    EXPECT_TRUE(sp.GetPlayer()->IsLoop());
+    EXPECT_FLOAT_EQ(sp.GetPlayer()->GetFrame(), 300.0f);
+    sp.SetPictrelActionNo(7);  // no such bank: refused
+    EXPECT_EQ(sp.GetPlayer()->GetAnimBankNo(), 2);
+}
+
+TEST_F(QmkPictrelGLTest, SpritesLandOnTheirPixelsWithThePlayerColour)
+{
+    // Scene units are pixels: a sprite 20 x 20 at (30, 40), red.
+    QmkTestChunk scene("DBLK", PtlwWriteScene(CsTest::Scene({{30, 40, 20, 20, 0, 0, 0xFF0000FFu}})));
+    QmkTestChunk crops("DBLK", PtlwWriteCrops(CsTest::Quadrants()));
+    Essence s(SetUpQNPictrelInstance(scene.Chunk())), c(SetUpQNPictrelInstance(crops.Chunk()));
+    s->AttachChunkData(scene.Chunk());
+    c->AttachChunkData(crops.Chunk());
+    SpanglePictrel sp;
+    sp.AttachResource(s.get());
+    sp.AttachResource(c.get());
+    sp.AttachResource(&texEss_);
+    ASSERT_NE(sp.GetPlayer(), nullptr);
+    sp.SetMotionFrame(0.0f);
+    glDisable(GL_DEPTH_TEST);
+    sp.ServerDraw(0);
+    EXPECT_EQ(Pixel(40, 50), (std::array<unsigned, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(20, 50)[0], 0u);
+    EXPECT_EQ(Pixel(40, 70)[0], 0u);
+
+    // Half the player alpha halves only the alpha byte: alpha-blended over
+    // black, the red comes out at half and green and blue stay 0.
+    glClear(GL_COLOR_BUFFER_BIT);
+    sp.GetPlayer()->SetColorA(0.5f);
+    sp.GetPlayer()->SetControlFlag(QMK_PICTREL_CONTROL_BLEND);
+    sp.GetPlayer()->SetBlendMode(3);
+    sp.ServerDraw(0);
+    const auto p = Pixel(40, 50);
+    EXPECT_NEAR(double(p[0]), 127.0, 2.0);
+    EXPECT_EQ(p[1], 0u);
+    EXPECT_EQ(p[2], 0u);
+    EXPECT_EQ(QmkPrimitiveGetState().objectiveDraw, 1u) << "the texture was bound behind the primitive cache";
+
+    // A horizontal flip mirrors positions about the screen origin.
+    glClear(GL_COLOR_BUFFER_BIT);
+    sp.GetPlayer()->SetFlipH(1);
+    QmMatrix at;
+    QmkMatrixUnit(&at);
+    at.m[12] = 100.0f;
+    sp.SetMatrix(&at);
+    sp.ServerDraw(0);
+    EXPECT_GT(Pixel(60, 50)[0], 0u);
+    EXPECT_EQ(Pixel(40, 50)[0], 0u);
+}

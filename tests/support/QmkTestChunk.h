@@ -1,0 +1,28 @@
+// A scene-runtime chunk in 8-byte aligned memory: the 16-byte header (size
+// counting the header) followed by a file image, with the image's kept
+// translations released with it.
+#pragma once
+#include "Node/qnBinChunk.h"
+#include "QmChunk.h"
+
+#include <cstring>
+#include <vector>
+
+struct QmkTestChunk {
+    QmkTestChunk(const char (&tag)[5], const std::vector<Uint8>& image) : words((16 + image.size() + 7) / 8 + 1)
+    {
+        auto* c = Chunk();
+        c->tag = Uint32(Uint8(tag[0])) | Uint32(Uint8(tag[1])) << 8 | Uint32(Uint8(tag[2])) << 16 |
+                 Uint32(Uint8(tag[3])) << 24;
+        c->size = Uint32(16 + image.size());
+        c->headsize = 16;
+        c->systemflag = 0;
+        c->userflag = 0;
+        if (!image.empty()) std::memcpy(c->GetData(), image.data(), image.size());
+    }
+    ~QmkTestChunk() { qnBinReleaseImage(Chunk()->GetData()); }
+    QmkTestChunk(const QmkTestChunk&) = delete;
+    QmkTestChunk& operator=(const QmkTestChunk&) = delete;
+    QmChunk* Chunk() { return reinterpret_cast<QmChunk*>(words.data()); }
+    std::vector<uint64_t> words;
+};
