@@ -40,6 +40,7 @@
 #include "DvRenderTarget.h"
 #include "DvSfdRender.h"
 #include "EnvMgr.h"
+#include "PostEffectStartup.h"
 #include "ScreenCapture.h"
 #include "ShaderMgr.h"
 #include "JvsMgr.h"
@@ -260,9 +261,11 @@ PxBool AppInit()
     SetZelMasterFunctions();
     zelmgr_RegisterSlotUI();
     {
-        // Power-on phase 9 loads the UI layouts' shared images.
-        static const AppPowerOnInitHooks powerOnHooks = {nullptr, nullptr, nullptr,
-                                                         [](PxBool) { CreateZelTexture(); }, nullptr};
+        // Power-on phase 7 makes the bloom, glare and post-effect managers;
+        // phase 9 loads the UI layouts' shared images.
+        static const AppPowerOnInitHooks powerOnHooks = {
+            nullptr, [] { PostEffect_CreateRenderManagers(ModeCtrl); }, nullptr, [](PxBool) { CreateZelTexture(); },
+            nullptr};
         AppPowerOnInitSetHooks(&powerOnHooks);
     }
     FrameRateMgr_InitVideoRate();
