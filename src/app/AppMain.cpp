@@ -40,6 +40,7 @@
 #include "DvRenderTarget.h"
 #include "DvSfdRender.h"
 #include "EnvMgr.h"
+#include "ModeCtrl.h"
 #include "PostEffectStartup.h"
 #include "ScreenCapture.h"
 #include "ShaderMgr.h"
@@ -72,7 +73,6 @@
 #include "DebugMenu.h"
 #include "DebugTask.h"
 #include "csplayer.h"
-#include "ModeCtrl.h"
 #endif
 
 #include <GL/gl.h>

@@ -178,10 +178,14 @@ CPEffectMgr::CPEffectMgr(VlTask* parentTask)
         for (int r = 0; r < 36; ++r) {
             DvTextureVertex* q = &tVtx3[4 * (36 * c + r)];
             for (int i = 0; i < 4; ++i) {
+                const PxFloat32 fy = PxFloat32(r + ((i >> 1) & 1)) / 36.0f;
                 q[i].u = PxFloat32(c + (i & 1)) / 48.0f;
-                q[i].v = PxFloat32(r + ((i >> 1) & 1)) / 36.0f;
                 q[i].x = PxFloat32(wd) * q[i].u;
-                q[i].y = PxFloat32(hd) * q[i].v;
+                q[i].y = PxFloat32(hd) * fy;
+                // The render textures hold the top of the picture at v = 1,
+                // as the quads sample them: v falls as y grows, or the
+                // scattered picture would come out upside down.
+                q[i].v = 1.0f - fy;
                 q[i].z = -1000.0f;
                 q[i].col = 0xFFFFFFFFu;
             }

@@ -370,6 +370,19 @@ TEST_F(PostEffectGL, EveryTypeDrawsWithoutAGLErrorAndChangesTheScene)
     }
 }
 
+TEST_F(PostEffectGL, LightScatteringKeepsThePictureUpright)
+{
+    PostEffect_CreateRenderManagers(root_);
+    PEffectMgr_OnEach(PEFFECT_TYPE_LIGHTSCATTERING);
+    Quad(ENV_ID_GAME, 0, 0, GameW(), GameH() / 2, 0xFFFF0000u);
+    Quad(ENV_ID_GAME, 0, GameH() / 2, GameW(), GameH(), 0xFF0000FFu);
+    Frame();
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT_OUT), 1);
+    const Rgb top = Pixel(320, 60), bottom = Pixel(320, 420);
+    EXPECT_GT(top[0], top[2] + 100) << top[0] << " " << top[2];
+    EXPECT_GT(bottom[2], bottom[0] + 100) << bottom[0] << " " << bottom[2];
+}
+
 // ---- parameters --------------------------------------------------------------------
 TEST_F(PostEffectGL, ParameterRulesOfThePostEffectManager)
 {
