@@ -144,6 +144,14 @@ void CPEffectMgr::CalcCommonParam()
         Unit(s, 0, "DepthMap", 4);
         s._uniform_location_argi[1] = Loc(s, "bYFog");
     }
+    // The scattering's three-float uniforms live in the program, set through
+    // their locations: a parameter set before the locations were known is
+    // sent again now.
+    {
+        LightScatteringParam kept = LSParameter;
+        Set_LightScatteringParam(&kept);
+        glUseProgramObjectARB(0);
+    }
     // The weights of the blur types 2 to 4, which no parameter operation sets:
     // the Gauss curve of the stored blur width, eight taps for type 2 and four
     // for types 3 and 4, each set summing to one half.

@@ -374,6 +374,10 @@ TEST_F(PostEffectGL, LightScatteringKeepsThePictureUpright)
 {
     PostEffect_CreateRenderManagers(root_);
     PEffectMgr_OnEach(PEFFECT_TYPE_LIGHTSCATTERING);
+    // The defaults but a short depth scale: the scene is dimmed, not gone.
+    LightScatteringParam ls = {{0, 0, 0}, {0.1f, 0.1f, 0.1f}, {1, 1, 1}, {0, 0, 1}, -0.7f, 1, 5, 0};
+    PEffectMgr_SetLightScatteringParam(&ls);
+    glUseProgramObjectARB(0);
     Quad(ENV_ID_GAME, 0, 0, GameW(), GameH() / 2, 0xFFFF0000u);
     Quad(ENV_ID_GAME, 0, GameH() / 2, GameW(), GameH(), 0xFF0000FFu);
     Frame();
@@ -381,6 +385,8 @@ TEST_F(PostEffectGL, LightScatteringKeepsThePictureUpright)
     const Rgb top = Pixel(320, 60), bottom = Pixel(320, 420);
     EXPECT_GT(top[0], top[2] + 100) << top[0] << " " << top[2];
     EXPECT_GT(bottom[2], bottom[0] + 100) << bottom[0] << " " << bottom[2];
+    // Scattered in either configuration: dimmed and hazed.
+    EXPECT_FALSE(Close(top, Rgb{255, 0, 0}, 2));
 }
 
 // ---- parameters --------------------------------------------------------------------

@@ -28,7 +28,8 @@ void main()
     vec3 ext = exp(-RMScattering * s);
     vec3 dir = normalize(vec3(uv * 2.0 - 1.0, -1.0));
     vec3 lv = vec3(LightVectorX, LightVectorY, LightVectorZ);
-    float cth = length(lv) > 0.0 ? dot(dir, normalize(lv)) : 0.0;
+    // The light vector is the way the light travels: the sun lies against it.
+    float cth = length(lv) > 0.0 ? dot(dir, -normalize(lv)) : 0.0;
     float phaseR = 0.0596831 * (1.0 + cth * cth);
     float phaseM = _1_4_PAI_POW2_1_MG / pow(max(_1_MG2 - _2MG * cth, 1e-4), 1.5);
     vec3 rm = max(RMScattering, vec3(1e-6));
