@@ -84,16 +84,20 @@ Stage* TheStage()
     return stage;
 }
 
-void BM_ChainBloomGlare(benchmark::State& state)
+// Which of the three are on: bit 0 the chain's colour correction, bit 1 bloom, bit 2 glare.
+void BM_Effects(benchmark::State& state)
 {
     Stage* s = TheStage();
     if (!s->ok) return state.SkipWithError("no display");
+    const long on = state.range(0);
     PEffectMgr_OffAll();
-    PEffectMgr_OnEach(PEFFECT_TYPE_COLORCORRECTION);
-    BloomParam b = {0.5f, 4.0f, 1.0f, 0, 0, 0, 0, 0, 0};
-    BloomMgr_On(&b);
+    if (on & 1) PEffectMgr_OnEach(PEFFECT_TYPE_COLORCORRECTION);
+    BloomParam b = {0.5f, 4.0f, (on & 2) ? 1.0f : 0.0f, 0, 0, 0, 0, 0, 0};
+    BloomMgr_SetParam(&b);
     GlareParam g = {3.0f, 1.0f, 0.5f};
-    GlareMgr_On(&g);
+    GlareMgr_SetParam(&g);
+    if (on & 4) GlareMgr_On(nullptr);
+    else GlareMgr_Off();
     for (auto _ : state) s->Frame();
     state.SetItemsProcessed(state.iterations());
 }
@@ -150,7 +154,10 @@ void BM_PlainFullScreenCopy(benchmark::State& state)
 }
 }  // namespace
 
-BENCHMARK(BM_ChainBloomGlare)->Name("Frame/ChainBloomGlare")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Effects)->Name("Frame/ChainBloomGlare")->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Effects)->Name("Frame/ColourCorrection")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Effects)->Name("Frame/Bloom")->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Effects)->Name("Frame/Glare")->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoEffect)->Name("Frame/NoEffect")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainFullScreenCopy)->Name("Reference/PlainFullScreenCopy")->Unit(benchmark::kMillisecond);
 

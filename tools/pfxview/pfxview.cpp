@@ -243,6 +243,12 @@ int main(int argc, char** argv)
             AddFogParam fog = {0, 0, 50, 100, 0.6f, 0.8f, 1.0f, 0.7f, 0.75f, 0.8f};
             PEffectMgr_SetAddFogParam(&fog);
         }
+        if (chainType == PEFFECT_TYPE_LIGHTSCATTERING) {
+            // A warm haze over a short depth scale: the scene shows through it.
+            LightScatteringParam ls = {{0.05f, 0.1f, 0.2f}, {0.1f, 0.1f, 0.1f}, {1.0f, 0.9f, 0.7f}, {0, 0, 1}, -0.7f,
+                                       2.0f, 8.0f, 0};
+            PEffectMgr_SetLightScatteringParam(&ls);
+        }
         if (chainType == PEFFECT_TYPE_BACKBLUR) {
             // The camera turns between the two frames: the blur follows the motion.
             const BBlurParam bb = {1.0f, 0.0f, 1.0f, 0.0f};
