@@ -11,6 +11,7 @@
 #include "DvEnv.h"
 #include "DvPrimitive.h"
 #include "DvRenderTarget.h"
+#include "DebugInfo.h"
 #include "DvScreen.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgr.h"
@@ -545,6 +546,21 @@ TEST_F(PostEffectGL, BloomParameterRules)
     BloomParam got{};
     BloomMgr_GetParam(&got);
     EXPECT_FLOAT_EQ(got.BloomWidth, 0.05f);
+    // The lighting code's script command reaches the same manager.
+    LightingPeer::BloomParam lp = {0.5f, 4.0f, 2.0f, 0, 0, 0, 0, 0, 0};
+    LightingPeer::BloomMgr_On(&lp);
+    EXPECT_TRUE(BloomMgr_IsEnable());
+    system_->ExecMain();
+    EXPECT_TRUE(BloomMgr_IsEnable());
+    BloomMgr_GetParam(&got);
+    EXPECT_FLOAT_EQ(got.BloomPower, 2.0f);
+#if PX_DEBUG
+    // A debug item's edit of the requested threshold is applied at the next Main.
+    b->RequestedParam().BloomLimit = 0.7f;
+    system_->ExecMain();
+    BloomMgr_GetParam(&got);
+    EXPECT_FLOAT_EQ(got.BloomLimit, 0.7f);
+#endif
     // A smooth change while off records nothing.
     BloomMgr_Off();
     BloomMgr_SetSmoothChange(&p, 10);
@@ -633,6 +649,12 @@ TEST_F(PostEffectGL, MotionBlurMixesThePreviousFrameByItsRate)
     Fill(0xFF00FF00u);
     Frame();
     EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{0, 255, 0}), 1));
+    // Rate 1: the previous (green) frame fully over the new one.
+    NextFrame();
+    BlurMgr_SetRate(1.0f);
+    Fill(0xFFFFFFFFu);
+    Frame();
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{0, 255, 0}), 1));
 }
 
 TEST_F(PostEffectGL, MotionBlurRateFollowsItsRequest)
@@ -670,6 +692,12 @@ TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
     DynamicEnvmapMgr_InitEnvMapTexSize(256);   // too late: no change
     EXPECT_EQ(TEX_ENVMAP_W, 128);
     EXPECT_NE(QmkBufferManagerGetData(30, nullptr), nullptr);
+    // Off: the game pass renders as without the manager, the map untouched.
+    Quad3D(ENV_ID_GAME, 1.0e6f, -20, 0xFFFF0000u);
+    Frame();
+    EXPECT_TRUE(Close(TexPixel(m->GetTexture(), 32, 64), (Rgb{0, 0, 0}), 0));
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{255, 0, 0}), 1));
+    NextFrame();
     const DynamicEnvmapParam on = {1, {0, 0, 0, 1}};
     DynamicEnvmapMgr_Set(&on);
     EXPECT_TRUE(DynamicEnvmapMgr_IsEnable());
@@ -730,6 +758,18 @@ TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
     EXPECT_NEAR(got.m_V.z, 1.0f, 1e-5f);
     CamMgr_GetCameraPtr(ENV_ID_REFLECT0)->GetPosition(&p);
     EXPECT_NEAR(p.z, -4.0f, 1e-4f);   // 10 mirrored about z = 3
+    // With the debug switch on nothing is updated or answered, but the targets stay.
+    DebugInfo.refNoExec = 1;
+    game->SetLookAt(&eye, &target);
+    system_->ExecMain();
+    EXPECT_FALSE(ReflectMgr_IsReflect(2, nullptr, nullptr, nullptr));
+    CamMgr_GetCameraPtr(ENV_ID_REFLECT0)->GetPosition(&p);
+    EXPECT_NEAR(p.z, -4.0f, 1e-4f);
+    EXPECT_NE(EnvMgr_GetRenderTex(ENV_ID_REFLECT0, 0), nullptr);
+    DebugInfo.refNoExec = 0;
+    // Starting a slot again releases its first target before the second start.
+    ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, 1, 0));
+    EXPECT_EQ(_dvRenderTargetSurfaceWidth(EnvMgr_GetRenderTex(ENV_ID_REFLECT1, 0)), 128);
     // Bad slots and kinds.
     EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 3, ENV_ID_REFLECT0, 0, 1, 0));
     EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_GAME, 0, 1, 0));
