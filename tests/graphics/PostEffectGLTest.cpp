@@ -834,6 +834,52 @@ TEST_F(PostEffectGL, TheSharedBufferViewShowsBufferZeroInItsCell)
 }
 #endif
 
+#if PX_DEBUG
+// Lit pixels (any channel above 100) of the window in rows [y0, y1) and columns [x0, x1), from the top left.
+int LitPixels(int x0, int y0, int x1, int y1)
+{
+    std::vector<unsigned char> img(size_t(kW) * kH * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &img[(size_t(kH - 1 - y) * kW + size_t(x)) * 3];
+            n += p[0] > 100 || p[1] > 100 || p[2] > 100;
+        }
+    return n;
+}
+
+TEST_F(PostEffectGL, TheRenderTimeTableIsPrintedOnlyWhileItsSwitchIsOn)
+{
+    RenderAll();   // every pass's time and entries recorded
+    NextFrame();
+    g_debugPerf = 1;
+    EnvMgr_DispPerf(kW / 2, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rig_.System().NextFrame();   // the frame's end draws the queued print
+    // The title at (x, y) and 36 rows below it, right of x; nothing left of
+    // it nor below the table (the print maps its rows onto the display).
+    EXPECT_GT(LitPixels(kW / 2, 0, kW, 8), 20);
+    EXPECT_GT(LitPixels(kW / 2 + 16, 8, kW, kH), 36 * 40);
+    EXPECT_EQ(LitPixels(0, 0, kW / 2, kH), 0);
+    EXPECT_EQ(LitPixels(0, kH - 40, kW, kH), 0);
+    g_debugPerf = 0;
+    EnvMgr_DispPerf(kW / 2, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rig_.System().NextFrame();
+    EXPECT_EQ(LitPixels(0, 0, kW, kH), 0);
+    // The model statistics after the game pass print without a fault.
+    g_DispMeasure = 1;
+    Fill(0xFF808080u);
+    EnvMgr_RenderEnv(ENV_ID_GAME);
+    g_DispMeasure = 0;
+    rig_.System().NextFrame();
+}
+#endif
+
 // ---- facades without managers ------------------------------------------------------
 TEST_F(PostEffectGL, FacadesAnswerNeutralWithoutTheirManagers)
 {
