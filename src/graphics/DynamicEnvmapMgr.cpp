@@ -6,8 +6,10 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvQnObjectSwitch.h"
+#include "DvRenderTarget.h"
 #include "DvScreen.h"
 #include "EnvMgr.h"
+#include "PxError.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "fnr/FnvMgr.h"
@@ -93,6 +95,18 @@ PxBool CDynamicEnvmapMgr::RenderDynamicEnvmap()
     DvEnv* E = EnvMgr_GetEnvPtr(ENV_ID_GAME);
     DvFBOFrameBuffer* fbo = EnvMgr_GetFBOPtr(ENV_ID_GAME);
     if (!E || !fbo) return 1;
+    // The map is copied out of pass 5's framebuffer: a map larger than it
+    // would read outside it, so it is not rendered (said once).
+    DvTextureSurface* game = EnvMgr_GetRenderTex(ENV_ID_GAME, 0);
+    if (_dvRenderTargetSurfaceWidth(game) < TEX_ENVMAP_W || _dvRenderTargetSurfaceHeight(game) < TEX_ENVMAP_H) {
+        static PxBool s_told = 0;
+        if (!s_told) {
+            PxErrorPrint("DynamicEnvmap: the %dx%d map does not fit the game screen's target; not rendered.\n",
+                         int(TEX_ENVMAP_W), int(TEX_ENVMAP_H));
+            s_told = 1;
+        }
+        return 1;
+    }
     DvCamera* keptCamera = E->GetCamera();
     DvScreen* keptScreen = E->GetScreen();
     QmkEnv* Q = E->GetQmkEnv();

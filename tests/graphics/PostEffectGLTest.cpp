@@ -716,6 +716,25 @@ TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
     EXPECT_EQ(back.m_TargetPos.x, 0.0f);
 }
 
+TEST_F(PostEffectGL, AMapLargerThanTheGameTargetIsNotRendered)
+{
+    DynamicEnvmapMgr_InitEnvMapTexSize(1024);   // larger than the 640 x 480 game target
+    new_DynamicEnvmapMgr(root_, 0);
+    CDynamicEnvmapMgr* m = DynamicEnvmapMgr_Get();
+    ASSERT_NE(m, nullptr);
+    const DynamicEnvmapParam on = {1, {0, 0, 0, 1}};
+    DynamicEnvmapMgr_Set(&on);
+    Quad3D(ENV_ID_GAME, 1.0e6f, -20, 0xFFFF0000u);
+    Frame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(Close(TexPixel(m->GetTexture(), 100, 100), (Rgb{0, 0, 0}), 0));
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{255, 0, 0}), 1));   // the game view as ever
+    system_.reset();
+    EXPECT_EQ(DynamicEnvmapMgr_Get(), nullptr);
+    DynamicEnvmapMgr_InitEnvMapTexSize(128);
+    system_ = std::make_unique<VlTaskSystem>();
+}
+
 // ---- planar reflection -------------------------------------------------------------
 TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
 {
