@@ -611,6 +611,10 @@ TEST_F(PostEffectGL, GlareParameterRulesAndModes)
     system_->ExecMain();
     EXPECT_FALSE(pGlareMgr->IsActive());
     EXPECT_TRUE(GlareMgr_GetTGSwitch());
+    // The tone glare draws through the same four passes.
+    pGlareMgr->Draw();
+    for (int pass = ENV_ID_GLARE_BRIGHT; pass <= ENV_ID_GLARE_OUT; ++pass) EXPECT_EQ(Entries(pass), 1) << pass;
+    NextFrame();
     // While the glare is on the tone glare is forced off.
     GlareMgr_On(nullptr);
     system_->ExecMain();
