@@ -354,7 +354,7 @@ TEST_F(PostEffectGL, EveryChainProgramBuildsWithItsSamplers)
     EXPECT_TRUE(BloomMgr_Get()->IsBuilt());
 }
 
-TEST_F(PostEffectGL, EveryTypeDrawsWithoutAGLErrorAndChangesTheScene)
+TEST_F(PostEffectGL, EveryTypeDrawsIntoTheLastPassWithoutAGLError)
 {
     PostEffect_CreateRenderManagers(root_);
     AddFogParam fog = {0, 0, 50, 100, 1, 1, 1, 1, 0, 0};
