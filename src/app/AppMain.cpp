@@ -40,6 +40,8 @@
 #include "DvRenderTarget.h"
 #include "DvSfdRender.h"
 #include "EnvMgr.h"
+#include "ModeCtrl.h"
+#include "PostEffectStartup.h"
 #include "ScreenCapture.h"
 #include "ShaderMgr.h"
 #include "JvsMgr.h"
@@ -72,7 +74,6 @@
 #include "DebugTask.h"
 #include "UiCtrl.h"
 #include "csplayer.h"
-#include "ModeCtrl.h"
 #endif
 
 #include <GL/gl.h>
@@ -261,9 +262,11 @@ PxBool AppInit()
     SetZelMasterFunctions();
     zelmgr_RegisterSlotUI();
     {
-        // Power-on phase 9 loads the UI layouts' shared images.
-        static const AppPowerOnInitHooks powerOnHooks = {nullptr, nullptr, nullptr,
-                                                         [](PxBool) { CreateZelTexture(); }, nullptr};
+        // Power-on phase 7 makes the bloom, glare and post-effect managers;
+        // phase 9 loads the UI layouts' shared images.
+        static const AppPowerOnInitHooks powerOnHooks = {
+            nullptr, [] { PostEffect_CreateRenderManagers(ModeCtrl); }, nullptr, [](PxBool) { CreateZelTexture(); },
+            nullptr};
         AppPowerOnInitSetHooks(&powerOnHooks);
     }
     FrameRateMgr_InitVideoRate();

@@ -4,6 +4,8 @@
 #include "EnvMgr.h"
 #include "DebugMenuFacade.h"
 #include "DvTextureSystem.h"
+#include "DynamicEnvmapMgr.h"
+#include "EnvMgrDebug.h"
 
 #include "SysRenderPass.h"
 #include "DvEnv.h"
@@ -73,6 +75,13 @@ bool ValidId(int id) { return id >= 0 && id < ENV_ID_MAX; }
 }  // namespace
 
 void EnvMgrSetSurfaceOps(const EnvMgrSurfaceOps* ops) { s_surfaces = ops ? *ops : EnvMgrSurfaceOps{nullptr, nullptr}; }
+
+DvTextureSurface* EnvMgr_CreateSurface(PxUint32 width, PxUint32 height, PxUint32 format)
+{
+    return MakeSurface(width, height, format);
+}
+
+void EnvMgr_DestroySurface(DvTextureSurface* surface) { Release(surface); }
 
 // ---- [elements] -------------------------------------------------------------------
 CEnvElement::~CEnvElement()
@@ -185,9 +194,7 @@ void CEnvMgr::RenderEnv(int id)
     }
 #if PX_DEBUG
     if (id == ENV_ID_OVERLAY) DrawDebugRenderTex();
-    if (id == ENV_ID_GAME && g_DispMeasure) {
-        // The object statistics after the game pass join here with the render debug displays.
-    }
+    if (id == ENV_ID_GAME && g_DispMeasure) EnvMgrDispMeasure();
 #endif
     m_CurrentRenderEnv = -1;
 }
@@ -215,9 +222,7 @@ void CEnvMgr::RenderOne(int id)
             if (bothColour || bothDepth) e.m_PingPong = 1 - e.m_PingPong;
             if (bothColour) e.m_pFBO->AttachTexture(DV_FBO_COLOR_ATTACHMENT0, e.m_ptsRenderTex[e.m_PingPong]);
             if (bothDepth) e.m_pFBO->AttachTexture(DV_FBO_DEPTH_ATTACHMENT, e.m_ptsRenderDepth[e.m_PingPong]);
-            if (id == ENV_ID_GAME) {
-                // The dynamic environment map renders here with the dynamic environment maps.
-            }
+            if (id == ENV_ID_GAME) DynamicEnvmapMgr_RenderDynamicEnvmap();
             env->Render(e.m_pFBO, id == ENV_ID_SURROUND ? PX_FALSE : PX_TRUE,
                         id == ENV_ID_SURROUND || id == ENV_ID_PARTICLE ? PX_FALSE : PX_TRUE, e.m_ptsRenderCopyTex,
                         e.m_ptsRenderCopyDepth);
@@ -233,16 +238,6 @@ void CEnvMgr::RenderOne(int id)
 #if PX_DEBUG
     m_RenderPerf[id].time = PxTimerGetCount(0) - start;
 #endif
-}
-
-void CEnvMgr::DispPerf(PxUint32, PxUint32)
-{
-    // The render-time table joins here with the render debug displays.
-}
-
-void CEnvMgr::DrawDebugRenderTex()
-{
-    // The shadow-map and shared-buffer views join here with the render debug displays.
 }
 
 // ---- [targets] --------------------------------------------------------------------
@@ -508,7 +503,7 @@ void EnvMgrSetDebugMenu()
     for (int i = 0; i < 8; ++i) DebugMenuAddSet("Env|Surface", kSurface[i], &gDebugEnvDraw.modifySurface, i);
     for (int i = 0; i < 4; ++i) DebugMenuAddSet("Env|Vector", kVector[i], &gDebugEnvDraw.addVector, i);
     DebugMenuAddCommand("Env", "TexFlush", setDebugEnvTexFlush, nullptr);
-    // "QmkTexCheck" joins here with the render debug displays' shared-buffer views.
+    DebugMenuAddToggle("Env", "QmkTexCheck", &gQmkTexDebug);
     DebugMenuAddToggle("Env", "RenderTime", &g_debugPerf);
     DebugMenuAddToggle("Env", "Measure", &g_DispMeasure);
 }

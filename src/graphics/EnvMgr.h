@@ -163,3 +163,7 @@ struct EnvMgrSurfaceOps {
     void (*destroy)(DvTextureSurface* surface);
 };
 void EnvMgrSetSurfaceOps(const EnvMgrSurfaceOps* ops);
+// A surface made and released through the same operations, for the managers
+// that render into targets of their own (null without operations).
+DvTextureSurface* EnvMgr_CreateSurface(PxUint32 width, PxUint32 height, PxUint32 format);
+void              EnvMgr_DestroySurface(DvTextureSurface* surface);

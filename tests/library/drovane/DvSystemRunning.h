@@ -35,6 +35,7 @@ public:
         cfg_.texture_buffer_size = 0;
         cfg_.store_buffer_size = 0;
         cfg_.entry_buffer_size = 64 << 10;
+        cfg_.vtx_pool_size = 0x180000;   // the game's: a full-screen grid of quads fits
         buffer_.resize(DvSystemCalcBufferSize(&cfg_) + 64);
         ok_ = DvSystemInit(display, window, context, &cfg_, buffer_.data(), nullptr, 0) != 0;
     }

@@ -309,6 +309,16 @@ void BindExtraStages(const DvPrimitiveEntryUnit& u, bool shaderSetup)
     ActiveUnit(0);
 }
 
+// The unit's blend mode into the primitive state: every draw sets its own,
+// so an additive batch never leaks into the next untextured one.
+void SetupBlend(const DvPrimitiveEntryUnit& u)
+{
+    DvAttribute blend;
+    blend._initialize();
+    blend._setBlendMode(ZtBlendMode(u._dv_blend));
+    blend._setupBlendModePrimitive();
+}
+
 void SetupTextureParameter(const DvPrimitiveEntryUnit& u)
 {
     qnSetPrimitiveTexState(QNE_PRIM_TEXBLEND_MODULATE, QNE_PRIM_TEXCOORD_UV,
@@ -432,6 +442,7 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
         qnSetPrimitive3DMatrix(&pm);
         qnSetPrimitive3DMaterial(&kDiffuse3D, &kAmbient3D, 0.5f);
         if (tex) SetupTextureParameter(u);
+        else SetupBlend(u);
         qnBeginDrawPrimitive3D(tex ? QNE_PRIM3D_FMT_PCT : QNE_PRIM3D_FMT_PC, QNE_PRIM_ALPHABLEND_ON,
                                QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
         for (PxSint32 i = 0; i < prims; ++i)
@@ -465,6 +476,7 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
         qnEndDrawPrimitive2D();
         break;
     case ZT_PRIM_TYPE_POLYGON_2D:
+        SetupBlend(u);
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
         glShadeModel(GL_FLAT);
         // One colour a primitive, its first vertex's, whatever vertex GL takes it from.

@@ -1,0 +1,930 @@
+// The post-effect managers over real render passes on a 640 x 480 window:
+// the chain's routing through passes 9 to 13, colour correction on a known
+// colour, bloom, glare, motion blur, the dynamic environment map, the
+// planar reflection and the render debug displays, probed by pixel; and
+// their parameter rules and facades.
+#include "GL/qnGL.h"
+#include "BloomMgr.h"
+#include "BlurMgr.h"
+#include "CamMgr.h"
+#include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvPrimitive.h"
+#include "DvRenderTarget.h"
+#include "DebugInfo.h"
+#include "DvScreen.h"
+#include "DynamicEnvmapMgr.h"
+#include "EnvMgr.h"
+#include "EnvMgrDebug.h"
+#include "FrameRateMgr.h"
+#include "GLXTestContext.h"
+#include "GlareMgr.h"
+#include "LightingPeers.h"
+#include "PEffectMgr.h"
+#include "PostEffectStartup.h"
+#include "PxFileServer.h"
+#include "PxTimer.h"
+#include "QmkDataTransfer.h"
+#include "ReflectMgr.h"
+#include "RenderSystemGLRig.h"
+#include "Resolution.h"
+#include "ShaderMgr.h"
+#include "harw/PxClock.h"
+#include "task/VlTask.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kW = 640, kH = 480;
+using Rgb = std::array<int, 3>;
+
+std::string s_shaderDir = QN_SHADER_DIR "/";
+const char* Letter(int id) { return id == 1 ? "SHD+" : "SYS+"; }
+const char* Directory(int id) { return id == 1 ? s_shaderDir.c_str() : "/nonexistent/"; }
+
+class PostEffectGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_ctx = new GLXTestContext(kW, kH); }
+    static void TearDownTestSuite()
+    {
+        delete s_ctx;
+        s_ctx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+        previousClock_ = PxClockSetSource(&clock_);
+        PxTimerInitialize(nullptr);
+        PxTimerSystemInitialize(nullptr);
+        ResolutionReset();
+        SetResolutionType(1);
+        rig_.Start(kW, kH, 0);
+        ASSERT_FALSE(HasFatalFailure());
+        UseShaderDirectory(QN_SHADER_DIR "/");
+        FrameRateMgr_InitVideoRate();
+        EnvMgrInit();
+        CamMgrInit();
+        for (int id = 0; id < CAMMGR_SLOT_2D_FIRST; ++id) CamMgr_SetCam(EnvMgr_GetEnvPtr(id), id);
+        for (int id = CAMMGR_SLOT_2D_FIRST; id < ENV_ID_MAX; ++id) {
+            EnvMgr_GetEnvPtr(id)->SetCamera(CamMgr_GetCameraPtr(0));
+            EnvMgr_GetEnvPtr(id)->SetScreen(CamMgr_GetScreenPtr(0));
+        }
+        DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+        const PxVector eye(0, 0, 100, 1), target(0, 0, 0, 1);
+        game->SetLookAt(&eye, &target);
+        game->SetQNZNear(1.0f);
+        game->SetQNZFar(1000.0f);
+        EnvMgr_InitGameScreenMag();
+        EnvMgr_SetRenderCopyTex(ENV_ID_GAME, 1, 1);
+        system_ = std::make_unique<VlTaskSystem>();
+        root_ = new VlTask(system_.get());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kW, kH);
+        while (glGetError() != GL_NO_ERROR) {}
+        Tick();
+    }
+    void TearDown() override
+    {
+        if (!s_ctx || !s_ctx->Ok()) return;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        system_.reset();
+        EXPECT_EQ(pEffectMgr, nullptr);
+        EXPECT_EQ(BloomMgr_Get(), nullptr);
+        EXPECT_EQ(pGlareMgr, nullptr);
+        CamMgrExit();
+        EnvMgrExit();
+        FrameRateMgr_Finish();
+        ShaderMgrSetFileServers(nullptr);
+        PxFileServerFinish();
+        rig_.Stop();
+        ResolutionReset();
+        PxClockSetSource(previousClock_);
+    }
+    void UseShaderDirectory(const std::string& dir)
+    {
+        PxFileServerFinish();
+        PxFileServerInitLibrary();
+        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+        s_shaderDir = dir;
+        ASSERT_TRUE(PxFileServerAssign("SHD+", PXFS_DEVICE_HOST, dir.c_str(), PXFS_TYPE_STDIO));
+        static const ShaderMgrFileServers servers = {Letter, Directory};
+        ShaderMgrSetFileServers(&servers);
+    }
+    // One video frame of the frame-rate manager's clock.
+    void Tick()
+    {
+        clock_.Advance(16666);
+        FrameRateMgr_ExecServer();
+    }
+    // The task tree's Main and Draw, every pass rendered, the frame ended.
+    void Frame(bool main = true)
+    {
+        if (main) system_->ExecMain();
+        system_->ExecDraw();
+        system_->ExecPost();
+        RenderAll();
+    }
+    void RenderAll()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EnvMgr_RenderEnv(-1);
+        glFinish();
+    }
+    void NextFrame()
+    {
+        rig_.System().NextFrame();
+        Tick();
+    }
+    static PxFloat32 GameW() { return EnvMgr_GetEnvPtr(ENV_ID_GAME)->GetScreen()->GetWidth(); }
+    static PxFloat32 GameH() { return EnvMgr_GetEnvPtr(ENV_ID_GAME)->GetScreen()->GetHeight(); }
+    // A 2-D quad in a pass, in the pass's screen pixels; colour 0xAARRGGBB.
+    static void Quad(int id, PxFloat32 x0, PxFloat32 y0, PxFloat32 x1, PxFloat32 y1, PxUint32 col, PxFloat32 z = -10)
+    {
+        DvEnv* env = EnvMgr_SetEnv(id);
+        env->SetCurrentMatrix(&PX_UNIT_MATRIX);
+        ZtPolygonVertex v[4] = {};
+        const PxFloat32 xs[4] = {x0, x1, x0, x1}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].z = z, v[i].col = col;
+        DvPrimitiveBegin();
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+        DvPrimitiveSetPolygonVertex(v, 4, 4, &PX_UNIT_MATRIX);
+        DvPrimitiveEnd();
+    }
+    // The whole game pass one colour.
+    static void Fill(PxUint32 col) { Quad(ENV_ID_GAME, 0, 0, GameW(), GameH(), col); }
+    // A 3-D quad facing the z axis at depth z, half-size s, centred on the axis.
+    static void Quad3D(int id, PxFloat32 s, PxFloat32 z, PxUint32 col)
+    {
+        EnvMgr_SetEnv(id)->SetCurrentMatrix(&PX_UNIT_MATRIX);
+        ZtPolygonVertex v[4] = {};
+        const PxFloat32 xs[4] = {-s, s, -s, s}, ys[4] = {-s, -s, s, s};
+        for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].z = z, v[i].col = col;
+        DvPrimitiveBegin();
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_3D, false);
+        DvPrimitiveSetPolygonVertex(v, 4, 4, &PX_UNIT_MATRIX);
+        DvPrimitiveEnd();
+    }
+    // RGB at window pixel (x, y), y from the top.
+    static Rgb Pixel(int x, int y)
+    {
+        unsigned char p[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    static int Sum(const Rgb& c) { return c[0] + c[1] + c[2]; }
+    // RGB of a texture at (x, y) from its bottom row.
+    static Rgb TexPixel(DvTextureSurface* s, int x, int y)
+    {
+        const PxSint32 w = _dvRenderTargetSurfaceWidth(s), h = _dvRenderTargetSurfaceHeight(s);
+        std::vector<unsigned char> img(size_t(w) * size_t(h) * 4);
+        glBindTexture(GL_TEXTURE_2D, _dvRenderTargetSurfaceName(s));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const size_t o = (size_t(y) * size_t(w) + size_t(x)) * 4;
+        return {img[o], img[o + 1], img[o + 2]};
+    }
+    static PxSint32 Entries(int id) { return EnvMgr_GetEnvPtr(id)->GetEntryNum(); }
+
+    static inline GLXTestContext* s_ctx = nullptr;
+    RenderSystemGLRig rig_;
+    PxFakeClock clock_;
+    PxClockSource* previousClock_ = nullptr;
+    std::unique_ptr<VlTaskSystem> system_;
+    VlTask* root_ = nullptr;
+};
+
+// The colour-correction program's formula on one colour (0..1).
+std::array<float, 3> ColourCorrect(std::array<float, 3> c, float bright, float contrast, float sat, float r, float g,
+                                   float b)
+{
+    for (float& x : c) x = (x + bright - 0.5f) * (1 + contrast) + 0.5f;
+    const float l = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+    const float f[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i) c[i] = std::min(1.0f, std::max(0.0f, (l + (c[i] - l) * sat) * f[i]));
+    return c;
+}
+
+::testing::AssertionResult Close(const Rgb& got, const Rgb& expected, int tol)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(got[i] - expected[i]) > tol)
+            return ::testing::AssertionFailure() << "(" << got[0] << ", " << got[1] << ", " << got[2] << ") vs ("
+                                                 << expected[0] << ", " << expected[1] << ", " << expected[2] << ")";
+    return ::testing::AssertionSuccess();
+}
+}  // namespace
+
+// ---- the chain ---------------------------------------------------------------------
+TEST_F(PostEffectGL, ColourCorrectionMapsAKnownColourAndReachesTheFrameBuffer)
+{
+    PostEffect_CreateRenderManagers(root_);
+    ASSERT_NE(pEffectMgr, nullptr);
+    PEffectMgr_OnEach(PEFFECT_TYPE_COLORCORRECTION);
+    PEffectMgr_SetBrightParam(0.1f);
+    PEffectMgr_SetContrastParam(0.5f);
+    PEffectMgr_SetSaturationParam(0.5f);
+    PEffectMgr_SetColorFilterParam(1.0f, 0.8f, 1.0f);
+    Fill(0xFF669933u);   // (0.4, 0.6, 0.2)
+    Frame();
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT_OUT), 1);
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT0), 0);
+    const auto e = ColourCorrect({0.4f, 0.6f, 0.2f}, 0.1f, 0.5f, 0.5f, 1.0f, 0.8f, 1.0f);
+    const Rgb expected = {int(e[0] * 255 + 0.5f), int(e[1] * 255 + 0.5f), int(e[2] * 255 + 0.5f)};
+    EXPECT_TRUE(Close(Pixel(320, 240), expected, 3)) << Pixel(320, 240)[0] << " " << Pixel(320, 240)[1];
+    EXPECT_TRUE(Close(Pixel(10, 470), expected, 3));
+    // The getters read the program's slots back.
+    PxFloat32 v = 0, r = 0, g = 0, b = 0;
+    PEffectMgr_GetBrightParam(&v);
+    EXPECT_FLOAT_EQ(v, 0.1f);
+    PEffectMgr_GetColorFilterParam(&r, &g, &b);
+    EXPECT_FLOAT_EQ(g, 0.8f);
+}
+
+TEST_F(PostEffectGL, NoEffectOnLeavesTheMagnifiedGameSceneAndStillTakesTheView)
+{
+    PostEffect_CreateRenderManagers(root_);
+    Fill(0xFF336699u);
+    DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+    const PxVector eye(5, 0, 100, 1), target(0, 0, 0, 1);
+    game->SetLookAt(&eye, &target);
+    Frame();
+    for (int p = ENV_ID_POSTEFFECT0; p <= ENV_ID_POSTEFFECT_OUT; ++p) EXPECT_EQ(Entries(p), 0) << p;
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{0x33, 0x66, 0x99}), 1));
+    EXPECT_EQ(pEffectMgr->GetBackBlurPreView().m[12], game->GetMatrix()->m[12]);
+}
+
+// Which passes a set of types fills, as the chain routes them.
+struct RouteCase {
+    std::vector<POSTEFFECT_EFFECT_TYPE_ENUM> on;
+    std::array<int, 5> entries;   // passes 9 .. 13
+    bool viewTaken;               // every type fitted: the view matrix is taken
+};
+
+TEST_F(PostEffectGL, TheChainRoutesTypesThroughTheFivePassesInTypeOrder)
+{
+    PostEffect_CreateRenderManagers(root_);
+    const RouteCase cases[] = {
+        {{PEFFECT_TYPE_COLORCORRECTION}, {0, 0, 0, 0, 1}, true},
+        {{PEFFECT_TYPE_COLORCORRECTION, PEFFECT_TYPE_BLUR}, {1, 1, 0, 0, 1}, true},
+        {{PEFFECT_TYPE_BLUR, PEFFECT_TYPE_DOF}, {1, 1, 1, 1, 1}, true},
+        {{PEFFECT_TYPE_BLUR, PEFFECT_TYPE_COLORCORRECTION, PEFFECT_TYPE_DOF}, {1, 1, 0, 0, 1}, false},
+        {{PEFFECT_TYPE_MONOCHROME, PEFFECT_TYPE_SEPIA, PEFFECT_TYPE_COLORCORRECTION, PEFFECT_TYPE_SOLARIZATION,
+          PEFFECT_TYPE_POSTARIZATION, PEFFECT_TYPE_MOSAIC},
+         {1, 1, 1, 1, 1},
+         false},
+        {{PEFFECT_TYPE_BUMP, PEFFECT_TYPE_BLUR, PEFFECT_TYPE_COLORCORRECTION}, {1, 1, 1, 1, 1}, true},
+    };
+    for (const RouteCase& c : cases) {
+        PEffectMgr_OffAll();
+        for (auto t : c.on) PEffectMgr_OnEach(t);
+        DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+        const PxVector eye(PxFloat32(std::rand() % 50 + 1), 0, 100, 1), target(0, 0, 0, 1);
+        game->SetLookAt(&eye, &target);
+        const PxFloat32 before = pEffectMgr->GetBackBlurPreView().m[12];
+        system_->ExecMain();
+        pEffectMgr->Draw();
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(Entries(ENV_ID_POSTEFFECT0 + i), c.entries[size_t(i)]) << c.on.size() << " " << i;
+        const PxFloat32 after = pEffectMgr->GetBackBlurPreView().m[12];
+        if (c.viewTaken) EXPECT_EQ(after, game->GetMatrix()->m[12]);
+        else EXPECT_EQ(after, before);
+        NextFrame();
+    }
+    EXPECT_EQ(pEffectMgr->GetInputEnv(0, 5), -1);
+    EXPECT_EQ(pEffectMgr->GetOutputEnv(PEFFECT_TYPE_DOF, 2, 3), -1);
+    EXPECT_EQ(pEffectMgr->GetOutputEnv(PEFFECT_TYPE_BLUR, 2, 0), 10);
+    EXPECT_EQ(pEffectMgr->GetOutputEnv(PEFFECT_TYPE_BLUR, 1, 0), 13);
+}
+
+TEST_F(PostEffectGL, ATypeWhoseProgramDidNotBuildIsNeverDrawnAndTheOthersStillFit)
+{
+    // A shader tree without the sepia pair.
+    const fs::path dir = fs::temp_directory_path() / ("pfx_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(QN_SHADER_DIR))
+        if (e.path().stem() != "Sepia") fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+    UseShaderDirectory(dir.string() + "/");
+    PostEffect_CreateRenderManagers(root_);
+    EXPECT_FALSE(pEffectMgr->IsDrawable(PEFFECT_TYPE_SEPIA) && pEffectMgr->IsStartedEachEffect(PEFFECT_TYPE_SEPIA));
+    PEffectMgr_OnEach(PEFFECT_TYPE_SEPIA);
+    PEffectMgr_OnEach(PEFFECT_TYPE_COLORCORRECTION);
+    EXPECT_FALSE(pEffectMgr->IsDrawable(PEFFECT_TYPE_SEPIA));
+    EXPECT_EQ(pEffectMgr->Get_ActiveNum(), 1);
+    Fill(0xFF808080u);
+    Frame();
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT0), 0);
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT_OUT), 1);
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{128, 128, 128}), 2));
+    fs::remove_all(dir);
+}
+
+TEST_F(PostEffectGL, EveryChainProgramBuildsWithItsSamplers)
+{
+    PostEffect_CreateRenderManagers(root_);
+    for (int i = 0; i < PEFFECT_PROGRAM_NUM; ++i) {
+        const DvPrimitiveShader& s = pEffectMgr->GetShader(i);
+        EXPECT_GT(s._shader_program_no, 0) << PEffectProgramName[i];
+        EXPECT_GE(s._uniform_location_texture, 0) << PEffectProgramName[i];
+    }
+    // The texture-unit samplers: depth, emboss and blur inputs.
+    EXPECT_GE(pEffectMgr->GetShader(13)._uniform_location_argi[0], 0);
+    EXPECT_GE(pEffectMgr->GetShader(13)._uniform_location_argi[1], 0);
+    EXPECT_GE(pEffectMgr->GetShader(24)._uniform_location_argi[0], 0);
+    EXPECT_GE(pEffectMgr->GetShader(28)._uniform_location_argi[1], 0);
+    for (int k = 0; k < 18; ++k) EXPECT_GE(pEffectMgr->GetShader(27)._uniform_location_argf[k], 0) << k;
+    for (int k = 1; k <= 3; ++k) EXPECT_GE(pEffectMgr->GetShader(26)._uniform_location_argi[k], 0) << k;
+    for (int i = 0; i < 4; ++i) EXPECT_GT(pGlareMgr->GetShader(i)._shader_program_no, 0) << i;
+    for (int i = 0; i < BLOOM_STEP_NUM; ++i) EXPECT_GT(BloomMgr_Get()->GetShader(i)._shader_program_no, 0) << i;
+    EXPECT_TRUE(pGlareMgr->IsBuilt());
+    EXPECT_TRUE(BloomMgr_Get()->IsBuilt());
+}
+
+TEST_F(PostEffectGL, EveryTypeDrawsIntoTheLastPassWithoutAGLError)
+{
+    PostEffect_CreateRenderManagers(root_);
+    AddFogParam fog = {0, 0, 50, 100, 1, 1, 1, 1, 0, 0};
+    PEffectMgr_SetAddFogParam(&fog);
+    for (int t = 0; t < PEFFECT_TYPE_MAX; ++t) {
+        PEffectMgr_OffAll();
+        PEffectMgr_OnEach(t);
+        Quad(ENV_ID_GAME, 0, 0, GameW() / 2, GameH(), 0xFF202020u);
+        Quad(ENV_ID_GAME, GameW() / 2, 0, GameW(), GameH(), 0xFFE0E0E0u);
+        Frame();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << t;
+        EXPECT_EQ(Entries(ENV_ID_POSTEFFECT_OUT), 1) << t;
+        NextFrame();
+    }
+}
+
+TEST_F(PostEffectGL, LightScatteringKeepsThePictureUpright)
+{
+    PostEffect_CreateRenderManagers(root_);
+    PEffectMgr_OnEach(PEFFECT_TYPE_LIGHTSCATTERING);
+    // The defaults but a short depth scale: the scene is dimmed, not gone.
+    LightScatteringParam ls = {{0, 0, 0}, {0.1f, 0.1f, 0.1f}, {1, 1, 1}, {0, 0, 1}, -0.7f, 1, 5, 0};
+    PEffectMgr_SetLightScatteringParam(&ls);
+    glUseProgramObjectARB(0);
+    Quad(ENV_ID_GAME, 0, 0, GameW(), GameH() / 2, 0xFFFF0000u);
+    Quad(ENV_ID_GAME, 0, GameH() / 2, GameW(), GameH(), 0xFF0000FFu);
+    Frame();
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT_OUT), 1);
+    const Rgb top = Pixel(320, 60), bottom = Pixel(320, 420);
+    EXPECT_GT(top[0], top[2] + 100) << top[0] << " " << top[2];
+    EXPECT_GT(bottom[2], bottom[0] + 100) << bottom[0] << " " << bottom[2];
+    // Scattered in either configuration: dimmed and hazed.
+    EXPECT_FALSE(Close(top, Rgb{255, 0, 0}, 2));
+}
+
+// ---- parameters --------------------------------------------------------------------
+TEST_F(PostEffectGL, ParameterRulesOfThePostEffectManager)
+{
+    PostEffect_CreateRenderManagers(root_);
+    // Blur weights: exp(-(i + 0.5)^2 / 32), summing to half the rate.
+    BlurParam bp = {4, 1};
+    PEffectMgr_SetBlurParam(&bp);
+    float sum = 0;
+    for (int i = 0; i < 8; ++i) sum += pEffectMgr->GetShader(5)._uniform_value_argf[4 + i];
+    EXPECT_NEAR(sum, 0.5f, 1e-5f);
+    EXPECT_NEAR(pEffectMgr->GetShader(5)._uniform_value_argf[5] / pEffectMgr->GetShader(5)._uniform_value_argf[4],
+                std::exp(-(2.25f - 0.25f) / 32.0f), 1e-5f);
+    // A width of 0 passes the picture through instead of dividing by zero.
+    bp = {0, 1};
+    PEffectMgr_SetBlurParam(&bp);
+    EXPECT_FLOAT_EQ(pEffectMgr->GetShader(5)._uniform_value_argf[4], 0.5f);
+    // Depth of field: distances put in order, width raised to 0.05 for the blur.
+    DoFParam dof = {0, 0, 0, 0, 0};
+    PEffectMgr_SetDoFParam(&dof);
+    auto d = [](float z) { return 1000.0f / 999.0f - 1000.0f / (999.0f * z); };
+    EXPECT_NEAR(pEffectMgr->GetShader(13)._uniform_value_argf[0], d(1.01f), 1e-5f);
+    EXPECT_NEAR(pEffectMgr->GetShader(13)._uniform_value_argf[1], d(1.02f), 1e-5f);
+    EXPECT_NEAR(pEffectMgr->GetShader(13)._uniform_value_argf[2], 1.0f / (d(1.01f) - d(1.0f)), 1.0f);
+    // Light scattering: Mg clamped in the uniforms only.
+    LightScatteringParam ls = {{-1, 0, 0}, {0.1f, 0.1f, 0.1f}, {1, 1, 1}, {0, 0, 1}, 2.0f, 1, 100, 0};
+    PEffectMgr_SetLightScatteringParam(&ls);
+    EXPECT_FLOAT_EQ(pEffectMgr->GetShader(26)._uniform_value_argf[1], 0.0f);
+    EXPECT_FLOAT_EQ(pEffectMgr->GetShader(26)._uniform_value_argf[2], 2.0f);
+    EXPECT_FLOAT_EQ(pEffectMgr->GetShader(26)._uniform_value_argf[3], 2.0f);
+    glUseProgramObjectARB(0);
+    // Fog: the getter returns the switch and reads the slots back.
+    AddFogParam fog = {1, 10, 20, 30, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}, back{};
+    PEffectMgr_SetAddFogParam(&fog);
+    EXPECT_FALSE(PEffectMgr_GetAddFogParam(&back));
+    EXPECT_EQ(back.bYFog, 1);
+    EXPECT_FLOAT_EQ(back.FogEnd, 30);
+    EXPECT_FLOAT_EQ(back.FogColorB, 0.6f);
+    PEffectMgr_OnEach(PEFFECT_TYPE_FOG);
+    EXPECT_TRUE(PEffectMgr_GetAddFogParam(&back));
+    // Back blur round trip, and types outside 0..24 refused.
+    const BBlurParam bb = {1, 2, 3, 4};
+    BBlurParam bbBack{};
+    PEffectMgr_SetBackBlurParam(&bb);
+    PEffectMgr_GetBackBlurParam(&bbBack);
+    EXPECT_FLOAT_EQ(bbBack.Scale, 3);
+    PEffectMgr_OnEach(25);
+    PEffectMgr_OnEach(-1);
+    PEffectMgr_OnEach(1000);
+    EXPECT_FALSE(PEffectMgr_IsOnEach(25));
+    // The lighting code reaches the same manager through its peers.
+    LightingPeer::PEffectMgr_SetBrightParam(0.25f);
+    PxFloat32 v = 0;
+    PEffectMgr_GetBrightParam(&v);
+    EXPECT_FLOAT_EQ(v, 0.25f);
+}
+
+TEST_F(PostEffectGL, MonochromeFadeFollowsVideoFrames)
+{
+    PostEffect_CreateRenderManagers(root_);
+    PEffectMgr_SetMonoParamFade(0, 1, 0);
+    EXPECT_TRUE(PEffectMgr_IsOnEach(PEFFECT_TYPE_MONOCHROME));
+    EXPECT_FALSE(pEffectMgr->IsFading());
+    EXPECT_FLOAT_EQ(pEffectMgr->GetMonoRate(), 1.0f);
+    PEffectMgr_SetMonoParamFade(1, 0, 30);
+    for (int i = 0; i < 29; ++i) {
+        system_->ExecMain();
+        Tick();
+    }
+    EXPECT_TRUE(pEffectMgr->IsFading());
+    EXPECT_NEAR(pEffectMgr->GetMonoRate(), 1.0f / 30.0f, 1e-4f);
+    system_->ExecMain();
+    EXPECT_FALSE(pEffectMgr->IsFading());
+    EXPECT_FLOAT_EQ(pEffectMgr->GetMonoRate(), 0.0f);
+}
+
+TEST_F(PostEffectGL, PrefetchSwitchesTheFourEffectsOneCallEach)
+{
+    PostEffect_CreateRenderManagers(root_);
+    const POSTEFFECT_EFFECT_TYPE_ENUM order[] = {PEFFECT_TYPE_DOF, PEFFECT_TYPE_FOG, PEFFECT_TYPE_BACKBLUR,
+                                                 PEFFECT_TYPE_COLORCORRECTION};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(PEffectMgr_Prefetch(), 25 * i);
+        EXPECT_TRUE(PEffectMgr_IsOnEach(order[i]));
+        EXPECT_EQ(pEffectMgr->Get_ActiveNum(), 1);
+    }
+    EXPECT_EQ(PEffectMgr_Prefetch(), 100);
+    EXPECT_EQ(PEffectMgr_Prefetch(), 100);
+    EXPECT_EQ(pEffectMgr->Get_ActiveNum(), 0);
+}
+
+TEST_F(PostEffectGL, OffBeforeMainDoesNotStopThatFramesChain)
+{
+    PostEffect_CreateRenderManagers(root_);
+    PEffectMgr_OnEach(PEFFECT_TYPE_COLORCORRECTION);
+    PEffectMgr_Off();
+    system_->ExecMain();
+    pEffectMgr->Draw();
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT_OUT), 1);
+    NextFrame();
+    system_->ExecMain();
+    PEffectMgr_Off();
+    pEffectMgr->Draw();
+    EXPECT_EQ(Entries(ENV_ID_POSTEFFECT_OUT), 0);
+}
+
+// ---- bloom and glare ---------------------------------------------------------------
+TEST_F(PostEffectGL, BloomBrightensAroundABrightQuadAndLeavesDarkAreas)
+{
+    PostEffect_CreateRenderManagers(root_);
+    auto scene = [&] {
+        Fill(0xFF101010u);
+        Quad(ENV_ID_GAME, GameW() * 0.4f, GameH() * 0.4f, GameW() * 0.6f, GameH() * 0.6f, 0xFFFFFFFFu, -5);
+    };
+    scene();
+    Frame();
+    const Rgb near0 = Pixel(320, 240 + 60), far0 = Pixel(20, 20);
+    NextFrame();
+    BloomParam p = {0.5f, 4.0f, 1.0f, 0, 0, 0, 0, 0, 0};
+    BloomMgr_On(&p);
+    EXPECT_FLOAT_EQ(p.Saturation, 1.0f);   // the post-effect manager's colour values filled in
+    scene();
+    Frame();
+    EXPECT_TRUE(BloomMgr_IsEnable());
+    EXPECT_EQ(Entries(ENV_ID_BLOOM_OUT), 1);
+    EXPECT_EQ(Entries(25), 0);   // the two smallest levels are not drawn
+    const Rgb near1 = Pixel(320, 240 + 60), far1 = Pixel(20, 20);
+    EXPECT_GT(Sum(near1), Sum(near0) + 30) << near0[0] << " -> " << near1[0];
+    EXPECT_TRUE(Close(far1, far0, 2));
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{255, 255, 255}), 1));
+}
+
+TEST_F(PostEffectGL, BloomParameterRules)
+{
+    PostEffect_CreateRenderManagers(root_);
+    CBloomMgr* b = BloomMgr_Get();
+    // Power 0 (the default): off at the first Main even after On.
+    BloomMgr_On(nullptr);
+    EXPECT_TRUE(BloomMgr_IsEnable());
+    system_->ExecMain();
+    EXPECT_FALSE(BloomMgr_IsEnable());
+    // Power 0.5, width 8: level sums 0.25, 0.5, 1 (eight weights).
+    BloomParam p = {0.5f, 8.0f, 0.5f, 9, 9, 9, 9, 9, 9};
+    BloomMgr_SetParam(&p);
+    for (int level = 1; level <= 3; ++level) {
+        float s = 0;
+        for (int i = 0; i < 8; ++i) s += b->GetShader(2 * level - 1)._uniform_value_argf[4 + i];
+        EXPECT_NEAR(s, 0.25f * float(1 << (level - 1)), 1e-5f) << level;
+    }
+    // Width 0.01 comes back 0.05, with the colour values of the chain.
+    p = {0.5f, 0.01f, 1.0f, 0, 0, 0, 0, 0, 0};
+    BloomMgr_SetParam(&p);
+    EXPECT_FLOAT_EQ(p.BloomWidth, 0.05f);
+    EXPECT_FLOAT_EQ(p.Saturation, 1.0f);
+    BloomParam got{};
+    BloomMgr_GetParam(&got);
+    EXPECT_FLOAT_EQ(got.BloomWidth, 0.05f);
+    // The lighting code's script command reaches the same manager.
+    LightingPeer::BloomParam lp = {0.5f, 4.0f, 2.0f, 0, 0, 0, 0, 0, 0};
+    LightingPeer::BloomMgr_On(&lp);
+    EXPECT_TRUE(BloomMgr_IsEnable());
+    system_->ExecMain();
+    EXPECT_TRUE(BloomMgr_IsEnable());
+    BloomMgr_GetParam(&got);
+    EXPECT_FLOAT_EQ(got.BloomPower, 2.0f);
+#if PX_DEBUG
+    // A debug item's edit of the requested threshold is applied at the next Main.
+    b->RequestedParam().BloomLimit = 0.7f;
+    system_->ExecMain();
+    BloomMgr_GetParam(&got);
+    EXPECT_FLOAT_EQ(got.BloomLimit, 0.7f);
+#endif
+    // A smooth change while off records nothing.
+    BloomMgr_Off();
+    BloomMgr_SetSmoothChange(&p, 10);
+    EXPECT_FALSE(BloomMgr_IsSmoothChanging());
+}
+
+TEST_F(PostEffectGL, GlareStreaksFromABrightPoint)
+{
+    PostEffect_CreateRenderManagers(root_);
+    auto scene = [&] {
+        Fill(0xFF080808u);
+        const PxFloat32 cx = GameW() / 2, cy = GameH() / 2;
+        Quad(ENV_ID_GAME, cx - 4, cy - 4, cx + 4, cy + 4, 0xFFFFFFFFu, -5);
+    };
+    scene();
+    Frame();
+    const Rgb along0 = Pixel(320 + 40, 240), diag0 = Pixel(320 + 28, 240 + 28);
+    NextFrame();
+    GlareParam gp = {3, 2, 0.5f};
+    GlareMgr_On(&gp);
+    scene();
+    Frame();
+    EXPECT_EQ(Entries(ENV_ID_GLARE_OUT), 1);
+    const Rgb along1 = Pixel(320 + 40, 240), along2 = Pixel(320, 240 - 40), diag1 = Pixel(320 + 28, 240 + 28);
+    EXPECT_GT(Sum(along1), Sum(along0) + 20) << along1[0];
+    EXPECT_GT(Sum(along2), Sum(along0) + 20) << along2[0];
+    // Streaks, not a round glow: along the axes brighter than on the diagonal.
+    EXPECT_GT(Sum(along1), Sum(diag1) + 10) << diag1[0];
+    EXPECT_TRUE(Close(Pixel(20, 20), (Rgb{8, 8, 8}), 2));
+    (void)diag0;
+}
+
+TEST_F(PostEffectGL, GlareParameterRulesAndModes)
+{
+    PostEffect_CreateRenderManagers(root_);
+    GlareParam p = {0.01f, 1, 0.5f};
+    GlareMgr_SetParam(&p);
+    EXPECT_FLOAT_EQ(p.GlareWidth, 0.05f);
+    p = {5, 1, 0.5f};
+    GlareMgr_SetParam(&p);
+    float s = 0;
+    for (int i = 0; i < 8; ++i) s += pGlareMgr->GetGaussianFactor()[i];
+    EXPECT_NEAR(s, 0.5f, 1e-5f);
+    EXPECT_NEAR(pGlareMgr->GetGaussianFactor()[1] / pGlareMgr->GetGaussianFactor()[0], std::exp(-2.0f / 50.0f), 1e-5f);
+    // Tone glare on while the glare is on: the glare goes off at Main.
+    GlareMgr_On(nullptr);
+    GlareMgr_ToneGlareOn(nullptr);
+    system_->ExecMain();
+    EXPECT_FALSE(pGlareMgr->IsActive());
+    EXPECT_TRUE(GlareMgr_GetTGSwitch());
+    // The tone glare draws through the same four passes.
+    pGlareMgr->Draw();
+    for (int pass = ENV_ID_GLARE_BRIGHT; pass <= ENV_ID_GLARE_OUT; ++pass) EXPECT_EQ(Entries(pass), 1) << pass;
+    NextFrame();
+    // While the glare is on the tone glare is forced off.
+    GlareMgr_On(nullptr);
+    system_->ExecMain();
+    EXPECT_TRUE(pGlareMgr->IsActive());
+    EXPECT_FALSE(GlareMgr_GetTGSwitch());
+    // Power 0 turns both off.
+    p = {5, 0, 0.5f};
+    GlareMgr_On(&p);
+    system_->ExecMain();
+    EXPECT_FALSE(GlareMgr_GetParam(nullptr));
+    GlareMgr_SetSmoothChange(&p, 10);
+    EXPECT_FALSE(GlareMgr_IsSmoothChanging());
+    // The chain's "Clear" switches the glare off too.
+    p = {5, 1, 0.5f};
+    GlareMgr_On(&p);
+    PEffectMgr_ClearAllEffect(nullptr);
+    EXPECT_FALSE(pGlareMgr->IsActive());
+}
+
+// ---- motion blur -------------------------------------------------------------------
+TEST_F(PostEffectGL, MotionBlurMixesThePreviousFrameByItsRate)
+{
+    new_BlurMgr(root_);
+    ASSERT_NE(pBlurMgr, nullptr);
+    Fill(0xFFFF0000u);
+    Frame();
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{255, 0, 0}), 1));
+    NextFrame();
+    BlurMgr_SetRate(0.5f);
+    Fill(0xFF0000FFu);
+    Frame();
+    // Alpha int(0.5 x 255) = 127 of the previous (red) frame over the blue one.
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{127, 0, 128}), 3));
+    NextFrame();
+    BlurMgr_SetRate(0.0f);
+    Fill(0xFF00FF00u);
+    Frame();
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{0, 255, 0}), 1));
+    // Rate 1: the previous (green) frame fully over the new one.
+    NextFrame();
+    BlurMgr_SetRate(1.0f);
+    Fill(0xFFFFFFFFu);
+    Frame();
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{0, 255, 0}), 1));
+}
+
+TEST_F(PostEffectGL, MotionBlurRateFollowsItsRequest)
+{
+    new_BlurMgr(root_);
+    BlurMgr_SetRate(0);
+    BlurMgr_ReqRate(0.5f, PxUint32(30));
+    for (int i = 0; i < 15; ++i) {
+        system_->ExecMain();
+        Tick();
+    }
+    EXPECT_NEAR(pBlurMgr->GetRate(), 0.25f, 1e-4f);
+    // A second request takes its speed from the first request's target.
+    BlurMgr_ReqRate(0.2f, PxUint32(10));
+    EXPECT_NEAR(pBlurMgr->GetReqSpeed(), 0.03f, 1e-6f);
+    for (int i = 0; i < 40; ++i) {
+        system_->ExecMain();
+        Tick();
+    }
+    EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.2f);
+    // Out of range and a zero frame count: clamped, set at once.
+    BlurMgr_ReqRate(7.0f, PxUint32(0));
+    EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 1.0f);
+    LightingPeer::BlurMgr_ReqRate(-3.0f, 0);
+    EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.0f);
+}
+
+// ---- dynamic environment map -------------------------------------------------------
+TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
+{
+    new_DynamicEnvmapMgr(root_, 0);
+    CDynamicEnvmapMgr* m = DynamicEnvmapMgr_Get();
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(m->GetTexture(), nullptr);
+    DynamicEnvmapMgr_InitEnvMapTexSize(256);   // too late: no change
+    EXPECT_EQ(TEX_ENVMAP_W, 128);
+    EXPECT_NE(QmkBufferManagerGetData(30, nullptr), nullptr);
+    // Off: the game pass renders as without the manager, the map untouched.
+    Quad3D(ENV_ID_GAME, 1.0e6f, -20, 0xFFFF0000u);
+    Frame();
+    EXPECT_TRUE(Close(TexPixel(m->GetTexture(), 32, 64), (Rgb{0, 0, 0}), 0));
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{255, 0, 0}), 1));
+    NextFrame();
+    const DynamicEnvmapParam on = {1, {0, 0, 0, 1}};
+    DynamicEnvmapMgr_Set(&on);
+    EXPECT_TRUE(DynamicEnvmapMgr_IsEnable());
+    // The map camera sees a half turn: a quad fills a half only when it is
+    // very wide for its distance.
+    Quad3D(ENV_ID_GAME, 1.0e6f, -20, 0xFFFF0000u);   // ahead of -z
+    Quad3D(ENV_ID_GAME, 1.0e6f, 20, 0xFF00FF00u);    // ahead of +z
+    Frame();
+    const Rgb left = TexPixel(m->GetTexture(), 32, 64), right = TexPixel(m->GetTexture(), 96, 64);
+    EXPECT_TRUE(Close(left, (Rgb{255, 0, 0}), 2)) << left[0] << " " << left[1] << " " << left[2];
+    EXPECT_TRUE(Close(right, (Rgb{0, 255, 0}), 2)) << right[0] << " " << right[1] << " " << right[2];
+    DynamicEnvmapMgr_Clear();
+    DynamicEnvmapParam back{};
+    DynamicEnvmapMgr_GetParam(&back);
+    EXPECT_FALSE(back.m_bSwitch);
+    EXPECT_EQ(back.m_TargetPos.x, 0.0f);
+}
+
+TEST_F(PostEffectGL, AMapLargerThanTheGameTargetIsNotRendered)
+{
+    DynamicEnvmapMgr_InitEnvMapTexSize(1024);   // larger than the 640 x 480 game target
+    new_DynamicEnvmapMgr(root_, 0);
+    CDynamicEnvmapMgr* m = DynamicEnvmapMgr_Get();
+    ASSERT_NE(m, nullptr);
+    const DynamicEnvmapParam on = {1, {0, 0, 0, 1}};
+    DynamicEnvmapMgr_Set(&on);
+    Quad3D(ENV_ID_GAME, 1.0e6f, -20, 0xFFFF0000u);
+    Frame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(Close(TexPixel(m->GetTexture(), 100, 100), (Rgb{0, 0, 0}), 0));
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{255, 0, 0}), 1));   // the game view as ever
+    system_.reset();
+    EXPECT_EQ(DynamicEnvmapMgr_Get(), nullptr);
+    DynamicEnvmapMgr_InitEnvMapTexSize(128);
+    system_ = std::make_unique<VlTaskSystem>();
+}
+
+// ---- planar reflection -------------------------------------------------------------
+TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
+{
+    new_ReflectMgr(root_);
+    DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+    const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
+    game->SetLookAt(&eye, &target);
+    game->SetUpVector(0, 1, 0);
+    const ReflectPlane floor = {{0, 0, 0, 1}, {0, 2, 0, 0}};
+    ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, 2, 7));
+    system_->ExecMain();
+    DvCamera* r = CamMgr_GetCameraPtr(ENV_ID_REFLECT1);
+    PxVector p, t, u;
+    r->GetPosition(&p);
+    r->GetTarget(&t);
+    r->GetUpVector(&u);
+    EXPECT_NEAR(p.y, -10, 1e-4);
+    EXPECT_NEAR(p.z, 20, 1e-4);
+    EXPECT_NEAR(t.y, 0, 1e-4);
+    EXPECT_NEAR(u.y, -1, 1e-4);
+    ReflectPlane got{};
+    PxSint32 env = -1, kind = -1;
+    EXPECT_TRUE(ReflectMgr_IsReflect(1, &env, &kind, &got));
+    EXPECT_EQ(env, ENV_ID_REFLECT1);
+    EXPECT_EQ(kind, 7);
+    EXPECT_FLOAT_EQ(got.m_V.y, 1.0f);   // normalised when stored
+    EXPECT_EQ(_dvRenderTargetSurfaceWidth(EnvMgr_GetRenderTex(ENV_ID_REFLECT1, 0)), 512);
+    // Hidden: no answer, nothing written.
+    ReflectMgr_SetReflectDrawFlag(1, 0);
+    env = -5;
+    EXPECT_FALSE(ReflectMgr_IsReflect(1, &env, nullptr, nullptr));
+    EXPECT_EQ(env, -5);
+    // Kind 3 about the y axis with the camera at (0, 5, 10): normal (0, 0, 1), plane point (0, 0, 3).
+    const PxVector eye3(0, 5, 10, 1);
+    game->SetLookAt(&eye3, &target);
+    const ReflectPlane axis = {{0, 0, 0, 1}, {0, 1, 0, 0}};
+    ASSERT_TRUE(ReflectMgr_StartReflect(&axis, 2, ENV_ID_REFLECT0, ENV_ID_REFLECT0, 3, 0));
+    system_->ExecMain();
+    EXPECT_TRUE(ReflectMgr_IsReflect(2, nullptr, nullptr, &got));
+    EXPECT_NEAR(got.m_V.z, 1.0f, 1e-5f);
+    CamMgr_GetCameraPtr(ENV_ID_REFLECT0)->GetPosition(&p);
+    EXPECT_NEAR(p.z, -4.0f, 1e-4f);   // 10 mirrored about z = 3
+    // With the debug switch on nothing is updated or answered, but the targets stay.
+    DebugInfo.refNoExec = 1;
+    game->SetLookAt(&eye, &target);
+    system_->ExecMain();
+    EXPECT_FALSE(ReflectMgr_IsReflect(2, nullptr, nullptr, nullptr));
+    CamMgr_GetCameraPtr(ENV_ID_REFLECT0)->GetPosition(&p);
+    EXPECT_NEAR(p.z, -4.0f, 1e-4f);
+    EXPECT_NE(EnvMgr_GetRenderTex(ENV_ID_REFLECT0, 0), nullptr);
+    DebugInfo.refNoExec = 0;
+    // Starting a slot again releases its first target before the second start.
+    ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, 1, 0));
+    EXPECT_EQ(_dvRenderTargetSurfaceWidth(EnvMgr_GetRenderTex(ENV_ID_REFLECT1, 0)), 128);
+    // Bad slots and kinds.
+    EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 3, ENV_ID_REFLECT0, 0, 1, 0));
+    EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_GAME, 0, 1, 0));
+    EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_REFLECT0, 0, 9, 0));
+    EXPECT_TRUE(ReflectMgr_FinishReflect(0));
+}
+
+TEST_F(PostEffectGL, AReflectionOfSizeClassZeroMirrorsAMarkerBehindTheScene)
+{
+    new_ReflectMgr(root_);
+    const ReflectPlane floor = {{0, 0, 0, 1}, {0, 1, 0, 0}};
+    ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_REFLECT0, ENV_ID_REFLECT0, 0, 0));
+    DvTextureSurface* tex = EnvMgr_GetRenderTex(ENV_ID_REFLECT0, 0);
+    ASSERT_NE(tex, nullptr);
+    const PxSint32 w = _dvRenderTargetSurfaceWidth(tex), h = _dvRenderTargetSurfaceHeight(tex);
+    EXPECT_EQ(w, PxSint32(GameW()) / 8);
+    // The reflection pass holds a marker over its left quarter.
+    Quad(ENV_ID_REFLECT0, 0, 0, PxFloat32(w), PxFloat32(h), 0xFF000000u);
+    Quad(ENV_ID_REFLECT0, 0, 0, PxFloat32(w) / 4, PxFloat32(h), 0xFFFFFF00u, -5);
+    Frame();
+    // Pasted behind the empty game scene, mirrored: the marker lands on the right.
+    EXPECT_TRUE(Close(Pixel(630, 240), (Rgb{255, 255, 0}), 2));
+    EXPECT_TRUE(Close(Pixel(10, 240), (Rgb{0, 0, 0}), 2));
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{0, 0, 0}), 2));
+}
+
+// ---- render debug displays ---------------------------------------------------------
+TEST_F(PostEffectGL, DebugDisplayTablesOfColoursAndCells)
+{
+    EXPECT_EQ(EnvMgrPerfColor(0), 0xFFFFFFFFu);
+    EXPECT_EQ(EnvMgrPerfColor(1000), 0xFFFF8000u);
+    EXPECT_EQ(EnvMgrPerfColor(2000), 0xFFFF0000u);
+    EXPECT_EQ(EnvMgrTexCheckCellSize(480), 64.0f);
+    EXPECT_EQ(EnvMgrTexCheckCellSize(1080), 256.0f);
+    EXPECT_EQ(EnvMgrTexCheckCellSize(600), 128.0f);
+    EXPECT_EQ(EnvMgrTexCheckCellSize(240), 32.0f);
+}
+
+#if PX_DEBUG
+TEST_F(PostEffectGL, TheSharedBufferViewShowsBufferZeroInItsCell)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    std::vector<unsigned char> green(16 * 16 * 4);
+    for (size_t i = 0; i < green.size(); i += 4) green[i] = 0, green[i + 1] = 255, green[i + 2] = 0, green[i + 3] = 255;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, green.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    QNS_TEXINFO info = {name, 0, 0, 0};
+    QNS_TEXLIST list = {1, &info};
+    QmkBufferManagerAttach(&list, 0, 1);
+    gQmkTexDebug = 1;
+    RenderAll();
+    gQmkTexDebug = 0;
+    EXPECT_EQ(TEXCHECKDISPSIZE, 64.0f);
+    EXPECT_TRUE(Close(Pixel(32, 96), (Rgb{0, 255, 0}), 1));
+    EXPECT_TRUE(Close(Pixel(96, 96), (Rgb{0, 0, 0}), 1));
+    EXPECT_TRUE(Close(Pixel(32, 32), (Rgb{0, 0, 0}), 1));
+    QmkBufferManagerDetach(0);
+    glDeleteTextures(1, &name);
+}
+#endif
+
+#if PX_DEBUG
+// Lit pixels (any channel above 100) of the window in rows [y0, y1) and columns [x0, x1), from the top left.
+int LitPixels(int x0, int y0, int x1, int y1)
+{
+    std::vector<unsigned char> img(size_t(kW) * kH * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = &img[(size_t(kH - 1 - y) * kW + size_t(x)) * 3];
+            n += p[0] > 100 || p[1] > 100 || p[2] > 100;
+        }
+    return n;
+}
+
+TEST_F(PostEffectGL, TheRenderTimeTableIsPrintedOnlyWhileItsSwitchIsOn)
+{
+    RenderAll();   // every pass's time and entries recorded
+    NextFrame();
+    g_debugPerf = 1;
+    EnvMgr_DispPerf(kW / 2, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rig_.System().NextFrame();   // the frame's end draws the queued print
+    // The title at (x, y) and 36 rows below it, right of x; nothing left of
+    // it nor below the table (the print maps its rows onto the display).
+    EXPECT_GT(LitPixels(kW / 2, 0, kW, 8), 20);
+    EXPECT_GT(LitPixels(kW / 2 + 16, 8, kW, kH), 36 * 40);
+    EXPECT_EQ(LitPixels(0, 0, kW / 2, kH), 0);
+    EXPECT_EQ(LitPixels(0, kH - 40, kW, kH), 0);
+    g_debugPerf = 0;
+    EnvMgr_DispPerf(kW / 2, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    rig_.System().NextFrame();
+    EXPECT_EQ(LitPixels(0, 0, kW, kH), 0);
+    // The model statistics after the game pass print without a fault.
+    g_DispMeasure = 1;
+    Fill(0xFF808080u);
+    EnvMgr_RenderEnv(ENV_ID_GAME);
+    g_DispMeasure = 0;
+    rig_.System().NextFrame();
+}
+#endif
+
+// ---- facades without managers ------------------------------------------------------
+TEST_F(PostEffectGL, FacadesAnswerNeutralWithoutTheirManagers)
+{
+    PxFloat32 v = 7, r = 7, g = 7, b = 7;
+    PEffectMgr_GetBrightParam(&v);
+    PEffectMgr_GetColorFilterParam(&r, &g, &b);
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_EQ(r + g + b, 0.0f);
+    AddFogParam fog = {3, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_FALSE(PEffectMgr_GetAddFogParam(&fog));
+    EXPECT_EQ(fog.bYFog, 3);
+    EXPECT_FALSE(PEffectMgr_IsOnEach(PEFFECT_TYPE_FOG));
+    BloomParam bp{};
+    bp.BloomWidth = 3;
+    EXPECT_FALSE(BloomMgr_GetParam(&bp));
+    EXPECT_EQ(bp.BloomWidth, 3.0f);
+    EXPECT_FALSE(BloomMgr_IsEnable());
+    EXPECT_FALSE(GlareMgr_GetParam(nullptr));
+    EXPECT_FALSE(DynamicEnvmapMgr_IsEnable());
+    EXPECT_FALSE(DynamicEnvmapMgr_RenderDynamicEnvmap());
+    EXPECT_FALSE(ReflectMgr_IsReflect(0, nullptr, nullptr, nullptr));
+    PEffectMgr_ClearAllEffect(nullptr);
+    BlurMgr_ReqRate(0.5f, PxUint32(10));
+    EXPECT_EQ(pBlurMgr, nullptr);
+}

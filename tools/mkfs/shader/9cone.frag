@@ -1,0 +1,25 @@
+// Cone blur: a 3 x 3 kernel of weights 1 2 1 by 1 2 1 between texel centres.
+uniform sampler2D OrigPic;
+uniform float WIDTH;
+uniform float HEIGHT;
+
+vec3 at(vec2 uv, float dx, float dy)
+{
+    return texture2D(OrigPic, uv + vec2(dx * WIDTH, dy * HEIGHT)).rgb;
+}
+
+void main()
+{
+    vec2 uv = gl_TexCoord[0].st;
+    vec3 s = vec3(0.0);
+    s += 1.000000 * at(uv, -1.0, -1.0);
+    s += 2.000000 * at(uv, -1.0, 0.0);
+    s += 1.000000 * at(uv, -1.0, 1.0);
+    s += 2.000000 * at(uv, 0.0, -1.0);
+    s += 4.000000 * at(uv, 0.0, 0.0);
+    s += 2.000000 * at(uv, 0.0, 1.0);
+    s += 1.000000 * at(uv, 1.0, -1.0);
+    s += 2.000000 * at(uv, 1.0, 0.0);
+    s += 1.000000 * at(uv, 1.0, 1.0);
+    gl_FragColor = vec4(s / 16.000000, 1.0) * gl_Color;
+}
