@@ -216,6 +216,7 @@ PxBool AppInit()
     PadInit();
 #if PX_DEBUG
     DebugMenuInit();
+    UiCtrlSample_AddDebugMenu();   // the root's first entry, where keys find it
     SetDebugDispMenu();
     AppRegisterDebugMenus();
 #endif
@@ -303,7 +304,6 @@ PxBool AppInit()
     InitPowerOnTimer();
 #if PX_DEBUG
     InitUiCtrl();
-    UiCtrlSample_AddDebugMenu();
 #endif
     initBankName2BankNo();
     initBankName2BankObjGroup();

@@ -17,7 +17,7 @@
 #   menu-screen    debug: the debug menu opened with Escape (sent by the
 #                  xkey tool beside XSHOT) over the mode-select menu
 #   widget-screen  debug: the widget panel's sample opened from the debug
-#                  menu ("Widget|Sample Panel", the root's last entry) and
+#                  menu ("Widget|Sample Panel", the root's first entry) and
 #                  the menu closed again, all with keys
 #   attract        release: the attract mode reaches its promotional movie
 #                  (after the one-time warning and the logos)
@@ -107,7 +107,7 @@ if [[ "$case" == *screen ]]; then
     sleep 0.5
   fi
   if [ "$case" = widget-screen ]; then
-    for key in Escape Up Return Return Escape; do
+    for key in Escape Return Return Escape; do
       "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" $key || { echo "no key sent"; kill -TERM "$pid"; exit 1; }
       sleep 0.3
     done
