@@ -29,7 +29,7 @@ std::string SwingBank();
 // "shader/qnprintfont.bmp"
 bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
-// The play stage "kalvret/play_1_0_1.*" with its scripts, start-up script,
+// The play stage "kalvret/play_1_1_1.*" with its scripts, start-up script,
 // floor, action table and the stage banks "stage04", "object_Vekko" and
 // "object_FrameBottle"
 bool WritePlayStage(const std::filesystem::path& root);
@@ -41,5 +41,7 @@ bool WriteObjectTables(const std::filesystem::path& root);
 bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages
 // "zel/": the attract mode's layouts and its fade-out
 bool WriteAttractLayouts(const std::filesystem::path& root);
+// "difficulty.set", "AppConfig.cfg" (the play stage starts a game) and "collision/mc_attr.cfg"
+bool WriteGameConfigs(const std::filesystem::path& root);
 
 }  // namespace mkfs
