@@ -27,7 +27,10 @@
 #                  attract loop for the game mode, which loads the play stage;
 #                  the window taken during play (the stage drawn, not the
 #                  clear colour), then the route runs to its end, the result,
-#                  the game over and the return to the attract loop are logged
+#                  the game over and the return to the attract loop are logged;
+#                  the heads-up display's gauges and texts checked in the play
+#                  picture, and the ranking screen that opens the attract
+#                  loop after a game taken into PICTURE's "-ranking" sibling
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -119,6 +122,8 @@ if [ "$case" = game-screen ]; then
     kill -0 "$pid" 2>/dev/null || { echo "the program ended before the attract loop"; exit 1; }
     sleep 0.2
   done
+  sleep 1.5   # the ranking opens the loop after a game over
+  "$xshot" "${picture%.bmp}-ranking.bmp" "Torvo(HARWICK)" || { echo "no picture of the ranking"; kill -TERM "$pid"; exit 1; }
 elif [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
@@ -255,8 +260,18 @@ def px(x, y):
 lower = sum(1 for y in range(300, 480, 2) for x in range(0, w, 2) if max(px(x, y)) > 16)
 colours = {tuple(c >> 4 for c in px(x, y)) for y in range(0, h, 4) for x in range(0, w, 4)}
 print('ground pixels (of %d sampled) %d, colours %d' % ((180 // 2) * (w // 2), lower, len(colours)))
-sys.exit(0 if lower >= 0.8 * (180 // 2) * (w // 2) and len(colours) >= 8 else 1)
+# Player 1's gauges at the bottom left: the yellow ammunition column and
+# the green life bar in its frame.
+yellow = sum(1 for y in range(380, 440) for x in range(30, 60) if px(x, y)[0] > 200 and px(x, y)[1] > 180 and px(x, y)[2] < 80)
+green = sum(1 for y in range(415, 445) for x in range(125, 245) if px(x, y)[1] > 160 and px(x, y)[0] < 100)
+print('ammunition pixels %d, life pixels %d' % (yellow, green))
+ok = lower >= 0.8 * (180 // 2) * (w // 2) and len(colours) >= 8 and yellow >= 200 and green >= 150
+sys.exit(0 if ok else 1)
 PY
+    # The gauges' captions "RAGE" and "LIFE" in the play's caption font.
+    python3 "$here/check_capture.py" "$picture" 338:358:40: 398:420:40: || fail=1
+    # The ranking: its table of rows in white text over the backdrop.
+    python3 "$here/check_capture.py" "${picture%.bmp}-ranking.bmp" 60:420:1500: || fail=1
     ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac

@@ -38,7 +38,8 @@ bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the
 bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg", "ipd/item.cfg", "ipd/result.cfg"
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
-bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages
+// "font/testmode*.tfd", "font/title*.tfd", "font/caption*.tfd", tables and pages
+bool WriteFonts(const std::filesystem::path& root);
 // "zel/": the attract mode's layouts and its fade-out
 bool WriteAttractLayouts(const std::filesystem::path& root);
 // "difficulty.set", "AppConfig.cfg" (the play stage starts a game) and "collision/mc_attr.cfg"

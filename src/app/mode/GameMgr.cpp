@@ -179,7 +179,7 @@ CGameMgr::CGameMgr(VlTask* parent) : VlTask(parent)
     // The blob-shadow texture (g_pCircleShadow) comes with the shadow manager.
     textmgr_RegisterFont(ConfigMgr_GetScreenRatio() == 1 ? "caption_vga" : "caption");
     if (ConfigMgr_GetRegion() != 0) textmgr_SetKerning(-6.0f);
-    textmgr_SetDrawDepthLayer(1);
+    textmgr_SetDrawDepthLayer(TXDL_NEAR);   // over the layouts' panels
     // The surround-particle renderer is made here by the post-effect manager.
     GmMgr_SetFuncs(&kFacade);
     LightMgr_SetReaders(&kLightReaders);

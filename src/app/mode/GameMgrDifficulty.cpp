@@ -2,15 +2,14 @@
 // "Init", "Range", "Time", "TwoLvUp", "Exchange"), the rise with the time
 // survived, the drop on damage, the scripts' changes and the exchange tables.
 #include "GameMgr.h"
+#include "GameMgrDifficultySet.h"
 
 #include "ConfigMgr.h"
-#include "FileImpExp.h"
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
 #include "KalvretPlayerMgr.h"
 #include "PxError.h"
 
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr const char kDifficultyFile[] = "../fs/difficulty.set";
-constexpr PxSint32 kSettingNum = 5;   // operator settings 0..4
 
 // Both players in play, and the life of those in play.
 bool BothInPlay() { return PlMgr_CheckPlayerAlive(0, 0) && PlMgr_CheckPlayerAlive(1, 0); }
@@ -41,9 +39,6 @@ void CGameMgr::LoadDifficultySetting()
     LoadDifficultySettingText(text.str().c_str(), kDifficultyFile);
 }
 
-// Each chunk is applied as it is read. A header with an unknown name or a
-// wrong count stops the debug configuration; release skips or reads what the
-// header says, never past the tables.
 void CGameMgr::ResetDifficulty()
 {
     m_Difficulty = 9;
@@ -61,68 +56,33 @@ void CGameMgr::ResetDifficulty()
         for (PxSint32 j = 0; j < DIFF_LEVEL_NUM; ++j) row[j] = j;
 }
 
+namespace {
+
+// The manager's side of the reader: the set rule for the level, the fields
+// for the rest.
+struct ManagerSink {
+    CGameMgr& mgr;
+    PxSint32& upFrame;
+    PxSint32& twoUp1;
+    PxSint32& twoUp2;
+    PxSint32& rangeMin;
+    PxSint32& rangeMax;
+    PxSint32 (&exchange)[DIFF_EXCHANGE_NUM][DIFF_LEVEL_NUM];
+    void Level(PxSint32 v) { mgr.SetGameDifficulty(v); }
+    void Range(PxSint32 lo, PxSint32 hi) { rangeMin = lo, rangeMax = hi; }
+    void UpFrame(PxSint32 v) { upFrame = v; }
+    void TwoLvUp(int which, PxSint32 v) { (which == 0 ? twoUp1 : twoUp2) = v; }
+    void Exchange(PxSint32 row, PxSint32 j, PxSint32 v) { exchange[row][j] = v; }
+};
+
+}  // namespace
+
 void CGameMgr::LoadDifficultySettingText(const char* text, const char* source, PxSint32 setting)
 {
-    if (!text) return;
     if (setting < 0) setting = GmMgr_GetSystemDifficulty();
-    if (setting < 0 || setting >= kSettingNum) {
-        PX_ASSERT(setting >= 0 && setting < kSettingNum);
-        PxLogPrint("%s: operator difficulty %d outside 0..4; taken as 2", source, int(setting));
-        setting = 2;
-    }
-    FileImp imp(text);
-    char name[FILEIMP_TOKEN_MAX + 1] = {};
-    PxSint32 version = 0, count = 0;
-    while (imp.GetChankHeader(name, &version, &count) == 0) {
-        PxSint32 v = 0;
-        if (std::strcmp(name, "Init") == 0) {
-            PX_ASSERT(count == 5);
-            if (count != kSettingNum) PxLogPrint("%s: chunk Init holds %d values, not 5", source, int(count));
-            for (PxSint32 i = 0; i < count; ++i) {
-                if (imp.Get(&v) != 0) break;
-                if (i == setting) {
-                    SetGameDifficulty(v);
-                    break;
-                }
-            }
-        } else if (std::strcmp(name, "Range") == 0) {
-            PX_ASSERT(count == 5);
-            if (count != kSettingNum) PxLogPrint("%s: chunk Range holds %d pairs, not 5", source, int(count));
-            for (PxSint32 i = 0; i < count && i <= setting; ++i) {
-                PxSint32 lo = 0, hi = 0;
-                if (imp.Get(&lo) != 0 || imp.Get(&hi) != 0) break;
-                if (lo > hi) {
-                    PxLogPrint("%s: Range pair %d (%d, %d) is reversed; refused", source, int(i), int(lo), int(hi));
-                    continue;
-                }
-                m_DiffRangeMin = lo;
-                m_DiffRangeMax = hi;
-            }
-        } else if (std::strcmp(name, "Time") == 0) {
-            PX_ASSERT(count == 1);
-            if (imp.Get(&v) != 0) return;
-            if (v <= 0) PxLogPrint("%s: Time %d is not a frame count; %d kept", source, int(v), int(m_DiffUpFrame));
-            else m_DiffUpFrame = v;
-        } else if (std::strcmp(name, "TwoLvUp") == 0) {
-            PX_ASSERT(count == 1);
-            PxSint32 one = 0, two = 0;
-            if (imp.Get(&one) != 0) return;
-            m_Diff2UpByLife1P = one;
-            if (imp.Get(&two) != 0) return;
-            m_Diff2UpByLife2P = two;
-        } else if (std::strcmp(name, "Exchange") == 0) {
-            PX_ASSERT(count == 4);
-            const PxSint32 rows = count < DIFF_EXCHANGE_NUM ? count : DIFF_EXCHANGE_NUM;
-            for (PxSint32 r = 0; r < rows; ++r)
-                for (PxSint32 j = 0; j < DIFF_LEVEL_NUM; ++j) {
-                    if (imp.Get(&v) != 0) break;
-                    m_DiffExchange[r][j] = v;
-                }
-        } else {
-            PX_ASSERT(0);
-            PxLogPrint("%s: unknown chunk \"%s\" skipped", source, name);
-        }
-    }
+    ManagerSink sink{*this,           m_DiffUpFrame,  m_Diff2UpByLife1P, m_Diff2UpByLife2P,
+                     m_DiffRangeMin,  m_DiffRangeMax, m_DiffExchange};
+    ReadDifficultySet(text, source, setting, PX_DEBUG != 0, sink);
 }
 
 void CGameMgr::SetGameDifficulty(PxSint32 level)
