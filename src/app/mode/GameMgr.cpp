@@ -13,6 +13,8 @@
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
 #include "GunMgr.h"
+#include "PxArcade.h"
+#include "io/MouseMgr.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
@@ -358,6 +360,9 @@ void CGameMgr::GameInitMgr()
     // The debug window manager of the developer tools joins here (debug).
 }
 
+// The stage selection: with a JVS node, a new START press of either player
+// chooses and a new trigger press steps on; without one, the mouse: a
+// button inside the box steps (left on, right back), outside it chooses.
 PxSint32 CGameMgr::GM_STAGESELECT_func()
 {
     const PxSint32 n = PxSint32(stageSelect_.size());
@@ -367,11 +372,24 @@ PxSint32 CGameMgr::GM_STAGESELECT_func()
     }
     PxSint32 step = 0;
     bool choose = false;
-    for (PxUint8 pid = 0; pid < 2; ++pid) {
-        if (GunMgr_GetStartPless(pid, 0)) choose = true;
-        else if (GunMgr_GetShotPless(pid, 0)) step = 1;
+    if (const JVS_NODE* node = GunMgr_GetJvsNodeData()) {
+        for (int pid = 0; pid < 2; ++pid) {
+            const PxUint8 pressed = node->Digital[pid][0].On;
+            if (pressed & 0x80) choose = true;
+            else if (pressed & 0x02) step = 1;
+        }
+    } else {
+        const int x = g_Mouse.GetPositionX(), y = g_Mouse.GetPositionY();
+        const bool inside = x > 120 && x < 460 && y > 190 && y < 380;
+        for (int button = 0; button < 2; ++button) {
+            if (!g_Mouse.Press(button)) continue;
+            if (inside) step = button == 0 ? 1 : -1;
+            else choose = true;
+        }
     }
     m_SceneNo = ((m_SceneNo + step) % n + n) % n;
+    // With the execution option FNRVIEWER or FNRCAPTURE the shadow manager
+    // (ShadowMgr) enables both shadow maps here once it exists.
     if (choose) m_GameMode = GM_PREFETCH_SHADER;
     return 0;
 }

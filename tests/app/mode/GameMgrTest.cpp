@@ -13,6 +13,7 @@
 #include "KalvretPlayerMgr.h"
 #include "LightingPeers.h"
 #include "PauseMgr.h"
+#include "PxArcade.h"
 #include "PxTimer.h"
 #include "Tips.h"
 #include "mode/GameMgr.h"
@@ -63,6 +64,15 @@ KalvretPlayerMgrFuncs MakePlayers()
 }
 const KalvretPlayerMgrFuncs kPlayers = MakePlayers();
 
+// The JVS node's press edges of the players' first switch bytes.
+JVS_NODE s_node{};
+JVS_NODE* Node()
+{
+    for (int pid = 0; pid < 2; ++pid)
+        s_node.Digital[pid][0].On = PxUint8((g_guns.startPress[pid] ? 0x80 : 0) | (g_guns.shotPress[pid] ? 0x02 : 0));
+    return &s_node;
+}
+
 const GunMgrFuncs kGuns = {
     nullptr,
     [](PxUint8 pid, PxUint8) -> PxBool { return g_guns.shot[pid & 1]; },
@@ -72,6 +82,7 @@ const GunMgrFuncs kGuns = {
     [](PxUint8 pid, PxUint8) -> PxBool { return g_guns.shotPress[pid & 1]; },
     [](PxUint8 pid, PxUint8) -> PxBool { return g_guns.startPress[pid & 1]; },
     nullptr,
+    Node,
 };
 
 class GameMgrTest : public BriTest {
