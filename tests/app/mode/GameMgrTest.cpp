@@ -735,3 +735,16 @@ TEST_F(GameMgrTest, PlayEndResetsTheHiddenCommand)
     tasks_.reset();
     EXPECT_TRUE(CheckTips(TIP_NONE));
 }
+
+TEST_F(GameMgrTest, SoundNativesPlayByNameAndRefuseUnknownNames)
+{
+    const PxSint32 played = RunInt("push \"SND_E_FS_SAND\"\ncall PlaySE");
+    EXPECT_TRUE(sndHandle(played).is_valid());
+    const PxSint32 ex = RunInt("push \"SND_E_FS_SAND\"\npush 0.5\npush 0\ncall sndPlayEx");
+    EXPECT_TRUE(sndHandle(ex).is_valid());
+    EXPECT_NE(ex, played);   // a second port
+    EXPECT_FALSE(sndHandle(RunInt("push \"NO_SUCH_SOUND\"\ncall sndPlay")).is_valid());
+    EXPECT_EQ(RunInt("push " + std::to_string(ex) + "\npush 10\npush 0.0\ncall sndFade"), 0);
+    EXPECT_EQ(RunInt("push " + std::to_string(played) + "\ncall sndStop"), 0);
+    EXPECT_EQ(RunInt("push 2\ncall sndLoadStageBank"), 0);   // "Stage_3.cbc" is not in the tree: refused, nothing kept
+}
