@@ -38,6 +38,7 @@
 #include "mode/zelmgr.h"
 #include "movie/SofdecMgr.h"
 #include "sound/SoundMgr.h"
+#include "zelSystem.h"
 
 #include <cmath>
 #include <cstring>
@@ -211,7 +212,7 @@ CGameMgr::~CGameMgr()
     oslmgr_Uninitialize();
     AllParticlesOff();
     if (npFactory::instance()->GetManager()) npFactory::instance()->Pause3D(false);
-    LightingPeer::BloomMgr_Off();
+    LightingPeer::BloomMgr_Off();   // every post effect off here once the post-effect manager exists (PEffectMgr)
     InitTips();
 #if PX_DEBUG
     DebugMenuDelete("Debug|Game", nullptr);
@@ -222,8 +223,9 @@ CGameMgr::~CGameMgr()
     GameMgrGunQuery(0);
 #endif
     if (pSoundMgr) SoundMgr_SeFreePack(2);
-    LEDTask_Start(0, "NONE", 0);
-    LEDTask_Start(1, "NONE", 0);
+    LEDTask_Cancel(0);
+    LEDTask_Cancel(1);
+    zel::system_FreeGarbageMemory();
     LightMgr_SetReaders(nullptr);
     GmMgr_SetFuncs(nullptr);
     if (pGameMgr == this) pGameMgr = nullptr;
