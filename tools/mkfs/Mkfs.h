@@ -42,7 +42,8 @@ bool WriteObjectTables(const std::filesystem::path& root);
 bool WriteFonts(const std::filesystem::path& root);
 // "zel/": the attract mode's layouts and its fade-out
 bool WriteAttractLayouts(const std::filesystem::path& root);
-// "difficulty.set", "AppConfig.cfg" (the play stage starts a game) and "collision/mc_attr.cfg"
+// "difficulty.set", "AppConfig.cfg" (the play stage starts a game), "collision/mc_attr.cfg"
+// and the debug overlay picture "image/2d_test.dds"
 bool WriteGameConfigs(const std::filesystem::path& root);
 
 }  // namespace mkfs

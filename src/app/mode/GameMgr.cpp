@@ -9,12 +9,14 @@
 #include "CreditMgr.h"
 #include "DebugMenuFacade.h"
 #include "DvSystem.h"
+#include "DvTexture.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
 #include "GunMgr.h"
 #include "PxArcade.h"
 #include "io/MouseMgr.h"
+#include "IniFileDecl.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
@@ -165,14 +167,14 @@ CGameMgr::CGameMgr(VlTask* parent) : VlTask(parent)
     DebugMenuAddToggle("Debug|Game", "DiffFix", &g_GameDiffFix);
     DebugMenuAddAdjustB("Debug|Game", "LOD Bias", &m_TexLodBias, 1.0f, -10.0f, 10.0f, "%.1f");
     DebugMenuAddToggle("Kalvret", "Ignore Camera", &ignore_kv_camera_);
+    DebugMenuAddCommand("Kalvret", "Reload Ini", [](void*) { IniFileDecl::IniFileDecl_AllLoad(); }, nullptr);
     DebugMenuAddCommand("Kalvret", "Start", KalvretStart, &isKalvretStop_);
     DebugMenuAddCommand("Kalvret", "Stop", KalvretSet, &isKalvretStop_);
     DebugMenuAddCommand("Kalvret", "Next", KalvretSet, &isKalvretNext_);
     DebugMenuAddToggle("Debug", "ShowDDS", &m_debugScreenDDS);
     DebugMenuAddToggle("TintForge", "Disable", &hide_ostrel_);
     ReadStageSelect();
-    // The object parameter reload ("Kalvret|Reload Ini") and the particle
-    // tool's "TintForge|Spawner" join with the object framework and the tools.
+    // The particle tool's trigger ("TintForge|Spawner") joins with the developer tools.
 #endif
     if (!g_pMeshMan) {
         g_pMeshMan = new CMeshManager;
@@ -229,6 +231,7 @@ CGameMgr::~CGameMgr()
     LightMgr_SetReaders(nullptr);
     GmMgr_SetFuncs(nullptr);
     if (pGameMgr == this) pGameMgr = nullptr;
+    delete m_debugScreenDDSTexture;
     PxLogPrint("%s", "GameMgr: play ends");
 }
 

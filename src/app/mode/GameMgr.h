@@ -18,6 +18,7 @@
 #include <vector>
 
 class DvEnv;
+class DvTextureSurface;
 
 enum GAME_MODE : PxSint32 {
     GM_INIT = 0,
@@ -122,6 +123,7 @@ public:
     PxBool IsHideOstrel() const { return hide_ostrel_; }
     void   SetHideOstrel(PxBool on) { hide_ostrel_ = on; }
     float  GetTexLodBias() const { return m_TexLodBias; }
+    void   SetDebugScreen(PxBool on) { m_debugScreenDDS = on; }   // debug: the "ShowDDS" toggle
 
 private:
     typedef PxSint32 (CGameMgr::*StateFunc)();
@@ -143,6 +145,7 @@ private:
     void StageCleanUp();
     void DrawDebug();
     void DrawScene();
+    void DrawDebugScreen();
 
     PxSint32 m_GameMode = GM_INIT;
     PxSint32 m_StageNo = 0;
@@ -166,6 +169,7 @@ private:
     PxBool   hide_ostrel_ = 0;        // debug: particles not drawn
     PxBool   isKalvretStop_ = 0;      // debug: stage updates stopped
     PxBool   isKalvretNext_ = 0;      // debug: one stage update while stopped
+    DvTextureSurface* m_debugScreenDDSTexture = nullptr;   // owned; loaded on first use
     PxBool   m_debugScreenDDS = 0;    // debug: the overlay picture
     std::vector<std::string> stageSelect_;   // start-up script names
     morven::KalvretStage kvStage_;

@@ -8,15 +8,22 @@
 #include "DvEnv.h"
 #include "DvPrimitiveEntry.h"
 #include "DvScreen.h"
+#include "DvTexture.h"
+#include "DvTextureSystem.h"
 #include "EnvMgr.h"
 #include "LightMgr.h"
 #include "LightingPeers.h"
 #include "MeshMgr.h"
 #include "PauseMgr.h"
+#include "PxError.h"
 #include "PxMatrix.h"
 #include "ShaderParam.h"
 #include "fnr/npFactory.h"
 #include "zt_harw/ZtPrint.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -26,6 +33,7 @@ enum MeshCategory { kMeshBg = 0, kMeshEnemy = 1, kMeshObject = 4, kMeshHand = 5,
 constexpr PxUint32 kLight = 1, kScatter = 2, kShadowPass = 4, kSelfShadow = 8;
 constexpr PxSint32 kLightEffect = 3;
 constexpr float kLightFrames = 60.0f;
+constexpr const char kDebugScreenFile[] = "../fs/image/2d_test.dds";   // "fsys+" is the data tree
 
 PxUint32 Pack(float a, float r, float g, float b)
 {
@@ -189,7 +197,51 @@ void CGameMgr::DrawScene()
         particles->SetLight(light);
         particles->DrawAll();
     }
-    // The debug picture ("2d_test.dds") is drawn by the developer tools' texture viewer.
+    DrawDebugScreen();
+}
+
+// The debug overlay picture "image/2d_test.dds" of the data tree over the
+// whole screen; a file that cannot be read or uploaded is named once and
+// nothing is drawn.
+void CGameMgr::DrawDebugScreen()
+{
+    if (!m_debugScreenDDS) return;
+    static bool s_reported = false;
+    if (!m_debugScreenDDSTexture) {
+        std::ifstream in(kDebugScreenFile, std::ios::binary);
+        const std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto* surface = image.empty() ? nullptr : new DvTextureSurface(image.data(), PxUint32(image.size()));
+        if (surface && surface->CheckError()) {
+            delete surface;
+            surface = nullptr;
+        }
+        if (!surface) {
+            if (!s_reported) PxLogPrint("GameMgr: %s cannot be shown", kDebugScreenFile);
+            s_reported = true;
+            return;
+        }
+        DvTextureSystemServerExecute();
+        m_debugScreenDDSTexture = surface;
+    }
+    DvEnv* env = EnvMgr_SetEnv(kPassOverlay);
+    if (!env) return;
+    float sx = 0, sy = 0, w = 0, h = 0;
+    if (const DvScreen* screen = env->GetScreen()) screen->GetRect(&sx, &sy, &w, &h);
+    env->SetSortGroup(65535);
+    env->SetBlendMode(ZT_BLEND_MODE_RATIO);
+    env->SetTextureSurface(m_debugScreenDDSTexture);
+    ZtTextureVertex v[4] = {};
+    const float xs[4] = {0.0f, w, 0.0f, w}, ys[4] = {0.0f, 0.0f, h, h};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = xs[i];
+        v[i].y = ys[i];
+        v[i].z = -1.01f;
+        v[i].u = xs[i] / 2048.0f;
+        v[i].v = ys[i] / 2048.0f;
+        v[i].col = 0xFFFFFFFFu;
+    }
+    DvPolygon2DDrawStrip(v, 4, true);
+    env->SetTextureSurface(nullptr);
 }
 
 void CGameMgr::initGraphicsSetting()

@@ -184,3 +184,28 @@ TEST_F(GameDrawGL, MeshesGoToTheGamePassAndNoneToTheShadowMaps)
     RenderOverlayAt(0, 0);
     for (auto& m : meshes) g_pMeshMan->Remove(m.get());
 }
+
+// The debug overlay picture of the sample tree ("image/2d_test.dds" beside
+// the tests' working directory) over the whole screen, once switched on.
+TEST_F(GameDrawGL, DebugPictureCoversTheOverlayWhenSwitchedOn)
+{
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    PxSint32 before = Entries(ENV_ID_OVERLAY);
+    mgr_->Draw();
+    EXPECT_EQ(Entries(ENV_ID_OVERLAY), before);   // off: nothing
+    RenderOverlayAt(0, 0);
+    rig_.System().NextFrame();
+    mgr_->SetDebugScreen(1);
+    before = Entries(ENV_ID_OVERLAY);
+    mgr_->Draw();
+    EXPECT_EQ(Entries(ENV_ID_OVERLAY) - before, 1);
+    RenderOverlayAt(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < kH; y += 8)
+        for (int x = 0; x < kW; x += 8) {
+            const std::array<int, 3> p = PixelAt(x, y);
+            drawn += p[0] + p[1] + p[2] > 0;
+        }
+    EXPECT_GT(drawn, (kW / 8) * (kH / 8) / 4);   // the seeded pattern has dark texels too
+}
