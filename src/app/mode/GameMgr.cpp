@@ -290,17 +290,15 @@ void CGameMgr::Main()
 }
 
 // The character scene's enabled parallel lights give the shadow its
-// direction; the last one wins. The shadow manager takes it once built.
+// direction, negated; the last one wins. The shadow manager (ShadowMgr)
+// takes it as its light direction once it exists.
 void CGameMgr::ShadowLight()
 {
     for (PxSint32 i = 0; i < SCENE_LIGHT_MAX; ++i) {
         if (!LightMgr_GetLightOn(kCharaLightScene, i)) continue;
         PxVector dir;
         if (!LightMgr_GetVector(kCharaLightScene, i, &dir)) continue;
-        LightingPeer::ShadowParam param{};
-        param.Type = LightingPeer::SHADOWMGR_SHADOW_PARAREL;
-        param.Dir = PxVector(-dir.x, -dir.y, -dir.z);
-        (void)param;   // ShadowMgr_SetLightDir(param.Dir) of the shadow manager
+        m_shadowLightDir = PxVector(-dir.x, -dir.y, -dir.z);
     }
 }
 

@@ -9,6 +9,7 @@
 // while it exists.
 // Sections: [states] [difficulty] [draw] [facade].
 #pragma once
+#include "PxMathTypes.h"
 #include "PxTypes.h"
 #include "mode/GameCamera.h"
 #include "mode/KalvretStage.h"
@@ -124,6 +125,9 @@ public:
     void   SetHideOstrel(PxBool on) { hide_ostrel_ = on; }
     float  GetTexLodBias() const { return m_TexLodBias; }
     void   SetDebugScreen(PxBool on) { m_debugScreenDDS = on; }   // debug: the "ShowDDS" toggle
+    // The shadow's light direction of the last update (the character scene's
+    // last enabled parallel light, negated); (0, -1, 0) until one is on.
+    const PxVector& GetShadowLightDir() const { return m_shadowLightDir; }
 
 private:
     typedef PxSint32 (CGameMgr::*StateFunc)();
@@ -174,6 +178,7 @@ private:
     std::vector<std::string> stageSelect_;   // start-up script names
     morven::KalvretStage kvStage_;
     bool stageInited_ = false;   // kvStage_ holds a stage: clean-up due
+    PxVector m_shadowLightDir = PxVector(0.0f, -1.0f, 0.0f);
     CGameCamTracking camTracking_;
 };
 
