@@ -51,6 +51,7 @@
 #include "TextMgr.h"
 #include "io/Pad.h"
 #include "mode/CGunMgr.h"
+#include "mode/GameMgr.h"
 #include "mode/KalvretStage.h"
 #include "mode/damageconfig.h"
 #include "mode/uiObjmgr.h"
@@ -210,6 +211,8 @@ PxBool AppInit()
     AssignDrives();
     KalvretPlayerInit(GetFileServerLetter);
     morven::KalvretStageRegisterNatives();
+    GameMgrRegisterNatives();
+    PresentationRegisterNatives();
     LightingRegisterNatives();
     LightMgr_RegisterMeshLighting();
     AppReadPadAssignFile();

@@ -1,41 +1,16 @@
-// Main-mode creators. The game mode is not built yet: its row creates a mode
-// task holding the gameplay camera controller in mode 0, the UI slot manager
-// and the heads-up display, as the game manager makes them at a game's start,
-// so the mode table and its changes run as they will.
+// Main-mode creators: the attract loop, the game mode (its game manager), the
+// test mode, the preload and the debug configuration's sound test.
 #include "AppModes.h"
 #include "AppPowerOnInit.h"
-#include "CamCtrlMgr.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
 #include "PreLoadTask.h"
 #include "mode/Advertise.h"
+#include "mode/GameMgr.h"
 #include "mode/testmode.h"
-#include "mode/uiObjmgr.h"
-#include "mode/zelmgr.h"
 #if PX_DEBUG
-#include "DebugWindowMgr.h"
 #include "DevSndTest.h"
 #endif
-
-namespace {
-
-// The game manager's initialisation fills this row; it creates the slot
-// manager and the display as its own children, after the player manager.
-VlTask* NewGameMode()
-{
-    if (!ModeCtrl) return nullptr;
-    VlTask* task = new VlTask(static_cast<VlTask*>(ModeCtrl));
-    new_CamCtrlMgr(task);
-    CamCtrlMgr_SetCamCtrlMode(CAMCTRL_SLEEP, 0, 10.0f);
-    zelmgr_Setup(task);
-    uiObjmgr_Setup(task);
-#if PX_DEBUG
-    new_DebugWindowMgr(task);   // the last of the game's managers
-#endif
-    return task;
-}
-
-}  // namespace
 
 void AppRegisterModes()
 {
@@ -44,11 +19,7 @@ void AppRegisterModes()
     ModeCtrl_SetPowerOnInit(AppPowerOnInitExec);
     ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });
     ModeCtrl_SetCreator(MAINMODE_ADVER, NewADVER);
-    // The game mode creates the light manager (new_LightMgr) and the shader
-    // parameters (New_ShaderParamControlerSet) under its game manager and
-    // registers the route-location readers (LightMgr_SetReaders) by which the
-    // lighting scene task applies the stage's lighting files.
-    ModeCtrl_SetCreator(MAINMODE_GAME, NewGameMode);
+    ModeCtrl_SetCreator(MAINMODE_GAME, NewGAME);
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
 #if PX_DEBUG

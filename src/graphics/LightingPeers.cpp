@@ -56,12 +56,14 @@ PxBool PEffectMgr_GetAddFogParam(AddFogParam* p)
 }
 void PEffectMgr_SetDoFParam(const DoFParam* p) { if (auto f = PEER(s_peffect, setDoF)) f(p); }
 void PEffectMgr_OnEach(PxSint32 type) { if (auto f = PEER(s_peffect, onEach)) f(type); }
+PxBool PEffectMgr_IsOnEach(PxSint32 type) { auto f = PEER(s_peffect, isOnEach); return f ? f(type) : PxBool(0); }
 void PEffectMgr_OffEach(PxSint32 type) { if (auto f = PEER(s_peffect, offEach)) f(type); }
 
 void BloomMgr_GetParam(BloomParam* p) { if (auto f = PEER(s_bloom, getParam)) f(p); }
 void BloomMgr_SetParam(const BloomParam* p) { if (auto f = PEER(s_bloom, setParam)) f(p); }
 void BloomMgr_On(const BloomParam* p) { if (auto f = PEER(s_bloom, on)) f(p); }
 void BloomMgr_Off() { if (auto f = PEER(s_bloom, off)) f(); }
+PxBool BloomMgr_IsEnable() { auto f = PEER(s_bloom, isEnable); return f ? f() : PxBool(0); }
 void BlurMgr_ReqRate(PxFloat32 rate, PxSint32 frames) { if (auto f = PEER(s_blur, reqRate)) f(rate, frames); }
 
 void ShadowMgr_SetParam(const ShadowParam* p, PxSint32 id) { if (auto f = PEER(s_shadow, setParam)) f(p, id); }
@@ -117,6 +119,7 @@ SHADOW_GETTER(ShadowMgr_GetShadowClipMode, getClipMode, PxSint32)
 #undef SHADOW_GETTER
 
 void FogMgr_SetFogEnable(PxBool on) { if (auto f = PEER(s_fog, setFogEnable)) f(on); }
+PxBool FogMgr_GetFogEnable() { auto f = PEER(s_fog, getFogEnable); return f ? f() : PxBool(0); }
 void FogMgr_FogSet(PxFloat32 r, PxFloat32 g, PxFloat32 b, PxFloat32 fnear, PxFloat32 ffar, PxBool interpolate,
                    PxFloat32 frames)
 {

@@ -59,11 +59,13 @@ struct PEffectMgrFuncs {
     PxBool (*getAddFog)(AddFogParam*);   // whether the additional fog is on
     void (*setDoF)(const DoFParam*);
     void (*onEach)(PxSint32 type), (*offEach)(PxSint32 type);
+    PxBool (*isOnEach)(PxSint32 type) = nullptr;
 };
 struct BloomMgrFuncs {
     void (*getParam)(BloomParam*), (*setParam)(const BloomParam*);
     void (*on)(const BloomParam*);   // null: keeps its parameters
     void (*off)();
+    PxBool (*isEnable)() = nullptr;
 };
 struct BlurMgrFuncs {
     void (*reqRate)(PxFloat32 rate, PxSint32 frames);
@@ -89,6 +91,7 @@ struct FogMgrFuncs {
     void (*setFogEnable)(PxBool);
     void (*fogSet)(PxFloat32 r, PxFloat32 g, PxFloat32 b, PxFloat32 fnear, PxFloat32 ffar, PxBool interpolate,
                    PxFloat32 frames);
+    PxBool (*getFogEnable)() = nullptr;
 };
 struct LSMgrFuncs {
     void (*getParam)(LS_Param*);
@@ -125,10 +128,12 @@ PxBool PEffectMgr_GetAddFogParam(AddFogParam* p);
 void   PEffectMgr_SetDoFParam(const DoFParam* p);
 void   PEffectMgr_OnEach(PxSint32 type);
 void   PEffectMgr_OffEach(PxSint32 type);
+PxBool PEffectMgr_IsOnEach(PxSint32 type);   // 0 without
 void   BloomMgr_GetParam(BloomParam* p);
 void   BloomMgr_SetParam(const BloomParam* p);
 void   BloomMgr_On(const BloomParam* p);
 void   BloomMgr_Off();
+PxBool BloomMgr_IsEnable();   // 0 without
 void   BlurMgr_ReqRate(PxFloat32 rate, PxSint32 frames);
 void   ShadowMgr_SetParam(const ShadowParam* p, PxSint32 id);
 void   ShadowMgr_SetShadowMapKind(PxSint32 kind);
@@ -157,6 +162,7 @@ PxFloat32 ShadowMgr_GetShadowRotateY();
 PxSint32  ShadowMgr_GetShadowKind();
 PxSint32  ShadowMgr_GetShadowClipMode();
 void   FogMgr_SetFogEnable(PxBool on);
+PxBool FogMgr_GetFogEnable();   // 0 without
 void   FogMgr_FogSet(PxFloat32 r, PxFloat32 g, PxFloat32 b, PxFloat32 fnear, PxFloat32 ffar, PxBool interpolate,
                      PxFloat32 frames);
 void   LSMgr_GetLightScatteringParam(LS_Param* p);   // untouched without

@@ -1,6 +1,7 @@
 // Main-mode table and mode controller.
 // Sections: [table] [facade] [controller] [select controller]
 #include "ModeCtrl.h"
+#include "Tips.h"
 #include "AppServices.h"
 #include "CamMgr.h"
 #include "ConfigMgr.h"
@@ -148,6 +149,7 @@ PxUint32 CreateObjectId() { return ++object_id_cnt; }
 CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, PxSint32 m) : VlTask(system)
 {
     ModeCtrl = this;
+    InitTips();
     if (m < 0) m = 0;
     Init(table, m);
     CreateGlobalTask();
@@ -160,6 +162,7 @@ CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, PxSint32 m) 
 CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, BaseOnly) : VlTask(system)
 {
     ModeCtrl = this;
+    InitTips();
     Init(table, 0);
     CreateGlobalTask();
     SetEnv();
@@ -331,8 +334,11 @@ void CModeCtrl::ModeControl()
 
 void CModeCtrl::Pre() { ModeControl(); }
 
-// The hidden-input recorder of the attract and game flow joins here.
-void CModeCtrl::Main() {}
+// Outside a play the hidden gun-input commands are watched.
+void CModeCtrl::Main()
+{
+    if (mode != MAINMODE_GAME) InputTips();
+}
 
 void CModeCtrl::Post()
 {

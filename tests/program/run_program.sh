@@ -26,6 +26,14 @@
 #   attract-logo-screen release: the window taken during the first logo
 #                  layout (the warning's marker made first), its white
 #                  backdrop and its line of black text checked
+#   game-screen    release: coins and START (sent by the xkey tool) leave the
+#                  attract loop for the game mode, which loads the play stage;
+#                  the window taken during play (the stage drawn, not the
+#                  clear colour), then the route runs to its end, the result,
+#                  the game over and the return to the attract loop are logged;
+#                  the heads-up display's gauges and texts checked in the play
+#                  picture, and the ranking screen that opens the attract
+#                  loop after a game taken into PICTURE's "-ranking" sibling
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -54,14 +62,14 @@ case "$case" in
     args=() ;;   # the switch bank chooses the resolution
   testmode-screen)
     args+=(-t) ;;
-  attract-logo-screen)
+  attract-logo-screen|game-screen)
     touch /var/tmp/warning ;;   # the warning was shown once: the logos come first
 esac
 
 if [ "$case" = testmode-screen ]; then
   want=("=== \[\(TESTMODE\|4\)\]")   # the debug configuration names the mode, release numbers it
   loaded="${want[0]}"
-elif [ "$case" = attract-logo-screen ]; then
+elif [ "$case" = attract-logo-screen ] || [ "$case" = game-screen ]; then
   want=("=== \[1\]")
   loaded="${want[0]}"
 elif [[ "$case" == attract* ]]; then
@@ -93,7 +101,33 @@ for w in "${want[@]}" "$loaded"; do
     sleep 0.2
   done
 done
-if [[ "$case" == *screen ]]; then
+# Waits (at most the seconds given) for a line of the log; the program's end is a miss.
+await() {
+  local until=$((SECONDS + $2))
+  until grep -q -- "$1" "$err"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $until ]; then
+      echo "did not reach: $1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1
+    fi
+    sleep 0.2
+  done
+}
+if [ "$case" = game-screen ]; then
+  key() { "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" "$1" || { echo "no key sent"; kill -TERM "$pid"; exit 1; }; }
+  sleep 1
+  for c in 1 2 3; do key 5; sleep 0.3; done   # COIN 1, one credit a press or more
+  key 1                                        # START 1
+  await "=== \[2\]" 30
+  await "GameMgr: stage start-up play/startup.bribin" 30
+  sleep 4   # the banks load and the fade opens; the route runs 10 s
+  "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
+  await "GameMgr: play ends" 90
+  until [ "$(grep -c "=== \[1\]" "$err")" -ge 2 ]; do
+    kill -0 "$pid" 2>/dev/null || { echo "the program ended before the attract loop"; exit 1; }
+    sleep 0.2
+  done
+  sleep 1.5   # the ranking opens the loop after a game over
+  "$xshot" "${picture%.bmp}-ranking.bmp" "Torvo(HARWICK)" || { echo "no picture of the ranking"; kill -TERM "$pid"; exit 1; }
+elif [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
   # The logo layout lasts two seconds from the mode's start.
@@ -232,6 +266,44 @@ PY
     # PRODUCTION" at (120, 220) in rows 221-235, where about 1,700 pixels
     # are black.
     python3 "$here/check_capture.py" "$picture" 0:218:139400: 218:240:12000:14000 240:480:153400: || fail=1 ;;
+  game-screen)
+    # The mode changes in order: attract, game, the stage's end, the game
+    # over, attract again.
+    last=0
+    for line in "=== \[1\]" "=== \[2\]" "GameMgr: stage start-up" "TotalResultStart Player = 2" \
+                "GameMgr: game over" "GameMgr: play ends"; do
+      n=$(grep -n -m1 -- "$line" "$err" | cut -d: -f1)
+      if [ -z "$n" ] || [ "$n" -lt "$last" ]; then echo "out of order or missing: $line"; fail=1; fi
+      last=${n:-$last}
+    done
+    [ "$(grep -n "=== \[1\]" "$err" | tail -1 | cut -d: -f1)" -gt "$last" ] || { echo "no return to the attract loop"; fail=1; }
+    # 640x480 on a black clear colour: the ground fills the lower half, the
+    # scenery and the figures stand above it in many colours.
+    python3 - "$picture" <<'PY' || fail=1
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+off, = struct.unpack_from('<I', data, 10)
+w, h = struct.unpack_from('<ii', data, 18)
+stride = (w * 3 + 3) & ~3
+def px(x, y):
+    i = off + stride * (h - 1 - y) + 3 * x
+    return data[i + 2], data[i + 1], data[i]
+lower = sum(1 for y in range(300, 480, 2) for x in range(0, w, 2) if max(px(x, y)) > 16)
+colours = {tuple(c >> 4 for c in px(x, y)) for y in range(0, h, 4) for x in range(0, w, 4)}
+print('ground pixels (of %d sampled) %d, colours %d' % ((180 // 2) * (w // 2), lower, len(colours)))
+# Player 1's gauges at the bottom left: the yellow ammunition column and
+# the green life bar in its frame.
+yellow = sum(1 for y in range(380, 440) for x in range(30, 60) if px(x, y)[0] > 200 and px(x, y)[1] > 180 and px(x, y)[2] < 80)
+green = sum(1 for y in range(415, 445) for x in range(125, 245) if px(x, y)[1] > 160 and px(x, y)[0] < 100)
+print('ammunition pixels %d, life pixels %d' % (yellow, green))
+ok = lower >= 0.8 * (180 // 2) * (w // 2) and len(colours) >= 8 and yellow >= 200 and green >= 150
+sys.exit(0 if ok else 1)
+PY
+    # The gauges' captions "RAGE" and "LIFE" in the play's caption font.
+    python3 "$here/check_capture.py" "$picture" 338:358:40: 398:420:40: || fail=1
+    # The ranking: its table of rows in white text over the backdrop.
+    python3 "$here/check_capture.py" "${picture%.bmp}-ranking.bmp" 60:420:1500: || fail=1
+    ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac
 [ $fail -eq 0 ] || cat "$work/out.txt" "$err"

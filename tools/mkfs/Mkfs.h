@@ -29,7 +29,7 @@ std::string SwingBank();
 // "shader/qnprintfont.bmp"
 bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
-// The play stage "kalvret/play_1_0_1.*" with its scripts, start-up script,
+// The play stage "kalvret/play_1_1_1.*" with its scripts, start-up script,
 // floor, action table and the stage banks "stage04", "object_Vekko" and
 // "object_FrameBottle"
 bool WritePlayStage(const std::filesystem::path& root);
@@ -38,8 +38,12 @@ bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the
 bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg", "ipd/item.cfg", "ipd/result.cfg"
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
-bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages
+// "font/testmode*.tfd", "font/title*.tfd", "font/caption*.tfd", tables and pages
+bool WriteFonts(const std::filesystem::path& root);
 // "zel/": the attract mode's layouts and its fade-out
 bool WriteAttractLayouts(const std::filesystem::path& root);
+// "difficulty.set", "AppConfig.cfg" (the play stage starts a game), "collision/mc_attr.cfg"
+// and the debug overlay picture "image/2d_test.dds"
+bool WriteGameConfigs(const std::filesystem::path& root);
 
 }  // namespace mkfs

@@ -393,9 +393,10 @@ std::string Ranking()
                        Op(Op(Call("rankscore", {Num(r)}), Num(100), "multiply"), Call("rankscore", {Num(0)}), "divide"));
         std::string name;
         for (int k = 0; k < 3; ++k) {
-            // Letters 0..25; anything else shows as '.'.
+            // Letters 0..25, taken from the alphabet (the player has no
+            // character conversion); anything else shows as '.'.
             const std::string code = Call("rankname", {Num(r), Num(k)});
-            name += Set("ch", code) + Set("ch", Op(Var("ch"), Num(65), "add") + "asciitochar\n") +
+            name += Set("ch", "push \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n" + code + Num(1) + "stringextract\n") +
                     If(Op(Op(Call("rankname", {Num(r), Num(k)}), Num(0), "less"), Op(Call("rankname", {Num(r), Num(k)}), Num(25), "greater"), "or"),
                        Set("ch", "push \".\"\n")) +
                     Set("nm", Op(Var("nm"), Var("ch"), "stringadd"));

@@ -1,7 +1,9 @@
 // The test mode's fonts, drawn from the free monospaced outline font of the
 // build machine: "testmode" (boxes 20 x 24 for lines 26 pixels apart) and
-// "testmode_vga" (12 x 16 for lines 16 apart), and the attract screens'
-// "title" and "title_vga".
+// "testmode_vga" (12 x 16 for lines 16 apart), the attract screens'
+// "title" and "title_vga", and the play's captions, which the heads-up
+// display's layout texts and the subtitles are printed in: "caption" (16 x 26)
+// and "caption_vga" (11 x 18).
 #include "Mkfs.h"
 #include "TfdRaster.h"
 
@@ -19,6 +21,8 @@ bool WriteFonts(const std::filesystem::path& root)
         {"testmode_vga", {15, 12, 16, 12}},
         {"title", {32, 26, 34, 26}},
         {"title_vga", {20, 16, 22, 16}},
+        {"caption", {22, 16, 26, 20}},
+        {"caption_vga", {15, 11, 18, 14}},
     };
     bool ok = true;
     for (const Font& f : fonts) {

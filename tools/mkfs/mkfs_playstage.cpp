@@ -1,7 +1,7 @@
 // The sample play stage that the stage host runs (stageplay, the game mode):
-// "kalvret/play_1_0_1.olvbin" with its script-name list and scripts under
+// "kalvret/play_1_1_1.olvbin" with its script-name list and scripts under
 // "kalvret/play/", the start-up script "kalvret/play/startup.bribin", the
-// flat floor "kalvret/play_1_0_1.rcf", the stage banks it loads ("stage04":
+// flat floor "kalvret/play_1_1_1.rcf", the stage banks it loads ("stage04":
 // the lit scenery models "bg_ground" and "bg_blocks"; "object_Vekko" and
 // "object_FrameBottle": the figure with its motions), the action table of
 // the figure kinds, "kalvret/object/m0530_vko_no.adt", and the stage's
@@ -56,25 +56,36 @@ std::vector<ScriptSource> Scripts()
     return {
         {"play/startup.bribin",
          "push \"play startup\"\ncall DbgPrint\npop\n"
+         "push 0\ncall StageStart\npop\n"
          "push \"stage04\"\ncall StageLoadBank\npop\n"
          "push \"object_Vekko\"\ncall StageLoadBank\npop\n"
          "push \"object_FrameBottle\"\ncall StageLoadBank\npop\n"
          "wait:\npush 1\ncall Sleep\npop\ncall StageIsLoadAllBank\njze wait\n"
-         "push \"kalvret/play_1_0_1.olvbin\"\ncall StageLoadOlv\npop\n"
-         "push \"kalvret/play_1_0_1.olvbin\"\ncall StageInitOlv\npop\n"
-         "push \"kalvret/play_1_0_1.olvbin\"\ncall StageSetOlv\npop\n"
-         "push \"kalvret/play_1_0_1.rcf\"\ncall StageLoadRcf\npop\n"
-         "push \"kalvret/play_1_0_1.rcf\"\ncall StageSetRcf\npop\n"
+         "push \"kalvret/play_1_1_1.olvbin\"\ncall StageLoadOlv\npop\n"
+         "push \"kalvret/play_1_1_1.olvbin\"\ncall StageInitOlv\npop\n"
+         "push \"kalvret/play_1_1_1.olvbin\"\ncall StageSetOlv\npop\n"
+         "push \"kalvret/play_1_1_1.rcf\"\ncall StageLoadRcf\npop\n"
+         "push \"kalvret/play_1_1_1.rcf\"\ncall StageSetRcf\npop\n"
          "push \"stage04\"\npush \"bg_ground\"\npush \"\"\npush \"\"\ncall StageLoadBGObject\npop\n"
          "push \"stage04\"\npush \"bg_blocks\"\npush \"\"\npush \"\"\ncall StageLoadBGObject\npop\n"
          "push \"stage04\"\npush \"bg_ground\"\npush 1\ncall StageShowBGObject\npop\n"
          "push \"stage04\"\npush \"bg_blocks\"\npush 1\ncall StageShowBGObject\npop\n"
+         "push 1\ncall HoldFireEnable\npop\n"
+         // Out of the black the game starts in, over half a second.
+         "push 0.0\npush 0.0\npush 0.0\npush 0.0\npush 30\npush 0\npush 0\ncall SetFade\npop\n"
          "push \"play ready\"\ncall DbgPrint\npop\n"},
         {kScriptNames[kWakeFirst], Wake({1, 2}, "AwakeObject")},
         {kScriptNames[kWakeSecond], Wake({3, 4}, "AwakeObject")},
         {kScriptNames[kWakeThird], Wake({5}, "AwakeObject")},
         {kScriptNames[kSleepFirst], Wake({1, 2}, "SleepObject")},
-        {kScriptNames[kFinal], "push \"play final\"\ncall DbgPrint\npop\npush 60\ncall Sleep\npop\n"},
+        // The stage ends: the players hold fire, the grades are evaluated and the
+        // total result shown (the name entry and the game over follow).
+        {kScriptNames[kFinal],
+         "push \"play final\"\ncall DbgPrint\npop\npush 60\ncall Sleep\npop\n"
+         "push 0\ncall HoldFireEnable\npop\ncall StageEnd\npop\n"
+         "push 2\ncall TotalResultStart\npop\n"
+         "result:\npush 1\ncall Sleep\npop\ncall ResultEnded\njze result\n"
+         "push \"play clear\"\ncall DbgPrint\npop\n"},
         // On its own path: the figure walks at a tenth of a unit a frame.
         {kScriptNames[kWalk], "call GetMyObjID\npush 0.1\ncall Obj_SetPathTraceSpeed\npop\n"},
     };
@@ -185,8 +196,8 @@ bool mkfs::WritePlayStage(const fs::path& root)
     std::vector<uint8_t> names;
     if (!OlvWriteScriptNames(stage.scripts, &names)) return false;
     const std::vector<uint8_t> olv = OlvWriteStage(stage);
-    bool ok = WriteFile(dir / "play_1_0_1.olvbin", std::string(olv.begin(), olv.end()));
-    ok = WriteFile(dir / "play_1_0_1.olvbri", std::string(names.begin(), names.end())) && ok;
+    bool ok = WriteFile(dir / "play_1_1_1.olvbin", std::string(olv.begin(), olv.end()));
+    ok = WriteFile(dir / "play_1_1_1.olvbri", std::string(names.begin(), names.end())) && ok;
     for (const ScriptSource& s : Scripts()) {
         const BriAsmResult bin = BriAssemble(s.source);
         if (!bin.ok) {
@@ -202,7 +213,7 @@ bool mkfs::WritePlayStage(const fs::path& root)
     floor.tris.push_back(RcfTriangle{{x0, y, z0, x0, y, z1, x1, y, z0}, 3});
     floor.tris.push_back(RcfTriangle{{x1, y, z0, x0, y, z1, x1, y, z1}, 3});
     const std::vector<uint8_t> rcf = RcfWriteFloor(floor);
-    ok = WriteFile(dir / "play_1_0_1.rcf", std::string(rcf.begin(), rcf.end())) && ok;
+    ok = WriteFile(dir / "play_1_1_1.rcf", std::string(rcf.begin(), rcf.end())) && ok;
 
     const AdtParseResult adt = AdtParse(kFigureActions);
     if (!adt.ok) {

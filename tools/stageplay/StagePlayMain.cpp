@@ -65,6 +65,7 @@
 #include "ToolScreen.h"
 #include "mode/GameCamera.h"
 #include "fnr/npFactory.h"
+#include "mode/GameMgr.h"
 #include "mode/KalvretStage.h"
 #include "task/VlTask.h"
 
@@ -433,6 +434,8 @@ int main(int argc, char** argv)
     ToolServeScriptsFrom(s_fsRoot);
     KalvretPlayerInit(nullptr);
     morven::KalvretStageRegisterNatives();
+    GameMgrRegisterNatives();   // without a game they answer as no play runs
+    PresentationRegisterNatives();
     Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
     Res::g_GlobalBriVMVarMgr.ClearVariable();
     BriFileLoader::AllockFileBuffer();

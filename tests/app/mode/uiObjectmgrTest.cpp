@@ -6,6 +6,7 @@
 #include "DvSystemRunning.h"
 #include "AppModes.h"
 #include "HudFixture.h"
+#include "mode/GameMgr.h"
 #include "ModeCtrl.h"
 #include "mode/zelmgr.h"
 #include "PxError.h"
@@ -681,24 +682,23 @@ TEST_F(HudTest, AMissingLayoutIsNamedOnceAndItsDisplaysAreSkipped)
 #endif
 }
 
-// Until the game manager exists, the game mode's task holds the slot manager
-// and the display; both go with the mode.
-TEST_F(HudTest, TheGameModeHoldsTheSlotManagerAndTheDisplay)
+// The game mode's row makes the game manager, which makes the slot manager
+// and the display at its first update; all go with the mode.
+TEST_F(HudTest, TheGameModeMakesTheGameManager)
 {
     StartConfig();
     const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
     AppRegisterModes();
-    // The mode's camera controller places the slot cameras, which the
-    // render system's object manager owns.
     auto render = std::make_unique<DvSystemRunning>();
     CamMgrInit();
     CModeCtrl* ctrl = new CModeCtrl(tasks_.get(), MainModeInitFuncTbl, MAINMODE_GAME);
-    EXPECT_NE(g_zelmgr, nullptr);
-    ASSERT_NE(g_uimgr, nullptr);
-    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());   // nobody plays yet
+    ASSERT_NE(pGameMgr, nullptr);
+    EXPECT_EQ(ctrl->pMode, pGameMgr);
+    EXPECT_EQ(pGameMgr->GetGameMode(), GM_INIT);
+    EXPECT_EQ(g_zelmgr, nullptr);   // made by the first update
     delete ctrl;
-    EXPECT_EQ(g_zelmgr, nullptr);
-    EXPECT_EQ(g_uimgr, nullptr);
+    EXPECT_EQ(pGameMgr, nullptr);
+    EXPECT_EQ(GmMgr_GetGameDifficulty(), 8);   // the facade answers as without a game again
     CamMgrExit();
     render.reset();
     ModeCtrl = nullptr;

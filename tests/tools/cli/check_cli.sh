@@ -32,6 +32,11 @@ briasm|--bogus -o x|2|unknown option --bogus
 briasm|in.bra -o|2|-o needs a file name
 briasm|a.bra b.bra -o x|2|one source only
 brirun|--help|0|usage: brirun
+gamecfgwrite|--help|0|usage: gamecfgwrite DIR
+gamecfgwrite||2|usage: gamecfgwrite DIR
+gamecfgwrite|--bogus|2|unknown option --bogus
+gamecfgwrite|a b|2|usage: gamecfgwrite DIR
+gamecfgwrite|no/such/dir|1|cannot write no/such/dir/difficulty.set
 brirun||2|usage: brirun
 brirun|--bogus|2|unknown option --bogus
 brirun|--frames ten f.bribin|2|a number must follow --frames

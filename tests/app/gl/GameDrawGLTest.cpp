@@ -1,0 +1,211 @@
+// The game manager's Draw pass on screen (Xvfb with Mesa): what it queues
+// into each render pass (the fade and the seven-segment digits into the
+// overlay pass, the meshes by category into the game pass, nothing into the
+// shadow-map passes while the shadow maps are off), the overlay rendered as
+// the program renders it and probed, and the fade kept as a BMP file.
+#include "BmpWrite.h"
+#include "ConfigMgr.h"
+#include "DvEnv.h"
+#include "DvScreen.h"
+#include "EnvMgr.h"
+#include "FrameRateMgr.h"
+#include "GL/qnGL.h"
+#include "GLXTestContext.h"
+#include "Mesh.h"
+#include "MeshBank.h"
+#include "MeshMgr.h"
+#include "PxTimer.h"
+#include "RenderSystemGLRig.h"
+#include "ShaderParam.h"
+#include "harw/PxClock.h"
+#include "mode/GameMgr.h"
+#include "task/VlTask.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+class GameDrawGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx_ = std::make_unique<GLXTestContext>(kW, kH);
+        if (!ctx_->Ok()) GTEST_SKIP() << "no X display with GLX";
+        rig_.Start(kW, kH, 23);
+        ASSERT_FALSE(HasFatalFailure());
+        EnvMgrInit();
+        screen_ = std::make_unique<DvScreen>();
+        screen_->SetRect(0, 0, kW, kH);
+        screen_->SetCenter(kW / 2, kH / 2);
+        for (int id : {int(ENV_ID_OVERLAY), int(ENV_ID_GAME)}) {
+            EnvMgr_GetEnvPtr(id)->SetCamera(rig_.Camera());
+            EnvMgr_GetEnvPtr(id)->SetScreen(screen_.get());
+        }
+        previousClock_ = PxClockSetSource(&clock_);
+        PxTimerSystemInitialize(nullptr);
+        FrameRateMgr_InitVideoRate();
+        ConfigMgr_Init(PxUint32(kW), PxUint32(kH));
+        ConfigMgr_DeviceStart();   // the operator's difficulty for the difficulty file
+        tasks_ = std::make_unique<VlTaskSystem>();
+        parent_ = new VlTask(tasks_.get());
+        New_ShaderParamControlerSet(parent_);
+        mgr_ = new CGameMgr(parent_);
+        started_ = true;
+    }
+    void TearDown() override
+    {
+        if (!started_) return;
+        tasks_.reset();
+        ConfigMgr_Finish();
+        FrameRateMgr_Finish();
+        PxClockSetSource(previousClock_);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        EnvMgrExit();
+        screen_.reset();
+        rig_.Stop();
+        ctx_.reset();
+    }
+    void Fade(float r, float g, float b, float a, int erase)
+    {
+        const DvColorReal c(r, g, b, a);
+        g_pShaderParamFade->Set(&c, erase, 65515, 0);
+        g_pShaderParamFade->Update(1);
+    }
+    PxSint32 Entries(int pass) { return EnvMgr_GetEnvPtr(pass)->GetEntryNum(); }
+    // The overlay rendered over a cleared window, as the program's frame
+    // does (the queue is spent), and one pixel of the window.
+    std::array<int, 3> RenderOverlayAt(int x, int y)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EnvMgr_RenderEnv(ENV_ID_OVERLAY);
+        return PixelAt(x, y);
+    }
+    static std::array<int, 3> PixelAt(int x, int y)
+    {
+        unsigned char p[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+
+    std::unique_ptr<GLXTestContext> ctx_;
+    bool started_ = false;
+    RenderSystemGLRig rig_;
+    std::unique_ptr<DvScreen> screen_;
+    PxFakeClock clock_;
+    PxClockSource* previousClock_ = nullptr;
+    std::unique_ptr<VlTaskSystem> tasks_;
+    VlTask* parent_ = nullptr;
+    CGameMgr* mgr_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameDrawGL, FadeIsQueuedOnlyWhenVisible)
+{
+    struct Case {
+        float a;
+        int erase;
+        PxSint32 entries;
+    };
+    const Case cases[] = {{0.5f, 0, 1}, {0.01f, 0, 0}, {0.02f, 0, 1}, {1.0f, 1, 0}, {0.0f, 0, 0}};
+    for (const Case& c : cases) {
+        rig_.System().NextFrame();
+        Fade(1.0f, 0.0f, 0.0f, c.a, c.erase);
+        const PxSint32 before = Entries(ENV_ID_OVERLAY);
+        mgr_->Draw();
+        EXPECT_EQ(Entries(ENV_ID_OVERLAY) - before, c.entries) << c.a << " erase " << c.erase;
+        RenderOverlayAt(0, 0);
+    }
+}
+
+TEST_F(GameDrawGL, FadeCoversTheScreenBlendedByItsAlpha)
+{
+    rig_.System().NextFrame();
+    Fade(1.0f, 0.0f, 0.0f, 0.5f, 0);
+    mgr_->Draw();
+    RenderOverlayAt(0, 0);
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{kW / 2, kH / 2}, std::pair{kW - 2, kH - 2}}) {
+        const std::array<int, 3> p = PixelAt(x, y);
+        EXPECT_NEAR(p[0], 127, 3) << x << "," << y;   // half red over the black clear
+        EXPECT_LE(p[1] + p[2], 4);
+    }
+    std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    EXPECT_TRUE(WriteBmp24("game-fade.bmp", rgb.data(), kW, kH, 3, true));
+}
+
+TEST_F(GameDrawGL, SevenSegmentDigitsQueueTheirSegments)
+{
+    const std::pair<int, PxSint32> cases[] = {{8, 7}, {1, 2}, {7, 3}, {0, 6}, {4, 4}, {10, 0}, {-1, 0}};
+    EnvMgr_SetEnv(ENV_ID_OVERLAY);
+    for (const auto& [digit, segments] : cases) {
+        rig_.System().NextFrame();
+        const PxSint32 before = Entries(ENV_ID_OVERLAY);
+        Draw7SegNumber(40, 40, static_cast<signed char>(digit), int(0xFFFFFFFFu));
+        EXPECT_EQ(Entries(ENV_ID_OVERLAY) - before, segments) << digit;
+        RenderOverlayAt(0, 0);
+    }
+    rig_.System().NextFrame();
+    Draw7SegNumber(40, 40, 8, int(0xFF00FF00u));
+    const std::array<int, 3> middle = RenderOverlayAt(40 + 30 - 6, 40 + 50);   // the middle bar of the 8
+    EXPECT_GT(middle[1], 200);
+}
+
+TEST_F(GameDrawGL, MeshesGoToTheGamePassAndNoneToTheShadowMaps)
+{
+    meshtest::MeshBankRunning bank(meshtest::MakeCubeBank(), false);
+    ASSERT_TRUE(bank.Ok());
+    ASSERT_NE(g_pMeshMan, nullptr);
+    std::vector<std::unique_ptr<CMesh>> meshes;
+    for (int category : {0, 1, 4, 5, 6}) {
+        meshes.push_back(std::make_unique<CMesh>(meshtest::kBank, meshtest::kModelObject, -1, 0));
+        meshes.back()->SetCategory(category);
+        g_pMeshMan->Add(meshes.back().get());
+    }
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    const PxSint32 game = Entries(ENV_ID_GAME), shadow0 = Entries(ENV_ID_SHADOW0), shadow1 = Entries(ENV_ID_SHADOW1);
+    mgr_->Draw();
+    EXPECT_GE(Entries(ENV_ID_GAME) - game, 5);   // every category's mesh
+    EXPECT_EQ(Entries(ENV_ID_SHADOW0), shadow0);   // the shadow maps are off
+    EXPECT_EQ(Entries(ENV_ID_SHADOW1), shadow1);
+    RenderOverlayAt(0, 0);
+    for (auto& m : meshes) g_pMeshMan->Remove(m.get());
+}
+
+// The debug overlay picture of the sample tree ("image/2d_test.dds" beside
+// the tests' working directory) over the whole screen, once switched on.
+TEST_F(GameDrawGL, DebugPictureCoversTheOverlayWhenSwitchedOn)
+{
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    PxSint32 before = Entries(ENV_ID_OVERLAY);
+    mgr_->Draw();
+    EXPECT_EQ(Entries(ENV_ID_OVERLAY), before);   // off: nothing
+    RenderOverlayAt(0, 0);
+    rig_.System().NextFrame();
+    mgr_->SetDebugScreen(1);
+    before = Entries(ENV_ID_OVERLAY);
+    mgr_->Draw();
+    EXPECT_EQ(Entries(ENV_ID_OVERLAY) - before, 1);
+    RenderOverlayAt(0, 0);
+    int drawn = 0;
+    for (int y = 0; y < kH; y += 8)
+        for (int x = 0; x < kW; x += 8) {
+            const std::array<int, 3> p = PixelAt(x, y);
+            drawn += p[0] + p[1] + p[2] > 0;
+        }
+    EXPECT_GT(drawn, (kW / 8) * (kH / 8) / 4);   // the seeded pattern has dark texels too
+}
