@@ -15,6 +15,7 @@
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
+#include "GameAtmosphere.h"
 #include "LightMgr.h"
 #include "LightingScript.h"
 #include "ConfigMgr.h"
@@ -209,7 +210,7 @@ PxBool AppInit()
     KalvretPlayerInit(GetFileServerLetter);
     morven::KalvretStageRegisterNatives();
     LightingRegisterNatives();
-    LightMgr_RegisterMeshLighting();
+    GameAtmosphere_Register();
     AppReadPadAssignFile();
     PadInit();
 #if PX_DEBUG

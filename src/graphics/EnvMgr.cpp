@@ -2,6 +2,7 @@
 // Sections: [pass table] [elements] [manager] [rendering] [targets]
 //           [full-screen drawing] [facade]
 #include "EnvMgr.h"
+#include "ls/LSMgr.h"
 #include "DebugMenuFacade.h"
 #include "DvTextureSystem.h"
 
@@ -177,6 +178,7 @@ void CEnvMgr::RenderEnv(int id)
     }
     if (id >= ENV_ID_MAX) return;
     m_CurrentRenderEnv = id;
+    if (id == ENV_ID_GAME) LSMgr_SetLightScattering();
     RenderOne(id);
     if (id == ENV_ID_GAME) DrawGameScreenMag();
     if (id == ENV_ID_SPRITE) {

@@ -317,3 +317,5 @@ struct LightMgrDebugMenu {
     void (*remove)(const char* path);   // the menu with everything under it
 };
 void LightMgr_SetDebugMenu(const LightMgrDebugMenu* menu);   // null: register nothing
+// The same items for the shadow, fog, scattering and surround-particle menus; null when none.
+const LightMgrDebugMenu* LightMgr_GetDebugMenu();

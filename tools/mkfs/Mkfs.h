@@ -41,5 +41,7 @@ bool WriteObjectTables(const std::filesystem::path& root);
 bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages
 // "zel/": the attract mode's layouts and its fade-out
 bool WriteAttractLayouts(const std::filesystem::path& root);
+// "sfx/CircleShadow.dds", "effect/particle/02_spark.dds", "snow.spd" and "0.spd"
+bool WriteAtmosphere(const std::filesystem::path& root);
 
 }  // namespace mkfs
