@@ -53,6 +53,7 @@ void GameAtmosphere_FeedLight()
 void GameAtmosphere_DrawShadowCasters(CMeshManager* meshes)
 {
     if (!meshes) return;
+    const int previous = EnvMgr_GetCurrEnv();
     for (PxSint32 i = 0; i < SHADOW_MAX; ++i) {
         if (!ShadowMgr_IsEnable(i)) continue;
         DvEnv* env = EnvMgr_SetEnv(ENV_ID_SHADOW0 + i);
@@ -64,4 +65,5 @@ void GameAtmosphere_DrawShadowCasters(CMeshManager* meshes)
         meshes->DrawAll(env, 0, 4, -1);
         ShadowMgr_ClearDrawShadow(env);
     }
+    EnvMgr_SetEnv(previous);
 }

@@ -119,11 +119,11 @@ uniform sampler2D qngltexUser8;
 varying vec4 vTcUser8;
 #endif
 #if QNGLD_OPT_TEX_SHADOW >= 0
-uniform sampler2D qngltexShadow;
+uniform sampler2DShadow qngltexShadow;
 varying vec4 vTcShadow;
 #endif
 #if QNGLD_OPT_TEX_SHADOW2 >= 0
-uniform sampler2D qngltexShadow2;
+uniform sampler2DShadow qngltexShadow2;
 varying vec4 vTcShadow2;
 #endif
 #if QNGLD_OPT_TEX_SAMPLER2D1 >= 0
@@ -145,12 +145,16 @@ uniform samplerCube qngltexUserSamplerCube1;
 uniform samplerCube qngltexUserSamplerCube2;
 #endif
 
-// Lit by a shadow map: 1 in the light, the shadow colour in the shadow.
-vec3 qnShadow(sampler2D map, vec4 tc, vec3 shadowColor)
+// Lit by a shadow map: 1 in the light, the shadow colour in the shadow. The
+// maps are depth textures in comparison mode: the texture compares the
+// fragment's depth in the map (z / w) with the stored one, 1 where it is not
+// farther; outside the map nothing is shadowed.
+vec3 qnShadow(sampler2DShadow map, vec4 tc, vec3 shadowColor)
 {
     vec3 p = tc.xyz / tc.w;
-    float stored = texture2D(map, p.xy).r;
-    return p.z > stored + 0.0005 ? shadowColor : vec3(1.0);
+    if (tc.w <= 0.0 || any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return vec3(1.0);
+    float lit = shadow2DProj(map, tc).r;
+    return mix(shadowColor, vec3(1.0), lit);
 }
 
 // A light evaluated per fragment (the first parallel and point lights).
