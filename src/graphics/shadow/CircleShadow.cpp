@@ -20,13 +20,12 @@
 
 CCircleShadow* g_pCircleShadow = nullptr;
 
+// The texture uploads from the file's buffer: the flush runs while it lives.
 CCircleShadow::CCircleShadow() : m_pTexBigFrame(nullptr)
 {
-    {
-        PxFile file(KalvretGetFileServerLetter(0), "sfx/CircleShadow.dds", nullptr);
-        if (!file.CheckError() && file.ReadHeapSynch(nullptr, 0, 0) && !file.CheckError() && file.GetBuffer())
-            m_pTexBigFrame = new DvTexture(file.GetBuffer(), file.GetSizeByte());
-    }
+    PxFile file(KalvretGetFileServerLetter(0), "sfx/CircleShadow.dds", nullptr);
+    if (!file.CheckError() && file.ReadHeapSynch(nullptr, 0, 0) && !file.CheckError() && file.GetBuffer())
+        m_pTexBigFrame = new DvTexture(file.GetBuffer(), file.GetSizeByte());
     DvTextureSystemLoadBackGroundFlush();
 }
 

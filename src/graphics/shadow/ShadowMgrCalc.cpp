@@ -98,8 +98,8 @@ void CalcShadowMapMatrix(float* out, const PxMatrix* view, const PxMatrix* lview
     PxMatrix inv;
     qnInvertMatrix(reinterpret_cast<QNS_MATRIX*>(&inv), reinterpret_cast<const QNS_MATRIX*>(view));
     PxMatrix m;
-    qnMultiplyMatrix(reinterpret_cast<QNS_MATRIX*>(&m), reinterpret_cast<const QNS_MATRIX*>(&inv),
-                     reinterpret_cast<const QNS_MATRIX*>(lview));
+    qnMultiplyMatrix(reinterpret_cast<QNS_MATRIX*>(&m), reinterpret_cast<const QNS_MATRIX*>(lview),
+                     reinterpret_cast<const QNS_MATRIX*>(&inv));
     m = Then(m, *lproj);
     // x' = 0.5x + 0.5w, y' = 0.5y + 0.5w, z' = z + w.
     const PxMatrix bias(0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 1, 1);

@@ -499,6 +499,19 @@ TEST(ShadowGeometry, MatrixBuilders)
     EXPECT_EQ(tex[12], 0.5f);
     EXPECT_EQ(tex[13], 0.5f);
     EXPECT_EQ(tex[14], 1.0f);
+    // Eye space back to the world first, then into the light's view: the eye
+    // point (1, 2, -10) of a camera 10 behind the origin is the world point
+    // (1, 2, 0), which the light turned to +z sees at (-1, 2, 0).
+    PxMatrix view = PX_UNIT_MATRIX, turn = PX_UNIT_MATRIX;
+    PxMatrixSetTranslate(view, PxVector(0, 0, -10, 1));
+    turn.m[0] = -1, turn.m[10] = -1;
+    CalcShadowMapMatrix(tex, &view, &turn, &PX_UNIT_MATRIX);
+    const float ep[4] = {1, 2, -10, 1};
+    float o[4];
+    for (int r = 0; r < 4; ++r) o[r] = tex[r] * ep[0] + tex[4 + r] * ep[1] + tex[8 + r] * ep[2] + tex[12 + r] * ep[3];
+    EXPECT_FLOAT_EQ(o[0], 0.0f);
+    EXPECT_FLOAT_EQ(o[1], 1.5f);
+    EXPECT_FLOAT_EQ(o[2], 1.0f);
 }
 
 TEST(ShadowGeometry, WarpNeedsTheCameraVolumeInsideTheSlab)
@@ -510,6 +523,43 @@ TEST(ShadowGeometry, WarpNeedsTheCameraVolumeInsideTheSlab)
     EXPECT_EQ(u.m[5], -0.5f);
     const PxVector deep(0, -5000, 0, 1), deepT(0, -5000, -30, 1);
     EXPECT_EQ(CalcLispsmShadowMapMatrix(&v, &p, &u, &deep, &deepT, 0.8f, -3, 1000, 4.0f / 3, -100, 500, &dir), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The light-space warp as the shadow manager composes it (the world with x
+// and z negated, the light camera turned to +z): a point and the ground point
+// its shadow falls on land on the same texel, the point nearer to the light.
+TEST(ShadowGeometry, WarpKeepsAPointAndItsShadowOnOneTexel)
+{
+    const PxVector dir(1, -1, 0, 1);
+    const PxVector c(14, 40, 0, 1), t(14, 0, 16, 1);   // eye (-14, 40, 0) looking at (-14, 0, -16)
+    PxMatrix V, P, U;
+    ASSERT_EQ(CalcLispsmShadowMapMatrix(&V, &P, &U, &c, &t, 3.1415927f / 4, -3, 1000, 4.0f / 3, -100, 500, &dir), 1);
+    const PxMatrix M(1, 0, 0, 0, 0, 1.5f, 0, 0, 0, 0, -1, 0, 0, -0.5f, 0, 1);
+    PxMatrix PV, proj;
+    PxMatrixMul4x4(&PV, &P, &V);
+    PxMatrixMul4x4(&proj, &M, &PV);
+    auto clip = [&proj](float x, float y, float z) {
+        const float w[4] = {-x, y, -z, 1};   // the light camera's turn to +z
+        float o[4];
+        for (int r = 0; r < 4; ++r)
+            o[r] = proj.m[r] * w[0] + proj.m[4 + r] * w[1] + proj.m[8 + r] * w[2] + proj.m[12 + r] * w[3];
+        return PxVector(o[0] / o[3], o[1] / o[3], o[2] / o[3], 1);
+    };
+    const PxVector top = clip(-18, 4, -15), ground = clip(-14, 0, -15), lit = clip(-8, 0, -15);
+    EXPECT_NEAR(top.x, ground.x, 1e-3f);
+    EXPECT_NEAR(top.y, ground.y, 1e-3f);
+    EXPECT_LT(top.z, ground.z);   // depth -1 near .. 0 far
+    EXPECT_GE(ground.z, -1.0f);
+    EXPECT_LE(ground.z, 0.0f);
+    EXPECT_GT(std::fabs(lit.x - ground.x) + std::fabs(lit.y - ground.y), 1e-3f);
+    for (float v : {top.x, top.y, ground.x, ground.y}) {
+        EXPECT_GE(v, -1.0f);
+        EXPECT_LE(v, 1.0f);
+    }
 }
 
 }  // namespace

@@ -150,9 +150,8 @@ protected:
         ShadowMgr_SetClipMode(SHADOWMGR_CLIP_WORLD_CUBE);
         ShadowMgr_SetClipSize(60);
         ShadowMgr_SetShadowMapKind(kind);
-        if (!getenv("DBG_SLEEP")) ShadowMgr_Enable(0);
+        ShadowMgr_Enable(0);
         ShadowMgr_SetLightParam(&lightDir, nullptr);
-        if (getenv("DBG_COL")) ShadowMgr_SetShadowColor(0, 1, 1, 1);
     }
     // A few frames as the game draws them: the background receives the maps,
     // the casters go into the shadow passes, blob shadows last; then the picture.
@@ -195,6 +194,8 @@ protected:
         Project(p, &fx, &fy);
         const int cx = int(fx), cy = int(fy);
         Rgb sum = {0, 0, 0};
+        EXPECT_TRUE(cx >= 2 && cy >= 2 && cx < ToolScreen::kW - 2 && cy < ToolScreen::kH - 2) << "off the picture";
+        if (!(cx >= 2 && cy >= 2 && cx < ToolScreen::kW - 2 && cy < ToolScreen::kH - 2)) return sum;
         int n = 0;
         for (int y = cy - 2; y <= cy + 2; ++y)
             for (int x = cx - 2; x <= cx + 2; ++x, ++n)
@@ -231,9 +232,7 @@ TEST_P(ShadowMapGL, CasterDarkensTheGroundWhereTheLightProjectsIt)
 
     const PxVector light = PxVector(1, -1, 0, 1);
     StartShadows(GetParam(), light);
-    Draw(getenv("DBG_N") ? atoi(getenv("DBG_N")) : 3);
-    { DvCamera* c = CamMgr_GetCameraPtr(5); PxVector p = *c->GetPosition(), t = *c->GetTarget();
-      fprintf(stderr, "DBG cam %f %f %f -> %f %f %f fovy %d near %f far %f ctrl %x\n", p.x,p.y,p.z,t.x,t.y,t.z,int(c->GetQNFovy()), c->GetQNZNear(), c->GetQNZFar(), env_->GetControl()); }
+    Draw();
     Save(GetParam() == SHADOW_LISPSM ? "atmos_shadow_lispsm.bmp" : "atmos_shadow_psm.bmp");
     EXPECT_LT(Sum(At(inShadow)), Sum(litShadow) * 0.5f) << "the block's shadow";
     for (const auto& [p, lit] : {std::pair{beside, litBeside}, {before, litBefore}, {after, litAfter}})
@@ -284,7 +283,7 @@ TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
 TEST_F(AtmosphereGL, FogBlendsByViewDepth)
 {
     Draw();
-    const PxVector nearP(-10, 0, -6, 1), midP(-10, 0, -30, 1), farP(-10, 0, -70, 1);
+    const PxVector nearP(-6, 0, -2, 1), midP(-6, 0, -16, 1), farP(-6, 0, -32, 1);
     const Rgb litNear = At(nearP), litMid = At(midP), litFar = At(farP);
     new_FogMgr(root_);
     const float fnear = 35.0f, ffar = 90.0f;
