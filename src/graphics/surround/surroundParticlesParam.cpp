@@ -6,6 +6,7 @@
 
 #include "GL/qnGL.h"
 #include "LightMgr.h"
+#include "PxError.h"
 #include "configure.h"
 
 #include <cstdio>
@@ -80,6 +81,12 @@ bool SprReadText(const std::string& text, SPR_SERIALIZED_DATA& p)
         v = PxVector(s.find<float>(k + ".x", 0.0f), s.find<float>(k + ".y", 0.0f), s.find<float>(k + ".z", 0.0f), 1);
     };
     r.numInstance = s.find<int>("p.numInstance", 0);
+    // A count beyond what a field can hold would ask for gigabytes of vertices.
+    if (r.numInstance > SPR_INSTANCE_MAX) {
+        PxErrorPrint("surroundParticle: p.numInstance %d is out of range (at most %d)\n", r.numInstance,
+                     SPR_INSTANCE_MAX);
+        return false;
+    }
     vec("p.boxSize", r.boxSize);
     vec("p.velMin", r.velMin);
     vec("p.velMax", r.velMax);

@@ -120,6 +120,7 @@ void surroundParticlesRender::Setup(int n, const PxVector& box, const PxVector& 
                                     float rotSclMax)
 {
     if (n < 0) n = 0;
+    if (n > SPR_INSTANCE_MAX) n = SPR_INSTANCE_MAX;
     std::vector<SPR_VERTEX> buf(size_t(n) * 4);
     static constexpr float kCorner[4][3] = {{-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0}};
     for (int i = 0; i < n; ++i) {

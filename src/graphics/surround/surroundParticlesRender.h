@@ -31,6 +31,8 @@ struct SPR_VERTEX {
 };
 static_assert(sizeof(SPR_VERTEX) == 72);
 
+constexpr int SPR_INSTANCE_MAX = 100000;   // particles of one field: the editor's limit, and the files'
+
 // A field's parameters, as the .spd files hold them.
 struct SPR_SERIALIZED_DATA {
     int      numInstance;
