@@ -10,7 +10,8 @@ const float kSoftDepth = 0.002;   // window depth over which a particle fades in
 void main()
 {
     vec4 c = texture2D(textureUnit, gl_TexCoord[0].st);
+    // A game pass without a depth target leaves unit 1 empty, which reads 0: no softening then.
     float scene = texture2D(depthUnit, vScreen).r;
-    float soft = clamp((scene - gl_FragCoord.z) / kSoftDepth, 0.0, 1.0);
+    float soft = scene > 0.0 ? clamp((scene - gl_FragCoord.z) / kSoftDepth, 0.0, 1.0) : 1.0;
     gl_FragColor = vec4(c.rgb, c.a * vFade * soft);
 }
