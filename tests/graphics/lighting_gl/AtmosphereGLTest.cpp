@@ -32,6 +32,7 @@
 #include "ShaderParam.h"
 #include "ToolScreen.h"
 #include "atmos/FogMgr.h"
+#include "ls/LSMgr.h"
 #include "shadow/CircleShadow.h"
 #include "shadow/ShadowMgr.h"
 #include "task/VlTask.h"
@@ -298,6 +299,76 @@ TEST_F(AtmosphereGL, FogBlendsByViewDepth)
         const Rgb want = {lit[0] * f + (1 - f), lit[1] * f, lit[2] * f};
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 0.03f) << "depth " << z << " channel " << c;
     }
+}
+
+// The sky's light scattering: the ground drawn as sky (profile 0x41) from
+// the scattering manager's uniforms takes, at each pixel, the light the model
+// scatters towards the eye along that direction: the sun's irradiance at the
+// ground times the Rayleigh and Mie phases over the extinction, over the
+// shader's sky path (8 km over the direction's height, at least a tenth).
+TEST_F(AtmosphereGL, SkyColourFollowsTheScatteringModel)
+{
+    new_LSMgr(root_);
+    ASSERT_NE(g_pLSMgr, nullptr);
+    LSMgr_SetSolarIntensity(0.004f);   // keeps the long horizon paths below white
+    const PxVector points[] = {PxVector(-6, 0, -2, 1), PxVector(-20, 0, -30, 1), PxVector(4, 0, -12, 1)};
+    std::vector<Rgb> seen;
+    for (int hour : {8, 12, 16}) {
+        LSMgr_SetHourAndMinute(hour, 0);
+        for (int f = 0; f < 4; ++f) {
+            DvSystemBeginFrame();
+            system_.ExecMain();
+            EnvMgr_SetQmkCamera(ENV_ID_GAME);
+            meshes_->BeginDraw();
+            LSMgr_SetLightScatteringEnv(env_, 0, 0, 1);
+            meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT, 0, -1);
+            LSMgr_ResetLightScatteringEnv(env_);
+            system_.ExecDraw();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            EnvMgr_RenderEnv(ENV_ID_GAME);
+            if (f == 3) screen_.Read(&rgba_);
+            DvSystemEndFrame();
+            ShaderMgrExec();
+        }
+        if (hour == 16) Save("atmos_sky.bmp");
+        // The model's values as the manager scales them.
+        const CLightScattering& m = g_pLSMgr->Model();
+        LS_Param p;
+        ::LSMgr_GetLightScatteringParam(&p);
+        float E[3], R[3], M[3];
+        m.getSolarEnergy(E[0], E[1], E[2]);
+        m.getRayleighScatteringCoefficient(R[0], R[1], R[2]);
+        m.getMieScatteringCoefficient(M[0], M[1], M[2]);
+        ZtVectorQNGL sun;
+        LSMgr_GetSolarDir(sun);
+        const float g = p.m_eccentricity;
+        const PxVector eye = *CamMgr_GetCameraPtr(kGameCamera)->GetPosition();
+        for (const PxVector& pt : points) {
+            PxVector d(pt.x - eye.x, pt.y - eye.y, pt.z - eye.z, 1);
+            const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            d = PxVector(d.x / len, d.y / len, d.z / len, 1);
+            const float sl = std::sqrt(sun.x * sun.x + sun.y * sun.y + sun.z * sun.z);
+            const float c = -(d.x * sun.x + d.y * sun.y + d.z * sun.z) / sl;
+            const float path = 8000.0f / std::max(d.y, 0.1f);
+            const float phaseR = 3.0f / (16.0f * 3.1415927f) * (1 + c * c);
+            const float phaseM = (1 - g * g) / (4 * 3.1415927f) / std::pow(1 + g * g - 2 * g * c, 1.5f);
+            const Rgb got = At(pt);
+            seen.push_back(got);
+            for (int i = 0; i < 3; ++i) {
+                const float r = R[i] * p.m_rsScale, mie = M[i] * p.m_msScale, t = r + mie;
+                const float e = E[i] * p.m_solarIntensity * p.m_visualSensitivity[i] * p.m_inScatteringScale;
+                const float want = std::min(1.0f, e * (r * phaseR + mie * phaseM) / t * (1 - std::exp(-t * path)));
+                EXPECT_NEAR(got[i], want, 0.02f) << "hour " << hour << " channel " << i << " at " << pt.x << ", "
+                                                 << pt.z;
+            }
+        }
+    }
+    // A blue sky, and a different one at each sun angle.
+    EXPECT_GT(seen[4][2], seen[4][0]);
+    EXPECT_GT(std::fabs(Sum(seen[1]) - Sum(seen[4])), 0.05f);
 }
 
 }  // namespace

@@ -187,6 +187,12 @@ void qnFragLight(int i, int kind, int k, vec3 P, vec3 N, vec3 V, float shininess
 #endif
 }
 
+// Metres of air along a sky direction: 8 km straight up, longer towards the horizon.
+float qnSkyPath(vec3 dir)
+{
+    return 8000.0 / max(dir.y, 0.1);
+}
+
 float qnFogFactor(vec3 eyePos)
 {
     float z = QNGLD_PROF_DISTANCE_FOG != 0 ? length(eyePos) : -eyePos.z;
@@ -344,6 +350,43 @@ void main()
 #if QNGLD_USER_PROFILE_DRAWOBJ == 1 && QNGLD_PROF_MAX_USER_UNIFORM > 1
     color *= qngluUserUniform[1];
 #endif
+#endif
+
+    // Light scattering of the sky (draw profile bit 0x40): user vectors 18-22
+    // hold the scaled Rayleigh and Mie coefficients (per metre) with the
+    // phase terms (1 - g^2) / 4 pi and 1 + g^2, the reciprocal extinction with
+    // the out-scattering scale, the sun's irradiance with the in-scattering
+    // scale, and the light's travel direction with 2g. Bit 0x20 marks ground
+    // and objects (direction in eye space): they are dimmed by the air between
+    // eye and fragment and take its in-scattered light; else the fragment is
+    // sky (direction in the mesh's space) and becomes the light scattered
+    // towards the eye along the sky's path.
+#if QNGLD_PROF_MAX_USER_UNIFORM > 22 && (QNGLD_USER_PROFILE_DRAWOBJ & 0x40) != 0
+    {
+        vec3 betaR = qngluUserUniform[18].xyz;
+        vec3 betaM = qngluUserUniform[19].xyz;
+        vec3 ext = betaR + betaM;
+        vec3 E = qngluUserUniform[21].xyz * qngluUserUniform[21].w;
+        float g2 = qngluUserUniform[22].w;
+#if (QNGLD_USER_PROFILE_DRAWOBJ & 0x20) != 0
+        vec3 dir = normalize(vEyePos);
+        float s = length(vEyePos) * qngluUserUniform[20].w * 1000.0;   // scene units to metres of air
+#else
+        mat4 inv = gl_ModelViewMatrixInverse;
+        vec3 dir = normalize(mat3(inv[0].xyz, inv[1].xyz, inv[2].xyz) * vEyePos);
+        float s = qnSkyPath(dir);
+#endif
+        float c = dot(dir, -normalize(qngluUserUniform[22].xyz));
+        float phaseR = 0.05968310 * (1.0 + c * c);   // 3 / (16 pi)
+        float phaseM = qngluUserUniform[18].w / pow(max(qngluUserUniform[19].w - g2 * c, 1e-4), 1.5);
+        vec3 through = exp(-ext * s);
+        vec3 inScatter = E * (betaR * phaseR + betaM * phaseM) * qngluUserUniform[20].xyz * (1.0 - through);
+#if (QNGLD_USER_PROFILE_DRAWOBJ & 0x20) != 0
+        color.rgb = color.rgb * through + inScatter;
+#else
+        color.rgb = inScatter;
+#endif
+    }
 #endif
 
 #if QNGLD_PROF_FRAG_FOG
