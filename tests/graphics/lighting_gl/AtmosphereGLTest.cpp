@@ -371,4 +371,46 @@ TEST_F(AtmosphereGL, SkyColourFollowsTheScatteringModel)
     EXPECT_GT(std::fabs(Sum(seen[1]) - Sum(seen[4])), 0.05f);
 }
 
+// The mesh manager's scattering settings reach the scattering manager
+// through the start-up's seam: a ground of scattering type 1 is drawn with
+// the ground profile and its view-space sun, and the distant air changes it.
+TEST_F(AtmosphereGL, MeshManagerDrawsScatteredGroundThroughTheSeam)
+{
+    Draw();
+    const PxVector far(-6, 0, -32, 1);
+    const Rgb plain = At(far);
+    new_LSMgr(root_);
+    LSMgr_SetOutScatteringScale(1.0f);   // a kilometre of air a unit: the effect shows at this range
+    meshes_->SetScattering(0, 1);
+    for (int f = 0; f < 4; ++f) {
+        DvSystemBeginFrame();
+        system_.ExecMain();
+        EnvMgr_SetQmkCamera(ENV_ID_GAME);
+        meshes_->BeginDraw();
+        meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT | MESHMAN_DRAW_SCATTERING, 0, -1);
+        ZtVectorQNGL ground;
+        ASSERT_EQ(LSMgr_GetGroundUserUniform(ground), 1);
+        const float* u22 = env_->_getUseruniform()[22].uniform;
+        EXPECT_EQ(u22[0], ground.x);
+        EXPECT_EQ(u22[3], ground.w);
+        EXPECT_EQ(LSMgr_GetLightScatteringEnable(), 1);
+        system_.ExecDraw();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EnvMgr_RenderEnv(ENV_ID_GAME);
+        if (f == 3) screen_.Read(&rgba_);
+        DvSystemEndFrame();
+        ShaderMgrExec();
+    }
+    const Rgb scattered = At(far);
+    EXPECT_GT(std::fabs(Sum(scattered) - Sum(plain)), 0.05f);
+    // Type 0 switches scattering off for the next draws.
+    meshes_->SetScattering(0, 0);
+    meshes_->BeginDraw();
+    meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT | MESHMAN_DRAW_SCATTERING, 0, -1);
+    EXPECT_EQ(LSMgr_GetLightScatteringEnable(), 0);
+}
+
 }  // namespace
