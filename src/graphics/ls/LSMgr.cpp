@@ -3,6 +3,7 @@
 #include "LSMgr.h"
 
 #include "CamMgr.h"
+#include "DebugMenuFacade.h"
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "EnvMgr.h"
@@ -110,6 +111,12 @@ CLSMgr::CLSMgr(VlTask* parent)
         }
         if (m->addToggle) m->addToggle("LightScattering|Solar Time", "Draw Time", &st_debug_draw);
     }
+    // The clock's items go one step past their ranges; Main wraps them.
+    const char* st = "LightScattering|Solar Time";
+    DebugMenuAddAdjust(st, "Month", &m_Current.m_month, 1, 12, "%3d");
+    DebugMenuAddAdjust(st, "Day", &m_Current.m_day, 1, 31, "%3d");
+    DebugMenuAddAdjust(st, "Hour", &m_Current.m_hour, -1, 24, "%3d");
+    DebugMenuAddAdjust(st, "Minute", &m_Current.m_minute, -1, 60, "%3d");
 #endif
 }
 

@@ -10,6 +10,7 @@
 #include "DvRenderTarget.h"
 #include "DvScreen.h"
 #include "EnvMgr.h"
+#include "fnr/FnvMgr.h"
 #include "LightMgr.h"
 #include "Math/qnMath.h"
 #include "PxError.h"
@@ -140,6 +141,7 @@ CShadowMgr::~CShadowMgr()
         Work[i].TexName = 0;
         Disable(i);
         if (game) game->SetShadowMapParam(i, nullptr, &PX_UNIT_MATRIX, 1, 1, 1);
+        DetachFnvBufferTextureSurface(40 + i);
     }
     if (game) game->SetQmkMapShadowMap(0);
 #if PX_DEBUG

@@ -4,6 +4,7 @@
 // Sections: [text] [files] [applying] [editor]
 #include "surroundParticlesRender.h"
 
+#include "DebugMenuFacade.h"
 #include "GL/qnGL.h"
 #include "LightMgr.h"
 #include "PxError.h"
@@ -305,6 +306,8 @@ void surroundParticlesRender::SetupDebugMenu()
         m->addAdjustF(in, "Angle-Max", &p.rotSclMax, 0.05f, -3.1415f, 3.1415f, "%2.4f");
         m->addAdjustF(in, "Angle-Min", &p.rotSclMin, 0.05f, -3.1415f, 3.1415f, "%2.4f");
     }
+    DebugMenuAddAdjustAsFixedDecimal("Surround|Instantiate", "Quads", &p.numInstance, 0, 10.0f, 0.0f,
+                                     float(SPR_INSTANCE_MAX), "%6.0f");
     if (m->addSet) {
         auto* scr = reinterpret_cast<PxSint32*>(&p.scrBlend);
         m->addSet("Surround|Combine", "RATIO", scr, 3);

@@ -15,7 +15,10 @@
 #include "ls/LSMgr.h"
 #include "shadow/ShadowMgr.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -563,3 +566,98 @@ TEST(ShadowGeometry, WarpKeepsAPointAndItsShadowOnOneTexel)
 }
 
 }  // namespace
+
+#if PX_DEBUG
+namespace {
+
+// The debug menus of the shadow, fog and scattering managers through the
+// light manager's menu registration: their items bind the settings, the fog's
+// test command starts its red fog, and each menu leaves with its manager.
+struct AtmosMenuItem {
+    std::string path, item;
+    void* target;
+    PxSint32 value;
+    void (*command)(void*);
+    void* data;
+};
+std::vector<AtmosMenuItem> s_items;
+std::vector<std::string> s_removed;
+const LightMgrDebugMenu kAtmosMenu = {
+    [](const char* p, const char* i, PxBool* f) { s_items.push_back({p, i, f, 0, nullptr, nullptr}); },
+    [](const char* p, const char* i, PxSint32* t, PxSint32 v) { s_items.push_back({p, i, t, v, nullptr, nullptr}); },
+    [](const char* p, const char* i, PxFloat32* v, PxFloat32, PxFloat32, PxFloat32, const char*) {
+        s_items.push_back({p, i, v, 0, nullptr, nullptr});
+    },
+    [](const char* p, const char* i, void* v, PxUint32, PxUint32, PxUint32, const char*) {
+        s_items.push_back({p, i, v, 0, nullptr, nullptr});
+    },
+    [](const char* p, const char* i, void (*c)(void*), void* d) { s_items.push_back({p, i, nullptr, 0, c, d}); },
+    [](const char* p) { s_removed.push_back(p); },
+};
+const AtmosMenuItem* FindItem(const std::string& path, const std::string& item)
+{
+    for (const AtmosMenuItem& m : s_items)
+        if (m.path == path && m.item == item) return &m;
+    return nullptr;
+}
+
+class AtmosphereMenuTest : public LightingFixture {
+protected:
+    AtmosphereMenuTest() { userUniforms_ = 24; }
+    void SetUp() override
+    {
+        s_items.clear(), s_removed.clear();
+        LightMgr_SetDebugMenu(&kAtmosMenu);
+        LightingFixture::SetUp();
+        CamMgrInit();
+    }
+    void TearDown() override
+    {
+        system_.reset();
+        CamMgrExit();
+        LightingFixture::TearDown();
+        LightMgr_SetDebugMenu(nullptr);
+    }
+};
+
+TEST_F(AtmosphereMenuTest, ItemsBindTheSettingsAndLeaveWithTheirManagers)
+{
+    new_ShadowMgr(root_);
+    new_FogMgr(root_);
+    new_LSMgr(root_);
+    const AtmosMenuItem* enable = FindItem("Shadow", "ShadowEnable");
+    ASSERT_NE(enable, nullptr);
+    EXPECT_EQ(enable->target, &g_DebugShadow_ShadowEnable);
+    const AtmosMenuItem* lispsm = FindItem("Shadow|Kind", "LISPSM");
+    ASSERT_NE(lispsm, nullptr);
+    EXPECT_EQ(lispsm->value, 2);
+    ASSERT_NE(FindItem("Shadow|ClipMode", "WORLD_CUBE2"), nullptr);
+    EXPECT_EQ(FindItem("Shadow|ClipMode", "WORLD_CUBE2")->value, 6);
+    EXPECT_EQ(FindItem("Fog", "Near")->target, &g_DebugFog_Near);
+    LS_Param* p = ::LSMgr_GetLightScatteringParam(nullptr);
+    ASSERT_NE(FindItem("LightScattering", "Turbidity"), nullptr);
+    EXPECT_EQ(FindItem("LightScattering", "Turbidity")->target, &p->m_turbidity);
+    EXPECT_EQ(FindItem("LightScattering|Spectrum", "Wave Length B")->target, &p->m_waveLength[2]);
+    // The fog's test command: a red fog from -1 to -100, reached over 120 frames.
+    const AtmosMenuItem* test = FindItem("Fog", "DebugTest");
+    ASSERT_NE(test, nullptr);
+    test->command(test->data);
+    EXPECT_TRUE(Game()->GetFogEnable());
+    EXPECT_EQ(Game()->GetFogParamNear(), -1.0f);
+    // The debug switch drives map 0 from the settings.
+    g_DebugShadow_DebugEnable = 1;
+    g_DebugShadow_ShadowEnable = 1;
+    Frame();
+    EXPECT_EQ(ShadowMgr_IsEnable(0), 1);
+    g_DebugShadow_ShadowEnable = 0;
+    Frame();
+    EXPECT_EQ(ShadowMgr_IsEnable(0), 0);
+    g_DebugShadow_DebugEnable = 0;
+    system_->KillAllTask();
+    system_->ExecCleanUp2();
+    for (const char* menu : {"Shadow", "Fog", "LightScattering"})
+        EXPECT_NE(std::find(s_removed.begin(), s_removed.end(), menu), s_removed.end()) << menu;
+}
+
+}  // namespace
+#endif
