@@ -202,13 +202,16 @@ void CShadowMgr::calcActiveShadowNum()
 
 DvEnv* CShadowMgr::GetEnv(PxSint32 ID) { return EnvMgr_GetEnvPtr(ENV_ID_SHADOW0 + ID); }
 
-// Shadow maps beyond what the driver can render are clamped to its limit.
+int ShadowMapSizeFor(int requested, int driverMax)
+{
+    int size = requested;
+    if (driverMax > 0 && size > driverMax) size = driverMax;
+    return size < 1 ? 1 : size;
+}
+
 void CShadowMgr::Setup()
 {
-    int size = SHADOWMAP_SIZE;
-    if (qngGLCaps.filled && qngGLCaps.maxTextureSize > 0 && size > qngGLCaps.maxTextureSize)
-        size = qngGLCaps.maxTextureSize;
-    if (size < 1) size = 1;
+    const int size = ShadowMapSizeFor(SHADOWMAP_SIZE, qngGLCaps.filled ? qngGLCaps.maxTextureSize : 0);
     for (PxSint32 i = 0; i < SHADOW_MAX; ++i) {
         const int p = ENV_ID_SHADOW0 + i;
         EnvMgr_SetRenderTex(p, PxUint32(size), PxUint32(size), 0);

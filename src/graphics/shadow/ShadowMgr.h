@@ -135,6 +135,10 @@ extern PxFloat32 g_DebugShadow_SR, g_DebugShadow_SG, g_DebugShadow_SB;
 extern PxSint32  g_DebugShadow_ClipMode, g_DebugShadow_kind;
 extern PxBool    g_DebugShadowChk;   // "ShadowBufferDisp": the shadow-map check view
 
+// The side of the maps made at setup: the size asked for, within the driver's
+// render-target limit (0: none known) and at least 1.
+int ShadowMapSizeFor(int requested, int driverMax);
+
 // ---- [facade] -------------------------------------------------------------------
 void              new_ShadowMgr(VlTask* parentTask);   // nothing when one exists
 PxBool            ShadowMgr_Startup();

@@ -440,6 +440,13 @@ TEST_F(ShadowMgrTest, ThePeerCallsReachTheManager)
 }
 
 // ---- shadow geometry ---------------------------------------------------------------------------
+TEST(ShadowGeometry, MapSizeStaysWithinTheDriversLimit)
+{
+    const struct { int asked, limit, made; } cases[] = {
+        {1024, 16384, 1024}, {1 << 20, 16384, 16384}, {4096, 2048, 2048}, {1024, 0, 1024}, {0, 8192, 1}, {-5, 0, 1}};
+    for (const auto& c : cases) EXPECT_EQ(ShadowMapSizeFor(c.asked, c.limit), c.made) << c.asked << " " << c.limit;
+}
+
 TEST(ShadowGeometry, BoxCornersInOrder)
 {
     const BoundingBoxType box = {{0, 0, 0}, {1, 2, 3}};

@@ -18,6 +18,7 @@
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "DvSystem.h"
+#include "DvTexture.h"
 #include "DvTextureSystem.h"
 #include "FrameRateMgr.h"
 #include "GameAtmosphere.h"
@@ -235,6 +236,9 @@ TEST_P(ShadowMapGL, CasterDarkensTheGroundWhereTheLightProjectsIt)
     StartShadows(GetParam(), light);
     Draw();
     Save(GetParam() == SHADOW_LISPSM ? "atmos_shadow_lispsm.bmp" : "atmos_shadow_psm.bmp");
+    ASSERT_NE(ShadowMgr_GetTexture(0), nullptr);
+    EXPECT_GE(qngGLCaps.maxTextureSize, 1024);   // the driver's limit read at start-up
+    EXPECT_EQ(ShadowMgr_GetTexture(0)->GetWidth(), 1024u);
     EXPECT_LT(Sum(At(inShadow)), Sum(litShadow) * 0.5f) << "the block's shadow";
     for (const auto& [p, lit] : {std::pair{beside, litBeside}, {before, litBefore}, {after, litAfter}})
         EXPECT_NEAR(Sum(At(p)), Sum(lit), 0.06f) << "no shadow at " << p.x << ", " << p.z;
