@@ -2,7 +2,6 @@
 // Sections: [pass table] [elements] [manager] [rendering] [targets]
 //           [full-screen drawing] [facade]
 #include "EnvMgr.h"
-#include "ls/LSMgr.h"
 #include "DebugMenuFacade.h"
 #include "DvTextureSystem.h"
 
@@ -23,6 +22,7 @@
 #include "System/qnSystemGL.h"
 #include "ZtMath.h"
 #include "fnr/npFactory.h"
+#include "ls/LSMgr.h"
 
 // ---- [pass table] -----------------------------------------------------------------
 const ENV_TABLE_ROW renderEnvTable[ENV_ID_MAX] = {
