@@ -224,6 +224,7 @@ void CShadowMgr::Setup()
         }
         DvTextureSurface* depth = EnvMgr_GetRenderDepth(p, 0);
         Work[i].TexName = depth ? _dvRenderTargetSurfaceName(depth) : 0;
+        if (QmkEnv* q = EnvMgr_GetQmkEnvPtr(p)) q->SetShadowDrawObjFlag(~QmUint64(0x880));
     }
     SetShadowOffset();
 }

@@ -11,6 +11,7 @@
 #include "GameAtmosphere.h"
 #include "LightingPeers.h"
 #include "PxMatrix.h"
+#include "QmkEnv.h"
 #include "atmos/FogMgr.h"
 #include "ls/LSMgr.h"
 #include "shadow/ShadowMgr.h"
@@ -403,6 +404,9 @@ TEST_F(ShadowMgrTest, PolygonOffsetReachesThePassesAtSetup)
     EXPECT_TRUE(pShadowMgr->IsSetupComplete());
     EXPECT_EQ(EnvMgr_GetEnvPtr(ENV_ID_SHADOW0)->GetPolygonOffsetFactor(), 5.0f);
     EXPECT_EQ(EnvMgr_GetEnvPtr(ENV_ID_SHADOW1)->GetPolygonOffsetUnits(), 3.0f);
+    // The scene runtime's casters: every object kind but bits 7 and 11, as the runtime keeps the mask.
+    ASSERT_NE(EnvMgr_GetQmkEnvPtr(ENV_ID_SHADOW0), nullptr);
+    EXPECT_EQ(EnvMgr_GetQmkEnvPtr(ENV_ID_SHADOW0)->GetShadowDrawObjFlag(), (~QmUint64(0x880) & 0x80000C80u) | 0x40u);
 }
 
 TEST_F(ShadowMgrTest, DisabledMapHandsAUnitMatrixAndTheEnabledOneItsOwn)
