@@ -15,6 +15,7 @@
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
+#include "GameAtmosphere.h"
 #include "LightMgr.h"
 #include "LightingScript.h"
 #include "ConfigMgr.h"
@@ -214,7 +215,7 @@ PxBool AppInit()
     GameMgrRegisterNatives();
     PresentationRegisterNatives();
     LightingRegisterNatives();
-    LightMgr_RegisterMeshLighting();
+    GameAtmosphere_Register();
     AppReadPadAssignFile();
     PadInit();
 #if PX_DEBUG

@@ -24,6 +24,7 @@
 #include "System/qnSystemGL.h"
 #include "ZtMath.h"
 #include "fnr/npFactory.h"
+#include "ls/LSMgr.h"
 
 // ---- [pass table] -----------------------------------------------------------------
 const ENV_TABLE_ROW renderEnvTable[ENV_ID_MAX] = {
@@ -186,6 +187,7 @@ void CEnvMgr::RenderEnv(int id)
     }
     if (id >= ENV_ID_MAX) return;
     m_CurrentRenderEnv = id;
+    if (id == ENV_ID_GAME) LSMgr_SetLightScattering();
     RenderOne(id);
     if (id == ENV_ID_GAME) DrawGameScreenMag();
     if (id == ENV_ID_SPRITE) {

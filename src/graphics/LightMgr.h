@@ -281,8 +281,9 @@ void        LightMgr_DebugSaveLight(PxSint32 LightSceneId, const char* filename)
 // The light banks of a stage-area id (BG 42.., CHARA 70..); false for an id without banks.
 bool LightMgr_StageAreaBanks(PxSint32 OlvId, PxSint32* bgBank, PxSint32* charaBank);
 
-// Registers LightMgr_SetLightScene with the mesh manager's lighting seam
-// (the other entries of that seam are the shadow and scattering managers').
+// Registers LightMgr_SetLightScene alone with the mesh manager's lighting seam;
+// start-up registers the whole seam, the shadow, scattering and blob-shadow
+// entries with it, through GameAtmosphere_Register.
 void LightMgr_RegisterMeshLighting();
 
 // ---- [outside readers] ----------------------------------------------------------
@@ -317,3 +318,5 @@ struct LightMgrDebugMenu {
     void (*remove)(const char* path);   // the menu with everything under it
 };
 void LightMgr_SetDebugMenu(const LightMgrDebugMenu* menu);   // null: register nothing
+// The same items for the shadow, fog, scattering and surround-particle menus; null when none.
+const LightMgrDebugMenu* LightMgr_GetDebugMenu();

@@ -19,6 +19,7 @@ const LightMgrDebugMenu* s_menu = nullptr;
 }  // namespace
 
 void LightMgr_SetDebugMenu(const LightMgrDebugMenu* menu) { s_menu = menu; }
+const LightMgrDebugMenu* LightMgr_GetDebugMenu() { return s_menu; }
 
 PxVector LightRotToVector(ZtAngle32 rotx, ZtAngle32 roty)
 {

@@ -1,9 +1,11 @@
 // The managers that lighting scenes, interpolated shader parameters and the
 // lighting script commands hand their values to, as the lighting code calls
 // them: post effects, bloom, motion blur, shadows, fog and sky scattering.
-// Each manager registers its table here when it starts; until then, and for
-// any null entry, a call does nothing and a getter answers as the manager's
-// own facade does without its manager (zeros, records left unchanged).
+// Each manager registers its table here when it starts (the shadow, fog and
+// scattering tables at start-up, GameAtmosphere_Register, their facades
+// answering for a missing manager); until then, and for any null entry, a
+// call does nothing and a getter answers as the manager's own facade does
+// without its manager (zeros, records left unchanged).
 // The records are the managers' parameter records as the lighting code fills them.
 #pragma once
 #include "PxMathTypes.h"

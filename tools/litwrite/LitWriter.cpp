@@ -89,7 +89,11 @@ LitFile Scene(const char* what, int olvId, int frame, int lerp, float amb, const
     f.Comment(what).Lerp(lerp).Location(olvId, 0, frame);
     f.Floats("Chara Ambient", {amb, amb, amb});
     f.Switches("Chara Light Sw", {{0, 1}, {1, 1}});
-    f.Lights("Chara Light Param", {sun, fill});
+    // The key light in the last slot: the shadow maps follow the character
+    // scene's last enabled parallel light.
+    Light charaFill = fill, charaSun = sun;
+    charaFill.id = 0, charaSun.id = 1;
+    f.Lights("Chara Light Param", {charaFill, charaSun});
     f.Floats("Bg Ambient", {amb, amb, amb});
     f.Switches("Bg Light Sw", {{0, 1}, {1, 1}});
     Light bgSun = sun, bgFill = fill;

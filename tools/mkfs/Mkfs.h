@@ -45,5 +45,7 @@ bool WriteAttractLayouts(const std::filesystem::path& root);
 // "difficulty.set", "AppConfig.cfg" (the play stage starts a game), "collision/mc_attr.cfg"
 // and the debug overlay picture "image/2d_test.dds"
 bool WriteGameConfigs(const std::filesystem::path& root);
+// "sfx/CircleShadow.dds", "effect/particle/02_spark.dds", "snow.spd" and "0.spd"
+bool WriteAtmosphere(const std::filesystem::path& root);
 
 }  // namespace mkfs

@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteFonts(root) && ok;
     ok = mkfs::WriteAttractLayouts(root) && ok;
+    ok = mkfs::WriteAtmosphere(root) && ok;
     ok = MkfsWriteHudLayouts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WritePlayStage(root) && ok;

@@ -14,7 +14,10 @@
 // manager, the shader parameters and the lighting scene task with every
 // lighting file of the tree, which switches the scenes of the stage area
 // (--area, default 111) as the route reaches their locations; a line tells each
-// scene applied. Time runs one video frame a loop.
+// scene applied. Time runs one video frame a loop. With --gl the scenery and
+// the figures cast shadow maps along the character scene's light and a
+// distance fog blends the far ground into the sky; the picture's line is
+// followed by the shadow map's cast texels and the fog's range.
 //   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]
 //             [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
@@ -41,8 +44,10 @@
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "DvSystem.h"
+#include "DvTexture.h"
 #include "DvTextureSystem.h"
 #include "FrameRateMgr.h"
+#include "GameAtmosphere.h"
 #include "LightMgr.h"
 #include "LightSettingFile.h"
 #include "LightingScript.h"
@@ -50,6 +55,8 @@
 #include "ShaderParam.h"
 #include "harw/PxClock.h"
 #include "task/VlTask.h"
+#include "atmos/FogMgr.h"
+#include "shadow/ShadowMgr.h"
 #include "JobMgr.h"
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
@@ -249,12 +256,16 @@ void DrawFrame(DvEnv* env, ostrelManager* particles)
 {
     if (particles) particles->DrawAll();
     g_pMeshMan->BeginDraw();
-    g_pMeshMan->DrawAll(env, 3, 1, -1);
-    g_pMeshMan->DrawAll(env, 3, 0, -1);
+    g_pMeshMan->DrawAll(env, 3 | MESHMAN_DRAW_SELFSHADOW, 1, -1);
+    ShadowMgr_ClearShadowCast(env);
+    g_pMeshMan->DrawAll(env, 3 | MESHMAN_DRAW_SELFSHADOW, 0, -1);
+    ShadowMgr_ClearShadowCast(env);
     g_pMeshMan->DrawAll(env, 0, 4, -1);
     g_pMeshMan->DrawAll(env, 1, 5, -1);
     g_pMeshMan->DrawAll(env, 0, 6, -1);
+    GameAtmosphere_DrawShadowCasters(g_pMeshMan);
     g_pMeshMan->DrawCircleShadowAll(env);
+    EnvMgr_RenderEnv(ENV_ID_SHADOW0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
     glClearColor(kClear.r, kClear.g, kClear.b, 1.0f);
@@ -279,6 +290,21 @@ bool Shoot(const ToolScreen& screen, const char* path)
         ++(same ? clear : drawn);
     }
     printf("stageplay: picture %s: %ld pixels drawn, %ld clear\n", path, drawn, clear);
+    // The shadow map of that frame: texels nearer than its far plane were cast.
+    if (DvTextureSurface* depth = pShadowMgr ? ShadowMgr_GetTexture(0) : nullptr) {
+        const PxUint32 w = depth->GetWidth(), h = depth->GetHeight();
+        std::vector<float> d(size_t(w) * h);
+        glBindTexture(GL_TEXTURE_2D, depth->_getTexName());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        long cast = 0;
+        for (float v : d) cast += v < 1.0f ? 1 : 0;
+        const PxVector& dir = pShadowMgr->Work_(0).Dir;
+        printf("stageplay: shadow map 0: %ux%u, %ld texels cast, light (%.2f, %.2f, %.2f)\n", unsigned(w),
+               unsigned(h), cast, double(dir.x), double(dir.y), double(dir.z));
+    }
+    if (FogMgr_GetFogEnable())
+        printf("stageplay: fog from %.0f to %.0f\n", double(g_DebugFog_Near), double(g_DebugFog_Far));
     return true;
 }
 
@@ -300,7 +326,8 @@ const LightMgrReaders kReaders = {nullptr, nullptr, nullptr, nullptr, nullptr, O
 // The lighting tasks under their own task system, as the game's manager holds them.
 class Lighting {
 public:
-    void Open()
+    // With GL also the shadow maps (the game's), the scattering and a distance fog.
+    void Open(bool gl)
     {
         root_ = new VlTask(&system_);
         new_LightMgr(root_);
@@ -309,22 +336,38 @@ public:
         while (LightSettingFileMgr_IncrementalLoad() < 100) {
         }
         LightingRegisterNatives();
-        LightMgr_RegisterMeshLighting();
+        GameAtmosphere_Register();
         LightMgr_SetReaders(&kReaders);
+        if (!gl) return;
+        GameAtmosphere_Create(root_);
+        FogMgr_FogSet(kClear.r, kClear.g, kClear.b, -20.0f, -160.0f, 0, 0.0f);
+        atmosphere_ = true;
     }
     ~Lighting()
     {
+        if (atmosphere_) GameAtmosphere_Delete();
         LightMgr_SetReaders(nullptr);
         MeshMan_SetLighting(nullptr);
     }
-    // The Main pass: lights step, scenes switch, shader parameters step.
-    void Step() { system_.ExecMain(); }
-    void Draw() { system_.ExecDraw(); }
+    // The Main pass: lights step, scenes switch, shader parameters step; the
+    // shadow maps follow the character scene's light.
+    void Step()
+    {
+        system_.ExecMain();
+        if (atmosphere_) GameAtmosphere_FeedLight();
+    }
+    // The scene runtime sees the game camera the shadow maps are fitted to.
+    void Draw()
+    {
+        if (atmosphere_) EnvMgr_SetQmkCamera(ENV_ID_GAME);
+        system_.ExecDraw();
+    }
     void End() { system_.ExecPost(), system_.ExecCleanUp(); }
 
 private:
     VlTaskSystem system_;
     VlTask* root_ = nullptr;
+    bool atmosphere_ = false;
 };
 
 constexpr const char kUsage[] =
@@ -474,7 +517,7 @@ int main(int argc, char** argv)
 
     g_CPauseMgr.Init();
     Lighting lighting;
-    lighting.Open();
+    lighting.Open(gl);
     auto stage = std::make_unique<morven::KalvretStage>();
     stage->init(startUp, PxUint32(seed));
     s_stage = stage.get();

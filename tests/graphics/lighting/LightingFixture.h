@@ -28,7 +28,7 @@ protected:
         drive_ = std::make_unique<BankDrive>("lighting");
         ASSERT_TRUE(drive_->Ok());
         PxTimerSystemInitialize(nullptr);
-        render_ = std::make_unique<DvSystemRunning>(2);
+        render_ = std::make_unique<DvSystemRunning>(userUniforms_);
         ASSERT_TRUE(render_->Ok());
         QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
         server_ = std::make_unique<QmkSpangleServer>(4096);
@@ -74,6 +74,7 @@ protected:
         render_->NextFrame();
     }
     static DvEnv* Game() { return EnvMgr_GetEnvPtr(ENV_ID_GAME); }
+    PxUint32 userUniforms_ = 2;   // per environment; a subclass's constructor may ask for more
     static const DvLightPack& Pack() { return *Game()->_getLight(); }
     static DvColorReal Colour(const DvLight* l)
     {

@@ -119,11 +119,11 @@ uniform sampler2D qngltexUser8;
 varying vec4 vTcUser8;
 #endif
 #if QNGLD_OPT_TEX_SHADOW >= 0
-uniform sampler2D qngltexShadow;
+uniform sampler2DShadow qngltexShadow;
 varying vec4 vTcShadow;
 #endif
 #if QNGLD_OPT_TEX_SHADOW2 >= 0
-uniform sampler2D qngltexShadow2;
+uniform sampler2DShadow qngltexShadow2;
 varying vec4 vTcShadow2;
 #endif
 #if QNGLD_OPT_TEX_SAMPLER2D1 >= 0
@@ -145,12 +145,16 @@ uniform samplerCube qngltexUserSamplerCube1;
 uniform samplerCube qngltexUserSamplerCube2;
 #endif
 
-// Lit by a shadow map: 1 in the light, the shadow colour in the shadow.
-vec3 qnShadow(sampler2D map, vec4 tc, vec3 shadowColor)
+// Lit by a shadow map: 1 in the light, the shadow colour in the shadow. The
+// maps are depth textures in comparison mode: the texture compares the
+// fragment's depth in the map (z / w) with the stored one, 1 where it is not
+// farther; outside the map nothing is shadowed.
+vec3 qnShadow(sampler2DShadow map, vec4 tc, vec3 shadowColor)
 {
     vec3 p = tc.xyz / tc.w;
-    float stored = texture2D(map, p.xy).r;
-    return p.z > stored + 0.0005 ? shadowColor : vec3(1.0);
+    if (tc.w <= 0.0 || any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return vec3(1.0);
+    float lit = shadow2DProj(map, tc).r;
+    return mix(shadowColor, vec3(1.0), lit);
 }
 
 // A light evaluated per fragment (the first parallel and point lights).
@@ -181,6 +185,12 @@ void qnFragLight(int i, int kind, int k, vec3 P, vec3 N, vec3 V, float shininess
         spe += gl_LightSource[i].specular.rgb * (pow(max(dot(N, H), 0.0), shininess) * atten);
     }
 #endif
+}
+
+// Metres of air along a sky direction: 8 km straight up, longer towards the horizon.
+float qnSkyPath(vec3 dir)
+{
+    return 8000.0 / max(dir.y, 0.1);
 }
 
 float qnFogFactor(vec3 eyePos)
@@ -340,6 +350,43 @@ void main()
 #if QNGLD_USER_PROFILE_DRAWOBJ == 1 && QNGLD_PROF_MAX_USER_UNIFORM > 1
     color *= qngluUserUniform[1];
 #endif
+#endif
+
+    // Light scattering of the sky (draw profile bit 0x40): user vectors 18-22
+    // hold the scaled Rayleigh and Mie coefficients (per metre) with the
+    // phase terms (1 - g^2) / 4 pi and 1 + g^2, the reciprocal extinction with
+    // the out-scattering scale, the sun's irradiance with the in-scattering
+    // scale, and the light's travel direction with 2g. Bit 0x20 marks ground
+    // and objects (direction in eye space): they are dimmed by the air between
+    // eye and fragment and take its in-scattered light; else the fragment is
+    // sky (direction in the mesh's space) and becomes the light scattered
+    // towards the eye along the sky's path.
+#if QNGLD_PROF_MAX_USER_UNIFORM > 22 && (QNGLD_USER_PROFILE_DRAWOBJ & 0x40) != 0
+    {
+        vec3 betaR = qngluUserUniform[18].xyz;
+        vec3 betaM = qngluUserUniform[19].xyz;
+        vec3 ext = betaR + betaM;
+        vec3 E = qngluUserUniform[21].xyz * qngluUserUniform[21].w;
+        float g2 = qngluUserUniform[22].w;
+#if (QNGLD_USER_PROFILE_DRAWOBJ & 0x20) != 0
+        vec3 dir = normalize(vEyePos);
+        float s = length(vEyePos) * qngluUserUniform[20].w * 1000.0;   // scene units to metres of air
+#else
+        mat4 inv = gl_ModelViewMatrixInverse;
+        vec3 dir = normalize(mat3(inv[0].xyz, inv[1].xyz, inv[2].xyz) * vEyePos);
+        float s = qnSkyPath(dir);
+#endif
+        float c = dot(dir, -normalize(qngluUserUniform[22].xyz));
+        float phaseR = 0.05968310 * (1.0 + c * c);   // 3 / (16 pi)
+        float phaseM = qngluUserUniform[18].w / pow(max(qngluUserUniform[19].w - g2 * c, 1e-4), 1.5);
+        vec3 through = exp(-ext * s);
+        vec3 inScatter = E * (betaR * phaseR + betaM * phaseM) * qngluUserUniform[20].xyz * (1.0 - through);
+#if (QNGLD_USER_PROFILE_DRAWOBJ & 0x20) != 0
+        color.rgb = color.rgb * through + inScatter;
+#else
+        color.rgb = inScatter;
+#endif
+    }
 #endif
 
 #if QNGLD_PROF_FRAG_FOG

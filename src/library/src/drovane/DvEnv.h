@@ -116,6 +116,11 @@ public:
     void      SetTextureLODBias(PxFloat32 bias) { _stackAttribute()->_setTextureLODBias(bias); }
     void      SetTextureFilterMode(PxUint32 mode) { _stackAttribute()->_setTextureFilterMode(mode); }
     void      SetControl(PxUint32 andMask, PxUint32 orMask) { _stackAttribute()->_setControl(andMask, orMask); }
+    void      SetPolygonOffset(PxFloat32 factor, PxFloat32 units)
+    {
+        DvAttribute* a = _stackAttribute();
+        a->_dv_polygon_offset_factor = factor, a->_dv_polygon_offset_units = units;
+    }
     void      SetZBufferMask(PxUint32 opaque, PxUint32 translucent) { _stackAttribute()->_setZBufferMask(opaque, translucent); }
     void      SetZBufferTest(PxUint32 opaque, PxUint32 translucent) { _stackAttribute()->_setZBufferTest(opaque, translucent); }
     void      SetPrimitiveSize(PxFloat32 size) { _stackAttribute()->_setPrimitiveSize(size); }
@@ -142,6 +147,8 @@ public:
     PxUint32  GetFogColor() const { return _dv_current_attribute->_getFogColor(); }
     PxFloat32 GetFogParamNear() const { return _dv_current_attribute->_getFogParamNear(); }
     PxFloat32 GetFogParamFar() const { return _dv_current_attribute->_getFogParamFar(); }
+    PxFloat32 GetPolygonOffsetFactor() const { return _dv_current_attribute->_dv_polygon_offset_factor; }
+    PxFloat32 GetPolygonOffsetUnits() const { return _dv_current_attribute->_dv_polygon_offset_units; }
     PxFloat32 GetFogParamMin() const { return _dv_current_attribute->_getFogParamMin(); }
     PxFloat32 GetFogParamMax() const { return _dv_current_attribute->_getFogParamMax(); }
     PxBool    GetIgnoreCamera() const { return _dv_current_attribute->_getIgnoreCamera(); }

@@ -31,6 +31,10 @@ void qnProbeGLCapabilities(QNS_GL_CAPS* caps)
     glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
     glGetIntegerv(GL_MAX_TEXTURE_COORDS, &coords);
     caps->textureCoordUnits = units < coords ? units : coords;
+    GLint texSize = 0, rbSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texSize);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &rbSize);
+    caps->maxTextureSize = rbSize > 0 && rbSize < texSize ? rbSize : texSize;
     caps->maxAnisotropy = 1.0f;
     if (caps->EXT_texture_filter_anisotropic) {
         GLfloat a = 1.0f;
@@ -62,6 +66,7 @@ void qnLogGLCapabilities(const QNS_GL_CAPS* caps)
 #undef QN_GL_CAPS_LOG
     PxLogPrint("qn: texture image units %d, coordinate units %d, max anisotropy %g",
                int(caps->textureImageUnits), int(caps->textureCoordUnits), double(caps->maxAnisotropy));
+    PxLogPrint("qn: max texture size %d", int(caps->maxTextureSize));
     PxLogPrint("qn: texture parameter 0x8DEC %s", caps->texParam8DEC ? "accepted" : "refused");
 }
 

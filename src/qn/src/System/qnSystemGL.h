@@ -42,6 +42,7 @@ struct QNS_GL_CAPS {
                                  // texture matrices, environments, generation and client arrays
     Float  maxAnisotropy;        // 1 without the anisotropy extension
     QNE_BOOL texParam8DEC;       // glTexParameteri(GL_TEXTURE_2D, 0x8DEC, 1) accepted
+    Sint32 maxTextureSize;       // min(GL_MAX_TEXTURE_SIZE, GL_MAX_RENDERBUFFER_SIZE): render targets
 };
 extern QNS_GL_CAPS qngGLCaps;
 

@@ -1,0 +1,11 @@
+// Runs the .spd fuzz entry over the seed files (the sample tree's, written
+// by sprwrite, and a hand-edited one) and over cut and corrupted copies.
+#include "FuzzSeedRun.h"
+
+TEST(SpdFuzz, SeedsAndTheirCutsAndFlipsRunClean)
+{
+    FuzzSeedRun run;
+    run.cutStep = 7;
+    run.flipStep = 5;
+    EXPECT_GE(RunFuzzSeeds(SPD_FUZZ_SEED_DIR, run), 3);
+}

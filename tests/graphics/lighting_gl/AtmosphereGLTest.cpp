@@ -1,0 +1,420 @@
+// Shadows, blob shadows and fog on the play stage's scenery ("stage04": a
+// checkered ground and blocks beside it), drawn by the render passes from a
+// camera above the first left block, lit by the day lighting file. The
+// shadow map of pass 2 darkens the ground where the light projects the block
+// and nowhere else; a blob shadow lies under its object; the fog blends each
+// patch of ground towards the fog colour by its view depth.
+#include <gtest/gtest.h>
+
+#include "BankTable.h"
+#include "BmpWrite.h"
+#include "CamMgr.h"
+#include "DataMgr.h"
+#include "DataMgrHooks.h"
+#include "DataMgrModels.h"
+#include "DataMgrObject3D.h"
+#include "DataMgrTextures.h"
+#include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvScreen.h"
+#include "DvSystem.h"
+#include "DvTexture.h"
+#include "DvTextureSystem.h"
+#include "FrameRateMgr.h"
+#include "GameAtmosphere.h"
+#include "JobMgr.h"
+#include "LightMgr.h"
+#include "LightSettingFile.h"
+#include "LightingFile.h"
+#include "Mesh.h"
+#include "MeshMgr.h"
+#include "PauseMgr.h"
+#include "PxMatrix.h"
+#include "ShaderParam.h"
+#include "ToolScreen.h"
+#include "atmos/FogMgr.h"
+#include "ls/LSMgr.h"
+#include "shadow/CircleShadow.h"
+#include "shadow/ShadowMgr.h"
+#include "task/VlTask.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr PxSint32 kStage04 = 34;
+constexpr int kGameCamera = 5;
+using Rgb = std::array<float, 3>;
+
+float Sum(const Rgb& c) { return c[0] + c[1] + c[2]; }
+
+int s_groundOwner;   // the blob-shadow mesh's owner: only its address matters
+float GroundY(void*) { return 0.0f; }
+
+class AtmosphereGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(drives_.Open(SHOOTER_FS_DIR));
+        if (!XOpenDisplayProbe()) GTEST_SKIP() << "no X display";
+        ASSERT_TRUE(screen_.Open("test_graphics_lighting_gl"));
+        DataMgr_RegistTextureKinds();
+        DataMgr_RegistModelKinds();
+        DataMgr_RegistObject3DHooks();
+        JobMgr_Init();
+        DataMgr_Init();
+        initBankName2BankNo();
+        JobMgr_ReqEntryDataBank(kStage04, 0, 1);
+        for (int k = 0; k < 2000 && !DataMgr_IsLoadDataBank(kStage04); ++k) {
+            PxFileServerExecute();
+            PxAdxSystemExecute();
+            DvTextureSystemServerExecute();
+            JobMgr_DoAJob();
+        }
+        ASSERT_TRUE(DataMgr_IsLoadDataBank(kStage04));
+
+        CamMgrInit();
+        DvCamera* cam = CamMgr_GetCameraPtr(kGameCamera);
+        const PxVector eye(-14, 40, 0, 1), target(-14, 0, -16, 1);
+        cam->SetLookAt(&eye, &target);
+        cam->SetQNFovy(0x2000);
+        cam->SetQNAspect(4.0f / 3.0f);
+        cam->SetQNZNear(0.5f);
+        cam->SetQNZFar(1000.0f);
+        DvScreen* view = CamMgr_GetScreenPtr(kGameCamera);
+        view->SetRect(0, 0, ToolScreen::kW, ToolScreen::kH);
+        view->SetCenter(ToolScreen::kW / 2, ToolScreen::kH / 2);
+        env_ = EnvMgr_SetEnv(ENV_ID_GAME);
+        CamMgr_SetCam(env_, kGameCamera);
+        EnvMgr_InitGameScreenMag();
+
+        meshes_ = std::make_unique<CMeshManager>();
+        meshes_->Create();
+        g_pMeshMan = meshes_.get();
+        for (PxSint32 object : {0, 1}) {
+            auto* mesh = new CMesh(kStage04, object, -1, 0);
+            mesh->SetCategory(0);
+            ASSERT_EQ(meshes_->Add(mesh), 1);
+            owned_.push_back(mesh);
+        }
+
+        FrameRateMgr_InitVideoRate();
+        g_CPauseMgr.Init();
+        root_ = new VlTask(&system_);
+        new_LightMgr(root_);
+        New_ShaderParamControlerSet(root_);
+        new_LightSettingFileMgr(root_);
+        while (LightSettingFileMgr_IncrementalLoad() < 100) {
+        }
+        GameAtmosphere_Register();
+        ASSERT_EQ(LoadLightingFile(0, 0, 0), 0);
+    }
+    void TearDown() override
+    {
+        if (IsSkipped()) return;
+        MeshMan_SetLighting(nullptr);
+        GameAtmosphere_Delete();
+        system_.KillAllTask();
+        system_.ExecCleanUp2();
+        FrameRateMgr_Finish();
+        CMesh_SetGroundYFunc(nullptr);
+        for (CMesh* m : owned_) {
+            meshes_->Remove(m);
+            delete m;
+        }
+        g_pMeshMan = nullptr;
+        meshes_.reset();
+        for (int id : {ENV_ID_SHADOW0, ENV_ID_SHADOW1, ENV_ID_GAME})
+            if (DvEnv* e = EnvMgr_GetEnvPtr(id)) {
+                e->SetCamera(nullptr);
+                e->SetScreen(nullptr);
+            }
+        CamMgrExit();
+        JobMgr_ReqFreeAllDataBank();
+        JobMgr_Finish();
+        DataMgr_Finish();
+    }
+    static bool XOpenDisplayProbe()
+    {
+        Display* d = XOpenDisplay(nullptr);
+        if (d) XCloseDisplay(d);
+        return d != nullptr;
+    }
+    void StartShadows(PxSint32 kind, const PxVector& lightDir)
+    {
+        ShadowMgr_InitShadowTextureSize(1024);
+        new_ShadowMgr(root_);
+        ShadowMgr_SetClipMode(SHADOWMGR_CLIP_WORLD_CUBE);
+        ShadowMgr_SetClipSize(60);
+        ShadowMgr_SetShadowMapKind(kind);
+        ShadowMgr_Enable(0);
+        ShadowMgr_SetLightParam(&lightDir, nullptr);
+    }
+    // A few frames as the game draws them: the background receives the maps,
+    // the casters go into the shadow passes, blob shadows last; then the picture.
+    void Draw(int frames = 3)
+    {
+        for (int f = 0; f < frames; ++f) {
+            DvSystemBeginFrame();
+            system_.ExecMain();
+            EnvMgr_SetQmkCamera(ENV_ID_GAME);   // the scene runtime sees the game camera, as in play
+            meshes_->BeginDraw();
+            meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT | MESHMAN_DRAW_SELFSHADOW, 0, -1);
+            system_.ExecDraw();
+            GameAtmosphere_DrawShadowCasters(meshes_.get());
+            meshes_->DrawCircleShadowAll(env_);
+            EnvMgr_RenderEnv(ENV_ID_SHADOW0);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            EnvMgr_RenderEnv(ENV_ID_GAME);
+            if (f == frames - 1) screen_.Read(&rgba_);
+            DvSystemEndFrame();
+            ShaderMgrExec();
+        }
+    }
+    // Window pixel (from the bottom) of a world point, and its view depth.
+    static void Project(const PxVector& p, float* x, float* y, float* depth = nullptr)
+    {
+        PxVector v;
+        PxMatrixCalcPoint(v, *CamMgr_GetCameraPtr(kGameCamera)->GetMatrix(), p);
+        const float focal = (ToolScreen::kH * 0.5f) / std::tan(3.1415927f / 8.0f);
+        *x = ToolScreen::kW * 0.5f + v.x / -v.z * focal;
+        *y = ToolScreen::kH * 0.5f + v.y / -v.z * focal;
+        if (depth) *depth = -v.z;
+    }
+    // Mean colour (0..1) of a 5 x 5 patch around the world point's pixel.
+    Rgb At(const PxVector& p) const
+    {
+        float fx, fy;
+        Project(p, &fx, &fy);
+        const int cx = int(fx), cy = int(fy);
+        Rgb sum = {0, 0, 0};
+        EXPECT_TRUE(cx >= 2 && cy >= 2 && cx < ToolScreen::kW - 2 && cy < ToolScreen::kH - 2) << "off the picture";
+        if (!(cx >= 2 && cy >= 2 && cx < ToolScreen::kW - 2 && cy < ToolScreen::kH - 2)) return sum;
+        int n = 0;
+        for (int y = cy - 2; y <= cy + 2; ++y)
+            for (int x = cx - 2; x <= cx + 2; ++x, ++n)
+                for (int c = 0; c < 3; ++c) sum[c] += rgba_[size_t(4 * (y * ToolScreen::kW + x) + c)] / 255.0f;
+        for (float& s : sum) s /= float(n);
+        return sum;
+    }
+    void Save(const char* name) const
+    {
+        const std::string path = std::string(::testing::TempDir()) + name;
+        WriteBmp24(path.c_str(), rgba_.data(), ToolScreen::kW, ToolScreen::kH, 4, true);
+    }
+
+    ToolDrives drives_;
+    ToolScreen screen_;
+    DvEnv* env_ = nullptr;
+    std::unique_ptr<CMeshManager> meshes_;
+    std::vector<CMesh*> owned_;
+    VlTaskSystem system_;
+    VlTask* root_ = nullptr;
+    std::vector<unsigned char> rgba_;
+};
+
+// The first left block spans x -30..-18, z -20..-10, 4 high. A light falling
+// at 45 degrees towards +x lays its shadow on the ground from x -18 to -14.
+class ShadowMapGL : public AtmosphereGL, public ::testing::WithParamInterface<PxSint32> {};
+
+TEST_P(ShadowMapGL, CasterDarkensTheGroundWhereTheLightProjectsIt)
+{
+    Draw();
+    const PxVector inShadow(-16, 0, -15, 1), beside(-8, 0, -15, 1), before(-16, 0, -4, 1), after(-16, 0, -26, 1);
+    const Rgb litShadow = At(inShadow), litBeside = At(beside), litBefore = At(before), litAfter = At(after);
+    ASSERT_GT(Sum(litShadow), 0.3f) << "the ground is lit without shadows";
+
+    const PxVector light = PxVector(1, -1, 0, 1);
+    StartShadows(GetParam(), light);
+    Draw();
+    Save(GetParam() == SHADOW_LISPSM ? "atmos_shadow_lispsm.bmp" : "atmos_shadow_psm.bmp");
+    ASSERT_NE(ShadowMgr_GetTexture(0), nullptr);
+    EXPECT_GE(qngGLCaps.maxTextureSize, 1024);   // the driver's limit read at start-up
+    EXPECT_EQ(ShadowMgr_GetTexture(0)->GetWidth(), 1024u);
+    EXPECT_LT(Sum(At(inShadow)), Sum(litShadow) * 0.5f) << "the block's shadow";
+    for (const auto& [p, lit] : {std::pair{beside, litBeside}, {before, litBefore}, {after, litAfter}})
+        EXPECT_NEAR(Sum(At(p)), Sum(lit), 0.06f) << "no shadow at " << p.x << ", " << p.z;
+    // Turning the light the other way moves the shadow off the patch.
+    const PxVector other(-1, -1, 0, 1);
+    ShadowMgr_SetLightParam(&other, nullptr);
+    Draw();
+    EXPECT_NEAR(Sum(At(inShadow)), Sum(litShadow), 0.06f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ShadowMapGL, ::testing::Values(SHADOW_PSM, SHADOW_LISPSM));
+
+TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
+{
+    // A grenade-sized object 2 above the ground: a 2 x 2 blob where the
+    // character scene's light carries its node 0 down to the ground.
+    const PxVector at(-8, 2, -15, 1);
+    const PxVectorXYZ L = CircleShadowLightDir();
+    ASSERT_LT(L.y, 0.0f);
+    const PxVector under(at.x - L.x / L.y * at.y, 0, at.z - L.z / L.y * at.y, 1);
+    const PxVector away(under.x + 4, 0, under.z + 4, 1);
+    Draw();
+    const Rgb lit = At(under), litAway = At(away);
+    auto* mesh = new CMesh(kStage04, 1, -1, 0);
+    mesh->SetCategory(1);
+    mesh->SetCircleShadowType(5);
+    mesh->SetBaseObject(&s_groundOwner);
+    CMesh_SetGroundYFunc(GroundY);
+    PxMatrix w = PX_UNIT_MATRIX;
+    PxMatrixSetTranslate(w, at);
+    *mesh->GetWorldMatrix() = w;
+    owned_.push_back(mesh);
+    ASSERT_EQ(meshes_->Add(mesh), 1);
+    g_pCircleShadow = new CCircleShadow;
+    ASSERT_NE(g_pCircleShadow->m_pTexBigFrame, nullptr);
+    g_pShaderParamCircleShadow->Set(1.0f, 0, -1, 0, 0);
+    Draw();
+    Save("atmos_blob_shadow.bmp");
+    EXPECT_LT(Sum(At(under)), Sum(lit) * 0.6f);
+    EXPECT_NEAR(Sum(At(away)), Sum(litAway), 0.06f);
+    // No density, no blob.
+    g_pShaderParamCircleShadow->Set(0.005f, 0, -1, 0, 0);
+    Draw();
+    EXPECT_NEAR(Sum(At(under)), Sum(lit), 0.06f);
+}
+
+TEST_F(AtmosphereGL, FogBlendsByViewDepth)
+{
+    Draw();
+    const PxVector nearP(-6, 0, -2, 1), midP(-6, 0, -16, 1), farP(-6, 0, -32, 1);
+    const Rgb litNear = At(nearP), litMid = At(midP), litFar = At(farP);
+    new_FogMgr(root_);
+    const float fnear = 35.0f, ffar = 90.0f;
+    FogMgr_FogSet(1.0f, 0.0f, 0.0f, -fnear, -ffar, 0, 0);
+    Draw();
+    Save("atmos_fog.bmp");
+    for (const auto& [p, lit] : {std::pair{nearP, litNear}, {midP, litMid}, {farP, litFar}}) {
+        float x, y, z;
+        Project(p, &x, &y, &z);
+        const float f = std::clamp((ffar - z) / (ffar - fnear), 0.0f, 1.0f);   // 1: no fog
+        const Rgb got = At(p);
+        const Rgb want = {lit[0] * f + (1 - f), lit[1] * f, lit[2] * f};
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(got[c], want[c], 0.03f) << "depth " << z << " channel " << c;
+    }
+}
+
+// The sky's light scattering: the ground drawn as sky (profile 0x41) from
+// the scattering manager's uniforms takes, at each pixel, the light the model
+// scatters towards the eye along that direction: the sun's irradiance at the
+// ground times the Rayleigh and Mie phases over the extinction, over the
+// shader's sky path (8 km over the direction's height, at least a tenth).
+TEST_F(AtmosphereGL, SkyColourFollowsTheScatteringModel)
+{
+    new_LSMgr(root_);
+    ASSERT_NE(g_pLSMgr, nullptr);
+    LSMgr_SetSolarIntensity(0.004f);   // keeps the long horizon paths below white
+    const PxVector points[] = {PxVector(-6, 0, -2, 1), PxVector(-20, 0, -30, 1), PxVector(4, 0, -12, 1)};
+    std::vector<Rgb> seen;
+    for (int hour : {8, 12, 16}) {
+        LSMgr_SetHourAndMinute(hour, 0);
+        for (int f = 0; f < 4; ++f) {
+            DvSystemBeginFrame();
+            system_.ExecMain();
+            EnvMgr_SetQmkCamera(ENV_ID_GAME);
+            meshes_->BeginDraw();
+            LSMgr_SetLightScatteringEnv(env_, 0, 0, 1);
+            meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT, 0, -1);
+            LSMgr_ResetLightScatteringEnv(env_);
+            system_.ExecDraw();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            EnvMgr_RenderEnv(ENV_ID_GAME);
+            if (f == 3) screen_.Read(&rgba_);
+            DvSystemEndFrame();
+            ShaderMgrExec();
+        }
+        if (hour == 16) Save("atmos_sky.bmp");
+        // The model's values as the manager scales them.
+        const CLightScattering& m = g_pLSMgr->Model();
+        LS_Param p;
+        ::LSMgr_GetLightScatteringParam(&p);
+        float E[3], R[3], M[3];
+        m.getSolarEnergy(E[0], E[1], E[2]);
+        m.getRayleighScatteringCoefficient(R[0], R[1], R[2]);
+        m.getMieScatteringCoefficient(M[0], M[1], M[2]);
+        ZtVectorQNGL sun;
+        LSMgr_GetSolarDir(sun);
+        const float g = p.m_eccentricity;
+        const PxVector eye = *CamMgr_GetCameraPtr(kGameCamera)->GetPosition();
+        for (const PxVector& pt : points) {
+            PxVector d(pt.x - eye.x, pt.y - eye.y, pt.z - eye.z, 1);
+            const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            d = PxVector(d.x / len, d.y / len, d.z / len, 1);
+            const float sl = std::sqrt(sun.x * sun.x + sun.y * sun.y + sun.z * sun.z);
+            const float c = -(d.x * sun.x + d.y * sun.y + d.z * sun.z) / sl;
+            const float path = 8000.0f / std::max(d.y, 0.1f);
+            const float phaseR = 3.0f / (16.0f * 3.1415927f) * (1 + c * c);
+            const float phaseM = (1 - g * g) / (4 * 3.1415927f) / std::pow(1 + g * g - 2 * g * c, 1.5f);
+            const Rgb got = At(pt);
+            seen.push_back(got);
+            for (int i = 0; i < 3; ++i) {
+                const float r = R[i] * p.m_rsScale, mie = M[i] * p.m_msScale, t = r + mie;
+                const float e = E[i] * p.m_solarIntensity * p.m_visualSensitivity[i] * p.m_inScatteringScale;
+                const float want = std::min(1.0f, e * (r * phaseR + mie * phaseM) / t * (1 - std::exp(-t * path)));
+                EXPECT_NEAR(got[i], want, 0.02f) << "hour " << hour << " channel " << i << " at " << pt.x << ", "
+                                                 << pt.z;
+            }
+        }
+    }
+    // A blue sky, and a different one at each sun angle.
+    EXPECT_GT(seen[4][2], seen[4][0]);
+    EXPECT_GT(std::fabs(Sum(seen[1]) - Sum(seen[4])), 0.05f);
+}
+
+// The mesh manager's scattering settings reach the scattering manager
+// through the start-up's seam: a ground of scattering type 1 is drawn with
+// the ground profile and its view-space sun, and the distant air changes it.
+TEST_F(AtmosphereGL, MeshManagerDrawsScatteredGroundThroughTheSeam)
+{
+    Draw();
+    const PxVector far(-6, 0, -32, 1);
+    const Rgb plain = At(far);
+    new_LSMgr(root_);
+    LSMgr_SetOutScatteringScale(1.0f);   // a kilometre of air a unit: the effect shows at this range
+    meshes_->SetScattering(0, 1);
+    for (int f = 0; f < 4; ++f) {
+        DvSystemBeginFrame();
+        system_.ExecMain();
+        EnvMgr_SetQmkCamera(ENV_ID_GAME);
+        meshes_->BeginDraw();
+        meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT | MESHMAN_DRAW_SCATTERING, 0, -1);
+        ZtVectorQNGL ground;
+        ASSERT_EQ(LSMgr_GetGroundUserUniform(ground), 1);
+        const float* u22 = env_->_getUseruniform()[22].uniform;
+        EXPECT_EQ(u22[0], ground.x);
+        EXPECT_EQ(u22[3], ground.w);
+        EXPECT_EQ(LSMgr_GetLightScatteringEnable(), 1);
+        system_.ExecDraw();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EnvMgr_RenderEnv(ENV_ID_GAME);
+        if (f == 3) screen_.Read(&rgba_);
+        DvSystemEndFrame();
+        ShaderMgrExec();
+    }
+    const Rgb scattered = At(far);
+    EXPECT_GT(std::fabs(Sum(scattered) - Sum(plain)), 0.05f);
+    // Type 0 switches scattering off for the next draws.
+    meshes_->SetScattering(0, 0);
+    meshes_->BeginDraw();
+    meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT | MESHMAN_DRAW_SCATTERING, 0, -1);
+    EXPECT_EQ(LSMgr_GetLightScatteringEnable(), 0);
+}
+
+}  // namespace
