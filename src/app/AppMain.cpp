@@ -42,6 +42,8 @@
 #include "DvSfdRender.h"
 #include "EnvMgr.h"
 #include "ModeCtrl.h"
+#include "PEffectMgr.h"
+#include "atmos/FogMgr.h"
 #include "PostEffectStartup.h"
 #include "ScreenCapture.h"
 #include "ShaderMgr.h"
@@ -273,6 +275,10 @@ PxBool AppInit()
             nullptr, [] { PostEffect_CreateRenderManagers(ModeCtrl); }, nullptr, [](PxBool) { CreateZelTexture(); },
             nullptr};
         AppPowerOnInitSetHooks(&powerOnHooks);
+        GameMgr_SetShaderPrefetch(PEffectMgr_Prefetch);
+        static const GameMgrSceneHooks sceneHooks = {new_FogMgr, GameAtmosphere_CreateShadowAndSky, PostEffect_GameInit,
+                                                     GameAtmosphere_CreateSurround, GameAtmosphere_Delete};
+        GameMgr_SetSceneHooks(&sceneHooks);
     }
     FrameRateMgr_InitVideoRate();
 #if PX_DEBUG

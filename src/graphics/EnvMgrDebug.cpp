@@ -21,7 +21,7 @@
 
 // ---- [switches] --------------------------------------------------------------------
 PxSint16  gQmkTexDebug = 0;
-PxSint16  g_DebugShadowChk = 0;
+PxBool    g_DebugShadowChk = 0;
 PxFloat32 TEXCHECKDISPSIZE = 128.0f;
 
 namespace {

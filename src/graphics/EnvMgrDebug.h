@@ -7,7 +7,7 @@
 class DvTextureSurface;
 
 extern PxSint16  gQmkTexDebug;       // "QmkTexCheck": the shared render buffers' views
-extern PxSint16  g_DebugShadowChk;   // the shadow maps' views ("Shadow|ShadowBufferDisp")
+extern PxBool    g_DebugShadowChk;   // the shadow maps' views ("Shadow|ShadowBufferDisp")
 extern PxFloat32 TEXCHECKDISPSIZE;   // view cell edge in pixels
 
 // The shadow manager registers whether shadow map 0 or 1 is on; until then

@@ -3,6 +3,7 @@
 
 #include "DvEnv.h"
 #include "EnvMgr.h"
+#include "EnvMgrDebug.h"
 #include "LightMgr.h"
 #include "MeshMgr.h"
 #include "atmos/FogMgr.h"
@@ -17,19 +18,32 @@ void GameAtmosphere_Register()
     FogMgr_RegisterPeers();
     LSMgr_RegisterPeers();
     ShadowMgr_RegisterMeshLighting();
+#if PX_DEBUG
+    EnvMgrDebugSetShadowQuery(ShadowMgr_IsEnable);
+#endif
 }
 
-void GameAtmosphere_Create(VlTask* parent)
+void GameAtmosphere_CreateShadowAndSky(VlTask* parent)
 {
-    ShadowMgr_InitShadowTextureSize(1024);
     new_ShadowMgr(parent);
     ShadowMgr_SetClipMode(SHADOWMGR_CLIP_CAMERA_OFFSET);
     ShadowMgr_SetShadowMapKind(SHADOW_LISPSM);
     ShadowMgr_Enable(0);
     new_LSMgr(parent);
-    new_FogMgr(parent);
+}
+
+void GameAtmosphere_CreateSurround(VlTask* parent)
+{
     surroundParticle_Create(parent);
     if (!g_pCircleShadow) g_pCircleShadow = new CCircleShadow;
+}
+
+void GameAtmosphere_Create(VlTask* parent)
+{
+    ShadowMgr_InitShadowTextureSize(1024);
+    GameAtmosphere_CreateShadowAndSky(parent);
+    new_FogMgr(parent);
+    GameAtmosphere_CreateSurround(parent);
 }
 
 void GameAtmosphere_Delete()

@@ -12,9 +12,14 @@ class CMeshManager;
 // Start-up: the shadow, fog and scattering peers of the lighting code and the
 // mesh manager's lighting seam (light scenes, scattering, shadow bits, blob shadows).
 void GameAtmosphere_Register();
-// With the game mode's managers, after the mesh manager: shadow maps (map 0 on,
-// 1024 pixels, camera-offset clip, light-space warp), scattering, fog, the
-// surround particle field (invisible) and the blob shadows.
+// The game manager makes these in its own order, after the mesh manager:
+// the shadow maps (map 0 on, camera-offset clip, light-space warp; the map
+// size is set before) and the scattering manager;
+void GameAtmosphere_CreateShadowAndSky(VlTask* parent);
+// the surround particle field (invisible) and the blob shadows.
+void GameAtmosphere_CreateSurround(VlTask* parent);
+// All of them at once, for a tool: 1024-pixel shadow maps, shadows and sky,
+// fog, the surround field and the blob shadows.
 void GameAtmosphere_Create(VlTask* parent);
 // The surround particles and the blob shadows; the task managers end with their parent.
 void GameAtmosphere_Delete();

@@ -25,6 +25,7 @@
 #include "LightingPeers.h"
 #include "MeshMgr.h"
 #include "ModeCtrl.h"
+#include "PEffectMgr.h"
 #include "PauseMgr.h"
 #include "PxError.h"
 #include "ShaderParam.h"
@@ -39,8 +40,13 @@
 #include "mode/uiObjmgr.h"
 #include "mode/zelmgr.h"
 #include "movie/SofdecMgr.h"
+#include "shadow/ShadowMgr.h"
 #include "sound/SoundMgr.h"
 #include "zelSystem.h"
+
+#if PX_DEBUG
+#include "DebugWindowMgr.h"
+#endif
 
 #include <cmath>
 #include <cstring>
@@ -70,6 +76,7 @@ constexpr float kContinueShortenBelow = 630.0f, kContinueCount = 90.0f;
 constexpr PxSint32 kCharaLightScene = 2;
 
 PxSint32 (*s_shaderPrefetch)() = nullptr;
+const GameMgrSceneHooks* s_scene = nullptr;
 
 // ---- [facade] ----------------------------------------------------------------------
 PxSint32 FacadeStageNo() { return pGameMgr ? pGameMgr->GetStageNo() : 0; }
@@ -147,6 +154,7 @@ void FadeNow(const DvColorReal& colour, int sortGroup)
 }  // namespace
 
 void GameMgr_SetShaderPrefetch(PxSint32 (*step)()) { s_shaderPrefetch = step; }
+void GameMgr_SetSceneHooks(const GameMgrSceneHooks* hooks) { s_scene = hooks; }
 
 VlTask* NewGAME()
 {
@@ -181,11 +189,10 @@ CGameMgr::CGameMgr(VlTask* parent) : VlTask(parent)
         g_pMeshMan->Create();
     }
     KalvretAttachMeshManager(true);
-    // The blob-shadow texture (g_pCircleShadow) comes with the shadow manager.
     textmgr_RegisterFont(ConfigMgr_GetScreenRatio() == 1 ? "caption_vga" : "caption");
     if (ConfigMgr_GetRegion() != 0) textmgr_SetKerning(-6.0f);
     textmgr_SetDrawDepthLayer(TXDL_NEAR);   // over the layouts' panels
-    // The surround-particle renderer is made here by the post-effect manager.
+    if (s_scene && s_scene->createSurround) s_scene->createSurround(this);
     GmMgr_SetFuncs(&kFacade);
     LightMgr_SetReaders(&kLightReaders);
 #if PX_DEBUG
@@ -214,7 +221,9 @@ CGameMgr::~CGameMgr()
     oslmgr_Uninitialize();
     AllParticlesOff();
     if (npFactory::instance()->GetManager()) npFactory::instance()->Pause3D(false);
-    LightingPeer::BloomMgr_Off();   // every post effect off here once the post-effect manager exists (PEffectMgr)
+    PEffectMgr_OffAll();
+    LightingPeer::BloomMgr_Off();
+    if (s_scene && s_scene->deleteSurround) s_scene->deleteSurround();
     InitTips();
 #if PX_DEBUG
     DebugMenuDelete("Debug|Game", nullptr);
@@ -289,9 +298,9 @@ void CGameMgr::Main()
     ShadowLight();
 }
 
-// The character scene's enabled parallel lights give the shadow its
-// direction, negated; the last one wins. The shadow manager (ShadowMgr)
-// takes it as its light direction once it exists.
+// The character scene's enabled parallel lights give the shadow maps their
+// direction, negated; the last one wins. The scene runtime's camera is the
+// game pass's for the shadow manager's draw.
 void CGameMgr::ShadowLight()
 {
     for (PxSint32 i = 0; i < SCENE_LIGHT_MAX; ++i) {
@@ -299,7 +308,10 @@ void CGameMgr::ShadowLight()
         PxVector dir;
         if (!LightMgr_GetVector(kCharaLightScene, i, &dir)) continue;
         m_shadowLightDir = PxVector(-dir.x, -dir.y, -dir.z);
+        const PxVector param(m_shadowLightDir.x, m_shadowLightDir.y, m_shadowLightDir.z, 1.0f);
+        ShadowMgr_SetLightParam(&param, nullptr);
     }
+    EnvMgr_SetQmkCamera(ENV_ID_GAME);
 }
 
 PxBool CGameMgr::SetGameMode(PxSint32 mode)
@@ -318,7 +330,7 @@ PxSint32 CGameMgr::GM_INIT_func()
     SoundMgr_ClearOnGame();
     LightMgr_InitLight();
     EnvMgr_SetEnv(ENV_ID_GAME);
-    // The shadow-map size (1024) is set here once the shadow manager exists.
+    ShadowMgr_InitShadowTextureSize(1024);
     GameInitMgr();
     CamCtrlMgr_SetCamCtrlMode(CAMCTRL_SLEEP, 0, 10.0f);
     m_StageNo = 0;
@@ -347,20 +359,22 @@ PxSint32 CGameMgr::GM_INIT_func()
 // The managers of a play, children of the manager in this order.
 void CGameMgr::GameInitMgr()
 {
-    // The fog manager comes first here once built (FogMgr).
+    if (s_scene && s_scene->createFog) s_scene->createFog(this);
     new_LightMgr(this);
     new_PlayerMgr(this);
     ConfigMgr_SetBookGmGameStart();
     new_CamCtrlMgr(this);
-    // The shadow manager (ShadowMgr) and the light-scattering manager (LSMgr) join here.
+    if (s_scene && s_scene->createShadowAndSky) s_scene->createShadowAndSky(this);
     zelmgr_Setup(this);
     uiObjmgr_Setup(this);
     oslmgr_Initialize(this);
-    // The motion-blur manager (BlurMgr) joins here.
-    LightingPeer::BloomMgr_Off();
-    // The post-effect manager's shared parameters and its current effect off (PEffectMgr).
+    // The post effects' shared parameters, effects and bloom off; motion blur,
+    // the environment map and reflections.
+    if (s_scene && s_scene->createPostEffects) s_scene->createPostEffects(this);
     new_SofdecMgr(this);
-    // The debug window manager of the developer tools joins here (debug).
+#if PX_DEBUG
+    new_DebugWindowMgr(this);   // the last of the game's managers
+#endif
 }
 
 // The stage selection: with a JVS node, a new START press of either player

@@ -206,6 +206,20 @@ void Draw7SegNumber(unsigned x, unsigned y, signed char digit, int colour);
 // until then the warm-up is complete at once.
 void GameMgr_SetShaderPrefetch(PxSint32 (*step)());
 
+// The render-side managers of a play, which the start-up gives the game
+// manager: fog (made first), shadows and sky (after the camera controller),
+// the post effects' game part (motion blur, environment map, reflection),
+// the surround particles with the blob-shadow texture (made with the game
+// manager and deleted with it). Unset, a play has none of them.
+struct GameMgrSceneHooks {
+    void (*createFog)(VlTask* game);
+    void (*createShadowAndSky)(VlTask* game);
+    void (*createPostEffects)(VlTask* game);
+    void (*createSurround)(VlTask* game);
+    void (*deleteSurround)();
+};
+void GameMgr_SetSceneHooks(const GameMgrSceneHooks* hooks);
+
 // Stage-script progress hooks that reach the players as well (no game
 // needed): the stage grades of the current stage, an event's end.
 void GmMgr_StageEnd();

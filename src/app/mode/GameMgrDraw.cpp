@@ -19,6 +19,7 @@
 #include "PxMatrix.h"
 #include "ShaderParam.h"
 #include "fnr/npFactory.h"
+#include "shadow/ShadowMgr.h"
 #include "zt_harw/ZtPrint.h"
 
 #include <fstream>
@@ -40,9 +41,6 @@ PxUint32 Pack(float a, float r, float g, float b)
     const auto c = [](float v) { return PxUint32(PxSint32(v * 255.0f)) & 0xFFu; };
     return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
 }
-
-// Shadow map id (0, 1) enabled: the shadow manager answers here once built.
-bool ShadowMapEnabled(int) { return false; }
 
 }  // namespace
 
@@ -170,15 +168,17 @@ void CGameMgr::DrawScene()
         g_pMeshMan->DrawAll(env, kLight, kMeshHand, -1);
         g_pMeshMan->DrawAll(env, 0, kMeshOther, -1);
         for (int map = 0; map < 2; ++map) {
-            if (!ShadowMapEnabled(map)) continue;
+            if (!::ShadowMgr_IsEnable(map)) continue;
             DvEnv* shadow = EnvMgr_SetEnv(kPassShadow0 + map);
             if (!shadow) continue;
             shadow->SetCurrentMatrix(&identity);
+            ::ShadowMgr_SetDrawShadow(shadow);
             const bool castBg = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsCastBg();
             const bool castChara = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsCastChara();
             if (castBg) g_pMeshMan->DrawAll(shadow, kShadowPass, kMeshBg, -1);
             if (castChara) g_pMeshMan->DrawAll(shadow, kShadowPass, kMeshEnemy, -1);
             g_pMeshMan->DrawAll(shadow, 0, kMeshObject, -1);
+            ::ShadowMgr_ClearDrawShadow(shadow);
         }
         EnvMgr_SetEnv(kPassGame);
         g_pMeshMan->DrawCircleShadowAll(env);
@@ -267,16 +267,16 @@ void CGameMgr::initGraphicsSetting()
     LSMgr_SetVisualSensitivity(1.0f, 0.95f, 1.0f);
     FogMgr_FogSet(0.5f, 0.5f, 0.6f, 0.0f, -1500.0f, 0, 0.0f);
     ShadowParam shadow{};
-    shadow.Type = SHADOWMGR_SHADOW_PARAREL;
+    shadow.Type = LightingPeer::SHADOWMGR_SHADOW_PARAREL;
     shadow.Dir = PxVector(0, -1, 0);
     shadow.FoV = ZtAngle32(65536 / 6);   // 60 degrees
     shadow.zNear = 1.0f;
     shadow.zFar = 1000.0f;
     shadow.auto_shadow_clip = 1;
-    ShadowMgr_SetParam(&shadow, 0);
-    ShadowMgr_SetClipMode(0);        // SHADOWMGR_CLIP_NONE
-    ShadowMgr_SetShadowMapKind(2);   // SHADOW_LISPSM
-    // Shadow map 0 is enabled here by the shadow manager once built.
+    LightingPeer::ShadowMgr_SetParam(&shadow, 0);
+    LightingPeer::ShadowMgr_SetClipMode(0);        // SHADOWMGR_CLIP_NONE
+    LightingPeer::ShadowMgr_SetShadowMapKind(2);   // SHADOW_LISPSM
+    ::ShadowMgr_Enable(0);
     if (g_pShaderParamSwitchSelfShadow) g_pShaderParamSwitchSelfShadow->Set(0, 0, 0, 0);
     if (g_pShaderParamCircleShadow) g_pShaderParamCircleShadow->Set(1.0f, 0.0f, -1.0f, 0.0f, 0);
     if (g_pShaderParamBloom) g_pShaderParamBloom->Set(0.45f, 3.0f, 0.0f, 0);

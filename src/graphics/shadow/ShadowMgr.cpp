@@ -7,6 +7,7 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvPrimitiveShape.h"
+#include "EnvMgrDebug.h"
 #include "DvRenderTarget.h"
 #include "DvScreen.h"
 #include "EnvMgr.h"
@@ -44,7 +45,6 @@ PxFloat32 g_DebugShadow_PosX = 0, g_DebugShadow_PosY = 0, g_DebugShadow_PosZ = 0
 PxAngle   g_DebugShadow_RotX = 0, g_DebugShadow_RotY = 0;
 PxFloat32 g_DebugShadow_SR = 0.1f, g_DebugShadow_SG = 0.1f, g_DebugShadow_SB = 0.1f;
 PxSint32  g_DebugShadow_ClipMode = 0, g_DebugShadow_kind = 2;
-PxBool    g_DebugShadowChk = 0;
 
 namespace {
 

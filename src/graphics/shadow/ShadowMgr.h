@@ -133,7 +133,6 @@ extern PxFloat32 g_DebugShadow_PosX, g_DebugShadow_PosY, g_DebugShadow_PosZ;
 extern PxAngle   g_DebugShadow_RotX, g_DebugShadow_RotY;
 extern PxFloat32 g_DebugShadow_SR, g_DebugShadow_SG, g_DebugShadow_SB;
 extern PxSint32  g_DebugShadow_ClipMode, g_DebugShadow_kind;
-extern PxBool    g_DebugShadowChk;   // "ShadowBufferDisp": the shadow-map check view
 
 // The side of the maps made at setup: the size asked for, within the driver's
 // render-target limit (0: none known) and at least 1.
