@@ -49,13 +49,13 @@ _fnkBranch::_fnkBranch(_fnkTrunkStatus* trunk, _fnkBranch** branchArray, const Q
         SetError();
         return;
     }
-    if (_levelLeaf > 0) {
-        _ppLeafTree = HeapArray<_fnkLeaf*>(_levelLeaf);
-        _pGenCount = HeapArray<QmFloat32>(_levelLeaf);
-        _pMakedLeaf = HeapArray<bool>(_levelLeaf);
-        _pLeafIndInfo = HeapArray<_fnkLeafIndInfo>(_levelLeaf);
-        if (!_ppLeafTree || !_pGenCount || !_pMakedLeaf || !_pLeafIndInfo) SetError();
-    }
+    // A branch without leaves still keeps its clock, its end and its chains.
+    const QmUint32 slots = _levelLeaf > 0 ? _levelLeaf : 1;
+    _ppLeafTree = HeapArray<_fnkLeaf*>(slots);
+    _pGenCount = HeapArray<QmFloat32>(slots);
+    _pMakedLeaf = HeapArray<bool>(slots);
+    _pLeafIndInfo = HeapArray<_fnkLeafIndInfo>(slots);
+    if (!_ppLeafTree || !_pGenCount || !_pMakedLeaf || !_pLeafIndInfo) SetError();
     if (chainMatrix) {
         _ChainMatrix = *chainMatrix;
         _Flags |= FNK_BRANCH_FROM_CHAIN;
