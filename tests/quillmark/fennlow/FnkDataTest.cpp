@@ -283,6 +283,21 @@ TEST_F(FnkDataTest, PackErrorsAreReportedByCode)
     EXPECT_EQ(err.Text(), "[Fnk][Err]FBRS is broken.\n");
 }
 
+TEST_F(FnkDataTest, EssencesMadeBeforeAFailedOneAreStillDestroyedWithTheInstance)
+{
+    Image pack;
+    pack.Keep(fbda::WritePack({{TestChunk(1), -1, false}, {fbda::ResourceChunk("NONE", {0, 0, 0, 0}), -1, false}}));
+    {
+        QmChunk* c = Effect(kTree);
+        FnkDataInst inst(c, ImageSize(), 0, 0);
+        inst.AttachResource(pack.Chunk(), pack.size);
+        EXPECT_EQ(inst.GetErrorCode(), FNK_ERR_ESSENCE);
+        EXPECT_EQ(inst.GetResourcePtr(0), nullptr);  // none handed out in error
+        EXPECT_EQ(LiveEssences(), 1);
+    }
+    EXPECT_EQ(LiveEssences(), 0);
+}
+
 TEST_F(FnkDataTest, NoEssenceServerPutsTheInstanceInError)
 {
     QmkEraseDefaultEssenceServer();

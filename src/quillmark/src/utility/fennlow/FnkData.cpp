@@ -458,7 +458,9 @@ void FnkDataInst::_attachResource(QmChunk* chunk, unsigned index)
 void FnkDataInst::_detachResource(unsigned index)
 {
     if (index >= _NumResInst) return;
-    if (!CheckError() && _ppEsInst[index] && !(_pResFlags[index] & 0x01)) delete _ppEsInst[index];
+    // Owned essences are destroyed in error too: forgetting them would lose
+    // them for good (an essence made before a later one failed, say).
+    if (_ppEsInst[index] && !(_pResFlags[index] & 0x01)) delete _ppEsInst[index];
     _ppEsInst[index] = nullptr;
 }
 
