@@ -2,7 +2,7 @@
 // first four bytes are "FBRS" is a resource pack, attached to a small fixed
 // effect; any other input is effect data. What is accepted must solve again
 // to the same header without change, and is then played for some frames with
-// every trunk; afterwards every runtime-heap block the play took is back.
+// every trunk; afterwards every runtime-heap byte the play took is back.
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
 #include "QmkHeap.h"
@@ -102,6 +102,14 @@ void Play(FnkDataInst& data)
     }
 }
 
+ // Bytes in use on the runtime heap (failed allocations leave it alone).
+size_t HeapInUse()
+{
+    QmkHeapStatus st{};
+    _qmkHeapGetGlobal()->GetStatus(&st);
+    return st.use;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -109,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Runtime* runtime = new Runtime;
     (void)runtime;
     if (size > (1u << 20)) return 0;
-    const QmSint32 heapBefore = QmkHeapGetAllocNumber();
+    const size_t heapBefore = HeapInUse();
     std::vector<uint64_t> image(size / 8 + 2, 0);
     std::memcpy(image.data(), data, size);
     auto* chunk = reinterpret_cast<QmChunk*>(image.data());
@@ -141,6 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Play(inst);
         }
     }
-    Check(QmkHeapGetAllocNumber() == heapBefore);
+    Check(HeapInUse() == heapBefore);
     return 0;
 }

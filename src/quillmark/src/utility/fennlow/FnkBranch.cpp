@@ -323,7 +323,8 @@ void _fnkBranch::_makeLeaf(_fnkLeaf** ppLeaf, QmUint32 Depth, _fnkLeaf* pParentL
             _setLeafCursor(Depth);  // a callback or a leaf's modules may have moved it
             _fnkLeafSetup setup{n, i, Depth, info._MdlNo, info._TexNo};
             _fnkLeaf* leaf = new _fnkLeaf(_pTrunkStatus, &_status, &setup);
-            if (!leaf) continue;
+            // The runtime heap is exhausted: the rest of a huge count would only fail again.
+            if (!leaf) break;
             if ((info._Flags & 0x01) && leaf->_getLeafId() == QmSint32(info._MlsLeafId))
                 leaf->_setCurrentMomlistId(info._MlsMomListId);
             leaf->_pParent = pParentLeaf;

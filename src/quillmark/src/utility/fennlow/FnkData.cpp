@@ -17,11 +17,12 @@ struct Image {
     const uint8_t* base;
     QmUint64       size;
 
-    bool In(const void* p, QmUint64 bytes) const
+    // Records are made of 32-bit words: they must also lie on 4 bytes.
+    bool In(const void* p, QmUint64 bytes, uintptr_t align = 4) const
     {
         const auto at = reinterpret_cast<uintptr_t>(p);
         const auto lo = reinterpret_cast<uintptr_t>(base);
-        if (!p || at < lo) return false;
+        if (!p || at < lo || at % align != 0) return false;
         const QmUint64 off = at - lo;
         return off <= size && bytes <= size - off;
     }
@@ -37,7 +38,7 @@ struct Image {
     }
     bool String(const char* s) const
     {
-        if (!In(s, 1)) return false;
+        if (!In(s, 1, 1)) return false;
         const QmUint64 left = size - QmUint64(reinterpret_cast<const uint8_t*>(s) - base);
         return std::memchr(s, 0, size_t(left)) != nullptr;
     }
@@ -136,7 +137,7 @@ bool CheckFBRS(const Image& im, const _fbrHeader* h)
 // The POF0 chunk at the header's offset and its list, or false.
 bool FindPOF0(QmChunk* chunk, QmUint32 size, QmUint32 pof0Offset, const void** list, QmUint32* listSize)
 {
-    if (pof0Offset > size || size - pof0Offset < sizeof(QmChunk)) return false;
+    if (pof0Offset % 4 != 0 || pof0Offset > size || size - pof0Offset < sizeof(QmChunk)) return false;
     auto* pof0 = reinterpret_cast<QmChunk*>(reinterpret_cast<uint8_t*>(chunk) + pof0Offset);
     if (pof0->GetTag() != QMCHUNK_TAG_POF0 || pof0->headsize < sizeof(QmChunk) ||
         pof0->headsize > size - pof0Offset)
@@ -201,6 +202,10 @@ _fndHeader* FnkSolveChunkFBDA(QmChunk* chunk, QmUint32 size)
         QmkLogPrint("[Fnk][Err]FBDA is wrong.\n");
         return nullptr;
     }
+    if (reinterpret_cast<uintptr_t>(chunk) % 4 != 0) {
+        QmkLogPrint("[Fnk][Err]FBDA is broken.\n");
+        return nullptr;
+    }
     if (size < offsetof(_fndHeader, pCnkArray)) {
         QmkLogPrint("[Fnk][Err]FBDA is broken.\n");
         return nullptr;
@@ -250,6 +255,10 @@ _fbrHeader* FnkSolveChunkFBRS(QmChunk* chunk, QmUint32 size)
     }
     if (size < sizeof(QmChunk) || chunk->GetTag() != FNK_TAG_FBRS) {
         QmkLogPrint("[Fnk][Err]FBRS is wrong.\n");
+        return nullptr;
+    }
+    if (reinterpret_cast<uintptr_t>(chunk) % 4 != 0) {
+        QmkLogPrint("[Fnk][Err]FBRS is broken.\n");
         return nullptr;
     }
     return Solve<_fbrHeader>(chunk, size, offsetof(_fbrHeader, pCnkArray), CheckFBRS, true, "FBRS");

@@ -380,6 +380,8 @@ public:
     QmUint32        GetOptionParam(QmUint32 index) { return FnkGetTrunkParam(_pDatHeader, index); }
     FbdErrHandle    GetErrorCode() const { return _errorCode; }
     _fndHeader*     GetHeader() { return _pDatHeader; }
+    QmSint32        GetDataId() const { return _DataID; }       // given at construction, not interpreted
+    QmSint32        GetDataSubId() const { return _DataSubID; }
 
 protected:
     virtual void _attachResource(QmChunk* chunk, unsigned index);
