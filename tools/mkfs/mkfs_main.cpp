@@ -4,6 +4,7 @@
 #include "MkfsHud.h"
 #include "Mkfs.h"
 #include "MkfsMedia.h"
+#include "FbdaSamples.h"
 #include "TpcSamples.h"
 
 #include <cstdio>
@@ -75,5 +76,6 @@ int main(int argc, char** argv)
     ok = mkfs::WritePlayerConfigs(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;
     ok = tpc::WriteSampleEffects(root.string()) && ok;
+    ok = fbda::WriteSampleEffects(root.string()) && ok;
     return ok ? 0 : 1;
 }

@@ -3,8 +3,11 @@
 #include "FnvMgr.h"
 
 #include "Draw/qnTexture.h"
+#include "DvFennlow.h"
 #include "DvQnObjectSwitch.h"
 #include "DvTexture.h"
+#include "FnkMomServer.h"
+#include "FnkTrunk.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
@@ -93,15 +96,31 @@ PxUint32 essenceCS_GetMatchingID() { return QMK_TAG('D', 'B', 'L', 'K'); }
 
 // ---- [manager] ---------------------------------------------------------------
 
+namespace {
+
+// The render system draws queued trunks through these.
+void DrawerSetSortManagement(FnkTrunk* trunk, PxUint32 flag) { trunk->SetSortManagement(flag); }
+void DrawerServerDraw(FnkTrunk* trunk) { trunk->ServerDraw(); }
+const DvFennlowDrawer kTrunkDrawer = {DrawerSetSortManagement, DrawerServerDraw};
+
+}  // namespace
+
 CFnvMgr::CFnvMgr()
 {
     InitQuillmark();
-    // The module registry is made, filled with every effect module and made the default here with the effect engine.
+    // The registry lives on the runtime heap, which InitQuillmark has just made.
+    m_pMomServer = new FnkMomServer();
+    // The parameter and geometry modules register here as they are built;
+    // until then a leaf refuses every module id ("ID[%d]") and runs nothing.
+    if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
+    DvFennlowSetDrawer(&kTrunkDrawer);
 }
 
 CFnvMgr::~CFnvMgr()
 {
-    // The module registry is deleted here with the effect engine.
+    DvFennlowSetDrawer(nullptr);
+    if (_fnkGetDefaultMomentumServer() == m_pMomServer) FnkEraseDefaultMomentumServer();
+    delete m_pMomServer;
     m_pMomServer = nullptr;
     ExitQuillmark();
 }

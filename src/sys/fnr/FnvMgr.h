@@ -24,14 +24,14 @@ constexpr PxSint32 FNV_BUFFER_ID_MAX = 256;   // ids 0-255 are managed here
 
 class CFnvMgr {
 public:
-    CFnvMgr();    // InitQuillmark, then the module registry
-    ~CFnvMgr();   // the module registry, then ExitQuillmark
+    CFnvMgr();    // InitQuillmark, then the module registry (the default) and the trunk drawer
+    ~CFnvMgr();   // the trunk drawer, the module registry, then ExitQuillmark
     CFnvMgr(const CFnvMgr&) = delete;
     CFnvMgr& operator=(const CFnvMgr&) = delete;
     FnkMomServer* GetFnkMomServer() const { return m_pMomServer; }
 
 private:
-    FnkMomServer* m_pMomServer = nullptr;   // owned; made with the effect engine's module registry
+    FnkMomServer* m_pMomServer = nullptr;   // owned: the effect modules' registry, the process default
 };
 
 extern CFnvMgr*          g_FnvMgr;          // null when none exists

@@ -7,7 +7,11 @@
 
 #include "PxCaptureOutput.h"
 #include "DvQnObjectSwitch.h"
+#include "DvFennlow.h"
+#include "FbdaSamples.h"
+#include "FnkMomServer.h"
 #include "FnkPreBranch.h"
+#include "FnkTrunk.h"
 #include "QmkDataTransfer.h"
 #include "QmkEnv.h"
 #include "QmkEssence.h"
@@ -23,6 +27,7 @@
 #include "Resolution.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -50,6 +55,9 @@ PxUint32 TypeOf(PxSint32 id)
     PxUint32 type = 0;
     return QmkBufferManagerGetData(id, &type) ? type : 0;
 }
+
+std::vector<QmUint32> s_branchesDrawn;
+void CountBranch(QmUint32 branch) { s_branchesDrawn.push_back(branch); }
 
 class FnvBufferTest : public ::testing::Test {
 protected:
@@ -240,6 +248,51 @@ TEST_F(FnvBufferTest, InitQuillmarkSetsTheGraphicsBindingUpAndModelsCountWhatThe
     EXPECT_EQ(ExitQuillmark(), 1);
     EXPECT_EQ(FnkGetPreBranchCallbackCount(), 0);
     EXPECT_EQ(_qmkGetDefaultEssenceServer(), nullptr);
+    QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
+}
+
+TEST_F(FnvBufferTest, TheManagerMakesTheDefaultModuleRegistryAndDrawsTrunksForTheRenderSystem)
+{
+    QmkExitQuillmarkSystem();
+    PxCaptureOutput out;
+    ASSERT_NE(FnvMgrInit(), nullptr);
+    FnkMomServer* registry = GetFnkMomServer();
+    ASSERT_NE(registry, nullptr);
+    EXPECT_EQ(_fnkGetDefaultMomentumServer(), registry);
+    EXPECT_EQ(registry->GetTag(), QMK_TAG('F', 'K', 'M', 'S'));
+    const DvFennlowDrawer* drawer = DvFennlowGetDrawer();
+    ASSERT_NE(drawer, nullptr);
+
+    // A trunk handed to the drawer is sort-managed, and drawing it runs each
+    // live branch (seen by a pre-branch callback) through the trunk's draw.
+    FnkTrunk idle(1.0f);
+    drawer->SetSortManagement(&idle, 1);
+    EXPECT_TRUE(idle._getStatus()->IsSortManage);
+    drawer->SetSortManagement(&idle, 0);
+    EXPECT_FALSE(idle._getStatus()->IsSortManage);
+    drawer->ServerDraw(&idle);   // not started: nothing, and no fault
+
+    const fbda::SampleEffect chain = fbda::SampleEffects()[1];
+    const fbda::Bytes bytes = fbda::Write(*fbda::Parse(chain.text, nullptr));
+    std::vector<uint64_t> image(bytes.size() / 8 + 1);
+    std::memcpy(image.data(), bytes.data(), bytes.size());
+    {
+        FnkDataInst data(reinterpret_cast<QmChunk*>(image.data()), PxUint32(bytes.size()), 0, 0);
+        FnkTrunk trunk(1.0f);
+        ASSERT_TRUE(trunk.Start(&data, 0, nullptr, nullptr, nullptr));
+        trunk.ServerExec(1.0f);
+        s_branchesDrawn.clear();
+        FnkSetPreBranchDrawCallback(CountBranch);
+        drawer->ServerDraw(&trunk);
+        FnkReleasePreBranchDrawCallback(CountBranch);
+        EXPECT_EQ(s_branchesDrawn, std::vector<QmUint32>{0});   // branch 1 waits for its chain
+        trunk.ServerPostExec();
+    }
+
+    FnvMgrExit();
+    EXPECT_EQ(GetFnkMomServer(), nullptr);
+    EXPECT_EQ(_fnkGetDefaultMomentumServer(), nullptr);
+    EXPECT_EQ(DvFennlowGetDrawer(), nullptr);
     QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
 }
 
