@@ -13,6 +13,7 @@
 #include "Mesh.h"
 #include "MeshMgr.h"
 #include "KVEnemyObject.h"
+#include "KVEnemyObjectParent.h"
 #include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
 #include "PxMatrix.h"
@@ -168,6 +169,7 @@ void KalvretRegisterObjectFramework()
     KalvretRegisterObjectNatives();
     KalvretRegisterObjectStateNatives();
     Kalvret::NativeData::KalvretRegisterObjectFactory();
+    Kalvret::NativeData::KalvretRegisterRiders();
     RoutePlayerSetObjectLink(&kObjectLink);
     RcSetAwakeObjectListFunc(AwakeFloorObjects);
     CMesh_SetGroundYFunc(OwnerGroundY);

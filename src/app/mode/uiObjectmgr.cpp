@@ -6,6 +6,7 @@
 
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
+#include "KalvretFineShot.h"
 #include "KalvretPlayerMgr.h"
 #include "PlayerEffect.h"
 #include "PxError.h"
@@ -167,7 +168,10 @@ uiObjectmgr::uiObjectmgr(VlTask* parent) : VlTask(parent)
 
 uiObjectmgr::~uiObjectmgr()
 {
-    if (g_uimgr == this) HudNotice_SetFuncs(nullptr);
+    if (g_uimgr == this) {
+        HudNotice_SetFuncs(nullptr);
+        KalvretSetFineShotFunc(nullptr);
+    }
     zelApp_Destroy(pZelCoin_);
     for (zel::Decoder* zel : zelLibrary_) zelApp_Destroy(zel);
     zelLibrary_.clear();
@@ -510,6 +514,7 @@ void uiObjmgr_Setup(VlTask* parent)
     if (g_uimgr || !parent) return;
     g_uimgr = new uiObjectmgr(parent);
     HudNotice_SetFuncs(&kNotices);
+    KalvretSetFineShotFunc(uiObjmgr_FineShot);
     g_uimgr->Create();
 }
 
