@@ -168,6 +168,7 @@ void KalvretRegisterObjectFramework()
 {
     KalvretRegisterObjectNatives();
     KalvretRegisterObjectStateNatives();
+    KalvretRegisterEnemyNatives();
     Kalvret::NativeData::KalvretRegisterObjectFactory();
     Kalvret::NativeData::KalvretRegisterRiders();
     RoutePlayerSetObjectLink(&kObjectLink);

@@ -5,6 +5,7 @@
 // on a parent, frame by frame; what reached the players and the effects is
 // read back through the seams.
 #include "AdtWriter.h"
+#include "BriTestSupport.h"
 #include "CcdbWriter.h"
 #include "FrameRateMgr.h"
 #include "IniFileDecl.h"
@@ -14,6 +15,7 @@
 #include "KalvretEffect.h"
 #include "KalvretFineShot.h"
 #include "KalvretNativeData.h"
+#include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
 #include "Mesh.h"
 #include "MeshBank.h"
@@ -197,10 +199,12 @@ using TestSoldier = TestSoldierOf<KVEnemyObjectWithWeapon>;
 
 constexpr float kGunX = 50.0f;
 
-class ArmedEnemy : public ::testing::Test {
+class ArmedEnemy : public BriTest {
 protected:
     void SetUp() override
     {
+        BriTest::SetUp();
+        KalvretRegisterEnemyNatives();
         ASSERT_TRUE(bank_.Ok());
         char tmpl[] = "/tmp/armedXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -274,6 +278,7 @@ protected:
         Res::g_pActionDataMng = nullptr;
         actions_.InitMng();
         std::filesystem::remove_all(dir_);
+        BriTest::TearDown();
     }
 
     // A soldier (with its gun unless noGun) registered, woken and shown.
@@ -838,4 +843,135 @@ TEST_F(ArmedEnemy, ReservedAndDeadRidersAreDetachedAndADeletedParentIsNeverFollo
     EXPECT_EQ(rider->GetParentObject(), nullptr);
     EXPECT_FALSE(rider->IsAttached_);
     rider->OnUpdateFromParent();   // nothing left to follow
+}
+
+// ---- natives ----------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, AttackNativesStartAttacksOnlyOnLivingEnemiesAndReportTheFlag)
+{
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    auto task = Run("push " + id + "\npush 0\ncall Obj_DoAttack\npush " + id + "\ncall Obj_IsAttacking");
+    ASSERT_EQ(task->Stack_.Size(), 2u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0) << "the flag rises with the machine's next update";
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    Frame(s);
+    task = Run("push " + id + "\ncall Obj_IsAttacking");
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 1);
+
+    TestSoldier* dead = MakeSoldier();
+    dead->HitInfo_->SetDamage(0, dead->MaxHP_);
+    const std::string did = std::to_string(dead->GetID());
+    task = Run("push " + did + "\npush 0\npush 5\ncall Obj_DoAttackFrame\npush " + did +
+               "\npush 0\npush 5\npush 6\ncall Obj_DoAttackDelay");
+    EXPECT_EQ(task->Stack_.Size(), 2u);
+    Frame(dead);
+    EXPECT_FALSE(dead->IsDoAttack_) << "damage equal to MaxHP_ starts nothing";
+}
+
+TEST_F(ArmedEnemy, AttackTargetModes)
+{
+    const struct {
+        const char* name;
+        int mode;
+        unsigned before;
+        bool alive0;
+        unsigned after;
+    } cases[] = {
+        {"mode 3 on a fresh enemy is player 1", 3, ATK_TARGET_NONE, true, ATK_TARGET_1P},
+        {"a set target is kept", 1, ATK_TARGET_1P, true, ATK_TARGET_1P},
+        {"and moved off a player out of play", 1, ATK_TARGET_1P, false, ATK_TARGET_2P},
+        {"both", 2, ATK_TARGET_NONE, true, ATK_TARGET_BOTH},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* s = MakeSoldier();
+        s->SetAttackTarget(c.before);
+        g_alive[0] = c.alive0;
+        const std::string id = std::to_string(s->GetID());
+        auto task = Run("push " + id + "\npush " + std::to_string(c.mode) + "\ncall Obj_SetAttackTarget\npush " + id +
+                        "\ncall Obj_GetAttackTarget");
+        ASSERT_EQ(task->Stack_.Size(), 2u);
+        EXPECT_EQ(task->Stack_.Pop().GetIntVal(), int(c.after));
+        EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+        g_alive[0] = true;
+    }
+    // Mode 4: the first player to hit.
+    TestSoldier* s = MakeSoldier();
+    s->SetAttackTarget(ATK_TARGET_NONE);
+    Frame(s, {Body(1)});
+    Run("push " + std::to_string(s->GetID()) + "\npush 4\ncall Obj_SetAttackTarget");
+    EXPECT_EQ(s->GetAttackTarget(), unsigned(ATK_TARGET_2P));
+}
+
+TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
+{
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    auto task = Run("push " + id + "\npush 77\ncall Obj_SetAttackWaitFrame\npush " + id +
+                    "\npush 12\ncall Obj_SetAttackMarkerAwakeFrame\npush " + id + "\ncall Obj_GetAttackWaitFrame\npush " +
+                    id + "\ncall Obj_GetAttackMarkerAwakeFrame\npush " + id +
+                    "\npush 1\npush 2\npush 3\npush 4\npush 5\npush 6\ncall Obj_SetDamageAction\npush " + id +
+                    "\npush 2\ncall Obj_SetWeaponDamage\npush " + id + "\npush 9\ncall Obj_SetGrenadeDamageAction\npush " +
+                    id + "\npush 40\ncall Obj_SetQuickShotFrame\npush " + id + "\ncall Obj_GetGrenadeAlive");
+    ASSERT_EQ(task->Stack_.Size(), 9u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);   // not a thrower
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 12);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 77);
+    EXPECT_EQ(s->AttackWaitCurrentCount_, 77);
+    EXPECT_EQ(s->AttackWaitMarkerOn_, 12);
+    EXPECT_EQ((std::vector<int>(s->ForcedDamageAction_, s->ForcedDamageAction_ + 6)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(s->ForcedWeaponDamage_, 2);
+    EXPECT_TRUE(s->ForcedGrenadeDamageAction_);
+    EXPECT_EQ(s->GrenadeDamageAction_[10], 9);
+    EXPECT_EQ(s->QuickShotFrame_, 40);
+}
+
+TEST_F(ArmedEnemy, AGrenadiersFlyingGrenadeIsAliveOnlyWhileItIsAwake)
+{
+    TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER04);
+    SMStateMachine* gs = s->pGun_->GetActionStateMachine();
+    const auto fly = [&] {
+        gs->ChangeState(SMStatePtr(new SMStateGrenadeAction_Approach(gs, s->pGun_, s, 60, 1.0f)), true);
+        gs->Update();
+    };
+    const std::string call = "push " + std::to_string(s->GetID()) + "\ncall Obj_GetGrenadeAlive";
+    mgr_.AwakeObject(s->GetID());
+    mgr_.UpdateObject();
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "held";
+    fly();
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 1);
+    mgr_.SleepObject(s->GetID());
+    mgr_.UpdateObject();
+    fly();
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "a sleeping grenadier, whatever its grenade does";
+}
+
+TEST_F(ArmedEnemy, ScriptedExplosionsAreReservedAndChildNativesAttachAndReserveDetachment)
+{
+    auto task = Run("push 1.0\npush 2.0\npush 3.0\npush 4.0\npush 7\ncall MakeExplosion");
+    ASSERT_EQ(task->Stack_.Size(), 1u);
+    ASSERT_EQ(GetExplosionList().size(), 1u);
+    EXPECT_EQ(GetExplosionList()[0].Damage_, 7);
+    EXPECT_TRUE(GetExplosionList()[0].IsSurcide_);
+    EXPECT_EQ(GetExplosionList()[0].sphere_.center.y, 2.0f);
+
+    auto* parent = new TestVehicle(60);
+    parent->TypeID_ = 60;
+    mgr_.AddObject(parent);
+    parent->OnInitialize();
+    parent->OnAwake();
+    auto* rider = MakeSoldier<TestRider>(OBJ_TYPE_RIDER_FIRST, false);
+    const std::string rid = std::to_string(rider->GetID());
+    task = Run("push " + rid + "\npush 60\npush 1\ncall ChildObj_AttachParentObj\npush " + rid +
+               "\npush 1\ncall ChildObj_SetDetachIfDead\npush " + rid + "\npush 1\ncall ChildObj_SetUseParentNullDir");
+    EXPECT_EQ(task->Stack_.Size(), 3u);
+    EXPECT_EQ(rider->GetParentObject(), parent);
+    EXPECT_EQ(rider->GetAttachedBone(), 1);
+    EXPECT_TRUE(rider->DetachIfDead_ && rider->UseParentNullDir_);
+    Run("push " + rid + "\ncall ChildObj_DetachParentObj");
+    EXPECT_TRUE(rider->IsAttached_) << "detached at the frame's flush";
+    DetachReservedChildObject();
+    EXPECT_FALSE(rider->IsAttached_);
 }
