@@ -30,6 +30,7 @@
 #include "SMStateBlain.h"
 #include "SMStateBlowBack.h"
 #include "SMStateWeaponAction.h"
+#include "ZelSlotMgr.h"
 #include "collision/gun_collision.h"
 
 #include <gtest/gtest.h>
@@ -974,4 +975,22 @@ TEST_F(ArmedEnemy, ScriptedExplosionsAreReservedAndChildNativesAttachAndReserveD
     EXPECT_TRUE(rider->IsAttached_) << "detached at the frame's flush";
     DetachReservedChildObject();
     EXPECT_FALSE(rider->IsAttached_);
+}
+
+TEST_F(ArmedEnemy, TheAttackWaitMarkerShowsWithinItsThresholdAndGoesWithTheEnemy)
+{
+    ZelSlotMgr slots;
+    Res::g_pZelSlotMgr = &slots;
+    TestSoldier* s = MakeSoldier();
+    s->AttackWaitCurrentCount_ = 31;
+    Frame(s);
+    EXPECT_FALSE(slots.IsUsed(0)) << "above AttackWaitMarkerOn_";
+    s->AttackWaitCurrentCount_ = 30;
+    Frame(s);
+    ASSERT_TRUE(slots.IsUsed(0));
+    EXPECT_EQ(slots.GetOwner(0), s);
+    EXPECT_TRUE(s->IsAttackWaitMarkerOn_);
+    mgr_.ClearObject();
+    EXPECT_FALSE(slots.IsUsed(0)) << "a deleted enemy leaves no marker behind";
+    Res::g_pZelSlotMgr = nullptr;
 }
