@@ -1,5 +1,6 @@
 // The object framework's tables in the sample tree: an action table for the
-// sample soldier kind, "kalvret/object/m0010_sno_no.adt", and the enemy
+// sample soldier kind, "kalvret/object/m0010_sno_no.adt", the rope's
+// "kalvret/object/m0660_rope_00.adt" (a hanging sway and a swing), and the enemy
 // attack-wait table "AttackData/EnemyAttackWait.awd" (4 classes, the 20
 // dynamic-difficulty levels).
 #include "AdtWriter.h"
@@ -53,6 +54,14 @@ set
 sound 18 SND_E_FALL_01
 )";
 
+// The rope sways where it hangs (looping) and swings once when its carrier turns.
+constexpr const char kRopeActions[] = R"(
+action hang 0 1
+set
+action swing 1 0
+set
+)";
+
 }  // namespace
 
 bool mkfs::WriteObjectTables(const std::filesystem::path& root)
@@ -64,6 +73,13 @@ bool mkfs::WriteObjectTables(const std::filesystem::path& root)
     }
     const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
     bool ok = WriteFile(root / "kalvret/object/m0010_sno_no.adt", std::string(adtBytes.begin(), adtBytes.end()));
+    const AdtParseResult rope = AdtParse(kRopeActions);
+    if (!rope.ok) {
+        fprintf(stderr, "shooter_mkfs: rope action table: %s\n", rope.error.c_str());
+        return false;
+    }
+    const std::vector<uint8_t> ropeBytes = AdtWriteTable(rope.table);
+    ok = WriteFile(root / "kalvret/object/m0660_rope_00.adt", std::string(ropeBytes.begin(), ropeBytes.end())) && ok;
 
     // Waits shorten as the difficulty rises; both players in play shorten them further.
     AwdTable awd;

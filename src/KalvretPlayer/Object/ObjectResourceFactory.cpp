@@ -2,6 +2,7 @@
 #include "ObjectResourceFactory.h"
 
 #include "BaseNoAutoObject.h"
+#include "KVObj_Rope.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
 #include "PxError.h"
@@ -114,6 +115,13 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         const std::string adt = p.AdtFile[0] ? GetObjectAdtPath(p.AdtFile) : std::string();
         return new BaseNoAutoObject(pObjData, p.ModelBank, p.ModelID, p.MotionEntryPoint, p.ColBank, p.ColID, adt,
                                     p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
+    }
+    switch (type) {
+    case 79:   // OBJ_TYPE_ROPE01
+    case 80:   // OBJ_TYPE_ROPE02
+        return new KVObj_Rope(pObjData);
+    default:
+        break;
     }
     if (GetObjectTypeKind(type) == ObjectTypeKind::OwnClass) {
         // The enemy, vehicle, item and special kinds register here as their classes land.

@@ -276,6 +276,10 @@ TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
         }
     }
     EXPECT_TRUE(perFloor);
+    const ActionDataTable* rope = mng.LoadActionDataTable("../fs/kalvret/object/m0660_rope_00.adt");
+    ASSERT_NE(rope, nullptr);
+    EXPECT_EQ(rope->GetActionDataNum(), 2u);
+    EXPECT_TRUE(rope->GetActionData(0).GetLoop());
 
     AttackWaitMgr waits;
     waits.LoadData();

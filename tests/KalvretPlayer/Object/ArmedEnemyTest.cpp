@@ -11,6 +11,7 @@
 #include "IniFileDecl.h"
 #include "KVEnemyObjectParent.h"
 #include "KVEnemyObjectWithRPG.h"
+#include "KVObj_Rope.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretEffect.h"
 #include "KalvretFineShot.h"
@@ -23,6 +24,7 @@
 #include "ObjectData.h"
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
+#include "ObjectResourceFactory.h"
 #include "ObjectTypeID.h"
 #include "PxFileServer.h"
 #include "PxMatrix.h"
@@ -212,8 +214,9 @@ protected:
         dir_ = tmpl;
         std::filesystem::create_directories(dir_ / "kalvret/object");
         const std::vector<uint8_t> bytes = AdtWriteTable(Table());
-        std::ofstream(dir_ / kTableName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt"})
+            std::ofstream(dir_ / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
         Res::g_pActionDataMng = &actions_;
         server_ = CollisionServer::create();
@@ -993,4 +996,50 @@ TEST_F(ArmedEnemy, TheAttackWaitMarkerShowsWithinItsThresholdAndGoesWithTheEnemy
     mgr_.ClearObject();
     EXPECT_FALSE(slots.IsUsed(0)) << "a deleted enemy leaves no marker behind";
     Res::g_pZelSlotMgr = nullptr;
+}
+
+// ---- rope --------------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLeft)
+{
+    ASSERT_TRUE(bank_.AlsoAt(KVObj_Rope::kModelBank));
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(300, 79);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    BaseObject* made = CreateKalvretObject(&rec);
+    auto* rope = dynamic_cast<KVObj_Rope*>(made);
+    ASSERT_NE(rope, nullptr) << "the factory makes ropes";
+    mgr_.AddObject(rope);
+    rope->OnInitialize();
+    rope->OnSleep();
+    rope->OnAwake();
+    EXPECT_EQ(rope->MaxHP_, 5000.0f);
+    EXPECT_EQ(rope->PathTraceSpeed_, 0.25f);
+
+    auto* parent = new TestVehicle(301);
+    mgr_.AddObject(parent);
+    parent->OnInitialize();
+    parent->OnAwake();
+    parent->AddChild(rope, 1);
+    for (int i = 0; i < 3; ++i) parent->OnUpdate();
+    MUMATRIX bone;
+    GetBoneMatrix(parent, &bone, MUVECTOR(0, 0, 0), 1);
+    EXPECT_FLOAT_EQ(rope->MoveToLocater_.vPos_.x, bone.m[12]);
+
+    // The manager's passes leave an attached rope where its parent put it.
+    const MUVECTOR before = rope->Locater_.vPos_;
+    const PxUint32 changes = rope->GetBlainStateMachine()->GetChangeStateCount();
+    rope->OnMove();
+    rope->OnUpdate();
+    EXPECT_EQ(rope->Locater_.vPos_.x, before.x);
+    EXPECT_EQ(rope->GetBlainStateMachine()->GetChangeStateCount(), changes) << "not moved twice in a frame";
+
+    EXPECT_FALSE(CanBeShot(rope));
+
+    rope->DetachParent();
+    rope->OnMove();
+    rope->OnUpdate();
+    EXPECT_EQ(rope->GetBlainStateMachine()->GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL) << "its own scripts run";
 }

@@ -70,6 +70,7 @@ chunkfile::Bytes MakeCubeBank() { return MakeModelBank(qnMakeSampleCube()->obj);
 MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
 {
     if (!drive_.Ok()) return;
+    image_ = bank;
     drive_.WriteBank(kBank, bank);
     if (startRender) {
         render_ = std::make_unique<DvSystemRunning>();
@@ -81,6 +82,14 @@ MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
     DataMgr_Init();
     BankDrive::LoadBank(kBank);
     ok_ = DataMgr_IsLoadDataBank(kBank) && DataMgr_GetObject3D(kBank, kModelObject) != nullptr;
+}
+
+bool MeshBankRunning::AlsoAt(PxSint32 bank)
+{
+    if (!ok_) return false;
+    drive_.WriteBank(bank, image_);
+    BankDrive::LoadBank(bank);
+    return DataMgr_IsLoadDataBank(bank) && DataMgr_GetObject3D(bank, kModelObject) != nullptr;
 }
 
 MeshBankRunning::~MeshBankRunning()

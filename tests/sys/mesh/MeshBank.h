@@ -49,11 +49,15 @@ public:
     explicit MeshBankRunning(const chunkfile::Bytes& bank, bool startRender = true);
     ~MeshBankRunning();
     bool Ok() const { return ok_; }
+    // The same image also in bank slot bank, for code that loads its models
+    // from a fixed bank; true once loaded.
+    bool AlsoAt(PxSint32 bank);
     // Ends frames until the deferred deletions have run.
     static void EndFrames(int n);
 
 private:
     BankDrive drive_{"meshbank", false};   // on the real clock
+    chunkfile::Bytes image_;
     std::unique_ptr<DvSystemRunning> render_;
     bool ok_ = false;
 };
