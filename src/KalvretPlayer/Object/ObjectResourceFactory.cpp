@@ -2,6 +2,7 @@
 #include "ObjectResourceFactory.h"
 
 #include "BaseNoAutoObject.h"
+#include "KVEnemy_GrenadeOnly.h"
 #include "KVObj_Rope.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
@@ -117,6 +118,9 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
                                     p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
     }
     switch (type) {
+    case 65:   // OBJ_TYPE_GRENADEONLY01
+    case 66:   // OBJ_TYPE_GRENADEONLY02
+        return new KVEnemy_GrenadeOnly(pObjData);
     case 79:   // OBJ_TYPE_ROPE01
     case 80:   // OBJ_TYPE_ROPE02
         return new KVObj_Rope(pObjData);

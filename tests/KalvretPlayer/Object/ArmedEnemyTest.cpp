@@ -11,6 +11,7 @@
 #include "IniFileDecl.h"
 #include "KVEnemyObjectParent.h"
 #include "KVEnemyObjectWithRPG.h"
+#include "KVEnemy_GrenadeOnly.h"
 #include "KVObj_Rope.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretEffect.h"
@@ -1042,4 +1043,54 @@ TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLe
     rope->OnMove();
     rope->OnUpdate();
     EXPECT_EQ(rope->GetBlainStateMachine()->GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL) << "its own scripts run";
+}
+
+// ---- grenade prop ------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, ACarriedGrenadePropGoesOffAtTheFirstShotAndSleeps)
+{
+    ASSERT_TRUE(bank_.AlsoAt(KVEnemy_GrenadeOnly::kModelBank));
+    ASSERT_TRUE(bank_.LoadAt(KVEnemy_GrenadeOnly::kCollisionBank, chunkfile::Pxca({CharacterChunk()})));
+    g_IniFile_Common.ScoreEnemyBulletBreak = 50;
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(310, 66);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* prop = dynamic_cast<KVEnemy_GrenadeOnly*>(CreateKalvretObject(&rec));
+    ASSERT_NE(prop, nullptr) << "the factory makes grenade props";
+    mgr_.AddObject(prop);
+    prop->OnInitialize();
+    prop->OnSleep();
+    prop->OnAwake();
+    prop->PathTraceSpeed_ = prop->GotoPathLabelSpeed_ = 0.0f;
+    prop->OnUpdate();
+    CMesh* carrier = prop->GetActionMesh()->GetCMesh();
+    CMesh* grenade = prop->GrenadeMesh_->GetCMesh();
+    EXPECT_FALSE(carrier->GetEnable()) << "the carrier is never drawn";
+    EXPECT_TRUE(grenade->GetEnable());
+    PxMatrix node1, expect;
+    carrier->GetNodeMatrix(&node1, 1);
+    expect = *carrier->GetWorldMatrix();
+    PxMatrixMul(expect, node1);
+    EXPECT_NEAR(grenade->GetWorldMatrix()->m[0], expect.m[0] * KVEnemy_GrenadeOnly::kCarriedScale, 1e-4f);
+    EXPECT_NEAR(grenade->GetWorldMatrix()->m[13], expect.m[13], 1e-4f);
+
+    // Shot at the grenade where it is drawn.
+    server_->ClearHitState();
+    gun_->resetState();
+    server_->Update();
+    const PxMatrix& w = *grenade->GetWorldMatrix();
+    HitState* state = nullptr;
+    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(w.m[12], w.m[13], w.m[14] + 10),
+                                               PxVector(w.m[12], w.m[13], w.m[14] - 10)},
+                           1, 1, &state),
+              0);
+    g_rage = true;
+    prop->OnMove();
+    EXPECT_EQ(g_out, (Outs{"score1:50", "shot1:0", "fx:EF_3D_EXP_M_A"})) << "in rage mode no hit effect";
+    EXPECT_TRUE(Sleeping(prop));
+    EXPECT_TRUE(GetExplosionList().empty()) << "the carried grenade makes no blast";
+    prop->OnSleep();
+    EXPECT_FALSE(grenade->GetEnable());
 }

@@ -92,6 +92,14 @@ bool MeshBankRunning::AlsoAt(PxSint32 bank)
     return DataMgr_IsLoadDataBank(bank) && DataMgr_GetObject3D(bank, kModelObject) != nullptr;
 }
 
+bool MeshBankRunning::LoadAt(PxSint32 bank, const chunkfile::Bytes& image)
+{
+    if (!ok_) return false;
+    drive_.WriteBank(bank, image);
+    BankDrive::LoadBank(bank);
+    return DataMgr_IsLoadDataBank(bank);
+}
+
 MeshBankRunning::~MeshBankRunning()
 {
     if (g_pJobMgr) JobMgr_ReqFreeAllDataBank();

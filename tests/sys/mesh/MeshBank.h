@@ -52,6 +52,8 @@ public:
     // The same image also in bank slot bank, for code that loads its models
     // from a fixed bank; true once loaded.
     bool AlsoAt(PxSint32 bank);
+    // Another image in bank slot bank (a collision set, say); true once loaded.
+    bool LoadAt(PxSint32 bank, const chunkfile::Bytes& image);
     // Ends frames until the deferred deletions have run.
     static void EndFrames(int n);
 
