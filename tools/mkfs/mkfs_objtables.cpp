@@ -1,6 +1,7 @@
 // The object framework's tables in the sample tree: an action table for the
 // sample soldier kind, "kalvret/object/m0010_sno_no.adt", the rope's
-// "kalvret/object/m0660_rope_00.adt" (a hanging sway and a swing), and the enemy
+// "kalvret/object/m0660_rope_00.adt" (a hanging sway and a swing), the roped
+// figure's "kalvret/object/m0520_hol_no.adt", and the enemy
 // attack-wait table "AttackData/EnemyAttackWait.awd" (4 classes, the 20
 // dynamic-difficulty levels).
 #include "AdtWriter.h"
@@ -62,6 +63,16 @@ action swing 1 0
 set
 )";
 
+// The roped figure stands, walks and waves.
+constexpr const char kHollinActions[] = R"(
+action stand 0 1
+set
+action walk 1 1
+set
+action wave 2 0
+set
+)";
+
 }  // namespace
 
 bool mkfs::WriteObjectTables(const std::filesystem::path& root)
@@ -73,13 +84,19 @@ bool mkfs::WriteObjectTables(const std::filesystem::path& root)
     }
     const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
     bool ok = WriteFile(root / "kalvret/object/m0010_sno_no.adt", std::string(adtBytes.begin(), adtBytes.end()));
-    const AdtParseResult rope = AdtParse(kRopeActions);
-    if (!rope.ok) {
-        fprintf(stderr, "shooter_mkfs: rope action table: %s\n", rope.error.c_str());
-        return false;
+    const struct {
+        const char* text;
+        const char* path;
+    } tables[] = {{kRopeActions, "kalvret/object/m0660_rope_00.adt"}, {kHollinActions, "kalvret/object/m0520_hol_no.adt"}};
+    for (const auto& t : tables) {
+        const AdtParseResult parsed = AdtParse(t.text);
+        if (!parsed.ok) {
+            fprintf(stderr, "shooter_mkfs: %s: %s\n", t.path, parsed.error.c_str());
+            return false;
+        }
+        const std::vector<uint8_t> bytes = AdtWriteTable(parsed.table);
+        ok = WriteFile(root / t.path, std::string(bytes.begin(), bytes.end())) && ok;
     }
-    const std::vector<uint8_t> ropeBytes = AdtWriteTable(rope.table);
-    ok = WriteFile(root / "kalvret/object/m0660_rope_00.adt", std::string(ropeBytes.begin(), ropeBytes.end())) && ok;
 
     // Waits shorten as the difficulty rises; both players in play shorten them further.
     AwdTable awd;

@@ -3,6 +3,7 @@
 
 #include "BaseNoAutoObject.h"
 #include "KVEnemy_GrenadeOnly.h"
+#include "KVObj_Hollin.h"
 #include "KVObj_Rope.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
@@ -118,6 +119,8 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
                                     p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
     }
     switch (type) {
+    case 51:   // OBJ_TYPE_HOLLIN
+        return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01
     case 66:   // OBJ_TYPE_GRENADEONLY02
         return new KVEnemy_GrenadeOnly(pObjData);

@@ -280,6 +280,9 @@ TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
     ASSERT_NE(rope, nullptr);
     EXPECT_EQ(rope->GetActionDataNum(), 2u);
     EXPECT_TRUE(rope->GetActionData(0).GetLoop());
+    const ActionDataTable* figure = mng.LoadActionDataTable("../fs/kalvret/object/m0520_hol_no.adt");
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->GetActionDataNum(), 3u);
 
     AttackWaitMgr waits;
     waits.LoadData();

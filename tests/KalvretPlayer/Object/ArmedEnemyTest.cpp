@@ -12,6 +12,7 @@
 #include "KVEnemyObjectParent.h"
 #include "KVEnemyObjectWithRPG.h"
 #include "KVEnemy_GrenadeOnly.h"
+#include "KVObj_Hollin.h"
 #include "KVObj_Rope.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretEffect.h"
@@ -29,6 +30,7 @@
 #include "ObjectTypeID.h"
 #include "PxFileServer.h"
 #include "PxMatrix.h"
+#include "qnSampleModels.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 #include "SMStateBlowBack.h"
@@ -215,7 +217,7 @@ protected:
         dir_ = tmpl;
         std::filesystem::create_directories(dir_ / "kalvret/object");
         const std::vector<uint8_t> bytes = AdtWriteTable(Table());
-        for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt"})
+        for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt", "kalvret/object/m0520_hol_no.adt"})
             std::ofstream(dir_ / name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
@@ -1093,4 +1095,47 @@ TEST_F(ArmedEnemy, ACarriedGrenadePropGoesOffAtTheFirstShotAndSleeps)
     EXPECT_TRUE(GetExplosionList().empty()) << "the carried grenade makes no blast";
     prop->OnSleep();
     EXPECT_FALSE(grenade->GetEnable());
+}
+
+// ---- roped figure ------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, TheRopedFiguresRopesFollowNodes27And102WithTheirNode1Hidden)
+{
+    // The figure's model 2: a chain of 103 nodes (node k at x = k); models 0
+    // and 1 the ropes; motions from entry 3 on.
+    auto strip = qnMakeSampleSkinnedStrip();
+    auto chain = qnMakeSampleChain(103);
+    ASSERT_TRUE(bank_.LoadAt(KVObj_Hollin::kModelBank, meshtest::MakeModelsBank({&strip->obj, &strip->obj, &chain->obj}, 30)));
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(320, 51);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* figure = dynamic_cast<KVObj_Hollin*>(CreateKalvretObject(&rec));
+    ASSERT_NE(figure, nullptr) << "the factory makes the roped figure";
+    mgr_.AddObject(figure);
+    EXPECT_EQ(figure->MeshList_.size(), 3u);
+    EXPECT_EQ(figure->MeshList_[1], figure->pRope_[0]);
+    figure->OnInitialize();
+    figure->OnSleep();
+    figure->OnAwake();
+    EXPECT_TRUE(figure->pRope_[0]->GetEnable() && figure->pRope_[1]->GetEnable());
+    EXPECT_TRUE(figure->pRope_[0]->GetNodeHide(1) && figure->pRope_[1]->GetNodeHide(1));
+    EXPECT_FALSE(figure->pRope_[0]->GetNodeHide(0));
+    for (int f = 0; f < 5; ++f) {
+        figure->OnMove();
+        figure->OnUpdate();
+        CMesh* main = figure->GetActionMesh()->GetCMesh();
+        for (int i = 0; i < 2; ++i) {
+            PxMatrix node, expect;
+            main->GetNodeMatrix(&node, KVObj_Hollin::kRopeNode[i]);
+            expect = *main->GetWorldMatrix();
+            PxMatrixMul(expect, node);
+            for (int e : {12, 13, 14}) EXPECT_FLOAT_EQ(figure->pRope_[i]->GetWorldMatrix()->m[e], expect.m[e]) << f << " " << i;
+        }
+    }
+    PxMatrix w0 = *figure->pRope_[0]->GetWorldMatrix(), w1 = *figure->pRope_[1]->GetWorldMatrix();
+    EXPECT_NE(w0.m[12], w1.m[12]) << "two different nodes";
+    figure->OnSleep();
+    EXPECT_FALSE(figure->pRope_[0]->GetEnable());
 }

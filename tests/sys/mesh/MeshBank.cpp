@@ -65,6 +65,17 @@ chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj)
     return chunkfile::Pxca({list});
 }
 
+chunkfile::Bytes MakeModelsBank(const std::vector<const QNS_OBJECT*>& models, int motions)
+{
+    chunkfile::List list;
+    for (const QNS_OBJECT* obj : models)
+        list.push_back(chunkfile::Chunk(
+            "DMDL", QnFile("QHOB", [](qnImageWriter& w, const void* p) { return w.WriteObject(*static_cast<const QNS_OBJECT*>(p)); },
+                           obj)));
+    for (int k = 0; k < motions; ++k) list.push_back(chunkfile::Chunk("DMOT", NodeMotionImage(0)));
+    return chunkfile::Pxca({list});
+}
+
 chunkfile::Bytes MakeCubeBank() { return MakeModelBank(qnMakeSampleCube()->obj); }
 
 MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)

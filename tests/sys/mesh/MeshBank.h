@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 struct QNS_OBJECT;
 
@@ -34,6 +35,9 @@ inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra = {});
 // A bank of one model, 3-D object 0.
 chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
+// A bank of the given models (3-D objects 0, 1, ... in order) followed by
+// motions copies of node motion 0, entries from models.size() on.
+chunkfile::Bytes MakeModelsBank(const std::vector<const QNS_OBJECT*>& models, int motions);
 // A bank whose model entry 0 is the generated cube (faces of their own
 // colours, +z cyan), for pixel tests.
 chunkfile::Bytes MakeCubeBank();
