@@ -1,7 +1,8 @@
 // The object framework's tables in the sample tree: an action table for the
 // sample soldier kind, "kalvret/object/m0010_sno_no.adt", the rope's
 // "kalvret/object/m0660_rope_00.adt" (a hanging sway and a swing), the roped
-// figure's "kalvret/object/m0520_hol_no.adt", and the enemy
+// figure's "kalvret/object/m0520_hol_no.adt", the boss rock's
+// "kalvret/object/m0650_rock_st1.adt" and its pieces' "kalvret/object/m102_rock_fl.adt", and the enemy
 // attack-wait table "AttackData/EnemyAttackWait.awd" (4 classes, the 20
 // dynamic-difficulty levels).
 #include "AdtWriter.h"
@@ -73,6 +74,20 @@ action wave 2 0
 set
 )";
 
+// The boss rock rumbles in place and shakes; its pieces tumble.
+constexpr const char kRockActions[] = R"(
+action still 0 1
+set
+action shake 1 1
+set
+)";
+constexpr const char kRockPieceActions[] = R"(
+action still 0 1
+set
+action tumble 1 1
+set
+)";
+
 }  // namespace
 
 bool mkfs::WriteObjectTables(const std::filesystem::path& root)
@@ -87,7 +102,9 @@ bool mkfs::WriteObjectTables(const std::filesystem::path& root)
     const struct {
         const char* text;
         const char* path;
-    } tables[] = {{kRopeActions, "kalvret/object/m0660_rope_00.adt"}, {kHollinActions, "kalvret/object/m0520_hol_no.adt"}};
+    } tables[] = {{kRopeActions, "kalvret/object/m0660_rope_00.adt"}, {kHollinActions, "kalvret/object/m0520_hol_no.adt"},
+                  {kRockActions, "kalvret/object/m0650_rock_st1.adt"},
+                  {kRockPieceActions, "kalvret/object/m102_rock_fl.adt"}};
     for (const auto& t : tables) {
         const AdtParseResult parsed = AdtParse(t.text);
         if (!parsed.ok) {

@@ -4,6 +4,7 @@
 #include "BaseNoAutoObject.h"
 #include "KVEnemy_GrenadeOnly.h"
 #include "KVObj_Hollin.h"
+#include "KVObj_RockSt1Boss.h"
 #include "KVObj_Rope.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
@@ -124,6 +125,12 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
     case 65:   // OBJ_TYPE_GRENADEONLY01
     case 66:   // OBJ_TYPE_GRENADEONLY02
         return new KVEnemy_GrenadeOnly(pObjData);
+    case 117:   // OBJ_TYPE_ST1ROCK01
+    case 126:   // OBJ_TYPE_ST3ROCK01
+    case 130:   // OBJ_TYPE_ST1ROCK02
+    case 131:   // OBJ_TYPE_ST3ROCK02
+    case 132:   // OBJ_TYPE_ST3ROCK03
+        return new KVObj_RockSt1Boss(pObjData);
     case 79:   // OBJ_TYPE_ROPE01
     case 80:   // OBJ_TYPE_ROPE02
         return new KVObj_Rope(pObjData);

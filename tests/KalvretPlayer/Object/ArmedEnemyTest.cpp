@@ -13,6 +13,7 @@
 #include "KVEnemyObjectWithRPG.h"
 #include "KVEnemy_GrenadeOnly.h"
 #include "KVObj_Hollin.h"
+#include "KVObj_RockSt1Boss.h"
 #include "KVObj_Rope.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretEffect.h"
@@ -217,7 +218,8 @@ protected:
         dir_ = tmpl;
         std::filesystem::create_directories(dir_ / "kalvret/object");
         const std::vector<uint8_t> bytes = AdtWriteTable(Table());
-        for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt", "kalvret/object/m0520_hol_no.adt"})
+        for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt", "kalvret/object/m0520_hol_no.adt",
+                                 "kalvret/object/m0650_rock_st1.adt", "kalvret/object/m102_rock_fl.adt"})
             std::ofstream(dir_ / name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
@@ -1138,4 +1140,76 @@ TEST_F(ArmedEnemy, TheRopedFiguresRopesFollowNodes27And102WithTheirNode1Hidden)
     EXPECT_NE(w0.m[12], w1.m[12]) << "two different nodes";
     figure->OnSleep();
     EXPECT_FALSE(figure->pRope_[0]->GetEnable());
+}
+
+// ---- boss rock ---------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndItsPiecesFly)
+{
+    using meshtest::MaterialMotionChunk;
+    using meshtest::NodeMotionChunk;
+    using meshtest::StripModelChunk;
+    const chunkfile::Bytes ccdb = *CharacterChunk()[0];
+    // The rock's bank: collision 0, model 0, material entry 2, motions from 3 (entry 8 the rock's).
+    chunkfile::List rock = {ccdb, StripModelChunk(), MaterialMotionChunk()};
+    for (int k = 0; k < 10; ++k) rock.push_back(NodeMotionChunk(0));
+    // The pieces' bank: models 2..5, collisions 2..5, motions 18..21.
+    chunkfile::List pieces = {StripModelChunk(), StripModelChunk(), ccdb, ccdb, ccdb, ccdb};
+    for (int k = 0; k < 4; ++k) pieces.push_back(StripModelChunk());
+    for (int k = 0; k < 14; ++k) pieces.push_back(NodeMotionChunk(0));
+    ASSERT_TRUE(bank_.LoadAt(124, chunkfile::Pxca({rock})));
+    ASSERT_TRUE(bank_.LoadAt(KVObj_RockSt1Boss::kPieceBank, chunkfile::Pxca({pieces})));
+    g_IniFile_Common.St1RockHP = 3;
+    g_IniFile_Common.DamageHitRockNormal = 1;
+    g_IniFile_Common.DamageHitRockRage = 3;
+    g_IniFile_Common.ScoreBreakRock = 50;
+    g_IniFile_Common.WeaponDefaultG = 0.01f;
+
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(330, 117);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* r = dynamic_cast<KVObj_RockSt1Boss*>(CreateKalvretObject(&rec));
+    ASSERT_NE(r, nullptr) << "the factory makes boss rocks";
+    mgr_.AddObject(r);
+    EXPECT_EQ(r->MaxHP_, 3.0f);
+    r->OnInitialize();
+    for (BaseNoAutoObject* piece : r->SmallRock_) ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(r->SmallRock_[3]->GetType(), 104u);
+    EXPECT_EQ(r->MeshList_.size(), 5u);
+    r->OnSleep();
+    r->OnAwake();
+    r->GetActionMesh()->SetMotionSpeed(0.0f);
+    r->OnUpdate();
+    r->OnUpdate();
+    EXPECT_EQ(r->Scale_, 2.0f);
+
+    g_out.clear();
+    Frame(r, {Body(0, 99)});   // the weapon's damage does not count: one step a frame
+    EXPECT_EQ(g_out, (Outs{"shot0:0", "hit:EF_3D_HT_ENEMY", "score0:10", "score0:10"}));
+    EXPECT_EQ(r->P1Damage_, 1);
+    g_rage = true;
+    g_out.clear();
+    Frame(r, {Body(1)});
+    EXPECT_EQ(r->P2Damage_, 3) << "rage hits count more, without an effect";
+    EXPECT_EQ(g_out, (Outs{"shot1:0", "score1:10", "score1:10", "score1:50", "medal1:1", "score1:300", "fx:EF_3D_EXP_L_A"}));
+    EXPECT_TRUE(r->IsBroken());
+    EXPECT_EQ(r->BrokenCount_, 179) << "the burst frame moves the pieces once";
+    EXPECT_FALSE(r->GetActionMesh()->GetCMesh()->GetEnable());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r->SmallRock_[i]->MaxHP_, 300000.0f);
+        EXPECT_GE(r->Dir_[i].y + g_IniFile_Common.WeaponDefaultG, 0.5f);
+        EXPECT_LE(r->Dir_[i].y + g_IniFile_Common.WeaponDefaultG, 0.995f);
+    }
+    // Pieces 0 and 1 go up and apart, 2 and 3 only apart (the camera looks along +z: side = +x).
+    EXPECT_GT(r->SmallRock_[0]->MoveToLocater_.vPos_.y, r->SmallRock_[2]->MoveToLocater_.vPos_.y);
+    EXPECT_GT(r->SmallRock_[0]->MoveToLocater_.vPos_.x, r->SmallRock_[1]->MoveToLocater_.vPos_.x);
+    EXPECT_GT(r->SmallRock_[2]->MoveToLocater_.vPos_.x, r->SmallRock_[3]->MoveToLocater_.vPos_.x);
+    EXPECT_EQ(r->SmallRock_[0]->MoveToLocater_.vScale_.x, 2.0f);
+    g_rage = false;
+    Frames(r, 179);
+    EXPECT_FALSE(Sleeping(r));
+    Frame(r);
+    EXPECT_TRUE(Sleeping(r)) << "after 180 frames of flight";
 }

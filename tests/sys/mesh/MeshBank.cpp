@@ -65,6 +65,14 @@ chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj)
     return chunkfile::Pxca({list});
 }
 
+chunkfile::Bytes StripModelChunk() { return chunkfile::Chunk("DMDL", ModelImage()); }
+chunkfile::Bytes NodeMotionChunk(int k) { return chunkfile::Chunk("DMOT", NodeMotionImage(k)); }
+chunkfile::Bytes MaterialMotionChunk()
+{
+    auto mat = qnMakeSampleMaterialMotion();
+    return chunkfile::Chunk("DMAT", MotionImage(mat->mot));
+}
+
 chunkfile::Bytes MakeModelsBank(const std::vector<const QNS_OBJECT*>& models, int motions)
 {
     chunkfile::List list;

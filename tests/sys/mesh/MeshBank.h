@@ -35,6 +35,11 @@ inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra = {});
 // A bank of one model, 3-D object 0.
 chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
+// The bank's pieces, for banks of other layouts: the strip model, node motion
+// k and the material motion as chunks (chunkfile::Pxca({list}) makes the bank).
+chunkfile::Bytes StripModelChunk();
+chunkfile::Bytes NodeMotionChunk(int k);
+chunkfile::Bytes MaterialMotionChunk();
 // A bank of the given models (3-D objects 0, 1, ... in order) followed by
 // motions copies of node motion 0, entries from models.size() on.
 chunkfile::Bytes MakeModelsBank(const std::vector<const QNS_OBJECT*>& models, int motions);
