@@ -11,7 +11,7 @@
 #include "IniFileDecl.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretEffect.h"
-#include "KalvretFineShot.h"
+#include "KalvretHud.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerMgr.h"
 #include "Mesh.h"

@@ -6,6 +6,7 @@
 #include "KVObj_Hollin.h"
 #include "KVObj_RockSt1Boss.h"
 #include "KVObj_Rope.h"
+#include "KVItemBox.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
 #include "PxError.h"
@@ -131,6 +132,8 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
     case 131:   // OBJ_TYPE_ST3ROCK02
     case 132:   // OBJ_TYPE_ST3ROCK03
         return new KVObj_RockSt1Boss(pObjData);
+    case 200: case 201: case 202: case 203: case 204: case 205:   // OBJ_TYPE_ITEMBOX01..06
+        return new KVItemBox(pObjData);
     case 79:   // OBJ_TYPE_ROPE01
     case 80:   // OBJ_TYPE_ROPE02
         return new KVObj_Rope(pObjData);

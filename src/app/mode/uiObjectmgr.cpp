@@ -6,7 +6,7 @@
 
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
-#include "KalvretFineShot.h"
+#include "KalvretHud.h"
 #include "KalvretPlayerMgr.h"
 #include "PlayerEffect.h"
 #include "PxError.h"
@@ -171,6 +171,7 @@ uiObjectmgr::~uiObjectmgr()
     if (g_uimgr == this) {
         HudNotice_SetFuncs(nullptr);
         KalvretSetFineShotFunc(nullptr);
+        KalvretSetGetItemFunc(nullptr);
     }
     zelApp_Destroy(pZelCoin_);
     for (zel::Decoder* zel : zelLibrary_) zelApp_Destroy(zel);
@@ -515,6 +516,7 @@ void uiObjmgr_Setup(VlTask* parent)
     g_uimgr = new uiObjectmgr(parent);
     HudNotice_SetFuncs(&kNotices);
     KalvretSetFineShotFunc(uiObjmgr_FineShot);
+    KalvretSetGetItemFunc(uiObjmgr_GetItem);
     g_uimgr->Create();
 }
 

@@ -13,11 +13,12 @@
 #include "KVEnemyObjectWithRPG.h"
 #include "KVEnemy_GrenadeOnly.h"
 #include "KVObj_Hollin.h"
+#include "KVItemBox.h"
 #include "KVObj_RockSt1Boss.h"
 #include "KVObj_Rope.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretEffect.h"
-#include "KalvretFineShot.h"
+#include "KalvretHud.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
@@ -1212,4 +1213,106 @@ TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndI
     EXPECT_FALSE(Sleeping(r));
     Frame(r);
     EXPECT_TRUE(Sleeping(r)) << "after 180 frames of flight";
+}
+
+// ---- item boxes --------------------------------------------------------------------
+
+namespace {
+
+// Bank 99 laid out as the boxes and items read it: models 0..6 (objects;
+// chains of 10 nodes, for the damage levels' nodes), collisions at entries
+// 0..6, motions at 21..27, materials at 7..13.
+chunkfile::Bytes ItemBank(const chunkfile::Bytes& ccdb)
+{
+    auto chain = qnMakeSampleChain(10);
+    chunkfile::List list;
+    for (int e = 0; e < 7; ++e) list.push_back(ccdb);
+    for (int e = 7; e < 14; ++e) list.push_back(meshtest::MaterialMotionChunk());
+    for (int e = 14; e < 21; ++e) list.push_back(meshtest::ModelChunk(chain->obj));
+    for (int e = 21; e < 28; ++e) list.push_back(meshtest::NodeMotionChunk(0));
+    return chunkfile::Pxca({list});
+}
+
+}  // namespace
+
+TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
+{
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    for (int i = 0; i < 4; ++i) g_IniFile_Common.ItemDrumCanMaxHP[i] = float(10 * (i + 1));
+    g_IniFile_Common.ScoreHitItemBox = 7;
+    g_IniFile_Common.DrumCanVanishFrame = 30.0f;
+    g_IniFile_Common.DrumCanBlowBackHeight = 7.5f;
+    g_IniFile_Common.DrumCanBlowBack_Y = 0.75f;
+    g_IniFile_Common.DrumCanBlowBack_Z = 2.0f;
+    g_IniFile_Common.DrumCanBoundHeight = 3.0f;
+    g_IniFile_Common.DrumCanG = 0.0327f;
+    g_IniFile_Common.ItemVanishFrame = 3;
+    static std::vector<std::string> pickups;
+    pickups.clear();
+    KalvretPlayerMgrFuncs players = kPlayers;
+    players.pickupItem = [](PxSint32 pid, const char* name) { pickups.push_back(std::to_string(pid) + name); };
+    KalvretSetPlayerMgrFuncs(&players);
+    KalvretSetGetItemFunc([](PxSint32 pid, PxSint32 kind) { Out("item" + std::to_string(pid) + ":" + std::to_string(kind)); });
+
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(340, 200);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
+    ASSERT_NE(box, nullptr) << "the factory makes item boxes";
+    mgr_.AddObject(box);
+    box->OnInitialize();
+    box->OnSleep();
+    box->OnAwake();
+    ASSERT_NE(box->pItem_, nullptr);
+    EXPECT_EQ(box->pItem_->GetType(), 2000u);
+    box->GetActionMesh()->SetMotionSpeed(0.0f);
+    box->OnUpdate();
+    box->OnUpdate();
+    CMesh* mesh = box->GetActionMesh()->GetCMesh();
+    EXPECT_FALSE(mesh->GetNodeHide(1) || mesh->GetNodeHide(2));
+    EXPECT_TRUE(mesh->GetNodeHide(3));
+
+    g_out.clear();
+    Frame(box, {Body(0, 25)});   // from 0 to 25: levels 1 and 2 in one frame
+    EXPECT_EQ(box->CurrentDamageLevel_, 2);
+    EXPECT_EQ(box->MaxHP_, 30.0f);
+    EXPECT_EQ(g_out, (Outs{"score0:7", "hit:EF_3D_HT_IRON", "shot0:0"}));
+    EXPECT_TRUE(mesh->GetNodeHide(1) && mesh->GetNodeHide(3));
+    EXPECT_FALSE(mesh->GetNodeHide(5) || mesh->GetNodeHide(6));
+
+    const MUVECTOR stood = box->MoveToLocater_.vPos_;
+    Frame(box, {Body(1, 10)});   // broken
+    EXPECT_TRUE(box->IsBroken());
+    EXPECT_EQ(box->GetBlainStateMachine()->GetNowStateID(), STID_NULL) << "its scripts stop";
+    EXPECT_FLOAT_EQ(box->pItem_->MoveToLocater_.vPos_.y, stood.y) << "the item stays where the box stood";
+    EXPECT_GT(box->MoveToLocater_.vPos_.y, stood.y + 7.0f);
+    EXPECT_FLOAT_EQ(box->BlowBackDir_.y, 0.75f);
+
+    // The box flies and fades; the item waits to be shot.
+    Frames(box, 5);
+    EXPECT_LT(mesh->GetAlpha(), 1.0f);
+    EXPECT_FALSE(CanBeShot(box));
+    g_out.clear();
+    server_->ClearHitState();
+    gun_->resetState();
+    box->OnUpdate();   // drives the item's update
+    server_->Update();
+    const PxVector at = RootOf(box->pItem_);
+    HitState* state = nullptr;
+    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(at.x, at.y, at.z + 10), PxVector(at.x, at.y, at.z - 10)}, 0, 1,
+                           &state),
+              0);
+    box->OnMove();
+    box->OnUpdate();   // the item's move comes with its box's update
+    EXPECT_EQ(pickups, std::vector<std::string>{"0ISD_LIFE_L"});
+    EXPECT_EQ(g_out, (Outs{"hit:EF_3D_HT_ENEMY", "shot0:0", "fx:EF_3D_SNT_ITEM_GET_GREEN", "item0:0"}));
+    EXPECT_TRUE(box->pItem_->IsHit_);
+    for (int f = 0; f < 3; ++f) Frame(box);
+    EXPECT_FALSE(Sleeping(box));
+    Frame(box);
+    EXPECT_TRUE(Sleeping(box) && Sleeping(box->pItem_)) << "in the frame after the fade";
+    KalvretSetGetItemFunc(nullptr);
+    KalvretSetPlayerMgrFuncs(&kPlayers);
 }

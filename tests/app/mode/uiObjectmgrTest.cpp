@@ -6,7 +6,7 @@
 #include "DvSystemRunning.h"
 #include "AppModes.h"
 #include "HudFixture.h"
-#include "KalvretFineShot.h"
+#include "KalvretHud.h"
 #include "ModeCtrl.h"
 #include "mode/zelmgr.h"
 #include "PxError.h"

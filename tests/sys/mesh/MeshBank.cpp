@@ -66,6 +66,12 @@ chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj)
 }
 
 chunkfile::Bytes StripModelChunk() { return chunkfile::Chunk("DMDL", ModelImage()); }
+chunkfile::Bytes ModelChunk(const QNS_OBJECT& obj)
+{
+    return chunkfile::Chunk(
+        "DMDL", QnFile("QHOB", [](qnImageWriter& w, const void* p) { return w.WriteObject(*static_cast<const QNS_OBJECT*>(p)); },
+                       &obj));
+}
 chunkfile::Bytes NodeMotionChunk(int k) { return chunkfile::Chunk("DMOT", NodeMotionImage(k)); }
 chunkfile::Bytes MaterialMotionChunk()
 {

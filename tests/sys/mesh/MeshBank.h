@@ -38,6 +38,7 @@ chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
 // The bank's pieces, for banks of other layouts: the strip model, node motion
 // k and the material motion as chunks (chunkfile::Pxca({list}) makes the bank).
 chunkfile::Bytes StripModelChunk();
+chunkfile::Bytes ModelChunk(const QNS_OBJECT& obj);
 chunkfile::Bytes NodeMotionChunk(int k);
 chunkfile::Bytes MaterialMotionChunk();
 // A bank of the given models (3-D objects 0, 1, ... in order) followed by
