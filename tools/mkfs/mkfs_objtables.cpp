@@ -1,7 +1,7 @@
 // The object framework's tables in the sample tree: an action table for the
 // sample soldier kind, "kalvret/object/m0010_sno_no.adt", the rope's
 // "kalvret/object/m0660_rope_00.adt" (a hanging sway and a swing), the roped
-// figure's "kalvret/object/m0520_hol_no.adt", the boss rock's
+// figure's "kalvret/object/m0520_hol_no.adt", the hero's "kalvret/object/m0510_trv_no.adt", the boss rock's
 // "kalvret/object/m0650_rock_st1.adt" and its pieces' "kalvret/object/m102_rock_fl.adt", and the enemy
 // attack-wait table "AttackData/EnemyAttackWait.awd" (4 classes, the 20
 // dynamic-difficulty levels).
@@ -74,6 +74,18 @@ action wave 2 0
 set
 )";
 
+// The hero stands, walks, and aims (his action 3 is where he starts).
+constexpr const char kHeroActions[] = R"(
+action stand 0 1
+set
+action walk 1 1
+set
+action turn 2 0
+set
+action aim 0 1
+set
+)";
+
 // The boss rock rumbles in place and shakes; its pieces tumble.
 constexpr const char kRockActions[] = R"(
 action still 0 1
@@ -103,6 +115,7 @@ bool mkfs::WriteObjectTables(const std::filesystem::path& root)
         const char* text;
         const char* path;
     } tables[] = {{kRopeActions, "kalvret/object/m0660_rope_00.adt"}, {kHollinActions, "kalvret/object/m0520_hol_no.adt"},
+                  {kHeroActions, "kalvret/object/m0510_trv_no.adt"},
                   {kRockActions, "kalvret/object/m0650_rock_st1.adt"},
                   {kRockPieceActions, "kalvret/object/m102_rock_fl.adt"}};
     for (const auto& t : tables) {

@@ -4,6 +4,7 @@
 #include "BaseNoAutoObject.h"
 #include "KVEnemy_GrenadeOnly.h"
 #include "KVObj_Hollin.h"
+#include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
 #include "KVObj_Rope.h"
 #include "KVItemBox.h"
@@ -134,6 +135,10 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         return new KVObj_RockSt1Boss(pObjData);
     case 200: case 201: case 202: case 203: case 204: case 205:   // OBJ_TYPE_ITEMBOX01..06
         return new KVItemBox(pObjData);
+    case 48: case 49: case 50: case 87:   // OBJ_TYPE_HUMANWITHGUN01..04
+        return new KVObj_HumanWithGun(pObjData);
+    case 94: case 95: case 98:   // OBJ_TYPE_TORVO_RED_ST2, OBJ_TYPE_VEKKO_ST2, OBJ_TYPE_HOLLIN_ATTACH
+        return new KVChildObj_HumanWithGun(pObjData);
     case 79:   // OBJ_TYPE_ROPE01
     case 80:   // OBJ_TYPE_ROPE02
         return new KVObj_Rope(pObjData);

@@ -283,7 +283,8 @@ TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
     const ActionDataTable* figure = mng.LoadActionDataTable("../fs/kalvret/object/m0520_hol_no.adt");
     ASSERT_NE(figure, nullptr);
     EXPECT_EQ(figure->GetActionDataNum(), 3u);
-    for (const char* name : {"../fs/kalvret/object/m0650_rock_st1.adt", "../fs/kalvret/object/m102_rock_fl.adt"})
+    for (const char* name : {"../fs/kalvret/object/m0650_rock_st1.adt", "../fs/kalvret/object/m102_rock_fl.adt",
+                             "../fs/kalvret/object/m0510_trv_no.adt"})
         EXPECT_NE(mng.LoadActionDataTable(name), nullptr) << name;
 
     AttackWaitMgr waits;

@@ -13,6 +13,7 @@
 #include "KVEnemyObjectWithRPG.h"
 #include "KVEnemy_GrenadeOnly.h"
 #include "KVObj_Hollin.h"
+#include "KVObj_HumanWithGun.h"
 #include "KVItemBox.h"
 #include "KVObj_RockSt1Boss.h"
 #include "KVObj_Rope.h"
@@ -220,6 +221,7 @@ protected:
         std::filesystem::create_directories(dir_ / "kalvret/object");
         const std::vector<uint8_t> bytes = AdtWriteTable(Table());
         for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt", "kalvret/object/m0520_hol_no.adt",
+                                 "kalvret/object/m0510_trv_no.adt",
                                  "kalvret/object/m0650_rock_st1.adt", "kalvret/object/m102_rock_fl.adt"})
             std::ofstream(dir_ / name, std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -1315,4 +1317,69 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     EXPECT_TRUE(Sleeping(box) && Sleeping(box->pItem_)) << "in the frame after the fade";
     KalvretSetGetItemFunc(nullptr);
     KalvretSetPlayerMgrFuncs(&kPlayers);
+}
+
+// ---- armed story characters --------------------------------------------------------
+
+TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents)
+{
+    chunkfile::List bank = {meshtest::StripModelChunk(), meshtest::StripModelChunk(), meshtest::StripModelChunk()};
+    for (int k = 0; k < 6; ++k) bank.push_back(meshtest::NodeMotionChunk(0));
+    ASSERT_TRUE(bank_.LoadAt(25, chunkfile::Pxca({bank})));
+    static int s_guns = 0;
+    s_guns = 0;
+    SetHumanGunMaker([](BaseObject*, unsigned id, unsigned, int, int, int, int) -> BaseObject* {
+        ++s_guns;
+        return new TestGun(id, kGunX);
+    });
+    const auto make = [&](unsigned id, unsigned type) {
+        ObjectData_BinFile& rec = recs_.emplace_back();
+        rec.Set(PxSint32(id), PxSint32(type));
+        ObjectMovePath_BinFile& path = rec.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddLabel(0.0f, 0.0f);
+        BaseObject* obj = CreateKalvretObject(&rec);
+        if (obj) mgr_.AddObject(obj);
+        return obj;
+    };
+    auto* hero = dynamic_cast<KVObj_HumanWithGun*>(make(350, 48));
+    ASSERT_NE(hero, nullptr);
+    hero->OnInitialize();
+    hero->OnSleep();
+    hero->OnAwake();
+    hero->OnSleep();
+    hero->OnAwake();
+    EXPECT_EQ(s_guns, 1) << "waking twice makes no second gun";
+    ASSERT_NE(hero->pGun_, nullptr);
+    EXPECT_EQ(hero->MeshList_.size(), 2u);
+    EXPECT_EQ(hero->PathTraceAction_, 3);
+    hero->GetActionMesh()->SetMotionSpeed(0.0f);
+    hero->pGun_->GetActionStateMachine()->Update();
+    EXPECT_EQ(hero->pGun_->GetActionStateMachine()->GetNowStateID(), STID_ACT_IDLING) << "held";
+    g_out.clear();
+    Frames(hero, 3);
+    EXPECT_FALSE(CanBeShot(hero)) << "shots pass through";
+    hero->DoAttack(0, 0, 0);
+    Frame(hero);
+    EXPECT_FALSE(hero->IsDoAttack_);
+    EXPECT_EQ(g_out, Outs{});
+
+    auto* rider = dynamic_cast<KVChildObj_HumanWithGun*>(make(360, 94));
+    ASSERT_NE(rider, nullptr);
+    rider->OnInitialize();
+    rider->OnSleep();
+    rider->OnAwake();
+    EXPECT_EQ(rider->pGun_, nullptr);
+    EXPECT_EQ(rider->PathTraceSpeed_, 0.0f);
+    EXPECT_EQ(rider->PathTraceAction_, 0);
+    TestVehicle parent(352);
+    parent.OnInitialize();
+    parent.OnAwake();
+    parent.AddChild(rider, 1);
+    for (int i = 0; i < 3; ++i) parent.OnUpdate();
+    MUMATRIX bone;
+    GetBoneMatrix(&parent, &bone, MUVECTOR(0, 0, 0), 1);
+    EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.x, bone.m[12]);
+    rider->DetachParent();
+    SetHumanGunMaker(nullptr);
 }
