@@ -140,6 +140,6 @@ void GenericObjectFrame(benchmark::State& state)
     mgr.ClearObject();
     Resource::g_pObjMgr = nullptr;
 }
-BENCHMARK(GenericObjectFrame)->Arg(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(GenericObjectFrame)->Arg(200)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "Mesh.h"
 #include "MeshMgr.h"
 #include "KVEnemyObject.h"
+#include "KVEnemyObjectParent.h"
 #include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
 #include "PxMatrix.h"
@@ -167,7 +168,9 @@ void KalvretRegisterObjectFramework()
 {
     KalvretRegisterObjectNatives();
     KalvretRegisterObjectStateNatives();
+    KalvretRegisterEnemyNatives();
     Kalvret::NativeData::KalvretRegisterObjectFactory();
+    Kalvret::NativeData::KalvretRegisterRiders();
     RoutePlayerSetObjectLink(&kObjectLink);
     RcSetAwakeObjectListFunc(AwakeFloorObjects);
     CMesh_SetGroundYFunc(OwnerGroundY);

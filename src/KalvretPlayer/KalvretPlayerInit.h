@@ -10,6 +10,8 @@ void KalvretRegisterRouteNatives();
 void KalvretRegisterObjectNatives();
 // The natives on one object by ID: hit points, state, paths, posture, actions, meshes.
 void KalvretRegisterObjectStateNatives();
+// The enemies' natives: attacks, targets, attack marks, damage actions, weapons, children.
+void KalvretRegisterEnemyNatives();
 // The object natives, and the object framework's answers to the route
 // player (camera attachment), the floor pass (awake objects) and the meshes
 // (their owner's floor height).

@@ -46,6 +46,9 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     // So are the lighting commands.
     EXPECT_FALSE(BriIsSeamCallFunc(82));
     EXPECT_FALSE(BriIsSeamCallFunc(144));
+    // And the enemies' natives: attacks and riders.
+    EXPECT_FALSE(BriIsSeamCallFunc(37));
+    EXPECT_FALSE(BriIsSeamCallFunc(212));
     EXPECT_STREQ(KalvretGetFileServerLetter(2), "BGM+");
     new PassTask(g_TaskSystem);
     PadUpdate();

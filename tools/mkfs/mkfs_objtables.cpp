@@ -1,5 +1,8 @@
 // The object framework's tables in the sample tree: an action table for the
-// sample soldier kind, "kalvret/object/m0010_sno_no.adt", and the enemy
+// sample soldier kind, "kalvret/object/m0010_sno_no.adt", the rope's
+// "kalvret/object/m0660_rope_00.adt" (a hanging sway and a swing), the roped
+// figure's "kalvret/object/m0520_hol_no.adt", the hero's "kalvret/object/m0510_trv_no.adt", the boss rock's
+// "kalvret/object/m0650_rock_st1.adt" and its pieces' "kalvret/object/m102_rock_fl.adt", and the enemy
 // attack-wait table "AttackData/EnemyAttackWait.awd" (4 classes, the 20
 // dynamic-difficulty levels).
 #include "AdtWriter.h"
@@ -53,6 +56,50 @@ set
 sound 18 SND_E_FALL_01
 )";
 
+// The rope sways where it hangs (looping) and swings once when its carrier turns.
+constexpr const char kRopeActions[] = R"(
+action hang 0 1
+set
+action swing 1 0
+set
+)";
+
+// The roped figure stands, walks and waves.
+constexpr const char kHollinActions[] = R"(
+action stand 0 1
+set
+action walk 1 1
+set
+action wave 2 0
+set
+)";
+
+// The hero stands, walks, and aims (his action 3 is where he starts).
+constexpr const char kHeroActions[] = R"(
+action stand 0 1
+set
+action walk 1 1
+set
+action turn 2 0
+set
+action aim 0 1
+set
+)";
+
+// The boss rock rumbles in place and shakes; its pieces tumble.
+constexpr const char kRockActions[] = R"(
+action still 0 1
+set
+action shake 1 1
+set
+)";
+constexpr const char kRockPieceActions[] = R"(
+action still 0 1
+set
+action tumble 1 1
+set
+)";
+
 }  // namespace
 
 bool mkfs::WriteObjectTables(const std::filesystem::path& root)
@@ -64,6 +111,22 @@ bool mkfs::WriteObjectTables(const std::filesystem::path& root)
     }
     const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
     bool ok = WriteFile(root / "kalvret/object/m0010_sno_no.adt", std::string(adtBytes.begin(), adtBytes.end()));
+    const struct {
+        const char* text;
+        const char* path;
+    } tables[] = {{kRopeActions, "kalvret/object/m0660_rope_00.adt"}, {kHollinActions, "kalvret/object/m0520_hol_no.adt"},
+                  {kHeroActions, "kalvret/object/m0510_trv_no.adt"},
+                  {kRockActions, "kalvret/object/m0650_rock_st1.adt"},
+                  {kRockPieceActions, "kalvret/object/m102_rock_fl.adt"}};
+    for (const auto& t : tables) {
+        const AdtParseResult parsed = AdtParse(t.text);
+        if (!parsed.ok) {
+            fprintf(stderr, "shooter_mkfs: %s: %s\n", t.path, parsed.error.c_str());
+            return false;
+        }
+        const std::vector<uint8_t> bytes = AdtWriteTable(parsed.table);
+        ok = WriteFile(root / t.path, std::string(bytes.begin(), bytes.end())) && ok;
+    }
 
     // Waits shorten as the difficulty rises; both players in play shorten them further.
     AwdTable awd;

@@ -22,19 +22,19 @@ namespace {
 // or is broken (every lookup then answers its default).
 class ParamsReader {
 public:
-    explicit ParamsReader(const char* kind)
+    explicit ParamsReader(const char* kind) : m_kind(kind)
     {
         const std::string path = std::string(GetModuleDir()) + "../fs/ObjInit/" + kind + ".oni";
         m_file.loadFile(path.c_str());
         m_params = &m_file.findSection("Params");
     }
 
-    PxFloat32 Get(const char* key, PxFloat32 def) const { return m_params->find<float>(key, def); }
-    PxSint32 Get(const char* key, PxSint32 def) const { return m_params->find<int>(key, def); }
+    PxFloat32 Get(const char* key, PxFloat32 def) const { return Read<float>(key, def, def + 1.0f); }
+    PxSint32 Get(const char* key, PxSint32 def) const { return Read<int>(key, def, def ^ 1); }
     // Unsigned fields are 32 bits wide and read as such: "-1" gives
     // 0xFFFFFFFF, and a number past 32 bits keeps the default instead of
     // wrapping, as the 32-bit reader does.
-    PxUint32 Get(const char* key, PxUint32 def) const { return m_params->find<unsigned int>(key, def); }
+    PxUint32 Get(const char* key, PxUint32 def) const { return Read<unsigned int>(key, def, def ^ 1u); }
 
     template <class T>
     T Get(const char* key, int index, T def) const
@@ -45,6 +45,21 @@ public:
     }
 
 private:
+    // A value that cannot be read keeps the default and is named in the log:
+    // read with two different defaults, it gives back each of them.
+    template <class T>
+    T Read(const char* key, T def, T other) const
+    {
+        const T value = m_params->find<T>(key, def);
+        if (value == def && m_params->find<T>(key, other) == other) {
+            const std::string& raw = m_params->find(key);
+            if (!raw.empty())
+                KALVRET_LOG("%s.oni : %s = \"%s\" cannot be read, the default is kept", m_kind, key, raw.c_str());
+        }
+        return value;
+    }
+
+    const char*               m_kind;
     configure                 m_file;
     const configure::section* m_params;
 };

@@ -14,6 +14,14 @@ KVEnemyObject::KVEnemyObject(const IObjectData* record) : BaseObject(record) {}
 
 KVEnemyObject::KVEnemyObject(unsigned int Type, unsigned int ID) : BaseObject(Type, ID) {}
 
+KVEnemyObject::~KVEnemyObject()
+{
+    if (!Res::g_pZelSlotMgr || !IsAttackWaitMarkerOn_) return;
+    for (PxSint32 slot = 0; slot < ZelSlotMgr::kSlotNum; ++slot)
+        if (Res::g_pZelSlotMgr->IsUsed(slot) && Res::g_pZelSlotMgr->GetOwner(slot) == this)
+            Res::g_pZelSlotMgr->ReleaseSlot(Res::g_pZelSlotMgr->GetMesh(slot));
+}
+
 void KVEnemyObject::SleepAttackMarker()
 {
     if (Res::g_pZelSlotMgr && pActionMesh_ && pActionMesh_->GetCMesh())

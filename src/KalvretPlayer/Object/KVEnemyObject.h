@@ -22,6 +22,9 @@ class KVEnemyObject : public BaseObject, public AttackWaitMarkerOwner {
 public:
     explicit KVEnemyObject(const IObjectData* record);
     KVEnemyObject(unsigned int Type, unsigned int ID);
+    // Frees the attack-marker slots this enemy still holds (by owner: the
+    // kind may have deleted its meshes already).
+    ~KVEnemyObject() override;
 
     // Each kind starts its attack of the given type.
     virtual void DoAttack(int Type, int Frame, int CheckFrame) = 0;

@@ -2,6 +2,12 @@
 #include "ObjectResourceFactory.h"
 
 #include "BaseNoAutoObject.h"
+#include "KVEnemy_GrenadeOnly.h"
+#include "KVObj_Hollin.h"
+#include "KVObj_HumanWithGun.h"
+#include "KVObj_RockSt1Boss.h"
+#include "KVObj_Rope.h"
+#include "KVItemBox.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
 #include "PxError.h"
@@ -114,6 +120,30 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         const std::string adt = p.AdtFile[0] ? GetObjectAdtPath(p.AdtFile) : std::string();
         return new BaseNoAutoObject(pObjData, p.ModelBank, p.ModelID, p.MotionEntryPoint, p.ColBank, p.ColID, adt,
                                     p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
+    }
+    switch (type) {
+    case 51:   // OBJ_TYPE_HOLLIN
+        return new KVObj_Hollin(pObjData);
+    case 65:   // OBJ_TYPE_GRENADEONLY01
+    case 66:   // OBJ_TYPE_GRENADEONLY02
+        return new KVEnemy_GrenadeOnly(pObjData);
+    case 117:   // OBJ_TYPE_ST1ROCK01
+    case 126:   // OBJ_TYPE_ST3ROCK01
+    case 130:   // OBJ_TYPE_ST1ROCK02
+    case 131:   // OBJ_TYPE_ST3ROCK02
+    case 132:   // OBJ_TYPE_ST3ROCK03
+        return new KVObj_RockSt1Boss(pObjData);
+    case 200: case 201: case 202: case 203: case 204: case 205:   // OBJ_TYPE_ITEMBOX01..06
+        return new KVItemBox(pObjData);
+    case 48: case 49: case 50: case 87:   // OBJ_TYPE_HUMANWITHGUN01..04
+        return new KVObj_HumanWithGun(pObjData);
+    case 94: case 95: case 98:   // OBJ_TYPE_TORVO_RED_ST2, OBJ_TYPE_VEKKO_ST2, OBJ_TYPE_HOLLIN_ATTACH
+        return new KVChildObj_HumanWithGun(pObjData);
+    case 79:   // OBJ_TYPE_ROPE01
+    case 80:   // OBJ_TYPE_ROPE02
+        return new KVObj_Rope(pObjData);
+    default:
+        break;
     }
     if (GetObjectTypeKind(type) == ObjectTypeKind::OwnClass) {
         // The enemy, vehicle, item and special kinds register here as their classes land.

@@ -6,6 +6,7 @@
 
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
+#include "KalvretHud.h"
 #include "KalvretPlayerMgr.h"
 #include "PlayerEffect.h"
 #include "PxError.h"
@@ -167,7 +168,11 @@ uiObjectmgr::uiObjectmgr(VlTask* parent) : VlTask(parent)
 
 uiObjectmgr::~uiObjectmgr()
 {
-    if (g_uimgr == this) HudNotice_SetFuncs(nullptr);
+    if (g_uimgr == this) {
+        HudNotice_SetFuncs(nullptr);
+        KalvretSetFineShotFunc(nullptr);
+        KalvretSetGetItemFunc(nullptr);
+    }
     zelApp_Destroy(pZelCoin_);
     for (zel::Decoder* zel : zelLibrary_) zelApp_Destroy(zel);
     zelLibrary_.clear();
@@ -510,6 +515,8 @@ void uiObjmgr_Setup(VlTask* parent)
     if (g_uimgr || !parent) return;
     g_uimgr = new uiObjectmgr(parent);
     HudNotice_SetFuncs(&kNotices);
+    KalvretSetFineShotFunc(uiObjmgr_FineShot);
+    KalvretSetGetItemFunc(uiObjmgr_GetItem);
     g_uimgr->Create();
 }
 

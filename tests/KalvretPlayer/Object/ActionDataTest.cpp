@@ -276,6 +276,16 @@ TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
         }
     }
     EXPECT_TRUE(perFloor);
+    const ActionDataTable* rope = mng.LoadActionDataTable("../fs/kalvret/object/m0660_rope_00.adt");
+    ASSERT_NE(rope, nullptr);
+    EXPECT_EQ(rope->GetActionDataNum(), 2u);
+    EXPECT_TRUE(rope->GetActionData(0).GetLoop());
+    const ActionDataTable* figure = mng.LoadActionDataTable("../fs/kalvret/object/m0520_hol_no.adt");
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figure->GetActionDataNum(), 3u);
+    for (const char* name : {"../fs/kalvret/object/m0650_rock_st1.adt", "../fs/kalvret/object/m102_rock_fl.adt",
+                             "../fs/kalvret/object/m0510_trv_no.adt"})
+        EXPECT_NE(mng.LoadActionDataTable(name), nullptr) << name;
 
     AttackWaitMgr waits;
     waits.LoadData();

@@ -275,6 +275,20 @@ TEST_F(IniFileDeclTest, ReaderQuirksAsTheLoaderMeetsThem)
     EXPECT_EQ(g_IniFile_SovietSoldier01.AttackFrame[3], 0xFFFFFFFFu);
 }
 
+TEST_F(IniFileDeclTest, UnreadableValuesKeepTheirDefaultsAndAreNamed)
+{
+    Write("SovietSoldier05", "[Params]\nMaxHP=many\nAttackFrame{2}=x1\nQuickShotFrame=7\nWeaponRadius=5\n");
+    PxCaptureOutput out;
+    IniFileDecl_AllLoad();
+    EXPECT_EQ(g_IniFile_SovietSoldier05.MaxHP, 1.0f);
+    EXPECT_EQ(g_IniFile_SovietSoldier05.AttackFrame[2], 5u);
+    EXPECT_EQ(g_IniFile_SovietSoldier05.QuickShotFrame, 7);
+    EXPECT_THAT(out.Text(), testing::HasSubstr("SovietSoldier05.oni : MaxHP = \"many\" cannot be read, the default is kept"));
+    EXPECT_THAT(out.Text(), testing::HasSubstr("SovietSoldier05.oni : AttackFrame{2} = \"x1\" cannot be read"));
+    EXPECT_THAT(out.Text(), testing::Not(testing::HasSubstr("WeaponRadius"))) << "a value equal to its default is read";
+    EXPECT_THAT(out.Text(), testing::Not(testing::HasSubstr("QuickShotFrame")));
+}
+
 TEST_F(IniFileDeclTest, FloatsAndTheirFileValues)
 {
     Write("Common", "[Params]\nDrumCanVanishFrame=30\nFlashColor{2}=0.25\nEnemyDefaultG=0.1\n");

@@ -6,6 +6,7 @@
 #include "DvSystemRunning.h"
 #include "AppModes.h"
 #include "HudFixture.h"
+#include "KalvretHud.h"
 #include "mode/GameMgr.h"
 #include "ModeCtrl.h"
 #include "mode/zelmgr.h"
@@ -405,6 +406,21 @@ TEST_F(HudTest, FineShotsCreateTheirEffectAndAreReadOnce)
     EXPECT_TRUE(uiobjemgr_isFineShot(1, 2));
     EXPECT_FALSE(uiobjemgr_isFineShot(1, 2));
     EXPECT_FALSE(uiobjemgr_isFineShot(0, 2));
+}
+
+// The armed enemies reach the notice through the level runtime's seam while
+// the display exists.
+TEST_F(HudTest, TheEnemiesFineShotSeamReachesTheDisplay)
+{
+    StartConfig();
+    g_players.now = 2;
+    KalvretFineShot(0, 1);
+    EXPECT_TRUE(g_effects.empty()) << "no display yet";
+    MakeHud();
+    KalvretFineShot(0, 1);
+    ASSERT_EQ(g_effects.size(), 1u);
+    EXPECT_EQ(g_effects[0].name, "EF_2D_DSP_JUSTICE");
+    EXPECT_TRUE(uiobjemgr_isFineShot(0, 1));
 }
 
 TEST_F(HudTest, MedalsGoOnlyToPlayersInPlayAndTheirAnimationEndsByTheLayout)

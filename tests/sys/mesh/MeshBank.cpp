@@ -65,11 +65,37 @@ chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj)
     return chunkfile::Pxca({list});
 }
 
+chunkfile::Bytes StripModelChunk() { return chunkfile::Chunk("DMDL", ModelImage()); }
+chunkfile::Bytes ModelChunk(const QNS_OBJECT& obj)
+{
+    return chunkfile::Chunk(
+        "DMDL", QnFile("QHOB", [](qnImageWriter& w, const void* p) { return w.WriteObject(*static_cast<const QNS_OBJECT*>(p)); },
+                       &obj));
+}
+chunkfile::Bytes NodeMotionChunk(int k) { return chunkfile::Chunk("DMOT", NodeMotionImage(k)); }
+chunkfile::Bytes MaterialMotionChunk()
+{
+    auto mat = qnMakeSampleMaterialMotion();
+    return chunkfile::Chunk("DMAT", MotionImage(mat->mot));
+}
+
+chunkfile::Bytes MakeModelsBank(const std::vector<const QNS_OBJECT*>& models, int motions)
+{
+    chunkfile::List list;
+    for (const QNS_OBJECT* obj : models)
+        list.push_back(chunkfile::Chunk(
+            "DMDL", QnFile("QHOB", [](qnImageWriter& w, const void* p) { return w.WriteObject(*static_cast<const QNS_OBJECT*>(p)); },
+                           obj)));
+    for (int k = 0; k < motions; ++k) list.push_back(chunkfile::Chunk("DMOT", NodeMotionImage(0)));
+    return chunkfile::Pxca({list});
+}
+
 chunkfile::Bytes MakeCubeBank() { return MakeModelBank(qnMakeSampleCube()->obj); }
 
 MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
 {
     if (!drive_.Ok()) return;
+    image_ = bank;
     drive_.WriteBank(kBank, bank);
     if (startRender) {
         render_ = std::make_unique<DvSystemRunning>();
@@ -81,6 +107,22 @@ MeshBankRunning::MeshBankRunning(const chunkfile::Bytes& bank, bool startRender)
     DataMgr_Init();
     BankDrive::LoadBank(kBank);
     ok_ = DataMgr_IsLoadDataBank(kBank) && DataMgr_GetObject3D(kBank, kModelObject) != nullptr;
+}
+
+bool MeshBankRunning::AlsoAt(PxSint32 bank)
+{
+    if (!ok_) return false;
+    drive_.WriteBank(bank, image_);
+    BankDrive::LoadBank(bank);
+    return DataMgr_IsLoadDataBank(bank) && DataMgr_GetObject3D(bank, kModelObject) != nullptr;
+}
+
+bool MeshBankRunning::LoadAt(PxSint32 bank, const chunkfile::Bytes& image)
+{
+    if (!ok_) return false;
+    drive_.WriteBank(bank, image);
+    BankDrive::LoadBank(bank);
+    return DataMgr_IsLoadDataBank(bank);
 }
 
 MeshBankRunning::~MeshBankRunning()

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 struct QNS_OBJECT;
 
@@ -34,6 +35,15 @@ inline float MotionX(int k, float f) { return 100.0f * float(k) + f; }
 chunkfile::Bytes MakeMeshBank(const chunkfile::List& extra = {});
 // A bank of one model, 3-D object 0.
 chunkfile::Bytes MakeModelBank(const QNS_OBJECT& obj);
+// The bank's pieces, for banks of other layouts: the strip model, node motion
+// k and the material motion as chunks (chunkfile::Pxca({list}) makes the bank).
+chunkfile::Bytes StripModelChunk();
+chunkfile::Bytes ModelChunk(const QNS_OBJECT& obj);
+chunkfile::Bytes NodeMotionChunk(int k);
+chunkfile::Bytes MaterialMotionChunk();
+// A bank of the given models (3-D objects 0, 1, ... in order) followed by
+// motions copies of node motion 0, entries from models.size() on.
+chunkfile::Bytes MakeModelsBank(const std::vector<const QNS_OBJECT*>& models, int motions);
 // A bank whose model entry 0 is the generated cube (faces of their own
 // colours, +z cyan), for pixel tests.
 chunkfile::Bytes MakeCubeBank();
@@ -49,11 +59,17 @@ public:
     explicit MeshBankRunning(const chunkfile::Bytes& bank, bool startRender = true);
     ~MeshBankRunning();
     bool Ok() const { return ok_; }
+    // The same image also in bank slot bank, for code that loads its models
+    // from a fixed bank; true once loaded.
+    bool AlsoAt(PxSint32 bank);
+    // Another image in bank slot bank (a collision set, say); true once loaded.
+    bool LoadAt(PxSint32 bank, const chunkfile::Bytes& image);
     // Ends frames until the deferred deletions have run.
     static void EndFrames(int n);
 
 private:
     BankDrive drive_{"meshbank", false};   // on the real clock
+    chunkfile::Bytes image_;
     std::unique_ptr<DvSystemRunning> render_;
     bool ok_ = false;
 };

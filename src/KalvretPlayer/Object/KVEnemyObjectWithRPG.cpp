@@ -1,0 +1,167 @@
+// The rocket soldier: shots on the launcher, the held rocket and the rocket
+// in flight, and the body hits with both weapons in view.
+#include "KVEnemyObjectWithRPG.h"
+
+#include "IniFileDecl.h"
+#include "KalvretEffect.h"
+#include "KalvretNativeData.h"
+#include "KalvretPlayerMgr.h"
+#include "Mesh.h"
+#include "ObjectExplosion.h"
+#include "PxMatrix.h"
+#include "SMStateBlowBack.h"
+#include "SMStateWeaponAction.h"
+#include "collision/gun_collision.h"
+
+#include <cstring>
+
+namespace Kalvret::NativeData {
+
+using IniFileDecl::g_IniFile_Common;
+
+namespace {
+
+constexpr int kHeldBone = 5;     // the rocket sits on the launcher's node 5
+constexpr int kMarkerBone = 31;
+
+CMesh* MeshOf(BaseObject* obj)
+{
+    KalvretActionMesh* am = obj ? obj->GetActionMesh() : nullptr;
+    return am ? am->GetCMesh() : nullptr;
+}
+
+void Hide(BaseObject* obj)
+{
+    if (obj && obj->GetActionMesh()) obj->GetActionMesh()->SetEnable(false);
+}
+
+GC_ATK_TYPE AttackTypeOf(const ObjectHitInfoAdapter* hit, PxUint32 pid)
+{
+    const HitState* state = hit->GetHitState();
+    return state ? state->getAttackType(pid) : GC_ATK_TYPE_GUN;
+}
+
+// The rocket's world placement, for its explosion and effect.
+PxMatrix WorldOf(BaseObject* obj)
+{
+    PxMatrix m;
+    PxMatrixInit(m);
+    if (CMesh* mesh = MeshOf(obj)) m = *mesh->GetWorldMatrix();
+    return m;
+}
+
+void Explode(BaseObject* rocket, PxSint32 pid)
+{
+    PxMatrix world = WorldOf(rocket);
+    PxMatrix none;
+    PxMatrixInit(none);
+    KalvretEffect_Create3D("EF_3D_EXP_M_A", world, none);
+    ZtMatrixQNGL m;
+    static_assert(sizeof m.m == sizeof world.m);
+    std::memcpy(m.m, world.m, sizeof world.m);
+    MakeGrenadeExplosion(&m, pid);
+}
+
+}  // namespace
+
+KVEnemyObjectWithRPG::KVEnemyObjectWithRPG(const IObjectData* record) : KVEnemyObjectWithWeapon(record) {}
+
+KVEnemyObjectWithRPG::KVEnemyObjectWithRPG(unsigned int Type, unsigned int ID) : KVEnemyObjectWithWeapon(Type, ID) {}
+
+void KVEnemyObjectWithRPG::OnAwake()
+{
+    KVEnemyObjectWithWeapon::OnAwake();
+    if (pGun2_) pGun2_->OnAwake();
+}
+
+void KVEnemyObjectWithRPG::OnMoveRPG(BaseObject* pGun, bool IsBullet)
+{
+    ObjectHitInfoAdapter* hit = pGun ? pGun->GetHitInfo() : nullptr;
+    if (!hit) return;
+    hit->Update();
+    if (!hit->IsHit(2) || AttackTypeOf(hit, 0) == GC_ATK_TYPE_SUICIDE) return;
+
+    if (IsBullet && IsWeaponFlying(pGun)) {
+        // Shot down in the air.
+        const PxSint32 h = hit->IsHit(0) ? 0 : 1;
+        PlMgr_addScore(h, g_IniFile_Common.ScoreHitRock);
+        PlMgr_addScore(h, g_IniFile_Common.ScoreEnemyBulletBreak);
+        Explode(pGun, h);
+        pGun->MoveToLocater_.vScale_ = MUVECTOR(1.0f, 1.0f, 1.0f);
+        Hide(pGun);
+        ReturnWeaponToHolder(pGun, pGun_, MUVECTOR(0.0f, 0.0f, 0.0f), kHeldBone);
+        return;
+    }
+    const bool by1 = hit->IsHit(0) && AttackTypeOf(hit, 0) == GC_ATK_TYPE_GUN;
+    const bool by2 = hit->IsHit(1) && AttackTypeOf(hit, 1) == GC_ATK_TYPE_GUN;
+    if (!by1 && !by2) return;
+    const PxSint32 h = hit->IsHit(0) ? 0 : 1;
+    if (!PlMgr_isRageMode(h)) MakeHitEffect("EF_3D_HT_ENEMY", hit, h);
+    if (AdditionalAttackNum_ >= g_IniFile_Common.ComboAttackEnableNum - 1 || IsDamageGun_) return;
+
+    ++AdditionalAttackNum_;
+    AwardFineShot(h, hit, true);
+    IsDamageFineShot_ = IsDamageGun_ = true;
+    CameraShake(g_IniFile_Common.CameraShakeFineShot);
+    if (pGun_ && pGun_->GetHitInfo()) pGun_->GetHitInfo()->DetachObject();
+    if (IsBullet) {
+        hit->DetachObject();
+        Hide(pGun_);
+        Hide(pGun);
+    } else {
+        ShootWeaponOut(pGun);
+    }
+    if (IsDamageEnable_) {
+        IsDamageEnable_ = false;
+        StartFineShotReaction(nullptr);
+    }
+    // A held rocket explodes in the soldier's hands.
+    if (IsBullet) Explode(pGun, hit->IsHit(0) ? 0 : 1);
+}
+
+void KVEnemyObjectWithRPG::OnMove()
+{
+    if (CheckGrenadeDamage()) {
+        BaseObject::OnMove();
+        return;
+    }
+    OnMoveRPG(pGun_, false);
+    OnMoveRPG(pGun2_, true);
+    if (HitInfo_) {
+        HitInfo_->Update();
+        const BodyHit result = OnMoveBodyHit(true, pGun2_);
+        if (result == BodyHit::Wounded) {
+            std::vector<CMesh*> flash = {MeshOf(this)};
+            if (pGun_ && pGun_->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE)
+                flash.push_back(MeshOf(pGun_));
+            if (IsWeaponFlying(pGun2_)) flash.push_back(MeshOf(pGun2_));
+            FlashMeshes(flash);
+        } else if (result == BodyHit::Reacting) {
+            if (pGun_ && pGun_->GetActionStateMachine()->GetNowStateID() != STID_ACT_FRONT_MOVE) Hide(pGun_);
+            if (!IsWeaponFlying(pGun2_)) Hide(pGun2_);
+        }
+    }
+    BaseObject::OnMove();
+}
+
+void KVEnemyObjectWithRPG::DriveWeapon(BaseObject* weapon)
+{
+    if (!weapon) return;
+    weapon->OnMove();
+    weapon->OnUpdate();
+    if (weapon->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE)
+        if (CMesh* mesh = MeshOf(weapon)) mesh->SetAlpha(1.0f);
+}
+
+void KVEnemyObjectWithRPG::OnUpdate()
+{
+    UpdateKnockBackSink();
+    BaseObject::OnUpdate();
+    UpdateAimAndShake();
+    DriveWeapon(pGun_);
+    DriveWeapon(pGun2_);
+    if (pActionMesh_) pActionMesh_->UpdateEffectAndSound();
+    UpdateAttackMarker(kMarkerBone);
+}
+
+}  // namespace Kalvret::NativeData

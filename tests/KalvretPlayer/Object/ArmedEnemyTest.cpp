@@ -1,0 +1,1385 @@
+// The armed enemy and its state layers over real meshes and hit states: a
+// test soldier of the framework's own on the strip bank, holding a test gun,
+// with an action table read through the cache. Attacks, beatings, fine and
+// quick shots, blasts, blow-backs with their fades, weapon waits, and riders
+// on a parent, frame by frame; what reached the players and the effects is
+// read back through the seams.
+#include "AdtWriter.h"
+#include "BriTestSupport.h"
+#include "CcdbWriter.h"
+#include "FrameRateMgr.h"
+#include "IniFileDecl.h"
+#include "KVEnemyObjectParent.h"
+#include "KVEnemyObjectWithRPG.h"
+#include "KVEnemy_GrenadeOnly.h"
+#include "KVObj_Hollin.h"
+#include "KVObj_HumanWithGun.h"
+#include "KVItemBox.h"
+#include "KVObj_RockSt1Boss.h"
+#include "KVObj_Rope.h"
+#include "KVEnemy_Gun.h"
+#include "KalvretEffect.h"
+#include "KalvretHud.h"
+#include "KalvretNativeData.h"
+#include "KalvretPlayerInit.h"
+#include "KalvretPlayerMgr.h"
+#include "Mesh.h"
+#include "MeshBank.h"
+#include "Object/ActionData.h"
+#include "ObjectData.h"
+#include "ObjectExplosion.h"
+#include "ObjectManager.h"
+#include "ObjectResourceFactory.h"
+#include "ObjectTypeID.h"
+#include "PxFileServer.h"
+#include "PxMatrix.h"
+#include "qnSampleModels.h"
+#include "SMStateAttack.h"
+#include "SMStateBlain.h"
+#include "SMStateBlowBack.h"
+#include "SMStateWeaponAction.h"
+#include "ZelSlotMgr.h"
+#include "collision/gun_collision.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Kalvret::NativeData;
+namespace Res = Kalvret::NativeData::Resource;
+using IniFileDecl::g_IniFile_Common;
+
+namespace {
+
+constexpr int kCcdbEntry = 5;   // after the model, three motions and the material motion
+constexpr const char* kTableName = "kalvret/object/soldier.adt";
+enum : int { kIdle, kAttack, kFail, kBlow, kAfter, kSit };
+constexpr unsigned kSoldierType = 0;   // not a rider, not the no-move boss
+
+chunkfile::List CharacterChunk()
+{
+    CcdbRecord body;
+    body.node = 0;
+    body.length[0] = 0.3f;
+    const std::string ccdb = CcdbWrite({body});
+    return {chunkfile::Chunk("CCDB", chunkfile::Bytes(ccdb.begin(), ccdb.end()))};
+}
+
+// Motions end at frame 30: every action but idle lasts 30 updates.
+AdtTable Table()
+{
+    AdtTable t;
+    const std::vector<AdtSet> one(1);
+    t.actions = {{"idle", 0, true, one},  {"attack", 1, false, one}, {"fail", 2, false, one},
+                 {"blow", 1, false, one}, {"after", 2, false, one},  {"sit", 2, false, one}};
+    return t;
+}
+
+const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
+
+// What reached the players, the effects and the display, as text.
+std::vector<std::string> g_out;
+bool g_rage = false;
+bool g_alive[2] = {true, true};
+int g_combo = 0;
+void Out(const std::string& s) { g_out.push_back(s); }
+const KalvretPlayerMgrFuncs kPlayers = [] {
+    KalvretPlayerMgrFuncs f{};
+    f.addScore = [](PxSint32 pid, PxSint32 score) { Out("score" + std::to_string(pid) + ":" + std::to_string(score)); };
+    f.isRageMode = [](PxSint32) { return g_rage; };
+    f.onHitShot = [](PxSint32 pid, PxSint32 kind) { Out("shot" + std::to_string(pid) + ":" + std::to_string(kind)); };
+    f.addMedals = [](PxSint32 pid, PxSint32 n) { Out("medal" + std::to_string(pid) + ":" + std::to_string(n)); };
+    f.checkPlayerAlive = [](PxSint32 pid, PxBool) { return PxBool(g_alive[pid]); };
+    f.damagePlayer = [](PxSint32 pid, const char* name, PxBool) {
+        Out("damage" + std::to_string(pid) + ":" + name);
+        return PxBool(1);
+    };
+    f.canDamagePlayer = [](PxSint32 pid) { return PxBool(g_alive[pid]); };
+    f.getFineShotCombo = [](PxSint32, bool) { return PxSint32(g_combo); };
+    f.cancelFineShotCombo = [](PxSint32 pid) { Out("cancel" + std::to_string(pid)); };
+    return f;
+}();
+const KalvretEffectFuncs kEffects = {
+    [](const char* name, const ZtVectorQNGL&, const ZtVectorQNGL&, float) { Out(std::string("hit:") + name); },
+    [](const char* name, const PxMatrix&, const PxMatrix&) { Out(std::string("fx:") + name); },
+};
+void FineShotNotice(PxSint32 pid, PxSint32 kind) { Out("fine" + std::to_string(pid) + ":" + std::to_string(kind)); }
+
+// A mesh on the strip bank with its gun-collision shape, following the locater.
+void BuildBody(BaseObject* obj)
+{
+    obj->pActionMesh_ = new KalvretActionMesh();
+    obj->pActionMesh_->LoadModel(meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, 0, obj->GetID(), -1,
+                                 -1);
+    obj->pActionMesh_->SetEnable(false);
+    obj->pActionMesh_->PlayMotion(0, 0, 0);
+    obj->pActionMesh_->AttachLocater(&obj->Locater_);
+    obj->MeshList_.push_back(obj->pActionMesh_->GetCMesh());
+    obj->pActionMesh_->LoadActionDataTable(kTableName, obj);
+    obj->HitInfo_ = new ObjectHitInfoAdapter();
+    obj->HitInfo_->Initialize();
+}
+
+void FreeBody(BaseObject* obj)
+{
+    delete obj->HitInfo_;
+    delete obj->pActionMesh_;
+}
+
+// The weapon: held at x = gunX, driven by its holder, shootable on its own.
+class TestGun : public BaseObject {
+public:
+    TestGun(unsigned id, float x) : BaseObject(1000u, id), x_(x) { BuildBody(this); }
+    ~TestGun() override { FreeBody(this); }
+    void OnInitialize() override
+    {
+        BaseObject::OnInitialize();
+        Locater_.vPos_ = MUVECTOR(x_, 0.0f, 0.0f);
+        Locater_.UpdateMatrix();
+        MoveToLocater_ = Locater_;
+    }
+    void OnAwake() override
+    {
+        OnInitialize();
+        BaseObject::OnAwake();
+        HitInfo_->AttachObject(this, meshtest::kBank, kCcdbEntry);
+        pActionMesh_->SetMotionSpeed(0.0f);   // the root stays where it is shot at
+    }
+    void OnUpdate() override
+    {
+        MoveToLocater_.vPos_ = MUVECTOR(x_, 0.0f, 0.0f);
+        BaseObject::OnUpdate();
+    }
+
+private:
+    float x_;
+};
+
+// The framework's own soldier kind: one attack, one reaction per part.
+template <class Base>
+class TestSoldierOf : public Base {
+public:
+    TestSoldierOf(const IObjectData* rec, unsigned type) : Base(rec)
+    {
+        this->TypeID_ = type;
+        BuildBody(this);
+        this->ObjectBriVMVarMgr_.AllocVariable(16);
+        this->JusticeShotAction_[0] = this->JusticeShotAction_[1] = kBlow;
+        this->JusticeShotAction_[2] = kSit;
+        for (int& a : this->GrenadeDamageAction_) a = kBlow;
+    }
+    ~TestSoldierOf() override { FreeBody(this); }
+    void OnInitialize() override
+    {
+        Base::OnInitialize();
+        this->MaxHP_ = 3.0f;
+        this->AtkTarget_ = ATK_TARGET_1P;
+        this->StmBlain_.ChangeState(SMStatePtr(new SMStateBlain_KalvretUnderControl(&this->StmBlain_, this)), true);
+    }
+    void OnAwake() override
+    {
+        Base::OnAwake();
+        this->HitInfo_->AttachObject(this, meshtest::kBank, kCcdbEntry);
+    }
+    // Type 0 a plain attack from StartFrame with its damage at frame 10;
+    // type 1 the delayed form, checked at CheckFrame.
+    void DoAttack(int Type, int Frame, int CheckFrame) override
+    {
+        SMStateMachine& stm = this->StmAction_;
+        while (stm.ReserveStateQueue()) stm.PopStateQueue();
+        stm.ChangeState(SMStatePtr(new SMStateAction_DoAttackFlagUp(&stm, this)), true);
+        const int target = int(this->GetAttackTarget());
+        if (Type == 0) {
+            stm.PushStateQueue(
+                SMStatePtr(new SMStateAction_AttackPlayer(&stm, this, kAttack, kFail, 0, 10, target, "T01_GUN", Frame)));
+        } else {
+            stm.PushStateQueue(SMStatePtr(
+                new SMStateAction_AttackPlayerDelay(&stm, this, kAttack, 0, 4, target, "T01_GUN", Frame, CheckFrame)));
+        }
+        stm.PushStateQueue(SMStatePtr(new SMStateAction_DoAttackFlagDown(&stm, this)));
+    }
+    void GetDamagePatern(int, int& Action) override { Action = kBlow; }
+};
+using TestSoldier = TestSoldierOf<KVEnemyObjectWithWeapon>;
+
+constexpr float kGunX = 50.0f;
+
+class ArmedEnemy : public BriTest {
+protected:
+    void SetUp() override
+    {
+        BriTest::SetUp();
+        KalvretRegisterEnemyNatives();
+        ASSERT_TRUE(bank_.Ok());
+        char tmpl[] = "/tmp/armedXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        std::filesystem::create_directories(dir_ / "kalvret/object");
+        const std::vector<uint8_t> bytes = AdtWriteTable(Table());
+        for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt", "kalvret/object/m0520_hol_no.adt",
+                                 "kalvret/object/m0510_trv_no.adt",
+                                 "kalvret/object/m0650_rock_st1.adt", "kalvret/object/m102_rock_fl.adt"})
+            std::ofstream(dir_ / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+        Res::g_pActionDataMng = &actions_;
+        server_ = CollisionServer::create();
+        gun_ = GunCollisionManager::create();
+        gun_->init();
+        KalvretMeshSetDrawList(&kNoDraw);
+        KalvretSetPlayerMgrFuncs(&kPlayers);
+        KalvretSetEffectFuncs(&kEffects);
+        KalvretSetFineShotFunc(FineShotNotice);
+        KalvretRegisterRiders();
+        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
+        Res::g_GlobalBriVMVarMgr.ClearVariable();
+        saved_ = g_IniFile_Common;
+        IniFileDecl::g_IniFile_Common = {};
+        g_IniFile_Common.ScoreHitEnemy = 10;
+        g_IniFile_Common.ScoreAdditionalAttack = 20;
+        g_IniFile_Common.ScoreBeatEnemy = 100;
+        g_IniFile_Common.ScoreBeatEnemyRage = 300;
+        g_IniFile_Common.ScoreQuickShot = 40;
+        g_IniFile_Common.ScoreJusticeShot = 130;
+        g_IniFile_Common.ScoreHiroicShot = 180;
+        g_IniFile_Common.ScoreAddComboRate = 20;
+        g_IniFile_Common.ScoreExplosionHitEnemy = 150;
+        g_IniFile_Common.ScoreHitRock = 10;
+        g_IniFile_Common.ComboAttackEnableNum = 3;
+        g_IniFile_Common.ComboAttackEnableFrame = 5;
+        g_IniFile_Common.EnemyVanishFrame = 45;
+        g_IniFile_Common.EnemyVanishingFrame = 4;
+        g_IniFile_Common.FinalBlowBackVanishFrame = 10;
+        g_IniFile_Common.FineShotVanishFrame = 12;
+        g_IniFile_Common.EnemyDefaultG = 0.0f;
+        g_IniFile_Common.FlashFrame = 2;
+        g_IniFile_Common.GrenadeExplosionRadius = 30.0f;
+        g_IniFile_Common.EnemyGrenadeGChangeFrame = 45;
+        for (PxSint32* r : {&g_IniFile_Common.HitShakeY_Rand, &g_IniFile_Common.HitShakeRotX_Rand,
+                            &g_IniFile_Common.HitShakeRotY_Rand, &g_IniFile_Common.HitShakeRotZ_Rand})
+            *r = 1;
+        g_out.clear();
+        g_rage = false;
+        g_alive[0] = g_alive[1] = true;
+        g_combo = 0;
+        Res::g_pObjMgr = &mgr_;
+        Res::g_RandGen.SetSeed(1);
+        FrameRateMgr_InitVideoRate();
+    }
+    void TearDown() override
+    {
+        mgr_.ClearObject();
+        FrameRateMgr_Finish();
+        Res::g_pObjMgr = nullptr;
+        Res::g_pTargetObj = nullptr;
+        ClearExplosionAndDetachList();
+        g_IniFile_Common = saved_;
+        SetDetachParentFunc(nullptr);
+        SetChildOfObjectFunc(nullptr);
+        KalvretSetFineShotFunc(nullptr);
+        KalvretSetEffectFuncs(nullptr);
+        KalvretSetPlayerMgrFuncs(nullptr);
+        KalvretMeshSetDrawList(nullptr);
+        gun_->release();
+        GunCollisionManager::destroy();
+        CollisionServer::destroy();
+        Res::g_pActionDataMng = nullptr;
+        actions_.InitMng();
+        std::filesystem::remove_all(dir_);
+        BriTest::TearDown();
+    }
+
+    // A soldier (with its gun unless noGun) registered, woken and shown.
+    template <class Soldier = TestSoldier>
+    Soldier* MakeSoldier(unsigned type = kSoldierType, bool withGun = true)
+    {
+        // Each soldier on its own record: IDs 8, 9, ... on a straight path.
+        ObjectData_BinFile& rec = recs_.emplace_back();
+        rec.Set(PxSint32(8 + recs_.size()), 0);
+        ObjectMovePath_BinFile& path = rec.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddLabel(0.0f, 0.0f);
+        auto* s = new Soldier(&rec, type);
+        mgr_.AddObject(s);
+        if (withGun) {
+            guns_.push_back(std::make_unique<TestGun>(900 + unsigned(guns_.size()), kGunX));
+            s->pGun_ = guns_.back().get();
+        }
+        Wake(s);
+        return s;
+    }
+    void Wake(BaseObject* s)
+    {
+        s->OnInitialize();
+        s->OnSleep();
+        s->OnAwake();
+        // The root stays at the origin, where the shots go; attacks that
+        // must play out set the speed back to 1.
+        s->GetActionMesh()->SetMotionSpeed(0.0f);
+        s->OnUpdate();   // shown (and shootable) from the third update after the wake
+        s->OnUpdate();
+        g_out.clear();
+    }
+    // One frame: the update that places the meshes for the collision pass,
+    // the shots (attacker, damage, type, on which object's root), then the move.
+    struct Shot {
+        PxUint32 who;
+        PxSint32 damage;
+        GC_ATK_TYPE type;
+        BaseObject* at;   // null: the soldier itself
+    };
+    void Frame(BaseObject* s, std::vector<Shot> shots = {})
+    {
+        server_->ClearHitState();
+        gun_->resetState();
+        s->OnUpdate();
+        server_->Update();
+        for (const Shot& shot : shots) {
+            const PxVector p = RootOf(shot.at ? shot.at : s);
+            const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
+            HitState* state = nullptr;
+            ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
+            if (state) state->setAttackType(shot.who, shot.type);
+        }
+        s->OnMove();
+    }
+    void Frames(BaseObject* s, int n)
+    {
+        for (int i = 0; i < n; ++i) Frame(s);
+    }
+    // Whether a shot at the object's root would hit it now.
+    bool CanBeShot(BaseObject* s)
+    {
+        server_->ClearHitState();
+        gun_->resetState();
+        s->OnUpdate();
+        server_->Update();
+        const PxVector p = RootOf(s);
+        HitState* state = nullptr;
+        return gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1,
+                            &state) != 0;
+    }
+    // Where an object's root node is drawn, which its collision shape follows.
+    static PxVector RootOf(BaseObject* obj)
+    {
+        CMesh* mesh = obj->GetActionMesh()->GetCMesh();
+        PxMatrix node, world;
+        PxMatrixInit(node);
+        mesh->GetNodeMatrix(&node, 0);
+        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
+        return PxVector(world.m[12], world.m[13], world.m[14]);
+    }
+    static Shot Body(PxUint32 who, PxSint32 damage = 1) { return {who, damage, GC_ATK_TYPE_GUN, nullptr}; }
+    static Shot Gun(KVEnemyObjectWithWeapon* s, PxUint32 who) { return {who, 1, GC_ATK_TYPE_GUN, s->pGun_}; }
+    bool Sleeping(const BaseObject* s) const { return mgr_.GetSleepReserveList().count(s->GetID()) != 0; }
+
+    meshtest::MeshBankRunning bank_{CharacterChunk()};
+    std::filesystem::path dir_;
+    ActionDataMng actions_;
+    CollisionServer* server_ = nullptr;
+    GunCollisionManager* gun_ = nullptr;
+    IniFileDecl::IniFile_Common saved_;
+    std::deque<ObjectData_BinFile> recs_;   // outlive the objects made from them
+    ObjectManager mgr_;
+    std::vector<std::unique_ptr<TestGun>> guns_;
+};
+
+using Outs = std::vector<std::string>;
+
+}  // namespace
+
+// ---- attacks ------------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, AnAttackRaisesTheFlagDamagesAtItsFrameAndLowersTheFlagAtItsEnd)
+{
+    TestSoldier* s = MakeSoldier();
+    s->GetActionMesh()->SetMotionSpeed(1.0f);
+    s->DoAttack(0, 0, 0);
+    std::vector<int> damageFrames;
+    int flagDownFrame = -1;
+    for (int f = 0; f < 40; ++f) {
+        g_out.clear();
+        Frame(s);
+        if (f == 0) {
+            EXPECT_TRUE(s->IsDoAttack_);
+            EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_ATTACKPLAYER);
+            EXPECT_EQ(s->GetActionMesh()->GetPlayingAction(), kAttack);
+        }
+        for (const std::string& o : g_out)
+            if (o == "damage0:T01_GUN") damageFrames.push_back(f);
+        if (flagDownFrame < 0 && !s->IsDoAttack_) flagDownFrame = f;
+    }
+    EXPECT_EQ(damageFrames, std::vector<int>{10});
+    EXPECT_GT(flagDownFrame, 20);
+    EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
+}
+
+TEST_F(ArmedEnemy, AttacksThatCannotHurtPlayTheFailActionAndDealNoDamage)
+{
+    const struct {
+        const char* name;
+        unsigned target;
+        bool alive0;
+        int start;
+        int action;
+        unsigned targetAfter;
+    } cases[] = {
+        {"start past the attack frame", ATK_TARGET_1P, true, 12, kAttack, ATK_TARGET_1P},
+        {"target died before the attack", ATK_TARGET_1P, false, 0, kFail, ATK_TARGET_2P},
+        {"both players", ATK_TARGET_BOTH, true, 0, kFail, ATK_TARGET_BOTH},
+        {"nobody", ATK_TARGET_NONE, true, 0, kFail, ATK_TARGET_NONE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        s->SetAttackTarget(c.target);
+        g_alive[0] = c.alive0;
+        s->DoAttack(0, c.start, 0);
+        Frame(s);
+        EXPECT_EQ(s->GetActionMesh()->GetPlayingAction(), c.action);
+        Frames(s, 39);
+        for (const std::string& o : g_out) EXPECT_EQ(o.rfind("damage", 0), std::string::npos) << o;
+        EXPECT_EQ(s->GetAttackTarget(), c.targetAfter);
+        EXPECT_FALSE(s->IsDoAttack_);
+        g_alive[0] = true;
+        mgr_.ClearObject();
+    }
+}
+
+TEST_F(ArmedEnemy, ADelayedAttackDecidesAtItsCheckFrameAndHurtsAfterIt)
+{
+    TestSoldier* s = MakeSoldier();
+    s->GetActionMesh()->SetMotionSpeed(1.0f);
+    s->DoAttack(1, 0, 6);   // checked at 6, damage 4 frames later
+    int damageFrame = -1;
+    for (int f = 0; f < 40; ++f) {
+        g_out.clear();
+        Frame(s);
+        for (const std::string& o : g_out)
+            if (o == "damage0:T01_GUN") damageFrame = f;
+    }
+    EXPECT_EQ(damageFrame, 10);
+    // A target dead at the check: no damage, aimed at the other player from then on.
+    TestSoldier* t = MakeSoldier();
+    t->GetActionMesh()->SetMotionSpeed(1.0f);
+    t->DoAttack(1, 0, 6);
+    Frames(t, 5);
+    g_alive[0] = false;
+    g_out.clear();
+    Frames(t, 30);
+    for (const std::string& o : g_out) EXPECT_EQ(o.rfind("damage", 0), std::string::npos) << o;
+    EXPECT_EQ(t->GetAttackTarget(), unsigned(ATK_TARGET_2P));
+}
+
+TEST_F(ArmedEnemy, ANewSequenceOverAQueuedOneLeavesTheFlagUp)
+{
+    TestSoldier* s = MakeSoldier();
+    s->DoAttack(0, 0, 0);
+    Frame(s);
+    s->DoAttack(0, 0, 0);   // the old flag-down is destroyed before the new flag-up
+    Frame(s);
+    EXPECT_TRUE(s->IsDoAttack_);
+}
+
+TEST_F(ArmedEnemy, AThrowStartedPastItsAwakeFrameShowsTheGrenadeAtOnceAndTheThrowStartsItsFlight)
+{
+    TestSoldier* s = MakeSoldier();
+    s->GetActionMesh()->SetMotionSpeed(1.0f);
+    TestGun grenade(950, 80.0f);
+    delete grenade.HitInfo_;   // the grenades' collision bank is not in the strip bank
+    grenade.HitInfo_ = nullptr;
+    grenade.OnInitialize();
+    grenade.OnSleep();
+    grenade.GetActionMesh()->SetEnable(false);
+    SMStateMachine& stm = *s->GetActionStateMachine();
+    stm.ChangeState(SMStatePtr(new SMStateAction_ThrowGrenade(&stm, s, &grenade, kAttack, 0, 8, 0, 3, 60, 2)), true);
+    Frame(s);
+    EXPECT_TRUE(grenade.GetActionMesh()->GetCMesh()->GetEnable());
+    for (int f = 1; f < 6; ++f) Frame(s);
+    EXPECT_NE(grenade.GetActionStateMachine()->GetNowStateID(), STID_ACT_FRONT_MOVE);   // requested, not yet applied
+    grenade.GetActionStateMachine()->Update();
+    EXPECT_EQ(grenade.GetActionStateMachine()->GetNowStateID(), STID_ACT_FRONT_MOVE);
+    auto* flight = static_cast<SMStateGrenadeAction_Approach*>(grenade.GetActionStateMachine()->GetNowState().get());
+    EXPECT_EQ(flight->RestFrame_, 60);
+    EXPECT_EQ(flight->pParentObj_, s);
+}
+
+// ---- hits, beatings, blow-backs ----------------------------------------------------
+
+TEST_F(ArmedEnemy, AWoundScoresKnocksBackAndFlashes)
+{
+    TestSoldier* s = MakeSoldier();
+    Frame(s, {Body(0)});
+    EXPECT_EQ(g_out, (Outs{"score0:10", "hit:EF_3D_HT_ENEMY", "shot0:0"}));
+    EXPECT_GT(s->GetActionMesh()->GetCMesh()->GetFlashFrame(), 0u);
+    EXPECT_EQ(s->isKnockBack_, 1);
+    EXPECT_TRUE(s->IKHeightOn_);
+    FrameRateMgr_SetSkipFrames(1);
+    Frame(s);
+    EXPECT_EQ(s->isKnockBack_, 1) << "the shake repeats while frames are skipped";
+    FrameRateMgr_SetSkipFrames(0);
+    Frame(s);
+    EXPECT_EQ(s->isKnockBack_, 0);
+    EXPECT_FALSE(s->IKHeightOn_) << "restored";
+    EXPECT_EQ(s->GetBlainStateMachine()->GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL);
+    g_rage = true;
+    g_out.clear();
+    Frame(s, {Body(1)});
+    EXPECT_EQ(g_out, (Outs{"score1:10", "shot1:0"})) << "no hit effect in rage mode";
+}
+
+TEST_F(ArmedEnemy, ABeatingBlowsBackClosesTheWindowFadesOutAndSleepsTheSoldier)
+{
+    g_IniFile_Common.EnemyVanishFrame = 10;   // fade from combo frame 12: alphas 1, .75, .5, .25
+    TestSoldier* s = MakeSoldier();
+    s->MedalNum_ = 2;
+    Frame(s, {Body(0, 3)});
+    EXPECT_EQ(g_out, (Outs{"score0:10", "hit:EF_3D_HT_ENEMY", "score0:100", "medal0:2", "shot0:0"}));
+    EXPECT_EQ(s->GetBlainStateMachine()->GetNowStateID(), STID_BLA_SAMPLESOLDIER_DAMAGE);
+    EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK) << "entered in the same frame";
+    EXPECT_EQ(s->GetActionMesh()->GetPlayingAction(), kBlow);
+    EXPECT_EQ(s->AdditionalAttackNum_, 1);
+
+    std::vector<float> alphas;
+    int cancelFrame = -1, restFrame = -1, sleepFrame = -1;
+    for (int f = 1; f < 40 && sleepFrame < 0; ++f) {
+        g_out.clear();
+        const float before = s->GetActionMesh()->GetCMesh()->GetAlpha();
+        Frame(s);
+        const float after = s->GetActionMesh()->GetCMesh()->GetAlpha();
+        if (after != before) alphas.push_back(after);
+        if (std::find(g_out.begin(), g_out.end(), "cancel0") != g_out.end()) cancelFrame = f;
+        if (restFrame < 0 && s->GetActionStateMachine()->GetNowStateID() == STID_NULL) restFrame = f;
+        if (Sleeping(s)) sleepFrame = f;
+    }
+    EXPECT_EQ(cancelFrame, 5) << "the window closes at ComboAttackEnableFrame";
+    EXPECT_EQ(alphas, (std::vector<float>{0.75f, 0.5f, 0.25f}));
+    EXPECT_EQ(restFrame, 16) << "ends when the next alpha would be 0.01 or less";
+    EXPECT_EQ(sleepFrame, restFrame + 1);
+}
+
+TEST_F(ArmedEnemy, ComboHitsReactOnTheFirstAndFinalHitAndTheMiddleOneByChance)
+{
+    g_IniFile_Common.ComboAttackEnableFrame = 30;
+    for (int rate : {0, 100}) {
+        SCOPED_TRACE(rate);
+        TestSoldier* s = MakeSoldier();
+        s->DamageActionChangeRate_ = rate;
+        Frame(s, {Body(0, 3)});
+        const SMStateBase* first = s->GetBlainStateMachine()->GetNowState().get();
+        Frame(s, {Body(0)});
+        const SMStateBase* second = s->GetBlainStateMachine()->GetNowState().get();
+        EXPECT_EQ(second != first, rate == 100);
+        Frame(s, {Body(0)});
+        auto* final = dynamic_cast<SMStateBlain_SampleSoldier_Damage*>(s->GetBlainStateMachine()->GetNowState().get());
+        ASSERT_NE(final, nullptr);
+        EXPECT_NE(final, second);
+        EXPECT_TRUE(final->IsFinalBlowBack_);
+        EXPECT_TRUE(s->IsDamageEnable_);
+        Frame(s);   // the final blow closes the window in its first update
+        EXPECT_FALSE(CanBeShot(s));
+        mgr_.ClearObject();
+    }
+}
+
+TEST_F(ArmedEnemy, AHitPastTheComboLimitOnlyScores)
+{
+    TestSoldier* s = MakeSoldier();
+    s->HitInfo_->SetDamage(0, s->MaxHP_ + 0.01f);
+    s->AdditionalAttackNum_ = 3;   // ComboAttackEnableNum hits so far
+    Frame(s, {Body(0)});
+    EXPECT_FALSE(s->IsDamageEnable_);
+    EXPECT_EQ(g_out, (Outs{"score0:10", "score0:20", "hit:EF_3D_HT_ENEMY"}));
+    EXPECT_EQ(s->GetBlainStateMachine()->GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL);
+}
+
+TEST_F(ArmedEnemy, AQuickShotAndAScriptKill)
+{
+    TestSoldier* s = MakeSoldier();
+    s->QuickShotFrame_ = 50;
+    g_combo = 3;
+    Frame(s, {Body(1, 3)});
+    EXPECT_EQ(g_out, (Outs{"score1:10", "hit:EF_3D_HT_ENEMY", "shot1:1", "score1:40", "score1:60", "score1:100",
+                           "fine1:0", "hit:EF_3D_HT_QUICK"}));
+    EXPECT_EQ(s->FineShotType_, 0);
+    EXPECT_TRUE(s->IsDamageFineShot_);
+
+    TestSoldier* k = MakeSoldier();
+    k->HitInfo_->SetDamage(0, k->MaxHP_ + 0.01f);
+    k->KillFlag_ = true;
+    Frame(k);
+    EXPECT_EQ(g_out, Outs{}) << "a script kill scores nothing";
+    EXPECT_EQ(k->GetBlainStateMachine()->GetNowStateID(), STID_BLA_SAMPLESOLDIER_DAMAGE);
+}
+
+TEST_F(ArmedEnemy, AShotWeaponIsAFineShotOnceAndFliesOutOfTheHand)
+{
+    const struct {
+        const char* name;
+        int quick;
+        Outs out;
+        int type;
+    } cases[] = {
+        {"justice", 0,
+         {"score0:10", "hit:EF_3D_HT_ENEMY", "shot0:2", "score0:130", "score0:0", "score0:100",
+          "hit:EF_3D_HT_JUSTICE", "fine0:1"},
+         1},
+        {"heroic", 30,
+         {"score0:10", "hit:EF_3D_HT_ENEMY", "shot0:3", "score0:180", "score0:0", "score0:100",
+          "hit:EF_3D_HT_HEROIC", "fine0:2"},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* s = MakeSoldier();
+        s->QuickShotFrame_ = c.quick;
+        Frame(s, {Gun(s, 0)});
+        EXPECT_EQ(g_out, c.out);
+        EXPECT_EQ(s->FineShotType_, c.type);
+        EXPECT_TRUE(s->IsDamageGun_ && s->IsDamageFineShot_);
+        EXPECT_GE(s->HitInfo_->GetTotalDamage(), s->MaxHP_);
+        auto* brain = dynamic_cast<SMStateBlain_SampleSoldier_Damage*>(s->GetBlainStateMachine()->GetNowState().get());
+        ASSERT_NE(brain, nullptr);
+        EXPECT_TRUE(brain->IsFineShotBlowBack_);
+        EXPECT_EQ(brain->BlowBackAction_, kBlow);
+        Frame(s);
+        EXPECT_EQ(s->pGun_->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK) << "the gun flies";
+        mgr_.ClearObject();
+        guns_.clear();
+    }
+}
+
+TEST_F(ArmedEnemy, AWeaponShotAgainOnlyScoresTheHit)
+{
+    TestSoldier* s = MakeSoldier();
+    s->IsDamageGun_ = true;
+    Frame(s, {Gun(s, 1)});
+    EXPECT_EQ(g_out, (Outs{"score1:10", "hit:EF_3D_HT_ENEMY", "shot1:0"}));
+    EXPECT_EQ(s->FineShotType_, -1);
+}
+
+TEST_F(ArmedEnemy, BlastsThrowTheSoldierAndASuicideBlastPaysBothPlayers)
+{
+    TestSoldier* s = MakeSoldier();
+    Frame(s, {{0, 20, GC_ATK_TYPE_SUICIDE, nullptr}});
+    EXPECT_EQ(g_out, (Outs{"score0:150", "score1:150"}));
+    auto* brain =
+        dynamic_cast<SMStateBlain_SampleSoldier_GrenadeDamage*>(s->GetBlainStateMachine()->GetNowState().get());
+    ASSERT_NE(brain, nullptr);
+    EXPECT_FALSE(brain->NeedShake_);
+    EXPECT_TRUE(brain->FallDown_);
+    EXPECT_NE(dynamic_cast<SMStateAction_BlowBackGrenade*>(s->GetActionStateMachine()->GetNowState().get()), nullptr);
+    EXPECT_FALSE(s->IsDamageEnable_);
+
+    TestSoldier* b = MakeSoldier();
+    Frame(b, {{1, 20, GC_ATK_TYPE_BOW, nullptr}});
+    EXPECT_EQ(g_out, (Outs{"score1:100", "score1:300", "shot1:0"}));
+}
+
+TEST_F(ArmedEnemy, TheNoMoveBossKeepsItsPlace)
+{
+    TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER09_BOSS);
+    const MUVECTOR before = s->MoveToLocater_.vPos_;
+    Frame(s, {Body(0, 3)});
+    EXPECT_NE(dynamic_cast<SMStateAction_BlowBack_NoMove*>(s->GetActionStateMachine()->GetNowState().get()), nullptr);
+    EXPECT_FALSE(s->IsDamageEnable_);
+    Frames(s, 3);
+    EXPECT_EQ(s->MoveToLocater_.vPos_.x, before.x);
+    EXPECT_EQ(s->MoveToLocater_.vPos_.z, before.z);
+}
+
+TEST_F(ArmedEnemy, AWeaponWaitBlowBackWaitsForTheFlyingWeaponPastThreeHundredFrames)
+{
+    TestSoldier* s = MakeSoldier();
+    TestGun rocket(951, 80.0f);
+    rocket.OnInitialize();
+    rocket.GetActionMesh()->SetEnable(true);
+    SMStateMachine* rs = rocket.GetActionStateMachine();
+    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
+    rs->Update();
+    ASSERT_TRUE(IsWeaponFlying(&rocket));
+    SMStateMachine* brain = s->GetBlainStateMachine();
+    brain->ChangeState(SMStatePtr(new SMStateBlain_SampleSoldier_Damage_WeaponWait(
+                           brain, s->GetActionStateMachine(), s, &rocket, MUVECTOR(0, 0, 0), 0.0f, kBlow, kAfter,
+                           false, false)),
+                       true);
+    Frames(s, 320);
+    EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
+    EXPECT_FALSE(Sleeping(s));
+    ReturnWeaponToHolder(&rocket, s->pGun_, MUVECTOR(0, 0, 0), 5);
+    rs->Update();
+    EXPECT_EQ(rs->GetNowStateID(), STID_ACT_IDLING);
+    Frame(s);
+    EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACKAFTER) << "then the after action";
+    Frames(s, 40);
+    EXPECT_TRUE(Sleeping(s));
+}
+
+TEST_F(ArmedEnemy, ADamageStateGivesBackTheTokenAndStopsTheScripts)
+{
+    TestSoldier* s = MakeSoldier();
+    s->SetAttackTarget(ATK_TARGET_2P);
+    s->SetAttackFlag(1);
+    ASSERT_TRUE(s->IsAttacking_2P());
+    Frame(s, {Body(0, 3)});
+    EXPECT_FALSE(s->IsAttacking());
+    EXPECT_EQ(Res::g_GlobalBriVMVarMgr.GetVar(Res::GLOBAL_VAR_ATTACK_P2).GetIntVal(), 0);
+}
+
+// ---- rocket soldier ----------------------------------------------------------------
+
+using TestRocketSoldier = TestSoldierOf<KVEnemyObjectWithRPG>;
+
+TEST_F(ArmedEnemy, ARocketShotDownInFlightExplodesAndReturnsHiddenToTheLauncher)
+{
+    auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
+    TestGun rocket(952, kGunX + 30.0f);
+    s->pGun2_ = &rocket;
+    Wake(s);
+    SMStateMachine* rs = rocket.GetActionStateMachine();
+    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
+    rs->Update();
+    g_out.clear();
+    Frame(s, {{1, 1, GC_ATK_TYPE_GUN, &rocket}});
+    EXPECT_EQ(g_out, (Outs{"score1:10", "score1:0", "fx:EF_3D_EXP_M_A"}));
+    Frame(s);   // the rocket's machine runs in its holder's update
+    ASSERT_EQ(GetExplosionList().size(), 1u);
+    EXPECT_EQ(GetExplosionList()[0].PlayerID_, 1);
+    EXPECT_EQ(rs->GetNowStateID(), STID_ACT_IDLING);
+    EXPECT_TRUE(s->IsDamageEnable_) << "the soldier itself is untouched";
+    EXPECT_EQ(s->GetSecondWeapon(), &rocket);
+    s->pGun2_ = nullptr;
+}
+
+TEST_F(ArmedEnemy, ARocketSoldierBeatingWaitsForItsRocketAndGivesNoMedals)
+{
+    auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
+    s->MedalNum_ = 3;
+    Frame(s, {Body(0, 3)});
+    EXPECT_EQ(g_out, (Outs{"score0:10", "hit:EF_3D_HT_ENEMY", "score0:100", "shot0:0"}));
+    EXPECT_NE(dynamic_cast<SMStateBlain_SampleSoldier_Damage_WeaponWait*>(s->GetBlainStateMachine()->GetNowState().get()),
+              nullptr);
+    EXPECT_NE(dynamic_cast<SMStateAction_BlowBack_WeaponWait*>(s->GetActionStateMachine()->GetNowState().get()),
+              nullptr);
+}
+
+// ---- riders ------------------------------------------------------------------------
+
+namespace {
+
+class TestVehicle : public KVEnemyObjectParent {
+public:
+    TestVehicle(unsigned id) : KVEnemyObjectParent(500u, id) { BuildBody(this); }
+    ~TestVehicle() override { FreeBody(this); }
+    void DoAttack(int, int, int) override {}
+    void SetEnableAllObject() override
+    {
+        ++showCalls;
+        pActionMesh_->SetEnable(true);
+    }
+    int showCalls = 0;
+};
+using TestRider = TestSoldierOf<KVEnemyObjectChildWithWeapon>;
+
+}  // namespace
+
+TEST_F(ArmedEnemy, RidersAttachOnceFollowTheirParentAndKeepTheirPlaceWhenDetached)
+{
+    TestVehicle parent(700);
+    parent.OnInitialize();
+    parent.OnAwake();
+    auto* rider = MakeSoldier<TestRider>(OBJ_TYPE_RIDER_FIRST, false);
+    parent.AddChild(rider, 1);
+    parent.AddChild(rider, 1);
+    ASSERT_EQ(parent.ChildList_.size(), 1u);
+    EXPECT_TRUE(rider->IsAttached_);
+    EXPECT_FALSE(rider->NeedKalvretPosUpdate_);
+    EXPECT_EQ(rider->GetParentObject(), &parent);
+
+    for (int i = 0; i < 3; ++i) parent.OnUpdate();
+    EXPECT_EQ(parent.showCalls, 1) << "shown through SetEnableAllObject once the first renders pass";
+    MUMATRIX bone;
+    GetBoneMatrix(&parent, &bone, MUVECTOR(0, 0, 0), 1);
+    EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.x, bone.m[12]);
+    EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.y, bone.m[13]);
+
+    // A sleeping rider is skipped and stays attached.
+    rider->OnSleep();
+    const float x = rider->Locater_.vPos_.x;
+    parent.Locater_.vPos_.x += 10.0f;
+    parent.MoveToLocater_.vPos_.x += 10.0f;
+    parent.OnUpdate();
+    EXPECT_EQ(rider->Locater_.vPos_.x, x);
+    EXPECT_TRUE(rider->IsAttached_);
+
+    rider->OnAwake();
+    rider->DetachParent();
+    EXPECT_TRUE(parent.ChildList_.empty());
+    EXPECT_FALSE(rider->IsAttached_);
+    EXPECT_TRUE(rider->IsMatrixInited_) << "keeps its last anchor";
+    const MUMATRIX anchor = rider->CurrentZeroPoint_;
+    rider->OnUpdate();
+    EXPECT_EQ(rider->MoveToLocater_.vPos_.x, anchor.m[12]);
+}
+
+TEST_F(ArmedEnemy, ReservedAndDeadRidersAreDetachedAndADeletedParentIsNeverFollowed)
+{
+    auto* parent = new TestVehicle(701);
+    parent->OnInitialize();
+    parent->OnAwake();
+    auto* rider = MakeSoldier<TestRider>(OBJ_TYPE_RIDER_FIRST, false);
+    parent->AddChild(rider, 1);
+    parent->OnUpdate();
+
+    ReserveDetachChildObject(rider);
+    EXPECT_TRUE(rider->IsAttached_) << "held until the next frame's flush";
+    DetachReservedChildObject();
+    EXPECT_FALSE(rider->IsAttached_);
+    EXPECT_TRUE(parent->ChildList_.empty());
+
+    // A rider that detaches when it dies reserves itself at its blow-back.
+    parent->AddChild(rider, 1);
+    rider->DetachIfDead_ = true;
+    Frame(rider, {Body(0, 3)});
+    parent->OnUpdate();   // the attached rider moves inside its parent's update
+    EXPECT_EQ(GetDetachReservedChildObjList(), std::vector<KVEnemyObjectChildWithWeapon*>{rider});
+    EXPECT_FALSE(rider->FirstDead_);
+    ClearExplosionAndDetachList();
+
+    delete parent;
+    EXPECT_EQ(rider->GetParentObject(), nullptr);
+    EXPECT_FALSE(rider->IsAttached_);
+    rider->OnUpdateFromParent();   // nothing left to follow
+}
+
+// ---- natives ----------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, AttackNativesStartAttacksOnlyOnLivingEnemiesAndReportTheFlag)
+{
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    auto task = Run("push " + id + "\npush 0\ncall Obj_DoAttack\npush " + id + "\ncall Obj_IsAttacking");
+    ASSERT_EQ(task->Stack_.Size(), 2u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0) << "the flag rises with the machine's next update";
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    Frame(s);
+    task = Run("push " + id + "\ncall Obj_IsAttacking");
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 1);
+
+    TestSoldier* dead = MakeSoldier();
+    dead->HitInfo_->SetDamage(0, dead->MaxHP_);
+    const std::string did = std::to_string(dead->GetID());
+    task = Run("push " + did + "\npush 0\npush 5\ncall Obj_DoAttackFrame\npush " + did +
+               "\npush 0\npush 5\npush 6\ncall Obj_DoAttackDelay");
+    EXPECT_EQ(task->Stack_.Size(), 2u);
+    Frame(dead);
+    EXPECT_FALSE(dead->IsDoAttack_) << "damage equal to MaxHP_ starts nothing";
+}
+
+TEST_F(ArmedEnemy, AttackTargetModes)
+{
+    const struct {
+        const char* name;
+        int mode;
+        unsigned before;
+        bool alive0;
+        unsigned after;
+    } cases[] = {
+        {"mode 3 on a fresh enemy is player 1", 3, ATK_TARGET_NONE, true, ATK_TARGET_1P},
+        {"a set target is kept", 1, ATK_TARGET_1P, true, ATK_TARGET_1P},
+        {"and moved off a player out of play", 1, ATK_TARGET_1P, false, ATK_TARGET_2P},
+        {"both", 2, ATK_TARGET_NONE, true, ATK_TARGET_BOTH},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* s = MakeSoldier();
+        s->SetAttackTarget(c.before);
+        g_alive[0] = c.alive0;
+        const std::string id = std::to_string(s->GetID());
+        auto task = Run("push " + id + "\npush " + std::to_string(c.mode) + "\ncall Obj_SetAttackTarget\npush " + id +
+                        "\ncall Obj_GetAttackTarget");
+        ASSERT_EQ(task->Stack_.Size(), 2u);
+        EXPECT_EQ(task->Stack_.Pop().GetIntVal(), int(c.after));
+        EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+        g_alive[0] = true;
+    }
+    // Mode 4: the first player to hit.
+    TestSoldier* s = MakeSoldier();
+    s->SetAttackTarget(ATK_TARGET_NONE);
+    Frame(s, {Body(1)});
+    Run("push " + std::to_string(s->GetID()) + "\npush 4\ncall Obj_SetAttackTarget");
+    EXPECT_EQ(s->GetAttackTarget(), unsigned(ATK_TARGET_2P));
+}
+
+TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
+{
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    auto task = Run("push " + id + "\npush 77\ncall Obj_SetAttackWaitFrame\npush " + id +
+                    "\npush 12\ncall Obj_SetAttackMarkerAwakeFrame\npush " + id + "\ncall Obj_GetAttackWaitFrame\npush " +
+                    id + "\ncall Obj_GetAttackMarkerAwakeFrame\npush " + id +
+                    "\npush 1\npush 2\npush 3\npush 4\npush 5\npush 6\ncall Obj_SetDamageAction\npush " + id +
+                    "\npush 2\ncall Obj_SetWeaponDamage\npush " + id + "\npush 9\ncall Obj_SetGrenadeDamageAction\npush " +
+                    id + "\npush 40\ncall Obj_SetQuickShotFrame\npush " + id + "\ncall Obj_GetGrenadeAlive");
+    ASSERT_EQ(task->Stack_.Size(), 9u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);   // not a thrower
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 12);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 77);
+    EXPECT_EQ(s->AttackWaitCurrentCount_, 77);
+    EXPECT_EQ(s->AttackWaitMarkerOn_, 12);
+    EXPECT_EQ((std::vector<int>(s->ForcedDamageAction_, s->ForcedDamageAction_ + 6)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(s->ForcedWeaponDamage_, 2);
+    EXPECT_TRUE(s->ForcedGrenadeDamageAction_);
+    EXPECT_EQ(s->GrenadeDamageAction_[10], 9);
+    EXPECT_EQ(s->QuickShotFrame_, 40);
+}
+
+TEST_F(ArmedEnemy, AGrenadiersFlyingGrenadeIsAliveOnlyWhileItIsAwake)
+{
+    TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER04);
+    SMStateMachine* gs = s->pGun_->GetActionStateMachine();
+    const auto fly = [&] {
+        gs->ChangeState(SMStatePtr(new SMStateGrenadeAction_Approach(gs, s->pGun_, s, 60, 1.0f)), true);
+        gs->Update();
+    };
+    const std::string call = "push " + std::to_string(s->GetID()) + "\ncall Obj_GetGrenadeAlive";
+    mgr_.AwakeObject(s->GetID());
+    mgr_.UpdateObject();
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "held";
+    fly();
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 1);
+    mgr_.SleepObject(s->GetID());
+    mgr_.UpdateObject();
+    fly();
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "a sleeping grenadier, whatever its grenade does";
+}
+
+TEST_F(ArmedEnemy, ScriptedExplosionsAreReservedAndChildNativesAttachAndReserveDetachment)
+{
+    auto task = Run("push 1.0\npush 2.0\npush 3.0\npush 4.0\npush 7\ncall MakeExplosion");
+    ASSERT_EQ(task->Stack_.Size(), 1u);
+    ASSERT_EQ(GetExplosionList().size(), 1u);
+    EXPECT_EQ(GetExplosionList()[0].Damage_, 7);
+    EXPECT_TRUE(GetExplosionList()[0].IsSurcide_);
+    EXPECT_EQ(GetExplosionList()[0].sphere_.center.y, 2.0f);
+
+    auto* parent = new TestVehicle(60);
+    parent->TypeID_ = 60;
+    mgr_.AddObject(parent);
+    parent->OnInitialize();
+    parent->OnAwake();
+    auto* rider = MakeSoldier<TestRider>(OBJ_TYPE_RIDER_FIRST, false);
+    const std::string rid = std::to_string(rider->GetID());
+    task = Run("push " + rid + "\npush 60\npush 1\ncall ChildObj_AttachParentObj\npush " + rid +
+               "\npush 1\ncall ChildObj_SetDetachIfDead\npush " + rid + "\npush 1\ncall ChildObj_SetUseParentNullDir");
+    EXPECT_EQ(task->Stack_.Size(), 3u);
+    EXPECT_EQ(rider->GetParentObject(), parent);
+    EXPECT_EQ(rider->GetAttachedBone(), 1);
+    EXPECT_TRUE(rider->DetachIfDead_ && rider->UseParentNullDir_);
+    Run("push " + rid + "\ncall ChildObj_DetachParentObj");
+    EXPECT_TRUE(rider->IsAttached_) << "detached at the frame's flush";
+    DetachReservedChildObject();
+    EXPECT_FALSE(rider->IsAttached_);
+}
+
+TEST_F(ArmedEnemy, TheAttackWaitMarkerShowsWithinItsThresholdAndGoesWithTheEnemy)
+{
+    ZelSlotMgr slots;
+    Res::g_pZelSlotMgr = &slots;
+    TestSoldier* s = MakeSoldier();
+    s->AttackWaitCurrentCount_ = 31;
+    Frame(s);
+    EXPECT_FALSE(slots.IsUsed(0)) << "above AttackWaitMarkerOn_";
+    s->AttackWaitCurrentCount_ = 30;
+    Frame(s);
+    ASSERT_TRUE(slots.IsUsed(0));
+    EXPECT_EQ(slots.GetOwner(0), s);
+    EXPECT_TRUE(s->IsAttackWaitMarkerOn_);
+    mgr_.ClearObject();
+    EXPECT_FALSE(slots.IsUsed(0)) << "a deleted enemy leaves no marker behind";
+    Res::g_pZelSlotMgr = nullptr;
+}
+
+// ---- rope --------------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLeft)
+{
+    ASSERT_TRUE(bank_.AlsoAt(KVObj_Rope::kModelBank));
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(300, 79);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    BaseObject* made = CreateKalvretObject(&rec);
+    auto* rope = dynamic_cast<KVObj_Rope*>(made);
+    ASSERT_NE(rope, nullptr) << "the factory makes ropes";
+    mgr_.AddObject(rope);
+    rope->OnInitialize();
+    rope->OnSleep();
+    rope->OnAwake();
+    EXPECT_EQ(rope->MaxHP_, 5000.0f);
+    EXPECT_EQ(rope->PathTraceSpeed_, 0.25f);
+
+    auto* parent = new TestVehicle(301);
+    mgr_.AddObject(parent);
+    parent->OnInitialize();
+    parent->OnAwake();
+    parent->AddChild(rope, 1);
+    for (int i = 0; i < 3; ++i) parent->OnUpdate();
+    MUMATRIX bone;
+    GetBoneMatrix(parent, &bone, MUVECTOR(0, 0, 0), 1);
+    EXPECT_FLOAT_EQ(rope->MoveToLocater_.vPos_.x, bone.m[12]);
+
+    // The manager's passes leave an attached rope where its parent put it.
+    const MUVECTOR before = rope->Locater_.vPos_;
+    const PxUint32 changes = rope->GetBlainStateMachine()->GetChangeStateCount();
+    rope->OnMove();
+    rope->OnUpdate();
+    EXPECT_EQ(rope->Locater_.vPos_.x, before.x);
+    EXPECT_EQ(rope->GetBlainStateMachine()->GetChangeStateCount(), changes) << "not moved twice in a frame";
+
+    EXPECT_FALSE(CanBeShot(rope));
+
+    rope->DetachParent();
+    rope->OnMove();
+    rope->OnUpdate();
+    EXPECT_EQ(rope->GetBlainStateMachine()->GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL) << "its own scripts run";
+}
+
+// ---- grenade prop ------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, ACarriedGrenadePropGoesOffAtTheFirstShotAndSleeps)
+{
+    ASSERT_TRUE(bank_.AlsoAt(KVEnemy_GrenadeOnly::kModelBank));
+    ASSERT_TRUE(bank_.LoadAt(KVEnemy_GrenadeOnly::kCollisionBank, chunkfile::Pxca({CharacterChunk()})));
+    g_IniFile_Common.ScoreEnemyBulletBreak = 50;
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(310, 66);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* prop = dynamic_cast<KVEnemy_GrenadeOnly*>(CreateKalvretObject(&rec));
+    ASSERT_NE(prop, nullptr) << "the factory makes grenade props";
+    mgr_.AddObject(prop);
+    prop->OnInitialize();
+    prop->OnSleep();
+    prop->OnAwake();
+    prop->PathTraceSpeed_ = prop->GotoPathLabelSpeed_ = 0.0f;
+    prop->OnUpdate();
+    CMesh* carrier = prop->GetActionMesh()->GetCMesh();
+    CMesh* grenade = prop->GrenadeMesh_->GetCMesh();
+    EXPECT_FALSE(carrier->GetEnable()) << "the carrier is never drawn";
+    EXPECT_TRUE(grenade->GetEnable());
+    PxMatrix node1, expect;
+    carrier->GetNodeMatrix(&node1, 1);
+    expect = *carrier->GetWorldMatrix();
+    PxMatrixMul(expect, node1);
+    EXPECT_NEAR(grenade->GetWorldMatrix()->m[0], expect.m[0] * KVEnemy_GrenadeOnly::kCarriedScale, 1e-4f);
+    EXPECT_NEAR(grenade->GetWorldMatrix()->m[13], expect.m[13], 1e-4f);
+
+    // Shot at the grenade where it is drawn.
+    server_->ClearHitState();
+    gun_->resetState();
+    server_->Update();
+    const PxMatrix& w = *grenade->GetWorldMatrix();
+    HitState* state = nullptr;
+    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(w.m[12], w.m[13], w.m[14] + 10),
+                                               PxVector(w.m[12], w.m[13], w.m[14] - 10)},
+                           1, 1, &state),
+              0);
+    g_rage = true;
+    prop->OnMove();
+    EXPECT_EQ(g_out, (Outs{"score1:50", "shot1:0", "fx:EF_3D_EXP_M_A"})) << "in rage mode no hit effect";
+    EXPECT_TRUE(Sleeping(prop));
+    EXPECT_TRUE(GetExplosionList().empty()) << "the carried grenade makes no blast";
+    prop->OnSleep();
+    EXPECT_FALSE(grenade->GetEnable());
+}
+
+// ---- roped figure ------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, TheRopedFiguresRopesFollowNodes27And102WithTheirNode1Hidden)
+{
+    // The figure's model 2: a chain of 103 nodes (node k at x = k); models 0
+    // and 1 the ropes; motions from entry 3 on.
+    auto strip = qnMakeSampleSkinnedStrip();
+    auto chain = qnMakeSampleChain(103);
+    ASSERT_TRUE(bank_.LoadAt(KVObj_Hollin::kModelBank, meshtest::MakeModelsBank({&strip->obj, &strip->obj, &chain->obj}, 30)));
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(320, 51);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* figure = dynamic_cast<KVObj_Hollin*>(CreateKalvretObject(&rec));
+    ASSERT_NE(figure, nullptr) << "the factory makes the roped figure";
+    mgr_.AddObject(figure);
+    EXPECT_EQ(figure->MeshList_.size(), 3u);
+    EXPECT_EQ(figure->MeshList_[1], figure->pRope_[0]);
+    figure->OnInitialize();
+    figure->OnSleep();
+    figure->OnAwake();
+    EXPECT_TRUE(figure->pRope_[0]->GetEnable() && figure->pRope_[1]->GetEnable());
+    EXPECT_TRUE(figure->pRope_[0]->GetNodeHide(1) && figure->pRope_[1]->GetNodeHide(1));
+    EXPECT_FALSE(figure->pRope_[0]->GetNodeHide(0));
+    for (int f = 0; f < 5; ++f) {
+        figure->OnMove();
+        figure->OnUpdate();
+        CMesh* main = figure->GetActionMesh()->GetCMesh();
+        for (int i = 0; i < 2; ++i) {
+            PxMatrix node, expect;
+            main->GetNodeMatrix(&node, KVObj_Hollin::kRopeNode[i]);
+            expect = *main->GetWorldMatrix();
+            PxMatrixMul(expect, node);
+            for (int e : {12, 13, 14}) EXPECT_FLOAT_EQ(figure->pRope_[i]->GetWorldMatrix()->m[e], expect.m[e]) << f << " " << i;
+        }
+    }
+    PxMatrix w0 = *figure->pRope_[0]->GetWorldMatrix(), w1 = *figure->pRope_[1]->GetWorldMatrix();
+    EXPECT_NE(w0.m[12], w1.m[12]) << "two different nodes";
+    figure->OnSleep();
+    EXPECT_FALSE(figure->pRope_[0]->GetEnable());
+}
+
+// ---- boss rock ---------------------------------------------------------------------
+
+TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndItsPiecesFly)
+{
+    using meshtest::MaterialMotionChunk;
+    using meshtest::NodeMotionChunk;
+    using meshtest::StripModelChunk;
+    const chunkfile::Bytes ccdb = *CharacterChunk()[0];
+    // The rock's bank: collision 0, model 0, material entry 2, motions from 3 (entry 8 the rock's).
+    chunkfile::List rock = {ccdb, StripModelChunk(), MaterialMotionChunk()};
+    for (int k = 0; k < 10; ++k) rock.push_back(NodeMotionChunk(0));
+    // The pieces' bank: models 2..5, collisions 2..5, motions 18..21.
+    chunkfile::List pieces = {StripModelChunk(), StripModelChunk(), ccdb, ccdb, ccdb, ccdb};
+    for (int k = 0; k < 4; ++k) pieces.push_back(StripModelChunk());
+    for (int k = 0; k < 14; ++k) pieces.push_back(NodeMotionChunk(0));
+    ASSERT_TRUE(bank_.LoadAt(124, chunkfile::Pxca({rock})));
+    ASSERT_TRUE(bank_.LoadAt(KVObj_RockSt1Boss::kPieceBank, chunkfile::Pxca({pieces})));
+    g_IniFile_Common.St1RockHP = 3;
+    g_IniFile_Common.DamageHitRockNormal = 1;
+    g_IniFile_Common.DamageHitRockRage = 3;
+    g_IniFile_Common.ScoreBreakRock = 50;
+    g_IniFile_Common.WeaponDefaultG = 0.01f;
+
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(330, 117);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* r = dynamic_cast<KVObj_RockSt1Boss*>(CreateKalvretObject(&rec));
+    ASSERT_NE(r, nullptr) << "the factory makes boss rocks";
+    mgr_.AddObject(r);
+    EXPECT_EQ(r->MaxHP_, 3.0f);
+    r->OnInitialize();
+    for (BaseNoAutoObject* piece : r->SmallRock_) ASSERT_NE(piece, nullptr);
+    EXPECT_EQ(r->SmallRock_[3]->GetType(), 104u);
+    EXPECT_EQ(r->MeshList_.size(), 5u);
+    r->OnSleep();
+    r->OnAwake();
+    r->GetActionMesh()->SetMotionSpeed(0.0f);
+    r->OnUpdate();
+    r->OnUpdate();
+    EXPECT_EQ(r->Scale_, 2.0f);
+
+    g_out.clear();
+    Frame(r, {Body(0, 99)});   // the weapon's damage does not count: one step a frame
+    EXPECT_EQ(g_out, (Outs{"shot0:0", "hit:EF_3D_HT_ENEMY", "score0:10", "score0:10"}));
+    EXPECT_EQ(r->P1Damage_, 1);
+    g_rage = true;
+    g_out.clear();
+    Frame(r, {Body(1)});
+    EXPECT_EQ(r->P2Damage_, 3) << "rage hits count more, without an effect";
+    EXPECT_EQ(g_out, (Outs{"shot1:0", "score1:10", "score1:10", "score1:50", "medal1:1", "score1:300", "fx:EF_3D_EXP_L_A"}));
+    EXPECT_TRUE(r->IsBroken());
+    EXPECT_EQ(r->BrokenCount_, 179) << "the burst frame moves the pieces once";
+    EXPECT_FALSE(r->GetActionMesh()->GetCMesh()->GetEnable());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r->SmallRock_[i]->MaxHP_, 300000.0f);
+        EXPECT_GE(r->Dir_[i].y + g_IniFile_Common.WeaponDefaultG, 0.5f);
+        EXPECT_LE(r->Dir_[i].y + g_IniFile_Common.WeaponDefaultG, 0.995f);
+    }
+    // Pieces 0 and 1 go up and apart, 2 and 3 only apart (the camera looks along +z: side = +x).
+    EXPECT_GT(r->SmallRock_[0]->MoveToLocater_.vPos_.y, r->SmallRock_[2]->MoveToLocater_.vPos_.y);
+    EXPECT_GT(r->SmallRock_[0]->MoveToLocater_.vPos_.x, r->SmallRock_[1]->MoveToLocater_.vPos_.x);
+    EXPECT_GT(r->SmallRock_[2]->MoveToLocater_.vPos_.x, r->SmallRock_[3]->MoveToLocater_.vPos_.x);
+    EXPECT_EQ(r->SmallRock_[0]->MoveToLocater_.vScale_.x, 2.0f);
+    g_rage = false;
+    Frames(r, 179);
+    EXPECT_FALSE(Sleeping(r));
+    Frame(r);
+    EXPECT_TRUE(Sleeping(r)) << "after 180 frames of flight";
+}
+
+// ---- item boxes --------------------------------------------------------------------
+
+namespace {
+
+// Bank 99 laid out as the boxes and items read it: models 0..6 (objects;
+// chains of 10 nodes, for the damage levels' nodes), collisions at entries
+// 0..6, motions at 21..27, materials at 7..13.
+chunkfile::Bytes ItemBank(const chunkfile::Bytes& ccdb)
+{
+    auto chain = qnMakeSampleChain(10);
+    chunkfile::List list;
+    for (int e = 0; e < 7; ++e) list.push_back(ccdb);
+    for (int e = 7; e < 14; ++e) list.push_back(meshtest::MaterialMotionChunk());
+    for (int e = 14; e < 21; ++e) list.push_back(meshtest::ModelChunk(chain->obj));
+    for (int e = 21; e < 28; ++e) list.push_back(meshtest::NodeMotionChunk(0));
+    return chunkfile::Pxca({list});
+}
+
+}  // namespace
+
+TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
+{
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    for (int i = 0; i < 4; ++i) g_IniFile_Common.ItemDrumCanMaxHP[i] = float(10 * (i + 1));
+    g_IniFile_Common.ScoreHitItemBox = 7;
+    g_IniFile_Common.DrumCanVanishFrame = 30.0f;
+    g_IniFile_Common.DrumCanBlowBackHeight = 7.5f;
+    g_IniFile_Common.DrumCanBlowBack_Y = 0.75f;
+    g_IniFile_Common.DrumCanBlowBack_Z = 2.0f;
+    g_IniFile_Common.DrumCanBoundHeight = 3.0f;
+    g_IniFile_Common.DrumCanG = 0.0327f;
+    g_IniFile_Common.ItemVanishFrame = 3;
+    static std::vector<std::string> pickups;
+    pickups.clear();
+    KalvretPlayerMgrFuncs players = kPlayers;
+    players.pickupItem = [](PxSint32 pid, const char* name) { pickups.push_back(std::to_string(pid) + name); };
+    KalvretSetPlayerMgrFuncs(&players);
+    KalvretSetGetItemFunc([](PxSint32 pid, PxSint32 kind) { Out("item" + std::to_string(pid) + ":" + std::to_string(kind)); });
+
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(340, 200);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+    path.AddLabel(0.0f, 0.0f);
+    auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
+    ASSERT_NE(box, nullptr) << "the factory makes item boxes";
+    mgr_.AddObject(box);
+    box->OnInitialize();
+    box->OnSleep();
+    box->OnAwake();
+    ASSERT_NE(box->pItem_, nullptr);
+    EXPECT_EQ(box->pItem_->GetType(), 2000u);
+    box->GetActionMesh()->SetMotionSpeed(0.0f);
+    box->OnUpdate();
+    box->OnUpdate();
+    CMesh* mesh = box->GetActionMesh()->GetCMesh();
+    EXPECT_FALSE(mesh->GetNodeHide(1) || mesh->GetNodeHide(2));
+    EXPECT_TRUE(mesh->GetNodeHide(3));
+
+    g_out.clear();
+    Frame(box, {Body(0, 25)});   // from 0 to 25: levels 1 and 2 in one frame
+    EXPECT_EQ(box->CurrentDamageLevel_, 2);
+    EXPECT_EQ(box->MaxHP_, 30.0f);
+    EXPECT_EQ(g_out, (Outs{"score0:7", "hit:EF_3D_HT_IRON", "shot0:0"}));
+    EXPECT_TRUE(mesh->GetNodeHide(1) && mesh->GetNodeHide(3));
+    EXPECT_FALSE(mesh->GetNodeHide(5) || mesh->GetNodeHide(6));
+
+    const MUVECTOR stood = box->MoveToLocater_.vPos_;
+    Frame(box, {Body(1, 10)});   // broken
+    EXPECT_TRUE(box->IsBroken());
+    EXPECT_EQ(box->GetBlainStateMachine()->GetNowStateID(), STID_NULL) << "its scripts stop";
+    EXPECT_FLOAT_EQ(box->pItem_->MoveToLocater_.vPos_.y, stood.y) << "the item stays where the box stood";
+    EXPECT_GT(box->MoveToLocater_.vPos_.y, stood.y + 7.0f);
+    EXPECT_FLOAT_EQ(box->BlowBackDir_.y, 0.75f);
+
+    // The box flies and fades; the item waits to be shot.
+    Frames(box, 5);
+    EXPECT_LT(mesh->GetAlpha(), 1.0f);
+    EXPECT_FALSE(CanBeShot(box));
+    g_out.clear();
+    server_->ClearHitState();
+    gun_->resetState();
+    box->OnUpdate();   // drives the item's update
+    server_->Update();
+    const PxVector at = RootOf(box->pItem_);
+    HitState* state = nullptr;
+    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(at.x, at.y, at.z + 10), PxVector(at.x, at.y, at.z - 10)}, 0, 1,
+                           &state),
+              0);
+    box->OnMove();
+    box->OnUpdate();   // the item's move comes with its box's update
+    EXPECT_EQ(pickups, std::vector<std::string>{"0ISD_LIFE_L"});
+    EXPECT_EQ(g_out, (Outs{"hit:EF_3D_HT_ENEMY", "shot0:0", "fx:EF_3D_SNT_ITEM_GET_GREEN", "item0:0"}));
+    EXPECT_TRUE(box->pItem_->IsHit_);
+    for (int f = 0; f < 3; ++f) Frame(box);
+    EXPECT_FALSE(Sleeping(box));
+    Frame(box);
+    EXPECT_TRUE(Sleeping(box) && Sleeping(box->pItem_)) << "in the frame after the fade";
+    KalvretSetGetItemFunc(nullptr);
+    KalvretSetPlayerMgrFuncs(&kPlayers);
+}
+
+// ---- armed story characters --------------------------------------------------------
+
+TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents)
+{
+    chunkfile::List bank = {meshtest::StripModelChunk(), meshtest::StripModelChunk(), meshtest::StripModelChunk()};
+    for (int k = 0; k < 6; ++k) bank.push_back(meshtest::NodeMotionChunk(0));
+    ASSERT_TRUE(bank_.LoadAt(25, chunkfile::Pxca({bank})));
+    static int s_guns = 0;
+    s_guns = 0;
+    SetHumanGunMaker([](BaseObject*, unsigned id, unsigned, int, int, int, int) -> BaseObject* {
+        ++s_guns;
+        return new TestGun(id, kGunX);
+    });
+    const auto make = [&](unsigned id, unsigned type) {
+        ObjectData_BinFile& rec = recs_.emplace_back();
+        rec.Set(PxSint32(id), PxSint32(type));
+        ObjectMovePath_BinFile& path = rec.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddLabel(0.0f, 0.0f);
+        BaseObject* obj = CreateKalvretObject(&rec);
+        if (obj) mgr_.AddObject(obj);
+        return obj;
+    };
+    auto* hero = dynamic_cast<KVObj_HumanWithGun*>(make(350, 48));
+    ASSERT_NE(hero, nullptr);
+    hero->OnInitialize();
+    hero->OnSleep();
+    hero->OnAwake();
+    hero->OnSleep();
+    hero->OnAwake();
+    EXPECT_EQ(s_guns, 1) << "waking twice makes no second gun";
+    ASSERT_NE(hero->pGun_, nullptr);
+    EXPECT_EQ(hero->MeshList_.size(), 2u);
+    EXPECT_EQ(hero->PathTraceAction_, 3);
+    hero->GetActionMesh()->SetMotionSpeed(0.0f);
+    hero->pGun_->GetActionStateMachine()->Update();
+    EXPECT_EQ(hero->pGun_->GetActionStateMachine()->GetNowStateID(), STID_ACT_IDLING) << "held";
+    g_out.clear();
+    Frames(hero, 3);
+    EXPECT_FALSE(CanBeShot(hero)) << "shots pass through";
+    hero->DoAttack(0, 0, 0);
+    Frame(hero);
+    EXPECT_FALSE(hero->IsDoAttack_);
+    EXPECT_EQ(g_out, Outs{});
+
+    auto* rider = dynamic_cast<KVChildObj_HumanWithGun*>(make(360, 94));
+    ASSERT_NE(rider, nullptr);
+    rider->OnInitialize();
+    rider->OnSleep();
+    rider->OnAwake();
+    EXPECT_EQ(rider->pGun_, nullptr);
+    EXPECT_EQ(rider->PathTraceSpeed_, 0.0f);
+    EXPECT_EQ(rider->PathTraceAction_, 0);
+    TestVehicle parent(352);
+    parent.OnInitialize();
+    parent.OnAwake();
+    parent.AddChild(rider, 1);
+    for (int i = 0; i < 3; ++i) parent.OnUpdate();
+    MUMATRIX bone;
+    GetBoneMatrix(&parent, &bone, MUVECTOR(0, 0, 0), 1);
+    EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.x, bone.m[12]);
+    rider->DetachParent();
+    SetHumanGunMaker(nullptr);
+}
