@@ -48,7 +48,10 @@ endfunction()
 # library <name> with the folder's own include directories, definitions and
 # options, linked into its subsystem's GoogleTest program (see
 # shooter_test_programs); each test case becomes a CTest test with the label.
-# GL tests run with a display (the test command starts Xvfb).
+# GL tests run with a display (the test command starts Xvfb). The files are
+# compiled a few at a time in one unit: a file whose file-local names clash
+# with another's of its folder is marked SKIP_UNITY_BUILD_INCLUSION in the
+# folder's CMakeLists.txt and compiled alone.
 function(shooter_test name)
   cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_LABEL)
@@ -75,7 +78,8 @@ function(shooter_test name)
   endif()
 
   # The program: one per subsystem (the folder under tests/, or under
-  # tests/library/), the cases of another label apart.
+  # tests/library/ and tests/quillmark_utl/; the scene runtime's two folders
+  # are one), the cases of another label apart.
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${ARG_DIR}")
   string(REPLACE "/" ";" parts "${rel}")
   list(GET parts 0 area)
