@@ -179,7 +179,7 @@ void HbbSwitchBank::PortWrite32(PxUint16 port, PxUint32 value)
     PxUint8 leds = 0;
     for (int k = 0; k < 2; ++k)
         if (!(value & (1u << kLedLine[k]))) leds |= PxUint8(1u << k);
-    if (leds != m_leds) PxLogPrint("hbbsim: switch-bank LEDs %c%c\n", leds & 1 ? '*' : '.', leds & 2 ? '*' : '.');
+    if (leds != m_leds) PxLogPrint("hbbsim: switch-bank LEDs %c%c", leds & 1 ? '*' : '.', leds & 2 ? '*' : '.');
     m_leds = leds;
 }
 

@@ -1,11 +1,12 @@
 // General script natives the level runtime provides by itself: debug print,
-// sleeping, random numbers, string comparison and the two stage-file
-// requests that change nothing. Arguments are popped last first; each
+// sleeping, random numbers, string comparison, the two stage-file requests
+// that change nothing, and damaging a player through the player manager. Arguments are popped last first; each
 // native pushes exactly one result.
 #include "BriCallFunc.h"
 #include "BriVMTask.h"
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
+#include "KalvretPlayerMgr.h"
 #include "PxError.h"
 
 #include <algorithm>
@@ -51,14 +52,14 @@ int BriVM::BRF_DbgPrint(BriVMTask& VM)
 
 int BriVM::BRF_Sleep(BriVMTask& VM)
 {
-    const BriVMStackValue Param0 = VM.Stack_.Pop();
-    const PxSint32 frames = Param0.GetIntVal();
+    const BriVMStackValue Param[1] = {VM.Stack_.Pop()};
+    const PxSint32 frames = Param[0].GetIntVal();
     if (frames >= 0) {
         VM.SleepCounter_ = PxUint32(frames);
     } else {
         const std::string olv = Res::GetNowOlvName();
         KALVRET_LOG("In Olv:%s Sleep(minus value) from ObjectID = %lld", olv.c_str(), (long long)Res::GetTargetObjID());
-        PX_ASSERT(Param0.GetIntVal() >= 0);
+        PX_ASSERT(Param[0].GetIntVal() >= 0);
         VM.SleepCounter_ = 0;
     }
     VM.Stack_.Push(BriVMStackValue(0));
@@ -91,6 +92,17 @@ int BriVM::BRF_SetNextOlvFile(BriVMTask& VM)
 
 int BriVM::BRF_EndOlv(BriVMTask& VM)
 {
+    VM.Stack_.Push(BriVMStackValue(0));
+    return 0;
+}
+
+// Player 0, 1 or 2 (both); the player manager's answer is not passed on.
+int BriVM::BRF_Damage(BriVMTask& VM)
+{
+    const bool force = VM.Stack_.Pop().GetVal() != 0;
+    const std::string attack = GetString(VM, PxUint32(VM.Stack_.Pop().GetVal()));
+    const PxSint32 player = VM.Stack_.Pop().GetIntVal();
+    PlMgr_DamagePlayer(player, attack.c_str(), force);
     VM.Stack_.Push(BriVMStackValue(0));
     return 0;
 }

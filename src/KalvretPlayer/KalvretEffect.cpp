@@ -2,7 +2,7 @@
 #include "KalvretEffect.h"
 
 namespace {
-const KalvretEffectFuncs* s_funcs = nullptr;   // the particle runtime fills it
+const KalvretEffectFuncs* s_funcs = nullptr;   // AppParticleInit registers the factory's
 bool Named(const char* name) { return name && name[0]; }
 }  // namespace
 

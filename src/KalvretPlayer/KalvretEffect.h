@@ -1,7 +1,7 @@
 // What the level runtime asks of the 3-D effect factory: a hit effect at a
 // point facing a normal, and a named effect placed by a base and a bone
-// matrix. The particle runtime registers its table at start-up; until then
-// the calls create nothing.
+// matrix. The program's start-up (AppParticleInit) registers the particle
+// factory's table; without a table the calls create nothing.
 #pragma once
 #include "PxMathTypes.h"
 

@@ -19,6 +19,10 @@ class BaseObject;
 class ActionDataMng;
 class ZelSlotMgr;
 class AttackWaitMgr;
+
+// 1 (at start): damaging an enemy shakes the gameplay camera. Scripts switch
+// it; no stage or game start resets it.
+extern int g_UseEnemyDamageShake;
 }  // namespace Kalvret::NativeData
 
 namespace Kalvret::NativeData::Resource {

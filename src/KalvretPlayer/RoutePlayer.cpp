@@ -7,12 +7,21 @@
 #include "PxMatrix.h"
 
 #include <cmath>
+#include <vector>
 
 namespace Res = Kalvret::NativeData::Resource;
 
 namespace {
 
 const RouteObjectLink* s_objectLink;   // null until the object framework registers
+
+// Every live route player, for ForgetObject; the stage host has one. Never
+// destroyed, so players and objects of static storage may go in any order.
+std::vector<RoutePlayer*>& Players()
+{
+    static auto* players = new std::vector<RoutePlayer*>();
+    return *players;
+}
 
 constexpr float kPi = 3.1415927f;
 
@@ -38,6 +47,11 @@ void ShakeParam::StartShake(float StartMax, float StartMin, float EndMax, float 
     StartMin_ = StartMin;
     EndMax_ = EndMax;
     EndMin_ = EndMin;
+    if (CycleFrame == 0.0f || !std::isfinite(CycleFrame)) {
+        // The phase would be 0 / 0: a NaN angle, and a NaN camera.
+        ClearParam();
+        return;
+    }
     CycleFrame_ = CycleFrame;
     RestShakeFrameAll_ = MaxShakeFrame_ = ShakeFrame;
     RestShakeFrame1Cycle_ = 0.0f;
@@ -75,10 +89,12 @@ RoutePlayer::RoutePlayer()
     BriVMTaskMgr_.SetBaseVariableManager(&Res::g_GlobalBriVMVarMgr, &ObjectBriVMVarMgr_);
     MUMATRIXIdentity(&ShakeMatrix_);
     for (MUVECTOR& p : TrgPlayerPos_) p = MUVECTOR(0, 0, 0);
+    Players().push_back(this);
 }
 
 RoutePlayer::~RoutePlayer()
 {
+    std::erase(Players(), this);
     delete ChgCamPath_;
     if (Res::g_pRoutePlayer == this) Res::g_pRoutePlayer = nullptr;
 }
@@ -245,6 +261,12 @@ void RoutePlayer::DetachParentObject()
     MeshID_ = -1;
     NodeID_ = -1;
     IsAttached_ = false;
+}
+
+void RoutePlayer::ForgetObject(const Kalvret::NativeData::BaseObject* Obj)
+{
+    for (RoutePlayer* player : Players())
+        if (player->pParentObj_ && player->pParentObj_ == Obj) player->DetachParentObject();
 }
 
 ZtMatrix RoutePlayer::GetParentMatrix() const

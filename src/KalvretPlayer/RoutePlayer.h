@@ -19,6 +19,8 @@ class ShakeParam {
 public:
     ShakeParam() { ClearParam(); }
     void ClearParam();
+    // A cycle of 0 frames (or not a finite number) has no phase: no shake,
+    // and any running one stops.
     void StartShake(float StartMax, float StartMin, float EndMax, float EndMin, float CycleFrame, float ShakeFrame,
                     bool RandomShake);
     bool Update();   // true while the shake runs
@@ -75,6 +77,9 @@ public:
     void AttachParentObject(PxSint32 ObjID, PxSint32 MeshID, PxSint32 NodeID);
     void DetachParentObject();
     ZtMatrix GetParentMatrix() const;
+    // Detaches every route player attached to Obj; level objects call it as
+    // they are deleted, so no camera follows a freed object.
+    static void ForgetObject(const Kalvret::NativeData::BaseObject* Obj);
 
     // Read-only views for tools and tests.
     IRouteData* GetRoute() const { return Route_; }

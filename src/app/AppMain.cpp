@@ -1,8 +1,11 @@
 // The game's start-up, frame and shutdown. A service that is not built yet
 // has a one-line comment at its place naming what fills it.
 #include "AppMain.h"
+
 #include "AppModes.h"
+#include "AppParticle.h"
 #include "AppPerf.h"
+#include "AppPowerOnInit.h"
 #include "AppServices.h"
 #include "BankTable.h"
 #include "BriFileLoader.h"
@@ -12,9 +15,15 @@
 #include "DataMgrTextures.h"
 #include "JobMgr.h"
 #include "KalvretPlayerInit.h"
+#include "LightMgr.h"
+#include "LightingScript.h"
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
+#include "GmMgr.h"
+#include "CamCtrlMgr.h"
+#include "KalvretPlayerMgr.h"
+#include "PlayerCamera.h"
 #include "PauseMgr.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
@@ -42,6 +51,9 @@
 #include "mode/CGunMgr.h"
 #include "mode/KalvretStage.h"
 #include "mode/damageconfig.h"
+#include "mode/uiObjmgr.h"
+#include "mode/zelMasterFunctions.h"
+#include "mode/zelmgr.h"
 #include "movie/SofdecMgr.h"
 #include "sound/AfsMgr.h"
 #include "sound/SoundMgr.h"
@@ -50,6 +62,17 @@
 #include "tdl/VlTdlParser.h"
 #include "WnZelDevice.h"
 #include "zelSystem.h"
+
+#if PX_DEBUG
+#include "AppDebugMenu.h"
+#include "AppMeasureLoad.h"
+#include "DebugDispMenu.h"
+#include "DebugGraph.h"
+#include "DebugMenu.h"
+#include "DebugTask.h"
+#include "csplayer.h"
+#include "ModeCtrl.h"
+#endif
 
 #include <GL/gl.h>
 #include <cstdio>
@@ -103,7 +126,6 @@ void PrintParserMessage(const char* text) { PxErrorPrint("%s%s", s_parsedFile.c_
 PxUint64     s_spentTimeTotal = 0;
 PxUint32     s_sampleCount = 0;
 PxUint64     s_spentLast = 0;   // the last Main and Draw passes
-AppDebugDisp s_debugDisp;
 
 void AddProfileSample(PxUint64 count)
 {
@@ -152,8 +174,6 @@ const char* GetFileServerDirectoryPath(int id) { return id >= 0 && id < 4 ? serv
 
 void heapDisp(void*) {}
 
-void AppSetDebugDisp(const AppDebugDisp& disp) { s_debugDisp = disp; }
-
 void AppDispObjectCount()
 {
     PxHeapStatus heap{};
@@ -188,21 +208,27 @@ PxBool AppInit()
     AssignDrives();
     KalvretPlayerInit(GetFileServerLetter);
     morven::KalvretStageRegisterNatives();
+    LightingRegisterNatives();
+    LightMgr_RegisterMeshLighting();
     AppReadPadAssignFile();
     PadInit();
-    // The debug menu's set-up (its menus and the "Debug|PxHeapDisp" command) joins here with the debug menu.
 #if PX_DEBUG
+    DebugMenuInit();
+    SetDebugDispMenu();
+    AppRegisterDebugMenus();
+#endif
+    ShaderMgrSetDebugMenu();
+#if PX_DEBUG
+    EnvMgrSetDebugMenu();
+    DebugMenuAddCommand("Debug", "PxHeapDisp", heapDisp, nullptr);
     screenCaptureInit();
-    // The developer tools' load measure (its fence) joins here; the meter it starts is made now.
-    DvDCpuMeterInit(DV_DCPU_POSITION_UR1);
+    AppMeasureLoadInit();
 #endif
     JvsMgr_DebugInit();
     JobMgr_Init();
     g_CPauseMgr.Init();
     static const ShaderMgrFileServers servers = {GetFileServerLetter, GetFileServerDirectoryPath};
     ShaderMgrSetFileServers(&servers);
-    // The debug menu's set-up comes before the shader manager's menu entry.
-    ShaderMgrSetDebugMenu();
     ShaderMgrInit();
     if (!AppIsTestModeRun()) {
         AfsMgr_Init();
@@ -231,18 +257,50 @@ PxBool AppInit()
     zel::system_SetRenderer(GetZelCustomRenderer());
     zel::system_SetInputDevice(GetZelCustomInput());
     zel::system_SetExportNameFunc(MakeExportNameOnlyName);
-    // The UI scripts' host functions are registered here with the heads-up display.
+    SetZelMasterFunctions();
+    zelmgr_RegisterSlotUI();
+    {
+        // Power-on phase 9 loads the UI layouts' shared images.
+        static const AppPowerOnInitHooks powerOnHooks = {nullptr, nullptr, nullptr,
+                                                         [](PxBool) { CreateZelTexture(); }, nullptr};
+        AppPowerOnInitSetHooks(&powerOnHooks);
+    }
     FrameRateMgr_InitVideoRate();
+#if PX_DEBUG
+    CGPerfInit();
+#endif
     AppRegisterModes();
     CreditMgr_RegisterGlobalTask();
     GunMgr_RegisterGlobalTask();
+#if PX_DEBUG
+    ModeCtrl_AddGlobalTaskCreator(new_DebugTask, 0);
+#endif
     textmgr_RegisterGlobalTask();
+    {
+        // The credit manager tells the game and the players through their
+        // facades, which answer as "none" until their managers are made.
+        static const CreditMgrHooks creditHooks = {[](PxSint32 message) { GmMgr_NotifyMessage(message); },
+                                                   PlMgr_SendMessage, PlMgr_IsWaitContinue, nullptr};
+        CreditMgr_SetHooks(&creditHooks);
+    }
+    {
+        // The players reach the gameplay camera (positions, recoil, shakes)
+        // and the camera asks the players for their aim, each through the
+        // other's facade: both answer nothing while their manager is absent.
+        static const PlayerCameraFuncs playerCamera = {
+            CamCtrlMgr_GetCamPosition, CamCtrlMgr_GetCamTarget,   CamCtrlMgr_GetCamMatrix,
+            CamCtrlMgr_GetCamCtrlMode, CamCtrlMgr_GetInterpFlag,  CamCtrlMgr_SetRecoil,
+            CamCtrlMgr_SetShake,       CamCtrlMgr_GetShakeParam,
+        };
+        PlayerCamera_SetFuncs(&playerCamera);
+        CamCtrlMgr_SetCalcTargetVector(PlMgr_CalcTargetVector);
+    }
     if (!TaskInit()) return PX_FALSE;
     InitPowerOnTimer();
     // Debug configuration: InitUiCtrl joins here with the developer tools' widget panel.
     initBankName2BankNo();
     initBankName2BankObjGroup();
-    // The particle manager (ostrelManager, built into the npFactory singleton) joins here with the particle runtime.
+    AppParticleInit();
     return PX_TRUE;
 }
 
@@ -250,7 +308,16 @@ PxBool AppMain()
 {
     PadUpdate();
     g_CPauseMgr.Main();
-    // Debug configuration: the CPU-load meter shown after the debug menu's "Cpu Meter " flag joins here with both.
+#if PX_DEBUG
+    // The switches the lower managers read, from the "Debug" menu.
+    g_bPtSpriteNoDraw = DebugInfo.sprNoExec;
+    ConfigMgr_SetDebugDisplay(DebugInfo.ConfigInfo);
+    if (DebugInfo.cpuMeter) {
+        DvDCpuMeterEnable();
+    } else {
+        DvDCpuMeterDisable();
+    }
+#endif
     EnvMgr_SetQmkCamera(-1);
     PxUint32 w = 0, h = 0;
     GetResolution(&w, &h);
@@ -289,7 +356,7 @@ PxBool AppMain()
         AddProfileSample(s_spentLast);
     }
 #if PX_DEBUG
-    if (s_debugDisp.performance) {
+    if (DebugInfo.showProfile) {
         ZtPrint(50, 600, "spent   = %4.4f", Milli(s_spentLast));
         ZtPrint(50, 620, "average = %4.4f", s_sampleCount ? Milli(s_spentTimeTotal) / s_sampleCount : 0.0);
         perf::draw();
@@ -297,13 +364,16 @@ PxBool AppMain()
     }
     if (ProfileKeyPressed()) perf::flatAll();
 #endif
-    // DebugMenuProcess and DebugMenuDraw join here with the debug menu.
+#if PX_DEBUG
+    DebugMenuProcess();
+    DebugMenuDraw();
+#endif
     ConfigMgr_DispDebug();
     JvsMgr_DispDebug(32, 32);
     SoundMgr_DispDebug();
 #if PX_DEBUG
-    if (s_debugDisp.objectCount) AppDispObjectCount();
-    if (s_debugDisp.bankInfo) AppDispBankInfo();
+    if (DebugInfo.objectCount) AppDispObjectCount();
+    if (DebugInfo.bankInfo) AppDispBankInfo();
 #endif
     VlSfdSystemServer();
     {
@@ -324,6 +394,9 @@ PxBool AppMain()
         if (!TaskMain(0x18)) return PX_FALSE;
     }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
+#if PX_DEBUG
+    if (DebugInfo.cpuMeter) ZtPrint(PxSint32(w) - 40, 0, "%5d", int(DvDCpuMeterGetCount()));
+#endif
     JobMgr_DoAJob();
     ShaderMgrExec();
     zel::system_Update();
@@ -332,6 +405,8 @@ PxBool AppMain()
         PxErrorPrint("glerr:%x:%s,%d", unsigned(err), __FILE__, __LINE__);
         PX_TRAP();
     }
+    CGPerfSampling();
+    CGPerfDisp();
 #endif
     if (AppIsTestModeRun()) return PX_TRUE;
     AppCheckTestSwitch(GetSwSysPress());
@@ -349,6 +424,9 @@ PxBool AppCheckTestSwitch(PxUint32 pressed)
 
 PxBool AppExit()
 {
+#if PX_DEBUG
+    CGPerfFinish();
+#endif
     BriFileLoader::FreeFileBuffer();
     _singleton<DamageConfig>::destroy();
     TaskExit();
@@ -360,20 +438,25 @@ PxBool AppExit()
     VlSfdSystemFinish();
     VlSfdSetRender(nullptr);
     SofdecMgr_SetHooks(nullptr);
+    CreditMgr_SetHooks(nullptr);
+    PlayerCamera_SetFuncs(nullptr);
+    CamCtrlMgr_SetCalcTargetVector(nullptr);
     if (!AppIsTestModeRun()) {
         DataMgr_Finish();
         SoundMgr_Finish();
         AfsMgr_Finish();
     }
     FrameRateMgr_Finish();
+    RemoveZelTexture();
     zel::system_Uninit();
-    // The particle factory's manager is set to none here with the particle runtime.
+    AppParticleExit();
 #if PX_DEBUG
     screenCaptureFinish();
-    // The developer tools' load measure is stopped here; the meter goes now.
-    DvDCpuMeterFinish();
+    AppMeasureLoadFinish();
+    EnvMgrDeleteDebugMenu();
+    AppUnregisterDebugMenus();
+    DebugMenuDestroy();
 #endif
-    // EnvMgrDeleteDebugMenu and DebugMenuDestroy join here with the debug menu.
     PxPadServerUnassignKey();
     for (const Prefix& p : kPrefixes) PxFileServerUnassign(p.letter);
     PadExit();

@@ -16,15 +16,6 @@ PxBool AppReadPadAssignFile();
 // The debug menu's command "Debug|PxHeapDisp": does nothing.
 void heapDisp(void*);
 
-// The debug menu's display flags the frame reads (debug configuration): the
-// profile ("Performance"), the object counts ("Object Count Disp") and the
-// loaded banks ("Bank Info"). All off until the debug menu switches them.
-struct AppDebugDisp {
-    PxBool performance;
-    PxBool objectCount;
-    PxBool bankInfo;
-};
-void AppSetDebugDisp(const AppDebugDisp& disp);
 // Six lines at x 0 from y 400, 8 pixels apart: loaded banks, objects, tasks,
 // and the global heap's block count and use.
 void AppDispObjectCount();

@@ -1,19 +1,34 @@
-// Main-mode creators. The game mode is not built yet: its row creates an
-// empty mode task, so the mode table and its changes run as they will.
+// Main-mode creators. The game mode is not built yet: its row creates a mode
+// task holding the gameplay camera controller in mode 0, the UI slot manager
+// and the heads-up display, as the game manager makes them at a game's start,
+// so the mode table and its changes run as they will.
 #include "AppModes.h"
 #include "AppPowerOnInit.h"
+#include "CamCtrlMgr.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
 #include "PreLoadTask.h"
 #include "mode/Advertise.h"
 #include "mode/testmode.h"
+#include "mode/uiObjmgr.h"
+#include "mode/zelmgr.h"
+#if PX_DEBUG
+#include "DevSndTest.h"
+#endif
 
 namespace {
 
-VlTask* NewEmptyMode()
+// The game manager's initialisation fills this row; it creates the slot
+// manager and the display as its own children, after the player manager.
+VlTask* NewGameMode()
 {
     if (!ModeCtrl) return nullptr;
-    return new VlTask(static_cast<VlTask*>(ModeCtrl));
+    VlTask* task = new VlTask(static_cast<VlTask*>(ModeCtrl));
+    new_CamCtrlMgr(task);
+    CamCtrlMgr_SetCamCtrlMode(CAMCTRL_SLEEP, 0, 10.0f);
+    zelmgr_Setup(task);
+    uiObjmgr_Setup(task);
+    return task;
 }
 
 }  // namespace
@@ -25,7 +40,14 @@ void AppRegisterModes()
     ModeCtrl_SetPowerOnInit(AppPowerOnInitExec);
     ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] { return ModeCtrl ? NewJVS_CON(ModeCtrl) : nullptr; });
     ModeCtrl_SetCreator(MAINMODE_ADVER, NewADVER);
-    ModeCtrl_SetCreator(MAINMODE_GAME, NewEmptyMode);
+    // The game mode creates the light manager (new_LightMgr) and the shader
+    // parameters (New_ShaderParamControlerSet) under its game manager and
+    // registers the route-location readers (LightMgr_SetReaders) by which the
+    // lighting scene task applies the stage's lighting files.
+    ModeCtrl_SetCreator(MAINMODE_GAME, NewGameMode);
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
+#if PX_DEBUG
+    ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
+#endif
 }

@@ -9,6 +9,7 @@
 #include "JobMgr.h"
 #include "JvsMgr.h"
 #include "LEDTask.h"
+#include "LightSettingFile.h"
 #include "ModeCtrl.h"
 #include "Object/IniFileDecl.h"
 #include "PxArcade.h"
@@ -92,6 +93,8 @@ const AppPowerOnInitExecParam& AppPowerOnInitGetParam() { return s_param; }
 const AppPowerOnInitText& AppPowerOnInitGetText() { return s_text; }
 void AppPowerOnInitSetHooks(const AppPowerOnInitHooks* hooks) { s_hooks = hooks ? *hooks : AppPowerOnInitHooks{}; }
 
+void AppPowerOnInitSetPreloadEffects(PxSint32 (*preload)()) { s_hooks.preloadEffects = preload; }
+
 PxSint32 AppPowerOnInitExec(PxSint32 phase)
 {
     PxSint32 progress = 0;
@@ -140,13 +143,13 @@ PxSint32 AppPowerOnInitExec(PxSint32 phase)
         [[fallthrough]];
     case 7:
         if (s_hooks.createRenderManagers) s_hooks.createRenderManagers();
+        if (!g_pLightSettingFile) new_LightSettingFileMgr(ModeCtrl);
         [[fallthrough]];
     case 8:
         next = 8;
-        if (s_hooks.loadNextLightingFile) {
-            progress = s_hooks.loadNextLightingFile();
-            if (progress < 100) break;
-        }
+        progress =
+            s_hooks.loadNextLightingFile ? s_hooks.loadNextLightingFile() : LightSettingFileMgr_IncrementalLoad();
+        if (progress < 100) break;
         [[fallthrough]];
     case 9:
         next = 9;

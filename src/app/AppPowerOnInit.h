@@ -31,12 +31,15 @@ const AppPowerOnInitText& AppPowerOnInitGetText();
 
 // Work of subsystems that are built later registers here (each may be null:
 // the phase then completes at once; a null shader step is the shader
-// manager's own initial build).
+// manager's own initial build, a null lighting step the lighting scene
+// task's own incremental load, one file a frame).
 struct AppPowerOnInitHooks {
     PxSint32 (*shaderBuildStep)();       // initial shader build: progress 0..1 scaled to 0..100; 100 = ready
-    void (*createRenderManagers)();      // bloom, glare, post-effect and lighting-file managers
+    void (*createRenderManagers)();      // bloom, glare and post-effect managers (the lighting scene task follows)
     PxSint32 (*loadNextLightingFile)();  // percentage loaded
     void (*createUiTextures)(PxBool trilinear);
     PxSint32 (*preloadEffects)();        // release: particle preload progress
 };
 void AppPowerOnInitSetHooks(const AppPowerOnInitHooks* hooks);
+// Sets only the particle preload, keeping the other hooks (null clears it).
+void AppPowerOnInitSetPreloadEffects(PxSint32 (*preload)());

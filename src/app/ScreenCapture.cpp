@@ -1,5 +1,6 @@
 // Developer screen capture.
 #include "ScreenCapture.h"
+#include "DebugMenuFacade.h"
 #include "PauseMgr.h"
 #include "PxHeap.h"
 #include "Resolution.h"
@@ -77,7 +78,9 @@ void screenCaptureInit()
     iScreenCaptureSize = iScreenCaptureWidth * iScreenCaptureHeight * 3;
     pScreenCaptureBuffer = static_cast<PxUint8*>(PxHeapAlloc(size_t(iScreenCaptureSize)));
     bScreenCaptureEnable = 0;
-    // The debug menu's "Debug|Capture" items join with the debug menu.
+    DebugMenuAddToggle("Debug|Capture", "Enable", &bScreenCaptureEnable);
+    DebugMenuAddCommand("Debug|Capture", "OneShot", screenCaptureGetOneShotSet, nullptr);
+    DebugMenuAddCommand("Debug|Capture", "ResetCounter", screenCaptureNumReset, nullptr);
 }
 
 void screenCaptureFinish()

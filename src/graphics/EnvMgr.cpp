@@ -2,6 +2,8 @@
 // Sections: [pass table] [elements] [manager] [rendering] [targets]
 //           [full-screen drawing] [facade]
 #include "EnvMgr.h"
+#include "DebugMenuFacade.h"
+#include "DvTextureSystem.h"
 
 #include "SysRenderPass.h"
 #include "DvEnv.h"
@@ -16,8 +18,10 @@
 #include "PxTimer.h"
 #include "QmkDataTransfer.h"
 #include "Resolution.h"
+#include "ShaderMgr.h"
 #include "System/qnSystemGL.h"
 #include "ZtMath.h"
+#include "fnr/npFactory.h"
 
 // ---- [pass table] -----------------------------------------------------------------
 const ENV_TABLE_ROW renderEnvTable[ENV_ID_MAX] = {
@@ -140,8 +144,23 @@ void CEnvMgr::SetQmkCamera(int id)
 
 DvFBOFrameBuffer* CEnvMgr::GetFBOPtr(int id) { return ValidId(id) ? m_Env[id].m_pFBO : nullptr; }
 
+DvTextureSurface* CEnvMgr::GetRenderTex(int id, int pingpong)
+{
+    return ValidId(id) ? m_Env[id].m_ptsRenderTex[pingpong & 1] : nullptr;
+}
+
+DvTextureSurface* CEnvMgr::GetRenderDepth(int id, int pingpong)
+{
+    return ValidId(id) ? m_Env[id].m_ptsRenderDepth[pingpong & 1] : nullptr;
+}
+
+DvTextureSurface* CEnvMgr::GetRenderCopyTex(int id) { return ValidId(id) ? m_Env[id].m_ptsRenderCopyTex : nullptr; }
+
+DvTextureSurface* CEnvMgr::GetRenderCopyDepth(int id) { return ValidId(id) ? m_Env[id].m_ptsRenderCopyDepth : nullptr; }
+
 PxBool CEnvMgr::IsEnableRender(int id)
 {
+    if (!ValidId(id)) return PX_FALSE;
     DvEnv* env = m_Env[id].m_pEnv;
     return env && env->GetCamera() && env->GetScreen() ? PX_TRUE : PX_FALSE;
 }
@@ -416,10 +435,13 @@ void EnvMgrInit()
     static const SysRenderPassOps kPassOps = {&EnvMgr_IsEnableRender, &EnvMgr_SetEnv, &EnvMgr_GetEnvPtr,
                                              &EnvMgr_InitGameScreenMag};
     SysRenderPass_SetOps(&kPassOps);
+    static const npSoftParticleOps kSoftOps = {&GetPrimitiveShader, &EnvMgr_GetRenderDepth};
+    npFactorySetSoftParticleOps(&kSoftOps);
 }
 
 void EnvMgrExit()
 {
+    npFactorySetSoftParticleOps(nullptr);
     SysRenderPass_SetOps(nullptr);
     delete g_EnvMgr;
     g_EnvMgr = nullptr;
@@ -468,4 +490,32 @@ PxBool EnvMgr_SetUIEnvOffset(PxFloat32 h, PxFloat32 v)
     screen->GetRect(&sx, &sy, &ex, &ey);
     screen->SetDispRect(sx + h, sy + v, ex + h, ey + v);
     return PX_TRUE;
+}
+
+// ---- [debug menu] -----------------------------------------------------------------
+
+void setDebugEnvTexFlush(void*) { DvTextureSystemLoadBackGroundFlush(); }
+
+void EnvMgrSetDebugMenu()
+{
+    gDebugEnvDraw = {2, 0, 0, 0};
+    static const char* const kMask[] = {"TRANSPARENT", "OPAQUE", "NONE"};
+    static const char* const kSurface[] = {"NORMAL",       "WIRE",          "COLORNTEXTURE", "COLORSTRIP",
+                                           "COLORMESHSET", "COLORMATERIAL", "COLORNWEIGHT",  "COLORSHADER"};
+    static const char* const kVector[] = {"NONE", "NORMAL", "TANGENTSPACE", "NORMAL+TAN"};
+    for (int i = 0; i < 3; ++i) DebugMenuAddSet("Env|Mask", kMask[i], &gDebugEnvDraw.maskType, i);
+    DebugMenuAddToggle("Env", "DispNode", &gDebugEnvDraw.dispNode);
+    for (int i = 0; i < 8; ++i) DebugMenuAddSet("Env|Surface", kSurface[i], &gDebugEnvDraw.modifySurface, i);
+    for (int i = 0; i < 4; ++i) DebugMenuAddSet("Env|Vector", kVector[i], &gDebugEnvDraw.addVector, i);
+    DebugMenuAddCommand("Env", "TexFlush", setDebugEnvTexFlush, nullptr);
+    // "QmkTexCheck" joins here with the render debug displays' shared-buffer views.
+    DebugMenuAddToggle("Env", "RenderTime", &g_debugPerf);
+    DebugMenuAddToggle("Env", "Measure", &g_DispMeasure);
+}
+
+void EnvMgrDeleteDebugMenu()
+{
+    gDebugEnvDraw.maskType = 2;
+    gDebugEnvDraw.dispNode = 0;
+    DebugMenuDelete("Env", nullptr);
 }

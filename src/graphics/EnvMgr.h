@@ -66,15 +66,16 @@ public:
     void              SetQmkCamera(int id);   // negative: every pass
     DvFBOFrameBuffer* GetFBOPtr(int id);
     void              RenderEnv(int id);      // negative: every pass in id order
-    PxBool            IsEnableRender(int id);
+    PxBool            IsEnableRender(int id);   // 0 for an id outside 0..35
     PxBool            SetRenderTex(int id, PxUint32 width, PxUint32 height, int pingpong);
     PxBool            SetRenderCopyTex(int id, PxUint32 width, PxUint32 height);
     PxBool            ClearRenderTex(int id, int pingpong, PxBool forceClear);
     PxBool            ClearRenderCopyTex(int id, PxBool forceClear);
-    DvTextureSurface* GetRenderTex(int id, int pingpong) { return m_Env[id].m_ptsRenderTex[pingpong & 1]; }
-    DvTextureSurface* GetRenderDepth(int id, int pingpong) { return m_Env[id].m_ptsRenderDepth[pingpong & 1]; }
-    DvTextureSurface* GetRenderCopyTex(int id) { return m_Env[id].m_ptsRenderCopyTex; }
-    DvTextureSurface* GetRenderCopyDepth(int id) { return m_Env[id].m_ptsRenderCopyDepth; }
+    // The pass's targets; null for an id outside 0..35.
+    DvTextureSurface* GetRenderTex(int id, int pingpong);   // slot pingpong & 1
+    DvTextureSurface* GetRenderDepth(int id, int pingpong);
+    DvTextureSurface* GetRenderCopyTex(int id);
+    DvTextureSurface* GetRenderCopyDepth(int id);
     void              SetAfterCopy(PxBool sw) { m_bAfterCopy = sw; }
     PxBool            IsAfterCopy() const { return m_bAfterCopy; }
     void              SetCurtain(PxBool sw, DvColor col) { m_Curtain = {sw, col}; }
@@ -84,7 +85,7 @@ public:
     void              DrawGameScreenMag();
     PxSint32          GetCurrentRenderEnvID() const { return m_CurrentRenderEnv; }
     const ENV_RENDER_PERF& GetRenderPerf(int id) const { return m_RenderPerf[id]; }
-    PxUint32          GetPingPong(int id) const { return m_Env[id].m_PingPong; }
+    PxUint32          GetPingPong(int id) const { return id >= 0 && id < ENV_ID_MAX ? m_Env[id].m_PingPong : 0; }
     void              DispPerf(PxUint32 x, PxUint32 y);
     void              DrawDebugRenderTex();
 
@@ -116,6 +117,11 @@ extern DEBUG_ENV_DRAW gDebugEnvDraw;
 extern const PxUint32 debugEnvMaskTable[3];   // "TRANSPARENT", "OPAQUE", "NONE"
 extern PxBool         g_DispMeasure;
 extern PxBool         g_debugPerf;
+
+// The "Env" debug menu (start-up, after the debug menu) and its removal (shutdown).
+void EnvMgrSetDebugMenu();
+void EnvMgrDeleteDebugMenu();
+void setDebugEnvTexFlush(void*);   // the menu's "TexFlush"
 
 // Full-screen 2-D set-up of the display: projection, screen and clip rectangle.
 void EnvMgrSetFullScreen2D(PxUint32 w, PxUint32 h);

@@ -2,7 +2,9 @@
 // Sections: [tables and module state] [standard shader] [initial build]
 //           [file programs] [primitive shaders] [debug]
 #include "ShaderMgr.h"
+#include "DebugMenuFacade.h"
 #include "DvDPrint.h"
+#include "DvQnObjectSwitch.h"
 #include "DvQnShader.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
@@ -145,7 +147,8 @@ void QNInitStandardShader()
     DvQnSetShaderFlagTable(fnviewDefaultDrawObjShaderFlagTbl);
     DvQnShaderConfigure(&config, 4096);
     InitialShaderBuild();
-    // DvQnSetShaderFragmentLightNum(3, 3) joins here with the render system's object draw switches.
+    // Three parallel and three point lights per fragment, for model draws and the scene runtime alike.
+    DvQnSetShaderFragmentLightNum(3, 3);
     QmkFragLightSet(0xF0000);
     QmkSetShaderRegistDrawObj(ShaderFlagTblList[0]);
 }
@@ -159,7 +162,10 @@ void QNFinishStandardShader()
 
 void ShaderMgrSetDebugMenu()
 {
-    // The "Debug|ShaderTable" folder with "Output QNStdShaderList" (DebugMenu_OutPutShaderList) joins here with the debug menu.
+#if PX_DEBUG
+    DebugMenuAddCommand("Debug|ShaderTable", "Output QNStdShaderList", [](void*) { DebugMenu_OutPutShaderList(); },
+                        nullptr);
+#endif
 }
 
 void ShaderMgrInit()
@@ -177,7 +183,9 @@ void ShaderMgrFinish()
 {
     QNFinishStandardShader();
     ReleaseAllPrimitiveShaders();
-    // The debug menu's "Debug|ShaderTable" folder is removed here with the debug menu.
+#if PX_DEBUG
+    DebugMenuDelete("Debug|ShaderTable", nullptr);
+#endif
 }
 
 // ---- [initial build] --------------------------------------------------------------
@@ -202,10 +210,10 @@ PxBool InitialShaderBuildExecServer()
         }
         const PxSint32 r = DvQnBuildStandardShader();
         const QNS_SHADER_NAME* names = qnGetShaderNameListGL();
-        PxLogPrint("Initial shader build: %d standard-shader profiles built (result %d)\n",
+        PxLogPrint("Initial shader build: %d standard-shader profiles built (result %d)",
                    int(qngBuildShaderCurrentNum), int(r));
         for (PxSint32 i = 0; names && i < qngBuildShaderCurrentNum; ++i)
-            PxLogPrint("  profile 0x%016llx%016llx\n", static_cast<unsigned long long>(names[i].high),
+            PxLogPrint("  profile 0x%016llx%016llx", static_cast<unsigned long long>(names[i].high),
                        static_cast<unsigned long long>(names[i].low));
     }
     return IsInitialShaderBuildReady();

@@ -3,6 +3,9 @@
 #include "MyApp.h"
 #include "AppServices.h"
 #include "DvDCpuMeter.h"
+#if PX_DEBUG
+#include "AppMeasureLoad.h"
+#endif
 #include "FrameRateMgr.h"
 #include "HbbPanelFeed.h"
 #include "JvsMgr.h"
@@ -79,8 +82,8 @@ PxBool MyApp::EndFrame()
 #endif
     DvSystemEndFrame();
     SwapBuffers();
-    // Debug configuration: AppMeasureLoadExec(0) joins here with the developer tools' load measure.
 #if PX_DEBUG
+    AppMeasureLoadExec(0);
     DvDCpuMeterCheckFrame(0xFF39B54Au);
     DvDCpuMeterCheckFrame(0xFFFFF799u);
 #endif

@@ -25,20 +25,20 @@ PxBool s_waitContinueReported = 0;
 void NotifyGame(PxSint32 message)
 {
     if (s_hooks.gmNotifyMessage) s_hooks.gmNotifyMessage(message);
-    else PxLogPrint("CreditMgr: no game manager for message %d\n", message);
+    else PxLogPrint("CreditMgr: no game manager for message %d", message);
 }
 
 void SendPlayers(PxSint32 to, PxSint32 message, PxSint32 a, PxSint32 b)
 {
     if (s_hooks.plSendMessage) s_hooks.plSendMessage(to, message, a, b);
-    else PxLogPrint("CreditMgr: no player manager for message %d\n", message);
+    else PxLogPrint("CreditMgr: no player manager for message %d", message);
 }
 
 // Without a player manager there is no player waiting to continue.
 PxBool IsWaitContinue(PxSint32 pid)
 {
     if (s_hooks.plIsWaitContinue) return s_hooks.plIsWaitContinue(pid);
-    if (!s_waitContinueReported) PxLogPrint("CreditMgr: no player manager; no player waits to continue\n");
+    if (!s_waitContinueReported) PxLogPrint("CreditMgr: no player manager; no player waits to continue");
     s_waitContinueReported = 1;
     return 0;
 }

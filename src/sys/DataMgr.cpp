@@ -191,7 +191,7 @@ void CDataManager::Free(PxSint32 bank)
     if (info.EntryStatus() != DATABANK_ENTRY_LOADED) return;
     info.SetRefCount(0);
     info.SetEntryStatus(DATABANK_ENTRY_FREEING);
-    PxLogPrint("free : %s\n", DataBankTypeTable[bank].string);
+    PxLogPrint("free : %s", DataBankTypeTable[bank].string);
     FreeElements(&info);
     info.SetEntryStatus(DATABANK_ENTRY_NONE);
 }
@@ -351,6 +351,11 @@ PxBool DataMgr_IsLoadDataBank(PxSint32 bank)
 PxBool DataMgr_IsFailDataBank(PxSint32 bank)
 {
     return Info(bank) && g_pDataMgr->IsEntryFailed(bank);
+}
+
+void DataMgr_ClearFailDataBank(PxSint32 bank)
+{
+    if (Info(bank)) g_pDataMgr->ClearEntryFailed(bank);
 }
 
 PxSint32 DataMgr_GetLoadDataBankNum()

@@ -97,6 +97,7 @@ public:
     PxBool IsAllFreeNow() const { return m_allFreeNowFlag; }
     PxSint32 GetStatus() const { return m_CurJob.Status; }   // the step of the current job; -1 idle
     PxBool IsEntryFailed(PxSint32 bank) const { return m_entryFailed[bank]; }   // bank 0..147
+    void ClearEntryFailed(PxSint32 bank) { m_entryFailed[bank] = PX_FALSE; }    // bank 0..147
 
 private:
     struct CurJob {
@@ -174,6 +175,9 @@ PxBool DataMgr_IsLoadDataBank(PxSint32 bank);
 // or unreadable, a bad archive, an object in error), until it is requested
 // again: a caller waiting for the bank counts it as done.
 PxBool DataMgr_IsFailDataBank(PxSint32 bank);
+// Forgets the bank's failure: the job queue calls it when a new load of the
+// bank is queued, so a waiter never sees the failure of an earlier request.
+void DataMgr_ClearFailDataBank(PxSint32 bank);
 PxSint32 DataMgr_GetLoadDataBankNum();                      // -1
 PxBool DataMgr_IsAllFreeNow();
 PxSint32 DataMgr_SetShaderDrawObjFlagTbl(PxSint32 bank, const PxUint64* table);

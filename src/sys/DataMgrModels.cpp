@@ -19,7 +19,7 @@ void* CreateModel(PxChunk* chunk, const DataKindCreateInfo* info)
     if (const PxUint64* table = DataMgr_GetShaderDrawObjFlagTbl(info->BankNo)) DvQnSetShaderFlagTable(table);
     auto* model = new DvModel(chunk->GetData(), chunk->GetSize(), info->bModelBindGL != PX_FALSE);
     if (previous) DvQnSetShaderFlagTable(previous);
-    PxLogPrint("DataMgr : bank %d data %d: model of %d nodes%s\n", int(info->BankNo), int(info->DataNo),
+    PxLogPrint("DataMgr : bank %d data %d: model of %d nodes%s", int(info->BankNo), int(info->DataNo),
                int(model->GetNodeCount()), model->CheckError() || !model->GetQnObject() ? " (bad data)" : "");
     return model;
 }

@@ -12,7 +12,7 @@ namespace {
 void* CreateTexture(PxChunk* chunk, const DataKindCreateInfo* info)
 {
     auto* tex = new DvTexture(chunk->GetData(), chunk->GetSize());
-    PxLogPrint("DataMgr : bank %d data %d: texture of %d surfaces%s\n", int(info->BankNo), int(info->DataNo),
+    PxLogPrint("DataMgr : bank %d data %d: texture of %d surfaces%s", int(info->BankNo), int(info->DataNo),
                int(tex->GetTextureSurfaceCount()), tex->CheckError() ? " (bad data)" : "");
     return tex;
 }

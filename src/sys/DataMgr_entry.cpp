@@ -40,7 +40,7 @@ PxSint32 CDataManager::DoAJob_Entry00()
         PX_ASSERT(info.pData != nullptr);
         return JOB_STATUS_NOWORK;
     }
-    PxLogPrint("entry : %s\n", BankName(bank));
+    PxLogPrint("entry : %s", BankName(bank));
     m_entryFailed[bank] = PX_FALSE;
     info.SetEntryStatus(DATABANK_ENTRY_LOADING);
     m_EntryWork = EntryWork{};
@@ -162,7 +162,7 @@ void CDataManager::NotMade(DATABANKDATAELM* elm)
     elm->bNotMade = PX_TRUE;
     if (m_reportedKinds & (1u << elm->Kind)) return;
     m_reportedKinds |= 1u << elm->Kind;
-    PxLogPrint("CDataManager : no object maker for kind %d, its chunks are not made\n", int(elm->Kind));
+    PxLogPrint("CDataManager : no object maker for kind %d, its chunks are not made", int(elm->Kind));
 }
 
 PxSint32 CDataManager::DoAJob_Entry02_01()
@@ -299,7 +299,7 @@ PxSint32 CDataManager::DoAJob_Entry02_02()
         const bool error = e.pHandler ? (e.pHandler->IsError && e.pHandler->IsError(e.pData))
                                       : static_cast<const CDataContainer*>(e.pData)->CheckError() != 0;
         if (error) {
-            PxLogPrint("couldn't init databank (%s,%d)\n", BankName(m_EntryWork.DataBankNo), PxSint32(j));
+            PxLogPrint("couldn't init databank (%s,%d)", BankName(m_EntryWork.DataBankNo), PxSint32(j));
             ok = false;
         }
     }
@@ -326,7 +326,7 @@ PxSint32 CDataManager::FinishEntry(PxBool ok)
 // with nothing loaded, so a flush never waits on it.
 PxSint32 CDataManager::FailEntry(PxSint32 dataNo)
 {
-    PxLogPrint("couldn't init databank (%s,%d)\n", BankName(m_EntryWork.DataBankNo), dataNo);
+    PxLogPrint("couldn't init databank (%s,%d)", BankName(m_EntryWork.DataBankNo), dataNo);
     CloseFile();
     m_EntryWork.ChunkTop = nullptr;
     return FinishEntry(PX_FALSE);

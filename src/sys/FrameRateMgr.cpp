@@ -1,5 +1,6 @@
 // Frame-rate control.
 #include "FrameRateMgr.h"
+#include "DebugMenuFacade.h"
 #include "PxError.h"
 #include "PxTimer.h"
 #include "ZtPrint.h"
@@ -40,12 +41,14 @@ public:
     PxFloat32 vcnt_per_skips_ = 0;
     PxSint32  skipFrames_ = 0;
     PxSint32  max_skip_frames_ = 2;
+    void*     m_pGraph = nullptr;   // debug configuration: the rate graph, when registered
 };
 
 // ---- module state ----
 CFrameRateMgr*   pFrameRateMgr = nullptr;
 FRAMERATE_CONFIG cfg_backup;
 PxBool (*s_isExecOpt)(int) = nullptr;
+const FrameRateMgrGraphFuncs* s_graph = nullptr;
 
 void CFrameRateMgr::Init0(const FRAMERATE_CONFIG& config)
 {
@@ -134,12 +137,34 @@ void CFrameRateMgr::CalcFrameRate()
     m_wFrameTimeBefore = m_wFrameTime;
     // Two measurements within the timer's resolution give no sample.
     if (m_iFrameTimeDiff == 0) return;
+#if PX_DEBUG
+    if (m_pGraph && s_graph && s_graph->push) s_graph->push(m_pGraph, PxFloat32(1000000u / m_iFrameTimeDiff));
+#endif
     m_fFrameCountTmp += PxFloat32(1000000u / m_iFrameTimeDiff);
     if (++m_iFrameCountTmpNum >= 20) {
         m_fFrameCount = m_fFrameCountTmp / 20.0f;
         m_fFrameCountTmp = 0;
         m_iFrameCountTmpNum = 0;
     }
+}
+
+// The graph and the "FrameRate" menu, once a manager.
+void AddDebugMenu([[maybe_unused]] CFrameRateMgr* m)
+{
+#if PX_DEBUG
+    if (!m->m_pGraph && s_graph && s_graph->create) m->m_pGraph = s_graph->create();
+    static const struct { const char* name; PxSint32 value; } kMin[] = {{" 5", 5}, {"10", 10}, {"15", 15}, {"20", 20}};
+    static const struct { const char* name; PxSint32 value; } kMax[] = {{" 5", 5},   {"10", 10}, {"20", 20},
+                                                                       {"30", 30}, {"40", 40}, {"50", 50}};
+    // The kept configuration's fields are 32-bit; the choices store into them.
+    for (const auto& c : kMin) DebugMenuAddSet("FrameRate|MinFtick", c.name, reinterpret_cast<int*>(&cfg_backup.m_wMinFtick), c.value);
+    for (const auto& c : kMax) DebugMenuAddSet("FrameRate|MaxFtick", c.name, reinterpret_cast<int*>(&cfg_backup.m_wMaxFtick), c.value);
+    DebugMenuAddToggle("FrameRate", "Display FPS", &m->m_bDisplayFPS);
+    DebugMenuAddToggle("FrameRate", "Display FPS Graph", &m->m_bDisplayFPSGraph);
+    DebugMenuAddToggle("FrameRate", "Display Debug", &m->m_bDispDebug);
+    DebugMenuAddToggle("FrameRate", "WaitFrame", &m->m_bWaitFrame);
+    DebugMenuAddAdjust("FrameRate", "MaxSkip", &m->max_skip_frames_, 0, 10, "%2d");
+#endif
 }
 
 CFrameRateMgr* Mgr()
@@ -152,8 +177,10 @@ CFrameRateMgr* Mgr()
 
 void FrameRateMgr_Init(const FRAMERATE_CONFIG* config)
 {
-    if (!pFrameRateMgr) pFrameRateMgr = new CFrameRateMgr;
+    const bool made = !pFrameRateMgr;
+    if (made) pFrameRateMgr = new CFrameRateMgr;
     pFrameRateMgr->Init(*config);
+    if (made) AddDebugMenu(pFrameRateMgr);
 }
 
 void FrameRateMgr_InitVideoRate()
@@ -168,6 +195,10 @@ void FrameRateMgr_InitVideoRate()
 
 void FrameRateMgr_Finish()
 {
+#if PX_DEBUG
+    if (pFrameRateMgr && pFrameRateMgr->m_pGraph && s_graph && s_graph->destroy) s_graph->destroy(pFrameRateMgr->m_pGraph);
+    DebugMenuDelete("FrameRate", nullptr);
+#endif
     delete pFrameRateMgr;
     pFrameRateMgr = nullptr;
 }
@@ -239,7 +270,7 @@ void FrameRateMgr_DispFrameRate(PxSint32 x, PxSint32 y)
     const CFrameRateMgr* m = pFrameRateMgr;
     if (!m) return;
     if (m->m_bDisplayFPS) ZtPrint(x, y, "%2.1fFPS(%5d[us])", m->m_fFrameCount, int(m->m_iFrameTimeDiff));
-    // The graph in render pass 32 (the debug menu's CDebugGraph) joins here with both.
+    if (m->m_bDisplayFPSGraph && m->m_pGraph && s_graph && s_graph->draw) s_graph->draw(m->m_pGraph);
 }
 
 void FrameRateMgr_DispDebug(PxSint32 x, PxSint32 y)
@@ -282,3 +313,5 @@ PxBool FrameRateMgr_Exists() { return pFrameRateMgr != nullptr; }
 PxFloat32 FrameRateMgr_GetFrameCount() { return pFrameRateMgr ? pFrameRateMgr->m_fFrameCount : 0; }
 const FRAMERATE_CONFIG* FrameRateMgr_GetConfig() { return &cfg_backup; }
 void FrameRateMgr_SetExecOptQuery(PxBool (*isExecOpt)(int option)) { s_isExecOpt = isExecOpt; }
+
+void FrameRateMgr_SetGraphFuncs(const FrameRateMgrGraphFuncs* funcs) { s_graph = funcs; }

@@ -43,5 +43,16 @@ PxBool   FrameRateMgr_Exists();
 PxFloat32 FrameRateMgr_GetFrameCount();   // measured frames per second, averaged over 20 frames
 const FRAMERATE_CONFIG* FrameRateMgr_GetConfig();  // the configuration in effect
 
+// The debug configuration's graph of the measured rate, drawn into render
+// pass 32 while "Display FPS Graph" is on: the developer tools register its
+// functions at start-up; until then there is no graph.
+struct FrameRateMgrGraphFuncs {
+    void* (*create)();                         // ring of 400, at (20, 20), 400 x 64, -2 .. 62
+    void (*push)(void* graph, PxFloat32 fps);   // one value a frame
+    void (*draw)(void* graph);
+    void (*destroy)(void* graph);
+};
+void FrameRateMgr_SetGraphFuncs(const FrameRateMgrGraphFuncs* funcs);   // not copied; null: none
+
 // The execution options live with the developer tools; they register here.
 void FrameRateMgr_SetExecOptQuery(PxBool (*isExecOpt)(int option));

@@ -311,7 +311,14 @@ void CJobManager::SetFlag(PxSint32 FlagNo, PxSint32 Value)
 PxSint32 CJobManager::ReqJob(JOB_CATEGORY Category, JOB_KIND Kind, PxSint32 Param, PxBool ontop)
 {
     if (!PX_VERIFY(Param >= 0)) return 0;
-    return AddJob(Category, Kind, Param, PX_TRUE, ontop);
+    const PxSint32 result = AddJob(Category, Kind, Param, PX_TRUE, ontop);
+    // A new load of a bank that failed before: its waiters wait for this one.
+    if (result == 0 && Category == JOB_CATEGORY_DATABANK && Kind == JOB_KIND_ENTRY) {
+        DATABANK_JOB job{};
+        job.Param = Param;
+        DataMgr_ClearFailDataBank(DbJobBankNo(job));
+    }
+    return result;
 }
 
 const REQJOBDATA* CJobManager::ReqJobTable(const REQJOBDATA* pTable, JOB_KIND AllKind)

@@ -246,7 +246,9 @@ void CMesh::SetAnimSet(PxUint32 MotionNo, float transitionTime, PxUint32 option,
         m_Obj->SetMotion(m_pMot);
         m_Obj->SetFrameMotion(m_MotFrame);
     }
-    m_bMotBlend = transitionTime > 0.1f ? 1 : 0;
+    // Without a motion (release keeps going past the check) there is nothing
+    // to blend into, and AdvanceTime would never end the transition.
+    m_bMotBlend = (m_pMot && transitionTime > 0.1f) ? 1 : 0;
     if (m_Obj) m_Obj->ResetLink();
     _Calc();
 }

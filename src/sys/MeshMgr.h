@@ -86,9 +86,11 @@ const CIRCLESHADOW_NODE* MeshMan_CircleShadowTable(int type);
 // ---- [lighting seam] --------------------------------------------------------------
 // What the manager calls of the scene lighting: light categories, scattering,
 // the shadow manager's control bits and the blob-shadow drawer g_pCircleShadow.
-// The lighting subsystem registers its functions when it starts; until then,
-// and for any null entry, the call does nothing, as the facades do without
-// their managers (so blob shadows draw nothing while there is no drawer).
+// The lighting subsystem registers its functions when it starts (the light
+// manager's scene binding is registered at start-up; the scattering, shadow
+// and blob-shadow entries come with their managers); until then, and for any
+// null entry, the call does nothing, as the facades do without their
+// managers (so blob shadows draw nothing while there is no drawer).
 struct MeshMgrLighting {
     void (*setLightScene)(int category, const PxVector* position);    // LightMgr_SetLightScene
     void (*scatteringEnable)(PxBool on);                               // LSMgr_SetLightScatteringEnable

@@ -25,6 +25,7 @@ enum MainMode : PxSint32 {
     MAINMODE_GAME = 2,
     MAINMODE_TESTMODE = 4,
     MAINMODE_PRELOAD = 5,
+    MAINMODE_DEVSNDTEST = 10,   // debug configuration
 };
 
 class CModeCtrl : public VlTask {

@@ -109,7 +109,7 @@ void UserInit(unsigned long window)
     PxTimerClear();
     if (s_hooks.appInit) s_hooks.appInit();
     InstallSignalHandlers();
-    PxLogPrint("InitDeviceObjects\n");
+    PxLogPrint("InitDeviceObjects");
 }
 
 void UserMain()

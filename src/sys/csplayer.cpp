@@ -108,7 +108,11 @@ int CPtPlayer::GetEndFrame() const
 
 PxUint32 CPtPlayer::ModulateColor(PxUint32 libColor, const DvColorReal& f)
 {
-    const auto ch = [](PxUint32 c, PxFloat32 k) { return PxUint32(PxFloat32(c & 0xFF) * k) & 0xFF; };
+    // Factors outside 0..1 (a fade overshooting) saturate instead of wrapping.
+    const auto ch = [](PxUint32 c, PxFloat32 k) {
+        const PxFloat32 v = PxFloat32(c & 0xFF) * k;
+        return v >= 255.0f ? 255u : v > 0.0f ? PxUint32(v) : 0u;
+    };
     const PxUint32 r = ch(libColor, f.r), g = ch(libColor >> 8, f.g), b = ch(libColor >> 16, f.b),
                    a = ch(libColor >> 24, f.a);
     return a << 24 | r << 16 | g << 8 | b;

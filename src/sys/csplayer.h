@@ -44,7 +44,7 @@ constexpr int PT_TEXEXCHANGE_CNT = 4;
 constexpr PxUint32 PT_CONTROL_USE_BLENDMODE = 0x1;   // m_BlendMode for every quad
 
 #if PX_DEBUG
-// On: no player draws. The debug menu's "Sprite NoDraw" item sets it once that menu exists.
+// On: no player draws. The frame copies the debug menu's "Sprite NoDraw" switch into it.
 extern PxBool g_bPtSpriteNoDraw;
 #endif
 
@@ -112,7 +112,8 @@ public:
     // The screen depth of the 2-D draw: -1.01 - priority × 0.0001.
     static PxFloat32 PriorityDepth(PxSint32 priority) { return -1.01f - PxFloat32(priority) * 0.0001f; }
     // A library vertex colour (red in the low byte) times the colour factors,
-    // packed for the render system (alpha in the top byte, then r, g, b).
+    // each product truncated into 0..255, packed for the render system (alpha
+    // in the top byte, then r, g, b).
     static PxUint32 ModulateColor(PxUint32 libColor, const DvColorReal& factor);
 
     PxBool      m_bFlipH = 0, m_bFlipV = 0;

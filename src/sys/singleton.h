@@ -2,7 +2,7 @@
 // table, the collision server, the gun-collision manager, the particle
 // factory): one static owning pointer. instance() makes the object on first
 // use and then calls its onCreated; create() replaces it without onCreated;
-// destroy() deletes it. Game thread only.
+// exists() asks without making one; destroy() deletes it. Game thread only.
 #pragma once
 
 template <class T>
@@ -25,6 +25,9 @@ public:
         if (!sm_pInstance) create()->onCreated();
         return sm_pInstance;
     }
+    // Whether an object is held; never makes one (for clean-ups that may run
+    // after the game destroyed the manager).
+    static bool exists() { return sm_pInstance != nullptr; }
     static void destroy()
     {
         delete sm_pInstance;

@@ -30,6 +30,16 @@ PxUint32 ChannelByte(zel::s16 term) { return PxUint32(int(term) * 255 / 256) & 0
 
 void WnZel_SetDebugMenu(const WnZelDebugMenu* menu) { s_menu = menu; }
 
+void WnZel_AddDebugToggle(const char* path, const char* item, PxBool* flag)
+{
+    if (s_menu && s_menu->addToggle) s_menu->addToggle(path, item, flag);
+}
+
+void WnZel_RemoveDebugToggle(const char* path, const char* item)
+{
+    if (s_menu && s_menu->remove) s_menu->remove(path, item);
+}
+
 PxUint32 WnZelVertexColor(const zel::COLOR& cx)
 {
     return ChannelByte(cx.a0) << 24 | ChannelByte(cx.r0) << 16 | ChannelByte(cx.g0) << 8 | ChannelByte(cx.b0);

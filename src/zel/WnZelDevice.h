@@ -131,3 +131,7 @@ struct WnZelDebugMenu {
     void (*remove)(const char* path, const char* item);
 };
 void WnZel_SetDebugMenu(const WnZelDebugMenu* menu);   // not copied; null: register nothing
+// The other UI parts (slot manager, heads-up display) add their toggles
+// through the same menu; both do nothing while none is registered.
+void WnZel_AddDebugToggle(const char* path, const char* item, PxBool* flag);
+void WnZel_RemoveDebugToggle(const char* path, const char* item);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Res = Kalvret::NativeData::Resource;
 
 namespace {
@@ -146,6 +148,31 @@ TEST_F(Route, ShakeRunsItsFramesThenDrops)
     EXPECT_FALSE(m_player->GetShakeMatrix(&m));
     EXPECT_EQ(m.m[0], 1.0f);
     EXPECT_EQ(m.m[1], 0.0f);
+}
+
+TEST_F(Route, AShakeWithoutACycleIsNoShake)
+{
+    MUMATRIX m;
+    for (const float cycle : {0.0f, -0.0f, std::nanf(""), INFINITY}) {
+        SCOPED_TRACE(cycle);
+        m_player->StartShakeYaw(2.0f, 1.0f, 2.0f, 1.0f, 5.0f, 10.0f, false);
+        Frames(2);
+        ASSERT_TRUE(m_player->GetShakeMatrix(&m));
+        m_player->StartShakeYaw(2.0f, 1.0f, 2.0f, 1.0f, cycle, 10.0f, false);   // replaces the running one
+        Frames(1);
+        EXPECT_FALSE(m_player->GetShakeMatrix(&m));
+        EXPECT_EQ(m_player->GetShakeYaw().GetRadian(), 0.0f);
+
+        // Beside a running pitch shake the yaw stays 0 and the matrix a number.
+        m_player->StartShakePitch(2.0f, 2.0f, 2.0f, 2.0f, 4.0f, 10.0f, false);
+        m_player->StartShakeYaw(2.0f, 1.0f, 2.0f, 1.0f, cycle, 10.0f, true);
+        Frames(2);
+        ASSERT_TRUE(m_player->GetShakeMatrix(&m));
+        EXPECT_EQ(m_player->GetShakeYaw().GetRadian(), 0.0f);
+        EXPECT_NE(m_player->GetShakePitch().GetRadian(), 0.0f);
+        for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(m.m[i])) << i;
+        m_player->StartShakePitch(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false);
+    }
 }
 
 TEST_F(Route, RandomShakeWithEqualBoundsIsAFixedShake)

@@ -43,6 +43,9 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     ASSERT_TRUE(AppInit());
     // The route natives and the level runtime's file-server table are in place.
     EXPECT_FALSE(BriIsSeamCallFunc(10));
+    // So are the lighting commands.
+    EXPECT_FALSE(BriIsSeamCallFunc(82));
+    EXPECT_FALSE(BriIsSeamCallFunc(144));
     EXPECT_STREQ(KalvretGetFileServerLetter(2), "BGM+");
     new PassTask(g_TaskSystem);
     PadUpdate();

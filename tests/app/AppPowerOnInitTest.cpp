@@ -80,7 +80,7 @@ TEST_F(PowerOnFixture, PhasesWaitOnlyWhereTheyMust)
     EXPECT_EQ(AppPowerOnInitExec(8), -1);           // the last file: LED and lamp tasks, banks, done
     testing::internal::GetCapturedStdout();
     EXPECT_STREQ(AppPowerOnInitGetText().line[1], "PHASE:0/12");
-    EXPECT_EQ(VlTask::GetTaskNumber(), before + 2);
+    EXPECT_EQ(VlTask::GetTaskNumber(), before + 3);   // the lighting scene task, the LED and lamp tasks
 #if PX_DEBUG
     EXPECT_EQ(DataMgr_GetLoadDataBankNum(), 92);    // types 0, 2 and 1 queued and flushed
 #else
@@ -121,9 +121,10 @@ TEST_F(PowerOnFixture, ParameterFilesAndDamageTableComeFromTheProgramTree)
     out_.Clear();
     testing::internal::CaptureStdout();
     EXPECT_EQ(AppPowerOnInitExec(0), 1);
-    // The initial shader build waits a frame the first time it runs.
+    // The initial shader build waits a frame the first time it runs; the
+    // lighting scene task reads one of its 500 files a frame.
     PxSint32 phase = AppPowerOnInitExec(1);
-    for (int frame = 0; phase == 5 && frame < 3; ++frame) phase = AppPowerOnInitExec(phase);
+    for (int frame = 0; (phase == 5 || phase == 8) && frame < 600; ++frame) phase = AppPowerOnInitExec(phase);
     EXPECT_EQ(phase, -1);
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(chdir(cwd), 0);

@@ -181,6 +181,32 @@ TEST_F(EnvMgrGL, APassWithoutCameraIsSkippedButTheOthersRender)
     EXPECT_EQ(EnvMgr_GetEnvPtr(-1), EnvMgr_GetEnvPtr(EnvMgr_GetCurrEnv()));
 }
 
+TEST_F(EnvMgrGL, PassGettersAnswerNothingForIdsOutsideThePassTable)
+{
+    // Targets in every pass and a curtain colour: what lies around the pass
+    // table is not null, so a getter that reads there is seen.
+    EnvMgr_SetCurtain(1, 0xFFFFFFFFu);
+    for (int id = 0; id < ENV_ID_MAX; ++id) {
+        if (id == ENV_ID_GAME) continue;
+        ASSERT_TRUE(EnvMgr_SetRenderTex(id, 4, 4, 0));
+        ASSERT_TRUE(EnvMgr_SetRenderTex(id, 4, 4, 1));
+        ASSERT_TRUE(EnvMgr_SetRenderCopyTex(id, 4, 4));
+    }
+    for (int id : {-1, -37, int(ENV_ID_MAX), int(ENV_ID_MAX) + 1, 1000}) {
+        EXPECT_EQ(EnvMgr_GetRenderTex(id, 0), nullptr) << id;
+        EXPECT_EQ(EnvMgr_GetRenderTex(id, 1), nullptr) << id;
+        EXPECT_EQ(EnvMgr_GetRenderDepth(id, 0), nullptr) << id;
+        EXPECT_EQ(EnvMgr_GetRenderDepth(id, 1), nullptr) << id;
+        EXPECT_EQ(EnvMgr_GetRenderCopyTex(id), nullptr) << id;
+        EXPECT_EQ(EnvMgr_GetRenderCopyDepth(id), nullptr) << id;
+        EXPECT_FALSE(EnvMgr_IsEnableRender(id)) << id;
+        EXPECT_EQ(EnvMgr_GetFBOPtr(id), nullptr) << id;
+    }
+    EXPECT_NE(EnvMgr_GetRenderTex(ENV_ID_MAX - 1, 1), nullptr);
+    EXPECT_TRUE(EnvMgr_IsEnableRender(ENV_ID_MAX - 1));
+    EnvMgr_SetCurtain(0, 0);
+}
+
 TEST_F(EnvMgrGL, TheGamePassRendersAtTheGameWidthAndIsMagnifiedOverTheDisplay)
 {
     EnvMgr_InitGameScreenMag();

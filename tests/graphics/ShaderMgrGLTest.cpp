@@ -2,6 +2,7 @@
 // from the project's own sources, file programs with their option text, the
 // initial build and the shader-list command.
 #include "qnGLFixture.h"
+#include "DvQnObjectSwitch.h"
 #include "DvQnShader.h"
 #include "PxCaptureOutput.h"
 #include "PxFileServer.h"
@@ -127,7 +128,16 @@ TEST_F(ShaderMgrGL, InitialBuildRegistersTheListOnceAndBuildsIt)
     QmkInitQuillmarkSystem(heap.data(), PxUint32(heap.size()));
     PxCaptureOutput out;
     PxErrorSetOutputLevel(PX_ERROR_LEVEL_ALL);
+    PxSint32 keptParallel = 0, keptPoint = 0;
+    DvQnGetShaderFragmentLightNum(&keptParallel, &keptPoint);
+    DvQnSetShaderFragmentLightNum(0, 0);
     QNInitStandardShader();
+    PxSint32 parallel = 0, point = 0;
+    DvQnGetShaderFragmentLightNum(&parallel, &point);
+    EXPECT_EQ(parallel, 3);
+    EXPECT_EQ(point, 3);
+    EXPECT_EQ(DvQnGetShaderFragmentLightFlag(), 0xF0000u);
+    DvQnSetShaderFragmentLightNum(keptParallel, keptPoint);
     EXPECT_NE(out.Text().find("STDSHADER SIZE"), std::string::npos);
     EXPECT_NE(QmkTransferGetData("STD_SHADER_DATA_BUFF", nullptr, nullptr), nullptr);
     EXPECT_EQ(QmkFragLightGet(), 0xF0000u);

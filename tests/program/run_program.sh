@@ -14,6 +14,8 @@
 #                  text shows (debug: the mode-select menu; release: the
 #                  preload text), and its rows of text pixels checked
 #   testmode-screen the same of a test-mode run (-t): its main menu
+#   menu-screen    debug: the debug menu opened with Escape (sent by the
+#                  xkey tool beside XSHOT) over the mode-select menu
 #   attract        release: the attract mode reaches its promotional movie
 #                  (after the one-time warning and the logos)
 #   attract-screen release: the window taken while that movie plays, its
@@ -97,6 +99,10 @@ if [[ "$case" == *screen ]]; then
     attract-logo-screen) sleep 0.8 ;;
     *) sleep 0.3 ;;
   esac
+  if [ "$case" = menu-screen ]; then
+    "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" Escape || { echo "no key sent"; kill -TERM "$pid"; exit 1; }
+    sleep 0.5
+  fi
   "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
   if [ "$case" = attract-logo-screen ] && grep -q "mov_adv_010_advertize.sfd plays" "$err"; then
     echo "the picture came after the logos"; kill -TERM "$pid"; exit 1
@@ -159,6 +165,27 @@ case "$case" in
     bands=(0:28:0:0 28:41:200: 41:60:0:0 60:72:150: 76:88:150: 92:104:250: 108:120:300: 124:136:200:
            140:152:250: 156:168:60: 168:444:0:0 444:457:500: 457:480:0:0)
     python3 "$here/check_capture.py" "$picture" "${bands[@]}" || fail=1 ;;
+  menu-screen)
+    # The root menu's box from (16, 12): its first row under the cursor bar
+    # (0xC08080) in rows 19-35, its names in white from row 24 on; nothing
+    # but the menu above the mode-select title.
+    python3 "$here/check_capture.py" "$picture" 0:20:0:0 24:32:40: || fail=1
+    python3 - "$picture" <<'PY' || fail=1
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+off, = struct.unpack_from('<I', data, 10)
+w, h = struct.unpack_from('<ii', data, 18)
+stride = (w * 3 + 3) & ~3
+bar = 0
+for y in range(19, 36):
+    row = off + stride * (h - 1 - y)
+    for x in range(0, min(w, 400)):
+        b, g, r = data[row + 3 * x: row + 3 * x + 3]
+        bar += abs(r - 0xC0) < 24 and abs(g - 0x80) < 24 and abs(b - 0x80) < 24
+print('cursor bar pixels', bar)
+sys.exit(0 if bar >= 400 else 1)
+PY
+    ;;
   attract)
     # The attract task's movie manager took the promotional movie into slot
     # 0 and played it; the layouts before it were all found.
@@ -166,8 +193,9 @@ case "$case" in
     count "(KIT) movie ../fs/sfd/mov_adv_010_advertize.sfd plays" 1 ;;
   attract-screen)
     # 640x480: the 720x416 movie fills the width, black bands of 54 rows
-    # above and below; its frames' white stripes in between.
-    python3 "$here/check_capture.py" "$picture" 0:54:0:0 56:424:2000: 426:480:0:0 || fail=1 ;;
+    # above and below; its frames' white stripes in between; the centred
+    # join invitation ("PRESS START", the credits below) at the bottom.
+    python3 "$here/check_capture.py" "$picture" 0:54:0:0 56:424:2000: 426:480:100: || fail=1 ;;
   attract-logo-screen)
     # 640x480: the white backdrop everywhere but the text "A SHOOTER TEAM
     # PRODUCTION" at (120, 220) in rows 221-235, where about 1,700 pixels

@@ -362,6 +362,30 @@ TEST(qnObjectFile, BadImagesAreRefused)
              auto* vl = w.At<QNS_VTXLIST_GL_DESC_FILE>(vp[0].pRecord);
              w.At<QNS_VTXARRAY_GL_FILE>(vl->pArray)[1].Pointer += 4;
          }},
+        {"position of two floats",
+         [](Written& w) {
+             auto* vp = w.At<QNS_TYPEDPTR_FILE>(w.Obj()->pVtxListPtrList);
+             auto* vl = w.At<QNS_VTXLIST_GL_DESC_FILE>(vp[0].pRecord);
+             w.At<QNS_VTXARRAY_GL_FILE>(vl->pArray)[0].Size = 2;
+         }},
+        {"position of three shorts",
+         [](Written& w) {
+             auto* vp = w.At<QNS_TYPEDPTR_FILE>(w.Obj()->pVtxListPtrList);
+             auto* vl = w.At<QNS_VTXLIST_GL_DESC_FILE>(vp[0].pRecord);
+             w.At<QNS_VTXARRAY_GL_FILE>(vl->pArray)[0].DataType = 0x1402;
+         }},
+        {"normal of two floats",
+         [](Written& w) {
+             auto* vp = w.At<QNS_TYPEDPTR_FILE>(w.Obj()->pVtxListPtrList);
+             auto* vl = w.At<QNS_VTXLIST_GL_DESC_FILE>(vp[0].pRecord);
+             w.At<QNS_VTXARRAY_GL_FILE>(vl->pArray)[1].Type = 0x8;
+         }},
+        {"elements longer than their stride",
+         [](Written& w) {
+             auto* vp = w.At<QNS_TYPEDPTR_FILE>(w.Obj()->pVtxListPtrList);
+             auto* vl = w.At<QNS_VTXLIST_GL_DESC_FILE>(vp[0].pRecord);
+             w.At<QNS_VTXARRAY_GL_FILE>(vl->pArray)[1].Stride = 4;
+         }},
         {"vertex-list matrix index past the palette",
          [](Written& w) {
              auto* vp = w.At<QNS_TYPEDPTR_FILE>(w.Obj()->pVtxListPtrList);

@@ -240,6 +240,32 @@ TEST_F(qnShaderName, SetUpFollowsTheDrawFlags)
     }
 }
 
+TEST_F(qnShaderName, FragmentLightCountsComeFromTheDrawFlags)
+{
+    StdMaterial std({{0x2, 0}});
+    QNS_MATERIAL_COLOR col{};
+    QNS_MATERIAL_DESC fixedDesc{};
+    fixedDesc.pColor = &col;
+    QNS_MATERIALPTR fixed = {QNF_MATTYPE_MATERIAL, &fixedDesc};
+    struct Case { const char* what; QNS_MATERIALPTR* mat; Uint32 matFlag; QNF_DRAWOBJ flag; Sint32 parallel, point; };
+    const Case cases[] = {
+        {"three and three", &std.ptr, 0, 0xF0000, 3, 3},
+        {"one parallel, two point", &std.ptr, 0, 0x90000, 1, 2},
+        {"material bits ask for nothing", &std.ptr, 0xF0000, 0, 0, 0},
+        {"lighting off by the draw", &std.ptr, 0, 0xF0080, 0, 0},
+        {"unlit material", &std.ptr, 0x2, 0xF0000, 0, 0},
+        {"fixed-function material", &fixed, 0, 0x60000, 2, 1},
+    };
+    for (const Case& c : cases) {
+        std.desc.fFlag = c.matFlag;
+        fixedDesc.fFlag = c.matFlag;
+        QNS_SHADER_PROFILE p;
+        ASSERT_EQ(qnSetupShaderProfile(&p, c.mat, nullptr, c.flag), 0) << c.what;
+        EXPECT_EQ(p.nFragParallelLight, c.parallel) << c.what;
+        EXPECT_EQ(p.nFragPointLight, c.point) << c.what;
+    }
+}
+
 TEST_F(qnShaderName, DualParaboloidTakesNoCoordinateSlotAndEightSlotsAtMost)
 {
     StdMaterial m({{0x2, 0}, {0x400, 3}, {0x800, 2}});

@@ -38,6 +38,10 @@ public:
     GLXTestContext& operator=(const GLXTestContext&) = delete;
 
     bool Ok() const { return ok_; }
+    // The handles a render system started on this window takes (pbuffers share with the context).
+    Display*   GetDisplay() const { return dpy_; }
+    Window     GetWindow() const { return win_; }
+    GLXContext GetContext() const { return ctx_; }
 
 private:
     Display* dpy_ = nullptr;

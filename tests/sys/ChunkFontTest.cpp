@@ -52,18 +52,19 @@ std::vector<PxUint8> Bank(const std::vector<std::u16string>& lines)
     return v;
 }
 
-// List 0: a 16 x 16 Unicode glyph image, its code table (one code, 0x3042),
-// and the bank.
-std::vector<PxUint8> FontData(const std::vector<std::u16string>& lines)
+// List 0: a Unicode glyph image of one opaque side x side glyph, its code
+// table (one code, 0x3042), and the bank.
+std::vector<PxUint8> FontData(const std::vector<std::u16string>& lines, PxUint8 side = 16)
 {
-    std::vector<PxUint8> image(16 + 32 + 16, 0), table(24 + 4 + 16, 0);
-    image[16] = 16;
-    image[18] = 16;
-    image[28] = 2;
+    const size_t glyph = size_t(side) * side / 8;
+    std::vector<PxUint8> image(16 + 16 + glyph, 0xFF), table(24 + 4 + 16, 0);
+    Put32(image, 16, PxUint32(side) << 16 | side);
+    Put32(image, 28, 2);
     Put32(table, 8, 24);
     Put32(table, 16, 1);
     Put32(table, 20, 16);
     Put32(table, 28, 0x3042);
+    Put32(table, 32, 16);   // the glyph behind the image's header
     const auto a = Chunk(PX_TAG('U', 'F', 'N', 'T'), image);
     const auto b = Chunk(PX_TAG('U', 'T', 'B', 'L'), table);
     const auto c = Chunk(PX_TAG('M', 'B', 'U', 'N'), Bank(lines));
@@ -158,4 +159,31 @@ TEST_F(ChunkFont, RestoreDropsTheBankAndTheFontsTables)
     EXPECT_EQ(m_font->GetMaxLine(), 0);
     EXPECT_EQ(m_font->Print(0), 1);
     EXPECT_EQ(m_font->GetFont()->GetUFntAddr(0x3042), nullptr);
+}
+
+TEST_F(ChunkFont, ABankOfLargerGlyphsGetsAnAtlasOfItsSize)
+{
+    auto small = FontData({u"\xFEFF\x3042"}, 16), large = FontData({u"\xFEFF\x3042"}, 32);
+    m_font->TextInit(10, 2);
+    m_font->Setup(reinterpret_cast<PxChunk*>(small.data()));
+    ASSERT_EQ(m_font->Print(0), 0);
+    m_font->GetText()->Registration();
+    DvFont* font = m_font->GetFont();
+    ASSERT_EQ(font->GetAreaSize(), 16);
+    ASSERT_GE(font->GetFont(0x3042, 1), 0);
+    // The next subtitle bank's glyphs are twice as large.
+    m_font->Setup(reinterpret_cast<PxChunk*>(large.data()));
+    ASSERT_EQ(font->GetAreaSize(), 32);
+    ASSERT_EQ(font->GetAtlasImage().size(), DvFont::kDdsHeaderSize + 256u * 512 * 2);
+    EXPECT_LT(font->GetFont(0x3042, 1), 0);   // rendered at the old size: gone
+    m_font->Clear();
+    ASSERT_EQ(m_font->Print(0), 0);
+    m_font->GetText()->Registration();
+    const PxSint32 cell = font->GetFont(0x3042, 1);
+    ASSERT_GE(cell, 0);
+    PxSint32 x, y;
+    DvFont::CellOrigin(cell, 32, &x, &y);
+    const auto& atlas = font->GetAtlasImage();
+    const size_t last = DvFont::kDdsHeaderSize + 2 * (size_t(y + 31) * 256 + size_t(x + 31));
+    EXPECT_EQ(atlas[last] | atlas[last + 1] << 8, 0xFFFF);   // the glyph's last pixel in its cell
 }

@@ -104,6 +104,10 @@ TEST(CsPlayerColour, ChannelsAreScaledTruncatedAndRepackedAlphaRedGreenBlue)
         {0x80FF0011u, {1, 1, 1, 1}, 0x801100FFu},      // red and blue change bytes
         {0xFF0000FFu, {0.5f, 1, 1, 1}, 0xFF7F0000u},
         {0x40302010u, {0, 0, 0, 0}, 0x00000000u},
+        {0xFFFFFFFFu, {1, 1, 1, -0.01f}, 0x00FFFFFFu},   // below 0: 0, not a wrapped byte
+        {0x80808080u, {2, 1.5f, -3, 1}, 0x80FFC000u},    // above 255: 255
+        {0x00000001u, {300, 1, 1, 1}, 0x00FF0000u},
+        {0xFFFFFFFFu, {1, 1, 1, 1.0e10f}, 0xFFFFFFFFu},
     };
     for (const Case& c : cases) EXPECT_EQ(CPtPlayer::ModulateColor(c.lib, c.k), c.packed) << std::hex << c.lib;
 }

@@ -202,6 +202,7 @@ TEST_F(DataMgrTest, DataNumbersRunOnAcrossListsAndContainersKeepTheirChunks)
     EXPECT_EQ(DataMgr_GetData(kBank, -1), nullptr);
     EXPECT_EQ(DataMgr_GetObject3DNum(kBank), 0);
     EXPECT_NE(out_.Text().find("entry : object_SovietSoldier01\n"), std::string::npos);
+    EXPECT_EQ(out_.Text().find("entry : object_SovietSoldier01\n\n"), std::string::npos);   // one line
 
     JobMgr_ReqFreeDataBank(kBank, 0);
     JobMgr_Flush();
@@ -210,6 +211,7 @@ TEST_F(DataMgrTest, DataNumbersRunOnAcrossListsAndContainersKeepTheirChunks)
     EXPECT_EQ(DataMgr_GetData(kBank, 0), nullptr);
     EXPECT_EQ(DataBankEntryInfo[kBank].Flag, 0u);
     EXPECT_NE(out_.Text().find("free : object_SovietSoldier01\n"), std::string::npos);
+    EXPECT_EQ(out_.Text().find("free : object_SovietSoldier01\n\n"), std::string::npos);
 }
 
 TEST_F(DataMgrTest, TheExecutingEntryCountsAsQueuedWhileItWorks)
@@ -511,9 +513,11 @@ TEST_F(DataMgrTest, AMissingOrBadBankFailsItsJobAndLeavesNothingLoaded)
         EXPECT_EQ(g_made.size(), g_destroyed.size());
         EXPECT_TRUE(DataMgr_IsFailDataBank(kBank));   // a waiter counts it as done
     }
-    // The same bank loads once its file is good; a new request clears the failure.
+    // The same bank loads once its file is good; a new request clears the
+    // failure as soon as it is queued.
     WriteBank(kBank, good);
     JobMgr_ReqEntryDataBank(kBank, 0, 0);
+    EXPECT_FALSE(DataMgr_IsFailDataBank(kBank));
     JobMgr_DoAJob();
     EXPECT_FALSE(DataMgr_IsFailDataBank(kBank));
     JobMgr_Flush();

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-// "data+" the banks, "SHD+" the shaders, "SYS+" the tree itself.
+// "data+" the banks, "SHD+" the shaders, "SYS+" and "fsys+" the tree itself.
 class ToolDrives {
 public:
     bool Open(const std::string& fsDir)
@@ -35,7 +35,8 @@ public:
         bankDir_ = fsDir + "/bank/", shaderDir_ = fsDir + "/shader/", rootDir_ = fsDir + "/";
         if (!PxFileServerAssign("data+", PXFS_DEVICE_HOST, bankDir_.c_str(), PXFS_TYPE_ADX) ||
             !PxFileServerAssign("SHD+", PXFS_DEVICE_HOST, shaderDir_.c_str(), PXFS_TYPE_ADX) ||
-            !PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, rootDir_.c_str(), PXFS_TYPE_STDIO))
+            !PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, rootDir_.c_str(), PXFS_TYPE_STDIO) ||
+            !PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, rootDir_.c_str(), PXFS_TYPE_STDIO))
             return false;
         PxAdxInitParameter adx{};
         adx.maxOpenFile = 19;

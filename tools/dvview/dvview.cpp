@@ -1,11 +1,15 @@
-// dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--check]
+// dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--swing N] [--check]
 // Draws 3-D object ENTRY of data bank BANK (a bank name or number) as the
 // game does: the render system started on an X window, the standard shader
 // built, the bank loaded through the data-bank manager, the object posed by
 // the bank's first motion and drawn in the game pass (pass 5), which is
-// magnified onto the window. The window is read back into a BMP. With
-// --check it fails unless pixels inside the model's projected box are lit
-// and every pixel outside it keeps the clear colour.
+// magnified onto the window. With --swing the bank's first swing joints
+// ("SWJT", with its first collision image "SWCL" when there is one) are bound
+// to the object's model and stepped N frames from its base pose before it is
+// drawn. The window is read back into a BMP. With --check it fails unless
+// pixels inside the model's projected box are lit (and, swinging, the nodes
+// the joints moved, the last one fallen below its rest) and every pixel
+// outside it keeps the clear colour.
 #include "BankTable.h"
 #include "BmpWrite.h"
 #include "DataMgr.h"
@@ -19,6 +23,10 @@
 #include "DvObject3D.h"
 #include "DvScreen.h"
 #include "DvTextureSystem.h"
+#include "DataContainer.h"
+#include "QmkSystem.h"
+#include "kine/sgl_kp4_swingjoint.h"
+#include "kine/swingjoint.h"
 #include "JobMgr.h"
 #include "ToolScreen.h"
 #include "ZtMath.h"
@@ -28,6 +36,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -37,7 +47,7 @@ const DvColorReal kClear = {0.2f, 0.2f, 0.4f, 1.0f};
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--check]\n");
+    std::fprintf(stderr, "usage: dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--swing N] [--check]\n");
     return 2;
 }
 
@@ -79,6 +89,30 @@ Box ProjectedBox(const QNS_VECTOR& c, float r, const PxMatrix& view, const QNS_M
     const float half = proj.m[5] * r / std::sqrt(cw * cw - r * r) * 0.5f * kH;
     return Box{int(std::floor(sx - half)), int(std::floor(sy - half)), int(std::ceil(sx + half)), int(std::ceil(sy + half))};
 }
+// A world point's window pixel (y from the bottom); false behind the eye.
+bool Project(const PxVector& p, const PxMatrix& view, const QNS_MATRIX44& proj, int* x, int* y)
+{
+    QNS_MATRIX44 vp;
+    qnMultiplyProjectionMatrix(&vp, &proj, reinterpret_cast<const QNS_MATRIX*>(&view));
+    const float* m = vp.m;
+    const float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+    const float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+    const float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+    if (cw <= 0.0f) return false;
+    *x = int(std::floor((cx / cw * 0.5f + 0.5f) * kW));
+    *y = int(std::floor((cy / cw * 0.5f + 0.5f) * kH));
+    return true;
+}
+
+// The data of the bank's first chunk of a kind, or null.
+const CDataContainer* FirstOfKind(PxSint32 bank, PxUint32 kind)
+{
+    for (PxUint32 i = 0, n = DataMgr_GetDataNum(bank); i < n; ++i)
+        if (DataMgr_GetKind(bank, PxSint32(i)) == kind)
+            return static_cast<const CDataContainer*>(static_cast<DvContainer*>(DataMgr_GetData(bank, PxSint32(i))));
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,12 +122,18 @@ int main(int argc, char** argv)
     const char* out = nullptr;
     std::string fsDir = "../fs";
     float frameArg = -1.0f;
+    long swingFrames = -1;
     bool check = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) out = argv[++i];
         else if (a == "--fs" && i + 1 < argc) fsDir = argv[++i];
         else if (a == "--frame" && i + 1 < argc) frameArg = std::strtof(argv[++i], nullptr);
+        else if (a == "--swing" && i + 1 < argc) {
+            char* end = nullptr;
+            swingFrames = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || swingFrames < 0 || swingFrames > 100000) return Usage();
+        }
         else if (a == "--check") check = true;
         else if (!bankArg) bankArg = argv[i];
         else if (!entryArg) entryArg = argv[i];
@@ -135,9 +175,20 @@ int main(int argc, char** argv)
 
     std::vector<unsigned char> rgba(size_t(4 * kW * kH));
     Box box{0, 0, -1, -1};
+    // The swing joints run on the scene runtime's heap.
+    std::vector<unsigned char> runtime;
+    if (swingFrames >= 0) {
+        runtime.resize(8 << 20);
+        QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    }
+    std::unique_ptr<SwingJoint> swing;
+    std::vector<PxVector> swung;
+    QNS_VECTOR swingCentre{};
+    float swingRadius = 0.0f, tipFall = 0.0f;
+    std::vector<std::pair<int, int>> swungPixels;
     if (rc == 0) {
-        // The bank's first motion poses the object.
-        for (PxUint32 i = 0, n = DataMgr_GetDataNum(bank); i < n; ++i) {
+        // The bank's first motion poses the object; swinging, the model's base pose starts it.
+        for (PxUint32 i = 0, n = DataMgr_GetDataNum(bank); swingFrames < 0 && i < n; ++i) {
             if (DataMgr_GetKind(bank, PxSint32(i)) != DATA_KIND_DMOT) continue;
             auto* motion = static_cast<DvMotion*>(DataMgr_GetData(bank, PxSint32(i)));
             if (!motion) continue;
@@ -146,10 +197,54 @@ int main(int argc, char** argv)
             std::printf("dvview: posed by data %u at frame %g\n", i, double(object->GetFrameMotion()));
             break;
         }
-
+        if (swingFrames >= 0) {
+            const CDataContainer* joints = FirstOfKind(bank, DATA_KIND_SWJT);
+            const CDataContainer* colliders = FirstOfKind(bank, DATA_KIND_SWCL);
+            if (!joints) {
+                std::fprintf(stderr, "dvview: bank %s has no swing joints\n", bankArg);
+                rc = 1;
+            } else {
+                swing = std::make_unique<SwingJoint>(joints->GetData(), joints->GetDataSize(), model, nullptr,
+                                                     object->GetTexture(), colliders ? colliders->GetData() : nullptr,
+                                                     colliders ? colliders->GetDataSize() : 0);
+                const SglKp4SwingJoint* sj = swing->GetSwingJoint();
+                if (!sj || !sj->IsInit() || sj->GetJointNum() == 0) {
+                    std::fprintf(stderr, "dvview: the swing joints of bank %s do not set up\n", bankArg);
+                    rc = 1;
+                }
+            }
+        }
+        if (swing && rc == 0) {
+            const DvQnMatrixShot* shot = swing->GetMatrixShot();
+            const PxSint32 last = shot->m_nNode - 1;
+            const PxVector rest(shot->m_pMtxList[last].m[12], shot->m_pMtxList[last].m[13], shot->m_pMtxList[last].m[14]);
+            for (long f = 0; f < swingFrames; ++f) {
+                swing->Pre();
+                swing->Exec();
+            }
+            // The bounding sphere of the swung nodes, widened by the model's half-width.
+            float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+            for (PxSint32 n = 0; n < shot->m_nNode; ++n) {
+                swung.push_back(PxVector(shot->m_pMtxList[n].m[12], shot->m_pMtxList[n].m[13], shot->m_pMtxList[n].m[14]));
+                const float* p = &swung.back().x;
+                for (int a = 0; a < 3; ++a) {
+                    lo[a] = std::min(lo[a], p[a]);
+                    hi[a] = std::max(hi[a], p[a]);
+                }
+            }
+            swingCentre = QNS_VECTOR{(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
+            swingRadius = 0.5f * std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                           (hi[2] - lo[2]) * (hi[2] - lo[2])) + 0.5f;
+            tipFall = rest.y - swung.back().y;
+            std::printf("dvview: swung %ld frames: node %d from (%g %g %g) to (%g %g %g)\n", swingFrames, int(last),
+                        double(rest.x), double(rest.y), double(rest.z), double(swung.back().x),
+                        double(swung.back().y), double(swung.back().z));
+        }
+    }
+    if (rc == 0) {
         // A camera looking at the bounding sphere from the front, above and right.
-        const QNS_VECTOR c = qobj->Center;
-        const float r = qobj->Radius > 0.0f ? qobj->Radius : 1.0f;
+        const QNS_VECTOR c = swing ? swingCentre : qobj->Center;
+        const float r = swing ? swingRadius : qobj->Radius > 0.0f ? qobj->Radius : 1.0f;
         const float dist = r * 3.0f;
         DvCamera camera;
         const PxVector eye(c.x + dist * 0.48f, c.y + dist * 0.36f, c.z + dist * 0.8f, 1), target(c.x, c.y, c.z, 1);
@@ -171,7 +266,8 @@ int main(int argc, char** argv)
         // shader manager builds after it as in the game; the second draws.
         for (int frame = 0; frame < 2; ++frame) {
             DvSystemBeginFrame();
-            object->Draw();
+            if (swing) swing->Draw();
+            else object->Draw();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, kW, kH);
             glClearColor(kClear.r, kClear.g, kClear.b, 1.0f);
@@ -187,6 +283,10 @@ int main(int argc, char** argv)
         QNS_MATRIX44 proj;
         qnMakePerspectiveMatrix(&proj, camera.GetQNFovy(), camera.GetQNAspect(), r * 0.1f, dist * 4.0f);
         box = ProjectedBox(c, r, view, proj);
+        for (const PxVector& p : swung) {
+            int x = 0, y = 0;
+            if (Project(p, view, proj, &x, &y)) swungPixels.push_back({x, y});
+        }
         env->SetCamera(nullptr);
         env->SetScreen(nullptr);
         if (!WriteBmp24(out, rgba.data(), kW, kH, 4, true)) {
@@ -213,8 +313,25 @@ int main(int argc, char** argv)
         const int cx = std::clamp((box.x0 + box.x1) / 2, 0, kW - 1), cy = std::clamp((box.y0 + box.y1) / 2, 0, kH - 1);
         std::printf("dvview: box (%d,%d)-(%d,%d), %ld of %ld pixels lit inside, %ld outside\n", box.x0, box.y0,
                     box.x1, box.y1, lit, area, stray);
-        if (area == 0 || isClear(cx, cy) || lit * 100 < area) {
+        if (area == 0 || (!swing && isClear(cx, cy)) || lit * 100 < area) {
             std::fprintf(stderr, "dvview: the model's box is not lit\n");
+            rc = 1;
+        }
+        // Swinging: each node the joints moved (the ribbon passes through it) is
+        // drawn, and the last one fell.
+        for (size_t k = 2; k < swungPixels.size(); ++k) {
+            const auto [x, y] = swungPixels[k];
+            bool drawn = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    drawn = drawn || (x + dx >= 0 && x + dx < kW && y + dy >= 0 && y + dy < kH && !isClear(x + dx, y + dy));
+            if (!drawn) {
+                std::fprintf(stderr, "dvview: swung node %zu at (%d,%d) is not drawn\n", k, x, y);
+                rc = 1;
+            }
+        }
+        if (swing && tipFall < 1.0f) {
+            std::fprintf(stderr, "dvview: the swung chain's end fell %g, not at least 1\n", double(tipFall));
             rc = 1;
         }
         if (stray != 0) {
@@ -223,8 +340,10 @@ int main(int argc, char** argv)
         }
     }
 
+    swing.reset();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();
     DataMgr_Finish();
+    if (!runtime.empty()) QmkExitQuillmarkSystem();
     return rc;
 }

@@ -17,6 +17,13 @@ std::string SampleBank(int bank);                    // one sample bank archive
 // ("DTEX") and 4 the index texture ("DTTB") the figure is drawn with.
 constexpr int kModelBankNo = 11;
 std::string ModelBank();
+// The swing bank ("object_char01_test"): entry 0 the chain model of 8 links
+// ("DMDL"), 1 its swing joints ("SWJT": links 1 to 7 swinging, a ball below),
+// 2 a collision image ("SWCL": a bar beside the hanging chain, which takes the
+// ball's place), 3 a swinging object ("SWOB": a pendulum).
+constexpr int kSwingBankNo = 12;
+constexpr int kSwingLinks = 8;
+std::string SwingBank();
 // "shader/*.vert" and "*.frag" (the standard shader and the primitive
 // shaders: ripple, YUVCompose, velocityblur, tfsoftparticle, tfzocc) and
 // "shader/qnprintfont.bmp"
@@ -28,6 +35,7 @@ bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_
 bool WritePlayStage(const std::filesystem::path& root);
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
+bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg", "ipd/item.cfg", "ipd/result.cfg"
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
 bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages

@@ -2,15 +2,18 @@
 // (load types 0, 1 and 2) as a small chunk array, so that the program loads
 // real files: opaque chunks kept as containers, and a texture archive with an
 // index chunk that the texture system makes into textures. Each is a few
-// kilobytes.
+// kilobytes. Beside them the model bank (the sample figure) and the swing
+// bank (a chain with its swing data images), which the tools draw.
 #include "BankTable.h"
 #include "DataMgr.h"
 #include "ChunkFileWriter.h"
 #include "DdsWriter.h"
 #include "Mkfs.h"
+#include "SwngWriter.h"
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -98,6 +101,39 @@ std::string mkfs::ModelBank()
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string mkfs::SwingBank()
+{
+    const auto chain = qnMakeSampleChain(kSwingLinks);
+    const std::vector<Uint8> model = qnMakeModelBinFile(chain->obj);
+    static const char* const kImages[] = {
+        // Links 1 to 7 hang from the first and swing down under gravity.
+        "kind joint\n"
+        "chain 1 7 air 0.25 radius 0.15 circle 120\n"
+        "collider cap-global radius 0.8 sprate 0.2 refrate 0.1 from 4 -2.6 0 to 4 -2.6 0\n",
+        // A bar beside the hanging chain, which bends it (in place of the ball).
+        "kind collision\n"
+        "collider cap-global radius 0.7 sprate 0.3 from 1.8 -5 0.5 to 1.8 -5 -0.5\n",
+        "kind object\n"
+        "pendulum 3 air 0.05 circle 60\n"
+        "draw 0 -3 0 0 0 0 1 1 1\n",
+    };
+    std::vector<chunkfile::Bytes> images;
+    for (const char* text : kImages) {
+        const SwngParseResult res = SwngParse(text);
+        if (!res.ok) return std::string();   // a fault of the text above
+        const std::vector<uint8_t> bytes = SwngWrite(res.image);
+        images.emplace_back(bytes.begin(), bytes.end());
+    }
+    const std::vector<chunkfile::List> lists = {{
+        chunkfile::Chunk("DMDL", chunkfile::Bytes(model.begin(), model.end())),
+        chunkfile::Chunk("SWJT", images[0]),
+        chunkfile::Chunk("SWCL", images[1]),
+        chunkfile::Chunk("SWOB", images[2]),
+    }};
+    const chunkfile::Bytes bytes = chunkfile::Pxca(lists);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string mkfs::SampleBank(int bank)
 {
     const std::string name = DataBankTypeTable[bank].string;
@@ -125,5 +161,11 @@ bool mkfs::WriteBanks(const std::filesystem::path& root)
         ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[bank].string) + ".bnk"), SampleBank(bank)) && ok;
     }
     ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kModelBankNo].string) + ".bnk"), ModelBank()) && ok;
+    const std::string swing = SwingBank();
+    if (swing.empty()) {
+        std::fprintf(stderr, "shooter_mkfs: the swing bank's images do not parse\n");
+        return false;
+    }
+    ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kSwingBankNo].string) + ".bnk"), swing) && ok;
     return ok;
 }

@@ -1,8 +1,10 @@
 // Writes the sample data tree the program reads as ../fs from its own
 // directory: shooter_mkfs <directory>.
 #include "LedEventTable.h"
+#include "MkfsHud.h"
 #include "Mkfs.h"
 #include "MkfsMedia.h"
+#include "TpcSamples.h"
 
 #include <cstdio>
 #include <cstring>
@@ -63,10 +65,13 @@ int main(int argc, char** argv)
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteFonts(root) && ok;
     ok = mkfs::WriteAttractLayouts(root) && ok;
+    ok = MkfsWriteHudLayouts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WritePlayStage(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;
+    ok = mkfs::WritePlayerConfigs(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;
+    ok = tpc::WriteSampleEffects(root.string()) && ok;
     return ok ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 // and attack timing set apart.
 #include "Mkfs.h"
 #include "Object/IniFileDecl.h"
+#include "PlCfgWriter.h"
 
 #include <cstdio>
 #include <map>
@@ -150,4 +151,11 @@ bool mkfs::WriteDamageTables(const fs::path& root)
 {
     bool ok = WriteFile(root / "ipd" / "soldier.ipd", kIpdSoldiers);
     return WriteFile(root / "ipd" / "vehicle.ipd", kIpdVehicles) && ok;
+}
+
+bool mkfs::WritePlayerConfigs(const fs::path& root)
+{
+    bool ok = WriteFile(root / "ipd" / "player.cfg", PlCfgText(PlCfgSamplePlayer(), "Player Configuration File"));
+    ok = WriteFile(root / "ipd" / "item.cfg", PlCfgText(PlCfgSampleItems(), "Items")) && ok;
+    return WriteFile(root / "ipd" / "result.cfg", PlCfgText(PlCfgSampleResult(), "Result Configuration")) && ok;
 }

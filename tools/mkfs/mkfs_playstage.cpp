@@ -2,9 +2,10 @@
 // "kalvret/play_1_0_1.olvbin" with its script-name list and scripts under
 // "kalvret/play/", the start-up script "kalvret/play/startup.bribin", the
 // flat floor "kalvret/play_1_0_1.rcf", the stage banks it loads ("stage04":
-// the scenery models "bg_ground" and "bg_blocks"; "object_Vekko" and
-// "object_FrameBottle": the figure with its motions) and the action table of
-// the figure kinds, "kalvret/object/m0530_vko_no.adt".
+// the lit scenery models "bg_ground" and "bg_blocks"; "object_Vekko" and
+// "object_FrameBottle": the figure with its motions), the action table of
+// the figure kinds, "kalvret/object/m0530_vko_no.adt", and the stage's
+// lighting scenes "lighting/0_00.lit" (day) and "lighting/0_01.lit" (dusk).
 //
 // The camera rides 60 units forward over 600 frames; route scripts wake the
 // figures in three waves and put the first two to sleep again; each figure
@@ -13,6 +14,7 @@
 #include "BankTable.h"
 #include "BriAsm.h"
 #include "ChunkFileWriter.h"
+#include "LitWriter.h"
 #include "Mkfs.h"
 #include "OlvWriter.h"
 #include "RcfWriter.h"
@@ -29,6 +31,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kVekkoType = 52, kBottleType = 86, kSoldierType = 10;
+constexpr int kPlayArea = 111, kDuskFrame = 240;   // the lighting files' location
 
 // Script-name list of the stage, in index order.
 enum Script { kWakeFirst, kWakeSecond, kWakeThird, kSleepFirst, kFinal, kWalk, kScriptCount };
@@ -153,8 +156,8 @@ chunkfile::Bytes ModelChunk(const QnSampleModel& model)
 // "stage04": model chunks in the order of the bank's name rows.
 std::string SceneryBank()
 {
-    const auto ground = qnMakeSampleBoxes(Ground());
-    const auto blocks = qnMakeSampleBoxes(Blocks());
+    const auto ground = qnMakeSampleBoxes(Ground(), true);
+    const auto blocks = qnMakeSampleBoxes(Blocks(), true);
     const chunkfile::Bytes bytes = chunkfile::Pxca(
         {{chunkfile::Chunk("DMDL", ModelChunk(*ground)), chunkfile::Chunk("DMDL", ModelChunk(*blocks))}});
     return std::string(bytes.begin(), bytes.end());
@@ -213,5 +216,12 @@ bool mkfs::WritePlayStage(const fs::path& root)
     const std::string figure = ModelBank();
     ok = WriteFile(root / BankFile("object_Vekko"), figure) && ok;
     ok = WriteFile(root / BankFile("object_FrameBottle"), figure) && ok;
+
+    // The stage's lighting scenes (stage 0, area 111): day from the first
+    // route frame, dusk reached over 90 frames from route frame 240.
+    const std::vector<uint8_t> day = litwrite::DayScene(kPlayArea, 0, 0).Bytes();
+    const std::vector<uint8_t> dusk = litwrite::DuskScene(kPlayArea, kDuskFrame, 90).Bytes();
+    ok = WriteFile(root / "lighting" / "0_00.lit", std::string(day.begin(), day.end())) && ok;
+    ok = WriteFile(root / "lighting" / "0_01.lit", std::string(dusk.begin(), dusk.end())) && ok;
     return ok;
 }

@@ -168,6 +168,26 @@ std::vector<Uint8> qnMakeSampleCameraMotionFile()
     return qnMakeCameraBinFile({QNF_CAMERATYPE_TARGET_UPVECTOR, &cam}, mot);
 }
 
+std::vector<Uint8> qnMakeCameraTrackFile(Float endFrame)
+{
+    QNS_CAMERA_TARGET_UPVECTOR cam{};
+    cam.Fovy = 0x2000;
+    cam.Aspect = 1.0f;
+    cam.ZNear = 1.0f;
+    cam.ZFar = 1000.0f;
+    cam.Position = {0, 0, 10};
+    cam.Target = {0, 0, 0};
+    cam.UpVector = {0, 1, 0};
+    const QNS_MOTION_KEY_TRANSLATION_X along[2] = {{0, 0}, {endFrame, endFrame}};
+    QNS_SUBMOTION subs[2] = {
+        Linear(QNF_SUBMOTION_TRANSLATION_X, along, sizeof along[0]),
+        Linear(QNF_SUBMOTION_CAMERA_TARGET_X, along, sizeof along[0]),
+    };
+    for (QNS_SUBMOTION& sub : subs) sub.EndFrame = sub.EndKeyFrame = endFrame;
+    const QNS_MOTION mot{QNF_MOTIONTYPE_CAMERA | QNF_MOTIONTYPE_CLAMP, 0, endFrame, 2, subs, 60, 0, 0};
+    return qnMakeCameraBinFile({QNF_CAMERATYPE_TARGET_UPVECTOR, &cam}, mot);
+}
+
 std::vector<Uint8> qnMakeSampleLightMotionFile()
 {
     QNS_LIGHT_POINT light{};

@@ -46,6 +46,10 @@ std::vector<Uint8> qnMakeLightBinFile(const QNS_LIGHTPTR& light, const QNS_MOTIO
 // aspect 1, near 1, far 1000): eye x 0 -> 10 and target y 0 -> 5 (linear),
 // aspect 2 throughout.
 std::vector<Uint8> qnMakeSampleCameraMotionFile();
+// A camera track, frames 0..endFrame clamped, of the same camera: eye and
+// target x both run from 0 to endFrame (linear), so the camera at frame f
+// stands at (f, 0, 10) looking along -Z.
+std::vector<Uint8> qnMakeCameraTrackFile(Float endFrame);
 // The sample light motion, frames 0..10 clamped, of a point light (colour
 // (1, 0, 0, 1), intensity 1, at (0, 5, 0), fall-off 2..20): colour rgb
 // (1, 0, 0) -> (0, 0, 1), position x 0 -> 10, intensity 1 -> 3 (linear).

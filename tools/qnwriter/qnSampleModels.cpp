@@ -119,11 +119,11 @@ std::unique_ptr<QnSampleModel> qnMakeSampleCube()
     return m;
 }
 
-std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes)
+std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes, bool lit)
 {
     auto m = std::make_unique<QnSampleModel>();
     Root(*m);
-    std::vector<QNS_VECTOR> pos;
+    std::vector<QNS_VECTOR> pos, nrm;
     std::vector<Uint32> col;
     std::vector<std::vector<Uint16>> prims(1);
     Float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -143,6 +143,9 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
                                         {box.max[u], box.max[v]}, {box.min[u], box.max[v]}};
             Uint32 shaded = box.abgr & 0xFF000000u;
             for (int c = 0; c < 3; ++c) shaded |= (((box.abgr >> (8 * c)) & 0xFFu) * kShade[f] / 100u) << (8 * c);
+            if (lit) shaded = box.abgr;   // the lights shade the faces
+            QNS_VECTOR normal = {0, 0, 0};
+            (axis == 0 ? normal.x : axis == 1 ? normal.y : normal.z) = (f & 1) ? 1.0f : -1.0f;
             const Uint16 base = Uint16(pos.size());
             for (const auto& c : corner) {
                 Float p[3];
@@ -150,14 +153,33 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
                 p[u] = c[0];
                 p[v] = c[1];
                 pos.push_back({p[0], p[1], p[2]});
+                nrm.push_back(normal);
                 col.push_back(shaded);
             }
             for (Uint16 k : {0, 1, 2, 0, 2, 3}) prims[0].push_back(Uint16(base + k));
         }
     }
     Vertices(*m, pos, col);
+    if (lit) {
+        // Normals after the colours; the vertex colours drive ambient and diffuse.
+        const size_t n = pos.size(), at = m->vertexData.size() - 4;
+        m->vertexData.resize(at + n * 12 + 4);
+        std::memcpy(m->vertexData.data() + at, nrm.data(), n * 12);
+        Uint8* b = m->vertexData.data();
+        m->arrays = {{QNF_VTXARRAY_POSITION, 3, kFloat, 0, b},
+                     {QNF_VTXARRAY_COLOR, 4, kUByte, 0, b + n * 12},
+                     {QNF_VTXARRAY_NORMAL, 3, kFloat, 0, b + at}};
+        m->vlist.Type |= QNF_VTXARRAY_NORMAL;
+        m->vlist.nArray = Sint32(m->arrays.size());
+        m->vlist.pArray = m->arrays.data();
+        m->vlist.VertexBufferSize = Sint32(m->vertexData.size());
+        m->vlist.pVertexBuffer = b;
+    }
     Indices(*m, 0x0004 /* GL_TRIANGLES */, prims);
     Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
+    if (lit) {
+        m->material.fFlag = 0x1;              // lit, both faces
+    }
     const QNS_VECTOR centre = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
     const Float radius = 0.5f * std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                           (hi[2] - lo[2]) * (hi[2] - lo[2]));
@@ -309,6 +331,48 @@ std::unique_ptr<QnSampleModel> qnMakeSampleFigure()
     m->texfile.MinFilter = 0x2601;   // GL_LINEAR
     m->texfile.MagFilter = 0x2601;
     m->texfiles = {1, &m->texfile};
+    return m;
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleChain(int links)
+{
+    auto m = std::make_unique<QnSampleModel>();
+    Root(*m);
+    for (int b = 1; b <= links; ++b) {
+        QNS_NODE n = m->nodes[0];
+        n.iChild = n.iSibling = -1;
+        n.iMatrix = Sint16(b);
+        n.iParent = Sint16(b - 1);
+        n.Translation = {1, 0, 0};
+        qnMakeTranslateMatrix(&n.InvInitMtx, -Float(b), 0, 0);
+        m->nodes[size_t(b - 1)].iChild = Sint16(b);
+        m->nodes.push_back(n);
+    }
+    for (int b = 0; b <= links; ++b) m->matrixIndices.push_back(Uint16(b));
+    static const Uint32 kLink[4] = {0xFF2080FFu, 0xFFFFD040u, 0xFF40E060u, 0xFFFF60E0u};   // R, G, B, A bytes
+    std::vector<QNS_VECTOR> pos;
+    std::vector<Uint32> col;
+    std::vector<Uint8> idx, weights;
+    std::vector<std::vector<Uint16>> prims(1);
+    for (int r = 0; r <= 2 * links; ++r) {
+        const int span = std::min(r / 2, links);
+        const int upper = std::min(span + 1, links);
+        const Uint8 w = span < links ? Uint8(255 - (r % 2) * 255 / 2) : 255;
+        for (Float y : {-0.25f, 0.25f}) {
+            prims[0].push_back(Uint16(pos.size()));
+            pos.push_back({0.5f * Float(r), y, 0});
+            col.push_back(kLink[span % 4]);
+            idx.push_back(Uint8(span));
+            idx.push_back(Uint8(upper));
+            weights.push_back(w);
+        }
+    }
+    Vertices(*m, pos, col, idx, weights, 2);
+    Indices(*m, 0x0005 /* GL_TRIANGLE_STRIP */, prims);
+    Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_BLEND, -1);
+    const Float radius = 0.5f * Float(links) + 0.5f;
+    m->obj.Center = m->meshset.Center = {0.5f * Float(links), 0, 0};
+    m->obj.Radius = m->meshset.Radius = m->nodes[0].Radius = radius;
     return m;
 }
 

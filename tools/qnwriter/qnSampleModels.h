@@ -59,7 +59,9 @@ struct QnSampleBox {
     Float  min[3], max[3];
     Uint32 abgr;   // as the vertex colour bytes R, G, B, A in memory
 };
-std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes);
+// Lit: per-face normals, no baked shading, a lit material whose ambient and
+// diffuse follow the vertex colours.
+std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes, bool lit = false);
 // A strip from y = 0 to y = 2 (x -0.5..0.5, 10 vertices, one triangle strip)
 // on two bones: root at the origin, child at y = 1; two matrix indices a
 // vertex, the weight of bone 0 falling from 1 at y = 0 to 0 at y = 2.
@@ -77,6 +79,12 @@ std::unique_ptr<QnSampleModel> qnMakeSampleCommonQuad();
 // y / 3) into texture 0 of its texture-file list, which names "figure.dds";
 // unlit, modulated by white vertex colours.
 std::unique_ptr<QnSampleModel> qnMakeSampleFigure();
+
+// A chain of links bones along +X for the swing joints: the root at the
+// origin, then a node every unit (node k at x = k, each the parent of the
+// next, its X axis along the chain). An unlit ribbon of half-width 0.25 in
+// the XY plane skinned like the figure, each link its own colour.
+std::unique_ptr<QnSampleModel> qnMakeSampleChain(int links);
 
 // Node motions of the figure, frames 0..30, looping (frame 30 is frame 0
 // again): "bend" turns bones 1 and 2 about Z by 1 degree a frame each; "sway"

@@ -3,31 +3,53 @@
 // collision sets and the background objects; then each frame the route moves
 // the camera and starts its scripts, which wake and sleep objects; the objects
 // follow their paths under control, play their action tables and stand on the
-// floor. Prints per frame the counts (route frame, banks, objects awake,
-// meshes listed, action-table triggers fired) and every 30 route frames each awake
-// object; the script log shows the tasks. The run ends when the route has
-// started all its time scripts and every task has ended (the last line is
-// that task's "Script End"), or after N frames.
-//   stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]
+// floor. The game camera is made as in play: the stage writes the route's
+// camera into slot 5 with the aim-following offset, and the gameplay camera
+// controller (mode 0) adds its recoil and shakes. Prints per frame the counts
+// (route frame, banks, objects awake, meshes listed, action-table triggers
+// fired) and every 30 route frames each awake object and the game camera; the
+// script log shows the tasks. The run ends when the route has started all its
+// time scripts and every task has ended (the last line is that task's "Script
+// End"), or after N frames. The stage is lit as the game lights it: the light
+// manager, the shader parameters and the lighting scene task with every
+// lighting file of the tree, which switches the scenes of the stage area
+// (--area, default 111) as the route reaches their locations; a line tells each
+// scene applied. Time runs one video frame a loop.
+//   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]
+//             [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
-// "play/startup.bribin"); DIR defaults to ../fs beside the program. With --gl
+// "play/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
+// starts a gun recoil every R frames, as a player's shot does. With --gl
 // every frame is drawn on an X window through the game pass (pass 5) from
-// the stage's camera, and frame F (default 300) is written as a BMP; a line
+// the game camera, and frame F (default 300) is written as a BMP; a line
 // then counts the picture's drawn pixels and those left the clear colour.
+// Each --effect NAME (an effect of the property table) is started ten frames
+// before the picture, side by side in front of the camera, and drawn through
+// the particle manager with the stage.
 #include "BankTable.h"
 #include "BaseObject.h"
 #include "BmpWrite.h"
 #include "BriFileLoader.h"
+#include "CamCtrlMgr.h"
 #include "CamMgr.h"
 #include "DataMgr.h"
 #include "DataMgrHooks.h"
 #include "DataMgrModels.h"
 #include "DataMgrObject3D.h"
 #include "DataMgrTextures.h"
+#include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "DvSystem.h"
 #include "DvTextureSystem.h"
+#include "FrameRateMgr.h"
+#include "LightMgr.h"
+#include "LightSettingFile.h"
+#include "LightingScript.h"
+#include "PauseMgr.h"
+#include "ShaderParam.h"
+#include "harw/PxClock.h"
+#include "task/VlTask.h"
 #include "JobMgr.h"
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
@@ -41,8 +63,12 @@
 #include "RoutePlayer.h"
 #include "ToolLevelRuntime.h"
 #include "ToolScreen.h"
+#include "mode/GameCamera.h"
+#include "fnr/npFactory.h"
 #include "mode/KalvretStage.h"
+#include "task/VlTask.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +86,7 @@ const DvColorReal kClear = {0.55f, 0.7f, 0.9f, 1.0f};   // sky blue
 
 std::string s_fsRoot;   // with a final '/'
 std::string s_bmp;
+std::vector<std::string> s_effectNames;   // --effect
 PxUint32 s_sounds = 0, s_effects = 0;
 
 const Kalvret::NativeData::ActionMeshTriggerOut kCountTriggers = {
@@ -98,6 +125,18 @@ private:
     bool open_ = false;
 };
 
+// The game manager's part of the frame: the stage's camera into slot 5. The
+// camera controller, its child, runs after it in the same pass.
+class StageCameraTask : public VlTask {
+public:
+    StageCameraTask(VlTaskSystem* system, const morven::KalvretStage& stage) : VlTask(system), stage_(stage) {}
+    void Main() override { GameStageCamera(stage_, &tracking_); }
+
+private:
+    const morven::KalvretStage& stage_;
+    CGameCamTracking tracking_;
+};
+
 // The tasks still running: the route's, every object's.
 bool Busy(morven::KalvretStage& stage)
 {
@@ -120,7 +159,23 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
            frame, stage.getUpdatePhase(), stage.getNowRoute(), stage.getRouteFrame(), stage.loadingBanks().size(),
            stage.loadedBanks().size(), mgr ? mgr->GetAwakeObjectNum() : 0u,
            mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects);
-    if (!mgr || stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
+    if (stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
+    static PxUint32 s_lightLine = ~0u;   // the route frame of the last light line
+    PxFloat32 r = 0, g = 0, b = 0, ar = 0, ag = 0, ab = 0;
+    if (stage.getRouteFrame() != s_lightLine && LightMgr_GetLightColor(LIGHT_SCENE_BG, 0, &r, &g, &b) &&
+        LightMgr_GetGlobalAmbient(LIGHT_SCENE_BG, &ar, &ag, &ab)) {
+        s_lightLine = stage.getRouteFrame();
+        printf("  light bg0 (%.3f %.3f %.3f) ambient (%.3f %.3f %.3f)\n", double(r), double(g), double(b), double(ar),
+               double(ag), double(ab));
+    }
+    if (!mgr) return;
+    PxVector eye(0, 0, 0), target(0, 0, 0);
+    CamCtrlMgr_GetCamPosition(&eye);
+    CamCtrlMgr_GetCamTarget(&target);
+    const DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
+    printf("  camera mode %d eye (%.3f %.3f %.3f) target (%.3f %.3f %.3f) fovy %d\n", CamCtrlMgr_GetCamCtrlMode(),
+           double(eye.x), double(eye.y), double(eye.z), double(target.x), double(target.y), double(target.z),
+           camera ? int(camera->GetQNFovy()) : 0);
     for (const auto& [id, obj] : mgr->GetAwakeObjectList()) {
         const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
         CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
@@ -132,10 +187,66 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
     }
 }
 
-// The game's draws of one frame into the game pass, from the stage's camera.
-void DrawFrame(morven::KalvretStage& stage, DvEnv* env)
+// The particle manager as the game's start-up makes it, its groups drawn
+// into the game pass (the test-mode set-up).
+ostrelManager* StartParticles()
 {
-    stage.getKalvretCamera(CamMgr_GetCameraPtr(kGameCamera));
+    npFactory* factory = npFactory::instance();
+    factory->SetDataRoot(s_fsRoot);
+    auto* manager = new ostrelManager;
+    manager->Initialize();
+    factory->Build(0);
+    factory->SetManager(manager, true);
+    return manager;
+}
+
+// The named effects side by side, 40 units in front of the camera.
+void StartEffects()
+{
+    DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
+    if (!camera) return;
+    const PxVector eye = *camera->GetPosition(), target = *camera->GetTarget();
+    PxVector dir(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    dir.Unit();
+    PxVector right(-dir.z, 0, dir.x);
+    right.Unit();
+    npFactory* factory = npFactory::instance();
+    for (size_t i = 0; i < s_effectNames.size(); ++i) {
+        const float side = (float(i) - float(s_effectNames.size() - 1) * 0.5f) * 16.0f;
+        const PxVector pos(eye.x + dir.x * 40 + right.x * side, eye.y + dir.y * 40, eye.z + dir.z * 40 + right.z * side);
+        const char* name = s_effectNames[i].c_str();
+        switch (factory->GetProperty(name, -1).type) {
+        case 1: factory->Create2D(name); break;
+        case 2: factory->CreateHit(name, PxVector(-dir.x, -dir.y, -dir.z), pos); break;
+        default: {
+            PxMatrix m = PX_UNIT_MATRIX;
+            m.m[12] = pos.x;
+            m.m[13] = pos.y;
+            m.m[14] = pos.z;
+            factory->Create3DAt(name, m, PX_UNIT_MATRIX);
+            break;
+        }
+        }
+    }
+}
+
+// Live effects and the quads they queued this frame.
+void PrintEffects(const ostrelManager& manager)
+{
+    std::vector<ostrelParticle*> all, twoD;
+    manager.Enum(all, "3D");
+    manager.Enum(twoD, "2D");
+    all.insert(all.end(), twoD.begin(), twoD.end());
+    unsigned quads = 0;
+    for (const ostrelParticle* p : all)
+        if (p->GetComposite()) quads += p->GetComposite()->m_nStack;
+    printf("stageplay: effects %zu live, %u quads\n", all.size(), quads);
+}
+
+// The game's draws of one frame into the game pass, from the game camera.
+void DrawFrame(DvEnv* env, ostrelManager* particles)
+{
+    if (particles) particles->DrawAll();
     g_pMeshMan->BeginDraw();
     g_pMeshMan->DrawAll(env, 3, 1, -1);
     g_pMeshMan->DrawAll(env, 3, 0, -1);
@@ -170,12 +281,61 @@ bool Shoot(const ToolScreen& screen, const char* path)
     return true;
 }
 
+// The route position the lighting scene task matches: the stage area given,
+// the host's route and route frame.
+PxSint32 s_area = 111;
+morven::KalvretStage* s_stage = nullptr;
+PxBool OlvLocation(PxSint32* olv, PxSint32* route, PxSint32* frame)
+{
+    if (!s_stage) return 0;
+    *olv = s_area;
+    *route = PxSint32(s_stage->getNowRoute());
+    *frame = PxSint32(s_stage->getRouteFrame());
+    return 1;
+}
+const LightMgrReaders kReaders = {nullptr, nullptr, nullptr, nullptr, nullptr, OlvLocation,
+                                  [] { return s_area / 100 - 1; }};
+
+// The lighting tasks under their own task system, as the game's manager holds them.
+class Lighting {
+public:
+    void Open()
+    {
+        root_ = new VlTask(&system_);
+        new_LightMgr(root_);
+        New_ShaderParamControlerSet(root_);
+        new_LightSettingFileMgr(root_);
+        while (LightSettingFileMgr_IncrementalLoad() < 100) {
+        }
+        LightingRegisterNatives();
+        LightMgr_RegisterMeshLighting();
+        LightMgr_SetReaders(&kReaders);
+    }
+    ~Lighting()
+    {
+        LightMgr_SetReaders(nullptr);
+        MeshMan_SetLighting(nullptr);
+    }
+    // The Main pass: lights step, scenes switch, shader parameters step.
+    void Step() { system_.ExecMain(); }
+    void Draw() { system_.ExecDraw(); }
+    void End() { system_.ExecPost(), system_.ExecCleanUp(); }
+
+private:
+    VlTaskSystem system_;
+    VlTask* root_ = nullptr;
+};
+
 constexpr const char kUsage[] =
-    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--gl OUT.bmp [--shot F]] [STARTUP]\n"
+    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]\n"
+    "                 [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]\n"
     "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
     "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
-    "at most N frames (1200), printing what each frame did. --gl draws every\n"
-    "frame on an X window and writes frame F (300) as a BMP.\n";
+    "at most N frames (1200), printing what each frame did, lit by the lighting\n"
+    "scenes of stage area ID (111). --recoil starts a gun recoil every R frames.\n"
+    "--gl draws every frame on an X window and writes frame F (300) as a BMP;\n"
+    "each --effect starts that particle effect of DIR/effect/property.tbl ten\n"
+    "frames before.\n";
 
 int Refuse(const std::string& why)
 {
@@ -196,7 +356,7 @@ bool Number(const char* text, unsigned long* out)
 
 int main(int argc, char** argv)
 {
-    unsigned long frames = 1200, shot = 300, seed = 91444800;
+    unsigned long frames = 1200, shot = 300, seed = 91444800, area = 111, recoil = 0;
     const char* bmp = nullptr;
     std::string startUp;
     for (int i = 1; i < argc; ++i) {
@@ -206,9 +366,17 @@ int main(int argc, char** argv)
             fputs(kUsage, stdout);
             return 0;
         }
-        if (a == "--frames" || a == "--seed" || a == "--shot") {
-            unsigned long* to = a == "--frames" ? &frames : a == "--seed" ? &seed : &shot;
+        if (a == "--frames" || a == "--seed" || a == "--shot" || a == "--area" || a == "--recoil") {
+            unsigned long* to = a == "--frames" ? &frames
+                                : a == "--seed" ? &seed
+                                : a == "--shot" ? &shot
+                                : a == "--area" ? &area
+                                                : &recoil;
             if (!Number(next, to)) return Refuse("a number must follow " + a);
+            ++i;
+        } else if (a == "--effect") {
+            if (!next) return Refuse("--effect needs an effect name");
+            s_effectNames.push_back(next);
             ++i;
         } else if (a == "--fs" || a == "--gl") {
             if (!next) return Refuse(a + " needs a " + (a == "--fs" ? "directory" : "file name"));
@@ -227,12 +395,19 @@ int main(int argc, char** argv)
     if (startUp[0] == '/' || startUp.find("..") != std::string::npos)
         return Refuse("the start-up script must be a name under DIR/kalvret/");
     if (!s_bmp.empty()) bmp = s_bmp.c_str();
+    if (!s_effectNames.empty() && !bmp) return Refuse("--effect draws: it needs --gl");
     if (s_fsRoot.empty()) s_fsRoot = ToolProgramFsRoot();
     if (s_fsRoot.back() != '/') s_fsRoot += '/';
     const bool gl = bmp != nullptr;
 
+    s_area = PxSint32(area > 99999 ? 99999 : area);
     ToolMessagesToStdout();
+    // One video frame a loop: the frame-rate manager and every timer see
+    // exactly 16666 µs between frames, so runs repeat to the bit.
+    PxFakeClock clock;
+    PxClockSource* realClock = PxClockSetSource(&clock);
     PxTimerInitialize(nullptr);
+    PxTimerSystemInitialize(nullptr);
     ToolDrives drives;
     if (!drives.Open(s_fsRoot.substr(0, s_fsRoot.size() - 1))) {
         fprintf(stderr, "stageplay: the data tree's drives did not open\n");
@@ -268,10 +443,13 @@ int main(int argc, char** argv)
     g_pMeshMan = meshes.get();
     KalvretAttachMeshManager(true);
 
+    // Frame-rate control counts one video frame an update, however fast the run.
+    FrameRateMgr_InitVideoRate();
+    FrameRateMgr_SetMaxSkipFrames(0);
+    CamMgrInit();
     DvEnv* env = nullptr;
     DvScreen* view = nullptr;
     if (gl) {
-        CamMgrInit();
         view = CamMgr_GetScreenPtr(kGameCamera);
         view->SetRect(0, 0, ToolScreen::kW, ToolScreen::kH);
         view->SetCenter(ToolScreen::kW / 2, ToolScreen::kH / 2);
@@ -280,20 +458,51 @@ int main(int argc, char** argv)
         EnvMgr_InitGameScreenMag();
         DvSystemSetBackColor(kClear);
     }
+    ostrelManager* particles = gl ? StartParticles() : nullptr;
+    if (particles) {
+        std::vector<std::string> known;
+        npFactory::instance()->EnumID(known);
+        for (const std::string& e : s_effectNames)
+            if (std::find(known.begin(), known.end(), e) == known.end()) {
+                npFactory::instance()->SetManager(nullptr, false);
+                return Refuse("no effect " + e + " in the property table");
+            }
+    }
 
+    g_CPauseMgr.Init();
+    Lighting lighting;
+    lighting.Open();
     auto stage = std::make_unique<morven::KalvretStage>();
     stage->init(startUp, PxUint32(seed));
+    s_stage = stage.get();
+    auto tasks = std::make_unique<VlTaskSystem>();
+    new_CamCtrlMgr(new StageCameraTask(tasks.get(), *stage));
+    CamCtrlMgr_SetCamCtrlMode(CAMCTRL_SLEEP, 0, 10.0f);
     int code = 1;
     bool pictured = false, pictureFailed = false;
     for (unsigned long f = 0; f < frames; ++f) {
+        clock.Advance(PX_CLOCK_VSYNC_MICRO);
+        FrameRateMgr_ExecServer();
         StepServers(gl);
         DvSystemBeginFrame();
         stage->update();
+        lighting.Step();
+        if (recoil && f % recoil == 0) CamCtrlMgr_SetRecoil(1.0f);
+        tasks->ExecMain();
         const bool busy = Busy(*stage);
-        if (gl) {
-            DrawFrame(*stage, env);
-            if (f == shot) (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
+        lighting.Draw();
+        if (particles) {
+            if (f + 10 == shot) StartEffects();
+            particles->UpdateAll();
         }
+        if (gl) {
+            DrawFrame(env, particles);
+            if (f == shot) {
+                (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
+                PrintEffects(*particles);
+            }
+        }
+        lighting.End();
         DvSystemEndFrame();
         if (gl) ShaderMgrExec();
         if (pictureFailed) break;
@@ -311,7 +520,10 @@ int main(int argc, char** argv)
     fflush(stdout);
     PxErrorSetOutputMode(0);   // the run's output ends with its last frame
 
+    tasks.reset();
+    if (particles) npFactory::instance()->SetManager(nullptr, false);
     stage->cleanUp();
+    s_stage = nullptr;
     stage.reset();
     KalvretAttachMeshManager(false);
     g_pMeshMan = nullptr;
@@ -319,12 +531,14 @@ int main(int argc, char** argv)
     if (gl) {
         env->SetCamera(nullptr);
         env->SetScreen(nullptr);
-        CamMgrExit();
     }
+    CamMgrExit();
+    FrameRateMgr_Finish();
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(nullptr);
     BriFileLoader::FreeFileBuffer();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();
     DataMgr_Finish();
+    PxClockSetSource(realClock);
     return code;
 }

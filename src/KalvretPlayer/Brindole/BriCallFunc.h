@@ -26,7 +26,7 @@ class BriVMTask;
     X(13, StartShakePitch, 7, Seam) \
     X(14, SetNextOlvFile, 1, Built) \
     X(15, EndOlv, 0, Built) \
-    X(16, Damage, 3, Seam) \
+    X(16, Damage, 3, Built) \
     X(17, GetMyObjID, 0, Seam) \
     X(18, GetMyObjType, 0, Seam) \
     X(19, IsObjectAwake, 1, Seam) \
@@ -174,8 +174,8 @@ class BriVMTask;
     X(161, Obj_TankPlayMaterialAnimFrame, 3, Seam) \
     X(162, Obj_TankSetMaterialAnimSpeed, 2, Seam) \
     X(163, Obj_TankSetDamageFlashColor, 5, Seam) \
-    X(164, HoldFireEnable, 1, Seam) \
-    X(165, HoldFireEnable2, 1, Seam) \
+    X(164, HoldFireEnable, 1, Built) \
+    X(165, HoldFireEnable2, 1, Built) \
     X(166, Obj_AwakeAttackMark, 3, Seam) \
     X(167, Obj_SleepAttackMark, 1, Seam) \
     X(168, Obj_GetTankGunMaxHP, 2, Seam) \
@@ -201,25 +201,25 @@ class BriVMTask;
     X(188, Obj_GetObjBoneX, 2, Seam) \
     X(189, Obj_GetObjBoneY, 2, Seam) \
     X(190, Obj_GetObjBoneZ, 2, Seam) \
-    X(191, GetShotCount, 2, Seam) \
-    X(192, GetTotalShotCount, 1, Seam) \
-    X(193, GetHitShotCount, 2, Seam) \
-    X(194, GetTotalHitShotCount, 1, Seam) \
-    X(195, Is2Player, 0, Seam) \
+    X(191, GetShotCount, 2, Built) \
+    X(192, GetTotalShotCount, 1, Built) \
+    X(193, GetHitShotCount, 2, Built) \
+    X(194, GetTotalHitShotCount, 1, Built) \
+    X(195, Is2Player, 0, Built) \
     X(196, Obj_SetWeaponDamage, 2, Seam) \
     X(197, Obj_SetTankFlashEnable, 3, Seam) \
-    X(198, GetCurrentDifficulty, 0, Seam) \
+    X(198, GetCurrentDifficulty, 0, Built) \
     X(199, Obj_GetAttackWaitFrameFirst, 2, Seam) \
     X(200, Obj_GetAttackWaitFrameSecond, 2, Seam) \
     X(201, Obj_GetAttackWaitFrame, 1, Seam) \
     X(202, Obj_GetAttackMarkerAwakeFrame, 1, Seam) \
     X(203, Obj_SetAttackWaitFrame, 2, Seam) \
     X(204, Obj_SetAttackMarkerAwakeFrame, 2, Seam) \
-    X(205, IsPlayerAlive, 1, Seam) \
-    X(206, GetBowShotCount, 2, Seam) \
-    X(207, GetBowTotalShotCount, 1, Seam) \
-    X(208, GetPlayerShot2DPosX, 1, Seam) \
-    X(209, GetPlayerShot2DPosY, 1, Seam) \
+    X(205, IsPlayerAlive, 1, Built) \
+    X(206, GetBowShotCount, 2, Built) \
+    X(207, GetBowTotalShotCount, 1, Built) \
+    X(208, GetPlayerShot2DPosX, 1, Built) \
+    X(209, GetPlayerShot2DPosY, 1, Built) \
     X(210, Obj_GetGrenadeAlive, 1, Seam) \
     X(211, StageSetBGObjectAlpha, 4, Seam) \
     X(212, ChildObj_AttachParentObj, 3, Seam) \
@@ -247,10 +247,10 @@ class BriVMTask;
     X(234, IsGettingMedals, 1, Seam) \
     X(235, WinkAppearMedal, 0, Seam) \
     X(236, SetPausePlayersUI, 1, Seam) \
-    X(237, Player_AddScore, 2, Seam) \
-    X(238, Player_PickUpItem, 2, Seam) \
-    X(239, Player_AddRageLevel, 2, Seam) \
-    X(240, Player_AddLife, 2, Seam) \
+    X(237, Player_AddScore, 2, Built) \
+    X(238, Player_PickUpItem, 2, Built) \
+    X(239, Player_AddRageLevel, 2, Built) \
+    X(240, Player_AddLife, 2, Built) \
     X(241, MakeExplosion, 5, Seam) \
     X(242, Obj_SetRPGBulletEnable, 2, Seam) \
     X(243, Obj_SetVoiceHandle, 2, Seam) \
@@ -264,14 +264,14 @@ class BriVMTask;
     X(251, Obj_SetUseAlphaIfDead, 2, Seam) \
     X(252, AttachCamera, 3, Seam) \
     X(253, DetachCamera, 0, Seam) \
-    X(254, IsPlayerContinue, 1, Seam) \
-    X(255, ChangePlayerWeapon, 1, Seam) \
+    X(254, IsPlayerContinue, 1, Built) \
+    X(255, ChangePlayerWeapon, 1, Built) \
     X(256, Obj_GetHeight, 1, Seam) \
     X(257, MissileObj_SetScale, 4, Seam) \
-    X(258, Player_PickUpMedals, 2, Seam) \
+    X(258, Player_PickUpMedals, 2, Built) \
     X(259, MeshMan_ShowAll, 1, Seam) \
     X(260, StageSetBGObjectCategory, 3, Seam) \
-    X(261, SetUseShakeEnemyDamage, 1, Seam) \
+    X(261, SetUseShakeEnemyDamage, 1, Built) \
     X(262, Obj_SetMedal, 2, Seam) \
     X(263, VehicleObj_SetFlashColor, 5, Seam) \
     X(264, GetHeight, 3, Seam) \

@@ -15,7 +15,8 @@
 namespace Kalvret::NativeData {
 
 // Whether player 0 or 1 is in play. The player manager registers its test
-// when it is built; until then (null) nobody counts as in play.
+// while it exists (app/mode/playermgr); without one (null) nobody counts as
+// in play.
 typedef bool (*AttackWaitPlayerAliveFunc)(PxSint32 player);
 void AttackWaitSetPlayerAliveFunc(AttackWaitPlayerAliveFunc func);
 

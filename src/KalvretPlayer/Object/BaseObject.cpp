@@ -3,6 +3,7 @@
 #include "BaseObject.h"
 
 #include "KalvretNativeData.h"
+#include "RoutePlayer.h"
 
 #include <bit>
 
@@ -26,6 +27,7 @@ BaseObject::BaseObject(unsigned int Type, unsigned int ID)
 BaseObject::~BaseObject()
 {
     if (Res::g_pTargetObj == this) Res::g_pTargetObj = nullptr;
+    RoutePlayer::ForgetObject(this);
 }
 
 void BaseObject::BindScopes()

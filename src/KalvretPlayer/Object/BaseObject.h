@@ -29,7 +29,8 @@ public:
     // Made at run time (weapons, grenades, rockets): no record.
     BaseObject(unsigned int Type, unsigned int ID);
     // Frees what the base owns; the mesh, IK and hit view belong to the
-    // subclass. Forgets itself as the object whose scripts ran last.
+    // subclass. Forgets itself as the object whose scripts ran last and as
+    // the object a route camera is attached to.
     ~BaseObject() override;
     BaseObject(const BaseObject&) = delete;
     BaseObject& operator=(const BaseObject&) = delete;

@@ -17,7 +17,8 @@ namespace Kalvret::NativeData {
 // ---- [trigger output] --------------------------------------------------------
 namespace {
 
-// The particle factory fills this once it is built; until then effects are not shown.
+// The program's start-up (AppParticleInit) registers the particle factory in
+// place of this default; tools without it show no effects.
 void NoEffect(const char*, const PxMatrix*, const PxMatrix*) {}
 
 void PlayTriggerSound(PxSint32 no)

@@ -11,6 +11,7 @@ namespace {
 std::vector<ExplosionSet>                  ExplosionList_;
 std::vector<KVEnemyObjectChildWithWeapon*> DetachReservedChildObjList_;
 DetachParentFunc                           s_detachParent = nullptr;
+ChildOfObjectFunc                          s_childOfObject = nullptr;
 }  // namespace
 
 void ReserveExplosionDamage(const ZtVectorQNGL& pos, float Radius, int PlayerID, int Damage, bool IsSurcide)
@@ -51,6 +52,16 @@ void DetachReservedChildObject()
 }
 
 void SetDetachParentFunc(DetachParentFunc func) { s_detachParent = func; }
+
+void SetChildOfObjectFunc(ChildOfObjectFunc func) { s_childOfObject = func; }
+
+void ForgetReservedChildObject(BaseObject* obj)
+{
+    if (DetachReservedChildObjList_.empty() || !s_childOfObject || !obj) return;
+    KVEnemyObjectChildWithWeapon* child = s_childOfObject(obj);
+    if (!child) return;
+    std::erase(DetachReservedChildObjList_, child);
+}
 
 void ClearExplosionAndDetachList()
 {

@@ -3,7 +3,8 @@
 // blast at once would turn other objects' hit states while they move, and
 // detaching at once would change a parent's child list while it walks it.
 // The stage host calls FlushExplosionDamage, then DetachReservedChildObject,
-// each frame before MoveObject, and ClearExplosionAndDetachList at clean-up.
+// each frame before MoveObject. A rider leaves the detach list when the
+// object manager deletes it; blasts name no object and stay until flushed.
 #pragma once
 #include "PxMathTypes.h"
 #include "collision/collision.h"
@@ -12,6 +13,7 @@
 
 namespace Kalvret::NativeData {
 
+class BaseObject;
 class KVEnemyObjectChildWithWeapon;
 
 struct ExplosionSet {
@@ -34,6 +36,13 @@ void DetachReservedChildObject();
 // The riders' kind registers its DetachParent; null unregisters.
 typedef void (*DetachParentFunc)(KVEnemyObjectChildWithWeapon* child);
 void SetDetachParentFunc(DetachParentFunc func);
+// The riders' kind also registers what tells a rider among level objects:
+// the rider obj is, or null for any other object. Null unregisters.
+typedef KVEnemyObjectChildWithWeapon* (*ChildOfObjectFunc)(BaseObject* obj);
+void SetChildOfObjectFunc(ChildOfObjectFunc func);
+// Drops every detach reservation of obj; the object manager calls it just
+// before it deletes obj, so the list never holds a deleted rider.
+void ForgetReservedChildObject(BaseObject* obj);
 
 // Drops both lists without applying them: the objects they name go with the stage.
 void ClearExplosionAndDetachList();

@@ -33,7 +33,8 @@ ObjectHitInfoAdapter::~ObjectHitInfoAdapter()
 {
     if (!HitState_) return;
     if (EffectToolOn()) s_effectTool->clear(HitState_);
-    GunMgr()->remove(HitState_);
+    // A manager the game destroyed has deleted the state with itself; none is made anew.
+    if (GunCollisionManager::exists()) GunMgr()->remove(HitState_);
     HitState_ = nullptr;
 }
 

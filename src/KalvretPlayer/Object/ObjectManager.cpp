@@ -5,10 +5,13 @@
 
 #include "BaseObject.h"
 #include "KalvretAssert.h"
+#include "KalvretNativeData.h"
 #include "ObjectExplosion.h"
 #include "ObjectFactory.h"
 
 namespace Kalvret::NativeData {
+
+namespace Res = Resource;
 
 // ---- [factory] -------------------------------------------------------------------
 namespace {
@@ -25,13 +28,30 @@ BaseObject* ObjectResourceFactory_Tool::CreateObject(const IObjectData* record)
 // ---- [building and clearing] -------------------------------------------------------
 ObjectManager::~ObjectManager()
 {
-    for (auto& [id, obj] : AllObjMap_) delete obj;
+    for (auto& [id, obj] : AllObjMap_) DestroyObject(obj);
+}
+
+void ObjectManager::DestroyObject(BaseObject* obj)
+{
+    ForgetReservedChildObject(obj);
+    delete obj;
 }
 
 void ObjectManager::SetObjectListData(const IObjectListData* list)
 {
     KALVRET_ASSERT_EXP(list != nullptr, "pObjListData != __null", "%s", "");
-    ClearObject();
+    if (NowWalk_) {
+        KALVRET_LOG("Create Object : deferred to the end of the pass");
+        PendingClear_ = true;
+        pPendingList_ = list;
+        return;
+    }
+    BuildNow(list);
+}
+
+void ObjectManager::BuildNow(const IObjectListData* list)
+{
+    ClearNow();
     pObjListData_ = list;
     const PxUint32 count = list->GetObjectDataNum();
     for (PxUint32 i = 0; i < count; ++i) {
@@ -46,7 +66,7 @@ void ObjectManager::SetObjectListData(const IObjectListData* list)
         if (!AllObjMap_.emplace(id, obj).second) {
             // The first object keeps the ID; the new one would never run.
             KALVRET_LOG("Create Object : ID = %u already used, ObjNo = %u deleted", id, i);
-            delete obj;
+            DestroyObject(obj);
             continue;
         }
         SleepObjList_.emplace(id, obj);
@@ -59,10 +79,23 @@ void ObjectManager::SetObjectListData(const IObjectListData* list)
 
 void ObjectManager::ClearObject()
 {
+    if (NowWalk_) {
+        // A script of an object being walked reloads or empties the set: the
+        // objects (the running one too) must outlive the walk.
+        KALVRET_LOG("All Object Deleting : deferred to the end of the pass.");
+        PendingClear_ = true;
+        pPendingList_ = nullptr;
+        return;
+    }
+    ClearNow();
+}
+
+void ObjectManager::ClearNow()
+{
     KALVRET_LOG("All Object Deleting.");
     // Awake objects get no OnSleep here: the stage is going away whole.
     for (auto& [id, obj] : AllObjMap_) {
-        delete obj;
+        DestroyObject(obj);
         obj = nullptr;
     }
     AllObjMap_.clear();
@@ -73,8 +106,22 @@ void ObjectManager::ClearObject()
     SleepReserveObjList2_.clear();
     DeleteReserveObjList_.clear();
     pObjListData_ = nullptr;
-    // Reserved blasts and riders name objects of the stage being cleared.
-    ClearExplosionAndDetachList();
+}
+
+void ObjectManager::EndWalk()
+{
+    NowWalk_ = false;
+    if (!PendingClear_) return;
+    const IObjectListData* list = pPendingList_;
+    PendingClear_ = false;
+    pPendingList_ = nullptr;
+    // Constructors and initialisers of the new objects look objects up in
+    // the current manager.
+    ObjectManager* saved = Res::g_pObjMgr;
+    Res::g_pObjMgr = this;
+    if (list) BuildNow(list);
+    else ClearNow();
+    Res::g_pObjMgr = saved;
 }
 
 // ---- [lookups and reservations] -----------------------------------------------------
@@ -135,7 +182,12 @@ void ObjectManager::Purge(unsigned int ID)
 // ---- [passes] ----------------------------------------------------------------------
 void ObjectManager::MoveObject()
 {
-    for (auto& [id, obj] : AwakeObjList_) obj->OnMove();
+    BeginWalk();
+    for (auto& [id, obj] : AwakeObjList_) {
+        if (PendingClear_) break;
+        obj->OnMove();
+    }
+    EndWalk();
 }
 
 // Walks a reservation map in ID order, erasing each entry once it has been
@@ -156,8 +208,9 @@ void ObjectManager::ApplySleeps(ObjectMap& reserve)
 
 void ObjectManager::UpdateObject()
 {
+    BeginWalk();
     // Wakes: the object moves once in the frame it wakes, after the others.
-    for (auto it = AwakeReserveObjList_.begin(); it != AwakeReserveObjList_.end();) {
+    for (auto it = AwakeReserveObjList_.begin(); it != AwakeReserveObjList_.end() && !PendingClear_;) {
         const unsigned int id = it->first;
         BaseObject* obj = it->second;
         obj->OnAwake();
@@ -167,7 +220,16 @@ void ObjectManager::UpdateObject()
         it = AwakeReserveObjList_.erase(it);
     }
 
-    for (auto& [id, obj] : AwakeObjList_) obj->OnUpdate();
+    for (auto& [id, obj] : AwakeObjList_) {
+        if (PendingClear_) break;
+        obj->OnUpdate();
+    }
+
+    // A clear asked for above ends the pass: what remains goes with the set.
+    if (PendingClear_) {
+        EndWalk();
+        return;
+    }
 
     // Sleeps; those asked for by OnSleep handlers (a vehicle's riders) go to
     // the second map and are applied right after.
@@ -181,13 +243,14 @@ void ObjectManager::UpdateObject()
     ObjectMap deletes;
     deletes.swap(DeleteReserveObjList_);
     for (auto& [id, obj] : deletes) {
-        delete obj;
+        DestroyObject(obj);
         obj = nullptr;
         AllObjMap_.erase(id);
         SleepObjList_.erase(id);
         AwakeObjList_.erase(id);
         Purge(id);
     }
+    EndWalk();
 }
 
 }  // namespace Kalvret::NativeData

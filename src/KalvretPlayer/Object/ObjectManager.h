@@ -23,9 +23,13 @@ public:
 
     // Makes the list's objects through the factory, all asleep (OnInitialize,
     // then OnSleep, in ID order). The list is not owned. A record whose ID is
-    // already taken is logged and its object deleted.
+    // already taken is logged and its object deleted. Asked for during
+    // MoveObject or UpdateObject (a script reloading the set), the clear and
+    // the rebuild wait for the end of that pass.
     void SetObjectListData(const IObjectListData* list);
-    // Deletes every object (no OnSleep runs) and empties every map.
+    // Deletes every object (no OnSleep runs) and empties every map. During
+    // MoveObject or UpdateObject it waits for the end of the pass, which then
+    // walks no further object.
     void ClearObject();
 
     // Stops the program for an ID that is not loaded: natives ask IsObjectExist first.
@@ -60,9 +64,17 @@ public:
     const ObjectMap& GetSleepReserveList() const { return SleepReserveObjList_; }
     const ObjectMap& GetDeleteReserveList() const { return DeleteReserveObjList_; }
 
+    // A pass is walking the objects: a clear asked for now is deferred.
+    bool IsWalking() const { return NowWalk_; }
+
 private:
     void ApplySleeps(ObjectMap& reserve);
     void Purge(unsigned int ID);   // drops every pending request for ID
+    void DestroyObject(BaseObject* obj);   // forgets what refers to obj, then deletes it
+    void ClearNow();
+    void BuildNow(const IObjectListData* list);
+    void BeginWalk() { NowWalk_ = true; }
+    void EndWalk();                // applies a deferred clear or rebuild
 
     ObjectMap              AllObjMap_;             // owning
     ObjectMap              AwakeObjList_;
@@ -73,6 +85,9 @@ private:
     ObjectMap              DeleteReserveObjList_;
     const IObjectListData* pObjListData_ = nullptr;
     bool                   NowMakeObjSleep_ = false;
+    bool                   NowWalk_ = false;            // inside MoveObject or UpdateObject
+    bool                   PendingClear_ = false;       // a clear waits for the end of the pass
+    const IObjectListData* pPendingList_ = nullptr;     // then this list is built; null: none
 };
 
 }  // namespace Kalvret::NativeData

@@ -87,18 +87,16 @@ bool RcCollisionMng::ReadFloor(KalvretByteReader& r)
     FloorVtxList_.reserve(size_t(floors) * 3);
     for (PxUint32 i = 0; i < floors * 3 && r.Ok(); ++i) FloorVtxList_.push_back(r.Vec3());
     FloorAttrList_.reserve(floors);
-    bool attrsOk = true;
     for (PxUint32 i = 0; i < floors && r.Ok(); ++i) {
         FloorAttrList_.push_back(r.S32());
-        if (r.Ok() && !(FloorAttrList_[i] >= 0 && FloorAttrList_[i] < 8)) {
-            PX_ASSERT(FloorAttrList_[i] >= 0 && FloorAttrList_[i] < 8);
-            attrsOk = false;
-        }
+        // Release keeps an attribute outside 0..7 as it is: the action mesh
+        // bounds the attribute it is handed.
+        if (r.Ok()) PX_ASSERT(FloorAttrList_[i] >= 0 && FloorAttrList_[i] < 8);
     }
     const PxUint32 walls = r.Count(kWallBytes);
     for (PxUint32 i = 0; i < walls * 2 && r.Ok(); ++i) WallVtxList_.push_back(r.Vec3());
     for (PxUint32 i = 0; i < walls && r.Ok(); ++i) WallNormalList_.push_back(r.Vec3());
-    if (!r.Ok() || !attrsOk) return false;
+    if (!r.Ok()) return false;
     FloorNum = PxSint32(floors);
     WallNum = PxSint32(walls);
     return true;
@@ -110,8 +108,7 @@ void RcCollisionMng::LoadBytes(const std::string& FileName, const std::vector<Px
     if (bytes) {
         KalvretByteReader r(bytes->data(), bytes->size());
         if (!ReadFloor(r)) {
-            KALVRET_LOG("%s : bad floor collision file (it ends early or has an attribute outside 0..7); the floor is empty",
-                        FileName.c_str());
+            KALVRET_LOG("%s : bad floor collision file (it ends early); the floor is empty", FileName.c_str());
             InitMng();
         }
     }
@@ -271,7 +268,8 @@ void RcCollisionMng::CheckAllRC()
         float height;
         const bool hit = GetHeight(probe, &height, nullptr, &attr);
         obj->SetCurrentHeight(height);
-        if (!obj->IsNoCollision() && hit && height >= obj->GetLocaterY()) obj->SetLocaterY(height);
+        if (obj->IsNoCollision()) continue;   // the height only: no lift, no ground attribute
+        if (hit && height >= obj->GetLocaterY()) obj->SetLocaterY(height);
         PX_ASSERT(attr < 8);
         if (obj->IsAttached()) {
             obj->SetGroundAttr(1);

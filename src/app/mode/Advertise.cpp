@@ -1,4 +1,5 @@
 #include "Advertise.h"
+#include "DebugMenuFacade.h"
 
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
@@ -32,12 +33,18 @@ void Advertise_SetWarningMarker(const std::string& path) { s_warningMarker = pat
 
 AdvertiseRoop::AdvertiseRoop(VlTask* parent) : VlTask(parent)
 {
-    // The debug menu's "Advertise" toggles ("Show Tutoreal", "Show Ranking",
-    // "Show PlayDemo") join with the debug menu; the flags are read by Main.
+#if PX_DEBUG
+    DebugMenuAddToggle("Advertise", "Show Tutoreal", &D_Tutorial_);
+    DebugMenuAddToggle("Advertise", "Show Ranking", &D_Ranking_);
+    DebugMenuAddToggle("Advertise", "Show PlayDemo", &D_PlayDemo_);
+#endif
 }
 
 AdvertiseRoop::~AdvertiseRoop()
 {
+#if PX_DEBUG
+    DebugMenuDelete("Advertise", nullptr);
+#endif
     delete pLogo_;
     delete pTitle_;
     delete pDemoMovie_;
@@ -218,7 +225,7 @@ void AdvertiseRoop::IsSecret()
         } else {
             uiObjmgr_SetSecretMode(1, PID_Both);
             SoundMgr_Play(SND_SYS_SCOREDISP);
-            PxLogPrint("Secret Mode On!\n");
+            PxLogPrint("Secret Mode On!");
             return;
         }
     }

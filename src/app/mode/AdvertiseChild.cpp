@@ -20,7 +20,8 @@
 namespace {
 
 // Plays a layout one frame at the attract priority; true when it has ended.
-bool PlayLayout(zel::Decoder* layout) { return layout && zelApp_Play(layout, ADVERTISE_ZEL_PRIORITY); }
+// A layout missing from the data tree counts as ended: its screen is skipped.
+bool PlayLayout(zel::Decoder* layout) { return !layout || zelApp_Play(layout, ADVERTISE_ZEL_PRIORITY); }
 
 void Rewind(zel::Decoder* layout)
 {
@@ -201,7 +202,7 @@ void adRanking::Update()
 {
     if (!PlayLayout(pZelRanking_)) return;
     pOwner_->ChangeNext(ADV_LOGO);
-    pZelRanking_->Reset();
+    Rewind(pZelRanking_);
     if (uiObjmgr_GetGameOver()) {
         uiObjmgr_GameOverOff();
         uiObjmgr_PlayerRankInit();
@@ -222,13 +223,13 @@ void adWarning::Update()
 {
     if (!PlayLayout(pZelWarning_)) return;
     pOwner_->ChangeNext(ADV_LOGO);
-    pZelWarning_->Reset();
+    Rewind(pZelWarning_);
     // The marker is made directly rather than through a shell.
     const int fd = open(Advertise_WarningMarker().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) {
         close(fd);
     } else {
-        PxLogPrint("Advertise : cannot create %s\n", Advertise_WarningMarker().c_str());
+        PxLogPrint("Advertise : cannot create %s", Advertise_WarningMarker().c_str());
     }
 }
 
@@ -252,7 +253,7 @@ void adRating::Update()
 {
     if (!PlayLayout(pZelRating_)) return;
     pOwner_->ChangeNext(uiObjmgr_GetGameOver() ? ADV_RANKING : ADV_TUTORIAL);
-    pZelRating_->Reset();
+    Rewind(pZelRating_);
 }
 
 void adRating::Reset() { Rewind(pZelRating_); }

@@ -12,8 +12,14 @@
 #include "io/Pad.h"
 #include "jxJvs.h"
 #include "trvmath.h"
+#if PX_DEBUG
+#include "ExecOpt.h"
+#include "FrameRateMgr.h"
+#endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 CGunMgr* pGunMgr = nullptr;
 
@@ -54,6 +60,20 @@ void ScreenSize(PxSint32* w, PxSint32* h)
 
 #if PX_DEBUG
 const GunMgrDebugMenu* s_menu = nullptr;
+PxSint32 (*s_gameMode)() = nullptr;
+constexpr PxSint32 kGameStateStage = 4, kGameStateSelect = 1;
+
+PxSint32 GameState() { return s_gameMode ? s_gameMode() : -1; }
+// A stage frame outside hold mode: the frames the key log and the replay count.
+bool StageFrame() { return GameState() == kGameStateStage && !PlMgr_IsHoldMode(); }
+
+// The recording or the replay file cannot be opened: the program cannot do
+// what it was started for.
+[[noreturn]] void ReplayFileFailed(const char* what, const std::string& name)
+{
+    PxErrorPrint("replay: cannot open %s %s\n", what, name.c_str());
+    std::exit(1);
+}
 #endif
 
 }  // namespace
@@ -132,7 +152,15 @@ CGunMgr::CGunMgr(VlTask* parent) : VlTask(parent)
             s_menu->addAdjust(p.adjustPath, "ypos", p.offsetY, -255, 255, "%2d", nullptr, nullptr);
         }
     }
-    // The "KEYLOG"/"REPLAY" recorder's set-up joins here with the developer tools.
+    if (IsExecOpt(EXECOPT_KEYLOG)) {
+        m_replay.recordInit();
+    } else if (IsExecOpt(EXECOPT_REPLAY)) {
+        if (!m_replay.playInit()) ReplayFileFailed("the replay file", "./replay/replay.dat");
+    }
+    if (IsExecOpt(EXECOPT_KEYLOG) || IsExecOpt(EXECOPT_REPLAY)) {
+        FrameRateMgr_SetSkipFrames(0);
+        FrameRateMgr_SetMaxSkipFrames(0);
+    }
 #endif
     GunMgr_SetFuncs(&kFuncs);
 }
@@ -209,9 +237,34 @@ void CGunMgr::Main()
     m_InputData[1].Kind = jvs ? KIND_JVS : KIND_PAD;
 #endif
     DemoModeChg();
-    // Debug configuration: with "REPLAY" the recorded records replace the sampling here, with the developer tools.
+#if PX_DEBUG
+    const bool replay = IsExecOpt(EXECOPT_REPLAY), keylog = IsExecOpt(EXECOPT_KEYLOG);
+    const bool stage = StageFrame();
+    if (replay && stage) {
+        m_InputData[0] = GunMgr_FromInputData(m_replay.getInputData(0));
+        m_InputData[1] = GunMgr_FromInputData(m_replay.getInputData(1));
+    } else if (!replay || GameState() == kGameStateSelect) {
+        MainProc(&m_InputData[0], 0);
+        MainProc(&m_InputData[1], 1);
+    }
+    if ((replay || keylog) && stage) {
+        if (keylog) {
+            for (PxUint8 pid = 0; pid < 2; ++pid) {
+                const InputData copy = GunMgr_ToInputData(m_InputData[pid]);
+                if (!m_replay.recordData(&copy, pid)) ReplayFileFailed("the recording", m_replay.fileName());
+            }
+        }
+        m_replay.nextStep();
+        if (replay && m_replay.isEnd()) {
+            m_replay.playInit();
+            ChangeMainModeSelect();
+            ConfigMgr_ClrBookMark();
+        }
+    }
+#else
     MainProc(&m_InputData[0], 0);
     MainProc(&m_InputData[1], 1);
+#endif
     m_OrgInputData[0] = m_InputData[0];
     m_OrgInputData[1] = m_InputData[1];
     updateSolenoid();
@@ -318,7 +371,6 @@ void CGunMgr::MainProc(INPUT_SET* work, PxUint8 pid)
         if (!work->StartOn && prevStart) ConfigMgr_SetBookPlStartButtonPress(pid);
         if (!PlMgr_IsHoldMode() && !PlMgr_IsEventMode()) ConfigMgr_SetBookPlGunTriggerDuty(pid, work->ShotOn);
     }
-    // Debug configuration: with "KEYLOG" the record is appended to the recording here, with the developer tools.
 }
 
 // ---- [solenoids] ----------------------------------------------------------------
@@ -372,4 +424,20 @@ void CGunMgr::updateSolenoid()
 
 #if PX_DEBUG
 void GunMgr_SetDebugMenu(const GunMgrDebugMenu* menu) { s_menu = menu; }
+
+void GunMgr_SetGameModeQuery(PxSint32 (*query)()) { s_gameMode = query; }
+
+static_assert(sizeof(InputData) == sizeof(CGunMgr::INPUT_SET));
+InputData GunMgr_ToInputData(const CGunMgr::INPUT_SET& in)
+{
+    InputData out;
+    std::memcpy(&out, &in, sizeof out);
+    return out;
+}
+CGunMgr::INPUT_SET GunMgr_FromInputData(const InputData& in)
+{
+    CGunMgr::INPUT_SET out;
+    std::memcpy(&out, &in, sizeof out);
+    return out;
+}
 #endif

@@ -10,6 +10,9 @@
 #include "PxTypes.h"
 #include "mode/GunAdjust.h"
 #include "task/VlTask.h"
+#if PX_DEBUG
+#include "Replay.h"
+#endif
 
 #include <cstddef>
 
@@ -81,7 +84,9 @@ public:
     INPUT_SET m_OrgInputData[2]{};   // copied right after sampling; untouched by ClearStartPress
     INPUT_SET m_ImportData{};        // written by SetImportData, read by nothing
     PxSint32  m_PadX = 0, m_PadY = 0;   // pad cursor in screen pixels
-    // The recorder of the debug configuration's "REPLAY"/"KEYLOG" options joins here with the developer tools.
+#if PX_DEBUG
+    Replay    m_replay;   // "-KEYLOG" records, "-REPLAY" plays back the in-stage frames
+#endif
     PxSint32  m_demomode = 0, m_demomode_req = -1, m_democnt = 0;   // request -1: none
     SOLENOID_INFO m_solenoid_info[SOLENOID_MAX]{};
 };
@@ -113,4 +118,12 @@ struct GunMgrDebugMenu {
     void (*remove)(const char* path, const char* item);   // null item: the whole menu
 };
 void GunMgr_SetDebugMenu(const GunMgrDebugMenu* menu);   // not copied; null: register nothing
+
+// The game manager's state as key logging and replay read it (4: a stage
+// runs, 1: the stage selection). The game manager registers GmMgr_GetGameMode
+// here; until then the game is in no state: nothing is recorded or replayed.
+void GunMgr_SetGameModeQuery(PxSint32 (*query)());
+// The manager's records as the replay keeps them.
+InputData GunMgr_ToInputData(const CGunMgr::INPUT_SET& in);
+CGunMgr::INPUT_SET GunMgr_FromInputData(const InputData& in);
 #endif

@@ -3,8 +3,13 @@
 #include "KalvretStage.h"
 
 #include "AppPerf.h"
+#include "DebugMenuFacade.h"
+#include "BaseObject.h"
 #include "ConfigMgr.h"
 #include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvMatrixShot.h"
+#include "DvPrimitiveShape.h"
 #include "JobMgr.h"
 #include "KalvretAssert.h"
 #include "KalvretData.h"
@@ -15,11 +20,14 @@
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
 #include "PxMath.h"
+#include "PxMatrix.h"
 #include "RcCollisionMng.h"
+#include "SysRenderPass.h"
 #include "BriFileLoader.h"
 #include "collision/gun_collision.h"
 #include "sound/SoundMgr.h"
 #include "zt_harw/ZtScalar.h"
+#include "zelmgr.h"
 
 namespace morven {
 
@@ -52,6 +60,48 @@ MUVECTOR RotateDir(const MUMATRIX& m, const MUVECTOR& v)
     return MUVECTOR(v.x * m(0, 0) + v.y * m(1, 0) + v.z * m(2, 0), v.x * m(0, 1) + v.y * m(1, 1) + v.z * m(2, 1),
                     v.x * m(0, 2) + v.y * m(1, 2) + v.z * m(2, 2));
 }
+
+#if PX_DEBUG
+constexpr int kCharPosPass = 5;   // the main game scene
+
+// One wire capsule of radius 1 about the origin of the matrix, in pass 5's environment.
+void CharPosCapsule(DvEnv* env, const PxMatrix& m, DvColor colour)
+{
+    DvCapsuleData capsule{};
+    capsule.pos0 = capsule.pos1 = PxVector(0.0f, 0.0f, 0.0f);
+    capsule.rad = PxVector(1.0f, 1.0f, 1.0f);
+    capsule.col = colour;
+    capsule.div_l = capsule.div_s = 4;
+    // The pass's own matrix comes back afterwards for whoever draws next.
+    if (!env->PushMatrix()) return;
+    env->SetCurrentMatrix(&m);
+    DvLine3DDrawCapsule(&capsule, true);
+    env->PopMatrix();
+}
+
+// Each awake object's placement (red, z turned to the level's sign) and its
+// mesh's node 1 (green), in ID order. Objects without a mesh show the first only.
+void DrawCharPos(const Kalvret::NativeData::ObjectManager& mgr)
+{
+    for (const auto& [id, obj] : mgr.GetAwakeObjectList()) {
+        DvEnv* env = SysRenderPass_SetEnv(kCharPosPass);
+        if (!env) return;
+        const MUVECTOR& pos = obj->MoveToLocater_.vPos_;
+        PxMatrix m;
+        PxMatrixInit(m);
+        PxMatrixTranslate(m, PxVector(pos.x, pos.y, -pos.z));
+        CharPosCapsule(env, m, 0x80FF0000u);
+        CMesh* mesh = obj->pActionMesh_ ? obj->pActionMesh_->GetCMesh() : nullptr;
+        if (!mesh) continue;
+        PxMatrix node1;
+        const DvQnMatrixShot* shot = mesh->GetMatrixShot();
+        if (shot && shot->m_nNode > 1) node1 = shot->m_pMtxList[1];
+        else PxMatrixInit(node1);
+        PxMatrixMul(m, *mesh->GetWorldMatrix(), node1);
+        CharPosCapsule(env, m, 0x8000FF00u);
+    }
+}
+#endif
 
 // Column-major matrix on a point (w = 1) or a direction (w = 0).
 MUVECTOR Transform(const ZtMatrix& m, const MUVECTOR& v, float w)
@@ -92,8 +142,12 @@ void KalvretStage::init(const std::string& startUpBriFile, PxUint32 seed)
     startUpBriFile_ = startUpBriFile;
     updatePhase_ = 0;
     zelslot_manager_.Init();
-    // The debug-menu items (hit-effect scale, position capsules, debug text)
-    // join when the debug menu's item registry exists.
+#if PX_DEBUG
+    DebugMenuAddToggle("Player", "EnableHitFXScale", &g_EnableHitFXScale);
+    DebugMenuAddAdjustB("Player", "HitFXScale", &g_HitFXScale, 0.001f, 0.001f, 1.0f, "%.3f");
+    DebugMenuAddToggle("Kalvret", "EnableCharPos", &g_EnableCharPos);
+    DebugMenuAddToggle("Kalvret", "EnableDebugDisp", &g_EnableDebugDisp);
+#endif
 }
 
 void KalvretStage::update()
@@ -158,7 +212,10 @@ void KalvretStage::stepObjects()
         // script inside MoveObject may; read it again.
         if (Res::g_pObjMgr) Res::g_pObjMgr->UpdateObject();
     }
-    // The position capsules (g_EnableCharPos) join with the debug line drawer.
+#if PX_DEBUG
+    if (g_EnableCharPos && Res::g_pObjMgr) DrawCharPos(*Res::g_pObjMgr);
+#endif
+    applyPendingRemoveOlv();
 }
 
 void KalvretStage::getKalvretCamera(DvCamera* camera) const
@@ -203,7 +260,9 @@ void KalvretStage::getKalvretCamera(DvCamera* camera) const
 void KalvretStage::releaseLoaded()
 {
     bgObjAlphaFaderList.clear();
-    GunCollisionManager* guns = GunCollisionManager::instance();
+    // After the game destroyed the gun-collision manager (which deleted the
+    // hit states it still held) there is nothing to remove, and none is made.
+    GunCollisionManager* guns = GunCollisionManager::exists() ? GunCollisionManager::instance() : nullptr;
     for (auto& [key, obj] : bgObjectMap_) {
         if (obj.pHitState_) {
             if (guns) guns->remove(obj.pHitState_);
@@ -237,6 +296,13 @@ void KalvretStage::releaseLoaded()
 void KalvretStage::cleanUp()
 {
     if (PX_DEBUG) KALVRET_LOG("%s", "cleanUp");
+#if PX_DEBUG
+    DebugMenuDelete("Player", "EnableHitFXScale");
+    DebugMenuDelete("Player", "HitFXScale");
+    DebugMenuDelete("Kalvret", "EnableCharPos");
+    DebugMenuDelete("Kalvret", "EnableDebugDisp");
+#endif
+    pendingRemoveOlv_.clear();
     releaseLoaded();
     routePlayer_.Initialize();
     if (g_pMeshMan) {
@@ -245,7 +311,7 @@ void KalvretStage::cleanUp()
     }
     zelslot_manager_.ReleaseAllSlot();
     attackwaitMgr_.ClearData();
-    // The UI slots' layouts are deleted here once the UI slot manager exists.
+    zelmgr_Clear();
     if (pSoundMgr) SoundMgr_StopAll();   // headless tools run without sound
 #if PX_DEBUG
     BriFileLoader::ClearFileBuffer();

@@ -62,7 +62,7 @@ public:
     };
 
     KalvretStage() = default;
-    ~KalvretStage();   // frees what the stage still holds; no requests to other managers
+    ~KalvretStage();   // frees what the stage still holds; makes no manager anew
     KalvretStage(const KalvretStage&) = delete;
     KalvretStage& operator=(const KalvretStage&) = delete;
 
@@ -86,7 +86,9 @@ public:
     void loadOlv(const std::string& name);     // once per name
     void initOlv(const std::string& name);     // (re)creates the set's objects asleep
     void setOlv(const std::string& name);      // makes the set current
-    void removeOlv(const std::string& name);   // the current set: the globals into it are cleared
+    // The current set: the globals into it are cleared. Asked for while its
+    // objects are being walked, it waits for the end of the object step.
+    void removeOlv(const std::string& name);
     void loadRcf(const std::string& name);
     void setRcf(const std::string& name);
     void removeRcf(const std::string& name);   // the current set: g_pRcCollisionMng is cleared
@@ -100,14 +102,16 @@ public:
     void removeBank(const std::string& bankName);
     // Forgets and frees the bank; a stage bank the host never requested stops.
     void removeBank(int bankNo);
-    // Frees every bank of both lists (the clean-up collects garbage after it).
+    // Frees every bank of the lists (the clean-up collects garbage after it).
     void removeAllBank();
-    // True when no requested bank is still loading.
+    // True when no requested bank is still loading (a bank that failed to
+    // load is not waited for).
     bool isLoadBank();
     // True when the bank has been reported loaded.
     bool isLoadBank(int bankNo);
     bool isLoadBank(const std::string& bankName);
-    // Moves the banks the data manager reports loaded to the loaded list.
+    // Moves the banks the data manager reports loaded to the loaded list and
+    // those it reports failed, logged with their names, to the failed list.
     void updateLoadBank();
     bool isBankQueueEmpty() const { return nowLoadingBankQue_.empty(); }
 
@@ -116,6 +120,7 @@ public:
 
     const std::list<int>& loadingBanks() const { return nowLoadingBankQue_; }
     const std::list<int>& loadedBanks() const { return loadedBankList_; }
+    const std::list<int>& failedBanks() const { return failedBankList_; }
 
     // ---- [background objects] ----
     // The key is the bank name followed directly by the bank object name.
@@ -136,7 +141,10 @@ private:
     BGObject* bgObjectOf(const char* op, const std::string& key);
     void stepAlphaFaders();
     void stepObjects();
+    void removeOlvNow(const std::string& name);
+    void applyPendingRemoveOlv();   // the removals deferred past the object pass
     void releaseLoaded();
+    void failBank(int bankNo);
 
     std::list<BGObjAlphaFader> bgObjAlphaFaderList;   // running fades, at most one per object
     std::map<std::string, IKalvretData*> olvMap_;                          // owned stage data by set name
@@ -144,6 +152,7 @@ private:
     std::map<std::string, Kalvret::NativeData::ObjectManager*> objMgrMap_; // owned, same names as olvMap_
     std::list<int> nowLoadingBankQue_;   // requested, not yet reported loaded; request order
     std::list<int> loadedBankList_;      // reported loaded, in the order found
+    std::list<int> failedBankList_;      // reported failed (or never queued); a new request tries again
     std::map<std::string, BGObject> bgObjectMap_;
     std::map<std::string, BGObject> materialBgObjectMap_;   // meshes of bgObjectMap_, not owned twice
     RoutePlayer routePlayer_;
@@ -155,6 +164,7 @@ private:
     int updatePhase_ = 0;   // 0 start-up task not made, 1 start-up script running, 2 stage running
     std::string nowSetOlvName_;
     bool isSetOlv_ = false;
+    std::vector<std::string> pendingRemoveOlv_;   // removals asked for during an object pass
     bool loggedNoSet_ = false;   // the stage step without a current set has been reported
 };
 

@@ -93,8 +93,8 @@ void KalvretStage::removeBGObject(const std::string& bankName, const std::string
     if (PX_DEBUG) KALVRET_LOG("removeBGObject = %s", key.c_str());
     auto ite = bgObjectMap_.find(key);
     if (ite != bgObjectMap_.end()) {
-        if (ite->second.pHitState_)
-            if (GunCollisionManager* guns = GunCollisionManager::instance()) guns->remove(ite->second.pHitState_);
+        if (ite->second.pHitState_ && GunCollisionManager::exists())
+            GunCollisionManager::instance()->remove(ite->second.pHitState_);
         if (g_pMeshMan) g_pMeshMan->Remove(ite->second.pMesh_);
         delete ite->second.pMesh_;
         bgObjectMap_.erase(ite);

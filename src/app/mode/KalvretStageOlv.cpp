@@ -98,6 +98,25 @@ void KalvretStage::setOlv(const std::string& name)
 void KalvretStage::removeOlv(const std::string& name)
 {
     if (PX_DEBUG) KALVRET_LOG("removeOlv = %s", name.c_str());
+    auto ite = objMgrMap_.find(name);
+    if (ite != objMgrMap_.end() && ite->second->IsWalking()) {
+        // A script of one of the set's objects: its manager and stage data
+        // are freed once the pass has left them.
+        pendingRemoveOlv_.push_back(name);
+        return;
+    }
+    removeOlvNow(name);
+}
+
+void KalvretStage::applyPendingRemoveOlv()
+{
+    std::vector<std::string> names;
+    names.swap(pendingRemoveOlv_);
+    for (const std::string& name : names) removeOlvNow(name);
+}
+
+void KalvretStage::removeOlvNow(const std::string& name)
+{
     if (PX_DEBUG) KALVRET_LOG("%s", "Object remove");
     auto ite = objMgrMap_.find(name);
     if (ite != objMgrMap_.end()) {

@@ -38,7 +38,7 @@ SAPCharacterCollisionData* CCharaCollisionCheckData(void* data, PxUint32 size)
 
 CCharaCollision::CCharaCollision(PxSint32 bank_id, PxSint32 data_id)
 {
-    auto* data = static_cast<CDataContainer*>(DataMgr_GetData(bank_id, data_id));
+    CDataContainer* data = CollisionBankChunk(bank_id, data_id, DATA_KIND_CCDB);
     PX_ASSERT(data != NULL);
     init(data ? data->GetData() : nullptr, data ? data->GetDataSize() : 0);
 }
@@ -203,7 +203,10 @@ void CCharaCollision::updatePose(const PxMatrix& world, const ZtMatrixQNGL* node
             APCollisionGetBoxCullingInfo(&c, &r, &box, &place);
             break;
         }
-        default: continue;   // the rectangle and unknown codes have no volume
+        default:
+            // The rectangle and unknown codes have no volume; release skips them.
+            PX_ASSERT(0);
+            continue;
         }
         lo = Vec(std::fmin(lo.x, c.x - r), std::fmin(lo.y, c.y - r), std::fmin(lo.z, c.z - r));
         hi = Vec(std::fmax(hi.x, c.x + r), std::fmax(hi.y, c.y + r), std::fmax(hi.z, c.z + r));
@@ -270,6 +273,7 @@ PxBool CCharaCollision::intersect(const PxCollisionLine* line, SCollisionConditi
                 const SAPCollisionBox box = Box(rec);
                 return APCollisionLineVsBox(line, &box, place, local);
             }
+            case CCDB_SHAPE_RECTANGLE: PX_ASSERT(0); return PX_FALSE;
             default: return PX_FALSE;
             }
         }, &best);
@@ -343,6 +347,7 @@ PxBool CCharaCollision::intersect(const SAPCollisionSphere* sphere, SCollisionCo
             overlap = APCollisionSphereVsBox(&sphere->center, sphere->radius, &box, place);
             break;
         }
+        case CCDB_SHAPE_RECTANGLE: PX_ASSERT(0); continue;
         default: continue;
         }
         if (!overlap) continue;

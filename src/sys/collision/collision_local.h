@@ -8,6 +8,13 @@
 
 #include <cmath>
 
+class CDataContainer;
+
+// The chunk of bank entry idx when the entry is of the given data kind
+// (DATA_KIND_MCDB, DATA_KIND_CCDB); null for a missing entry and for one of
+// another kind, whose data no shape may read or fix up.
+CDataContainer* CollisionBankChunk(PxSint32 bank, PxSint32 idx, PxUint32 kind);
+
 namespace apcoll {
 
 inline PxVector Vec(PxFloat32 x, PxFloat32 y, PxFloat32 z) { return PxVector(x, y, z); }

@@ -1,13 +1,17 @@
 // The collision server: registry, per-frame steps and the three shape queries.
 // Sections: [entries] [creation] [registry] [debug] [per frame] [queries]
 #include "collision/collision_server.h"
+#include "DebugMenuFacade.h"
 #include "collision/collision_local.h"
 
+#include "CamMgr.h"
 #include "DvCamera.h"
 #include "DvDPrint.h"
 #include "DvEnv.h"
+#include "DvScreen.h"
 #include "PxError.h"
 #include "Resolution.h"
+#include "SysRenderPass.h"
 #include "ZtPrint.h"
 #include "task/VlTask.h"
 
@@ -141,6 +145,10 @@ PxBool CollisionServer::invalidate(const CollisionEntry* entry)
 #if PX_DEBUG
 // ---- [debug] ---------------------------------------------------------------------
 
+namespace {
+constexpr int kDebugPass = 34;   // render pass and screen slot of the shape drawings
+}
+
 class CollisionServer::TDebug : public VlTask {
 public:
     TDebug(VlTask* parent, CollisionServer* server) : VlTask(parent), m_server(server) {}
@@ -167,13 +175,14 @@ public:
         DvDPrintPop();
     }
 
-    // Render pass 34's environment (camera slot 5, screen slot 34) comes with
-    // the render-pass manager; until then the drawings go into the current one.
+    // The drawings go into render pass 34 (prepared by InitDebug) and add
+    // their light there; without that pass nothing is drawn, so no other
+    // pass's blending changes.
     void Draw() override
     {
         CollisionServer* s = m_server;
         if (!s || !(s->dmenu_showcolli || s->dmenu_showdetail || s->dmenu_showhitpoly)) return;
-        DvEnv* env = DvEnvGet();
+        DvEnv* env = SysRenderPass_SetEnv(kDebugPass);
         if (!env) return;
         env->SetBlendMode(ZT_BLEND_MODE_ADDITION);
         PxSint32 y = 0;
@@ -198,18 +207,34 @@ private:
 };
 
 // The debug menu's folder "Collision|Gun" binds its items to the four
-// switches when the debug menu lands; until then the switches are set directly.
+// switches; it goes with the debug task.
 void CollisionServer::InitDebug(VlTask* parent)
 {
     PX_ASSERT(task == NULL);
     if (task) return;
     task = new TDebug(parent, this);
     dmenu_showhitpoly = dmenu_showcount = dmenu_showcolli = dmenu_showdetail = PX_FALSE;
+    DebugMenuAddToggle("Collision|Gun", "ShowColli", &dmenu_showcolli);
+    DebugMenuAddToggle("Collision|Gun", "ShowCount", &dmenu_showcount);
+    DebugMenuAddToggle("Collision|Gun", "ShowDetail", &dmenu_showdetail);
+    DebugMenuAddToggle("Collision|Gun", "Hit Polygon", &dmenu_showhitpoly);
+    // Pass 34 sees the game camera (slot 5) over the whole display.
+    DvEnv* env = SysRenderPass_GetEnvPtr(kDebugPass);
+    DvScreen* screen = CamMgr_GetScreenPtr(kDebugPass);
+    if (!env || !screen) return;
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    env->SetCamera(CamMgr_GetCameraPtr(5));
+    env->SetScreen(screen);
+    screen->SetRect(0.0f, 0.0f, PxFloat32(w), PxFloat32(h));   // draw and display rectangles
+    screen->SetCenter(PxFloat32(w) * 0.5f, PxFloat32(h) * 0.5f);
 }
 
 void CollisionServer::UninitDebug()
 {
     if (!task) return;
+    // The items point into this server.
+    DebugMenuDelete("Collision|Gun", nullptr);
     task->Forget();
     task->Kill();
     task = nullptr;

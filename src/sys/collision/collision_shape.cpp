@@ -39,11 +39,17 @@ void CollisionMeshGetPose(CMesh* mesh, CollisionMeshPose* pose)
 
 // ---- [models] --------------------------------------------------------------------
 
+CDataContainer* CollisionBankChunk(PxSint32 bank, PxSint32 idx, PxUint32 kind)
+{
+    if (DataMgr_GetKind(bank, idx) != kind) return nullptr;
+    return static_cast<CDataContainer*>(DataMgr_GetData(bank, idx));
+}
+
 namespace {
 
 CDataContainer* BankChunk(PxUint32 bank, PxUint32 idx)
 {
-    return static_cast<CDataContainer*>(DataMgr_GetData(PxSint32(bank), PxSint32(idx)));
+    return CollisionBankChunk(PxSint32(bank), PxSint32(idx), DATA_KIND_MCDB);
 }
 
 }  // namespace

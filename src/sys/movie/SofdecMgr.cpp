@@ -1,6 +1,7 @@
 // Movie manager: slots, name rules, the per-frame states and the facade.
 // Sections: [names] [task] [slots] [queries] [facade]
 #include "movie/SofdecMgr.h"
+#include "DebugMenuFacade.h"
 #include "AppServices.h"
 #include "ConfigMgr.h"
 #include "DvEnv.h"
@@ -13,11 +14,13 @@
 #include "PxFile.h"
 #include "Resolution.h"
 #include "SysUtil.h"
+#include "ZtPrint.h"
 #include "GL/qnGL.h"
 #include "sound/SoundMgr.h"
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 CSofdecMgr* pSofdecMgr = nullptr;
 
@@ -91,15 +94,20 @@ CSofdecMgr::CSofdecMgr(VlTask* parent) : VlTask(parent), m_MovieData{}, m_dirLoc
     const PxSint32 region = ConfigMgr_GetRegion();
     std::snprintf(m_dirLocationSuffix, sizeof m_dirLocationSuffix, "%s", region == 1 || region == 2 ? "us" : "");
     std::snprintf(m_dirRatioSuffix, sizeof m_dirRatioSuffix, "%s", ConfigMgr_GetScreenRatio() == 1 ? "_vga" : "");
-    // The debug menu's toggles "Sofdec NoDraw" and "Sofdec DispInfo" (group
-    // "Debug") join here with the debug menu.
+#if PX_DEBUG
+    DebugMenuAddToggle("Debug", "Sofdec NoDraw", &m_bNoDraw);
+    DebugMenuAddToggle("Debug", "Sofdec DispInfo", &m_bDispInfo);
+#endif
 }
 
 CSofdecMgr::~CSofdecMgr()
 {
     if (pSofdecMgr == this) pSofdecMgr = nullptr;
     for (SMovieData& m : m_MovieData) ClearSlot(m);
-    // "Debug|Sofdec NoDraw" and "Debug|Sofdec DispInfo" leave the debug menu here once it exists.
+#if PX_DEBUG
+    DebugMenuDelete("Debug", "Sofdec NoDraw");
+    DebugMenuDelete("Debug", "Sofdec DispInfo");
+#endif
 }
 
 // Slots are updated only on frames that do not catch up skipped ones, so the
@@ -151,10 +159,29 @@ void CSofdecMgr::UpdateSlot(SMovieData& m)
     }
 }
 
-// Both slots in render environment 32. The "Sofdec DispInfo" lines and the
-// "Sofdec NoDraw" switch join here with the debug menu.
+// Both slots in render environment 32; nothing while "Sofdec NoDraw" is on.
+// With "Sofdec DispInfo" each playing slot lists its decoder's counters.
 void CSofdecMgr::Draw()
 {
+#if PX_DEBUG
+    if (m_bNoDraw) return;
+    if (m_bDispInfo) {
+        PxSint32 y = 16;
+        for (const SMovieData& m : m_MovieData) {
+            if (!m.m_SfdData || m.m_PlayMode != SFDPLAY_PLAY) continue;
+            const MWPLY ply = m.m_SfdData->GetHandle();
+            const PxSint32 values[] = {mwPlyGetNumDecPool(ply),  mwPlyGetNumDropFrm(ply),
+                                       mwPlyGetNumSkipDec(ply),  mwPlyGetNumSkipDisp(ply),
+                                       mwPlyGetTotalFrmNum(ply), m.m_SfdData->GetCurrentFrameNo(),
+                                       m.m_SfdData->GetCurrentFrameNoPerFile(), m.m_SfdData->GetCurrentFileOrder()};
+            static const char* const kLabels[] = {"POOL      %d", "DROP FRM  %d", "DEC  SKIP %d", "DISP SKIP %d",
+                                                  "TOTAL FRM %d", "CUR FRM   %d", "CUR FRM2  %d", "CUR FILE  %d"};
+            for (size_t i = 0; i < std::size(kLabels); ++i, y += 16) ZtPrint(640, y, kLabels[i], int(values[i]));
+            ZtPrint(640, y, "PLAY FRM  %.3f", double(m.m_PlayTime));
+            y += 16;
+        }
+    }
+#endif
     DvEnv* env = MovieEnv();
     if (!env) return;
     DvEnv* previous = DvEnvGet();

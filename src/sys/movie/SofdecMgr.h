@@ -89,6 +89,10 @@ private:
     void DrawSlot(const SMovieData& m, DvEnv* env) const;
 
     SMovieData m_MovieData[SFD_SLOT_NUM];
+#if PX_DEBUG
+    PxBool m_bNoDraw = 0;     // "Debug|Sofdec NoDraw": nothing drawn
+    PxBool m_bDispInfo = 0;   // "Debug|Sofdec DispInfo"
+#endif
     char       m_dirLocationSuffix[4];   // "us" on USA and EXP boards
     char       m_dirRatioSuffix[8];      // "_vga" on 4:3 screens
     DvPrimitiveShader YUVCompose;        // the compose program's binding

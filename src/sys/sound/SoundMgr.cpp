@@ -2,6 +2,7 @@
 // request log and the facade. The packs live in SoundMgr_pack.cpp.
 // Sections: [helpers] [life cycle] [play] [handles] [categories] [server] [log] [facade]
 #include "sound/SoundMgr.h"
+#include "DebugMenuFacade.h"
 #include "sound/SoundMgr_local.h"
 #include "ConfigMgr.h"
 #include "ModeCtrl.h"
@@ -105,15 +106,21 @@ void CSoundMgr::Init()
         }
         cat.volume = VOLUME{1.0f, 1.0f};
     }
-    // The debug menu's group "Sound" (the toggle "Disable" on m_notApplyMV and
-    // the adjusters "BGM   Volume", "VOICE Volume", "SE    Volume") joins with the debug menu.
+#if PX_DEBUG
+    DebugMenuAddToggle("Sound", "Disable", &m_notApplyMV);
+    DebugMenuAddAdjustB("Sound", "BGM   Volume", &m_sndCat[0].volume.req, 0.02f, 0.0f, 1.0f, "%4.2f");
+    DebugMenuAddAdjustB("Sound", "VOICE Volume", &m_sndCat[1].volume.req, 0.02f, 0.0f, 1.0f, "%4.2f");
+    DebugMenuAddAdjustB("Sound", "SE    Volume", &m_sndCat[4].volume.req, 0.02f, 0.0f, 1.0f, "%4.2f");
+#endif
     m_acxData = nullptr;
     m_initialized = 1;
 }
 
 void CSoundMgr::Finish()
 {
-    // The debug menu's group "Sound" is removed here once the debug menu exists.
+#if PX_DEBUG
+    DebugMenuDelete("Sound", nullptr);
+#endif
     for (CATEGORY& cat : m_sndCat) {
         delete[] cat.ports;
         cat = CATEGORY{};

@@ -1,9 +1,11 @@
 // The native-function table and the natives the level runtime provides:
-// row names and counts, calling order, seams, random numbers and strcmp.
+// row names and counts, calling order, seams, random numbers, strcmp and
+// player damage.
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
+#include "KalvretPlayerMgr.h"
 
 namespace {
 
@@ -112,6 +114,71 @@ TEST_F(BriCallFuncTest, NativesWithoutEffectTakeTheirArgumentsAndPushZero)
     ASSERT_EQ(task->Stack_.Size(), 4u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(task->Stack_.Pop().GetVal(), 0);
     EXPECT_EQ(task->Stack_.Pop().GetVal(), 9);
+}
+
+struct DamageCall {
+    PxSint32 pid;
+    std::string attack;
+    bool force;
+};
+std::vector<DamageCall> s_damage;
+
+class BriDamageTest : public BriTest {
+protected:
+    void TearDown() override
+    {
+        KalvretSetPlayerMgrFuncs(nullptr);
+        s_damage.clear();
+        BriTest::TearDown();
+    }
+    static PxBool Damage(PxSint32 pid, const char* attack, PxBool force)
+    {
+        s_damage.push_back({pid, attack, force != 0});
+        return 1;
+    }
+    KalvretPlayerMgrFuncs funcs_{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &Damage};
+};
+
+TEST_F(BriDamageTest, DamagesThroughThePlayerManagerAndPushesZero)
+{
+    KalvretSetPlayerMgrFuncs(&funcs_);
+    // The force flag is the raw payload: 0.5 is a float with bits set, so it forces.
+    const struct {
+        const char* args;
+        PxSint32 pid;
+        const char* attack;
+        bool force;
+    } cases[] = {
+        {"push 0\npush \"SOLDIER_GUN\"\npush 0", 0, "SOLDIER_GUN", false},
+        {"push 1\npush \"TANK_SHELL\"\npush 1", 1, "TANK_SHELL", true},
+        {"push 2\npush \"FALL\"\npush 0.5", 2, "FALL", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        s_damage.clear();
+        auto task = Run(std::string(c.args) + "\ncall Damage");
+        ASSERT_EQ(s_damage.size(), 1u);
+        EXPECT_EQ(s_damage[0].pid, c.pid);
+        EXPECT_EQ(s_damage[0].attack, c.attack);
+        EXPECT_EQ(s_damage[0].force, c.force);
+        ASSERT_EQ(task->Stack_.Size(), 1u);
+        EXPECT_EQ(task->Stack_.Pop().GetVal(), 0);
+    }
+    // Ids other than 0, 1 and 2 damage nobody.
+    s_damage.clear();
+    auto task = Run("push 3\npush \"FALL\"\npush 1\ncall Damage\npush -1\npush \"FALL\"\npush 1\ncall Damage");
+    EXPECT_TRUE(s_damage.empty());
+    EXPECT_EQ(task->Stack_.Size(), 2u);
+}
+
+TEST_F(BriDamageTest, WithoutAPlayerManagerTheScriptGoesOn)
+{
+    auto task = Run("push 0\npush \"SOLDIER_GUN\"\npush 1\ncall Damage\npush 7");
+    EXPECT_EQ(task->Stack_.Size(), 2u);
+    EXPECT_EQ(task->Stack_.Pop().GetVal(), 7);
+    EXPECT_EQ(task->Stack_.Pop().GetVal(), 0);
+    EXPECT_FALSE(PlMgr_DamagePlayer(0, "SOLDIER_GUN", true));
+    EXPECT_FALSE(BriIsSeamCallFunc(16));
 }
 
 class BriCallFuncDeathTest : public BriTest {};

@@ -196,7 +196,7 @@ TEST_F(BriVMTaskTest, NegativeSleepIsLoggedAndReleaseGoesOn)
 {
 #if PX_DEBUG
     auto task = Load("push -2\ncall Sleep");
-    EXPECT_DEATH((dup2(2, 1), task->Update()), "In Olv: Sleep\\(minus value\\) from ObjectID = -1\n(.|\n)*ASSERT! \"Param0.GetIntVal\\(\\) >= 0\"");
+    EXPECT_DEATH((dup2(2, 1), task->Update()), "In Olv: Sleep\\(minus value\\) from ObjectID = -1\n(.|\n)*ASSERT! \"Param\\[0\\].GetIntVal\\(\\) >= 0\"");
 #else
     PxCaptureOutput out;
     auto task = Load("push -2\ncall Sleep\npush 1");

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -274,6 +275,76 @@ TEST_F(ObjectCore, ClearRunsNoSleepAndEmptiesEverything)
     EXPECT_EQ(m_mgr.GetObjectListData(), nullptr);
 }
 
+// A script of a walked object reloads or empties its own set: the objects
+// outlive the walk, no further object is walked, and the clear (and the
+// rebuild) follow at the end of the pass.
+TEST_F(ObjectCore, AClearDuringAPassWaitsForItsEnd)
+{
+    Load({4, 5, 6});
+    for (unsigned id : {4u, 5u, 6u}) m_mgr.AwakeObject(id);
+    Frame();
+
+    std::string during;
+    Obj(5).onMove = [&] {
+        m_mgr.ClearObject();
+        m_mgr.SetObjectListData(&m_list);
+        during = Calls();
+    };
+    g_calls.clear();
+    m_mgr.MoveObject();
+    EXPECT_EQ(during, "M4 M5");
+    EXPECT_EQ(Calls(), "M4 M5 D4 D5 D6 I4 S4 I5 S5 I6 S6");
+    EXPECT_EQ(m_mgr.GetObjectListData(), &m_list);
+    EXPECT_EQ(m_mgr.GetAwakeObjectNum(), 0u);
+    EXPECT_EQ(m_mgr.GetSleepObjectNum(), 3u);
+    EXPECT_FALSE(m_mgr.IsWalking());
+
+    // From an update: the wakes and the sleep reserved before go with the set.
+    for (unsigned id : {4u, 5u, 6u}) m_mgr.AwakeObject(id);
+    Frame();
+    m_mgr.SleepObject(6);
+    Obj(5).onUpdate = [&] {
+        m_mgr.ClearObject();
+        during = Calls();
+    };
+    g_calls.clear();
+    m_mgr.UpdateObject();
+    EXPECT_EQ(during, "U4 U5");
+    EXPECT_EQ(Calls(), "U4 U5 D4 D5 D6");
+    EXPECT_TRUE(m_mgr.GetAllObjectList().empty());
+    EXPECT_TRUE(m_mgr.GetSleepReserveList().empty());
+    EXPECT_EQ(m_mgr.GetObjectListData(), nullptr);
+
+    // Outside a pass a clear is immediate.
+    m_mgr.SetObjectListData(&m_list);
+    g_calls.clear();
+    m_mgr.ClearObject();
+    EXPECT_EQ(Calls(), "D4 D5 D6");
+}
+
+// The camera follows an object only while the object exists.
+TEST_F(ObjectCore, DeletingTheCamerasObjectDetachesTheCamera)
+{
+    Load({4, 5});
+    KalvretRegisterObjectFramework();
+    RoutePlayer player, other;
+    player.AttachParentObject(4, 0, 0);
+    other.AttachParentObject(5, 0, 0);
+    m_mgr.DeleteObject(4);
+    Frame();
+    EXPECT_FALSE(player.IsAttached());
+    const ZtMatrix m = player.GetParentMatrix();
+    EXPECT_EQ(m.m[0], 1.0f);
+    EXPECT_EQ(m.m[12], 0.0f);
+    EXPECT_TRUE(other.IsAttached());   // another object's deletion leaves it
+
+    m_mgr.ClearObject();
+    EXPECT_FALSE(other.IsAttached());
+    RoutePlayerSetObjectLink(nullptr);
+    RcSetAwakeObjectListFunc(nullptr);
+    CMesh_SetGroundYFunc(nullptr);
+}
+
 using ObjectCoreDeathTest = ObjectCore;
 
 TEST_F(ObjectCoreDeathTest, ManagerAssertions)
@@ -441,16 +512,67 @@ TEST_F(ObjectCore, ExplosionsAndDetachmentsWaitForTheirFlushAndGoAtCleanUp)
     EXPECT_EQ(g_detached, (std::vector<KVEnemyObjectChildWithWeapon*>{a, b, a}));
     EXPECT_TRUE(GetDetachReservedChildObjList().empty());
 
-    // Clearing the stage drops what is still reserved, unapplied.
+    // The clean-up call drops what is still reserved, unapplied.
     g_detached.clear();
     ReserveDetachChildObject(a);
     ReserveExplosionDamage(ZtVectorQNGL(0, 0, 0), 5.0f, 0, 3, true);
-    m_mgr.ClearObject();
+    ClearExplosionAndDetachList();
     EXPECT_TRUE(GetExplosionList().empty());
     EXPECT_TRUE(GetDetachReservedChildObjList().empty());
     DetachReservedChildObject();
     EXPECT_TRUE(g_detached.empty());
     SetDetachParentFunc(nullptr);
+}
+
+namespace {
+// Test objects stand for riders by their own address; the list never
+// dereferences a rider.
+std::vector<BaseObject*> g_riders;
+KVEnemyObjectChildWithWeapon* RiderOf(BaseObject* obj)
+{
+    return std::find(g_riders.begin(), g_riders.end(), obj) != g_riders.end()
+               ? reinterpret_cast<KVEnemyObjectChildWithWeapon*>(obj)
+               : nullptr;
+}
+KVEnemyObjectChildWithWeapon* AsRider(BaseObject& obj) { return reinterpret_cast<KVEnemyObjectChildWithWeapon*>(&obj); }
+}  // namespace
+
+// Deleting riders takes them off the detach list; what belongs to no deleted
+// object stays: the riders of another set and every reserved blast.
+TEST_F(ObjectCore, DeletedRidersLeaveTheDetachListAndBlastsStay)
+{
+    Load({4, 5, 6});
+    ObjectManager other;
+    other.AddObject(new TestObject(0u, 9u));
+    BaseObject* r4 = &Obj(4);
+    BaseObject* r5 = &Obj(5);
+    BaseObject* r9 = other.GetObject(9);
+    g_riders = {r4, r5, r9};
+    SetChildOfObjectFunc(RiderOf);
+    SetDetachParentFunc(RecordDetach);
+    g_detached.clear();
+
+    ReserveDetachChildObject(AsRider(*r4));
+    ReserveDetachChildObject(AsRider(*r5));
+    ReserveDetachChildObject(AsRider(*r9));
+    ReserveDetachChildObject(AsRider(*r4));
+    ReserveExplosionDamage(ZtVectorQNGL(0, 0, 0), 5.0f, 0, 3, true);
+
+    m_mgr.DeleteObject(4);
+    Frame();
+    EXPECT_EQ(GetDetachReservedChildObjList(), (std::vector<KVEnemyObjectChildWithWeapon*>{AsRider(*r5), AsRider(*r9)}));
+
+    m_mgr.ClearObject();
+    EXPECT_EQ(GetDetachReservedChildObjList(), (std::vector<KVEnemyObjectChildWithWeapon*>{AsRider(*r9)}));
+    ASSERT_EQ(GetExplosionList().size(), 1u);
+    EXPECT_EQ(GetExplosionList()[0].Damage_, 3);
+
+    DetachReservedChildObject();
+    EXPECT_EQ(g_detached, (std::vector<KVEnemyObjectChildWithWeapon*>{AsRider(*r9)}));
+    ClearExplosionAndDetachList();
+    SetChildOfObjectFunc(nullptr);
+    SetDetachParentFunc(nullptr);
+    g_riders.clear();
 }
 
 // ---- natives -----------------------------------------------------------------------

@@ -241,6 +241,17 @@ TEST_F(ObjectCoreHitInfo, DeletionGivesTheHitStateBackAndTellsTheTestTool)
 #endif
 }
 
+TEST_F(ObjectCoreHitInfo, DeletionAfterTheGameDestroyedTheManagerMakesNoNewOne)
+{
+    adapter_->AttachMesh(mesh_.get(), meshtest::kBank, kCcdbEntry);
+    ASSERT_NE(adapter_->GetHitState(), nullptr);
+    GunCollisionManager::destroy();   // deletes the hit state it still holds
+    adapter_.reset();
+    EXPECT_FALSE(GunCollisionManager::exists());
+    mgr_ = GunCollisionManager::create();   // for the tear-down
+    mgr_->init();
+}
+
 #if PX_DEBUG
 TEST_F(ObjectCoreHitInfo, WithTheHitEffectToolOnHitsGoToTheToolAndLeaveNoDamage)
 {

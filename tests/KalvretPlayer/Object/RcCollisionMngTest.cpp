@@ -159,15 +159,22 @@ TEST(RcCollisionMngDeathTest, AttributeOutsideTheRangeStops)
     EXPECT_DEATH((dup2(2, 1), Load(mng, floor)), "ASSERT! \"FloorAttrList_\\[i\\] >= 0 && FloorAttrList_\\[i\\] < 8\"");
 }
 #else
-TEST(RcCollisionMng, AttributeOutsideTheRangeRefusesTheFile)
+TEST(RcCollisionMng, AttributeOutsideTheRangeIsKeptAsItIsInRelease)
 {
-    for (int bad : {8, -1}) {
+    for (int bad : {8, -1, 1000}) {
         RcfFloor floor;
         floor.tris.push_back(Tri(0, 0, 0, 0, 0, 10, 10, 0, 0, bad));
+        floor.tris.push_back(Tri(20, 0, 0, 20, 0, 10, 30, 0, 0, 2));
         RcCollisionMng mng;
         Load(mng, floor);
-        EXPECT_EQ(mng.GetFloorNum(), 0) << bad;
-        EXPECT_FALSE(mng.GetHeight(MUVECTOR(1, 5, 1), nullptr, nullptr, nullptr));
+        EXPECT_EQ(mng.GetFloorNum(), 2) << bad;
+        float height = 0.0f;
+        PxSint32 attr = 0;
+        EXPECT_TRUE(mng.GetHeight(MUVECTOR(1, 5, 1), &height, nullptr, &attr)) << bad;
+        EXPECT_EQ(height, 0.0f);
+        EXPECT_EQ(attr, bad);
+        EXPECT_TRUE(mng.GetHeight(MUVECTOR(21, 5, 1), &height, nullptr, &attr)) << bad;
+        EXPECT_EQ(attr, 2);
     }
 }
 #endif
@@ -210,17 +217,19 @@ TEST(RcCollisionMng, FloorPassLiftsSunkObjectsAndSetsGroundAttributes)
     floor.tris.push_back(Tri(10, 2, -10, -10, 2, 10, 10, 2, 10, 4));
     RcCollisionMng mng;
     Load(mng, floor);
-    FakeObject sunk, above, ghost, attached, unshadowed, away;
+    FakeObject sunk, above, ghost, attachedGhost, attached, unshadowed, away;
     sunk.z = 5;   // stage z = -5
     sunk.locaterY = 1.0f;
     above.y = 4;
     above.locaterY = 4.0f;
     ghost.noCollision = true;
     ghost.locaterY = 0.5f;
+    attachedGhost.noCollision = true;
+    attachedGhost.attached = true;
     attached.attached = true;
     unshadowed.shadow = 0;
     away.x = 100;
-    s_objects = {&sunk, &above, &ghost, &attached, &unshadowed, &away};
+    s_objects = {&sunk, &above, &ghost, &attachedGhost, &attached, &unshadowed, &away};
     RcSetAwakeObjectListFunc(AwakeList);
     mng.CheckAllRC();
     RcSetAwakeObjectListFunc(nullptr);
@@ -231,6 +240,9 @@ TEST(RcCollisionMng, FloorPassLiftsSunkObjectsAndSetsGroundAttributes)
     EXPECT_EQ(above.locaterY, 4.0f);  // not pulled down
     EXPECT_EQ(ghost.height, 2.0f);
     EXPECT_EQ(ghost.locaterY, 0.5f);
+    EXPECT_EQ(ghost.ground, -7);      // the height only
+    EXPECT_EQ(attachedGhost.height, 2.0f);
+    EXPECT_EQ(attachedGhost.ground, -7);
     EXPECT_EQ(attached.ground, 1);
     EXPECT_EQ(unshadowed.height, 123.0f);
     EXPECT_EQ(unshadowed.ground, -7);

@@ -7,6 +7,7 @@
 #include "FrameRateMgr.h"
 #include "GunMgr.h"
 #include "KitMediaWriter.h"
+#include "MkfsHud.h"
 #include "ModeCtrl.h"
 #include "PauseMgr.h"
 #include "PxCaptureOutput.h"
@@ -16,6 +17,7 @@
 #include "ZelDesc.h"
 #include "harw/PxClock.h"
 #include "mode/Advertise.h"
+#include "mode/uiObjectmgr.h"
 #include "mode/uiObjmgr.h"
 #include "movie/SofdecMgr.h"
 #include "sofdec/VlSfdServer.h"
@@ -72,6 +74,7 @@ protected:
                                  "Advertise_warning.zel", "Advertise_rating.zel"})
             WriteLayout(name, kLayoutFrames);
         WriteLayout("FadeOut.zel", kFadeFrames);
+        ASSERT_TRUE(MkfsWriteHudLayouts(root_ / "fs"));   // the heads-up display's, with the ranking table
         for (const char* name : {"mov_adv_010_advertize.sfd", "mov_adv_020_tutoreal.sfd", "mov_adv_030_playdemo.sfd",
                                  "mov_adv_031_playdemo.sfd", "mov_adv_032_playdemo.sfd", "mov_adv_033_playdemo.sfd",
                                  "mov_st4_010_mini11before.sfd"})
@@ -210,19 +213,34 @@ TEST_F(AdvertiseTest, FirstStartShowsTheWarningOnceThenCyclesTheRegionZeroScreen
     EXPECT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
     EXPECT_FALSE(std::filesystem::exists(root_ / "warning"));
     // Warning, logo (maker, then the middleware logo on the first visit),
-    // promotional movie, title, tutorial, play demo, ranking. The ranking's
-    // layout belongs to the heads-up display, which is not there: the loop
-    // stays on the ranking.
+    // promotional movie, title, tutorial, play demo, ranking. The ranking
+    // table, a layout of the heads-up display, runs to its end, and the loop
+    // starts again with the logo.
     EXPECT_EQ(Phases(6), (std::vector<PxSint32>{ADV_LOGO, ADV_DEMOMOVIE, ADV_TITLE, ADV_TUTORIAL, ADV_DEMOPLAY,
                                                 ADV_RANKING}));
     EXPECT_TRUE(std::filesystem::exists(root_ / "warning"));
-    EXPECT_EQ(Phases(1, 100), std::vector<PxSint32>{});
+    EXPECT_EQ(FramesUntilPhase(ADV_LOGO), PlaysToEnd("Advertise_ranking.zel"));
     Advertise_Remove();
     EXPECT_EQ(g_Advertise, nullptr);
 
     // Later starts skip the warning while the marker is there.
     StartAttract();
     EXPECT_EQ(g_Advertise->GetPlaying(), ADV_LOGO);
+}
+
+TEST_F(AdvertiseTest, AMarkerThatCannotBeMadeIsLoggedOnOneLineAndTheLoopGoesOn)
+{
+    const std::string marker = (root_ / "missing" / "warning").string();
+    Advertise_SetWarningMarker(marker);
+    StartAttract();
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
+    out_.Clear();
+    EXPECT_EQ(Phases(1), std::vector<PxSint32>{ADV_LOGO});
+    const std::string log = out_.Text();
+    const std::string line = "Advertise : cannot create " + marker + "\n";
+    const size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.compare(at + line.size(), 1, "\n"), 0) << log;
 }
 
 TEST_F(AdvertiseTest, TheMakerLogoAloneAfterTheFirstVisitAndBothAgainAfterACoin)
@@ -297,6 +315,35 @@ TEST_F(AdvertiseTest, AGameOverOpensWithTheRanking)
     EXPECT_EQ(g_Advertise->GetPlaying(), ADV_RANKING);
     uiObjmgr_GameOverOff();
 }
+
+TEST_F(AdvertiseTest, TheRankingAfterAGameOverMarksTheNewRowsThenClearsTheRecords)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    uiObjmgr_GameOverOn();
+    uiObjmgr_SetPlayerRank(0, 2);
+    StartAttract();
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_RANKING);
+    // The display runs in the attract mode with the centred invitation alone.
+    ASSERT_NE(g_uimgr, nullptr);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());
+    EXPECT_EQ(g_uimgr->GetHalf(1), nullptr);
+    EXPECT_EQ(FramesUntilPhase(ADV_LOGO), PlaysToEnd("Advertise_ranking.zel"));
+    EXPECT_FALSE(uiObjmgr_GetGameOver());
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(0), -1);
+}
+
+// Release: a ranking table missing from the tree is named once and its
+// screen passes at once (the debug configuration stops at the load).
+#if !PX_DEBUG
+TEST_F(AdvertiseTest, AMissingRankingTableIsSkipped)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    std::filesystem::remove(root_ / "fs" / "zel" / "Advertise_ranking.zel");
+    StartAttract();
+    g_Advertise->ChangeNext(ADV_RANKING);
+    EXPECT_EQ(FramesUntilPhase(ADV_LOGO, 5), 1);
+}
+#endif
 
 TEST_F(AdvertiseTest, TheTitleMusicPlaysWhileTheTitleRunsAndStopsWhenItsLayoutEnds)
 {
@@ -411,7 +458,11 @@ TEST_F(AdvertiseTest, TheHiddenSequenceSwitchesTheScoreDisplayOnForBothPlayers)
     for (int i = 1; i < ADVERTISE_SECRET_LENGTH; ++i) press(1, kAdvertiseSecretSequence[i]);
     EXPECT_TRUE(uiObjmgr_GetSecretMode(0));
     EXPECT_TRUE(uiObjmgr_GetSecretMode(1));
-    EXPECT_NE(out_.Text().find("Secret Mode On!"), std::string::npos);
+    // One log line, not followed by an empty one.
+    const std::string log = out_.Text();
+    const size_t at = log.find("Secret Mode On!\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_NE(log.compare(at + 16, 1, "\n"), 0) << log;
     // Nothing more is counted while player 0's secret mode is on.
     press(0, kAdvertiseSecretSequence[0]);
     EXPECT_EQ(g_Advertise->GetSecret(0), 0);

@@ -4,6 +4,9 @@
 // clock, the pad cursor's edges, the choice of sources, and its assertions.
 #include "ArcadeFixture.h"
 #include "ConfigMgr.h"
+#if PX_DEBUG
+#include "ExecOpt.h"
+#endif
 #include "GunMgr.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
@@ -12,6 +15,8 @@
 #include "mode/CGunMgr.h"
 #include "task/VlTask.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -438,6 +443,67 @@ TEST_F(GunMgrPad, RandomInputStaysOnTheGridAndFiresMostFrames)
     EXPECT_LT(shots, 950);
     EXPECT_GT(swings, 20);
     EXPECT_LT(swings, 90);
+}
+#endif
+
+#if PX_DEBUG
+// A key log of a run, replayed: the same records frame by frame, from the file
+// instead of the guns, and only in stage frames outside hold mode.
+TEST_F(GunMgrCabinet, AKeyLogReplaysTheSameGunInputFrameByFrame)
+{
+    char tmpl[] = "/tmp/keylogXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl, previous = std::filesystem::current_path();
+    std::filesystem::create_directory(dir / "replay");
+    std::filesystem::current_path(dir);
+    static PxSint32 s_state = 4;
+    GunMgr_SetGameModeQuery([] { return s_state; });
+    auto options = [](const char* option) {
+        std::string args[] = {"shooter", option};
+        char* argv[] = {args[0].data(), args[1].data()};
+        ExecOpt_Clear();
+        testing::internal::CaptureStderr();
+        ExecOpt_Init(2, argv);
+        testing::internal::GetCapturedStderr();
+    };
+
+    options("-KEYLOG");
+    pGunMgr->m_replay.recordInit();
+    g_1p_control_type = g_2p_control_type = CGunMgr::KIND_RANDOM;
+    std::vector<CGunMgr::INPUT_SET> recorded;
+    for (int frame = 0; frame < 12; ++frame) {
+        s_state = frame == 5 ? 1 : 4;   // one frame in the stage selection: not logged
+        Step();
+        if (s_state == 4) recorded.insert(recorded.end(), {pGunMgr->m_InputData[0], pGunMgr->m_InputData[1]});
+    }
+    ASSERT_EQ(std::filesystem::file_size(pGunMgr->m_replay.fileName()), 11u * 2 * 57);
+    std::filesystem::rename(pGunMgr->m_replay.fileName(), "replay/replay.dat");
+
+    options("-REPLAY");
+    pGunMgr->m_replay = Replay();
+    ASSERT_TRUE(pGunMgr->m_replay.playInit());
+    g_1p_control_type = g_2p_control_type = CGunMgr::KIND_JVS;   // the guns would read other values
+    Aim(0, 2000, 2000);
+    s_state = 4;
+    for (size_t frame = 0; frame < recorded.size() / 2; ++frame) {
+        Step();
+        for (int pid = 0; pid < 2; ++pid) {
+            const CGunMgr::INPUT_SET& want = recorded[2 * frame + size_t(pid)];
+            const CGunMgr::INPUT_SET& got = pGunMgr->m_InputData[pid];
+            EXPECT_EQ(std::memcmp(&want, &got, offsetof(CGunMgr::INPUT_SET, ShotOn) - 2), 0) << frame;
+            EXPECT_EQ(std::memcmp(&want.ShotOn, &got.ShotOn, sizeof want - offsetof(CGunMgr::INPUT_SET, ShotOn)), 0)
+                << frame;
+            EXPECT_EQ(GunMgr_GetShotOn(PxUint8(pid), 0), want.ShotOn) << frame;
+        }
+    }
+    // The end rewinds the replay: the first frame is next again.
+    EXPECT_FALSE(pGunMgr->m_replay.isEnd());
+    EXPECT_EQ(pGunMgr->m_replay.getInputData(1).ShotX, recorded[1].ShotX);
+
+    ExecOpt_Clear();
+    GunMgr_SetGameModeQuery(nullptr);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
 }
 #endif
 

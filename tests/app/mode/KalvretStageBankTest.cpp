@@ -162,6 +162,53 @@ TEST_F(KalvretStageBankTest, AScriptLoopingOnTheBanksGoesOnInTheFrameTheyArrive)
     EXPECT_EQ(proceeded, arrived);
 }
 
+TEST_F(KalvretStageBankTest, ABankThatFailsToLoadIsReportedAndNotWaitedFor)
+{
+    const std::string missing = getBankNo2BankName(kMissing);
+    stage_.loadBank(missing);
+    stage_.loadBank("stage04");
+    out_.Clear();
+    int frames = 0;
+    while (!stage_.isLoadBank() && frames < 200) {
+        Steps(1);
+        ++frames;
+    }
+    ASSERT_TRUE(stage_.isLoadBank());   // the script's wait ends
+    EXPECT_TRUE(stage_.isLoadBank(kStage04));
+    EXPECT_FALSE(stage_.isLoadBank(kMissing));
+    EXPECT_FALSE(stage_.isLoadBank(missing));
+    EXPECT_EQ(stage_.loadedBanks(), (std::list<int>{kStage04}));
+    EXPECT_EQ(stage_.failedBanks(), (std::list<int>{kMissing}));
+    EXPECT_NE(out_.Text().find("loadBank failed = 36 = " + missing + "\n"), std::string::npos) << out_.Text();
+    // Removing it is no unknown bank; clean-up frees nothing more of it.
+    stage_.removeBank(kMissing);
+    EXPECT_TRUE(stage_.failedBanks().empty());
+    stage_.loadBank(missing);
+    for (int i = 0; i < 200 && !stage_.isLoadBank(); ++i) Steps(1);
+    EXPECT_EQ(stage_.failedBanks(), (std::list<int>{kMissing}));
+    stage_.removeAllBank();
+    EXPECT_TRUE(stage_.failedBanks().empty());
+    EXPECT_TRUE(stage_.loadedBanks().empty());
+}
+
+TEST_F(KalvretStageBankTest, AFailedBankRequestedAgainIsWaitedForAgain)
+{
+    const std::string missing = getBankNo2BankName(kMissing);
+    stage_.loadBank(missing);
+    for (int i = 0; i < 200 && !stage_.isLoadBank(); ++i) Steps(1);
+    ASSERT_EQ(stage_.failedBanks(), (std::list<int>{kMissing}));
+    // The file turns up: a new request loads it, and the earlier failure does
+    // not end the wait before the new load has run.
+    drive_->WriteBank(kMissing, chunkfile::Pxca({{chunkfile::Chunk("MCDB", {1, 2, 3, 4})}}));
+    stage_.loadBank(missing);
+    EXPECT_TRUE(stage_.failedBanks().empty());
+    EXPECT_FALSE(stage_.isLoadBank());
+    EXPECT_EQ(stage_.loadingBanks(), (std::list<int>{kMissing}));
+    for (int i = 0; i < 200 && !stage_.isLoadBank(); ++i) Steps(1);
+    EXPECT_TRUE(stage_.isLoadBank(kMissing));
+    EXPECT_TRUE(stage_.failedBanks().empty());
+}
+
 TEST_F(KalvretStageBankTest, RemovingAStageBankTheHostNeverRequestedStops)
 {
     EXPECT_DEATH((_pxErrorSystemInit(), stage_.removeBank(kMissing)),

@@ -1,17 +1,22 @@
 // The stage host over written stage and collision files: the start-up script,
-// the frame order, set switching and removal, the camera before a set, and
-// background objects (fades, hit reactions) over the generated mesh bank.
+// the frame order, set switching and removal, the camera before a set,
+// background objects (fades, hit reactions) over the generated mesh bank, the
+// debug position capsules and the host's end after the game's managers.
 #include "BaseObject.h"
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
 #include "CamMgr.h"
 #include "JobMgr.h"
 #include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvPrimitiveEntry.h"
+#include "DvQmkSortManager.h"
 #include "KalvretData.h"
 #include "KalvretEffect.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
+#include "KalvretActionMesh.h"
 #include "Mesh.h"
 #include "MeshBank.h"
 #include "MeshMgr.h"
@@ -20,16 +25,24 @@
 #include "OlvWriter.h"
 #include "PxFileServer.h"
 #include "PxMath.h"
+#include "PxMatrix.h"
+#include "QmkSystem.h"
 #include "RcCollisionMng.h"
 #include "RcfWriter.h"
+#include "RoutePlayer.h"
+#include "SysRenderPass.h"
 #include "collision/gun_collision.h"
 #include "mode/KalvretStage.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -39,11 +52,17 @@ using Kalvret::NativeData::ObjectManager;
 using Kalvret::NativeData::ObjectFactorySetCreateFunc;
 
 std::vector<std::string> g_sleeps;   // "<set object id>" per OnSleep after creation
+std::function<void(unsigned)> g_onMove;   // runs once, in the next OnMove of any object
 
 class SleepObject : public BaseObject {
 public:
     explicit SleepObject(const IObjectData* record) : BaseObject(record) { ObjectBriVMVarMgr_.AllocVariable(16); }
     void OnAwake() override { FirstRender_ = 2; }   // no mesh to show
+    void OnMove() override
+    {
+        if (g_onMove) std::exchange(g_onMove, nullptr)(GetID());
+        BaseObject::OnMove();
+    }
     void OnSleep() override
     {
         g_sleeps.push_back(std::to_string(GetID()));
@@ -93,6 +112,7 @@ protected:
     }
     void TearDown() override
     {
+        g_onMove = nullptr;
         stage_.cleanUp();
         morven::g_pKalvretStage = nullptr;
         JobMgr_Finish();
@@ -195,6 +215,87 @@ TEST_F(KalvretStageTest, RemovingTheCurrentSetsClearsEveryGlobalIntoThemAndTheSt
     // Names never loaded only log.
     stage_.removeOlv("kalvret/none.olvbin");
     stage_.removeRcf("kalvret/none.rcf");
+}
+
+// The route camera follows a set's object by the ID; its x shows the ID.
+BaseObject* CameraObject(PxSint32 id)
+{
+    return Res::g_pObjMgr && Res::g_pObjMgr->IsObjectExist(PxUint32(id)) ? Res::g_pObjMgr->GetObject(PxUint32(id))
+                                                                          : nullptr;
+}
+void CameraMatrices(BaseObject* obj, PxSint32, PxSint32, ZtMatrix* world, ZtMatrix* node)
+{
+    ZtUnitMatrix(world);
+    ZtUnitMatrix(node);
+    world->m[12] = float(obj->GetID());
+}
+constexpr RouteObjectLink kCameraLink = {CameraObject, CameraMatrices};
+
+TEST_F(KalvretStageTest, ReloadingTheCurrentSetDetachesTheCameraAndWaitsForTheObjectPass)
+{
+    Init(LoadBoth("a") + kRcf);
+    stage_.update();
+    RoutePlayerSetObjectLink(&kCameraLink);
+    RoutePlayer& route = stage_.routePlayer();
+    ObjectManager* mgr = stage_.objMgrOf("kalvret/a.olvbin");
+    ASSERT_NE(mgr, nullptr);
+
+    // As a route time script would: between the object passes.
+    route.AttachParentObject(3, 0, 0);
+    ASSERT_EQ(route.GetParentMatrix().m[12], 3.0f);
+    stage_.initOlv("kalvret/a.olvbin");
+    EXPECT_FALSE(route.IsAttached());
+    EXPECT_EQ(route.GetParentMatrix().m[12], 0.0f);
+
+    // As an object's script would: inside the move pass, from the first
+    // object walked. The set is rebuilt after the pass, asleep.
+    for (unsigned id : {1u, 2u, 3u}) mgr->AwakeObject(id);
+    stage_.update();
+    ASSERT_EQ(mgr->GetAwakeObjectNum(), 3u);
+    route.AttachParentObject(3, 0, 0);
+    unsigned walked = 0;
+    g_onMove = [&](unsigned id) {
+        walked = id;
+        stage_.initOlv("kalvret/a.olvbin");
+        EXPECT_TRUE(route.IsAttached());   // nothing is deleted under the walk
+    };
+    stage_.update();
+    EXPECT_EQ(walked, 1u);
+    EXPECT_FALSE(route.IsAttached());
+    EXPECT_EQ(mgr->GetAwakeObjectNum(), 0u);
+    EXPECT_EQ(mgr->GetSleepObjectNum(), 3u);
+    EXPECT_FALSE(mgr->IsWalking());
+    stage_.update();
+    RoutePlayerSetObjectLink(nullptr);
+}
+
+TEST_F(KalvretStageTest, RemovingTheCurrentSetFromAnObjectsMoveWaitsForTheObjectStep)
+{
+    Init(LoadBoth("a") + kRcf);
+    stage_.update();
+    ObjectManager* mgr = stage_.objMgrOf("kalvret/a.olvbin");
+    ASSERT_NE(mgr, nullptr);
+    for (unsigned id : {1u, 2u, 3u}) mgr->AwakeObject(id);
+    stage_.update();
+    ASSERT_EQ(mgr->GetAwakeObjectNum(), 3u);
+
+    // The manager and the stage data stay while the pass walks them.
+    unsigned walked = 0;
+    g_onMove = [&](unsigned id) {
+        walked = id;
+        stage_.removeOlv("kalvret/a.olvbin");
+        EXPECT_TRUE(stage_.hasOlv("kalvret/a.olvbin"));
+        EXPECT_EQ(stage_.objMgrOf("kalvret/a.olvbin"), mgr);
+        EXPECT_EQ(Res::g_pObjMgr, mgr);
+    };
+    stage_.update();
+    EXPECT_EQ(walked, 1u);
+    EXPECT_FALSE(stage_.hasOlv("kalvret/a.olvbin"));
+    EXPECT_EQ(stage_.objMgrOf("kalvret/a.olvbin"), nullptr);
+    EXPECT_EQ(Res::g_pObjMgr, nullptr);
+    EXPECT_EQ(Res::g_pKalvretData, nullptr);
+    EXPECT_EQ(stage_.getNowSetOlv(), "");
+    stage_.update();   // no set: nothing stepped
 }
 
 TEST_F(KalvretStageTest, NamesLeavingTheDataTreeAreRefused)
@@ -459,6 +560,137 @@ TEST_F(KalvretStageBGTest, TheCameraStaysUntilASetIsCurrentThenFollowsTheRouteKe
     EXPECT_FLOAT_EQ(camera->GetQNZNear(), 0.5f);
     EXPECT_FLOAT_EQ(camera->GetQNZFar(), 900.0f);
     CamMgrExit();
+}
+
+TEST_F(KalvretStageBGTest, AHostEndingAfterTheGunCollisionManagerMakesNoNewOne)
+{
+    auto host = std::make_unique<morven::KalvretStage>();
+    host->loadBGObject("object_SovietSoldier01", "strip", "", "", "", "");
+    ASSERT_NE(host->findBGObject("object_SovietSoldier01strip"), nullptr);
+    GunCollisionManager::instance();
+    GunCollisionManager::destroy();   // the game's end
+    host.reset();
+    EXPECT_FALSE(GunCollisionManager::exists());
+}
+
+// ---- debug position capsules ----
+
+// Objects of set "a" whose action mesh is the strip.
+class MeshObject : public SleepObject {
+public:
+    explicit MeshObject(const IObjectData* record) : SleepObject(record)
+    {
+        mesh_.LoadModel(meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, 0, GetID(), -1, -1);
+        mesh_.AttachLocater(&Locater_);
+        pActionMesh_ = &mesh_;
+    }
+    ~MeshObject() override { pActionMesh_ = nullptr; }
+    Kalvret::NativeData::KalvretActionMesh mesh_;
+};
+BaseObject* MakeMeshObject(const IObjectData* record) { return new MeshObject(record); }
+
+DvEnv* g_pass5 = nullptr;
+const SysRenderPassOps kPass5 = {
+    [](int id) -> PxBool { return id == 5 && g_pass5; },
+    [](int id) -> DvEnv* {
+        if (id != 5) return nullptr;
+        DvEnvSet(g_pass5);
+        return g_pass5;
+    },
+    [](int id) -> DvEnv* { return id == 5 ? g_pass5 : nullptr; },
+    nullptr,
+};
+
+class KalvretStageCharPosTest : public KalvretStageBGTest {
+protected:
+    void SetUp() override
+    {
+        KalvretStageBGTest::SetUp();
+        QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
+        g_pass5 = new DvEnv(256);
+        SysRenderPass_SetOps(&kPass5);
+        // The bank's rig restarted the file server: the stage files again.
+        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+        KalvretAttachMeshManager(true);
+        ObjectFactorySetCreateFunc(MakeMeshObject);
+    }
+    void TearDown() override
+    {
+        morven::g_EnableCharPos = 0;
+        stage_.cleanUp();
+        KalvretAttachMeshManager(false);
+        SysRenderPass_SetOps(nullptr);
+        DvEnvSet(nullptr);
+        delete g_pass5;
+        g_pass5 = nullptr;
+        QmkExitQuillmarkSystem();
+        KalvretStageBGTest::TearDown();
+    }
+    struct Capsule {
+        DvColor colour;
+        PxVector at;   // the translation it was queued with
+    };
+    // The capsules queued in pass 5: runs of entries of one colour and matrix.
+    std::vector<Capsule> Capsules() const
+    {
+        std::vector<Capsule> out;
+        for (PxSint32 i = 0; i < g_pass5->GetEntryNum(); ++i) {
+            DvQmkEnvEntry* e = g_pass5->_getEntry(i);
+            const auto* prim = static_cast<const DvEnvEntryPrimitive*>(e->_getDrawBuffer());
+            const PxMatrix* m = e->_getLocalMatrix();
+            if (!prim || !m) continue;
+            const PxVector at(m->m[12], m->m[13], m->m[14]);
+            if (out.empty() || out.back().colour != prim->_dv_prim_color || out.back().at.x != at.x ||
+                out.back().at.y != at.y || out.back().at.z != at.z)
+                out.push_back({prim->_dv_prim_color, at});
+        }
+        return out;
+    }
+    std::vector<unsigned char> runtime_ = std::vector<unsigned char>(4 << 20);
+};
+
+TEST_F(KalvretStageCharPosTest, EachAwakeObjectShowsItsPlacementAndItsNodeOneInIdOrder)
+{
+    Init(LoadBoth("a") + kRcf);
+    stage_.update();
+    ObjectManager* mgr = stage_.objMgrOf("kalvret/a.olvbin");
+    ASSERT_NE(mgr, nullptr);
+    mgr->AwakeObject(3);
+    mgr->AwakeObject(1);
+    stage_.update();
+    ASSERT_EQ(mgr->GetAwakeObjectNum(), 2u);
+    EXPECT_EQ(g_pass5->GetEntryNum(), 0);   // switched off
+    for (unsigned id : {1u, 3u}) mgr->GetObject(id)->MoveToLocater_.vPos_ = MUVECTOR(float(id), 2.0f, 5.0f);
+
+    morven::g_EnableCharPos = 1;
+    stage_.update();
+    const std::vector<Capsule> seen = Capsules();
+    if (!PX_DEBUG) {
+        EXPECT_TRUE(seen.empty());   // a debug-build tool
+        return;
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    for (int k = 0; k < 2; ++k) {
+        BaseObject* obj = mgr->GetObject(k == 0 ? 1u : 3u);
+        SCOPED_TRACE(obj->GetID());
+        const MUVECTOR& pos = obj->MoveToLocater_.vPos_;
+        ASSERT_NE(pos.z, 0.0f);
+        EXPECT_EQ(seen[2 * k].colour, 0x80FF0000u);
+        EXPECT_FLOAT_EQ(seen[2 * k].at.x, pos.x);
+        EXPECT_FLOAT_EQ(seen[2 * k].at.y, pos.y);
+        EXPECT_FLOAT_EQ(seen[2 * k].at.z, -pos.z);
+        // The strip's node 1 lies one unit above its root.
+        CMesh* mesh = obj->pActionMesh_->GetCMesh();
+        const PxMatrix& world = *mesh->GetWorldMatrix();
+        EXPECT_EQ(seen[2 * k + 1].colour, 0x8000FF00u);
+        EXPECT_NEAR(seen[2 * k + 1].at.x, world.m[12] + world.m[4], 1e-4f);
+        EXPECT_NEAR(seen[2 * k + 1].at.y, world.m[13] + world.m[5], 1e-4f);
+        EXPECT_NEAR(seen[2 * k + 1].at.z, world.m[14] + world.m[6], 1e-4f);
+    }
+    // Whoever draws next in the pass finds its matrix as it was.
+    PxMatrix unit;
+    PxMatrixInit(unit);
+    EXPECT_EQ(std::memcmp(g_pass5->GetCurrentMatrix(), &unit, sizeof unit), 0);
 }
 
 }  // namespace

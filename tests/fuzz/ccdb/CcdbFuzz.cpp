@@ -1,6 +1,7 @@
 // Fuzz entry for the character collision reader: the input is a CCDB
 // payload. What the check accepts is placed on a generated eight-node pose
-// (when its records name nodes of it, as a mesh's owner guarantees) and
+// (when its records name nodes of it, as a mesh's owner guarantees, and, in
+// the debug build, which stops on any other, only shape codes 0 to 3) and
 // asked rays, segments and spheres from around it; every hit must name a
 // node that a record carries.
 #include "PxMatrix.h"
@@ -39,9 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (d) {
         if (d->cnt > CCDB_NODE_MAX || size < CCDB_HEADER_SIZE + size_t(d->cnt) * sizeof(SAPCharacterCollisionNode))
             __builtin_trap();
-        bool inMesh = true;
-        for (PxUint32 i = 0; i < d->cnt; ++i) inMesh = inMesh && d->collision[i].node < PxUint32(kNodes);
-        if (inMesh) {
+        bool placeable = true;
+        for (PxUint32 i = 0; i < d->cnt; ++i) {
+            placeable = placeable && d->collision[i].node < PxUint32(kNodes);
+            if (PX_DEBUG) placeable = placeable && d->collision[i].shape <= CCDB_SHAPE_BOX;
+        }
+        if (placeable) {
             PxMatrix nodes[kNodes];
             for (int i = 0; i < kNodes; ++i) {
                 PxMatrixUnit(nodes[i]);

@@ -53,6 +53,39 @@ std::vector<PxUint8> SjisImage()
     return v;
 }
 
+// A Unicode image of one fully opaque side x side glyph in code 2 for `code`,
+// and its table of one index slot.
+struct UnicodeFont {
+    std::vector<PxUint8> image, table;
+};
+UnicodeFont UnicodeImage(PxUint16 side, PxUint16 code)
+{
+    const size_t b = size_t(side) * side / 8;
+    UnicodeFont f{std::vector<PxUint8>(32 + b, 0), std::vector<PxUint8>(24 + 4 + 16, 0)};
+    Put16(f.image, 16, side);
+    Put16(f.image, 18, side);
+    Put32(f.image, 28, 2);
+    for (size_t i = 0; i < b; ++i) f.image[32 + i] = 0xFF;   // the glyph at offset 16 + 16
+    Put32(f.table, 8, 24);
+    Put32(f.table, 16, 1);
+    Put32(f.table, 20, 16);
+    Put32(f.table, 28, code);
+    Put32(f.table, 32, 16);
+    return f;
+}
+
+// A "DFPR" widths chunk: `count` widths, those of codes from 128 up `high`,
+// the others `low`.
+std::vector<PxUint8> WidthsChunk(size_t count, PxUint8 low, PxUint8 high)
+{
+    std::vector<PxUint8> v(16 + count, 0);
+    std::memcpy(v.data(), "DFPR", 4);
+    Put32(v, 4, PxUint32(count));
+    Put32(v, 8, 16);
+    for (size_t i = 0; i < count; ++i) v[16 + i] = 32 + i >= 128 ? high : low;
+    return v;
+}
+
 PxUint16 PixelAt(const std::vector<PxUint8>& img, PxUint32 width, PxUint32 x, PxUint32 y)
 {
     const size_t at = DvFont::kDdsHeaderSize + 2 * (size_t(y) * width + x);
@@ -185,6 +218,99 @@ TEST(DvFont, RegisteredGlyphIsRenderedIntoItsAtlasCell)
     font.RefreshFont();
     font.ReLoadFontTexture();
     EXPECT_EQ(font.GetAtlasUploads(), 1);
+}
+
+TEST(DvFont, ALaterImageOfLargerGlyphsGetsANewAtlasAndAnEmptyCache)
+{
+    const auto sjis = SjisImage();
+    DvFont font({}, {sjis.data(), sjis.size()}, {}, {}, {});
+    font.RegWChar(0x8140);
+    ASSERT_GE(font.GetFont(0x8140, 0), 0);
+    font.RefreshFont();
+    const UnicodeFont big = UnicodeImage(32, 0x3042);
+    ASSERT_TRUE(font.LoadUnicode({big.image.data(), big.image.size()}, {big.table.data(), big.table.size()}));
+    ASSERT_EQ(font.GetAreaSize(), 32);
+    ASSERT_EQ(font.GetAtlasWidth(), 256);
+    ASSERT_EQ(font.GetAtlasHeight(), 512);
+    ASSERT_EQ(font.GetAtlasImage().size(), DvFont::kDdsHeaderSize + 256u * 512 * 2);
+    // The glyphs of the old size went with the old atlas.
+    EXPECT_LT(font.GetFont(0x8140, 0), 0);
+    EXPECT_EQ(font.GetFreeCount(), DvFontRegister::kUnits);
+    EXPECT_TRUE(font.GetChangeFlag());
+    // The last cell (column 7, row 15) takes the whole new glyph.
+    ASSERT_EQ(font.SetFontCg(127, 0x3042, 1), 1);
+    const auto& atlas = font.GetAtlasImage();
+    EXPECT_EQ(PixelAt(atlas, 256, 7 * 32, 15 * 32), 0xFFFFu);
+    EXPECT_EQ(PixelAt(atlas, 256, 255, 511), 0xFFFFu);
+    EXPECT_EQ(PixelAt(atlas, 256, 6 * 32 + 31, 15 * 32), 0x0000u);   // the cell to its left is untouched
+    // A glyph entered now is drawn from its cell of the new atlas.
+    font.RegUChar(0x3042);
+    const PxSint32 cell = font.GetFont(0x3042, 1);
+    ASSERT_GE(cell, 0);
+    font.StartDraw();
+    font.UnicodeDrawS(0x3042, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
+    ASSERT_EQ(font.GetQueued().size(), 1u);
+    PxSint32 cx, cy;
+    DvFont::CellOrigin(cell, 32, &cx, &cy);
+    EXPECT_FLOAT_EQ(font.GetQueued()[0].v[3].u, PxFloat32(cx + 32) / 256);
+    EXPECT_FLOAT_EQ(font.GetQueued()[0].v[3].v, PxFloat32(cy + 32) / 512);
+}
+
+TEST(DvFont, ALaterImageOfTheSameGlyphSizeKeepsTheAtlasAndItsGlyphs)
+{
+    const auto sjis = SjisImage();
+    DvFont font({}, {sjis.data(), sjis.size()}, {}, {}, {});
+    font.RegWChar(0x8140);
+    const PxSint32 cell = font.GetFont(0x8140, 0);
+    ASSERT_GE(cell, 0);
+    const UnicodeFont same = UnicodeImage(16, 0x3042);
+    ASSERT_TRUE(font.LoadUnicode({same.image.data(), same.image.size()}, {same.table.data(), same.table.size()}));
+    EXPECT_EQ(font.GetAtlasWidth(), 128);
+    EXPECT_EQ(font.GetFont(0x8140, 0), cell);
+    PxSint32 x, y;
+    DvFont::CellOrigin(cell, 16, &x, &y);
+    EXPECT_EQ(PixelAt(font.GetAtlasImage(), 128, PxUint32(x), PxUint32(y)), 0xFFFFu);
+}
+
+TEST(DvFont, GlyphsTallerThanTwiceTheAsciiWidthFitTheirCells)
+{
+    // A sheet of 4 x 16 glyphs loaded after the double-byte image sets the
+    // atlas glyphs to 8 x 16: the cells must still be 16 high.
+    const auto sjis = SjisImage();
+    const auto sheet = AsciiSheet(4, 16, false);
+    DvFont font({}, {}, {}, {}, {});
+    ASSERT_TRUE(font.LoadSjis({sjis.data(), sjis.size()}));
+    ASSERT_TRUE(font.LoadAscii({sheet.data(), sheet.size()}));
+    ASSERT_TRUE(font.MakeSjisTexture());
+    ASSERT_EQ(font.GetFontWidth(), 8);
+    ASSERT_EQ(font.GetFontHeight(), 16);
+    ASSERT_EQ(font.GetAreaSize(), 16);
+    ASSERT_EQ(font.GetAtlasImage().size(), DvFont::kDdsHeaderSize + 128u * 256 * 2);
+    // The last cell's glyph ends on the atlas's last row.
+    ASSERT_EQ(font.SetFontCg(127, 0x8140, 0), 1);
+    EXPECT_EQ(PixelAt(font.GetAtlasImage(), 128, 7 * 16, 15 * 16), 0xFFFFu);
+    EXPECT_EQ(PixelAt(font.GetAtlasImage(), 128, 7 * 16, 255), 0x00FFu);
+}
+
+TEST(DvFont, ProportionalWidthsCoverAnExtendedSheetLoadedAfterThem)
+{
+    const auto sheet = AsciiSheet(8, 16, true);
+    for (size_t widths : {size_t(224), size_t(96)}) {
+        const auto chunk = WidthsChunk(widths, 5, 3);
+        DvFont font({}, {}, {}, {}, {chunk.data(), chunk.size()});
+        ASSERT_TRUE(font.IsAsciiPropotional());
+        ASSERT_TRUE(font.LoadAscii({sheet.data(), sheet.size()}));
+        // Codes past the chunk's widths keep the fixed width.
+        const PxUint8 high = widths == 224 ? 3 : 8;
+        ASSERT_EQ(font.GetAsciiPropotionalWidth(200), high) << widths;
+        ASSERT_TRUE(font.MakeAsciiTexture());
+        EXPECT_EQ(font.GetAsciiPropotionalWidth('A'), 5);
+        font.StartDraw();
+        font.AsciiDrawS(255, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
+        ASSERT_EQ(font.GetQueued().size(), 1u) << widths;
+        EXPECT_FLOAT_EQ(font.GetQueued()[0].v[3].x, high) << widths;
+        EXPECT_GT(font.GetQueued()[0].v[3].u, font.GetQueued()[0].v[0].u) << widths;
+    }
 }
 
 TEST(DvFont, CellOriginsInterleaveRowAndColumnBits)

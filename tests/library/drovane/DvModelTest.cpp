@@ -74,13 +74,17 @@ TEST_F(DvModelTest, BadModelImagesLeaveANotReadyContainer)
         std::vector<Uint8> image;
         bool copied;
     };
-    // A file is copied only when its end chunk lies within the bytes given.
+    // A file is copied only when its end chunk lies within the bytes given;
+    // a copied file without an object is no model either.
     std::vector<Uint8> cut(img_.figure.begin(), img_.figure.end() - 1);
-    const Case cases[] = {{"cut inside its end chunk", cut, false}, {"a motion image", img_.bend, true}};
+    const Case cases[] = {{"cut inside its end chunk", cut, false},
+                          {"a motion image", img_.bend, true},
+                          {"a texture-file list alone", qnMakeSampleBinFile({"QHTL"}), true}};
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
         DvModel* m = NewModel(c.image);
-        EXPECT_EQ(m->CheckError() == 0, c.copied);
+        EXPECT_TRUE(m->CheckError());
+        EXPECT_FALSE(m->CheckReady());
         EXPECT_EQ(m->GetChunk() != nullptr, c.copied);
         EXPECT_EQ(m->GetQnObject(), nullptr);
         EXPECT_EQ(m->GetNodeCount(), 0);

@@ -184,7 +184,8 @@ TEST_F(DvObject3DTest, SetLinkClampsTheRateAndARunningLinkKeepsItsRate)
     EXPECT_EQ(o->GetModelWork()._dv_rate, 0.5f);
     EXPECT_EQ(o->GetModelWork()._dv_motion2, motionB_);
     EXPECT_FALSE(o->_isNodeMatrixInvalid());
-    o->SetLink(motionB_, 2.0f, NAN);
+    o->SetLink(motionB_, 2.0f, NAN);   // clamped like any other: to 0
+    EXPECT_EQ(o->GetModelWork()._dv_rate, 0.0f);
     EXPECT_TRUE(o->_isNodeMatrixInvalid());
     o->_calculateNodeMatrix();
     o->ResetLink();

@@ -7,12 +7,16 @@
 #include "DvQmkSortManager.h"
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
+#include "Light/qnLight.h"
+#include "PxCaptureOutput.h"
+#include "PxHeap.h"
 #include "QmkCamera.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "ZtContext.h"
 #include "ZtTestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,6 +53,20 @@ public:
 private:
     PxFloat32 z_;
     int id_;
+};
+
+// A drawable that logs each draw as id * 10 + phase; attached as environment
+// entries are, it is called in both phases.
+class LoggedSpangle : public DepthSpangle {
+public:
+    LoggedSpangle(PxFloat32 z, int id, std::vector<int>& log) : DepthSpangle(z, 0, id), log_(log)
+    {
+        SetDrawActionType(2);
+    }
+    void ServerDraw(uint8_t phase) override { log_.push_back(Id() * 10 + phase); }
+
+private:
+    std::vector<int>& log_;
 };
 
 std::vector<int> Order(const DvQmkSortManager& m, PxSint32 list)
@@ -142,6 +160,35 @@ TEST_F(RenderCoreTest, PushAndPopRestoreTheRenderStateAndAnEmptyPopIsRefused)
     }
 }
 
+TEST_F(RenderCoreTest, StacksLeftAtTheEndOfFrameAreReportedAndDropped)
+{
+    DvEnv env(4);
+    PxHeapStatus before{}, after{};
+    ASSERT_TRUE(PxHeapGetStatus(&before));
+    env.SetSortGroup(10);
+    env._getDvQmkEntryPrimitive();   // the pushed block is then a copy in entry work
+    ASSERT_TRUE(env.PushAttribute());
+    ASSERT_TRUE(env.PushLight());
+    PxCaptureOutput out;
+    _dvEnvSystemCleanupAll();
+    EXPECT_THAT(out.Text(), testing::HasSubstr("Attr stack was left.\n"));
+    EXPECT_THAT(out.Text(), testing::HasSubstr("Light stack was left.\n"));
+    ASSERT_TRUE(PxHeapGetStatus(&after));
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_EQ(after.use, before.use);
+
+    // Nothing of the last frame can be popped; its final state carries on.
+    out.Clear();
+    EXPECT_FALSE(env.PopAttribute());
+    EXPECT_FALSE(env.PopLight());
+    EXPECT_THAT(out.Text(), testing::HasSubstr("attr stack under.\n"));
+    EXPECT_THAT(out.Text(), testing::HasSubstr("light stack under.\n"));
+    EXPECT_EQ(env.GetSortGroup(), 10);
+    out.Clear();
+    _dvEnvSystemCleanupAll();
+    EXPECT_EQ(out.Text(), "");
+}
+
 TEST_F(RenderCoreTest, TheMatrixStackHoldsSixtyFourLevels)
 {
     DvEnv env(1);
@@ -212,6 +259,35 @@ TEST_F(RenderCoreTest, SortOrdersByGroupThenDepthBothWays)
     m.Sort(&camera);
     EXPECT_EQ(Order(m, 1), (std::vector<int>{3, 4, 5, 2, 1}));
     EXPECT_EQ(Order(m, 0), (std::vector<int>{3, 1, 2, 5, 4}));
+}
+
+TEST_F(RenderCoreTest, OnlyARenderThatWasSortedDraws)
+{
+    DvQmkSortManager m(16);
+    ASSERT_TRUE(m.Ok());
+    std::vector<int> log;
+    LoggedSpangle a(5.0f, 1, log), b(20.0f, 2, log), c(7.0f, 3, log), d(9.0f, 4, log);
+    QmkCamera camera;
+    ASSERT_TRUE(m.AttachSpangle(&a, 7, 2, 127));
+    ASSERT_TRUE(m.AttachSpangle(&b, 7, 2, 127));
+    m.Sort(&camera);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawTranslucent(0.0f, 0);
+    EXPECT_EQ(log, (std::vector<int>{11, 21, 22, 12}));
+    m.Release();
+    // Later renders put other drawables into the blocks the earlier order
+    // points at; unsorted, they draw nothing.
+    for (bool sortWithoutCamera : {true, false}) {
+        log.clear();
+        ASSERT_TRUE(m.AttachSpangle(&c, 7, 2, 127));
+        ASSERT_TRUE(m.AttachSpangle(&d, 7, 2, 127));
+        if (sortWithoutCamera) m.Sort(nullptr);
+        m.DrawOpaque(0.0f, 1);
+        m.DrawTranslucent(0.0f, 0);
+        EXPECT_TRUE(log.empty()) << sortWithoutCamera;
+        EXPECT_EQ(m.GetSorted(1, 0), nullptr) << sortWithoutCamera;
+        m.Release();
+    }
 }
 
 TEST_F(RenderCoreTest, AttachmentsPastTheCapacityAreRefused)
@@ -291,6 +367,26 @@ TEST_F(RenderCoreTest, LightPackSlotsGoToTheLightsInIdOrder)
     EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_AMBIENT), 1);
     EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_0), 1);
     EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_1), 0);
+}
+
+TEST_F(RenderCoreTest, LightsTakeTheViewOfTheCameraAndTheIdentityWithoutOne)
+{
+    DvEnv env(2);
+    DvCamera camera;
+    PxMatrix view;
+    ZtUnitMatrix(&view);
+    view.m[14] = -100.0f;
+    env._setViewMatrix(&view);   // as a render with a camera leaves it
+    DvLightPack withCamera{}, without{};
+    withCamera._dv_light_switch = without._dv_light_switch = 1023;
+
+    env.SetCamera(&camera);
+    env._setLight(&withCamera, 1023);
+    EXPECT_EQ(qngLightMtx.m[14], -100.0f);
+
+    env.SetCamera(nullptr);
+    env._setLight(&without, 1023);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(qngLightMtx.m[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
 }
 
 TEST_F(RenderCoreTest, ANewLightHasItsDefaults)

@@ -6,6 +6,7 @@
 #include "DvModelTestSupport.h"
 #include "Camera/qnCamera.h"
 #include "Light/qnLight.h"
+#include "Node/qnBinChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,42 @@ TEST_F(SceneMotionTest, OffsetMotionMultipliesTheMotionsViewOntoThePlainView)
     DvModelManagerScope::Release(m);
 }
 
+TEST_F(SceneMotionTest, CameraWrapperTakesTheFirstCameraOfACameraImage)
+{
+    const PxUint32 size = PxUint32(camImage_.size());
+    DvQnCamera cam(camImage_.data(), size);
+    ExpectXYZ(*cam.GetPosition(), 0, 0, 10);
+    ExpectXYZ(*cam.GetTarget(), 0, 0, 0);
+    EXPECT_EQ(cam.GetFovy(), 0x2000);
+    EXPECT_EQ(cam.GetAspect(), 1.0f);
+    EXPECT_EQ(cam.GetZFar(), 1000.0f);
+    ExpectMatrixNear(*cam.GetMatrix(), ViewOf(PxVector(0, 0, 10, 1), PxVector(0, 0, 0, 1)));
+    // An image without a camera is no camera image: the camera stays.
+    DvQnCamera other;
+    EXPECT_FALSE(other.SetUp(litImage_.data(), PxUint32(litImage_.size())));
+    ExpectXYZ(*other.GetTarget(), 0, 0, 1);
+    EXPECT_EQ(other.GetFovy(), 8191);
+    EXPECT_TRUE(other.SetUp(camImage_.data(), size));
+    ExpectXYZ(*other.GetPosition(), 0, 0, 10);
+    qnBinReleaseImage(camImage_.data());
+    qnBinReleaseImage(litImage_.data());
+}
+
 // ---- light motions ----------------------------------------------------------------------
+
+TEST_F(SceneMotionTest, LightOverALibraryFileIsAReadyDefaultLight)
+{
+    auto* l = new DvLight(litImage_.data(), PxUint32(litImage_.size()), DV_LIGHT_TYPE_POINT);
+    ASSERT_TRUE(l->CheckReady());
+    EXPECT_FALSE(l->CheckError());
+    EXPECT_NE(l->GetChunk(), nullptr);
+    EXPECT_EQ(l->GetTTL(), 0);
+    // The image is not read: the default light.
+    EXPECT_EQ(l->GetLightType(), DV_LIGHT_TYPE_PARALLEL);
+    EXPECT_EQ(l->GetRangeNear(), 10.0f);
+    EXPECT_EQ(l->GetRangeFar(), 20.0f);
+    DvModelManagerScope::Release(l);
+}
 
 TEST_F(SceneMotionTest, LightMotionIsAReadyContainerWithItsOwnFrame)
 {

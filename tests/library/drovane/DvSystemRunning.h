@@ -1,7 +1,7 @@
-// Test helper: the render system started without a window over a buffer of
-// its own, as the game configures it (no object heap, so container images
-// come from the global heap) with a smaller entry work. Without a GL context
-// the debug print queues text and draws nothing.
+// Test helper: the render system started without a window (or on a test's
+// window) over a buffer of its own, as the game configures it (no object
+// heap, so container images come from the global heap) with a smaller entry
+// work. Without a GL context the debug print queues text and draws nothing.
 #pragma once
 #include "DvSystem.h"
 #include "Prim/qnPrint.h"
@@ -24,7 +24,9 @@ inline std::ostream& operator<<(std::ostream& os, const DvPrintedText& t)
 
 class DvSystemRunning {
 public:
-    explicit DvSystemRunning(PxUint32 userUniforms = 0)
+    // With a display, window and context the pbuffers have a window to share with and return to.
+    explicit DvSystemRunning(PxUint32 userUniforms = 0, Display* display = nullptr, unsigned long window = 0,
+                             void* context = nullptr)
     {
         DvSystemConfigureDefaults(&cfg_, 640, 480);
         cfg_.shader_useruniform_num = userUniforms;
@@ -34,7 +36,7 @@ public:
         cfg_.store_buffer_size = 0;
         cfg_.entry_buffer_size = 64 << 10;
         buffer_.resize(DvSystemCalcBufferSize(&cfg_) + 64);
-        ok_ = DvSystemInit(nullptr, 0, nullptr, &cfg_, buffer_.data(), nullptr, 0) != 0;
+        ok_ = DvSystemInit(display, window, context, &cfg_, buffer_.data(), nullptr, 0) != 0;
     }
     ~DvSystemRunning() { DvSystemFinish(); }
     DvSystemRunning(const DvSystemRunning&) = delete;

@@ -96,6 +96,35 @@ TEST_F(ZtMorphTest, MorphChunkHandleKeepsTheMotion)
     EXPECT_EQ(s_reports, (std::vector<ZtErrno>{ZT_ERRNO_BAD_MORPH_DATA}));
 }
 
+// A "QHIF" image is taken only when its first record is of the handle's
+// kind: any other record would be read as a target list or a motion.
+TEST_F(ZtMorphTest, HandlesRefuseAnImageWhoseFirstRecordIsOfAnotherKind)
+{
+    struct Case {
+        std::vector<const char*> tags;
+        bool shape, motion;   // taken by the shape handle, by the morph handle
+    } cases[] = {
+        {{"QHMT"}, true, false},         {{"QHMM"}, false, true},  {{"QHMO"}, false, true},
+        {{"QHOB", "QHMT"}, false, false}, {{"QHTL", "QHMM"}, false, false},
+    };
+    QNS_MORPHTARGETLIST kept{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tags[0]);
+        Image image(qnMakeSampleBinFile(c.tags), 0);
+        s_reports.clear();
+        ZtShapeHandle shape{&kept};
+        EXPECT_EQ(ZtmCreateShapeHandle(&shape, image.data, image.size), c.shape ? 1u : 0u);
+        EXPECT_EQ(shape.shape == &kept, !c.shape);
+        ZtMorphHandle morph{};
+        EXPECT_EQ(ZtmCreateMorphChunkHandle(&morph, image.data, image.size), c.motion ? 1u : 0u);
+        EXPECT_EQ(morph.motion != nullptr, c.motion);
+        std::vector<ZtErrno> want;
+        if (!c.shape) want.push_back(ZT_ERRNO_BAD_SHAPE_DATA);
+        if (!c.motion) want.push_back(ZT_ERRNO_BAD_MORPH_DATA);
+        EXPECT_EQ(s_reports, want);
+    }
+}
+
 TEST_F(ZtMorphTest, BlendRatesReturnThePreviousRate)
 {
     ZtFloat32 rates[3] = {0.1f, 0.2f, 0.3f};
@@ -128,5 +157,23 @@ TEST_F(ZtMorphTest, BadRateArgumentsStopTheDebugProgram)
     EXPECT_EXIT(ZtmSetMorphBlendRate(&h, ZT_MORPH_NORMAL, 9, 1.0f), testing::KilledBySignal(SIGTRAP), "");
     EXPECT_EXIT(ZtmGetMorphBlendRate(&h, ZtMorphType(7), 0), testing::KilledBySignal(SIGTRAP), "");
     EXPECT_EXIT(ZtmGetMaxMorphMotionFrame(&h), testing::KilledBySignal(SIGTRAP), "");
+    // An index past the handle's own rates.
+    h.ratemax = 3;
+    EXPECT_EXIT(ZtmSetMorphBlendRate(&h, ZT_MORPH_POSITION, 3, 1.0f), testing::KilledBySignal(SIGTRAP), "");
+    EXPECT_EXIT(ZtmGetMorphBlendRate(&h, ZT_MORPH_POSITION, 3), testing::KilledBySignal(SIGTRAP), "");
+}
+#else
+TEST_F(ZtMorphTest, RateIndexPastTheHandlesRatesIsRefused)
+{
+    ZtFloat32 rates[4] = {0.1f, 0.2f, 0.3f, 0.4f};   // the last one is not the handle's
+    ZtMorphHandle h{};
+    h.rate = rates;
+    h.ratemax = 3;
+    EXPECT_EQ(ZtmSetMorphBlendRate(&h, ZT_MORPH_POSITION, 3, 0.5f), 0.0f);
+    EXPECT_EQ(rates[3], 0.4f);
+    EXPECT_EQ(ZtmGetMorphBlendRate(&h, ZT_MORPH_POSITION, 3), 0.0f);
+    ZtMorphHandle empty{};
+    EXPECT_EQ(ZtmSetMorphBlendRate(&empty, ZT_MORPH_POSITION, 0, 0.5f), 0.0f);
+    EXPECT_EQ(s_reports, (std::vector<ZtErrno>(3, ZT_ERRNO_BAD_ARGUMENT)));
 }
 #endif

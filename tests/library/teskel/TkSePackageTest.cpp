@@ -187,14 +187,15 @@ TEST_F(TkSePackageTest, KitErrorsAndWarningsAreReported)
     KitAuInjectWarning(-800);
     KitAuInjectWarning(-12);
     KitAuInjectWarning(-3);
-    EXPECT_EQ(out_.Text(), "***[Tk] Warning: (-800)wavedata is not found\n\n"
-                           "***[Tk] Warning: (-12)workarea is not enough\n\n"
-                           "***[Tk] Warning: unknown cri warning(-3)\n\n");
+    // One line each, without an empty line after it.
+    EXPECT_EQ(out_.Text(), "***[Tk] Warning: (-800)wavedata is not found\n"
+                           "***[Tk] Warning: (-12)workarea is not enough\n"
+                           "***[Tk] Warning: unknown cri warning(-3)\n");
     out_.Clear();
     KitAuInjectError(-109);
     KitAuInjectError(-42);
 #if PX_DEBUG
-    EXPECT_EQ(out_.Text(), "***[Tk] Error: invalid cuesheet\n\n***[Tk] Error: unknown cri error(-42)\n\n");
+    EXPECT_EQ(out_.Text(), "***[Tk] Error: invalid cuesheet\n***[Tk] Error: unknown cri error(-42)\n");
 #else
     EXPECT_EQ(out_.Text(), "");
 #endif
@@ -206,7 +207,7 @@ TEST_F(TkSePackageTest, KitErrorsAndWarningsAreReported)
     out_.Clear();
     KitAuInjectError(-1);
 #if PX_DEBUG
-    EXPECT_EQ(out_.Text(), "***[Tk] Error: not setup\n\n");
+    EXPECT_EQ(out_.Text(), "***[Tk] Error: not setup\n");
 #endif
     // A package of bad data is registered; the kit reports the sheet.
     std::vector<uint8_t> bad = CueChunk({});

@@ -7,7 +7,10 @@
 #include "Draw/qnDrawObject.h"
 #include "Draw/qnMaterial.h"
 #include "qnGLFixture.h"
+#include "qnGuardedData.h"
 #include "qnSampleModels.h"
+
+#include <functional>
 
 namespace {
 
@@ -45,6 +48,14 @@ protected:
         return px;
     }
     void Clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
+    long LitPixels()
+    {
+        long lit = 0;
+        const auto px = ReadAll();
+        for (size_t i = 0; i < px.size(); i += 4)
+            if (px[i] | px[i + 1] | px[i + 2]) ++lit;
+        return lit;
+    }
 
     QNS_MATRIX view_;
 };
@@ -275,6 +286,125 @@ TEST_F(QnDrawGLTest, CpuBlendRefusesMatrixIndicesPastTheTable)
     qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("matrix index 2"), std::string::npos);
     EXPECT_FALSE(Drawn(0.0f, 0.2f));
+}
+
+// The tangent lines of the cube's constant frame, (1, 0, 0) at every corner:
+// lines across the view, unlike the normals that point at the camera.
+constexpr QNF_DRAWOBJ kTangentDisplay = 0x200;
+
+TEST_F(QnDrawGLTest, CpuPathsRefusePositionsTheyCannotRead)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<QnSampleModel>()> make;
+        QNF_DRAWOBJ flag;
+    } cases[] = {
+        {"blend of the strip", qnMakeSampleSkinnedStrip, 0},
+        {"tangent display of the cube",
+         [] {
+             auto cube = qnMakeSampleCube();
+             cube->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+             return cube;
+         },
+         kTangentDisplay},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = c.make();
+        QNS_MATRIX pal[2];
+        StripPalette(view_, pal);
+        // Drawn as given, then with a float position of two components.
+        Clear();
+        qnDrawObject(&m->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        EXPECT_GT(LitPixels(), 0);
+        m->arrays[0].Size = 2;
+        Clear();
+        testing::internal::CaptureStdout();
+        qnDrawObject(&m->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("NO SUPPORT VERTEX TYPE"), std::string::npos);
+        EXPECT_EQ(LitPixels(), 0);
+    }
+}
+
+TEST_F(QnDrawGLTest, NormalDisplaySkipsIndicesPastItsVertexList)
+{
+    auto cube = qnMakeSampleCube();
+    cube->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+    auto guard = QnGuardArray(*cube, 0);   // the positions end at the guard
+    reinterpret_cast<Uint16*>(cube->indexData.data())[0] = Uint16(cube->vlist.nVertex);
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, kTangentDisplay);
+    EXPECT_GT(LitPixels(), 0);   // the other corners' lines
+}
+
+// A list already in a buffer object has no client data: binding its object
+// again copies the buffers (also array by array, object flag 0x40).
+TEST_F(QnDrawGLTest, BindingABoundObjectCopiesItsBuffers)
+{
+    for (Uint32 objectFlag : {0u, QNF_OBJECTTYPE_BIND_PER_ARRAY}) {
+        SCOPED_TRACE(objectFlag);
+        auto cube = qnMakeSampleCube();
+        cube->obj.fType |= objectFlag;
+        qnBindBufferObjectDirectGL(&cube->obj, 0);
+        const Uint32 size = qnCalcBindBufferObjectSizeGL(&cube->obj, 0);
+        std::vector<Uint64> block(size / 8 + 1);
+        auto* bound = reinterpret_cast<QNS_OBJECT*>(block.data());
+        ASSERT_EQ(qnBindBufferObjectGL(bound, &cube->obj, 0), size);
+        const auto* sv = static_cast<QNS_VTXLIST_GL_DESC*>(cube->obj.pVtxListPtrList[0].pVtxList);
+        const auto* bv = static_cast<QNS_VTXLIST_GL_DESC*>(bound->pVtxListPtrList[0].pVtxList);
+        const auto* sp = static_cast<QNS_PRIMLIST_GL_DESC*>(cube->obj.pPrimListPtrList[0].pPrimList);
+        const auto* bp = static_cast<QNS_PRIMLIST_GL_DESC*>(bound->pPrimListPtrList[0].pPrimList);
+        EXPECT_NE(bv->BufferName, 0u);
+        EXPECT_NE(bv->BufferName, sv->BufferName);
+        EXPECT_NE(bp->BufferName, 0u);
+        EXPECT_NE(bp->BufferName, sp->BufferName);
+        QNS_MATRIX pal[1] = {view_};
+        Clear();
+        qnDrawObject(bound, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{0, 255, 255, 255}));
+        // Each owns its buffers: the source draws on without the copy's.
+        qnDeleteBufferObjectGL(bound);
+        Clear();
+        qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{0, 255, 255, 255}));
+        qnDeleteBufferObjectGL(&cube->obj);
+    }
+}
+
+TEST_F(QnDrawGLTest, ArrayByArrayBindingReadsInterleavedArraysWithinTheirBlock)
+{
+    // Uploaded: the buffer-bound copy draws the cube.
+    auto cube = qnMakeSampleCube();
+    auto cubeGuard = QnInterleaveGuarded(*cube);
+    cube->obj.fType |= QNF_OBJECTTYPE_BIND_PER_ARRAY;
+    std::vector<Uint64> block(qnCalcBindBufferObjectSizeGL(&cube->obj, 0) / 8 + 1);
+    auto* bound = reinterpret_cast<QNS_OBJECT*>(block.data());
+    qnBindBufferObjectGL(bound, &cube->obj, 0);
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(bound, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{0, 255, 255, 255}));
+    qnDeleteBufferObjectGL(bound);
+
+    // Kept in client memory (bind flag 0x1): the blend arrays copied whole.
+    auto strip = qnMakeSampleSkinnedStrip();
+    auto stripGuard = QnInterleaveGuarded(*strip);
+    strip->obj.fType |= QNF_OBJECTTYPE_BIND_PER_ARRAY;
+    std::vector<Uint64> sblock(qnCalcBindBufferObjectSizeGL(&strip->obj, QNF_BINDOBJ_KEEP_BLEND_CLIENT) / 8 + 1);
+    auto* sbound = reinterpret_cast<QNS_OBJECT*>(sblock.data());
+    qnBindBufferObjectGL(sbound, &strip->obj, QNF_BINDOBJ_KEEP_BLEND_CLIENT);
+    ASSERT_FALSE(sbound->pVtxListPtrList[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
+    const auto* sv = static_cast<QNS_VTXLIST_GL_DESC*>(sbound->pVtxListPtrList[0].pVtxList);
+    for (Sint32 k = 0; k < sv->nArray; ++k) {
+        const QNS_VTXARRAY_GL& got = sv->pArray[k];
+        const QNS_VTXARRAY_GL& want = strip->arrays[size_t(k)];
+        for (Sint32 i = 0; i < sv->nVertex; ++i)
+            EXPECT_EQ(std::memcmp(static_cast<const Uint8*>(got.Pointer) + size_t(i) * size_t(got.Stride),
+                                  static_cast<const Uint8*>(want.Pointer) + size_t(i) * size_t(want.Stride),
+                                  size_t(QnElementBytes(want))),
+                      0)
+                << "array " << k << " vertex " << i;
+    }
+    qnDeleteBufferObjectGL(sbound);
 }
 
 TEST_F(QnDrawGLTest, CopySizeQueryEqualsBytesCopiedAndTheCopyDrawsAlone)

@@ -7,6 +7,7 @@
 #include "ChunkFileWriter.h"
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
+#include "DataContainer.h"
 #include "DataMgr.h"
 #include "DvSystemRunning.h"
 #include "JobMgr.h"
@@ -24,12 +25,16 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr PxSint32 kBank = 19;
 constexpr PxSint32 kWall = 0, kSoldier = 1, kEmpty = 2;
+// Entries of another kind whose bytes read as a wall and as a character with
+// a box of negative lengths.
+constexpr PxSint32 kWallBytes = 3, kBoxBytes = 4;
 
 chunkfile::Bytes Bytes(const std::string& s) { return chunkfile::Bytes(s.begin(), s.end()); }
 
@@ -50,9 +55,17 @@ protected:
         CcdbRecord head;
         head.node = 1;
         head.length[0] = 2.0f;
+        CcdbRecord box;
+        box.shape = 3;
+        box.node = 1;
+        box.length[0] = -1.0f;
+        box.length[1] = 2.0f;
+        box.length[2] = -3.0f;
         const chunkfile::Bytes bank = chunkfile::Pxca({{chunkfile::Chunk("MCDB", Bytes(McdbWrite({m}))),
                                                         chunkfile::Chunk("CCDB", Bytes(CcdbWrite({head}))),
-                                                        chunkfile::Chunk("MCDB", {})}});
+                                                        chunkfile::Chunk("MCDB", {}),
+                                                        chunkfile::Chunk("FBDA", Bytes(McdbWrite({m}))),
+                                                        chunkfile::Chunk("FBDA", Bytes(CcdbWrite({box})))}});
         drive_->WriteBank(kBank, bank);
         BankDrive::LoadBank(kBank);
         ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
@@ -123,5 +136,45 @@ TEST_F(BankShapesTest, AMissingOrEmptyChunkGivesNoModelShape)
     EXPECT_FALSE(empty->intersect(&ray, &cond, nullptr));
     empty->Release();
 }
+
+// An entry of another kind is no shape's data, even when its bytes would
+// pass for it: the bank answers as for a missing chunk.
+TEST_F(BankShapesTest, AnEntryOfAnotherKindGivesNoModelShape)
+{
+    for (const PxBool ztest : {PX_FALSE, PX_TRUE}) {
+        EXPECT_EQ(CollisionServer::createMCDB(kBank, kWallBytes, ztest), nullptr) << ztest;
+        EXPECT_EQ(CollisionServer::createMCDB(kBank, kSoldier, ztest), nullptr) << ztest;
+    }
+}
+
+#if PX_DEBUG
+TEST_F(BankShapesTest, AnEntryOfAnotherKindStopsTheCharacterAsAMissingChunk)
+{
+    EXPECT_DEATH((dup2(2, 1), CollisionServer::createCCDB(kBank, kBoxBytes)),
+                 "ASSERT! \"data != NULL\" on file .*collision_chara.cpp");
+    EXPECT_DEATH((dup2(2, 1), CollisionServer::createCCDB(kBank, kWall)),
+                 "ASSERT! \"data != NULL\" on file .*collision_chara.cpp");
+}
+#else
+TEST_F(BankShapesTest, AnEntryOfAnotherKindLeavesTheCharacterWithoutDataAndTheEntryUntouched)
+{
+    auto* chunk = static_cast<CDataContainer*>(DataMgr_GetData(kBank, kBoxBytes));
+    ASSERT_NE(chunk, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(chunk->GetData());
+    const std::vector<unsigned char> before(bytes, bytes + chunk->GetDataSize());
+    for (const PxSint32 entry : {kBoxBytes, kWall}) {
+        Collision* shape = CollisionServer::createCCDB(kBank, entry);
+        ASSERT_NE(shape, nullptr) << entry;
+        TestMesh mesh;
+        mesh.MakeNodes(2, 0.0f);
+        shape->update(mesh.AsMesh());
+        SCollisionCondition cond = Condition(0);
+        const PxCollisionLine ray{PxVector(0, 0, 50), PxVector(0, 0, -1)};
+        EXPECT_FALSE(shape->intersect(&ray, &cond, nullptr)) << entry;
+        shape->Release();
+    }
+    EXPECT_EQ(std::vector<unsigned char>(bytes, bytes + chunk->GetDataSize()), before);
+}
+#endif
 
 }  // namespace

@@ -204,12 +204,28 @@ TEST_F(CharaCollisionTest, AnEmptyChunkIsCentredAtTheOriginAndNeverHit)
     EXPECT_FALSE(shape->intersect(&ray, &cond, nullptr));
 }
 
-TEST_F(CharaCollisionTest, UnknownShapeCodesRectanglesAndZeroRotationsAreSkipped)
+TEST_F(CharaCollisionTest, ZeroRotationsAreSkipped)
 {
     CcdbRecord noTurn = Rec(CCDB_SHAPE_SPHERE, 2, 1, 0, 0);
     noTurn.rotation[3] = 0.0f;   // (0, 0, 0, 0): no rotation can be made of it
-    Chunk chunk(CcdbWrite({Rec(9, 0, 1, 1, 1), Rec(CCDB_SHAPE_RECTANGLE, 0, 4, 4, 0), Rec(CCDB_SHAPE_SPHERE, 1, 1, 0, 0),
-                           noTurn}));
+    Chunk chunk(CcdbWrite({Rec(CCDB_SHAPE_SPHERE, 1, 1, 0, 0), noTurn}));
+    Shape shape(chunk);
+    shape->update(mesh_.AsMesh());
+    SCollisionCondition cond = Forward();
+    const PxCollisionLine sphereRay{PxVector(10, 0, 50), PxVector(0, 0, -1)};
+    SAPCollisionHit hit{};
+    ASSERT_TRUE(shape->intersect(&sphereRay, &cond, &hit));
+    EXPECT_EQ(hit.node, 1u);
+    const PxCollisionLine atNode2{PxVector(20, 0, 50), PxVector(0, 0, -1)};
+    EXPECT_FALSE(shape->intersect(&atNode2, &cond, &hit));
+    const SAPCollisionSphere sphere{2.0f, PxVector(20, 0, 0)};
+    EXPECT_FALSE(shape->intersect(&sphere, &cond, &hit));
+}
+
+#if !PX_DEBUG
+TEST_F(CharaCollisionTest, UnknownShapeCodesAndRectanglesAreSkippedInRelease)
+{
+    Chunk chunk(CcdbWrite({Rec(9, 0, 1, 1, 1), Rec(CCDB_SHAPE_RECTANGLE, 0, 4, 4, 0), Rec(CCDB_SHAPE_SPHERE, 1, 1, 0, 0)}));
     Shape shape(chunk);
     shape->update(mesh_.AsMesh());
     SCollisionCondition cond = Forward();
@@ -223,9 +239,8 @@ TEST_F(CharaCollisionTest, UnknownShapeCodesRectanglesAndZeroRotationsAreSkipped
     SAPCollisionHit hit{};
     ASSERT_TRUE(shape->intersect(&sphereRay, &cond, &hit));
     EXPECT_EQ(hit.node, 1u);
-    const PxCollisionLine atNode2{PxVector(20, 0, 50), PxVector(0, 0, -1)};
-    EXPECT_FALSE(shape->intersect(&atNode2, &cond, &hit));
 }
+#endif
 
 TEST_F(CharaCollisionTest, TestModesOtherThanForwardNeverHitARay)
 {
@@ -338,6 +353,19 @@ TEST(CharaCollisionDeathTest, ANodeOutsideTheMeshOrAMissingChunkStops)
     EXPECT_DEATH((dup2(2, 1), new CCharaCollision(3, 0)), "ASSERT! \"data != NULL\" on file .*collision_chara.cpp");
     EXPECT_DEATH((dup2(2, 1), (new CCharaCollision(chunk.words.data(), chunk.size))->setPosition(PxVector(0, 0, 0))),
                  "ASSERT! \"PX_FALSE\" on file .*collision_chara.h");
+}
+
+TEST(CharaCollisionDeathTest, AShapeCodeOutsideZeroToThreeStopsTheUpdate)
+{
+    TestMeshReaderScope reader;
+    TestMesh mesh;
+    mesh.MakeNodes(2, 10.0f);
+    for (const PxUint32 code : {PxUint32(CCDB_SHAPE_RECTANGLE), 9u}) {
+        Chunk chunk(CcdbWrite({Rec(CCDB_SHAPE_SPHERE, 1, 1, 0, 0), Rec(code, 0, 1, 1, 1)}));
+        EXPECT_DEATH((dup2(2, 1), (new CCharaCollision(chunk.words.data(), chunk.size))->update(mesh.AsMesh())),
+                     "ASSERT! \"0\" on file .*collision_chara.cpp")
+            << code;
+    }
 }
 #endif
 

@@ -4,9 +4,14 @@
 #include "CcdbWriter.h"
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
+#include "CamMgr.h"
 #include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvScreen.h"
 #include "DvSystemRunning.h"
+#include "QmkSystem.h"
 #include "Resolution.h"
+#include "SysRenderPass.h"
 #include "collision/collision_server.h"
 #include "task/VlTask.h"
 
@@ -358,6 +363,77 @@ TEST_F(CollisionServerTest, TheDebugTaskLivesUnderItsParentAndCountsByKind)
     server_->UninitDebug();
     EXPECT_EQ(server_->GetDebugTask(), nullptr);
     system->ExecCleanUp();
+}
+
+DvEnv* g_debugPass = nullptr;
+const SysRenderPassOps kDebugPassOps = {
+    nullptr,
+    [](int id) -> DvEnv* {
+        if (id != 34 || !g_debugPass) return nullptr;
+        DvEnvSet(g_debugPass);
+        return g_debugPass;
+    },
+    [](int id) -> DvEnv* { return id == 34 ? g_debugPass : nullptr; },
+    nullptr,
+};
+
+TEST_F(CollisionServerTest, TheShapesAreDrawnIntoPass34WithoutTouchingAnotherPassesBlending)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    std::vector<unsigned char> runtime(4 << 20);
+    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    CamMgrInit();
+    {
+        DvEnv game(64), debug(64);
+        game.SetBlendMode(ZT_BLEND_MODE_RATIO);
+        debug.SetBlendMode(ZT_BLEND_MODE_RATIO);
+        DvEnvSet(&game);
+        SphereAt(0.0f);
+        auto system = std::make_unique<VlTaskSystem>();
+        VlTask* root = new VlTask(system.get());
+
+        // Without pass 34 nothing is drawn, and the current pass keeps its blending.
+        server_->InitDebug(root);
+        server_->dmenu_showcolli = PX_TRUE;
+        system->ExecDraw();
+        EXPECT_EQ(game.GetBlendMode(), ZT_BLEND_MODE_RATIO);
+        EXPECT_EQ(game.GetEntryNum(), 0);
+        server_->UninitDebug();
+        system->ExecCleanUp();
+
+        // With it, the debug task prepares it (game camera, whole display) and draws there.
+        g_debugPass = &debug;
+        SysRenderPass_SetOps(&kDebugPassOps);
+        server_->InitDebug(root);
+        EXPECT_EQ(debug.GetCamera(), CamMgr_GetCameraPtr(5));
+        ASSERT_EQ(debug.GetScreen(), CamMgr_GetScreenPtr(34));
+        PxUint32 w = 0, h = 0;
+        GetResolution(&w, &h);
+        PxFloat32 sx, sy, ex, ey, cx, cy;
+        debug.GetScreen()->GetRect(&sx, &sy, &ex, &ey);
+        debug.GetScreen()->GetCenter(&cx, &cy);
+        EXPECT_EQ(std::vector<PxFloat32>({sx, sy, ex, ey, cx, cy}),
+                  std::vector<PxFloat32>({0, 0, PxFloat32(w), PxFloat32(h), PxFloat32(w) * 0.5f, PxFloat32(h) * 0.5f}));
+        debug.GetScreen()->GetDispRect(&sx, &sy, &ex, &ey);
+        EXPECT_EQ(std::vector<PxFloat32>({sx, sy, ex, ey}), std::vector<PxFloat32>({0, 0, PxFloat32(w), PxFloat32(h)}));
+        DvEnvSet(&game);
+        server_->dmenu_showcolli = PX_TRUE;
+        system->ExecDraw();
+        EXPECT_EQ(game.GetBlendMode(), ZT_BLEND_MODE_RATIO);
+        EXPECT_EQ(game.GetEntryNum(), 0);
+        EXPECT_EQ(debug.GetBlendMode(), ZT_BLEND_MODE_ADDITION);
+        EXPECT_GT(debug.GetEntryNum(), 0);
+        EXPECT_EQ(DvEnvGet(), &debug);
+
+        server_->UninitDebug();
+        system->ExecCleanUp();
+        SysRenderPass_SetOps(nullptr);
+        g_debugPass = nullptr;
+        DvEnvSet(nullptr);
+    }
+    CamMgrExit();
+    QmkExitQuillmarkSystem();
 }
 
 TEST_F(CollisionServerTest, ASecondDebugTaskStops)

@@ -549,6 +549,24 @@ TEST_F(MeshTest, ReleaseRefusesAMissingMotionWithoutStopping)
     mesh->AdvanceTime(1.0f);   // no motion: nothing
     EXPECT_EQ(mesh->GetMotionTime(), 0.0f);
 }
+
+TEST_F(MeshTest, AMissingMotionAfterTwoOthersStartsNoBlend)
+{
+    auto mesh = Make();
+    PlayTwo(*mesh, 6.0f);
+    mesh->SetAnimSet(7, 10.0f, 0, 0.0f);
+    EXPECT_EQ(mesh->IsInMotionLink(), 0);
+    // Nothing to play: the model's own pose, as before the first motion.
+    EXPECT_EQ(NodeX(*mesh, 0), 0.0f);
+    EXPECT_EQ(Node(*mesh, 1).m[13], 1.0f);
+    for (int i = 0; i < 12; ++i) mesh->AdvanceTime(1.0f);
+    EXPECT_EQ(mesh->IsInMotionLink(), 0);
+    EXPECT_EQ(NodeX(*mesh, 0), 0.0f);
+    // The next real motion starts at once: there is no previous one to leave.
+    mesh->SetAnimSet(2, 10.0f, 0, 3.0f);
+    EXPECT_EQ(mesh->IsInMotionLink(), 0);
+    EXPECT_FLOAT_EQ(NodeX(*mesh, 0), MotionX(2, 3.0f));
+}
 #endif
 
 }  // namespace

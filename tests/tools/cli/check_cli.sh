@@ -47,19 +47,38 @@ adtwrite||2|usage: adtwrite
 adtwrite|--bogus|2|unknown option --bogus
 adtwrite|a.txt -o|2|-o needs a file name
 adtwrite|a.txt b.txt -o x|2|one source only
+swngwrite|--help|0|usage: swngwrite SOURCE -o OUT.swng
+swngwrite|a.txt|2|usage: swngwrite
+swngwrite|--bogus a.txt -o x|2|unknown option --bogus
 awdwrite|--help|0|usage: awdwrite SOURCE -o OUT.awd
 awdwrite|a.txt|2|usage: awdwrite
 awdwrite|--bogus a.txt -o x|2|unknown option --bogus
 olvwrite|--help|0|usage: olvwrite SOURCE -o OUT.olvbin
 olvwrite|--bogus a.olv -o x|2|unknown option --bogus
 rcfwrite|--help|0|usage: rcfwrite SOURCE -o OUT.rcf
+plcfgwrite|--help|0|usage: plcfgwrite player|item|result OUT
+plcfgwrite|player|2|usage: plcfgwrite
+plcfgwrite|--bogus player x|2|unknown option --bogus
+plcfgwrite|weapon x|2|unknown kind weapon
 rcfwrite|a.txt|2|usage: rcfwrite
+tpcwrite|--help|0|usage: tpcwrite DIR
+tpcwrite||2|usage: tpcwrite DIR
+tpcwrite|--bogus|2|unknown option --bogus
+tpcwrite|a b|2|one directory only
 stageplay|--help|0|usage: stageplay
+stageplay|--effect|2|--effect needs an effect name
+stageplay|--effect EF_X|2|--effect draws: it needs --gl
 stageplay|--bogus|2|unknown option --bogus
 stageplay|--frames ten|2|a number must follow --frames
 stageplay|--shot -1|2|a number must follow --shot
+stageplay|--recoil x|2|a number must follow --recoil
 stageplay|--gl|2|--gl needs a file name
 stageplay|a.bribin b.bribin|2|one start-up script only
 stageplay|../x.bribin|2|the start-up script must be a name under DIR/kalvret/
+stageplay|--area ten|2|a number must follow --area
+litwrite|--help|0|usage: litwrite DIR [OLVID]
+litwrite||2|usage: litwrite
+litwrite|--bogus|2|unknown option --bogus
+litwrite|dir 1x|2|the area id must be 0..99999
 CASES
 exit $fail

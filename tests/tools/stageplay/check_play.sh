@@ -29,6 +29,12 @@ has '^  obj 3 type 52 pos ([-0-9.]* 1.000 [0-9.]*) floor 1.000 ' || fail "object
 # The action table's footsteps fire.
 sounds="$(echo "$out" | grep '^frame ' | tail -n 1 | sed 's/.* sounds \([0-9]*\) .*/\1/')"
 [ "$sounds" -gt 100 ] || fail "only $sounds footsteps"
+# The game camera: the route's, passed through the camera controller in mode 0;
+# a recoil every frame kicks each shown frame's view up by the full 128 units.
+has '^  camera mode 0 eye (0.000 3.000 -3.000) target (0.000 3.000 -4.000) fovy 9102$' || fail "not the route's camera"
+kicked="$("$1" --frames 1200 --fs "$2" --recoil 1 2>/dev/null)"
+echo "$kicked" | grep -q '^  camera mode 0 eye (0.000 3.000 -3.000) target ([-0-9.]* 3.012 -4.000) ' \
+  || fail "no recoil on the route's camera"
 # Too few frames leave the stage running: exit status 1 and a closing note.
 if short="$("$1" --frames 100 --fs "$2" 2>/dev/null)"; then fail "100 frames reported the end"; fi
 echo "$short" | tail -n 1 | grep -q '^stageplay: still running after 100 frames$' || fail "no note after 100 frames"

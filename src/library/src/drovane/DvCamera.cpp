@@ -63,6 +63,21 @@ DvQnCamera::DvQnCamera(const DvQnCamera* src)
     CopyCamera(src);
 }
 
+DvQnCamera::DvQnCamera(void* image, PxUint32 size)
+{
+    _initialize();
+    SetUp(image, size);
+}
+
+bool DvQnCamera::SetUp(void* image, PxUint32 size)
+{
+    QNS_CAMERAPTR* camera = nullptr;
+    smpBinSetUpCamera(&camera, nullptr, image, size);
+    if (!camera || !camera->pCamera) return false;
+    SetCamera(camera->fType, camera->pCamera);
+    return true;
+}
+
 void DvQnCamera::_initialize()
 {
     m_Camera = QNS_CAMERA_TARGET_UPVECTOR{};

@@ -21,6 +21,8 @@ public:
     DvQnCamera();
     DvQnCamera(const PxVector* position, const PxVector* target, PxAngle roll);
     explicit DvQnCamera(const DvQnCamera* src);
+    // The defaults, then SetUp(image, size).
+    DvQnCamera(void* image, PxUint32 size);
     ~DvQnCamera() = default;
     DvQnCamera(const DvQnCamera&) = delete;   // points at its own record
     DvQnCamera& operator=(const DvQnCamera&) = delete;
@@ -30,6 +32,10 @@ public:
     // record. Any other type stops the debug configuration; release leaves
     // the record unchanged.
     void SetCamera(PxUint32 type, const void* camera);
+    // The first camera of a camera file image (size bytes) through
+    // SetCamera. An image without a camera is no camera image: false, and
+    // the camera is left as it was.
+    bool SetUp(void* image, PxUint32 size);
 
     // Eye, target and up mark the view matrix for rebuilding.
     void      SetPosition(PxFloat32 x, PxFloat32 y, PxFloat32 z);

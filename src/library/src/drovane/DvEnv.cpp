@@ -8,6 +8,7 @@
 #include "DvQmkSortManager.h"
 #include "DvQnObjectSwitch.h"
 #include "DvScreen.h"
+#include "DvTexture.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
@@ -292,6 +293,42 @@ PxBool DvEnv::SetStageTextureUnit(PxSint32 stage, DvTextureUnit* unit)
     return PX_TRUE;
 }
 
+// n must name one of the texture's surfaces; anything else is reported.
+static bool CheckSurfaceIndex(const DvTexture* texture, PxSint32 n)
+{
+    if (texture && n >= 0 && n < texture->GetTextureSurfaceCount()) return true;
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_TEXTURE_INDEX);
+    return false;
+}
+
+PxBool DvEnv::SetTexture(DvTexture* texture, PxSint32 n)
+{
+    if (!CheckSurfaceIndex(texture, n)) return PX_FALSE;
+    _dv_texture = texture;
+    _dv_texture_unit = texture->_getTextureUnit(n);
+    return PX_TRUE;
+}
+
+void DvEnv::SetTextureSurface(DvTextureSurface* surface)
+{
+    _dv_texture_unit = surface ? surface->_getTextureUnit() : nullptr;
+}
+
+PxBool DvEnv::SetStageTexture(PxSint32 stage, DvTexture* texture, PxSint32 n)
+{
+    if (stage < 0 || stage >= DV_USER_SAMPLER_NUM) {
+        DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_ENV_BAD_TEXTURE_STAGE);
+        return PX_FALSE;
+    }
+    if (!CheckSurfaceIndex(texture, n)) return PX_FALSE;
+    return SetStageTextureUnit(stage, texture->_getTextureUnit(n));
+}
+
+PxBool DvEnv::SetStageTextureSurface(PxSint32 stage, DvTextureSurface* surface)
+{
+    return SetStageTextureUnit(stage, surface ? surface->_getTextureUnit() : nullptr);
+}
+
 // ---- [state blocks] ------------------------------------------------------------------------
 
 void* DvEnv::_copyOnWrite(void* current, bool* used, size_t size)
@@ -487,8 +524,12 @@ void DvEnv::_cleanupEntry()
         _dv_current_useruniform = _dv_useruniform;
         _dv_used_useruniform = false;
     }
+    // What was pushed may point into the frame's entry work, which is reused
+    // next frame: a left stack is reported and dropped.
     if (_dv_attribute_stack && _dv_attribute_stack->num > 0) PxErrorPrint("Attr stack was left.\n");
     if (_dv_light_stack && _dv_light_stack->num > 0) PxErrorPrint("Light stack was left.\n");
+    FreeStack(&_dv_attribute_stack);
+    FreeStack(&_dv_light_stack);
     _dv_entry_num = 0;
     _dv_last_set_attribute = nullptr;
     _dv_last_set_light = nullptr;
@@ -507,7 +548,8 @@ void DvEnv::_setAttribute(const DvAttribute* attr)
 void DvEnv::_setLight(const DvLightPack* light, PxUint32 mask)
 {
     if (!light || (light == _dv_last_set_light && mask == _dv_last_set_light_mask)) return;
-    light->_setup(&_dv_matrix_top, mask);
+    // Without a camera the lights take the identity view, not the last camera's.
+    light->_setup(_dv_camera ? &_dv_matrix_top : nullptr, mask);
     _dv_last_set_light = light;
     _dv_last_set_light_mask = mask;
 }

@@ -97,9 +97,17 @@ public:
 
     // ---- textures (the pointers only) ----
     void   SetTexture(DvTexture* texture) { _dv_texture = texture; }
+    // The texture and the unit of its surface n; n outside its surfaces (or
+    // no texture): reported (error level), nothing changed, false.
+    PxBool SetTexture(DvTexture* texture, PxSint32 n);
+    void   SetTextureSurface(DvTextureSurface* surface);   // its unit; null: none
     void   SetTextureUnit(DvTextureUnit* unit) { _dv_texture_unit = unit; }
     // stage outside 0..5: reported (error level), false.
     PxBool SetStageTextureUnit(PxSint32 stage, DvTextureUnit* unit);
+    // As SetTexture(texture, n) for a user-sampler stage; the stage is checked first.
+    PxBool SetStageTexture(PxSint32 stage, DvTexture* texture, PxSint32 n);
+    PxBool SetStageTextureSurface(PxSint32 stage, DvTextureSurface* surface);   // null clears the stage
+    DvTexture* _getCurrentTexture() const { return _dv_texture; }
     PxBool ClearZBuffer(PxBool) { return PX_FALSE; }
 
     // ---- render state: each setter copies a captured block first ----

@@ -25,6 +25,7 @@
 #include "ZtMath.h"
 
 #include <cmath>
+#include <cstring>
 
 // ---- [skip rule] ------------------------------------------------------------------
 bool DvEnv::_skipRender()
@@ -114,7 +115,13 @@ PxBool DvEnv::_renderMain(PxBool clear_z, PxSint32 mode)
             qnMakeOrthoMatrix(&proj, PxFloat32(-hw), PxFloat32(hw), PxFloat32(-hh), PxFloat32(hh), znear, zfar);
         }
         qnSetProjection(&proj, type);
-        if (qenv) qenv->SetProjectionMatrix(reinterpret_cast<const QmMatrix*>(&proj));
+        if (qenv) {
+            QmMatrix view;
+            static_assert(sizeof view == sizeof _dv_matrix_top);
+            std::memcpy(&view, &_dv_matrix_top, sizeof view);
+            qenv->SetCurrentMatrix(&view);
+            qenv->SetProjectionMatrix(reinterpret_cast<const QmMatrix*>(&proj));
+        }
     }
 
     if (_dv_screen) _dv_screen->_setup();
@@ -321,7 +328,7 @@ PxBool DvEnv::RenderPBuffer(DvTextureSurface* colour, DvTextureSurface* depth, P
     _dropRenderTexture();
     if (pbuffer) pbuffer->SetPBufferActive();
     const PxBool r = _renderMain(clear_z, 1);
-    _dvSystemEndRenderTextureFrame(colour, depth, pbuffer, PX_FALSE);
+    _dvSystemEndRenderTextureFrame(colour, depth, pbuffer);
     _dvEnvSetRender(nullptr);
     return r;
 }

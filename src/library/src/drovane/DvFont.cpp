@@ -183,12 +183,9 @@ PxBool DvFont::LoadAscii(DvFontBuffer image)
     ascii_font_gradation = grad;
     ascii_ex_info.usrflag = flags;
     ascii_texsize = PxUint16(Align2n(16u * w));
-    // The atlas geometry of a font without a double-byte image.
-    sjis_size_y = h;
-    sjis_size_x = PxUint16(2 * w);
-    sjis_areasize = PxUint16(Align2n(2u * w));
-    sjis_tex_h = PxUint16(8 * sjis_areasize);
-    sjis_tex_v = PxUint16(16 * sjis_areasize);
+    // The atlas geometry of a font without a double-byte image: cells twice
+    // the ASCII width, and tall enough for glyphs taller than that.
+    SetAtlasGeometry(PxUint16(2 * w), h);
     return PX_TRUE;
 }
 
@@ -201,13 +198,27 @@ PxBool DvFont::LoadSjis(DvFontBuffer image)
     sjis_font_addr = image;
     offset_88 = U32(image.data + 20);
     offset_90 = U32(image.data + 24);
+    sjis_font_gradation = grad;
+    SetAtlasGeometry(w, h);
+    return PX_TRUE;
+}
+
+void DvFont::SetAtlasGeometry(PxUint16 w, PxUint16 h)
+{
+    const PxUint16 area = PxUint16(Align2n(std::max(w, h)));
+    const bool changed = w != sjis_size_x || h != sjis_size_y || area != sjis_areasize;
     sjis_size_x = w;
     sjis_size_y = h;
-    sjis_font_gradation = grad;
-    sjis_areasize = PxUint16(Align2n(std::max(w, h)));
-    sjis_tex_h = PxUint16(8 * sjis_areasize);
-    sjis_tex_v = PxUint16(16 * sjis_areasize);
-    return PX_TRUE;
+    sjis_areasize = area;
+    sjis_tex_h = PxUint16(8 * area);
+    sjis_tex_v = PxUint16(16 * area);
+    // The atlas and the glyphs cached in it were laid out for the old glyph
+    // size: a later image of another size gets a new atlas with every cell free.
+    if (changed && !sjis_tex_image.empty()) {
+        sjis_tex_image.clear();
+        MakeSjisTexture();
+        ResetFontHash();
+    }
 }
 
 PxBool DvFont::LoadGaiji(DvFontBuffer image, DvFontBuffer table)
@@ -229,8 +240,11 @@ PxBool DvFont::LoadPropotional(DvFontBuffer chunk)
     if (chunk && chunk.size >= 16 && std::memcmp(chunk.data, "DFPR", 4) == 0) {
         const PxUint32 dataSize = U32(chunk.data + 4), head = U32(chunk.data + 8);
         if (head >= 16 && head <= chunk.size && dataSize <= chunk.size - head && dataSize >= count) {
-            ascii_propotional_size.assign(chunk.data + head, chunk.data + head + count);
-            ascii_propotional_uv.assign(count, _dvFontPropotionalUV{});
+            // Every width the chunk has, up to the extended range: a sheet
+            // loaded later may be extended.
+            const size_t widths = std::min<size_t>(dataSize, 224);
+            ascii_propotional_size.assign(chunk.data + head, chunk.data + head + widths);
+            ascii_propotional_uv.assign(widths, _dvFontPropotionalUV{});
             return PX_TRUE;
         }
     }
@@ -256,12 +270,8 @@ PxBool DvFont::LoadUnicode(DvFontBuffer image, DvFontBuffer table)
     ucode_tbl.resize(size_t(codeBytes / 8));
     for (size_t i = 0; i < ucode_tbl.size(); ++i) ucode_tbl[i] = {U32(codes + 8 * i), U32(codes + 8 * i + 4)};
     ucode_font_addr = image;
-    sjis_size_x = w;
-    sjis_size_y = h;
     sjis_font_gradation = grad;
-    sjis_areasize = PxUint16(Align2n(std::max(w, h)));
-    sjis_tex_h = PxUint16(8 * sjis_areasize);
-    sjis_tex_v = PxUint16(16 * sjis_areasize);
+    SetAtlasGeometry(w, h);
     return PX_TRUE;
 }
 
@@ -274,6 +284,12 @@ PxBool DvFont::MakeAsciiTexture()
     const PxSint32 count = IsAsciiExtend() ? 224 : 96;
     const PxUint32 W = ascii_texsize, w = ascii_size_x, h = ascii_size_y;
     const bool prop = IsAsciiPropotional();
+    if (prop) {
+        // One width and one rectangle per code of this sheet; codes the
+        // widths chunk did not cover keep the fixed width.
+        ascii_propotional_size.resize(size_t(count), PxUint8(w));
+        ascii_propotional_uv.assign(size_t(count), _dvFontPropotionalUV{});
+    }
     std::vector<PxUint32> gx(static_cast<size_t>(count)), gy(static_cast<size_t>(count));
     PxUint32 height;
     if (prop) {
@@ -496,6 +512,8 @@ PxBool DvFont::CalcAsciiTextureVertexS(PxUint8 code, PxFloat32 x, PxFloat32 y, P
     q.sheet = DVFONT_DTSF_ASCII;
     const PxFloat32 h = PxFloat32(ascii_size_y) * sy;
     if (IsAsciiPropotional()) {
+        // Widths loaded after the texture was made may not cover this sheet.
+        if (size_t(i) >= ascii_propotional_uv.size() || size_t(i) >= ascii_propotional_size.size()) return PX_FALSE;
         const _dvFontPropotionalUV& uv = ascii_propotional_uv[size_t(i)];
         Corners(q, x, y, z, PxFloat32(ascii_propotional_size[size_t(i)]) * sx, h, uv.u1, uv.v1, uv.u2, uv.v2, c);
     } else {

@@ -129,6 +129,9 @@ private:
                                      PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx, PxFloat32 sy,
                                      DvFontQuad& q) const;
     void SetTextureVertex(DvFontQuad& q);
+    // The atlas geometry for glyphs of w x h pixels: square cells of the power
+    // of two that holds both sides. An existing atlas is made anew when it changes.
+    void SetAtlasGeometry(PxUint16 w, PxUint16 h);
     void DrawAtlasGlyph(PxUint16 code, PxUint16 attr, PxSint32 uofs, PxSint32 usize, PxFloat32 x, PxFloat32 y,
                         PxFloat32 z, PxUint32 col, PxFloat32 sx, PxFloat32 sy);
 

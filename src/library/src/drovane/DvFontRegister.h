@@ -48,6 +48,11 @@ public:
     PxBool GetChangeFlag() const { return changeFlag; }
     PxSint32 GetFreeCount() const;
 
+protected:
+    // Frees every cell and sets the change flag: for a font whose atlas was
+    // made anew, so no cached glyph is left in it.
+    void ResetFontHash() { InitFont(); }
+
 private:
     void InitFont();
 

@@ -50,7 +50,7 @@ DvLight::DvLight() : DvContainer(nullptr)
     SetReady();
 }
 
-DvLight::DvLight(void* image, DvLightType) : DvContainer(image)
+DvLight::DvLight(void* image, PxUint32 size, DvLightType) : DvContainer(image, size)
 {
     _initialize();
     if (CheckError()) return;

@@ -28,9 +28,11 @@ public:
     // kind 0, position (0, 0, -1), white diffuse and specular, range 10..20,
     // intensity 1.
     DvLight();
-    // Lights are not read from images: reported as not implemented (error
-    // level), then ready as the default light.
-    DvLight(void* image, DvLightType type);
+    // Lights are not read from images: the image (size bytes; a library
+    // "QHIF" file is copied up to its end chunk) is kept, the light is
+    // reported as not implemented (error level), then ready as the default
+    // light.
+    DvLight(void* image, PxUint32 size, DvLightType type);
     ~DvLight() override;   // zeroes the handle when ready
 
     void PreMoveChunk(void*, const void*) override {}   // no pointer into the image

@@ -31,8 +31,15 @@ DvModel::DvModel(void* chunk, PxUint32 size, bool bModelBindGL) : DvContainer(ch
     if (CheckError() || !GetChunk()) return;
     _dv_handle = new DvQnObject(GetChunk(), DvQnGetResourceSize(GetChunk(), size), bModelBindGL);
     _dv_handle_enable = true;
+    // An image without an object (another kind of file, or a bad object
+    // record) is no model: it keeps its wrapper for the clean-up but is
+    // never Ready.
+    if (!_dv_handle->GetObject()) {
+        SetError();
+        return;
+    }
     SetType(DV_CONTAINER_TYPE_USER);
-    _dv_node_count = _dv_handle->GetObject() ? _dv_handle->GetObject()->nNode : 0;
+    _dv_node_count = _dv_handle->GetObject()->nNode;
     SetTTL(1);
     SetReady();
 }

@@ -384,7 +384,7 @@ PxSint32 DvObject3D::SetNodeHide(PxSint32 node, bool hide)
     return 1;
 }
 
-PxSint32 DvObject3D::AddCallback(PxSint32 node, PxUint32 param)
+PxSint32 DvObject3D::AddCallback(PxSint32 node, uintptr_t param)
 {
     if (!m_pNodeFlag) return 0;
     if (node < 0 || node >= GetNodeCount()) {
@@ -406,7 +406,9 @@ PxSint32 DvObject3D::DeleteAllCallback()
 // ---- [link and blend] ---------------------------------------------------------------------
 void DvObject3D::SetLink(const DvMotion* from, PxFloat32 frame, PxFloat32 rate)
 {
-    if (rate < 0.0f) rate = 0.0f;
+    // A NaN is no rate between the two motions: it clamps to 0 like any
+    // value below the range.
+    if (!(rate >= 0.0f)) rate = 0.0f;
     else if (rate > 1.0f) rate = 1.0f;
     DvEnvEntryModelWork& w = _dv_model_work;
     const bool same = from == w._dv_motion2 && SameFloat(frame, w._dv_frame2) && SameFloat(rate, w._dv_rate);

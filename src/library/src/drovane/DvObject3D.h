@@ -121,11 +121,12 @@ public:
 
     // ---- node hide and callbacks ----
     PxSint32 SetNodeHide(PxSint32 node, bool hide);
-    PxSint32 AddCallback(PxSint32 node, PxUint32 param);
+    // param reaches the model function as the node's builtin_flag: wide enough for an address.
+    PxSint32 AddCallback(PxSint32 node, uintptr_t param);
     PxSint32 DeleteAllCallback();
 
     // ---- motion link and blend ----
-    void SetLink(const DvMotion* from, PxFloat32 frame, PxFloat32 rate);   // rate clamped to 0 .. 1
+    void SetLink(const DvMotion* from, PxFloat32 frame, PxFloat32 rate);   // rate clamped to 0 .. 1 (NaN: 0)
     void SetLink(PxFloat32 frame, PxFloat32 rate);
     void SetLink(PxFloat32 rate);   // nothing while a link runs
     void ResetLink();

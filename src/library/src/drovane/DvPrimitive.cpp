@@ -219,13 +219,15 @@ template <class Stored, class In, class Fill>
 PxBool AddVertices(const In* vertices, PxSint32 count, PxSint32 corner, const PxMatrix* matrix, Fill fill)
 {
     if (!RequireOpen()) return PX_FALSE;
+    // No vertices to store: no unit, so none claims vertices it does not have.
+    if (!vertices || count <= 0) return PX_FALSE;
     DvPrimitiveEntryUnit* unit = AddUnit();
     if (!unit) return PX_FALSE;
     unit->_dv_num_vertices = count;
     unit->_dv_num_corner = corner;
     if (matrix) unit->_dv_matrix = *matrix;
     else ZtUnitMatrix(&unit->_dv_matrix);
-    const size_t n = vertices && count > 0 ? size_t(count) : 0;
+    const size_t n = size_t(count);
     auto* out = static_cast<Stored*>(DvSystemVtxPoolBegin(n * sizeof(Stored)));
     if (!out) {
         unit->_dv_num_vertices = unit->_dv_num_corner = 0;
@@ -404,7 +406,7 @@ void ResetForCube(PxUint32 cubeName)
 
 void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
 {
-    if (!u._dv_vertices || u._dv_num_corner < 1) return;
+    if (!u._dv_vertices || u._dv_num_vertices < 1 || u._dv_num_corner < 1) return;
     ZtSendContext();
     const PxSint32 corner = u._dv_num_corner;
     const PxSint32 prims = u._dv_num_vertices / corner;

@@ -106,7 +106,8 @@ PxBool DvPrimitiveSetTextureFilterMode(ZtTextureSampleMode mode);
 PxBool DvPrimitiveSetBlendMode(PxSint32 mode);   // ZtBlendMode
 PxBool DvPrimitiveSetTextureClampMode(ZtTextureClampMode mode);
 PxBool DvPrimitiveSetShader(const DvPrimitiveShader* shader);
-// matrix is required (the unit matrix for none) and copied.
+// matrix is required (the unit matrix for none) and copied. Null vertices or
+// a count below 1 add no unit and answer 0.
 PxBool DvPrimitiveSetTextureVertex(const ZtTextureVertex* vertices, PxSint32 count, PxSint32 corner,
                                    const PxMatrix* matrix);
 PxBool DvPrimitiveSetPolygonVertex(const ZtPolygonVertex* vertices, PxSint32 count, PxSint32 corner,

@@ -104,6 +104,7 @@ DvQmkSortManager::DvQmkSortManager(QmSint32 MaxNum)
       _RegistNumAuto(0),
       _ppBlockAutoNearToFar(RuntimeArray<_t_qmkSortManageBlock*>(MaxNum)),
       _ppBlockAutoFarToNear(RuntimeArray<_t_qmkSortManageBlock*>(MaxNum)),
+      _SortedNum(0),
       _SortGroupDepthClear(false),
       _SortGroupOffset(127),
       _SortGroupExt(7),
@@ -159,6 +160,7 @@ bool DvQmkSortManager::AttachStaticSpangle(QmkSpangleBase* spangle)
 
 void DvQmkSortManager::Sort(QmkCamera* camera)
 {
+    _SortedNum = 0;
     if (!camera || !Ok()) return;
     for (PxSint32 i = 0; i < _RegistNumAuto; ++i) MakeSortKey(&_pBlockAuto[i], camera);
     for (PxSint32 i = 0; i < _RegistNumStatic && _RegistNumAuto < _MaxNum; ++i) {
@@ -171,11 +173,12 @@ void DvQmkSortManager::Sort(QmkCamera* camera)
         _ppBlockAutoNearToFar[i] = _ppBlockAutoFarToNear[i] = &_pBlockAuto[i];
     QuickSort(_ppBlockAutoFarToNear, 0, _RegistNumAuto - 1,
               [](const _t_qmkSortManageBlock* b) { return b->_dv_sortkey_rev; });
+    _SortedNum = _RegistNumAuto;
 }
 
 const _t_qmkSortManageBlock* DvQmkSortManager::GetSorted(PxSint32 list, PxSint32 i) const
 {
-    if (i < 0 || i >= _RegistNumAuto) return nullptr;
+    if (i < 0 || i >= _SortedNum) return nullptr;
     return list ? _ppBlockAutoNearToFar[i] : _ppBlockAutoFarToNear[i];
 }
 
@@ -225,12 +228,15 @@ static void SetBlockParameters(const _t_qmkSortManageBlock* b)
     qnSetPrimitive3DAlphaMaskGL(1);
 }
 
+// The pointer arrays hold this render's order only once Sort ran: a render
+// without a camera (or without a scene-runtime environment) draws nothing
+// rather than walking an earlier render's pointers.
 void DvQmkSortManager::DrawOpaque(PxFloat32, PxSint32 list)
 {
-    if (_RegistNumAuto == 0) return;
+    if (_SortedNum == 0) return;
     s_validate = 0;
     _t_qmkSortManageBlock** order = list ? _ppBlockAutoNearToFar : _ppBlockAutoFarToNear;
-    for (PxSint32 i = 0; i < _RegistNumAuto; ++i) {
+    for (PxSint32 i = 0; i < _SortedNum; ++i) {
         _t_qmkSortManageBlock* b = order[i];
         QmkSpangleBase* s = b->pSpangle;
         if (!s || (b->_dv_flags & 1u)) continue;
@@ -252,10 +258,10 @@ void DvQmkSortManager::DrawOpaque(PxFloat32, PxSint32 list)
 
 void DvQmkSortManager::DrawTranslucent(PxFloat32, PxSint32 list)
 {
-    if (_RegistNumAuto == 0) return;
+    if (_SortedNum == 0) return;
     s_validate = 0;
     _t_qmkSortManageBlock** order = list ? _ppBlockAutoNearToFar : _ppBlockAutoFarToNear;
-    for (PxSint32 i = 0; i < _RegistNumAuto; ++i) {
+    for (PxSint32 i = 0; i < _SortedNum; ++i) {
         _t_qmkSortManageBlock* b = order[i];
         QmkSpangleBase* s = b->pSpangle;
         if (!s || (b->_dv_flags & 2u)) continue;

@@ -44,15 +44,17 @@ public:
     void     SetSortGroupSystem(PxUint32 system) { _SortGroupSystem = system; }
 
     void     Sort(QmkCamera* camera);                      // nothing without a camera
+    // Draw the blocks of the last Sort of this render; nothing when it was not sorted.
     void     DrawOpaque(PxFloat32 distance, PxSint32 list);        // list 1 near to far, 0 far to near
     void     DrawTranslucent(PxFloat32 distance, PxSint32 list);
-    void     Release() { _RegistNumAuto = 0; }
+    void     Release() { _RegistNumAuto = 0; _SortedNum = 0; }
     void     ClearProcessedFlag(PxUint32 mask);
     PxFloat32 GetNextOpaqueDistance(PxSint32) const { return -1.0f; }
     PxFloat32 GetNextTranslucentDistance(PxSint32) const { return -1.0f; }
 
     PxSint32 GetRegistNum() const { return _RegistNumAuto; }
-    // The i-th block of a sorted list (1 near to far, 0 far to near).
+    // The i-th block of a sorted list (1 near to far, 0 far to near); null
+    // past the blocks sorted in this render.
     const _t_qmkSortManageBlock* GetSorted(PxSint32 list, PxSint32 i) const;
 
 private:
@@ -66,6 +68,7 @@ private:
     PxSint32                _RegistNumAuto;
     _t_qmkSortManageBlock** _ppBlockAutoNearToFar;
     _t_qmkSortManageBlock** _ppBlockAutoFarToNear;
+    PxSint32                _SortedNum;   // blocks in the two pointer arrays for this render
     bool                    _SortGroupDepthClear;
     PxSint32                _SortGroupOffset;
     PxUint32                _SortGroupExt;

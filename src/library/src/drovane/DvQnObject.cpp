@@ -163,12 +163,10 @@ QNS_OBJECT* DvQnObject::SetupMatMotObj(const QNS_OBJECT* object, const QNS_MOTIO
 QNS_OBJECT* DvQnObject::SetupDuplicateQNSObject(const QNS_OBJECT* object)
 {
     void* block = object ? PxHeapAlloc(qnCalcObjectSize(object)) : nullptr;
-    if (block) {
-        auto* copy = static_cast<QNS_OBJECT*>(block);
-        qnCopyObject(copy, object, 0);
-        // The buffer names stay the source's: the copy must never delete them.
-        copy->fType &= ~QNF_OBJECTTYPE_BUFFER_OBJECT;
-    }
+    // The copy of a bound object gets GL buffers of its own (the library
+    // copies them buffer to buffer); it keeps the bound flag, so that its
+    // clean-up deletes them. The source's buffers stay the source's.
+    if (block) qnCopyObject(static_cast<QNS_OBJECT*>(block), object, 0);
     m_bIsDuplicateQNSObject = QNE_TRUE;
     m_pObject = static_cast<QNS_OBJECT*>(block);
     return m_pObject;

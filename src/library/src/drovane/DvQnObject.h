@@ -41,8 +41,9 @@ public:
     PxSint32 Setup(void* pFileImage, PxUint32 size, bool bBindBufferGL);
     // A global-heap copy animated by the material motion; null when no block.
     QNS_OBJECT* SetupMatMotObj(const QNS_OBJECT* object, const QNS_MOTION* materialMotion);
-    // A global-heap copy of the object. The copy never owns GL buffer objects
-    // of a bound source: they stay the source's to delete.
+    // A global-heap copy of the object. The copy of a bound source owns new
+    // GL buffer objects of its own, deleted by Cleanup; the source's stay the
+    // source's.
     QNS_OBJECT* SetupDuplicateQNSObject(const QNS_OBJECT* object);
     void        Cleanup();
     void*       _allocTexList(PxUint32 n);

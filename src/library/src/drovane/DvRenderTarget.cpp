@@ -134,34 +134,36 @@ PxBool DvFBOFrameBuffer::BeginRenderFrame(DvQnCubeMapTarget face)
     m_bUpdate = false;
 
 #if PX_DEBUG
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    switch (status) {
-    case GL_FRAMEBUFFER_COMPLETE: break;
-    case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
-        PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:INCOMPLETE_ATTACHMENT_EXT\n");
-        break;
-    case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
-        PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:INCOMPLETE_MISSING_ATTACHMENT_EXT\n");
-        break;
-    case GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT:
-        PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:INCOMPLETE_DIMENSIONS_EXT\n");
-        break;
-    case GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT:
-        PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:INCOMPLETE_FORMATS_EXT\n");
-        break;
-    case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER:
-        PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:INCOMPLETE_DRAW_BUFFER_EXT\n");
-        break;
-    case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER:
-        PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:INCOMPLETE_READ_BUFFER_EXT\n");
-        break;
-    case GL_FRAMEBUFFER_UNSUPPORTED:
-        PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:UNSUPPORTED_EXT\n");
-        break;
-    default: PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:%08X\n", unsigned(status)); break;
-    }
+    _dvFBOPrintStatus(glCheckFramebufferStatus(GL_FRAMEBUFFER));
 #endif
     return PX_TRUE;
+}
+
+void _dvFBOPrintStatus(PxUint32 status)
+{
+    // Incomplete-duplicate-attachment has left the GL headers but older drivers still answer it.
+    constexpr PxUint32 kIncompleteDuplicateAttachment = 0x8CD8;
+    static const struct {
+        PxUint32    status;
+        const char* text;
+    } kStatus[] = {
+        {GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT, "INCOMPLETE_ATTACHMENT_EXT"},
+        {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT, "INCOMPLETE_MISSING_ATTACHMENT_EXT"},
+        {kIncompleteDuplicateAttachment, "INCOMPLETE_DUPLICATE_ATTACHMENT_EXT"},
+        {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT, "INCOMPLETE_DIMENSIONS_EXT"},
+        {GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT, "INCOMPLETE_FORMATS_EXT"},
+        {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER, "INCOMPLETE_DRAW_BUFFER_EXT"},
+        {GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER, "INCOMPLETE_READ_BUFFER_EXT"},
+        {GL_FRAMEBUFFER_UNSUPPORTED, "UNSUPPORTED_EXT"},
+    };
+    if (status == GL_FRAMEBUFFER_COMPLETE) return;
+    for (const auto& s : kStatus) {
+        if (s.status == status) {
+            PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:%s\n", s.text);
+            return;
+        }
+    }
+    PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:%08X\n", unsigned(status));
 }
 
 PxBool DvFBOFrameBuffer::EndRenderFrame()
@@ -192,7 +194,7 @@ DvPBuffer::~DvPBuffer()
     if (!dpy) return;
     if (m_pContext) glXDestroyContext(dpy, static_cast<GLXContext>(m_pContext));
     if (m_pBuffer) {
-        PxLogPrint("Release Context\n");
+        PxLogPrint("Release Context");
         glXDestroyPbuffer(dpy, m_pBuffer);
     }
 }
@@ -237,27 +239,54 @@ PxBool _dvSystemBeginRenderTextureFrame(DvTextureSurface* colour, DvPBuffer* pbu
     return PX_TRUE;
 }
 
-void _dvSystemEndRenderTextureFrame(DvTextureSurface* colour, DvTextureSurface* depth, DvPBuffer* pbuffer,
-                                    PxBool copy)
+namespace {
+// The bound frame's lower-left corner into the surface's whole GL texture.
+void CopyIntoSurface(const DvTextureSurface* surface)
+{
+    const PxUint32 name = _dvRenderTargetSurfaceName(surface);
+    if (!name) return;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _dvRenderTargetSurfaceWidth(surface),
+                        _dvRenderTargetSurfaceHeight(surface));
+}
+
+// The colour texture defined anew from the frame buffer.
+void RedefineFromFrameBuffer(const DvTextureSurface* colour)
 {
     const PxUint32 name = _dvRenderTargetSurfaceName(colour);
     if (!name) return;
-    const GLsizei w = _dvRenderTargetSurfaceWidth(colour), h = _dvRenderTargetSurfaceHeight(colour);
-    glFlush();
-    if (copy || !pbuffer) {
-        glBindTexture(GL_TEXTURE_2D, name);
-        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, w, h, 0);
-        return;
-    }
     glBindTexture(GL_TEXTURE_2D, name);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
-    if (const PxUint32 depthName = _dvRenderTargetSurfaceName(depth)) {
-        glBindTexture(GL_TEXTURE_2D, depthName);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, _dvRenderTargetSurfaceWidth(depth),
-                            _dvRenderTargetSurfaceHeight(depth));
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, _dvRenderTargetSurfaceWidth(colour),
+                     _dvRenderTargetSurfaceHeight(colour), 0);
+}
+}  // namespace
+
+void _dvSystemEndRenderTextureFrame(DvTextureSurface* colour, DvTextureSurface* depth, DvPBuffer* own,
+                                    PxBool copy)
+{
+    if (!_dvRenderTargetSurfaceName(colour)) return;
+    glFlush();
+    if (copy || !own) {
+        RedefineFromFrameBuffer(colour);
+    } else {
+        CopyIntoSurface(colour);
+        CopyIntoSurface(depth);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    DvSetPBufferDeactive();
+    if (!copy && own) DvSetPBufferDeactive();
+}
+
+void _dvSystemEndRenderTextureFrame(DvTextureSurface* colour, DvTextureSurface* depth, DvPBuffer* pbuffer)
+{
+    if (!colour && !depth) return;
+    glFlush();
+    if (pbuffer) {
+        CopyIntoSurface(colour);
+        CopyIntoSurface(depth);
+    } else {
+        RedefineFromFrameBuffer(colour);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 // ---- [shadow maps] ------------------------------------------------------------------------

@@ -89,7 +89,19 @@ private:
     PxFloat32         col_r, col_g, col_b;
 };
 
+// A framebuffer status printed in the object's words; nothing when complete.
+void _dvFBOPrintStatus(PxUint32 status);
+
 // Render-texture frames of an environment.
 PxBool _dvSystemBeginRenderTextureFrame(DvTextureSurface* colour, DvPBuffer* pbuffer, PxBool copy);
-void   _dvSystemEndRenderTextureFrame(DvTextureSurface* colour, DvTextureSurface* depth, DvPBuffer* pbuffer,
-                                      PxBool copy);
+// The environment's own target: nothing without a colour texture; in copy
+// mode (or without its pbuffer) the colour texture is defined anew from the
+// frame buffer, else the pbuffer's colour and depth are copied into the
+// surfaces and the window is current again.
+void _dvSystemEndRenderTextureFrame(DvTextureSurface* colour, DvTextureSurface* depth, DvPBuffer* own,
+                                    PxBool copy);
+// Through a pbuffer object: nothing without either surface; with the
+// pbuffer, its colour and its depth go into whichever surface has a GL
+// texture, and it stays active until the next deactivation; without one,
+// the colour texture is defined anew from the frame buffer.
+void _dvSystemEndRenderTextureFrame(DvTextureSurface* colour, DvTextureSurface* depth, DvPBuffer* pbuffer);

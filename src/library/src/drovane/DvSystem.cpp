@@ -323,13 +323,13 @@ PxBool DvSystemInit(Display* display, unsigned long window, void* context, const
         return PX_FALSE;
     }
     s_work.env_system_ready = PX_TRUE;
-    PxLogPrint("DvSystemInit: environment system opened\n");
+    PxLogPrint("DvSystemInit: environment system opened");
     if (!_dvLightSystemOpenLibrary()) {
         DvNotify(DV_ERRORLEVEL_FATAL, DV_ERRNO_SYSTEM_INIT_LIGHT);
         return PX_FALSE;
     }
     s_work.light_system_ready = PX_TRUE;
-    PxLogPrint("DvSystemInit: light system opened\n");
+    PxLogPrint("DvSystemInit: light system opened");
     _dvPrimitiveLowOpenLibrary();
     if (!_dvDPrintOpenLibrary()) {
         DvNotify(DV_ERRORLEVEL_FATAL, DV_ERRNO_SYSTEM_INIT_DPRINT);

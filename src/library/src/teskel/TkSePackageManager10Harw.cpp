@@ -13,22 +13,22 @@ void TkCriErrorReport(int32_t code)
 {
 #if PX_DEBUG
     switch (code) {
-    case -1000: PxLogPrint("***[Tk] Error: databuffersize not aligned\n"); break;
-    case -900: PxLogPrint("***[Tk] Error: invalid effect parameter\n"); break;
-    case -202: PxLogPrint("***[Tk] Error: invalid value\n"); break;
-    case -201: PxLogPrint("***[Tk] Error: invalid CriAuPly handle\n"); break;
-    case -120: PxLogPrint("***[Tk] Error: different target data\n"); break;
-    case -119: PxLogPrint("***[Tk] Error: data size bigger than actual data\n"); break;
-    case -118: PxLogPrint("***[Tk] Error: cannot allocate cuesheet\n"); break;
-    case -117: PxLogPrint("***[Tk] Error: invalid cuesheet address\n"); break;
-    case -116: PxLogPrint("***[Tk] Error: cuesheet version old\n"); break;
-    case -115: PxLogPrint("***[Tk] Error: cuesheet not allocated\n"); break;
-    case -109: PxLogPrint("***[Tk] Error: invalid cuesheet\n"); break;
-    case -100: PxLogPrint("***[Tk] Error: invalid cuesheet handle\n"); break;
-    case -6: PxLogPrint("***[Tk] Error: finish more than init time\n"); break;
-    case -2: PxLogPrint("***[Tk] Error: not init\n"); break;
-    case -1: PxLogPrint("***[Tk] Error: not setup\n"); break;
-    default: PxLogPrint("***[Tk] Error: unknown cri error(%d)\n", code); break;
+    case -1000: PxLogPrint("***[Tk] Error: databuffersize not aligned"); break;
+    case -900: PxLogPrint("***[Tk] Error: invalid effect parameter"); break;
+    case -202: PxLogPrint("***[Tk] Error: invalid value"); break;
+    case -201: PxLogPrint("***[Tk] Error: invalid CriAuPly handle"); break;
+    case -120: PxLogPrint("***[Tk] Error: different target data"); break;
+    case -119: PxLogPrint("***[Tk] Error: data size bigger than actual data"); break;
+    case -118: PxLogPrint("***[Tk] Error: cannot allocate cuesheet"); break;
+    case -117: PxLogPrint("***[Tk] Error: invalid cuesheet address"); break;
+    case -116: PxLogPrint("***[Tk] Error: cuesheet version old"); break;
+    case -115: PxLogPrint("***[Tk] Error: cuesheet not allocated"); break;
+    case -109: PxLogPrint("***[Tk] Error: invalid cuesheet"); break;
+    case -100: PxLogPrint("***[Tk] Error: invalid cuesheet handle"); break;
+    case -6: PxLogPrint("***[Tk] Error: finish more than init time"); break;
+    case -2: PxLogPrint("***[Tk] Error: not init"); break;
+    case -1: PxLogPrint("***[Tk] Error: not setup"); break;
+    default: PxLogPrint("***[Tk] Error: unknown cri error(%d)", code); break;
     }
 #else
     (void)code;
@@ -38,9 +38,9 @@ void TkCriErrorReport(int32_t code)
 void TkCriWarningReport(int32_t code)
 {
     switch (code) {
-    case -800: PxLogPrint("***[Tk] Warning: (%d)wavedata is not found\n", code); break;
-    case -12: PxLogPrint("***[Tk] Warning: (%d)workarea is not enough\n", code); break;
-    default: PxLogPrint("***[Tk] Warning: unknown cri warning(%d)\n", code); break;
+    case -800: PxLogPrint("***[Tk] Warning: (%d)wavedata is not found", code); break;
+    case -12: PxLogPrint("***[Tk] Warning: (%d)workarea is not enough", code); break;
+    default: PxLogPrint("***[Tk] Warning: unknown cri warning(%d)", code); break;
     }
 }
 

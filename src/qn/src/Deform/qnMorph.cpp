@@ -181,6 +181,8 @@ Uint32 qnCalcMorphObjectBufferSize(const QNS_OBJECT* obj, const QNS_MORPHTARGETL
 
 // ---- [evaluation] ------------------------------------------------------------
 namespace {
+bool Readable(const QNS_VTXARRAY_GL& a) { return qnIsCpuReadableVertexArray(a.Type, a.Size, a.DataType, a.Stride); }
+
 // The object's value of a direction array decoded to float triples.
 bool DecodeDirection(const QNS_VTXARRAY_GL& a, Sint32 nVertex, QNS_VECTOR* out)
 {
@@ -313,10 +315,10 @@ void qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MORP
             Uint8* m = own(k);
             if (!m) continue;
             if (IsDirection(oa.Type)) {
-                if (!DecodeDirection(oa, nV, reinterpret_cast<QNS_VECTOR*>(m)))
+                if (!Readable(oa) || !DecodeDirection(oa, nV, reinterpret_cast<QNS_VECTOR*>(m)))
                     std::printf("No supported type QNS_VTXARRAY_GL\n");
             } else if ((oa.Type != QNF_VTXARRAY_WEIGHT && oa.Type != QNF_VTXARRAY_MTXIDX) || buffer) {
-                std::memcpy(m, oa.Pointer, size_t(qnVertexArrayStride(oa)) * size_t(nV));
+                std::memcpy(m, oa.Pointer, size_t(qnVertexArrayExtent(oa, nV)));
             }
         }
         // Targets.
@@ -348,6 +350,11 @@ void qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MORP
                     if (ta.DataType != GL_FLOAT) {
                         std::printf(pos ? "DataType of vertex positions of the morph targets must be Float.\n"
                                         : "DataType of vertex normals of the morph targets must be Float.\n");
+                        continue;
+                    }
+                    // Both are read as float triples (the object's decoded).
+                    if (!Readable(oa) || !qnIsCpuReadableVertexArray(kind, ta.Size, ta.DataType, ta.Stride)) {
+                        std::printf("No supported type QNS_VTXARRAY_GL\n");
                         continue;
                     }
                     auto* mf = reinterpret_cast<Float*>(m);

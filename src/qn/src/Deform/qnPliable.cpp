@@ -118,12 +118,16 @@ Uint32 qnInitPliableObject(QNS_PLIABLEOBJ* pobj, const QNS_OBJECT* obj, QNF_CALC
         uintptr_t off = 0;
         Sint32 k2 = 0;
         Uint32 have = 0;
-        auto put = [&](Uint32 type, Sint32 size, Uint32 dataType, Sint32 stride, const void* from, Sint64 n) {
+        // n bytes reserved; the first `copied` of them taken from `from`, the
+        // rest zeroed.
+        auto put = [&](Uint32 type, Sint32 size, Uint32 dataType, Sint32 stride, const void* from, Sint64 n,
+                       Sint64 copied) {
             void* at = buffer ? qnOffsetPointer(off) : static_cast<void*>(data + off);
             arr[k2++] = {type, size, dataType, stride, at};
             if (out) {
-                if (from) std::memcpy(out + off, from, size_t(n));
-                else std::memset(out + off, 0, size_t(n));
+                if (!from) copied = 0;
+                if (copied > 0) std::memcpy(out + off, from, size_t(copied));
+                std::memset(out + off + copied, 0, size_t(n - copied));
             }
             off += uintptr_t(n);
         };
@@ -132,16 +136,17 @@ Uint32 qnInitPliableObject(QNS_PLIABLEOBJ* pobj, const QNS_OBJECT* obj, QNF_CALC
             if (a.Type == QNF_VTXARRAY_WEIGHT || a.Type == QNF_VTXARRAY_MTXIDX) continue;
             have |= a.Type;
             if (IsDirection(a.Type)) {
-                put(a.Type, 3, GL_FLOAT, 12, nullptr, 12 * Sint64(vl->nVertex));
+                put(a.Type, 3, GL_FLOAT, 12, nullptr, 12 * Sint64(vl->nVertex), 0);
             } else {
                 const Uint8* from = sbase ? sbase + qnPointerOffset(a.Pointer) : static_cast<const Uint8*>(a.Pointer);
                 if (src.fType & QNF_VTXTYPE_BUFFER_OBJECT && !sbase) from = nullptr;
-                put(a.Type, a.Size, a.DataType, a.Stride, from, Sint64(qnVertexArrayStride(a)) * vl->nVertex);
+                put(a.Type, a.Size, a.DataType, a.Stride, from, Sint64(qnVertexArrayStride(a)) * vl->nVertex,
+                    qnVertexArrayExtent(a, vl->nVertex));
             }
         }
         if (vl->Type & QNF_VTXLIST_CONSTANT_FRAME)
             for (Uint32 t : {QNF_VTXARRAY_NORMAL, QNF_VTXARRAY_TANGENT, QNF_VTXARRAY_BINORMAL})
-                if (!(have & t)) put(t, 3, GL_FLOAT, 12, nullptr, 12 * Sint64(vl->nVertex));
+                if (!(have & t)) put(t, 3, GL_FLOAT, 12, nullptr, 12 * Sint64(vl->nVertex), 0);
         Uint32 type = vl->Type & 0xFF9;
         if (vl->Type & QNF_VTXLIST_CONSTANT_FRAME) type |= 0xC8;
         *d = {type, vl->nVertex, nArr, arr, Sint32(bytes), buffer ? nullptr : data, 0, nullptr, name};

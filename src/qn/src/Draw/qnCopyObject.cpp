@@ -66,6 +66,21 @@ void* DupBytes(Layout& l, const void* src, Sint64 n)
     return d;
 }
 
+// One vertex array's data: stride x nVertex bytes reserved, as much of them
+// copied as the array spans in its source; the tail past its last element
+// is zeroed.
+void* DupArray(Layout& l, const QNS_VTXARRAY_GL& a, Sint32 nVertex)
+{
+    const Sint64 n = Sint64(qnVertexArrayStride(a)) * nVertex;
+    if (!a.Pointer || n <= 0) return nullptr;
+    auto* d = static_cast<Uint8*>(l.Bytes(n));
+    if (!d) return nullptr;
+    const Sint64 used = qnVertexArrayExtent(a, nVertex);
+    std::memcpy(d, a.Pointer, size_t(used));
+    std::memset(d + used, 0, size_t(n - used));
+    return d;
+}
+
 // A new GL buffer with the contents of src (both mapped).
 GLuint CopyBuffer(GLenum target, GLuint src, Sint32 size)
 {
@@ -87,6 +102,14 @@ GLuint CopyBuffer(GLenum target, GLuint src, Sint32 size)
 Sint32 qnVertexArrayStride(const QNS_VTXARRAY_GL& a)
 {
     return a.Stride ? a.Stride : a.Size * qnGetGLTypeSize(a.DataType);
+}
+
+Sint64 qnVertexArrayExtent(const QNS_VTXARRAY_GL& a, Sint32 nVertex)
+{
+    if (nVertex <= 0) return 0;
+    const Sint64 stride = qnVertexArrayStride(a);
+    const Sint64 extent = (nVertex - 1) * stride + Sint64(a.Size) * qnGetGLTypeSize(a.DataType);
+    return extent < stride * nVertex ? extent : stride * nVertex;
 }
 
 // ---- [materials] -------------------------------------------------------------
@@ -221,7 +244,7 @@ QNS_VTXLIST_GL_DESC* CopyGLVtx(Layout& l, const QNS_VTXLISTPTR& sp)
         for (Sint32 k = 0; k < s->nArray; ++k) {
             const QNS_VTXARRAY_GL& a = s->pArray[k];
             const Sint64 n = Sint64(qnVertexArrayStride(a)) * s->nVertex;
-            void* p = DupBytes(l, a.Pointer, n);
+            void* p = DupArray(l, a, s->nVertex);
             if (k == 0) first = p;
             if (arr) arr[k].Pointer = p;
             total += (n + 3) & ~Sint64(3);
@@ -400,7 +423,11 @@ void UploadVertices(QNS_VTXLIST_GL_DESC* dst, const QNS_VTXLIST_GL_DESC* src, QN
             uintptr_t off = 0;
             for (Sint32 k = 0; k < src->nArray; ++k) {
                 const size_t n = size_t(qnVertexArrayStride(src->pArray[k])) * size_t(src->nVertex);
-                if (out && src->pArray[k].Pointer) std::memcpy(out + off, src->pArray[k].Pointer, n);
+                const size_t used = size_t(qnVertexArrayExtent(src->pArray[k], src->nVertex));
+                if (out && src->pArray[k].Pointer) {
+                    std::memcpy(out + off, src->pArray[k].Pointer, used);
+                    std::memset(out + off + used, 0, n - used);
+                }
                 dst->pArray[k].Pointer = qnOffsetPointer(off);
                 off += (n + 3) & ~size_t(3);
             }
@@ -464,7 +491,12 @@ Uint32 qnBindBufferVertexListGL(QNS_VTXLISTPTR* dstvlist, const QNS_VTXLISTPTR* 
             QNS_VTXLIST_GL_DESC* d = Dup(l, sv);
             QNS_VTXARRAY_GL* arr = Dup(l, sv->pArray, sv->nArray);
             if (d) d->pArray = arr;
-            if ((flag & QNF_BINDOBJ_KEEP_BLEND_CLIENT) && Blends(sv)) {
+            if (s.fType & QNF_VTXTYPE_BUFFER_OBJECT) {
+                // Already in a buffer object: there is no client data to
+                // upload; the copy gets a buffer of its own with the same
+                // contents, the array offsets kept.
+                if (d) d->BufferName = CopyBuffer(GL_ARRAY_BUFFER, sv->BufferName, sv->VertexBufferSize);
+            } else if ((flag & QNF_BINDOBJ_KEEP_BLEND_CLIENT) && Blends(sv)) {
                 if (!(flag & QNF_BINDOBJ_PER_ARRAY)) {
                     Uint8* block = static_cast<Uint8*>(l.Bytes(sv->VertexBufferSize));
                     if (block) {
@@ -478,7 +510,7 @@ Uint32 qnBindBufferVertexListGL(QNS_VTXLISTPTR* dstvlist, const QNS_VTXLISTPTR* 
                     Sint64 total = 0;
                     for (Sint32 k = 0; k < sv->nArray; ++k) {
                         const Sint64 n = Sint64(qnVertexArrayStride(sv->pArray[k])) * sv->nVertex;
-                        void* p = DupBytes(l, sv->pArray[k].Pointer, n);
+                        void* p = DupArray(l, sv->pArray[k], sv->nVertex);
                         if (arr) arr[k].Pointer = p;
                         if (d && k == 0) d->pVertexBuffer = p;
                         total += (n + 3) & ~Sint64(3);
@@ -521,8 +553,14 @@ Uint32 qnBindBufferPrimitiveListGL(QNS_PRIMLISTPTR* dstplist, const QNS_PRIMLIST
             if (d) {
                 d->pCounts = counts;
                 d->pIndices = ptrs;
-                d->BufferName = 0;
-                UploadIndices(d, sp);
+                // Indices already in a buffer object are copied buffer to
+                // buffer, their offsets kept.
+                if (s.fType & QNF_PRIMTYPE_BUFFER_OBJECT) {
+                    d->BufferName = CopyBuffer(GL_ELEMENT_ARRAY_BUFFER, sp->BufferName, sp->IndexBufferSize);
+                } else {
+                    d->BufferName = 0;
+                    UploadIndices(d, sp);
+                }
             }
             e.fType |= QNF_PRIMTYPE_BUFFER_OBJECT;
             e.pPrimList = d;

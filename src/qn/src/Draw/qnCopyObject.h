@@ -36,3 +36,8 @@ void   qnDeleteBufferObjectGL(QNS_OBJECT* obj);
 
 // Bytes of one element of array a (its stride, or its packed size when 0).
 Sint32 qnVertexArrayStride(const QNS_VTXARRAY_GL& a);
+// Bytes of array a's data over nVertex vertices: nVertex - 1 strides and one
+// element, the span a loaded list is checked to hold (an interleaved array's
+// last element ends before its stride does). Never more than
+// qnVertexArrayStride(a) x nVertex, which copies reserve; 0 for no vertices.
+Sint64 qnVertexArrayExtent(const QNS_VTXARRAY_GL& a, Sint32 nVertex);

@@ -211,7 +211,7 @@ void qnDrawObjectNormal(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTPTR* p
     const bool haveN = a.normal.data || frame;
     const bool haveT = a.tangent.data || a.binormal.data || frame;
     if (!((wantN && haveN) || (wantT && haveT)) || !a.position.data) return;
-    if (skinned && !qnCheckBlendArrays(a, vl)) return;
+    if (skinned ? !qnCheckBlendArrays(a, vl) : !qnCheckReadableArrays(a)) return;
 
     const Uint8* ibase = nullptr;
     if (plistptr->fType & QNF_PRIMTYPE_BUFFER_OBJECT) {
@@ -238,12 +238,14 @@ void qnDrawObjectNormal(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTPTR* p
     }
     const QNS_VECTOR tConst = {(vl->Type & QNF_VTXLIST_NEGATE_TANGENT) ? -1.0f : 1.0f, 0, 0};
     const Sint32 m = skinned ? a.mtxidx.size : 0;
+    const Uint32 nVertex = Uint32(vl->nVertex > 0 ? vl->nVertex : 0);
 
     for (Sint32 p = 0; p < pl->nPrim; ++p) {
         glBegin(GL_LINES);
         const Uint8* idx = qnPrimIndexBase(pl, p, ibase);
         for (Sint32 k = 0; k < pl->pCounts[p]; ++k) {
             const Uint32 i = qnReadIndex(idx, pl->DataType, k);
+            if (i >= nVertex) continue;  // no vertex there: nothing to read
             QNS_VECTOR n = {0, 0, 1}, t = tConst, b = {0, 1, 0};
             if (a.normal.data) a.normal.Direction(i, &n, kShortDir, kByteDir);
             if (a.tangent.data) a.tangent.Direction(i, &t, kShortDir, kByteDir);

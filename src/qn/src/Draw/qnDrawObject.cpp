@@ -37,16 +37,28 @@ bool qnCheckMatrixTable(const QNS_VTXLIST_GL_DESC* vl)
     return false;
 }
 
+bool qnCheckReadableArrays(const qnVertexArrays& a)
+{
+    auto readable = [](const qnArrayRef& r, Uint32 kind) {
+        return !r.data || qnIsCpuReadableVertexArray(kind, r.size, r.type, r.stride);
+    };
+    if (a.position.data && readable(a.position, QNF_VTXARRAY_POSITION) && readable(a.normal, QNF_VTXARRAY_NORMAL) &&
+        readable(a.tangent, QNF_VTXARRAY_TANGENT) && readable(a.binormal, QNF_VTXARRAY_BINORMAL))
+        return true;
+    std::printf("NO SUPPORT VERTEX TYPE\n");
+    return false;
+}
+
 bool qnCheckBlendArrays(const qnVertexArrays& a, const QNS_VTXLIST_GL_DESC* vl)
 {
     const Sint32 n = a.mtxidx.size;
     const bool ok = a.mtxidx.data && a.mtxidx.type == GL_UNSIGNED_BYTE && n >= 1 && n <= 4 &&
-                    (n == 1 || (a.weight.data && a.weight.type == GL_UNSIGNED_BYTE && a.weight.size == n - 1)) &&
-                    a.position.data && (a.position.type == GL_FLOAT || a.position.type == GL_SHORT);
+                    (n == 1 || (a.weight.data && a.weight.type == GL_UNSIGNED_BYTE && a.weight.size == n - 1));
     if (!ok) {
         std::printf("NO SUPPORT VERTEX TYPE\n");
         return false;
     }
+    if (!qnCheckReadableArrays(a)) return false;
     const size_t count = size_t(vl->nVertex > 0 ? vl->nVertex : 0) * size_t(n);
     for (size_t i = 0; i < count; ++i) {
         if (a.mtxidx.data[i] < vl->nMatrix) continue;

@@ -5,6 +5,7 @@
 #pragma once
 #include "GL/qnGL.h"
 #include "Node/qnObject.h"
+#include "Node/qnObjectFile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -53,11 +54,13 @@ private:
 };
 
 // One array of a vertex list, its data resolved to an address. Elements are
-// read tightly packed, whatever the stride, as the model tools write them.
+// read tightly packed, whatever the stride, as the model tools write them;
+// qnCheckReadableArrays says whether the element fits that reading.
 struct qnArrayRef {
     const Uint8* data = nullptr;
     Sint32       size = 0;
     Uint32       type = 0;  // GL data type
+    Sint32       stride = 0;
 
     // Float triple, or four shorts x, y, z, w as (x, y, z) / w.
     void Position(Uint32 i, QNS_VECTOR* v) const
@@ -99,7 +102,7 @@ struct qnVertexArrays {
         for (Sint32 k = 0; k < vl->nArray; ++k) {
             const QNS_VTXARRAY_GL& a = vl->pArray[k];
             const Uint8* p = base ? base + qnPointerOffset(a.Pointer) : static_cast<const Uint8*>(a.Pointer);
-            const qnArrayRef r{p, a.Size, a.DataType};
+            const qnArrayRef r{p, a.Size, a.DataType, a.Stride};
             switch (a.Type) {
             case QNF_VTXARRAY_POSITION: position = r; break;
             case QNF_VTXARRAY_WEIGHT: weight = r; break;
@@ -126,9 +129,15 @@ struct qnVertexArrays {
 
 // A list's matrix table fits the blend's (16); prints and refuses otherwise.
 bool qnCheckMatrixTable(const QNS_VTXLIST_GL_DESC* vl);
+// The position and the normal, tangent and binormal found (if any) are in a
+// form the element readers above decode (qnIsCpuReadableVertexArray): a
+// float position of two components, say, would be read past its end.
+// Prints "NO SUPPORT VERTEX TYPE" and refuses otherwise.
+bool qnCheckReadableArrays(const qnVertexArrays& a);
 // The blend's input rules: unsigned-byte matrix indices, 1 to 4 a vertex, and
 // with two or more one unsigned-byte weight fewer; every index byte below
-// nMatrix. Prints "NO SUPPORT VERTEX TYPE" (or the index fault) and refuses.
+// nMatrix; readable positions and directions. Prints "NO SUPPORT VERTEX
+// TYPE" (or the index fault) and refuses.
 bool qnCheckBlendArrays(const qnVertexArrays& a, const QNS_VTXLIST_GL_DESC* vl);
 
 // First index of primitive p; ibase the mapped index buffer or null.

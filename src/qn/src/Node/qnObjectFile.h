@@ -230,3 +230,9 @@ static_assert(sizeof(QNS_NODE) == 144 && sizeof(QNS_MESHSET) == 48 && sizeof(QNS
 // Bytes of one element of a GL vertex-array or index type, 0 for a type the
 // library does not know.
 Sint32 qnGetGLTypeSize(Uint32 glType);
+// Whether the CPU paths (skinning, blending, morphs, normal display) can read
+// an array of this kind, element by element, tightly packed: positions as
+// three or four floats or four shorts (x, y, z, w); normals, tangents and
+// binormals as three floats, shorts or signed bytes; a stride, when given,
+// no shorter than the element. Other kinds are not read that way: true.
+bool qnIsCpuReadableVertexArray(Uint32 kind, Sint32 size, Uint32 dataType, Sint32 stride);

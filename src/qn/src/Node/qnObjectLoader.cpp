@@ -21,6 +21,21 @@ Sint32 qnGetGLTypeSize(Uint32 glType)
     }
 }
 
+bool qnIsCpuReadableVertexArray(Uint32 kind, Sint32 size, Uint32 dataType, Sint32 stride)
+{
+    Sint32 element = 0;
+    if (kind == 0x1) {  // position
+        if (dataType == 0x1406 && (size == 3 || size == 4)) element = 4 * size;  // GL_FLOAT
+        else if (dataType == 0x1402 && size == 4) element = 8;                   // GL_SHORT
+    } else if (kind == 0x8 || kind == 0x40 || kind == 0x80) {  // normal, tangent, binormal
+        if (size == 3 && (dataType == 0x1406 || dataType == 0x1402 || dataType == 0x1400))
+            element = 3 * qnGetGLTypeSize(dataType);
+    } else {
+        return true;
+    }
+    return element > 0 && (stride == 0 || stride >= element);
+}
+
 // ---- [arena] ---------------------------------------------------------------
 namespace {
 
@@ -165,8 +180,13 @@ QNS_VTXLIST_GL_DESC* VtxListGL(Ctx& c, QNS_FILE_OFFSET off, Sint32 nMtxPal)
         const Sint32 tsize = qnGetGLTypeSize(a.DataType);
         if (tsize == 0 || a.Size < 1 || a.Size > 4 || a.Stride < 0)
             return c.r.Fail("vertex array format", off), nullptr;
-        // The array must lie in the vertex block for every vertex.
+        // The array must lie in the vertex block for every vertex, its
+        // elements must not overlap, and what the CPU paths decode must be
+        // in a form they read.
         const Uint64 elem = Uint64(a.Size) * Uint64(tsize);
+        if ((a.Stride != 0 && Uint64(a.Stride) < elem) ||
+            !qnIsCpuReadableVertexArray(a.Type & ~QNF_VTXARRAY_RELATIVE, a.Size, a.DataType, a.Stride))
+            return c.r.Fail("vertex array format", off), nullptr;
         const Uint64 stride = a.Stride ? Uint64(a.Stride) : elem;
         if (a.Pointer < f->pVertexBuffer) return c.r.Fail("vertex array outside its block", off), nullptr;
         const Uint64 start = a.Pointer - f->pVertexBuffer;

@@ -160,8 +160,9 @@ void Lighting(QNS_SHADER_PROFILE* p, QNF_MATFLAG matflag, QNF_DRAWOBJ flag, bool
     else if (flag & QNF_DRAWOBJ_CTRL_SPECULAR) p->bSpecular = QNE_TRUE;
     else p->bSpecular = specularFromColor ? QNE_TRUE : QNE_FALSE;
     p->bTwoSidedLighting = (matflag & 0x8) ? QNE_TRUE : QNE_FALSE;
-    p->nFragParallelLight = Sint32((matflag >> 16) & 3);
-    p->nFragPointLight = Sint32((matflag >> 18) & 3);
+    // Per-fragment light counts are asked by the draw, not the material.
+    p->nFragParallelLight = Sint32((flag & QNF_DRAWOBJ_FRAG_PARALLEL_MASK) >> 16);
+    p->nFragPointLight = Sint32((flag & QNF_DRAWOBJ_FRAG_POINT_MASK) >> 18);
 }
 }  // namespace
 

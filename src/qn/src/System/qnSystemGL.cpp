@@ -55,14 +55,14 @@ void qnProbeGLCapabilities(QNS_GL_CAPS* caps)
 
 void qnLogGLCapabilities(const QNS_GL_CAPS* caps)
 {
-    PxLogPrint("qn: GL %s / %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+    PxLogPrint("qn: GL %s / %s", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-#define QN_GL_CAPS_LOG(name, str) PxLogPrint("qn: %-36s %s\n", str, caps->name ? "yes" : "no");
+#define QN_GL_CAPS_LOG(name, str) PxLogPrint("qn: %-36s %s", str, caps->name ? "yes" : "no");
     QN_GL_EXTENSION_LIST(QN_GL_CAPS_LOG)
 #undef QN_GL_CAPS_LOG
-    PxLogPrint("qn: texture image units %d, coordinate units %d, max anisotropy %g\n",
+    PxLogPrint("qn: texture image units %d, coordinate units %d, max anisotropy %g",
                int(caps->textureImageUnits), int(caps->textureCoordUnits), double(caps->maxAnisotropy));
-    PxLogPrint("qn: texture parameter 0x8DEC %s\n", caps->texParam8DEC ? "accepted" : "refused");
+    PxLogPrint("qn: texture parameter 0x8DEC %s", caps->texParam8DEC ? "accepted" : "refused");
 }
 
 void qnCheckSupportedGLExtensions()

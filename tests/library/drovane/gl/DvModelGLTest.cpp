@@ -3,7 +3,7 @@
 // model, morphs at rates 0 and 1, and several placements at once.
 #include "DvMatrixShot.h"
 #include "DvModelTestSupport.h"
-#include "DvQnObjectSwitch.h"
+#include "DvQnObjectSwitchScope.h"
 #include "Draw/qnMaterial.h"
 #include "Draw/qnTexture.h"
 #include "Draw/qnVertexData.h"
@@ -35,7 +35,7 @@ protected:
         QnGLTest::SetUp();
         if (IsSkipped()) return;
         scope_ = std::make_unique<DvModelManagerScope>();
-        flags_ = DvQnObjectGetDrawFlag();
+        switches_ = std::make_unique<DvQnObjectSwitchScope>();
         DvQnObjectSetDrawFlag(0, 0);   // fixed function, no forced profile
         DvQnResetObjectMeasureParam();
         // World x -2..2, y -0.5..3.5 over the 128 x 128 target.
@@ -65,7 +65,7 @@ protected:
             glActiveTexture(GL_TEXTURE0);
             glDisable(GL_TEXTURE_2D);
             glDeleteTextures(1, &tex_);
-            DvQnObjectSetDrawFlag(0, flags_);
+            switches_.reset();
             scope_.reset();
         }
         QnGLTest::TearDown();
@@ -91,8 +91,8 @@ protected:
     }
 
     std::unique_ptr<DvModelManagerScope> scope_;
+    std::unique_ptr<DvQnObjectSwitchScope> switches_;
     DvModelImages img_;
-    QNF_DRAWOBJ flags_ = 0;
     GLuint tex_ = 0;
 };
 
@@ -129,21 +129,38 @@ TEST_F(DvModelGL, FigureIsDrawnTexturedAndPosedByItsMotion)
     DvModelManagerScope::Release(fig);
 }
 
-TEST_F(DvModelGL, PlainCopyOfABoundModelLeavesTheSourceItsBuffers)
+TEST_F(DvModelGL, PlainCopyOfABoundModelOwnsBuffersOfItsOwn)
 {
     DvModel* src = NewModel(img_.figure, true);
     ASSERT_NE(src->GetQnObject(), nullptr);
     ASSERT_NE(src->GetQnObject()->fType & QNF_OBJECTTYPE_BUFFER_OBJECT, 0u);
-    const auto* vl = static_cast<const QNS_VTXLIST_GL_DESC*>(src->GetQnObject()->pVtxListPtrList[0].pVtxList);
-    const GLuint buffer = vl->BufferName;
-    ASSERT_TRUE(glIsBuffer(buffer));
+    auto buffers = [](const QNS_OBJECT* obj) {
+        const auto* vl = static_cast<const QNS_VTXLIST_GL_DESC*>(obj->pVtxListPtrList[0].pVtxList);
+        const auto* pl = static_cast<const QNS_PRIMLIST_GL_DESC*>(obj->pPrimListPtrList[0].pPrimList);
+        return std::array<GLuint, 2>{vl->BufferName, pl->BufferName};
+    };
+    const auto source = buffers(src->GetQnObject());
+    for (GLuint b : source) ASSERT_TRUE(glIsBuffer(b));
 
+    // The copy gets buffers of its own, and its release deletes them.
     auto* copy = new DvModel(src);
     ASSERT_NE(copy->GetQnObject(), nullptr);
-    EXPECT_EQ(copy->GetQnObject()->fType & QNF_OBJECTTYPE_BUFFER_OBJECT, 0u);
+    EXPECT_NE(copy->GetQnObject()->fType & QNF_OBJECTTYPE_BUFFER_OBJECT, 0u);
+    const auto own = buffers(copy->GetQnObject());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NE(own[size_t(i)], source[size_t(i)]);
+        EXPECT_TRUE(glIsBuffer(own[size_t(i)]));
+    }
+    UseTexture(src);   // a plain copy has no texture list of its own
+    Shot copyShot(copy);
+    copy->_getHandle()->Calc(nullptr, nullptr, copyShot.get());
+    copy->_getHandle()->DrawCalculated(copyShot.get(), nullptr);
+    EXPECT_EQ(At(0, 1.5f), kBlue);
     DvModelManagerScope::Release(copy);
-    EXPECT_TRUE(glIsBuffer(buffer));
+    for (GLuint b : own) EXPECT_FALSE(glIsBuffer(b));
+    for (GLuint b : source) EXPECT_TRUE(glIsBuffer(b));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    Clear();
 
     // The source still draws from its buffers.
     UseTexture(src);
@@ -153,7 +170,7 @@ TEST_F(DvModelGL, PlainCopyOfABoundModelLeavesTheSourceItsBuffers)
     EXPECT_EQ(At(0, 1.5f), kBlue);
 
     DvModelManagerScope::Release(src);
-    EXPECT_FALSE(glIsBuffer(buffer));
+    for (GLuint b : source) EXPECT_FALSE(glIsBuffer(b));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

@@ -1,11 +1,14 @@
 // A render environment with a look-at camera (eye at z 100) and a screen over
 // a 128 x 128 framebuffer, the scene runtime and its sort server running:
-// primitives queued in it are drawn by Render and probed by pixel.
+// primitives queued in it are drawn by Render and probed by pixel. The
+// object draw switches, which a render changes, start at their program-start
+// values and are given back afterwards.
 #pragma once
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvPrimitive.h"
+#include "DvQnObjectSwitchScope.h"
 #include "DvQmkSortManager.h"
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
@@ -45,6 +48,7 @@ protected:
         QnGLTest::SetUp();
         if (IsSkipped()) return;
         ASSERT_EQ(BuildShaders(), 0);
+        switches_ = std::make_unique<DvQnObjectSwitchScope>();
         system_ = std::make_unique<DvSystemRunning>(23);   // the game's user uniforms
         ASSERT_TRUE(system_->Ok());
         // Reports print and go on (the render system's start-up set the trap level).
@@ -81,6 +85,7 @@ protected:
             server_.reset();
             QmkExitQuillmarkSystem();
             system_.reset();
+            switches_.reset();
             ZtSetErrorTrapLevel(trapZt_);
             DvNotifySetTrapLevel(trapDv_);
         }
@@ -103,6 +108,7 @@ protected:
     }
     DvPrimitiveEntryWork* Work(PxSint32 entry) { return static_cast<DvPrimitiveEntryWork*>(env_->_getEntry(entry)->_getDrawBuffer()); }
 
+    std::unique_ptr<DvQnObjectSwitchScope> switches_;
     std::unique_ptr<DvSystemRunning> system_;
     std::vector<unsigned char> runtime_ = std::vector<unsigned char>(4 << 20);
     std::unique_ptr<QmkSpangleServer> server_;

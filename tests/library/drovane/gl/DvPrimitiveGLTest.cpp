@@ -73,6 +73,48 @@ TEST_F(DvPrimitiveGL, StripsOfOtherCornerCountsDrawEachPrimitive)
     EXPECT_EQ(Pixel(45, 45), kBlack);   // beyond the first triangle's diagonal
 }
 
+TEST_F(DvPrimitiveGL, AVertexCallWithoutVerticesAddsNoUnitAndDrawsNothing)
+{
+    // The first frame's red quad stays in the vertex pool where the next
+    // frame's first vertices would go.
+    const auto red = Rect(20, 20, 60, 60, 0xFFFF0000u);
+    ASSERT_TRUE(Batch(red.data(), 4, 4));
+    system_->NextFrame();
+    const struct {
+        const ZtPolygonVertex* v;
+        PxSint32 count;
+        ZtPrimitiveType type;
+    } cases[] = {
+        {nullptr, 4, ZT_PRIM_TYPE_POLYGON_2D},
+        {red.data(), 0, ZT_PRIM_TYPE_POLYGON_2D},
+        {red.data(), -4, ZT_PRIM_TYPE_POLYGON_2D},
+        {red.data(), 0, ZT_PRIM_TYPE_LINE_2D},   // a line unit reads its first vertex's colour
+        {nullptr, 2, ZT_PRIM_TYPE_LINE_3D},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(DvPrimitiveBegin());
+        DvPrimitiveSetType(c.type, false);
+        EXPECT_FALSE(DvPrimitiveSetPolygonVertex(c.v, c.count, 4, &PX_UNIT_MATRIX)) << c.count;
+        EXPECT_FALSE(DvPrimitiveSetTextureVertex(nullptr, c.count, 4, &PX_UNIT_MATRIX)) << c.count;
+        ASSERT_TRUE(DvPrimitiveEnd());
+        EXPECT_EQ(Work(0)->_dv_top, nullptr) << c.count;
+        Render();
+        EXPECT_EQ(Pixel(40, 40), kBlack) << c.count;
+        system_->NextFrame();
+    }
+    // A good call after a bad one is the batch's only unit.
+    const auto green = Rect(20, 20, 60, 60, 0xFF00FF00u);
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    EXPECT_FALSE(DvPrimitiveSetPolygonVertex(nullptr, 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(green.data(), 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    ASSERT_NE(Work(0)->_dv_top, nullptr);
+    EXPECT_EQ(Work(0)->_dv_top->_dv_next, nullptr);
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kGreen);
+}
+
 TEST_F(DvPrimitiveGL, ASecondBeginReportsReentryAndKeepsTheOpenBatch)
 {
     PxCaptureOutput out;

@@ -1,11 +1,13 @@
-// Screens, framebuffer objects, shadow maps and the render context on a GL
-// context: state read back and pixels probed.
+// Screens, framebuffer objects, pbuffers, shadow maps and the render context
+// on a GL context: state read back and pixels probed.
 #include "DvRenderTarget.h"
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
 #include "ZtContext.h"
 #include "ZtTestSupport.h"
 #include "qnGLFixture.h"
+
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,8 @@ protected:
     }
 
     static QnGLContext* s_ctx;
-    DvSystemRunning system_;
+    // On the test window, so that pbuffers share its objects and return to it.
+    DvSystemRunning system_{0, s_ctx->GetDisplay(), s_ctx->GetWindow(), s_ctx->GetContext()};
 };
 QnGLContext* RenderTargetGLTest::s_ctx = nullptr;
 
@@ -139,6 +142,57 @@ TEST_F(RenderTargetGLTest, AColourAttachmentBeyondTheMaximumIsIgnored)
     EXPECT_EQ(px[1], 255);
     fbo.EndRenderFrame();
     glDeleteTextures(1, &colour.name);
+}
+
+TEST_F(RenderTargetGLTest, ThroughAPbufferEachGivenSurfaceIsCopiedAndThePbufferStaysActive)
+{
+    constexpr int kSize = 16;
+    TestSurface colour{MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kSize), kSize, kSize};
+    TestSurface depth{MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kSize), kSize, kSize};
+    {
+        DvPBuffer pbuffer(kSize, kSize, 0);
+        ASSERT_TRUE(pbuffer.Ok());
+        ASSERT_TRUE(pbuffer.SetPBufferActive());
+        glViewport(0, 0, kSize, kSize);
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        // The textures are shared with the pbuffer's context: read them there.
+        auto depthAt = [&]() {
+            std::vector<GLfloat> z(kSize * kSize, 0.0f);
+            glBindTexture(GL_TEXTURE_2D, depth.name);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, z.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+            return z[kSize / 2 * kSize + kSize / 2];
+        };
+
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClearDepth(0.25);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        _dvSystemEndRenderTextureFrame(AsSurface(&colour), AsSurface(&depth), &pbuffer);
+        EXPECT_EQ(DvPBuffer::_getActive(), &pbuffer);
+        EXPECT_NE(glXGetCurrentContext(), s_ctx->GetContext());
+        std::vector<GLubyte> rgba(kSize * kSize * 4, 0);
+        glBindTexture(GL_TEXTURE_2D, colour.name);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(rgba[1], 255);
+        EXPECT_NEAR(depthAt(), 0.25f, 1e-4f);
+
+        // A depth-only target.
+        glClearDepth(0.75);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        _dvSystemEndRenderTextureFrame(nullptr, AsSurface(&depth), &pbuffer);
+        EXPECT_EQ(DvPBuffer::_getActive(), &pbuffer);
+        EXPECT_NEAR(depthAt(), 0.75f, 1e-4f);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+        DvSetPBufferDeactive();
+        EXPECT_EQ(DvPBuffer::_getActive(), nullptr);
+        EXPECT_EQ(glXGetCurrentContext(), s_ctx->GetContext());
+    }
+    glDeleteTextures(1, &colour.name);
+    glDeleteTextures(1, &depth.name);
 }
 
 TEST_F(RenderTargetGLTest, ShadowMapsTakeStagesZeroAndOneOnly)

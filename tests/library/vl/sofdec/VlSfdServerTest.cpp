@@ -25,6 +25,17 @@ private:
 
 using VlSfdServerTest = VlSfdFixture;
 
+TEST_F(VlSfdServerTest, TheBaseDumpIsAnEmptyLineAHeadingAndItsFieldsWithoutGaps)
+{
+    Probe* probe = new Probe();
+    out_.Clear();
+    probe->ShowBaseInfo();
+    EXPECT_EQ(out_.Text(), "\n[vlsfd]-- base.\n\tID  ... " + std::to_string(probe->GetId()) + "\n\tTTL ... " +
+                               std::to_string(probe->GetTTL()) + "\n--\n");
+    probe->Destroy();
+    Frame();
+}
+
 TEST_F(VlSfdServerTest, SixteenSlotsTheSeventeenthIsRefused)
 {
     std::vector<Probe*> live;

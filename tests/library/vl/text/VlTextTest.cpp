@@ -269,6 +269,31 @@ TEST(VlText, RegistrationAndDrawOrderPutTwoCellGlyphsFirst)
     EXPECT_FLOAT_EQ(font.drawn[3].x, 136);
 }
 
+TEST(VlText, AsciiExtendedBoxesDrawEveryByteOfATwoByteCharacter)
+{
+    RecordingFont font;
+    font.extend = true;
+    VlText t(10, 2, &font);
+    ASSERT_TRUE(t.CheckAsciiExtend());
+    t.SetPosition(100, 50, -2);
+    t.PutWChar(0x889F);
+    t.Print("A\xB1");
+    t.Registration();
+    EXPECT_EQ(font.reg, (std::vector<std::string>{"W136", "W159", "W65", "W177"}));
+    t.Draw();
+    // Each registered byte is drawn once, in cell order, one-cell glyphs all.
+    const struct {
+        PxUint16 code;
+        PxFloat32 x;
+    } expected[] = {{0x88, 100}, {0x9F, 124}, {'A', 148}, {0xB1, 160}};
+    ASSERT_EQ(font.drawn.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(font.drawn[i].kind, 'A') << i;
+        EXPECT_EQ(font.drawn[i].code, expected[i].code) << i;
+        EXPECT_FLOAT_EQ(font.drawn[i].x, expected[i].x) << i;
+    }
+}
+
 TEST(VlText, ProportionalFontSetsEachCharactersAdvance)
 {
     RecordingFont font;

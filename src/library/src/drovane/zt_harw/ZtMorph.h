@@ -29,20 +29,24 @@ enum ZtMorphType : ZtSint32 {
 // 1 with the image's target list stored; 0 (reported) leaves the handle.
 ZtBool ZtmCreateShapeHandle(ZtShapeHandle* handle, void* image, ZtUint32 size);
 // The image's main record, the morph-target list; null after a report
-// (ZT_ERRNO_BAD_DATA_ALIGN, ZT_ERRNO_BAD_SHAPE_DATA).
+// (ZT_ERRNO_BAD_DATA_ALIGN, ZT_ERRNO_BAD_SHAPE_DATA, the latter also when
+// the first data chunk is not a target list "QHMT").
 QNS_MORPHTARGETLIST* ztmShapeRelocateChunk(void* image, ZtUint32 size);
 void   ZtmDestroyShapeHandle(ZtShapeHandle* handle);
 ZtBool ZtmCreateMorphHandle(ZtMorphHandle* handle);   // zeroed; 1
-// The same checks (ZT_ERRNO_BAD_MORPH_DATA); on success the handle is zeroed
-// and the image's main record becomes its motion.
+// The same checks (ZT_ERRNO_BAD_MORPH_DATA, also when the first data chunk
+// is not a motion: "QHMM", "QHMO", "QHMA", "QHMC" or "QHML"); on success the
+// handle is zeroed and the image's main record becomes its motion.
 ZtBool ZtmCreateMorphChunkHandle(ZtMorphHandle* handle, void* image, ZtUint32 size);
 void   ZtmDestroyMorphHandle(ZtMorphHandle* handle);
 // The motion's end frame. Debug configuration: a null handle or motion
 // reports ZT_ERRNO_BAD_ARGUMENT and stops with SIGTRAP.
 ZtFloat32 ZtmGetMaxMorphMotionFrame(const ZtMorphHandle* handle);
-// The previous rate of target idx (idx below ratemax is the caller's
-// guarantee). Debug configuration: a null handle, idx above 8 or type above 6
-// reports ZT_ERRNO_BAD_ARGUMENT and stops with SIGTRAP.
+// The previous rate of target idx. Debug configuration: a null handle, idx
+// above 8 or type above 6 reports ZT_ERRNO_BAD_ARGUMENT and stops with
+// SIGTRAP. An idx that is not below ratemax (or a handle without rates) does
+// the same in the debug configuration; release reports it and returns 0
+// without touching a rate.
 ZtFloat32 ZtmSetMorphBlendRate(ZtMorphHandle* handle, ZtMorphType type, ZtUint32 idx, ZtFloat32 rate);
 ZtFloat32 ZtmGetMorphBlendRate(const ZtMorphHandle* handle, ZtMorphType type, ZtUint32 idx);
 // Not provided: DV_ERRNO_NOT_IMPLEMENTED (error level); 1, the handle unchanged.

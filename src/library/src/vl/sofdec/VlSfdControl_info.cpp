@@ -90,7 +90,7 @@ void LogPick(const char* prefix, const Name (&names)[N], PxSint32 value)
 
 void VlSfdControl::ShowControlInfo() const
 {
-    PxLogPrint("\n[vlsfd]-- control.\n");
+    PxLogPrint("\n[vlsfd]-- control.");
     PxSint32 index = 0;
     for (const _fileInfo* f = vl_file; f; f = f->next, ++index) {
         PxLogPrint("\tfile[%d]", index);

@@ -39,7 +39,7 @@ PxBool VlSfdBase::_decreaseTTL()
 
 void VlSfdBase::ShowBaseInfo() const
 {
-    PxLogPrint("\n[vlsfd]-- base.\n");
+    PxLogPrint("\n[vlsfd]-- base.");
     PxLogPrint("\tID  ... %u", vl_id);
     PxLogPrint("\tTTL ... %d", vl_ttl);
     PxLogPrint("--");
@@ -61,7 +61,7 @@ VlSfdServer::VlSfdServer(PxFloat32 vhz, PxUint32 cycle) : vl_num_ins(VLSFD_MAX_I
     PxLogPrint("\tV-Sync Cycle    ... %d", PxSint32(cycle));
     PxLogPrint("\trender laytency ... %d", 2);
     PxLogPrint("\ttimer channel   ... %d", mwPlyGetTimerCh());
-    PxLogPrint("--\n");
+    PxLogPrint("--");
     SetReady();
 }
 

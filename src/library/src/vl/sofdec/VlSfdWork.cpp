@@ -319,7 +319,7 @@ PxUint32 VlSfdWork::GetHeapUse(const PxHeap* heap) const
 
 void VlSfdWork::ShowWorkInfo() const
 {
-    PxLogPrint("\n[vlsfd]-- work.\n");
+    PxLogPrint("\n[vlsfd]-- work.");
     PxSint32 i = 0;
     for (const _heapInfo* h = vl_heap_list; h; h = h->next, ++i) {
         const auto* top = static_cast<const PxUint8*>(h->heap->GetTop());

@@ -525,7 +525,9 @@ void VlText::Draw()
                     ++x;
                     continue;
                 }
-                if (!empty && pass == 1 && (ext || !IsLead(c->code)) && !(c->attr & 0x80)) {
+                // ASCII-extended boxes pair nothing: each byte of a two-byte
+                // character is a glyph of its own, as Registration enters it.
+                if (!empty && pass == 1 && (ext || (!IsLead(c->code) && !(c->attr & 0x80)))) {
                     _vl_font->AsciiDrawS(c->code, gx, gy, disp_z, c->vtxColor, c->scale_x, c->scale_y);
                 }
                 rx += c->mrg_x;

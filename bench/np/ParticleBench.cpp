@@ -1,0 +1,326 @@
+// 5000 live particles a frame: 22 effects of 228 billboard quads each (a
+// velocity with gravity, a fading transparency curve, a single colour),
+// stepped by the particle runtime and drawn through the primitive batches of
+// one environment, against a plain loop of the same motion, fade and corner
+// maths over flat arrays, and a plain GL immediate-mode draw of its quads.
+// The GL cases skip without a display.
+#include "GL/qnGL.h"
+#include "DvCamera.h"
+#include "DvEnv.h"
+#include "DvPrimitive.h"
+#include "DvScreen.h"
+#include "DvSystem.h"
+#include "GLXTestContext.h"
+#include "QmkServer.h"
+#include "QmkSystem.h"
+#include "Shader/qnShader.h"
+#include "System/qnSystemGL.h"
+#include "TpcWriter.h"
+#include "npParticle.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 256;
+constexpr int kEffects = 22;
+constexpr int kPerEffect = 228;   // below the 236 a composite draws
+constexpr int kParticles = kEffects * kPerEffect;
+
+std::string ReadShader(const char* name)
+{
+    std::ifstream in(std::string(QN_SHADER_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+tpc::File Fountain()
+{
+    tpc::Node q;
+    q.flags = tpc::kBillboard | tpc::kTransparency | tpc::kSingleColor | tpc::kAcceleration;
+    q.gravity = 0.01f;
+    q.lifespan = 100000;
+    q.cycle = tpc::Cycle{1, 1, kPerEffect, 1, 0, 0, false, false, {}};
+    q.translate = tpc::Block::Velocity({0, 0, 0, 0}, {0, 1, 0, 0}, {}, {40, 40, 0, 0}, {0.5f, 0.5f, 0.5f, 0});
+    q.alpha = tpc::Block::Curve({1, 0, 0, 0}, {{1, 0, 0, 0}, {0.2f, 0, 0, 100}});
+    q.color[0] = tpc::Block::Fixed({255, 160, 40, 1});
+    q.corner = {tpc::Block::Fixed({-1, 1, 0, 0}), tpc::Block::Fixed({1, 1, 0, 0}), tpc::Block::Fixed({-1, -1, 0, 0}),
+                tpc::Block::Fixed({1, -1, 0, 0})};
+    tpc::File f;
+    f.flags = tpc::kUnsorted;
+    f.children = {q};
+    return f;
+}
+
+struct World {
+    std::unique_ptr<GLXTestContext> gl;
+    bool hasGL = false;
+    GLuint fbo = 0, rb[2] = {};
+    DvSystemConfigure cfg{};
+    std::vector<unsigned char> buffer, runtime = std::vector<unsigned char>(16 << 20);
+    std::vector<Uint64> registry;
+    std::vector<char> work;
+    std::unique_ptr<QmkSpangleServer> server;
+    std::unique_ptr<DvEnv> env;
+    std::unique_ptr<DvCamera> camera;
+    std::unique_ptr<DvScreen> screen;
+    std::vector<unsigned char> components, subjects, keys, system;
+    npSYSTEM* sys = nullptr;
+    npCONTEXT* context = nullptr;
+    npPARTICLEEMITCYCLE* root = nullptr;
+    std::vector<npPARTICLECOMPOSITE*> effects;
+
+    World()
+    {
+        gl = std::make_unique<GLXTestContext>(kSize, kSize);
+        hasGL = gl->Ok();
+        if (hasGL) {
+            glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(2, rb);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+            glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
+            glViewport(0, 0, kSize, kSize);
+            QNS_CONFIG_GL qc{kSize, kSize};
+            qnConfigureSystemGL(&qc);
+            registry.assign(qnCalcShaderManageBufferSizeGL(64) / 8 + 1, 0);
+            QNS_SHADER_CONFIG sc;
+            qnSetUpShaderConfigBasicGL(&sc);
+            qnConfigureShaderGL(&sc, registry.data(), 64);
+            const std::string v = ReadShader("qnstdshader.vert"), f = ReadShader("qnstdshader.frag");
+            work.assign(qnCalcBuildShaderWorkBufferSizeGL(Uint32(v.size()), Uint32(f.size())), 0);
+            qnBuildShaderGL(work.data(), v.data(), Uint32(v.size()), f.data(), Uint32(f.size()));
+        }
+        DvSystemConfigureDefaults(&cfg, kSize, kSize);
+        cfg.system_heap_size = cfg.object_buffer_size = cfg.texture_buffer_size = cfg.store_buffer_size = 0;
+        cfg.entry_buffer_size = 8 << 20;
+        cfg.vtx_pool_size = 8 << 20;
+        buffer.resize(DvSystemCalcBufferSize(&cfg) + 64);
+        DvSystemInit(nullptr, 0, nullptr, &cfg, buffer.data(), nullptr, 0);
+        QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+        server = std::make_unique<QmkSpangleServer>(4096);
+        QmkSetDefaultSpangleServer(server.get());
+        env = std::make_unique<DvEnv>(4096);
+        camera = std::make_unique<DvCamera>();
+        const PxVector eye(0, 0, 100, 1), target(0, 0, 0, 1);
+        camera->SetLookAt(&eye, &target);
+        camera->SetQNFovy(0x2000);
+        camera->SetQNAspect(1.0f);
+        camera->SetQNZNear(1.0f);
+        camera->SetQNZFar(1000.0f);
+        screen = std::make_unique<DvScreen>();
+        screen->SetRect(0, 0, kSize, kSize);
+        screen->SetCenter(kSize / 2, kSize / 2);
+        env->SetCamera(camera.get());
+        env->SetScreen(screen.get());
+        env->SetSupressRenderSkip(PX_TRUE);
+        DvEnvSet(env.get());
+
+        components.resize(64 * npParticleComponentBlockSize());
+        subjects.resize((kParticles + kEffects + 64) * npParticleSubjectBlockSize());
+        keys.resize(1024 * sizeof(npPARTICLEFKEY));
+        system.resize(npSystemBufferSize(1));
+        npParticleInitComponentFactory(components.data(), unsigned(components.size()));
+        npParticleInitSubjectFactory(subjects.data(), unsigned(subjects.size()));
+        npParticleInitFKeyFactory(keys.data(), unsigned(keys.size()));
+        const npSYSTEMDESC desc = {1};
+        npInitSystem(nullptr, &desc, system.data(), unsigned(system.size()), &sys);
+        npCreateContext(sys, nullptr, &context);
+        tpc::Bytes file = tpc::Write(Fountain());
+        __NP_TPC_DESC d = {NP_TPC_RIGHT_HANDED, 100};
+        npUtilParticleLoadTpc(file.data(), unsigned(file.size()), &d, &root);
+        if (const PxMatrix* view = camera->GetMatrix()) context->m_matPallet[NP_MATRIX_VIEW] = *view;
+        for (int e = 0; e < kEffects; ++e) {
+            npPARTICLECOMPOSITE* c = nullptr;
+            npParticleCreateComposite(root, &c);
+            effects.push_back(c);
+        }
+        Step();   // every particle is born in the first update
+    }
+
+    void Step()
+    {
+        for (int e = 0; e < kEffects; ++e) {
+            PxMatrix& m = effects[size_t(e)]->Root.Object.m_matGlobal;
+            m = PX_UNIT_MATRIX;
+            m.m[12] = float(e % 6) * 12 - 30;
+            m.m[13] = float(e / 6) * 12 - 18;
+            npParticleUpdateComposite(effects[size_t(e)], 100);
+        }
+    }
+    void Draw()
+    {
+        for (npPARTICLECOMPOSITE* c : effects) {
+            DvPrimitiveBegin();
+            npParticleRenderComposite(context, c, nullptr, 0, 0);
+            DvPrimitiveEnd();
+        }
+    }
+    int Queued() const
+    {
+        int n = 0;
+        for (const npPARTICLECOMPOSITE* c : effects) n += int(c->m_nStack);
+        return n;
+    }
+};
+
+World& TheWorld()
+{
+    static World w;
+    return w;
+}
+
+void EndFrame()
+{
+    DvSystemEndFrame();
+    DvSystemBeginFrame();
+}
+
+// ---- the plain reference: flat arrays, the same maths ----------------------------------
+struct Plain {
+    std::vector<float> pos, vel;   // x, y, z each
+    std::vector<float> alpha;
+    std::vector<ZtPolygonVertex> quads;
+    int age = 0;
+
+    Plain() : pos(3 * kParticles), vel(3 * kParticles), alpha(kParticles, 1.0f), quads(4 * size_t(kParticles))
+    {
+        unsigned seed = 1;
+        for (int i = 0; i < kParticles; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            pos[3 * size_t(i)] = float(seed >> 16 & 63) - 32;
+            pos[3 * size_t(i) + 1] = float(seed >> 8 & 63) - 32;
+            vel[3 * size_t(i) + 1] = 1.0f;
+        }
+    }
+    void Step()
+    {
+        const float dt = 0.5f;
+        ++age;
+        const float fade = 1.0f - 0.8f * float(age % 1000) / 1000.0f;
+        for (int i = 0; i < kParticles; ++i) {
+            float* p = &pos[3 * size_t(i)];
+            float* v = &vel[3 * size_t(i)];
+            v[1] -= dt * 0.01f;
+            p[0] += dt * v[0];
+            p[1] += dt * v[1];
+            p[2] += dt * v[2];
+            alpha[size_t(i)] = fade;
+            const PxUint32 col = PxUint32(alpha[size_t(i)] * 255.0f) << 24 | 0xFFA028u;
+            for (int k = 0; k < 4; ++k) {
+                ZtPolygonVertex& q = quads[4 * size_t(i) + size_t(k)];
+                q.x = p[0] + ((k & 1) ? 1.0f : -1.0f);
+                q.y = p[1] + ((k & 2) ? -1.0f : 1.0f);
+                q.z = p[2];
+                q.col = col;
+            }
+        }
+    }
+};
+
+Plain& ThePlain()
+{
+    static Plain p;
+    return p;
+}
+
+void BM_ParticleStep(benchmark::State& state)
+{
+    World& w = TheWorld();
+    for (auto _ : state) w.Step();
+    state.counters["queued"] = w.Queued();
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+
+void BM_PlainStep(benchmark::State& state)
+{
+    Plain& p = ThePlain();
+    for (auto _ : state) {
+        p.Step();
+        benchmark::DoNotOptimize(p.quads.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+
+// Stepped and queued as primitive batches, not rendered: the runtime's own share.
+void BM_ParticleStepAndQueue(benchmark::State& state)
+{
+    World& w = TheWorld();
+    for (auto _ : state) {
+        w.Step();
+        w.Draw();
+        EndFrame();
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+
+void BM_ParticleStepAndDraw(benchmark::State& state)
+{
+    World& w = TheWorld();
+    if (!w.hasGL) {
+        state.SkipWithError("no X display with GLX");
+        return;
+    }
+    for (auto _ : state) {
+        w.Step();
+        w.Draw();
+        w.env->Render(PX_TRUE);
+        glFinish();
+        EndFrame();
+    }
+    state.counters["queued"] = w.Queued();
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+
+// The reference: the plain step, then its quads straight to GL in immediate mode.
+void BM_PlainStepAndImmediateDraw(benchmark::State& state)
+{
+    World& w = TheWorld();
+    Plain& p = ThePlain();
+    if (!w.hasGL) {
+        state.SkipWithError("no X display with GLX");
+        return;
+    }
+    for (auto _ : state) {
+        p.Step();
+        glUseProgram(0);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-41.4, 41.4, -41.4, 41.4, 100, 1000);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glTranslatef(0, 0, -100);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glBegin(GL_QUADS);
+        for (int i = 0; i < kParticles; ++i) {
+            const ZtPolygonVertex* q = &p.quads[size_t(i) * 4];
+            glColor4ub(GLubyte(q[0].col >> 16), GLubyte(q[0].col >> 8), GLubyte(q[0].col), GLubyte(q[0].col >> 24));
+            for (int k : {0, 1, 3, 2}) glVertex3f(q[k].x, q[k].y, q[k].z);
+        }
+        glEnd();
+        glFinish();
+    }
+    state.SetItemsProcessed(state.iterations() * kParticles);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ParticleStep)->Name("Step/ParticleRuntime");
+BENCHMARK(BM_PlainStep)->Name("Step/PlainLoop");
+BENCHMARK(BM_ParticleStepAndQueue)->Name("StepAndQueue/ParticleRuntime");
+BENCHMARK(BM_ParticleStepAndDraw)->Name("StepAndDraw/ParticleRuntime");
+BENCHMARK(BM_PlainStepAndImmediateDraw)->Name("StepAndDraw/PlainLoopImmediateGL");
+BENCHMARK_MAIN();

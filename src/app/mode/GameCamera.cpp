@@ -1,0 +1,101 @@
+// The aim-following camera offset and the play state's camera step.
+#include "mode/GameCamera.h"
+
+#include "CamMgr.h"
+#include "DvCamera.h"
+#include "EnvMgr.h"
+#include "GunMgr.h"
+#include "KalvretPlayerMgr.h"
+#include "PxError.h"
+#include "PxMatrix.h"
+#include "PxTimer.h"
+#include "mode/KalvretStage.h"
+#if PX_DEBUG
+#include "ExecOpt.h"
+#endif
+
+#include <cmath>
+
+namespace {
+constexpr int kGameCamera = 5;   // slot and pass of the game scene
+constexpr int kPlayers = 2;
+
+// The last on-screen aim offset of each player, kept while the player reloads
+// (aims off the screen); cleared when the player leaves play.
+float sCx[kPlayers] = {0.0f, 0.0f};
+float sCy[kPlayers] = {0.0f, 0.0f};
+}  // namespace
+
+// ---- [aim-following offset] ------------------------------------------------------
+CGameCamTracking::CGameCamTracking()
+    : m_camTargetArea(0.0f), m_camBodyPitch(0.0f), m_camTrackingFactor(0.0f),
+      m_camTargetDispVec(0.0f, 0.0f, 0.0f, 0.0f)
+{
+}
+
+void CGameCamTracking::ModulateTargetVector(DvCamera* camera)
+{
+#if PX_DEBUG
+    if (IsExecOpt(EXECOPT_REPLAY) || IsExecOpt(EXECOPT_KEYLOG)) return;
+#endif
+    if (!camera) return;
+    PxMatrix world;
+    PxMatrixInvert(world, *camera->GetMatrix());
+    float sumX = 0.0f, sumY = 0.0f;
+    int count = 0;
+    for (int pid = 0; pid < kPlayers; ++pid) {
+        if (!PlMgr_CheckPlayerAlive(pid, 0)) {
+            sCx[pid] = sCy[pid] = 0.0f;
+            continue;
+        }
+        // The player's aim point is the gun's, 0..1 across the screen (y down).
+        float x = 0.0f, y = 0.0f;
+        GunMgr_GetGunTarget(&x, &y, PxUint8(pid), 0);
+        if (!GunMgr_GetReloadOn(PxUint8(pid), 0)) {
+            sCx[pid] = x - 0.5f;
+            sCy[pid] = 0.5f - y;
+        }
+        sumX += sCx[pid];
+        sumY += sCy[pid];
+        ++count;
+    }
+    const float aimX = count ? m_camTargetArea * sumX / float(count) : 0.0f;
+    const float aimY = count ? m_camTargetArea * sumY / float(count) : 0.0f;
+    const PxUint64 t = PxTimerCountToMilli(PxTimerGetCount());
+    const float swayX = std::sin(float(t * 5u) / 2500.0f) * m_camBodyPitch;
+    const float swayY = std::cos(float(t * 6u) / 2500.0f) * m_camBodyPitch;
+    m_camTargetDispVec.x += (aimX + swayX - m_camTargetDispVec.x) * m_camTrackingFactor;
+    m_camTargetDispVec.y += (aimY + swayY - m_camTargetDispVec.y) * m_camTrackingFactor;
+    PxVector shift;
+    PxMatrixCalcVector(shift, world, m_camTargetDispVec);
+    const PxVector target = *camera->GetTarget() + shift;
+    camera->SetTarget(&target);
+}
+
+void CGameCamTracking::SetCameraGunTrakingFactor(float value)
+{
+    PX_ASSERT(value >= 0);
+    m_camTrackingFactor = value;
+}
+
+void CGameCamTracking::SetCameraGunTrakingArea(float value)
+{
+    PX_ASSERT(value >= 0);
+    m_camTargetArea = value;
+}
+
+void CGameCamTracking::SetCameraBodyPitchFactor(float value)
+{
+    PX_ASSERT(value >= 0);
+    m_camBodyPitch = value;
+}
+
+// ---- [stage camera of a frame] ---------------------------------------------------
+void GameStageCamera(const morven::KalvretStage& stage, CGameCamTracking* tracking)
+{
+    DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
+    if (!camera) return;
+    stage.getKalvretCamera(camera);
+    if (tracking) tracking->ModulateTargetVector(camera);
+    CamMgr_SetCam(EnvMgr_GetEnvPtr(kGameCamera), kGameCamera);
+}

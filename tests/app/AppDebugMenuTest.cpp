@@ -1,0 +1,52 @@
+// The debug configuration's menu registrations: the light manager's tools
+// reach the real menu through the program's registration, change the
+// records they name, and leave with the manager.
+#include "AppDebugMenu.h"
+#include "DebugMenuFacade.h"
+#include "LightingFixture.h"
+#if PX_DEBUG
+#include "DebugMenu.h"
+#include "DebugMenuItems.h"
+#endif
+
+#if PX_DEBUG
+namespace {
+
+class AppDebugMenuLighting : public LightingFixture {
+protected:
+    void SetUp() override
+    {
+        DebugMenuInit();
+        AppRegisterDebugMenus();
+        LightingFixture::SetUp();   // the manager registers its items as it is made
+    }
+    void TearDown() override
+    {
+        LightingFixture::TearDown();
+        AppUnregisterDebugMenus();
+        DebugMenuDestroy();
+    }
+};
+
+}  // namespace
+
+TEST_F(AppDebugMenuLighting, TheLightToolsAreInTheMenuAndLeaveWithTheManager)
+{
+    DebugMenuItem* point = FindMenuItem("Light|BG|light3|Type", "POINT");
+    ASSERT_NE(point, nullptr);
+    ASSERT_TRUE(point->select(*g_pDebugMenuContext));
+    point->process(*g_pDebugMenuContext);
+    EXPECT_EQ(g_DebugLightBGBuf[3].type, DV_LIGHT_TYPE_POINT);
+    // The rotation adjusts the angle's low half, wrapping.
+    auto* rotx = dynamic_cast<DebugMenuAdjustUShortA*>(FindMenuItem("Light|CHARA|light0|Rot", "x"));
+    ASSERT_NE(rotx, nullptr);
+    EXPECT_EQ(static_cast<void*>(rotx->m_pValue), static_cast<void*>(&g_DebugLightCHARABuf[0].rotx));
+    EXPECT_EQ(rotx->m_adjustAmount, 16);
+    EXPECT_NE(FindMenuItem("Light", "DisplayLog"), nullptr);
+    EXPECT_NE(FindMenuItem("Light|BG|light5|Pos", "SetCamPos"), nullptr);
+    system_->KillAllTask();
+    system_->ExecCleanUp2();
+    EXPECT_EQ(FindMenuItem("Light", nullptr), nullptr);
+}
+#endif
+

@@ -1,0 +1,370 @@
+// Two players driven through the gun facade over the simulated cabinet, frame
+// by frame with the real task passes: entry on start, shots resolved by the
+// gun-collision manager against a registered character, the hit read back
+// by the character and scored through the facade, magazines and reloads,
+// damage by attack name, rage filling and the rage shot, items, death and the
+// continue rule, and the machine gun's firing line.
+#include "PlayerRig.h"
+
+#include "PxCaptureOutput.h"
+
+using namespace player_rig;
+
+namespace {
+
+class PlayerGame : public PlayerRig {};
+
+bool Contains(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+}  // namespace
+
+TEST_F(PlayerGame, StartEntersThePlayerIntoPlayWithAFullMagazine)
+{
+    MakeManager();
+    EXPECT_EQ(PlMgr_GetNowPlayer(0), -1);
+    Enter(0);
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+    EXPECT_EQ(P(1)->GetPlayerMode(), PM_STANDBY);
+    EXPECT_EQ(PlMgr_GetNowPlayer(0), 0);
+    EXPECT_EQ(PlMgr_GetUntilPlayer(), 0);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 30);
+    EXPECT_EQ(P(0)->GetLife(), P(0)->m_InitialLife);
+    ASSERT_FALSE(g_seen.gmMessages.empty());
+    EXPECT_EQ(g_seen.gmMessages.front(), 7);   // a player entered
+}
+
+TEST_F(PlayerGame, StartDoesNothingWhileTheGameTakesNoPlayer)
+{
+    MakeManager();
+    g_seen.canStart = 0;
+    Enter(0);
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_STANDBY);
+    EXPECT_FALSE(pCreditMgr->m_bReqStLampOn[0]);   // the start lamp does not invite
+    g_seen.canStart = 1;
+    Frame();
+    EXPECT_TRUE(pCreditMgr->m_bReqStLampOn[0]);
+    Enter(0);
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+}
+
+TEST_F(PlayerGame, ATriggerShotHitsTheCharacterWhichScoresItTheNextFrame)
+{
+    MakeManager();
+    Enter(0);
+    Buttons(0, kTrigger);
+    Frame();
+    // The shot of this frame: the hit state holds it, the character reads it next frame.
+    EXPECT_EQ(PlMgr_getShotCount(0, -1), 1);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 29);
+    EXPECT_TRUE(m_game->target->isHit());
+    EXPECT_EQ(m_game->target->getAttacker(), 0);
+    EXPECT_EQ(m_game->target->getDamage(0), 1.0f);
+    EXPECT_EQ(m_game->target->getAttackType(0), GC_ATK_TYPE_GUN);
+    EXPECT_NEAR(m_game->target->getPosition(0).z, -45.0f, 0.1f);
+    EXPECT_TRUE(P(0)->GetLastHitState().hit);
+    EXPECT_EQ(m_game->hitsRead, 0);
+    Buttons(0, 0);
+    Frame();
+    EXPECT_EQ(m_game->hitsRead, 1);
+    EXPECT_EQ(PlMgr_getHitShotCount(0, -1), 1);
+    EXPECT_EQ(PlMgr_getTotalScore(0), 100);
+    EXPECT_EQ(P(0)->GetRageLevel(), 1);   // a normal hit with one player: ragespl
+    // The aim runs through the character: no miss effect, only the marker (none named).
+    EXPECT_FALSE(Contains(g_seen.effects, "hit EF_3D_HT_VOID_1P"));
+}
+
+TEST_F(PlayerGame, HoldingTheTriggerFiresAtTheShotIntervalAndAMissShowsTheVoidEffect)
+{
+    MakeManager();
+    Enter(1);
+    Aim(1, 1200, 1200);   // up and to the left, past the character
+    Buttons(1, kTrigger);
+    Frames(9);
+    // 3.85 frames between shots: frames 1, 5 and 9.
+    EXPECT_EQ(PlMgr_getShotCount(1, -1), 3);
+    EXPECT_EQ(P(1)->GetRemainAmmo(), 27);
+    EXPECT_FALSE(m_game->target->isHit());
+    EXPECT_EQ(std::count(g_seen.effects.begin(), g_seen.effects.end(), "hit EF_3D_HT_VOID_2P"), 3);
+    EXPECT_EQ(PlMgr_getHitShotCount(1, -1), 0);
+    // The shot loop runs on between shots and stops when the trigger is let go.
+    EXPECT_TRUE(P(1)->IsShotSEPlaying());
+    Buttons(1, 0);
+    Frame();
+    EXPECT_FALSE(P(1)->IsShotSEPlaying());
+}
+
+TEST_F(PlayerGame, TwoPlayersKeepTheirOwnDamageOnTheCharacterAndTakeTheBothColumnOfRage)
+{
+    MakeManager({{"WEAPON-AK47", {{"ragespl", "2.0"}, {"ragespl2", "7.0"}}}});
+    Enter(0);
+    Enter(1);
+    EXPECT_EQ(PlMgr_GetNowPlayer(0), 2);
+    Buttons(0, kTrigger);
+    Buttons(1, kTrigger);
+    Frame();
+    EXPECT_EQ(m_game->target->getDamage(0), 1.0f);
+    EXPECT_EQ(m_game->target->getDamage(1), 1.0f);
+    EXPECT_EQ(m_game->target->getAttacker(), 1);   // player 1's shot came last
+    Buttons(0, 0);
+    Buttons(1, 0);
+    Frame();
+    EXPECT_EQ(PlMgr_getHitShotCount(1, -1), 1);
+    EXPECT_EQ(P(1)->GetRageLevel(), 7);
+    EXPECT_EQ(PlMgr_GetPlayerLife(2), P(0)->GetLife() + P(1)->GetLife());
+}
+
+TEST_F(PlayerGame, TheLastRoundStartsTheAutoReloadAndAimingOffScreenReloadsAtOnce)
+{
+    MakeManager({{"INFO", {{"atreload", "20"}}}, {"WEAPON-AK47", {{"ammo", "3"}, {"reload", "10"}}}});
+    Enter(0);
+    Buttons(0, kTrigger);
+    Frames(9);
+    // The third shot emptied it; the countdown ran once in the same frame.
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 0);
+    EXPECT_EQ(P(0)->GetAutoReloadTimer(), 19.0f);
+    Buttons(0, 0);
+    int frames = 0;
+    while (!P(0)->IsReloading() && frames < 100) Frame(), ++frames;
+    EXPECT_EQ(frames, 19);
+    EXPECT_EQ(PlMgr_getShotCount(0, -1), 3);
+    frames = 0;
+    while (P(0)->IsReloading() && frames < 100) Frame(), ++frames;
+    EXPECT_EQ(frames, 10);   // the weapon's reload frames
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 3);
+
+    // One shot, then the gun aimed off the screen: a timed reload at once.
+    Frames(4);
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 2);
+    Aim(0, 3200, 2000);
+    Frame();
+    EXPECT_TRUE(P(0)->IsReloading());
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 0);
+    Aim(0, 2000, 2000);
+    Frames(10);
+    EXPECT_FALSE(P(0)->IsReloading());
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 3);
+}
+
+TEST_F(PlayerGame, DamageByAttackNameLowersLifeOutsideTheProtectionWindow)
+{
+    MakeManager({{"INFO", {{"dmgint", "10"}}}});
+    Enter(0);
+    // Room for every hit below whatever the operator settings give (release).
+    P(0)->SetMaxLife(10);
+    PlMgr_addLife(0, 10);
+    const PxSint32 life = P(0)->GetLife();
+    ASSERT_EQ(life, 10);
+    // Just entered: protected for the damage interval unless forced.
+    EXPECT_FALSE(PlMgr_DamagePlayer(0, "M01_GUN", 0));
+    EXPECT_TRUE(PlMgr_CanDamagePlayer(0) == 0);
+    Frames(10);
+    EXPECT_TRUE(PlMgr_CanDamagePlayer(0));
+    EXPECT_TRUE(PlMgr_DamagePlayer(0, "M01_GUN", 0));
+    EXPECT_EQ(P(0)->GetLife(), life - 1);
+    EXPECT_EQ(P(0)->GetRageLevel(), 1);   // splrage 1.0
+    EXPECT_TRUE(Contains(g_seen.effects, "screen EF_2D_DMG_GUN -1"));
+    EXPECT_TRUE(Contains(g_seen.effects, "screen EF_2D_DMG_FRAME_SOLO -1"));
+    EXPECT_TRUE(g_seen.shakes.empty());   // this attack does not shake
+    EXPECT_EQ(g_seen.gmMessages.back(), 0);
+    // Inside the new window only a forced damage gets through.
+    EXPECT_FALSE(PlMgr_DamagePlayer(0, "M04_BOMB", 0));
+    EXPECT_TRUE(PlMgr_DamagePlayer(0, "M04_BOMB", 1));
+    EXPECT_EQ(P(0)->GetLife(), life - 3);
+    ASSERT_EQ(g_seen.shakes.size(), 1u);
+    EXPECT_EQ(g_seen.shakes[0], "6 10 1024 2");
+    // A fraction of a point takes nothing; an unknown attack is reported.
+    EXPECT_TRUE(PlMgr_DamagePlayer(0, "GRAZE", 1));
+    EXPECT_EQ(P(0)->GetLife(), life - 3);
+    PxCaptureOutput out;
+    EXPECT_FALSE(PlMgr_DamagePlayer(0, "NO_SUCH_ATTACK", 1));
+    EXPECT_NE(out.Text().find("Invalid ATTACKNAME = NO_SUCH_ATTACK\n"), std::string::npos);
+    EXPECT_EQ(P(0)->GetLife(), life - 3);
+}
+
+TEST_F(PlayerGame, BeingHitRefillsAMagazineThatIsNotFull)
+{
+    MakeManager({{"INFO", {{"dmgint", "1"}}}});
+    Enter(0);
+    Buttons(0, kTrigger);
+    Frames(5);
+    Buttons(0, 0);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 28);
+    EXPECT_TRUE(PlMgr_DamagePlayer(0, "M01_GUN", 1));
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 30);
+    EXPECT_FALSE(P(0)->IsReloading());
+}
+
+TEST_F(PlayerGame, RageFillsFromHitsStartsOnTheSideButtonAndFiresAreaShots)
+{
+    MakeManager({{"INFO", {{"csmrage", "10"}}}, {"WEAPON-AK47", {{"ragespl", "60"}, {"rageshotdmg", "5"}}}});
+    Enter(0);
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    Frame();
+    EXPECT_EQ(P(0)->GetRageLevel(), 60);
+    Frames(3);   // the shot interval
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    Frame();
+    EXPECT_EQ(P(0)->GetRageLevel(), 100);   // capped at the maximum
+    EXPECT_EQ(P(0)->GetSoundDelayTask()->Pending(), SND_V_MORVEN_MAXED);
+
+    const PxFloat32 before = m_game->target->getDamage(0);
+    Buttons(0, 0, kSide);
+    Frame();
+    Buttons(0, 0);
+    EXPECT_EQ(P(0)->GetRageMode(), RAGE_MODE_ON_MAX);
+    EXPECT_TRUE(PlMgr_isRageMode(0));
+    EXPECT_TRUE(Contains(g_seen.effects, "kept EF_3D_SNT_ANGER_FIRE_1P -1"));
+    // Full rage: no damage is taken at all.
+    EXPECT_FALSE(PlMgr_DamagePlayer(0, "M04_BOMB", 1));
+    Frame();   // the shot interval of the last normal shot
+    Buttons(0, kTrigger);
+    Frame();
+    EXPECT_EQ(m_game->target->getDamage(0), before + 5.0f);
+    EXPECT_EQ(m_game->target->getAttackType(0), GC_ATK_TYPE_BOW);
+    EXPECT_TRUE(Contains(g_seen.effects, "hit EF_3D_HT_MORVEN"));
+    // 10 a frame: the gauge runs out and rage ends with its effect.
+    Buttons(0, 0);
+    Frames(10);
+    EXPECT_FALSE(P(0)->IsRageMode());
+    EXPECT_EQ(P(0)->GetRageEffect(), nullptr);
+    EXPECT_EQ(g_seen.effects.back(), "destroy");
+}
+
+TEST_F(PlayerGame, ItemsGiveMedalsScoreLifeAndRage)
+{
+    MakeManager();
+    Enter(0);
+    PlMgr_pickupItem(0, "ISD_MEDAL_G");
+    EXPECT_EQ(PlMgr_getTotalScore(0), 3000);
+    EXPECT_EQ(PlMgr_getMedalCount(0, 0), 3);
+    // Life beyond the maximum turns into score: one point at 1000.
+    const PxSint32 missing = P(0)->m_MaxLife - P(0)->GetLife();
+    PlMgr_addLife(0, missing);
+    PlMgr_pickupItem(0, "ISD_LIFE_S");
+    EXPECT_EQ(P(0)->GetLife(), P(0)->m_MaxLife);
+    EXPECT_EQ(PlMgr_getTotalScore(0), 4000);
+    PlMgr_pickupItem(0, "ISD_HAIRBAND");
+    EXPECT_EQ(PlMgr_getTotalScore(0), 14000);
+    PxCaptureOutput out;
+    PlMgr_pickupItem(0, "ISD_NOTHING");
+    EXPECT_NE(out.Text().find("unknown item name! ISD_NOTHING\n"), std::string::npos);
+    EXPECT_EQ(PlMgr_getTotalScore(0), 14000);
+}
+
+TEST_F(PlayerGame, TheLastPlayerToDieHandsTheContinueToTheGame)
+{
+    MakeManager({{"INFO", {{"dmgint", "1"}}}});
+    Enter(0);
+    while (P(0)->GetLife() > 0) ASSERT_TRUE(PlMgr_DamagePlayer(0, "M04_BOMB", 1));
+    // The death voice is due in 5 frames; nobody is left in play.
+    EXPECT_EQ(P(0)->GetSoundDelayTask()->Pending(), SND_V_P01_DMG_02);
+    Frame();
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAMECONT);
+    EXPECT_EQ(std::count(g_seen.gmMessages.begin(), g_seen.gmMessages.end(), 4), 1);
+    EXPECT_FALSE(PlMgr_GetOneCoinFlag());
+    EXPECT_TRUE(PlMgr_IsWaitContinue(0));
+    // A trigger press asks the game to shorten its countdown.
+    Buttons(0, kTrigger);
+    Frame();
+    EXPECT_EQ(g_seen.gmMessages.back(), 5);
+    // Start with a credit: back into play, no continue counted for the stage.
+    Buttons(0, kStart);
+    Frame();
+    Buttons(0, 0);
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+    EXPECT_EQ(P(0)->GetSoundDelayTask()->Pending(), -1);   // the entry cancelled the voice
+    EXPECT_EQ(PlMgr_GetPlayerParam(0, 4, 0, 0), 0);
+    EXPECT_EQ(P(0)->GetLife(), std::min(P(0)->m_InitialLife + ConfigMgr_GetContinueServiceLife(), P(0)->m_MaxLife));
+    EXPECT_EQ(P(0)->GetRageLevel(), 100);   // the continue's service rage
+}
+
+TEST_F(PlayerGame, ADeadPlayerBesideALivingOneCountsDownAndContinuesOrEnds)
+{
+    MakeManager({{"INFO", {{"dmgint", "1"}}}});
+    Enter(0);
+    Enter(1);
+    while (P(0)->GetLife() > 0) PlMgr_DamagePlayer(0, "M04_BOMB", 1);
+    Frame();
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_CONT);
+    EXPECT_EQ(PlMgr_GetNowPlayer(0), 1);
+    EXPECT_EQ(PlMgr_GetNowPlayer(1), 2);
+    EXPECT_FLOAT_EQ(P(0)->GetContinueTimerFrames(), 899.0f);
+    EXPECT_EQ(P(0)->GetContinueTimer(), 999);   // hundredths of 90 frames, rounded up
+    Frames(269);   // 630 left
+    // A trigger press with 630 or more frames left does nothing.
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    EXPECT_FLOAT_EQ(P(0)->GetContinueTimerFrames(), 629.0f);
+    Frame();
+    // With 628 left it drops to the 90-frame step below: 540, then one frame.
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    EXPECT_FLOAT_EQ(P(0)->GetContinueTimerFrames(), 539.0f);
+    // Start with a credit: the player continues, counted for the stage.
+    Buttons(0, kStart);
+    Frame();
+    Buttons(0, 0);
+    Frame();
+    EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+    EXPECT_EQ(PlMgr_GetPlayerParam(0, 4, 0, 0), 1);
+
+    // Player 1 dies during the last boss: no countdown at all.
+    g_seen.lastBoss = 1;
+    while (P(1)->GetLife() > 0) PlMgr_DamagePlayer(1, "M04_BOMB", 1);
+    Frame();
+    EXPECT_EQ(P(1)->GetPlayerMode(), PM_STANDBY);
+    EXPECT_EQ(PlMgr_GetNowPlayer(0), 0);
+}
+
+TEST_F(PlayerGame, TheMachineGunDrawsItsFiringLineAndShowsNoMissEffect)
+{
+    MakeManager({{"WEAPON-HELI", {{"fl", "EF_3D_FIRE_LINE"}, {"inf_ammo", "1"}}}});
+    Enter(0);
+    PlMgr_changePlayerWeapon(1);
+    EXPECT_EQ(PlMgr_getPlayerWeaponType(), 1);
+    Aim(0, 1200, 1200);
+    Buttons(0, kTrigger);
+    Frames(9);
+    EXPECT_EQ(std::count(g_seen.effects.begin(), g_seen.effects.end(), "3d EF_3D_FIRE_LINE"), 3);
+    EXPECT_FALSE(Contains(g_seen.effects, "hit EF_3D_HT_VOID_1P"));
+    // Unlimited ammunition: the magazine is refilled while it runs low.
+    EXPECT_GE(P(0)->GetRemainAmmo(), 28);
+    // The firing line's frame points from the muzzle along the aim.
+    const PxMatrix& m = P(0)->GetShotMatrix();
+    EXPECT_LT(m.mm[2][2], -0.5f);
+}
+
+TEST_F(PlayerGame, AFinishedStageIsGradedFromTheResultFileThroughTheManager)
+{
+    MakeManager();
+    Enter(0);
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    Frame();   // the character scored the hit
+    const PxSint32 life = P(0)->GetLife();
+    PlMgr_evalStageResult(0);
+    // 100 + 700 a point of life, below the sample's 20000 of grade 4: no medals.
+    EXPECT_EQ(PlMgr_getTotalScore(0), 100 + 700 * life);
+    EXPECT_EQ(PlMgr_getStageScoreGrade(0, 0), 0);
+    EXPECT_EQ(PlMgr_getStageAccuracyGrade(0, 0), 5);   // one shot, one hit: grade 0's five medals
+    EXPECT_EQ(PlMgr_getStageFineShotGrade(0, 0), 0);
+    EXPECT_EQ(PlMgr_getStageHollinGrade(0, 0), 4);     // ten shots or fewer
+    EXPECT_EQ(PlMgr_getMedalCount(0, 0), 5);
+    EXPECT_EQ(PlMgr_getStageHollinGrade(1, 0), -1);    // player 1 was not in play
+    PlMgr_evalTotalResult();
+    // The sample's 10 points for a Hollin grade of 4; none for the other stages or the score.
+    EXPECT_EQ(PlMgr_getTotalTorvoRate(0), 10);
+}

@@ -1,0 +1,780 @@
+// The heads-up display: its layout table and halves, the gauges' slides and
+// marks, the invitation, continue and game-over displays, the result panels
+// with their acceleration and the name entry with its ranking insertion, each
+// driven frame by frame over the sample tree's layouts.
+#include "CamMgr.h"
+#include "DvSystemRunning.h"
+#include "AppModes.h"
+#include "HudFixture.h"
+#include "ModeCtrl.h"
+#include "mode/zelmgr.h"
+#include "PxError.h"
+#include "zelMovieClip.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr float kWide = 1360, kHigh = 768;
+
+TEST_F(HudTest, TheLibraryStandsAtItsTableAndNobodyInPlayGetsTheCentredInvitation)
+{
+    StartConfig();
+    g_players.now = -1;
+    MakeHud();
+    struct Row {
+        int id;
+        float x, y, scale;
+    } rows[] = {{0, 240, 662, 1}, {5, 1310, 536, 0.75f}, {11, 969, 18, 0.5f}, {18, 680, 688, 1}, {26, 1020, 20, 1}, {33, 0, 0, 1}};
+    for (const Row& r : rows) {
+        zel::Decoder* zel = g_uimgr->GetZel(r.id);
+        ASSERT_NE(zel, nullptr) << r.id;
+        EXPECT_FLOAT_EQ(zel->GetY(), r.y) << r.id;
+        EXPECT_FLOAT_EQ(zel->GetSx(), r.scale) << r.id;
+        EXPECT_FLOAT_EQ(zel->GetSy(), r.scale) << r.id;
+    }
+    EXPECT_FLOAT_EQ(g_uimgr->GetZel(33)->GetX(), 0);
+    EXPECT_FLOAT_EQ(g_uimgr->GetZel(26)->GetX(), 1020);
+    // Ids sharing a file have decoders of their own.
+    EXPECT_NE(g_uimgr->GetZel(0), g_uimgr->GetZel(1));
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetCoinZel()), kWide / 2);
+    EXPECT_FLOAT_EQ(g_uimgr->GetCoinZel()->GetY(), kHigh - 50);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());
+    EXPECT_EQ(g_uimgr->GetHalf(1), nullptr);
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), 680);
+    // The attract loop's moves of the centred invitation.
+    uiObjmgr_CenterUpInvite();
+    EXPECT_FLOAT_EQ(g_uimgr->GetInvite()->GetZelDecoder()->GetY(), 688 - 80);
+    uiObjmgr_WinkHideInvite();
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), -680);
+    uiObjmgr_WinkAppearInvite();
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), kWide / 2);
+    // Nobody plays: coins never bring the notice.
+    new_CreditMgr(parent_, CREDIT_SOURCE_DEVELOPMENT);
+    pCreditMgr->m_CoinCreditUpdateFlag = 1;
+    Frame();
+    EXPECT_FALSE(g_uimgr->IsCoinOn());
+}
+
+TEST_F(HudTest, TheFourByThreeClassTakesItsOwnTablesEverywhere)
+{
+    StartConfig(640, 480);
+    ASSERT_EQ(ConfigMgr_GetScreenRatio(), 1);
+    g_players.now = 0;
+    MakeHud();
+    EXPECT_FLOAT_EQ(g_uimgr->GetZel(20)->GetX(), -40);
+    EXPECT_FLOAT_EQ(g_uimgr->GetZel(20)->GetY(), 70);
+    EXPECT_FLOAT_EQ(g_uimgr->GetZel(4)->GetSx(), 0.375f);
+    EXPECT_FLOAT_EQ(g_uimgr->GetZel(32)->GetY(), 63);
+    EXPECT_FLOAT_EQ(g_uimgr->GetCoinZel()->GetSx(), 0.5f);
+    // The invitation in player 2's half, raised by 78 when centred.
+    EXPECT_FLOAT_EQ(g_uimgr->GetInvite()->GetZelDecoder()->GetY(), 430);
+    g_uimgr->GetInvite()->Init_Center();
+    g_uimgr->GetInvite()->CenterUp();
+    EXPECT_FLOAT_EQ(g_uimgr->GetInvite()->GetZelDecoder()->GetX(), 320);
+    EXPECT_FLOAT_EQ(g_uimgr->GetInvite()->GetZelDecoder()->GetY(), 430 - 78);
+    uiObjmgr_GetItem(1, 2);
+    zel::Decoder* item = g_uimgr->GetZel(31);
+    (void)item;
+    EXPECT_FLOAT_EQ(UI_Item_Pos[7].x, 368);
+    EXPECT_FLOAT_EQ(UI_Item_Pos[7].sx, 0.5f);
+}
+
+TEST_F(HudTest, CreateFillsTheHalvesFromThePlayersInPlay)
+{
+    StartConfig();
+    struct Case {
+        PxSint32 now;
+        bool gauge0, gauge1;   // else the invitation (or nothing in half 1 for nobody)
+    } cases[] = {{0, true, false}, {1, false, true}, {2, true, true}};
+    for (const Case& c : cases) {
+        g_players.now = c.now;
+        MakeHud();
+        EXPECT_EQ(g_uimgr->GetHalf(0), c.gauge0 ? static_cast<uiObjectChild*>(g_uimgr->GetuiPlayerGauge(0))
+                                                : static_cast<uiObjectChild*>(g_uimgr->GetInvite()))
+            << c.now;
+        EXPECT_EQ(g_uimgr->GetHalf(1), c.gauge1 ? static_cast<uiObjectChild*>(g_uimgr->GetuiPlayerGauge(1))
+                                                : static_cast<uiObjectChild*>(g_uimgr->GetInvite()))
+            << c.now;
+        uiObjmgr_Remove();
+        EXPECT_EQ(g_uimgr, nullptr);
+    }
+}
+
+TEST_F(HudTest, AnEnteredGaugeSlidesInAndAHiddenOneWaitsForTheNextAppear)
+{
+    StartConfig();
+    g_players.now = 2;
+    MakeHud();
+    uiPlayerGauge* g0 = g_uimgr->GetuiPlayerGauge(0);
+    uiPlayerGauge* g1 = g_uimgr->GetuiPlayerGauge(1);
+    for (int w = 0; w < uiPlayerGauge::SLIDE_NUM; ++w) EXPECT_FLOAT_EQ(X(g0->SlideZel(w)), -680) << w;
+    EXPECT_FLOAT_EQ(X(g1->SlideZel(uiPlayerGauge::SLIDE_LIFE)), 2040);
+    // 68 a frame from the hidden x: the ammunition passes 50 (and 1310) on the 11th.
+    Frames(10);
+    EXPECT_TRUE(g0->IsAppearing());
+    EXPECT_FLOAT_EQ(X(g0->SlideZel(uiPlayerGauge::SLIDE_LIFE)), -680 + 680);
+    EXPECT_FLOAT_EQ(X(g0->SlideZel(uiPlayerGauge::SLIDE_MEDAL)), 0);   // stopped at its home
+    Frame();
+    EXPECT_FALSE(g0->IsAppearing());
+    EXPECT_FALSE(g1->IsAppearing());
+    for (int w = 0; w < uiPlayerGauge::SLIDE_NUM; ++w) {
+        EXPECT_FLOAT_EQ(X(g0->SlideZel(w)), g0->HomeX(w)) << w;
+        EXPECT_FLOAT_EQ(X(g1->SlideZel(w)), g1->HomeX(w)) << w;
+    }
+    // Sliding out takes 21 frames; an appear meanwhile does not bring it back.
+    uiObjmgr_HideGauge();
+    Frames(5);
+    uiObjmgr_AppearGauge(true);
+    EXPECT_FALSE(g0->IsAppearing());
+    Frames(15);
+    EXPECT_TRUE(g0->IsHiding());
+    Frame();
+    EXPECT_FALSE(g0->IsHiding());
+    EXPECT_LT(X(g0->SlideZel(uiPlayerGauge::SLIDE_LIFE)), -680);
+    EXPECT_GT(X(g1->SlideZel(uiPlayerGauge::SLIDE_LIFE)), 2040);
+    // Hidden state: a gauge entered now stays hidden until the next appear.
+    uiObjmgr_HideGauge();
+    uiObjmgr_EntryPlayer(0);
+    Frames(12);
+    EXPECT_FLOAT_EQ(X(g0->SlideZel(uiPlayerGauge::SLIDE_LIFE)), -680);
+    uiObjmgr_AppearGauge(false);
+    Frames(11);
+    EXPECT_FLOAT_EQ(X(g0->SlideZel(uiPlayerGauge::SLIDE_LIFE)), 240);
+    // A forced appear wins over a slide-out.
+    g0->HideGauge_ForceOn();
+    g0->AppearGauge_ForceOn();
+    EXPECT_TRUE(g0->IsAppearing());
+    EXPECT_FALSE(g0->IsHiding());
+}
+
+TEST_F(HudTest, TheHalvesFollowTheSwitchingOperations)
+{
+    StartConfig();
+    g_players.now = 2;
+    MakeHud();
+    uiObjmgr_SetSecretMode(1, PID_Both);
+    uiObjmgr_Continue(1);
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetContinue());
+    EXPECT_EQ(g_uimgr->GetContinue()->GetState(), 0);
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetContinue()->GetZelDecoder(false)), kWide / 4 * 3);
+    EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "player"), 1);
+    uiObjmgr_GameOver(1);
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetGameOver());
+    EXPECT_EQ(g_uimgr->GetGameOver()->GetState(), 2);
+    EXPECT_FALSE(uiObjmgr_GetSecretMode(1));
+    EXPECT_TRUE(uiObjmgr_GetSecretMode(0));
+    uiObjmgr_Continue(PID_Both);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetContinue());
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetInvite());
+    EXPECT_EQ(g_uimgr->GetContinue()->GetState(), 1);
+    // The centring rewound the shared layout: its continue variable is gone.
+    EXPECT_TRUE(g_uimgr->GetInvite()->GetZelDecoder()->GetVariable("cont_flg").IsUndefined());
+    uiObjmgr_Result(0);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetResult(0));
+    EXPECT_EQ(g_players.calls, std::vector<std::string>{"endContinue:1"});
+    uiObjmgr_Result(3);   // nothing
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetResult(0));
+    uiObjmgr_TotalResult(1);
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetResult(1));
+    EXPECT_EQ(g_uimgr->GetHalf(0), nullptr);
+    uiObjmgr_InvitePlayer(0);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());
+    // The plain invitation at its quarter, shown at once, in its plain variant.
+    EXPECT_EQ(Var(g_uimgr->GetInvite()->GetZelDecoder(), "cont_flg"), 0);
+    Frame();
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), kWide / 4);
+    EXPECT_FALSE(g_uimgr->GetInvite()->IsAppearing());
+    // The one-player continue shows the invitation layout in its continue variant.
+    uiObjmgr_Continue(0);
+    EXPECT_EQ(Var(g_uimgr->GetInvite()->GetZelDecoder(), "cont_flg"), 1);
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), kWide / 4);
+}
+
+TEST_F(HudTest, AOnePlayerGameOverEndsWithTheInvitationBackInItsHalf)
+{
+    StartConfig();
+    g_players.now = 1;
+    MakeHud();
+    uiObjmgr_GameOver(0);
+    EXPECT_FALSE(g_uimgr->GetGameOver()->IsEnded());
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), -680);   // hidden at once
+    const int plays = PlaysToEnd("UI_gameover_S.zel");
+    Frames(plays - 1);
+    EXPECT_FALSE(g_uimgr->GetGameOver()->IsEnded());
+    Frame();
+    EXPECT_TRUE(g_uimgr->GetGameOver()->IsEnded());
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());
+    EXPECT_TRUE(g_game.messages.empty());
+    EXPECT_FALSE(uiObjmgr_GetGameOver());
+}
+
+TEST_F(HudTest, TheWholeGameOverTurnsCoinModeOnAndItsEndBooksTheGameEnd)
+{
+    StartConfig();
+    g_players.now = -1;
+    MakeHud();
+    uiObjmgr_GameOver(PID_Both);
+    EXPECT_TRUE(g_uimgr->IsNeedCoin());
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetInvite());
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), -680);
+    // No total result in this game: the plain variant.
+    EXPECT_TRUE(g_uimgr->GetGameOver()->GetZelDecoder(true)->GetVariable("cl").IsUndefined());
+    Frames(PlaysToEnd("UI_gameover_L.zel"));
+    EXPECT_TRUE(g_uimgr->GetGameOver()->IsEnded());
+    EXPECT_TRUE(uiObjmgr_GetGameOver());
+    EXPECT_FALSE(g_uimgr->IsNeedCoin());
+    EXPECT_EQ(g_game.messages, std::vector<PxSint32>{9});
+    Frame();   // repeated until the mode ends
+    EXPECT_EQ(g_game.messages, (std::vector<PxSint32>{9, 9}));
+}
+
+// Frames until a panel sliding from `from` with speeds start, start+1, ...
+// passes `home` (written out apart from the code).
+int ArrivalFrames(float from, float home, float start)
+{
+    const float dir = home > from ? 1.0f : -1.0f;
+    float x = from, speed = start;
+    for (int n = 1;; ++n) {
+        x += speed * dir;
+        if ((x - home) * dir > 0) return n;
+        speed += 1;
+    }
+}
+
+TEST_F(HudTest, ResultPanelsAccelerateToTheirHomeAndTheTotalStartsTheNameEntry)
+{
+    StartConfig();
+    g_players.now = 2;
+    g_players.totalScore[0] = 1000;
+    g_players.totalScore[1] = 2000;
+    MakeHud();
+    EXPECT_TRUE(uiObjmgr_ResultIsEnded());   // before any result
+    uiObjmgr_Result(PID_Both);
+    uiResult* r0 = g_uimgr->GetResult(0);
+    uiResult* r1 = g_uimgr->GetResult(1);
+    EXPECT_FLOAT_EQ(X(r0->GetZelDecoder()), -0.5f * kWide);
+    EXPECT_FLOAT_EQ(X(r1->GetZelDecoder()), 1.5f * kWide);
+    EXPECT_FALSE(uiObjmgr_ResultIsEnded());
+    const int arrive0 = ArrivalFrames(-0.5f * kWide, 360, 2), arrive1 = ArrivalFrames(1.5f * kWide, 1000, 2);
+    Frames(arrive0 - 1);
+    EXPECT_GE(r0->GetMove(), 0);
+    EXPECT_TRUE(r0->GetZelDecoder()->GetVariable("PlayOn").IsUndefined());
+    Frame();
+    EXPECT_LT(r0->GetMove(), 0);
+    EXPECT_FLOAT_EQ(X(r0->GetZelDecoder()), 360);
+    EXPECT_EQ(Var(r0->GetZelDecoder(), "PlayOn"), 1);
+    Frames(arrive1 - arrive0);
+    EXPECT_FLOAT_EQ(X(r1->GetZelDecoder()), 1000);
+    Frames(PlaysToEnd("UI_result.zel"));
+    EXPECT_TRUE(uiObjmgr_ResultIsEnded());
+    EXPECT_EQ(g_uimgr->GetHalf(0), r0);   // the panels stay until the halves switch
+
+    // The total result slides from speed 1 to the stage result's x, plays
+    // the music once, and its end starts the name entry once.
+    uiObjmgr_TotalResult(PID_Both);
+    EXPECT_TRUE(r0->IsTotal());
+    EXPECT_TRUE(g_uimgr->GetGameOver()->IsGameClear());
+    Frames(ArrivalFrames(-0.5f * kWide, 360, 1));
+    EXPECT_FLOAT_EQ(X(r0->GetZelDecoder()), 360);
+    EXPECT_FLOAT_EQ(r0->GetZelDecoder()->GetY(), 20);   // its own row's y
+    int frames = 0;
+    while (g_uimgr->GetHalf(0) != g_uimgr->GetNameEntry() && frames < 1000) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetNameEntry());
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetInvite());
+    // The clear variant of the whole-game game over follows in this game.
+    uiObjmgr_GameOver(PID_Both);
+    EXPECT_EQ(Var(g_uimgr->GetGameOver()->GetZelDecoder(true), "cl"), 1);
+}
+
+TEST_F(HudTest, AStageResultReinitialisesTheGaugeAtItsHome)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    uiPlayerGauge* g0 = g_uimgr->GetuiPlayerGauge(0);
+    uiObjmgr_Reload(0);
+    uiObjmgr_DamageMark(0);
+    EXPECT_TRUE(g0->IsReloadOn());
+    uiObjmgr_Result(0);
+    EXPECT_FALSE(g0->IsReloadOn());
+    EXPECT_FALSE(g0->IsDamageOn());
+    EXPECT_FALSE(g0->IsAppearing());
+    EXPECT_FLOAT_EQ(X(g0->SlideZel(uiPlayerGauge::SLIDE_BULLETS)), 50);
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), 1580);   // hidden in half 1
+}
+
+TEST_F(HudTest, MarksPlayToTheirEndAndTheDamageMarkSitsByThePlayers)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    uiPlayerGauge* g0 = g_uimgr->GetuiPlayerGauge(0);
+    uiObjmgr_DamageMark(0);
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetZel(14)), kWide / 2);   // one player: the centre
+    const int damage = PlaysToEnd("UI_damage_mark.zel");
+    Frames(damage - 1);
+    EXPECT_TRUE(g0->IsDamageOn());
+    Frame();
+    EXPECT_FALSE(g0->IsDamageOn());
+    // The guarded variant is the same layout with "noDamage" 1.
+    uiObjmgr_NoDamageMark(0);
+    EXPECT_TRUE(g0->IsDamageOn());
+    g_players.now = 2;
+    uiObjmgr_DamageMark(0);
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetZel(14)), 340);
+    // The whole-game continue cancels it at once.
+    g_players.gameContinue = true;
+    Frame();
+    EXPECT_FALSE(g0->IsDamageOn());
+    g_players.gameContinue = false;
+    // The reload mark repeats while the player keeps asking.
+    uiObjmgr_Reload(0);
+    Frames(PlaysToEnd("UI_reload_mark.zel"));
+    EXPECT_FALSE(g0->IsReloadOn());
+    // Item gets: placed by kind and player, ended by their layout.
+    uiObjmgr_GetItem(0, 4);
+    EXPECT_TRUE(g0->IsItemOn());
+    Frames(PlaysToEnd("UI_item_get.zel"));
+    EXPECT_FALSE(g0->IsItemOn());
+}
+
+TEST_F(HudTest, TheRageTutorialShowsOncePerPlayerAndHoldModeSkipsIt)
+{
+    StartConfig();
+    g_players.now = 2;
+    MakeHud();
+    uiPlayerGauge* g0 = g_uimgr->GetuiPlayerGauge(0);
+    uiPlayerGauge* g1 = g_uimgr->GetuiPlayerGauge(1);
+    g_players.param[0][12] = 100;
+    const int plays = PlaysToEnd("UI_tutorial.zel");
+    Frames(plays - 1);
+    EXPECT_FALSE(g0->IsTutorialDone());
+    Frame();
+    EXPECT_TRUE(g0->IsTutorialDone());
+    // Re-entering or a stage result does not bring it back.
+    uiObjmgr_EntryPlayer(0);
+    uiObjmgr_Result(0);
+    EXPECT_TRUE(g0->IsTutorialDone());
+    g_players.hold = true;
+    g_players.param[1][12] = 120;
+    Frame();
+    EXPECT_TRUE(g1->IsTutorialDone());
+}
+
+TEST_F(HudTest, AFineShotComboPlaysOutAndANewOneRestartsTheCounter)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    uiPlayerGauge* g0 = g_uimgr->GetuiPlayerGauge(0);
+    zel::Decoder* counter = g_uimgr->GetZel(8);
+    g_players.combo[0] = 1;
+    Frames(5);
+    EXPECT_TRUE(g0->IsFineShotOn());
+    g_players.combo[0] = 0;   // the combo breaks: it plays out
+    Frames(5);
+    EXPECT_TRUE(g0->IsFineShotOn());
+    const PxSint32 frame = counter->GetRootClip()->GetFrame();
+    EXPECT_GE(frame, 9);
+    g_players.combo[0] = 1;   // a new combo before the end: from the first frame
+    Frame();
+    EXPECT_EQ(counter->GetRootClip()->GetFrame(), 0);
+    g_players.combo[0] = 0;
+    Frames(PlaysToEnd("UI_fineshot.zel"));
+    EXPECT_FALSE(g0->IsFineShotOn());
+}
+
+TEST_F(HudTest, FineShotsCreateTheirEffectAndAreReadOnce)
+{
+    StartConfig();
+    g_players.now = 2;
+    MakeHud();
+    g_players.aimX[1] = 0.25f;
+    g_players.aimY[1] = 0.75f;
+    uiObjmgr_FineShot(1, 2);
+    ASSERT_EQ(g_effects.size(), 1u);
+    EXPECT_EQ(g_effects[0].name, "EF_2D_DSP_HEROIC");
+    EXPECT_FLOAT_EQ(g_effects[0].x, kWide * 0.25f - kWide / 2);
+    EXPECT_FLOAT_EQ(g_effects[0].y, kHigh / 2 - kHigh * 0.75f);
+    EXPECT_TRUE(uiobjemgr_isFineShot(1, 2));
+    EXPECT_FALSE(uiobjemgr_isFineShot(1, 2));
+    EXPECT_FALSE(uiobjemgr_isFineShot(0, 2));
+}
+
+TEST_F(HudTest, MedalsGoOnlyToPlayersInPlayAndTheirAnimationEndsByTheLayout)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    uiObjmgr_GetMedal(1, 3);   // not in play
+    EXPECT_FALSE(g_uimgr->GetuiPlayerGauge(1)->GetMedalAnimState());
+    EXPECT_FALSE(uiObjmgr_GetMedalAnimState(1));
+    uiObjmgr_GetMedal(0, 3);
+    EXPECT_TRUE(uiObjmgr_GetMedalAnimState(1));   // the argument is not used
+    // The medal layout counts its award out and calls "endMedalAnim".
+    int frames = 0;
+    while (uiObjmgr_GetMedalAnimState(0) && frames < 200) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_FALSE(uiObjmgr_GetMedalAnimState(0));
+    EXPECT_GT(frames, 60);
+    g_players.now = -1;
+    uiObjmgr_GetMedal(0, 1);
+    EXPECT_FALSE(uiObjmgr_GetMedalAnimState(0));
+}
+
+TEST_F(HudTest, TheCoinNoticeFollowsCoinModeHoldAndBothPlayers)
+{
+    StartConfig();
+    g_players.now = 0;
+    g_players.nowWithContinue = 0;
+    MakeHud();
+    new_CreditMgr(parent_, CREDIT_SOURCE_DEVELOPMENT);
+    const auto coin = [&] {
+        pCreditMgr->m_CoinCreditUpdateFlag = 1;
+        Frame();
+        pCreditMgr->m_CoinCreditUpdateFlag = 0;
+    };
+    coin();   // one player, not held: nothing
+    EXPECT_FALSE(g_uimgr->IsCoinOn());
+    g_players.hold = true;
+    coin();
+    EXPECT_TRUE(g_uimgr->IsCoinOn());
+    g_players.hold = false;
+    Frames(PlaysToEnd("UI_credit.zel"));
+    EXPECT_FALSE(g_uimgr->IsCoinOn());
+    // Coin mode restarts it even during the whole-game continue.
+    g_players.gameContinue = true;
+    g_uimgr->NeedCoinModeOn();
+    coin();
+    EXPECT_TRUE(g_uimgr->IsCoinOn());
+    g_uimgr->NeedCoinModeOff();
+    g_players.gameContinue = false;
+    g_players.nowWithContinue = 2;
+    coin();
+    EXPECT_TRUE(g_uimgr->IsCoinOn());
+}
+
+TEST_F(HudTest, PauseHoldsTheGaugesAndTheInvitationOnly)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    uiObjmgr_SetPause();
+    Frames(3);
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetuiPlayerGauge(0)->SlideZel(uiPlayerGauge::SLIDE_LIFE)), -680);
+    uiObjmgr_ReleasePause();
+    Frame();
+    EXPECT_FLOAT_EQ(X(g_uimgr->GetuiPlayerGauge(0)->SlideZel(uiPlayerGauge::SLIDE_LIFE)), -680 + 68);
+}
+
+// ---- name entry ----
+
+std::vector<PxSint32> Scores()
+{
+    std::vector<PxSint32> s;
+    for (int i = 0; i < 10; ++i) s.push_back(ConfigMgr_GetRankDataPtr()[i].score);
+    return s;
+}
+
+TEST_F(HudTest, TheNameEntryInsertsTheRowsThenWritesTheNamesThatOutliveARestart)
+{
+    StartCabinet();
+    g_players.now = 0;
+    MakeHud();
+    const std::vector<PxSint32> before = Scores();
+    // Between the third and fourth rows.
+    const PxSint32 score = (before[2] + before[3]) / 2 + 1;
+    ASSERT_GT(score, before[3]);
+    g_players.totalScore[0] = score;
+    g_players.torvo[0] = 77;
+    uiObjmgr_TotalResult(0);
+    g_uimgr->NameEntry();
+    uiNameEntry* entry = g_uimgr->GetNameEntry();
+    EXPECT_EQ(entry->GetEntryNum(), 0);
+    EXPECT_EQ(entry->GetRank(0).Rank_, 3);
+    EXPECT_EQ(ConfigMgr_GetRankDataPtr()[3].score, score);
+    EXPECT_EQ(ConfigMgr_GetRankDataPtr()[3].grade, 77);
+    EXPECT_EQ(ConfigMgr_GetRankDataPtr()[4].score, before[3]);
+    EXPECT_EQ(ConfigMgr_GetRankDataPtr()[3].name[0], -999);   // names come at the end
+    EXPECT_TRUE(g_uimgr->IsNeedCoin());
+    EXPECT_EQ(Var(entry->GetZelDecoder(), "player"), 0);
+    EXPECT_TRUE(g_game.messages.empty());
+    // The layout takes the letters from the aim and the trigger: C, A, T.
+    const auto pick = [&](int letter) {
+        g_players.aimX[0] = (letter + 0.5f) / 26.0f;
+        g_guns.shotPress[0] = true;
+        Frame();
+        g_guns.shotPress[0] = false;
+        Frame();
+    };
+    pick(2);
+    pick(0);
+    pick(19);
+    Frames(3);
+    EXPECT_EQ(g_game.messages.empty() ? 0 : g_game.messages.back(), 8);
+    EXPECT_FALSE(g_uimgr->IsNeedCoin());
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(0), 3);
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(1), -1);
+    const RANKDATA& row = ConfigMgr_GetRankDataPtr()[3];
+    EXPECT_EQ((std::vector<PxSint32>{row.name[0], row.name[1], row.name[2], row.name[3]}),
+              (std::vector<PxSint32>{2, 0, 19, -999}));
+    // The whole-game game over requests the write; the cabinet keeps it.
+    uiObjmgr_GameOver(PID_Both);
+    Frames(PlaysToEnd("UI_gameover_L.zel"));
+    EXPECT_TRUE(uiObjmgr_GetGameOver());
+    uiObjmgr_Remove();
+    RestartCabinet();
+    EXPECT_EQ(ConfigMgr_GetRankDataPtr()[3].score, score);
+    EXPECT_EQ(ConfigMgr_GetRankDataPtr()[3].name[0], 2);
+    EXPECT_EQ(ConfigMgr_GetRankDataPtr()[3].name[2], 19);
+}
+
+TEST_F(HudTest, EqualScoresGivePlayerOneTheUpperRowAndTheNamesGoThere)
+{
+    StartConfig();
+    g_players.now = 2;
+    MakeHud();
+    const PxSint32 top = ConfigMgr_GetRankDataPtr()[0].score + 1000;
+    g_players.totalScore[0] = g_players.totalScore[1] = top;
+    g_players.torvo[0] = 10;
+    g_players.torvo[1] = 20;
+    g_uimgr->NameEntry();
+    uiNameEntry* entry = g_uimgr->GetNameEntry();
+    EXPECT_EQ(entry->GetEntryNum(), 2);
+    EXPECT_EQ(entry->GetRank(0).Rank_, 0);
+    EXPECT_EQ(entry->GetRank(1).Rank_, 1);
+    EXPECT_FALSE(uiObjmgr_SetEntryName(0, 0, 1, 2));
+    EXPECT_FALSE(uiObjmgr_SetEntryName(1, 3, 4, 5));
+    entry->SetRankingData();
+    const RANKDATA* rows = ConfigMgr_GetRankDataPtr();
+    EXPECT_EQ(rows[0].name[0], 0);
+    EXPECT_EQ(rows[1].name[0], 3);
+    // Player 2's row went in second, above player 1's: the upper row keeps its grade.
+    EXPECT_EQ(rows[0].grade, 20);
+    EXPECT_EQ(rows[1].grade, 10);
+    // A lower score for player 1 gives it the lower row instead.
+    uiObjmgr_Remove();
+    ConfigMgr_Finish();
+    StartConfig();
+    MakeHud();
+    g_players.totalScore[0] = top - 1;
+    g_players.totalScore[1] = top;
+    g_uimgr->NameEntry();
+    EXPECT_EQ(g_uimgr->GetNameEntry()->GetRank(1).Rank_, 0);
+    EXPECT_EQ(g_uimgr->GetNameEntry()->GetRank(0).Rank_, 1);
+}
+
+TEST_F(HudTest, NobodyRankingMovesTheGameOnAtOnce)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    g_players.totalScore[0] = 0;
+    g_uimgr->NameEntry();
+    EXPECT_EQ(g_uimgr->GetNameEntry()->GetEntryNum(), -1);
+    EXPECT_EQ(g_game.messages, std::vector<PxSint32>{8});
+    EXPECT_EQ(Var(g_uimgr->GetNameEntry()->GetZelDecoder(), "player"), -1);
+}
+
+TEST_F(HudTest, RejectedInitialsBecomeTheReplacementAndOnlyWholeTriplesMatch)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    struct Case {
+        int a, b, c;
+        bool rejected;
+    } cases[] = {
+        {-1, -1, -1, true},   // the empty name
+        {5, 20, 2, true},     // a listed triple
+        {1, 1, 1, false},     // not listed
+        {0, 18, -1, true},    // a listed pair with its empty position
+        {19, 17, 21, false},  // the replacement itself
+        {0, 18, 18, true},
+        {0, 18, 19, false},   // a listed pair with another third letter
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bool(uiObjmgr_SetEntryName(0, c.a, c.b, c.c)), c.rejected) << c.a << c.b << c.c;
+        const PxSint32* name = g_uimgr->GetNameEntry()->GetRank(0).RankData_.name;
+        if (c.rejected) {
+            EXPECT_EQ((std::vector<PxSint32>{name[0], name[1], name[2]}), (std::vector<PxSint32>{19, 17, 21}));
+        } else {
+            EXPECT_EQ((std::vector<PxSint32>{name[0], name[1], name[2]}), (std::vector<PxSint32>{c.a, c.b, c.c}));
+        }
+    }
+    // Positions outside the ranking are never written.
+    uiObjmgr_SetPlayerRank(0, 12);
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(0), -1);
+}
+
+TEST_F(HudTest, WithoutTheDisplayTheFacadeAnswersNeutralAndTheRecordsStillWork)
+{
+    StartConfig();
+    EXPECT_EQ(g_uimgr, nullptr);
+    uiObjmgr_EntryPlayer(0);
+    uiObjmgr_DamageMark(0);
+    uiObjmgr_Result(2);
+    EXPECT_TRUE(uiObjmgr_ResultIsEnded());
+    EXPECT_EQ(uiObjmgr_GetZel(3), nullptr);
+    EXPECT_FALSE(uiObjmgr_GetMedalAnimState(0));
+    EXPECT_FALSE(uiobjemgr_isFineShot(0, 0));
+    EXPECT_FALSE(uiObjmgr_SetEntryName(0, 1, 2, 3));
+    uiObjmgr_SetSecretMode(1, PID_Both);
+    EXPECT_TRUE(uiObjmgr_GetSecretMode(1));
+    uiObjmgr_GameOverOn();
+    EXPECT_TRUE(uiObjmgr_GetGameOver());
+}
+
+TEST_F(HudTest, TheSharedImagesLoadOnceAndGo)
+{
+    StartConfig();
+    CreateZelTexture();
+    ASSERT_NE(GetZelTexture(0), nullptr);
+    ASSERT_NE(GetZelTexture(2), nullptr);
+    EXPECT_NE(GetZelTexture(2)->GetSourceName().find("texture_jp"), std::string::npos);
+    zel::Decoder* first = GetZelTexture(1);
+    CreateZelTexture();
+    EXPECT_EQ(GetZelTexture(1), first);
+    RemoveZelTexture();
+    EXPECT_EQ(GetZelTexture(0), nullptr);
+}
+
+// A layout missing from the tree: named once (a file of two ids too), its
+// displays skipped; the debug configuration stops at the load.
+TEST_F(HudTest, AMissingLayoutIsNamedOnceAndItsDisplaysAreSkipped)
+{
+    StartConfig();
+    std::filesystem::remove(root_ / "fs" / "zel" / "UI_lifegage.zel");
+    std::filesystem::remove(root_ / "fs" / "zel" / "UI_gameover_L.zel");
+    g_players.now = 0;
+#if PX_DEBUG
+    EXPECT_DEATH(
+        {
+            _pxErrorSystemInit();
+            dup2(2, 1);
+            uiObjmgr_Setup(parent_);
+        },
+        "Coundn't load zel : ../fs/zel/UI_lifegage.zel");
+#else
+    _pxErrorSystemInit();   // the framework's messages on the standard outputs
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    MakeHud();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    size_t count = 0;
+    for (size_t at = out.find("UI_lifegage.zel"); at != std::string::npos; at = out.find("UI_lifegage.zel", at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << out;
+    EXPECT_EQ(g_uimgr->GetZel(0), nullptr);
+    EXPECT_EQ(g_uimgr->GetZel(1), nullptr);
+    Frames(20);   // the gauge runs without its life layout
+    uiObjmgr_GameOver(PID_Both);
+    Frame();
+    EXPECT_TRUE(g_uimgr->GetGameOver()->IsEnded());
+    EXPECT_EQ(g_game.messages, std::vector<PxSint32>{9});
+#endif
+}
+
+// Until the game manager exists, the game mode's task holds the slot manager
+// and the display; both go with the mode.
+TEST_F(HudTest, TheGameModeHoldsTheSlotManagerAndTheDisplay)
+{
+    StartConfig();
+    const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
+    AppRegisterModes();
+    // The mode's camera controller places the slot cameras, which the
+    // render system's object manager owns.
+    auto render = std::make_unique<DvSystemRunning>();
+    CamMgrInit();
+    CModeCtrl* ctrl = new CModeCtrl(tasks_.get(), MainModeInitFuncTbl, MAINMODE_GAME);
+    EXPECT_NE(g_zelmgr, nullptr);
+    ASSERT_NE(g_uimgr, nullptr);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());   // nobody plays yet
+    delete ctrl;
+    EXPECT_EQ(g_zelmgr, nullptr);
+    EXPECT_EQ(g_uimgr, nullptr);
+    CamMgrExit();
+    render.reset();
+    ModeCtrl = nullptr;
+    std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
+}
+
+TEST_F(HudTest, TheInvitationSlidesOutAndBackIntoItsHalf)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    uiInvitePlayer* invite = g_uimgr->GetInvite();
+    zel::Decoder* zel = invite->GetZelDecoder();
+    Frame();
+    EXPECT_FLOAT_EQ(X(zel), kWide / 4 * 3);
+    // Out by 45.333332 a frame until past 1580: 13 frames from 1020.
+    uiObjmgr_HideGauge();
+    Frames(12);
+    EXPECT_TRUE(invite->IsHiding());
+    Frame();
+    EXPECT_FALSE(invite->IsHiding());
+    EXPECT_GT(X(zel), 1580);
+    // Back in by 68 a frame, stopping at its place.
+    uiObjmgr_AppearGauge(true);
+    const float from = X(zel);
+    int frames = 0;
+    while (invite->IsAppearing() && frames < 50) {
+        Frame();
+        ++frames;
+    }
+    int expected = 1;
+    for (float x = from - 68; x > kWide / 4 * 3; x -= 68) ++expected;
+    EXPECT_EQ(frames, expected);
+    EXPECT_FLOAT_EQ(X(zel), kWide / 4 * 3);
+}
+
+TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
+{
+    StartConfig();
+    g_players.now = 1;
+    MakeHud();
+    g_players.param[0][15] = 450;   // five counts of 90 frames left
+    uiObjmgr_Continue(0);
+    Frame();
+    EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 5);
+    g_players.param[0][15] = 1;   // the last frame still shows a count
+    Frame();
+    EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 1);
+    // The whole game's countdown comes from the game manager.
+    g_game.continueFrames = 900;
+    uiObjmgr_Continue(PID_Both);
+    Frame();
+    EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(true), "t"), 10);
+    Frames(300);   // it never ends by itself
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetContinue());
+}
+
+TEST_F(HudTest, ANameEntryLeftAloneEndsAtItsTimeWithTheReplacementInitials)
+{
+    StartConfig();
+    g_players.now = 1;
+    MakeHud();
+    g_players.totalScore[1] = ConfigMgr_GetRankDataPtr()[0].score + 1;
+    g_uimgr->NameEntry();
+    ASSERT_EQ(g_uimgr->GetNameEntry()->GetEntryNum(), 1);
+    g_players.inScreen[1] = false;   // aimed off screen: no letter
+    Frames(1190);
+    EXPECT_TRUE(g_game.messages.empty());
+    Frames(20);
+    ASSERT_FALSE(g_game.messages.empty());
+    EXPECT_EQ(g_game.messages.back(), 8);
+    const RANKDATA& row = ConfigMgr_GetRankDataPtr()[0];
+    EXPECT_EQ((std::vector<PxSint32>{row.name[0], row.name[1], row.name[2], row.name[3]}),
+              (std::vector<PxSint32>{19, 17, 21, -999}));
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(1), 0);
+    EXPECT_EQ(uiObjmgr_GetPlayerRank(0), -1);
+}
+
+}  // namespace

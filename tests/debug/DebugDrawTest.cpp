@@ -1,0 +1,33 @@
+// Text at 3D points through the camera slots: printed where the point
+// projects, nothing behind the camera, the print state kept.
+#include "CamMgr.h"
+#include "DebugDispMenu.h"
+#include "DvCamera.h"
+#include "DvDPrint.h"
+#include "DvSystemRunning.h"
+#include "Resolution.h"
+
+#include <gtest/gtest.h>
+
+TEST(DebugPrint3D, APointInFrontPrintsAtItsProjectionAndOneBehindPrintsNothing)
+{
+    ResolutionReset();
+    SetResolutionType(1);   // 640 x 480
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    CamMgrInit();
+    const ZtVectorQNGL centre = {0.0f, 0.0f, 0.0f, 1.0f}, behind = {0.0f, 0.0f, 50.0f, 1.0f};
+    DvDPrintSetColor(0xFF123456);
+    EXPECT_EQ(DebugPrint3D(&behind, "X", 0xFFFFFFFF), 0);
+    EXPECT_TRUE(DvSystemRunning::Printed().empty());
+    EXPECT_EQ(DvDPrintGetColor(), 0xFF123456u);
+    EXPECT_EQ(DebugPrint3D(&centre, 42, 0xFFFF0000, 8), 1);
+    const auto printed = DvSystemRunning::Printed();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].text, "42");
+    EXPECT_NEAR(printed[0].x, 320, 8);   // the camera looks at the origin: the screen's centre
+    EXPECT_NEAR(printed[0].y, 240, 8);
+    EXPECT_EQ(DvDPrintGetColor(), 0xFF123456u);   // the print state is restored
+    CamMgrExit();
+    ResolutionReset();
+}

@@ -1,0 +1,84 @@
+// The debug task and the debug ball: their menu entries, the free parameters
+// and point, and what the ball prints.
+#include "DebugMenu.h"
+#include "DebugMenuItems.h"
+#include "DebugTask.h"
+#include "DvSystemRunning.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DebugTasks : ::testing::Test {
+    void SetUp() override
+    {
+        DebugMenuInit();
+        root_ = new VlTask(system_.get());
+    }
+    void TearDown() override
+    {
+        system_.reset();
+        DebugMenuDestroy();
+    }
+    std::unique_ptr<VlTaskSystem> system_ = std::make_unique<VlTaskSystem>();
+    VlTask* root_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DebugTasks, TheMenuHoldsTheParametersTogglesAndBallInOrderAndTheyGoWithTheTasks)
+{
+    EXPECT_EQ(DebugTask_GetFreeFloatParam(3), 0.0f);
+    ZtVectorQNGL point = {1, 2, 3, 4};
+    DebugTask_GetFreePoint(point);
+    EXPECT_EQ(point.x, 0.0f);
+    new_DebugTask(root_);
+    ASSERT_NE(g_pDebugTask, nullptr);
+    ASSERT_NE(g_pDebugBall, nullptr);
+    const auto* menu = dynamic_cast<DebugMenu*>(FindMenuItem("DebugTask", nullptr));
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> names;
+    for (const DebugMenuItem* item : menu->m_menuItems) names.push_back(item->m_name);
+    std::vector<std::string> expected;
+    for (const char* n : g_sParamFloat) expected.push_back(n);
+    for (const char* n : {"Elevator Point", "Extra Disp", "DebugBall", "DebugBall Size"}) expected.push_back(n);
+    EXPECT_EQ(names, expected);
+    // "(EMPTY 4)" is the fourth parameter, stepped as the menu steps it.
+    auto* fourth = dynamic_cast<DebugMenuAdjustFloat*>(FindMenuItem("DebugTask", "(EMPTY 4)"));
+    ASSERT_NE(fourth, nullptr);
+    fourth->valueAdjust(3, 0);
+    EXPECT_FLOAT_EQ(DebugTask_GetFreeFloatParam(3), 0.3f);
+    g_pDebugBall->m_VecTgt = {5, 6, 7, 1};
+    DebugTask_GetFreePoint(point);
+    EXPECT_EQ(point.z, 7.0f);
+    delete g_pDebugBall;
+    EXPECT_EQ(FindMenuItem("DebugTask", "DebugBall"), nullptr);
+    EXPECT_NE(FindMenuItem("DebugTask", "DebugBall Size"), nullptr);
+    delete g_pDebugTask;
+    EXPECT_EQ(FindMenuItem("DebugTask", nullptr), nullptr);
+    EXPECT_EQ(DebugTask_GetFreeFloatParam(3), 0.0f);
+}
+
+TEST_F(DebugTasks, AnEnabledBallPrintsItsPositionAndStaysWithoutACamera)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    new_DebugTask(root_);
+    g_pDebugTask->m_bElevTest = 1;   // no scene pass: nothing drawn, nothing stops
+    g_pDebugTask->Draw();
+    g_pDebugBall->Draw();
+    EXPECT_TRUE(DvSystemRunning::Printed().empty());
+    g_pDebugBall->m_bEnable = 1;
+    g_pDebugBall->m_VecTgt = {1.5f, -2.0f, 30.25f, 1.0f};
+    g_pDebugBall->Main();
+    EXPECT_EQ(g_pDebugBall->m_VecTgt.x, 1.5f);   // the elevator never moves: the ball stays
+    EXPECT_FALSE(g_pDebugBall->IsInScreen(2.0f));
+    g_pDebugBall->Draw();
+    const auto printed = DvSystemRunning::Printed();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.front().text, "DebugBall:    1.5,   -2.0,   30.2");
+}

@@ -1,0 +1,167 @@
+// The sound test mode over the real sound manager and the sample packs: the
+// list holds the sound table's names, a click puts one on the active track,
+// PLAY plays it ("[Play]" in sound.log), PLAY again restarts it, the bank
+// button cycles the stage packs; and the toolkit's edges, pages and slider.
+#include "DevSndTest.h"
+#include "GamePadFixture.h"
+#include "SoundRig.h"
+#include "sound/SoundTable.h"
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct SoundTestMode : GamePadFixture {
+    void SetUp() override
+    {
+        GamePadFixture::SetUp();
+        rig_.Start();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    void TearDown() override
+    {
+        mode_.reset();
+        rig_.Stop();
+        GamePadFixture::TearDown();
+    }
+    // The pointer at (x, y), then one frame; a click presses and releases.
+    void MoveTo(int x, int y)
+    {
+        Mouse(Motion(x, y));
+        Step();
+    }
+    void Click(int x, int y)
+    {
+        MoveTo(x, y);
+        Mouse(ButtonEvent(ButtonPress, 1));
+        Step();
+        Mouse(ButtonEvent(ButtonRelease, 1));
+        Step();
+    }
+    void Step()
+    {
+        Frame();
+        if (mode_) {
+            mode_->Main();
+            // What the draw step sets: the list's page and the rows' colours.
+            mode_->m_soundList->onDraw(nullptr);
+            mode_->m_trackList->onDraw(nullptr);
+        }
+        rig_.Frame();
+    }
+    static size_t Count(const std::string& text, const std::string& what)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    }
+
+    SoundRig rig_;
+    std::unique_ptr<VlTaskSystem> system_ = std::make_unique<VlTaskSystem>();
+    std::unique_ptr<CDevSndTest> mode_;
+};
+
+}  // namespace
+
+TEST_F(SoundTestMode, AClickedNamePlaysOnItsTrackAndTheBankButtonCyclesThePacks)
+{
+    mode_ = std::make_unique<CDevSndTest>(new VlTask(system_.get()));
+    ASSERT_EQ(mode_->m_soundList->items().size(), size_t(SE_PROPERTY_TBL_NUM));
+    EXPECT_EQ(mode_->m_soundList->items()[3]->getText(), SE_PROPERTY_TBL[3].name);
+    EXPECT_EQ(mode_->m_bankSwitch->getText(), "Stage_1.cbc");
+    EXPECT_TRUE(SoundMgr_SeIsEntryPack(2));
+    MoveTo(0, 0);
+    // 32 rows a page: "SND_SYS_START" on its page and row, below the list's top (20, 124).
+    const int page = SND_SYS_START / 32, row = SND_SYS_START % 32;
+    for (int i = 0; i < page; ++i) Click(20 + 150 + 10, 124 + 32 * 16 + 8);   // "NEXT" at x 104..168
+    ASSERT_EQ(mode_->m_soundList->getPage(), page);
+    Click(20 + 50, 124 + row * 16 + 8);
+    EXPECT_EQ(mode_->m_trackList->getActiveTrack()->getText(), "SND_SYS_START");
+    // The first track's PLAY at (20 + 208 + 202, 124) .. + 48 x 24.
+    Click(20 + 208 + 210, 124 + 10);
+    EXPECT_TRUE(mode_->m_trackList->track(0)->m_handle.is_valid());
+    Click(20 + 208 + 210, 124 + 10);   // again: stopped and started anew
+    std::string log = rig_.Log();
+    EXPECT_EQ(Count(log, "[Play]\treqID=" + std::to_string(SND_SYS_START)), 2u) << log;
+    Click(20 + 208 + 260, 124 + 10);   // STOP
+    EXPECT_FALSE(mode_->m_trackList->track(0)->m_handle.is_valid());
+    // A track without a name plays nothing.
+    Click(20 + 208 + 50, 124 + 32 + 16);   // the second row becomes active
+    EXPECT_EQ(mode_->m_trackList->getActiveTrack(), mode_->m_trackList->track(1));
+    Click(20 + 208 + 210, 124 + 32 + 10);
+    EXPECT_FALSE(mode_->m_trackList->track(1)->m_handle.is_valid());
+    // The bank button above the list: five clicks come back to the first pack.
+    for (const char* file : {"Stage_2.cbc", "Stage_3.cbc", "Stage_4.cbc", "Stage_5.cbc", "Stage_1.cbc"}) {
+        Click(20 + 50, 124 - 16);
+        EXPECT_EQ(mode_->m_bankSwitch->getText(), file);
+        EXPECT_TRUE(SoundMgr_SeIsEntryPack(2)) << file;
+    }
+    mode_.reset();
+    EXPECT_FALSE(SoundMgr_SeIsEntryPack(2));   // leaving the mode frees the stage pack
+}
+
+TEST_F(SoundTestMode, WidgetsTakeEventsStrictlyInsideAndTheListPagesWrap)
+{
+    UInterface root;
+    root.setPos(10, 10);
+    auto* list = new UIList(224, 16, 14);
+    root.addChild(list);
+    for (int i = 0; i < 20; ++i) list->addItem(i, "item" + std::to_string(i));
+    EXPECT_EQ(list->getNumPages(), 2);
+    EXPECT_EQ(list->nextButton()->getWidth(), 64);
+    auto* slider = new UISlider;
+    slider->setSize(300, 0, 224, 32);
+    root.addChild(slider);
+    int clicks = 0;
+    struct Counter {
+        int* n;
+        void on(UInterface*) { ++*n; }
+    } counter{&clicks};
+    list->setOnClick(new callback_to_method<Counter>(&counter, &Counter::on));
+    // The list shows and enables only its page's items when it is drawn.
+    auto frame = [&](int x, int y, bool press) {
+        list->onDraw(nullptr);
+        Mouse(Motion(x, y));
+        if (press) Mouse(ButtonEvent(ButtonPress, 1));
+        Frame();
+        root.update();
+        if (press) {
+            Mouse(ButtonEvent(ButtonRelease, 1));
+            Frame();
+            root.update();
+        }
+    };
+    frame(10, 10, true);   // on the list's left and top edge: nothing
+    EXPECT_EQ(clicks, 0);
+    frame(11, 11, true);   // one pixel inside: the first item
+    EXPECT_EQ(clicks, 1);
+    frame(10 + 112 + 5, 10 + 14 * 16 + 5, true);   // "NEXT"
+    EXPECT_EQ(list->getPage(), 1);
+    frame(10 + 112 + 5, 10 + 14 * 16 + 5, true);   // back to page 0
+    EXPECT_EQ(list->getPage(), 0);
+    frame(10 + 5, 10 + 14 * 16 + 5, true);          // "PRIOR" from page 0: the last page
+    EXPECT_EQ(list->getPage(), 1);
+    // The slider follows the held button, clamped; the first press alone does not move it.
+    Mouse(Motion(10 + 300 + 220, 20));
+    Mouse(ButtonEvent(ButtonPress, 1));
+    Frame();
+    root.update();
+    EXPECT_EQ(slider->getValue(), 0.0f);
+    for (int i = 0; i < 40; ++i) {
+        Frame();
+        root.update();
+    }
+    EXPECT_FLOAT_EQ(slider->getValue(), 1.0f);
+    Mouse(Motion(10 + 300 + 4, 20));
+    for (int i = 0; i < 40; ++i) {
+        Frame();
+        root.update();
+    }
+    EXPECT_FLOAT_EQ(slider->getValue(), 0.0f);
+    Mouse(ButtonEvent(ButtonRelease, 1));
+    Frame();
+}

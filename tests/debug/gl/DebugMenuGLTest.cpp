@@ -1,0 +1,145 @@
+// The open debug menu and the debug graph drawn through the render passes on
+// a 640 x 480 context with the game's camera slots: the menu's box, its
+// cursor bar and the graph's lines, probed by pixel.
+#include "GL/qnGL.h"
+#include "AppMeasureLoad.h"
+#include "CamMgr.h"
+#include "DvDCpuMeter.h"
+#include "DebugGraph.h"
+#include "DebugMenu.h"
+#include "DevSndTest.h"
+#include "DvEnv.h"
+#include "EnvMgr.h"
+#include "GLXTestContext.h"
+#include "RenderSystemGLRig.h"
+#include "SoundRig.h"
+#include "Resolution.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <cstdlib>
+
+namespace {
+constexpr int kW = 640, kH = 480;
+using Rgb = std::array<int, 3>;
+
+class DebugMenuGL : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_ctx = new GLXTestContext(kW, kH); }
+    static void TearDownTestSuite()
+    {
+        delete s_ctx;
+        s_ctx = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+        ResolutionReset();
+        SetResolutionType(1);
+        rig_.Start(kW, kH, 0);
+        ASSERT_FALSE(HasFatalFailure());
+        EnvMgrInit();
+        CamMgrInit();
+        for (int id = 0; id < ENV_ID_MAX; ++id) CamMgr_SetCam(EnvMgr_GetEnvPtr(id), id);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kW, kH);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        while (glGetError() != GL_NO_ERROR) {}
+    }
+    void TearDown() override
+    {
+        if (!s_ctx || !s_ctx->Ok()) return;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        DebugMenuDestroy();
+        CamMgrExit();
+        EnvMgrExit();
+        rig_.Stop();
+        ResolutionReset();
+    }
+    static Rgb Pixel(int x, int y)
+    {
+        unsigned char p[4] = {};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return {p[0], p[1], p[2]};
+    }
+    static bool Near(const Rgb& a, const Rgb& b) { return std::abs(a[0] - b[0]) < 12 && std::abs(a[1] - b[1]) < 12 && std::abs(a[2] - b[2]) < 12; }
+
+    static inline GLXTestContext* s_ctx = nullptr;
+    RenderSystemGLRig rig_;
+};
+}  // namespace
+
+TEST_F(DebugMenuGL, TheOpenMenuDrawsItsBoxAndCursorBarIntoItsPass)
+{
+    DebugMenuInit();
+    PxUint32 flag = 0;
+    DebugMenuAddToggle("Debug", "A Long Toggle Name", &flag);
+    DebugMenuAddToggle("Debug2", "B", &flag);
+    g_pDebugMenuContext->m_fActive = 1;
+    DebugMenuDraw();
+    EnvMgr_RenderEnv(ENV_ID_DEBUG);
+    // The root's box from (16, 12); its first row's cursor bar from (20, 19), 16 + 3 high.
+    EXPECT_TRUE(Near(Pixel(40, 25), Rgb{0xC0, 0x80, 0x80}));
+    const Rgb box = Pixel(40, 42);   // the translucent box over black: still black-ish
+    EXPECT_LT(box[0], 8);
+    EXPECT_TRUE(Near(Pixel(300, 200), Rgb{0, 0, 0}));
+}
+
+TEST_F(DebugMenuGL, TheGraphDrawsItsFrameZeroLineAndData)
+{
+    CDebugGraph graph;
+    graph.Initialize(400);
+    graph.SetPosition(20, 20);
+    graph.SetSize(400, 200);
+    graph.SetMinMaxValue(-100, 100);
+    for (int i = 0; i < 400; ++i) graph.PushValue(50.0f);
+    EnvMgr_SetEnv(ENV_ID_SPRITE);
+    graph.Draw();
+    EnvMgr_RenderEnv(ENV_ID_SPRITE);
+    int frameAt = -1;   // the frame's left edge
+    for (int x = 16; x < 25 && frameAt < 0; ++x) frameAt = Near(Pixel(x, 100), Rgb{0xAA, 0xAA, 0xAA}) ? x : -1;
+    EXPECT_NEAR(frameAt, 20, 1);
+    EXPECT_TRUE(Near(Pixel(200, 120), Rgb{0x88, 0x88, 0x88}));   // the zero line in the middle
+    EXPECT_TRUE(Near(Pixel(200, 70), Rgb{0xFF, 0xFF, 0xFF}));    // the data at 50: a quarter down
+    EXPECT_TRUE(Near(Pixel(200, 170), Rgb{0, 0, 0}));
+}
+
+TEST_F(DebugMenuGL, TheSoundTestScreenDrawsItsListTracksAndSliders)
+{
+    SoundRig sound;
+    sound.Start();
+    ASSERT_FALSE(HasFatalFailure());
+    auto system = std::make_unique<VlTaskSystem>();
+    auto mode = std::make_unique<CDevSndTest>(new VlTask(system.get()));
+    mode->Main();
+    mode->Draw();
+    EnvMgr_RenderEnv(ENV_ID_OVERLAY);
+    // The list from (20, 124): even rows 0x202020, odd 0x404040; the active
+    // track from (228, 124) in 0x800000; the sliders' rails.
+    EXPECT_TRUE(Near(Pixel(150, 134), Rgb{0x20, 0x20, 0x20}));
+    EXPECT_TRUE(Near(Pixel(150, 150), Rgb{0x40, 0x40, 0x40}));
+    EXPECT_TRUE(Near(Pixel(300, 150), Rgb{0x80, 0x00, 0x00}));
+    // The first track's slider from (530, 127), 160 x 25: its rail in white
+    // along row 139 from x 534 (its knob at value 1.0 lies past this display).
+    int rail = 0;
+    for (int x = 536; x < 630; ++x) rail += Near(Pixel(x, 139), Rgb{0xFF, 0xFF, 0xFF});
+    EXPECT_GE(rail, 80);
+    mode.reset();
+    sound.Stop();
+}
+
+TEST_F(DebugMenuGL, TheLoadMeasureStartsTheMeterAndMakesAFenceOnlyWithTheExtension)
+{
+    ASSERT_TRUE(qngGLCaps.filled);
+    AppMeasureLoadInit();
+    EXPECT_EQ(LoadFenceBuf != 0, qngGLCaps.NV_fence != 0);
+    EXPECT_FALSE(DvDCpuMeterInit(DV_DCPU_POSITION_UR1));   // the measure's meter exists
+    AppMeasureLoadExec(0);
+    AppMeasureLoadFinish();
+    EXPECT_TRUE(DvDCpuMeterInit(DV_DCPU_POSITION_UR1));
+    DvDCpuMeterFinish();
+}

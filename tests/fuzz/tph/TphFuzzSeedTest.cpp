@@ -1,0 +1,8 @@
+// Runs the descriptor fuzz entry over the seed files (written as tpcwrite
+// writes descriptors) and over cut and corrupted copies of each.
+#include "FuzzSeedRun.h"
+
+TEST(TphFuzz, SeedsAndTheirCutsAndFlipsRunClean)
+{
+    EXPECT_GE(RunFuzzSeeds(TPH_FUZZ_SEED_DIR, FuzzSeedRun{4, 5, 0, 3, 0x5A}), 3);
+}

@@ -1,0 +1,376 @@
+// Interpolated shader parameters: the stepping rule for floats and ints,
+// re-reading the managers' values, the fade, the scattering calendar and the
+// task's registration; and the lighting script commands run on the VM.
+#include "BriCallFunc.h"
+#include "BriVMTask.h"
+#include "LightingFixture.h"
+#include "LightingScript.h"
+#include "MeshMgr.h"
+#include "ShaderParam.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A manager's value as the kinds see it.
+float g_contrast = 0.0f;
+float g_colour[3] = {0, 0, 0};
+LightingPeer::AddFogParam g_fog{};
+LightingPeer::BloomParam g_bloom{};
+LightingPeer::DoFParam g_dof{};
+LightingPeer::BBlurParam g_blur{};
+std::vector<int> g_on, g_off;
+int g_bloomOn = 0, g_bloomOff = 0;
+float g_shadow[3] = {0, 0, 0};
+const LightingPeer::PEffectMgrFuncs kPEffect = {
+    nullptr,
+    nullptr,
+    [](float v) { g_contrast = v; },
+    [](float* v) { *v = g_contrast; },
+    nullptr,
+    nullptr,
+    [](float r, float g, float b) { g_colour[0] = r, g_colour[1] = g, g_colour[2] = b; },
+    [](float* r, float* g, float* b) { *r = g_colour[0], *g = g_colour[1], *b = g_colour[2]; },
+    [](const LightingPeer::BBlurParam* p) { g_blur = *p; },
+    [](LightingPeer::BBlurParam* p) { *p = g_blur; },
+    [](LightingPeer::AddFogParam* p) { g_fog = *p; },
+    [](LightingPeer::AddFogParam* p) -> PxBool { return *p = g_fog, 1; },
+    [](const LightingPeer::DoFParam* p) { g_dof = *p; },
+    [](int t) { g_on.push_back(t); },
+    [](int t) { g_off.push_back(t); },
+};
+const LightingPeer::BloomMgrFuncs kBloom = {
+    [](LightingPeer::BloomParam* p) { *p = g_bloom; },
+    [](const LightingPeer::BloomParam* p) { g_bloom = *p; },
+    [](const LightingPeer::BloomParam*) { ++g_bloomOn; },
+    [] { ++g_bloomOff; },
+};
+const LightingPeer::ShadowMgrFuncs kShadow = [] {
+    LightingPeer::ShadowMgrFuncs f{};
+    f.setShadowColor = [](PxSint32, float r, float g, float b) { g_shadow[0] = r, g_shadow[1] = g, g_shadow[2] = b; };
+    f.getShadowColor = [](PxSint32, float* r, float* g, float* b) { *r = g_shadow[0], *g = g_shadow[1], *b = g_shadow[2]; };
+    return f;
+}();
+
+class ShaderParamTest : public LightingFixture {
+protected:
+    void SetUp() override
+    {
+        LightingFixture::SetUp();
+        g_contrast = 0, g_colour[0] = g_colour[1] = g_colour[2] = 0;
+        g_fog = {}, g_bloom = {}, g_dof = {}, g_blur = {};
+        g_on.clear(), g_off.clear(), g_bloomOn = g_bloomOff = 0;
+        g_shadow[0] = g_shadow[1] = g_shadow[2] = 0;
+        LightingPeer::SetPEffectMgr(&kPEffect);
+        LightingPeer::SetBloomMgr(&kBloom);
+        LightingPeer::SetShadowMgr(&kShadow);
+        task_ = New_ShaderParamControlerSet(root_);
+    }
+    void TearDown() override
+    {
+        LightingPeer::SetPEffectMgr(nullptr);
+        LightingPeer::SetBloomMgr(nullptr);
+        LightingPeer::SetShadowMgr(nullptr);
+        LightingFixture::TearDown();
+        EXPECT_EQ(g_pShaderParamTask, nullptr);
+        EXPECT_EQ(g_pShaderParamDOF, nullptr);
+    }
+    ShaderParamTask* task_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ShaderParamTest, FloatsMoveInEqualStepsAndLandOnTheTarget)
+{
+    ASSERT_EQ(g_pShaderParamTask, task_);
+    g_pShaderParamContrast->Set(1.0f, 3);
+    EXPECT_FLOAT_EQ(g_contrast, 0.0f);
+    const float want[] = {1.0f / 3.0f, 2.0f / 3.0f, 1.0f, 1.0f};
+    for (float w : want) {
+        Frame();
+        EXPECT_NEAR(g_contrast, w, 1e-6f);
+    }
+    EXPECT_EQ(g_pShaderParamContrast->GetRemainLerpFrame(), 0u);
+    EXPECT_EQ(g_contrast, 1.0f);   // exactly
+    // Zero frames: at once, Get right after.
+    g_pShaderParamContrast->Set(0.25f, 0);
+    EXPECT_FLOAT_EQ(g_contrast, 0.25f);
+    EXPECT_FLOAT_EQ(g_pShaderParamContrast->Get(), 0.25f);
+}
+
+TEST_F(ShaderParamTest, ASetDuringAChangeOrADirectChangeRestartsFromTheCurrentValue)
+{
+    g_pShaderParamColorFilter->Set(0.6f, 0.6f, 0.6f, 6);
+    Frame();
+    Frame();   // 0.2
+    g_colour[0] = 0.5f;   // set on the manager directly
+    Frame();   // from 0.5: 0.5 + 0.1 / 4
+    EXPECT_NEAR(g_colour[0], 0.525f, 1e-6f);
+    EXPECT_NEAR(g_colour[1], 0.3f, 1e-6f);
+    g_pShaderParamColorFilter->Set(0.0f, 0.0f, 0.0f, 2);
+    Frame();
+    EXPECT_NEAR(g_colour[1], 0.15f, 1e-6f);
+    Frame();
+    EXPECT_EQ(g_colour[1], 0.0f);
+}
+
+TEST_F(ShaderParamTest, IntsTruncateAndFlagsSwitchAtTheirStep)
+{
+    LightingPeer::AddFogParam fog{};
+    fog.bYFog = 1;
+    fog.FogEnd = 30.0f;
+    g_pShaderParamAddFog->Set(&fog, 3);
+    Frame();
+    EXPECT_EQ(g_fog.bYFog, 0);   // 0 + 1/3: 0
+    Frame();
+    EXPECT_EQ(g_fog.bYFog, 0);
+    Frame();
+    EXPECT_EQ(g_fog.bYFog, 1);   // only at the last step
+    EXPECT_FLOAT_EQ(g_fog.FogEnd, 30.0f);
+    fog.bYFog = 0;
+    g_pShaderParamAddFog->Set(&fog, 3);
+    Frame();
+    EXPECT_EQ(g_fog.bYFog, 0);   // 1 - 1/3 truncates to 0 at the first
+    ShaderParam ints(0, 1);
+    const int ten = 10;
+    ints.SetParam(nullptr, &ten, 3);
+    std::vector<int> seen;
+    for (int k = 0; k < 3; ++k) ints.Update(1), seen.push_back(ints.GetInt(0));
+    EXPECT_EQ(seen, (std::vector<int>{3, 6, 10}));
+}
+
+TEST_F(ShaderParamTest, FadeChangesAlphaOnlyAndErasesOnceFinished)
+{
+    const DvColorReal c = {0.2f, 0.4f, 0.6f, 1.0f};
+    g_pShaderParamFade->Set(&c, 1, 65515, 4);
+    DvColorReal got;
+    int erase = -1, group = -1;
+    g_pShaderParamFade->Get(&got, &erase, &group);
+    EXPECT_FLOAT_EQ(got.g, 0.4f);
+    EXPECT_FLOAT_EQ(got.a, 0.0f);
+    EXPECT_EQ(erase, 0);
+    EXPECT_EQ(group, 65515);
+    for (int k = 0; k < 2; ++k) Frame();
+    g_pShaderParamFade->Get(&got, &erase, &group);
+    EXPECT_FLOAT_EQ(got.a, 0.5f);
+    EXPECT_EQ(erase, 0);
+    for (int k = 0; k < 2; ++k) Frame();
+    g_pShaderParamFade->Get(&got, &erase, &group);
+    EXPECT_FLOAT_EQ(got.a, 1.0f);
+    EXPECT_EQ(erase, 1);
+}
+
+TEST(ShaderParamCalendar, MinutesOfTheYear)
+{
+    using T = ShaderParamLightScatteringTime;
+    EXPECT_EQ(T::Mdhm2Minute(1, 1, 0, 0), 0);
+    EXPECT_EQ(T::Mdhm2Minute(12, 31, 23, 59), 525599);
+    EXPECT_EQ(T::Mdhm2Minute(0, 0, 0, 0), 0);
+    EXPECT_EQ(T::Mdhm2Minute(14, 1, 0, 0), T::Mdhm2Minute(12, 1, 0, 0));   // past December counts as December
+    int m, d, h, mi;
+    T::Minute2Mdhm(&m, &d, &h, &mi, 525599);
+    EXPECT_EQ((std::vector<int>{m, d, h, mi}), (std::vector<int>{12, 31, 23, 59}));
+    T::Minute2Mdhm(&m, &d, &h, &mi, T::Mdhm2Minute(3, 1, 6, 30));
+    EXPECT_EQ((std::vector<int>{m, d, h, mi}), (std::vector<int>{3, 1, 6, 30}));
+}
+
+TEST_F(ShaderParamTest, SelfShadowSwitchesNeverInterpolateAndBloomReadsItsManager)
+{
+    g_pShaderParamSwitchSelfShadow->Set(1, 0, 0, 1);
+    EXPECT_EQ(g_pShaderParamSwitchSelfShadow->IsCastChara(), 1);
+    EXPECT_EQ(g_pShaderParamSwitchSelfShadow->IsReceiveBg(), 1);
+    EXPECT_EQ(g_pShaderParamSwitchSelfShadow->GetRemainLerpFrame(), 0u);
+    g_bloom.BloomLimit = 0.5f, g_bloom.BloomWidth = 8.0f;
+    g_pShaderParamBloom->Set(0.7f, 8.0f, 2.0f, 2);
+    Frame();
+    EXPECT_FLOAT_EQ(g_bloom.BloomLimit, 0.6f);
+    EXPECT_FLOAT_EQ(g_bloom.BloomPower, 1.0f);
+    g_pShaderParamSelfShadowColor->Set(0.3f, 0.2f, 0.1f, 0);
+    EXPECT_FLOAT_EQ(g_shadow[0], 0.3f);
+}
+
+// ---- script commands ---------------------------------------------------------------------
+namespace {
+
+// Runs one native with the given arguments (script order) and returns what it pushed.
+BriVMStackValue Call(PxUint32 row, std::vector<BriVMStackValue> args)
+{
+    BriVMTask vm;
+    for (const BriVMStackValue& a : args) vm.Stack_.Push(a);
+    EXPECT_EQ(GetBriCallFunc_FromBinHex(row)(vm), 0);
+    return vm.Stack_.Pop();
+}
+
+}  // namespace
+
+TEST_F(ShaderParamTest, ScriptCommandsReachTheirKindsAndManagers)
+{
+    LightingRegisterNatives();
+    // Either kind of value is accepted: the float frames are truncated.
+    EXPECT_EQ(Call(69, {1, 30.7f}).GetIntVal(), 0);
+    EXPECT_EQ(g_pShaderParamContrast->GetRemainLerpFrame(), 30u);
+    for (int k = 0; k < 30; ++k) Frame();
+    EXPECT_FLOAT_EQ(g_contrast, 1.0f);
+
+    g_bloom = {};
+    Call(72, {0.5f, 4.0f, 0.01f, 0});   // power 0.01: bloom off, values untouched
+    EXPECT_EQ(g_bloomOff, 1);
+    EXPECT_FLOAT_EQ(g_bloom.BloomWidth, 0.0f);
+    Call(72, {0.5f, 4.0f, 1.5f, 0});
+    EXPECT_EQ(g_bloomOn, 1);
+    EXPECT_FLOAT_EQ(g_bloom.BloomPower, 1.5f);
+
+    Call(142, {0.5f, 0});
+    EXPECT_FLOAT_EQ(g_blur.Power, -0.5f);
+    EXPECT_FLOAT_EQ(g_blur.Steep, 4.0f);
+    Call(143, {-0.5f, 2.0f, 3.0f, 0.25f, 0});
+    EXPECT_FLOAT_EQ(g_blur.Power, -0.5f);
+    EXPECT_FLOAT_EQ(g_blur.Bias, 0.25f);
+
+    Call(144, {-0.001f, 1, 2, 3, 4, 0});
+    EXPECT_EQ(g_on, (std::vector<int>{LightingPeer::PEFFECT_TYPE_DOF}));
+    EXPECT_FLOAT_EQ(g_dof.FocusFarEnd, 4.0f);
+    Call(144, {0.00005f, 1, 2, 3, 4, 0});
+    EXPECT_EQ(g_off, (std::vector<int>{LightingPeer::PEFFECT_TYPE_DOF}));
+
+    Call(66, {1, 0, 0, 1});   // cast chara, receive chara, cast BG, receive BG
+    EXPECT_EQ(g_pShaderParamSwitchSelfShadow->IsCastChara(), 1);
+    EXPECT_EQ(g_pShaderParamSwitchSelfShadow->IsCastBg(), 0);
+    EXPECT_EQ(g_pShaderParamSwitchSelfShadow->IsReceiveChara(), 0);
+    EXPECT_EQ(g_pShaderParamSwitchSelfShadow->IsReceiveBg(), 1);
+
+    Call(93, {1.0f, 0.0f, 0.0f, 1.0f, 0, 1, 1});
+    DvColorReal c;
+    int erase, group;
+    g_pShaderParamFade->Get(&c, &erase, &group);
+    EXPECT_EQ(group, 65495);
+    EXPECT_EQ(erase, 1);
+    Call(92, {0.7f, 0});
+    EXPECT_FLOAT_EQ(g_pShaderParamCircleShadow->IsDensity(), 0.7f);
+    EXPECT_EQ(Call(65, {1, 2, 3}).GetIntVal(), 0);
+}
+
+namespace {
+std::vector<std::vector<float>> g_fogCalls;
+std::vector<int> g_fogSwitch;
+int g_month = 0, g_day = 0, g_hour = 0, g_minute = 0;
+float g_turbidity = 0;
+const LightingPeer::FogMgrFuncs kFog = {
+    [](PxBool on) { g_fogSwitch.push_back(on); },
+    [](float r, float g, float b, float n, float f, PxBool i, float fr) {
+        g_fogCalls.push_back({r, g, b, n, f, float(i), fr});
+    },
+};
+const LightingPeer::LSMgrFuncs kLs = [] {
+    LightingPeer::LSMgrFuncs f{};
+    f.setMonthAndDay = [](PxSint32 m, PxSint32 d) { g_month = m, g_day = d; };
+    f.setHourAndMinute = [](PxSint32 h, PxSint32 m) { g_hour = h, g_minute = m; };
+    f.setTurbidity = [](float v) { g_turbidity = v; };
+    return f;
+}();
+}  // namespace
+
+TEST_F(ShaderParamTest, ScriptFogAndScatteringCommandsReachTheirManagers)
+{
+    LightingRegisterNatives();
+    LightingPeer::SetFogMgr(&kFog);
+    LightingPeer::SetLSMgr(&kLs);
+    g_fogCalls.clear(), g_fogSwitch.clear();
+    Call(74, {1});
+    Call(75, {0.5f, 0.25f, 0.125f, 10.0f, 300.0f, 0});   // frames 0: at once
+    Call(75, {0.5f, 0.25f, 0.125f, 10.0f, 300.0f, 45});
+    EXPECT_EQ(g_fogSwitch, (std::vector<int>{1}));
+    ASSERT_EQ(g_fogCalls.size(), 2u);
+    EXPECT_EQ(g_fogCalls[0], (std::vector<float>{0.5f, 0.25f, 0.125f, 10.0f, 300.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(g_fogCalls[1][5], 1.0f);
+    EXPECT_EQ(g_fogCalls[1][6], 45.0f);
+    Call(73, {1});
+    EXPECT_EQ(g_on, (std::vector<int>{LightingPeer::PEFFECT_TYPE_FOG}));
+    Call(78, {7, 14, 19, 45});
+    EXPECT_EQ((std::vector<int>{g_month, g_day, g_hour, g_minute}), (std::vector<int>{7, 14, 19, 45}));
+    Call(80, {1, 2, 3, 4, 5.5f, 6, 7, 8, 9, 10, 11, 12, 13, 14});
+    EXPECT_FLOAT_EQ(g_turbidity, 5.5f);
+    // The time of day over frames: linear through the minutes of the year.
+    Call(79, {1, 1, 0, 0, 0});
+    Call(79, {1, 1, 10, 0, 4});
+    Frame();
+    Frame();
+    EXPECT_EQ(g_hour, 5);
+    LightingPeer::SetFogMgr(nullptr);
+    LightingPeer::SetLSMgr(nullptr);
+}
+
+TEST_F(ShaderParamTest, ScriptLightCommandsDriveTheLightManager)
+{
+    LightingRegisterNatives();
+    Call(83, {LIGHT_SCENE_BG, 2, 1.0f, 0.5f, 0.25f, 0, 16384, 0, 0});   // a quarter turn about Y: (1, 0, 0)
+    Call(87, {LIGHT_SCENE_BG, 2});
+    PxFloat32 r, g, b;
+    PxVector v;
+    ASSERT_TRUE(LightMgr_GetParallelLight(LIGHT_SCENE_BG, 2, &r, &g, &b, &v));
+    EXPECT_NEAR(v.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(v.z, 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(Call(89, {LIGHT_SCENE_BG, 2, 1}).GetFloatVal(), 0.5f);   // green, as a float
+    EXPECT_TRUE(Call(89, {LIGHT_SCENE_BG, 2, 1}).IsFloat());
+    EXPECT_FLOAT_EQ(Call(89, {LIGHT_SCENE_BG, 2, 7}).GetFloatVal(), 0.0f);
+    Call(84, {LIGHT_SCENE_BG, 2, 0.0f, 1.0f, 0.0f, 0});   // colour only, direction kept
+    ASSERT_TRUE(LightMgr_GetParallelLight(LIGHT_SCENE_BG, 2, &r, &g, &b, &v));
+    EXPECT_FLOAT_EQ(g, 1.0f);
+    EXPECT_NEAR(v.x, 1.0f, 1e-5f);
+    Call(85, {LIGHT_SCENE_CHARA, 4, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f, 3.0f, 5.0f, 9.0f, 0});
+    Call(86, {LIGHT_SCENE_CHARA, 4, 0.2f, 0.2f, 0.2f});
+    Call(87, {LIGHT_SCENE_CHARA, 4});
+    PxVector p;
+    PxFloat32 n, f;
+    ASSERT_TRUE(LightMgr_GetPointLight(LIGHT_SCENE_CHARA, 4, &r, &g, &b, &p, &n, &f));
+    EXPECT_FLOAT_EQ(p.y, 2.0f);
+    EXPECT_FLOAT_EQ(f, 9.0f);
+    EXPECT_FLOAT_EQ(r, 0.2f);
+    Call(88, {LIGHT_SCENE_CHARA, 4});
+    EXPECT_FALSE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, 4));
+    Call(82, {LIGHT_SCENE_ETC, 0.3f, 0.3f, 0.3f, 0});
+    ASSERT_TRUE(LightMgr_GetGlobalAmbient(LIGHT_SCENE_ETC, &r, &g, &b));
+    EXPECT_FLOAT_EQ(b, 0.3f);
+    EXPECT_EQ(Call(90, {423}).GetIntVal(), 0);   // an area without banks
+    Call(94, {3});                               // no game running: nothing applied
+
+    CMeshManager meshes;
+    meshes.Create();
+    g_pMeshMan = &meshes;
+    Call(77, {1, 2});
+    EXPECT_EQ(meshes.GetScattering(1), 2);
+    Call(95, {-250.0f});
+    EXPECT_FLOAT_EQ(meshes.GetLodDistance(), -250.0f);
+    g_pMeshMan = nullptr;
+}
+
+#if PX_DEBUG
+namespace {
+std::vector<std::pair<std::string, void*>> g_menuItems;
+int g_menuRemoved = 0;
+const ShaderParamDebugMenu kMenu = {
+    [](const char* p, const char* i, float* v, float, float, float, const char*) {
+        g_menuItems.push_back({std::string(p) + "/" + i, v});
+    },
+    [](const char* p, const char* i, int* f) { g_menuItems.push_back({std::string(p) + "/" + i, f}); },
+    [](const char*, const char*) { ++g_menuRemoved; },
+};
+}  // namespace
+
+TEST_F(ShaderParamTest, BlobAndSelfShadowItemsJoinTheDebugMenu)
+{
+    g_menuItems.clear(), g_menuRemoved = 0;
+    ShaderParam_SetDebugMenu(&kMenu);
+    auto* second = new ShaderParamTask(root_);
+    ASSERT_EQ(g_menuItems.size(), 8u);
+    EXPECT_EQ(g_menuItems[0].first, "Shadow/CastChara");
+    EXPECT_EQ(g_menuItems[4].first, "Shadow|CircleShadow/Density");
+    g_pShaderParamSwitchSelfShadow->Set(0, 1, 0, 0);
+    EXPECT_EQ(*static_cast<int*>(g_menuItems[1].second), 1);   // "CastBG" is the switch itself
+    second->Kill();
+    system_->ExecCleanUp();
+    EXPECT_EQ(g_menuRemoved, 5);
+    ShaderParam_SetDebugMenu(nullptr);
+}
+#endif

@@ -1,0 +1,151 @@
+// Tracks by update against the formulas: velocity, absolute and speed
+// curves with their repeat modes, spreads, and colours keeping their w.
+#include "npParticle.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+npPARTICLEKINEMATICS Velocity(npFVECTOR initial, npFVECTOR velocity, npFVECTOR accel = {})
+{
+    npPARTICLEKINEMATICS k = {};
+    k.Object.m_nType = NP_STYLE_VELOCITY;
+    k.Style.Velocity.m_vecInitial = initial;
+    k.Style.Velocity.m_vecVelocity = velocity;
+    k.Style.Velocity.m_vecAccel = accel;
+    return k;
+}
+
+struct Curve {
+    std::vector<npPARTICLEFKEY> keys;
+    npPARTICLEKINEMATICS        k = {};
+    Curve(std::vector<npFVECTOR> values, std::vector<float> times, npU32 config)
+    {
+        keys.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            keys[i].Style.m_vecFValue = values[i];
+            if (config & 0xFF) keys[i].Unit.m_fRatio = times[i];
+            else keys[i].Unit.m_nFrame = npS32(times[i]);
+        }
+        k.Object.m_nType = NP_STYLE_FCURVE;
+        k.Style.FCurve.m_nConfig = config;
+        k.Style.FCurve.m_nKeys = npU32(keys.size());
+        k.Style.FCurve.m_pKeyFrames = keys.data();
+    }
+};
+
+}  // namespace
+
+TEST(npParticleTransform, VelocityReadsZeroThenOne)
+{
+    const npPARTICLEKINEMATICS k = Velocity({0, 0, 0, 0}, {2, 0, 0, 0});
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &k);
+    npParticleUpdateTransformFVEC3(&t, 100);
+    EXPECT_EQ(t.m_vecFValue.x, 0.0f);   // the first update passes step 0
+    npParticleUpdateTransformFVEC3(&t, 100);
+    EXPECT_EQ(t.m_vecFValue.x, 1.0f);
+    npParticleUpdateTransformFVEC3(&t, 100);
+    EXPECT_EQ(t.m_vecFValue.x, 2.0f);
+    EXPECT_EQ(t.m_nLocalFrame, 300);
+}
+
+TEST(npParticleTransform, VelocityWithAcceleration)
+{
+    const npPARTICLEKINEMATICS k = Velocity({1, 0, 0, 0}, {0, 0, 0, 0}, {0, -4, 0, 0});
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &k);
+    npParticleUpdateTransformFVEC3(&t, 100);
+    npParticleUpdateTransformFVEC3(&t, 100);   // v = -2, y = -1
+    npParticleUpdateTransformFVEC3(&t, 100);   // v = -4, y = -3
+    EXPECT_EQ(t.m_vecFValue.y, -3.0f);
+    EXPECT_EQ(t.m_vecFValue.x, 1.0f);
+}
+
+TEST(npParticleTransform, LinearAbsoluteCurveOverTheLife)
+{
+    Curve c({{0, 0, 0, 0}, {10, 0, 0, 0}}, {0.0f, 1.0f}, npCurveConfig(1, 0xFF, 1, 0));
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFLOAT(&t, &c.k);
+    t.m_nFrameLength = 1000;
+    const float expect[10] = {0, 10.0f / 9, 20.0f / 9, 30.0f / 9, 40.0f / 9, 50.0f / 9, 60.0f / 9, 70.0f / 9, 80.0f / 9, 10};
+    for (int i = 0; i < 10; ++i) {
+        npParticleUpdateTransformFLOAT(&t, 100);
+        EXPECT_NEAR(t.m_vecFValue.x, expect[i], 1e-4) << "local time " << 100 * i;
+    }
+}
+
+TEST(npParticleTransform, StepwiseLoopStartsAgain)
+{
+    Curve c({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, {0, 200, 500, 900}, npCurveConfig(0, 0xFF, 0, 2));
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC2(&t, &c.k);
+    std::vector<float> seen;
+    for (int i = 0; i < 12; ++i) {
+        npParticleUpdateTransformFVEC2(&t, 100);
+        seen.push_back(t.m_vecFValue.x);
+    }
+    // Local times 0..1100: key 0 below 200, key 1 below 500, key 2 below 900, then again.
+    EXPECT_EQ(seen, (std::vector<float>{0, 0, 1, 1, 1, 2, 2, 2, 2, 0, 0, 1}));
+}
+
+TEST(npParticleTransform, HoldStopsAtTheLastKeyAndZeroTimesStayAtZero)
+{
+    Curve c({{0, 0, 0, 0}, {5, 0, 0, 0}}, {0, 200}, npCurveConfig(0, 0xFF, 1, 1));
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &c.k);
+    for (int i = 0; i < 6; ++i) npParticleUpdateTransformFVEC3(&t, 100);
+    EXPECT_EQ(t.m_vecFValue.x, 5.0f);
+    Curve z({{4, 0, 0, 0}, {6, 0, 0, 0}}, {0, 0}, npCurveConfig(0, 0xFF, 1, 2));
+    npPARTICLETRANSFORM u = {};
+    npParticleSetupTransformFVEC3(&u, &z.k);
+    for (int i = 0; i < 3; ++i) npParticleUpdateTransformFVEC3(&u, 100);
+    EXPECT_EQ(u.m_vecFValue.x, 6.0f);   // a segment of no length takes the later key
+}
+
+TEST(npParticleTransform, SpeedCurveMovesAlongItsDirection)
+{
+    Curve c({{2, 0, 0, 0}, {2, 0, 0, 0}}, {0, 1}, npCurveConfig(1, 0, 1, 0));
+    c.k.Style.FCurve.m_vecDirection = {0, 3, 4, 0};
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &c.k);
+    t.m_nFrameLength = 1000;
+    EXPECT_FLOAT_EQ(t.Style.FCurve.m_vecDir.y, 0.6f);
+    npParticleUpdateTransformFVEC3(&t, 100);
+    npParticleUpdateTransformFVEC3(&t, 100);   // speed 2 for half a unit of time
+    EXPECT_FLOAT_EQ(t.m_vecFValue.y, 0.6f);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.z, 0.8f);
+}
+
+TEST(npParticleTransform, ColourKeepsItsW)
+{
+    const npPARTICLEKINEMATICS k = Velocity({10, 20, 30, 40}, {2, 2, 2, 2});
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC4(&t, &k);
+    npParticleUpdateTransformFVEC4(&t, 100);
+    npParticleUpdateTransformFVEC4(&t, 100);
+    EXPECT_EQ(t.m_vecFValue.x, 11.0f);
+    EXPECT_EQ(t.m_vecFValue.w, 40.0f);
+}
+
+TEST(npParticleTransform, SpreadDrawsOnlyForRangesInComponentOrder)
+{
+    npPARTICLEKINEMATICS k = {};
+    k.Object.m_nType = NP_STYLE_FIXED;
+    k.Style.Fixed.m_vecInitial = {1, 2, 3, 4};
+    k.Style.Fixed.m_vecRange = {0, 10, 0, 0};
+    srand(5);
+    const float u = float(rand()) / 2147483648.0f;
+    const int next = rand();
+    srand(5);
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &k);
+    EXPECT_EQ(t.m_vecFValue.x, 1.0f);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.y, 2.0f + (u - 0.5f) * 10.0f);
+    EXPECT_EQ(rand(), next);   // one number drawn
+    npParticleUpdateTransformFVEC3(&t, 100);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.y, 2.0f + (u - 0.5f) * 10.0f);   // fixed tracks never change
+}

@@ -1,0 +1,271 @@
+// The particle manager and factory drawing real effects: the sample hit and
+// explosion through the render groups into a pass probed by pixel, a tracker
+// following a moving node, the texture cache shared between effects, and a
+// missing texture making an inert effect.
+#include "DvPrimitiveGLFixture.h"
+#include "PxCaptureOutput.h"
+#include "PxFileServer.h"
+#include "PxMatrix.h"
+#include "SysRenderPass.h"
+#include "TpcSamples.h"
+#include "fnr/npFactory.h"
+#include "npParticle.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every pass is the test's environment.
+DvEnv* s_env = nullptr;
+const SysRenderPassOps kPasses = {[](int) -> PxBool { return PX_TRUE; },
+                                  [](int) {
+                                      DvEnvSet(s_env);
+                                      return s_env;
+                                  },
+                                  [](int) { return s_env; }, nullptr};
+
+// An opaque green square of side 8 facing the camera that follows its
+// effect's matrix for as long as the effect lives.
+tpc::File Follower()
+{
+    tpc::Node q;
+    q.flags = tpc::kFollow | tpc::kSingleColor;
+    q.cycle = tpc::Cycle{1, 1, 1, 1, 0, 0, false, false, {}};
+    q.lifespan = 1000;
+    q.color[0] = tpc::Block::Fixed({0, 255, 0, 1});
+    q.corner = {tpc::Block::Fixed({-4, 4, 0, 0}), tpc::Block::Fixed({4, 4, 0, 0}), tpc::Block::Fixed({-4, -4, 0, 0}),
+                tpc::Block::Fixed({4, -4, 0, 0})};
+    tpc::File f;
+    f.children = {q};
+    return f;
+}
+
+// A white textured square of side 8 facing +z, lit when asked.
+tpc::File LitSquare(uint32_t extraFlags)
+{
+    tpc::File f = Follower();
+    tpc::Node& q = f.children[0];
+    q.flags |= tpc::kTextured | extraFlags;
+    q.cuts = {tpc::Cut{0, 0.25f, 0.25f, 0.5f, 0.5f}};   // the texture's opaque middle
+    q.texcoord = tpc::Block::CutSequence(0, {{0, 1}});
+    q.color[0] = tpc::Block::Fixed({255, 255, 255, 1});
+    return f;
+}
+
+class ParticleGL : public DvPrimitiveGL {
+protected:
+    void SetUp() override
+    {
+        DvPrimitiveGL::SetUp();
+        if (IsSkipped()) return;
+        root_ = fs::temp_directory_path() / ("np_gl_" + std::to_string(getpid()));
+        fs::create_directories(root_);
+        ASSERT_TRUE(tpc::WriteSampleEffects(root_.string()));
+        const fs::path dir = root_ / "effect/particle";
+        const tpc::Bytes follower = tpc::Write(Follower());
+        std::ofstream(dir / "follow.tpc", std::ios::binary).write(reinterpret_cast<const char*>(follower.data()),
+                                                                  std::streamsize(follower.size()));
+        std::ofstream(dir / "follow.tph") << tpc::Descriptor("follow.tpc", {});
+        std::ofstream(dir / "notex.tph") << tpc::Descriptor("follow.tpc", {"particle.dds", "missing.dds"});
+        for (const auto& [name, flags] : {std::pair<const char*, uint32_t>{"lit", tpc::kLit}, {"plain", 0u},
+                                          {"axis", tpc::kAxisBillboard}}) {
+            const tpc::Bytes b = tpc::Write(LitSquare(flags));
+            std::ofstream(dir / (std::string(name) + ".tpc"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+            std::ofstream(dir / (std::string(name) + ".tph")) << tpc::Descriptor(std::string(name) + ".tpc", {"particle.dds"});
+        }
+        std::ofstream(root_ / "effect/property.tbl", std::ios::app)
+            << "[FOLLOW]\ntype = 3D\naxp = follow.tph\ntrack = 1\nzenable = 1\ndie = 0\n\n"
+            << "[NOTEX]\ntype = 3D\naxp = notex.tph\n\n"
+            << "[LIT]\ntype = 3D\naxp = lit.tph\nzenable = 1\n\n"
+            << "[PLAIN]\ntype = 3D\naxp = plain.tph\nzenable = 1\n\n"
+            << "[AXIS]\ntype = 3D\naxp = axis.tph\nzenable = 1\n";
+        PxFileServerInitLibrary();
+        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+        ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, root_.c_str(), PXFS_TYPE_STDIO));
+        s_env = env_.get();
+        SysRenderPass_SetOps(&kPasses);
+        npFactory::destroy();
+        factory_ = npFactory::instance();
+        factory_->SetDataRoot(root_.string() + "/");
+        factory_->Build(0);
+        manager_ = new ostrelManager;
+        manager_->Initialize();
+        factory_->SetManager(manager_, true);   // the test-mode set-up: no soft-particle pass
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            factory_->SetManager(nullptr, false);
+            npFactory::destroy();
+            SysRenderPass_SetOps(nullptr);
+            s_env = nullptr;
+            PxFileServerFinish();
+            fs::remove_all(root_);
+        }
+        DvPrimitiveGL::TearDown();
+    }
+    // Frames of the game: the update, then the draw into the pass, rendered.
+    void Frames(int n)
+    {
+        system_->NextFrame();   // the last frame's batches go
+        for (int i = 0; i < n; ++i) manager_->UpdateAll();
+        manager_->DrawAll();
+        Render();
+    }
+    // Pixels of the columns [x0, x1) that are not black.
+    int Lit(int x0, int x1)
+    {
+        int lit = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Rgba p = Pixel(x, y);
+                lit += p[0] + p[1] + p[2] > 30;
+            }
+        return lit;
+    }
+
+    fs::path       root_;
+    npFactory*     factory_ = nullptr;
+    ostrelManager* manager_ = nullptr;
+    PxCaptureOutput out_;
+};
+
+}  // namespace
+
+TEST_F(ParticleGL, AHitAndAnExplosionAreDrawn)
+{
+    // Halfway to the camera: x -10 lands at column 33, x 10 at column 95.
+    ZtMatrixQNGL right = PX_UNIT_MATRIX;
+    right.m[12] = 10;
+    right.m[14] = 50;
+    ostrelParticle* hit = factory_->CreateHit("EF_3D_HT_ENEMY", ZtVectorQNGL(0, 0, 1), ZtVectorQNGL(-10, 0, 50));
+    ostrelParticle* boom = factory_->Create3D("EF_3D_EXP_M_A", right);
+    ASSERT_NE(hit->GetComposite(), nullptr);
+    ASSERT_NE(boom->GetComposite(), nullptr);
+    EXPECT_EQ(manager_->CachedTextureCount(), 1u);   // one texture file for both
+    Frames(4);
+    EXPECT_GT(hit->GetComposite()->m_nStack, 5u);
+    EXPECT_GT(boom->GetComposite()->m_nStack, 5u);
+    const int left = Lit(0, 56), middle = Lit(60, 68), rightSide = Lit(72, 128);
+    EXPECT_GT(left, 60);
+    EXPECT_GT(rightSide, 250);
+    EXPECT_LT(middle, left);
+    // The explosion is orange: red over green over blue where it is bright.
+    int orange = 0;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 72; x < kSize; ++x) {
+            const Rgba p = Pixel(x, y);
+            orange += p[0] > 120 && p[0] > p[1] && p[1] > p[2];
+        }
+    EXPECT_GT(orange, 150);
+}
+
+TEST_F(ParticleGL, TheEffectFollowsAMovingNode)
+{
+    ZtMatrixQNGL node = PX_UNIT_MATRIX;
+    node.m[12] = -20;
+    ostrelParticle* p = factory_->Create3D("FOLLOW", node);
+    ASSERT_NE(p->GetComposite(), nullptr);
+    Frames(1);
+    // 45-degree view from z 100: x -20 lands at column 33, x 20 at column 95.
+    EXPECT_EQ(Pixel(33, 64), kGreen);
+    EXPECT_EQ(Pixel(95, 64), kBlack);
+    node.m[12] = 20;
+    Frames(1);
+    EXPECT_EQ(Pixel(33, 64), kBlack);
+    EXPECT_EQ(Pixel(95, 64), kGreen);
+    EXPECT_FLOAT_EQ(p->GetMatrix().m[12], 20.0f);
+    p->SetPause(true);   // paused: the tracker is not read
+    node.m[12] = -20;
+    Frames(1);
+    EXPECT_EQ(Pixel(95, 64), kGreen);
+}
+
+TEST_F(ParticleGL, TexturesAreSharedAndOutliveTheirFirstEffect)
+{
+    ZtMatrixQNGL near = PX_UNIT_MATRIX;
+    near.m[14] = 80;
+    ostrelParticle* first = factory_->Create3D("EF_3D_SMOKE", near);
+    ostrelParticle* second = factory_->Create3D("EF_3D_SMOKE", near);
+    EXPECT_EQ(manager_->CachedTextureCount(), 1u);
+    EXPECT_EQ(manager_->CachedObjectCount(), 1u);
+    delete first;
+    Frames(9);
+    EXPECT_GT(second->GetComposite()->m_nStack, 0u);
+    EXPECT_GT(Lit(0, 128), 50);
+}
+
+TEST_F(ParticleGL, AMissingTextureMakesAnInertEffectThatGoes)
+{
+    ostrelParticle* p = factory_->Create3D("NOTEX", PX_UNIT_MATRIX);
+    EXPECT_EQ(p->GetComposite(), nullptr);
+    EXPECT_TRUE(p->IsFinished());
+    EXPECT_NE(out_.Text().find("[ostrelManager] can not load missing.dds\n"), std::string::npos);
+    EXPECT_EQ(manager_->CachedTextureCount(), 1u);   // the one before it stays cached
+    manager_->UpdateAll();
+    EXPECT_EQ(manager_->ParticleCount(), 0u);
+}
+
+TEST_F(ParticleGL, LitQuadsTakeTheLightsDiffuseColour)
+{
+    ZtMatrixQNGL left = PX_UNIT_MATRIX, right = PX_UNIT_MATRIX;
+    left.m[12] = -20;
+    right.m[12] = 20;
+    factory_->Create3D("LIT", left);
+    factory_->Create3D("PLAIN", right);
+    ostrelManager::LIGHT light = {};
+    light.Diffuse = {1, 0, 0, 1};
+    light.Direction = {0, 0, 1};   // towards the camera, along the quads' normal
+    manager_->SetLight(light);
+    Frames(1);
+    const Rgba lit = Pixel(33, 64), plain = Pixel(95, 64);
+    EXPECT_GT(lit[0], 200u);
+    EXPECT_LT(lit[1], 30u);   // green and blue taken by the red light
+    EXPECT_GT(plain[1], 200u);   // unlit: white
+}
+
+TEST_F(ParticleGL, WithoutALightDirectionLitQuadsStayUnlit)
+{
+    factory_->Create3D("LIT", PX_UNIT_MATRIX);
+    Frames(1);   // the zero direction: no lighting
+    EXPECT_GT(Pixel(64, 64)[1], 200u);
+}
+
+TEST_F(ParticleGL, AnAxisBillboardTurnsAboutItsYAxisToTheCamera)
+{
+    // The square turned 90 degrees about Y would be edge-on; the axis
+    // billboard turns it back to face the camera.
+    ZtMatrixQNGL turned = PX_UNIT_MATRIX;
+    PxMatrixRotateY(turned, 16384);
+    factory_->Create3D("AXIS", turned);
+    ostrelParticle* plain = factory_->Create3D("PLAIN", turned);
+    Frames(1);
+    const int lit = Lit(52, 76);
+    EXPECT_GT(lit, 110);   // about 12 x 12 pixels facing us; the plain one is edge-on
+    EXPECT_LT(lit, 200);
+    EXPECT_GT(Pixel(64, 64)[0], 200u);
+    delete plain;
+}
+
+TEST_F(ParticleGL, TheProjectionSlotReadsOpenGL)
+{
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(2, 3, 4);
+    glMatrixMode(GL_MODELVIEW);
+    float m[16];
+    EXPECT_EQ(npGetTransformFMATRIX(manager_->GetNPContext(), NP_MATRIX_PROJECTION, m), 0u);
+    EXPECT_EQ(m[0], 2.0f);
+    EXPECT_EQ(m[10], 4.0f);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+}

@@ -1,0 +1,507 @@
+// The heads-up display's layouts. Gauges and panels are solid bars (small
+// one-colour textures scaled) and texts bound to layout variables; their
+// scripts read the game through the display's host functions ("player",
+// "hitpoint", "ammons", "timer", "rankscore" ...). Looping layouts run their
+// script on frame 0 and jump back from frame 1, so they never end; marks and
+// panels have a fixed length and end. Everything lies within the wide
+// screen's 1360 x 768 sprite space; full-screen layouts ask "screenMode" and
+// lay out for 640 x 480 in the 4:3 class.
+// Sections: [builder] [gauges] [marks] [invitation, continue, game over]
+//           [results] [name entry and ranking] [others] [files]
+#include "MkfsHud.h"
+
+#include "DdsWriter.h"
+#include "ZelDesc.h"
+#include "ZelWriter.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+// ---- [builder] ----------------------------------------------------------------
+
+constexpr int kTexel = 16;
+
+std::string SolidHex(uint32_t argb)
+{
+    dds::Layout layout;
+    layout.format = dds::kARGB8888;
+    layout.width = layout.height = kTexel;
+    dds::Image image = dds::Write(layout);
+    const dds::LevelRef& level = image.levels[0];
+    for (size_t i = 0; i < level.bytes; i += 4) {
+        image.bytes[level.offset + i + 0] = uint8_t(argb);
+        image.bytes[level.offset + i + 1] = uint8_t(argb >> 8);
+        image.bytes[level.offset + i + 2] = uint8_t(argb >> 16);
+        image.bytes[level.offset + i + 3] = uint8_t(argb >> 24);
+    }
+    return zelw::zelw_Hex(image.bytes);
+}
+
+std::string N(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+// Script pieces: each leaves one value on the stack.
+std::string Num(double v) { return "push " + N(v) + "\n"; }
+std::string Var(const std::string& name) { return "push \"" + name + "\"\ngetvariable\n"; }
+// A host function; arguments given first to last.
+std::string Call(const std::string& fn, std::initializer_list<std::string> args = {})
+{
+    std::string s;
+    for (auto it = std::rbegin(args); it != std::rend(args); ++it) s += *it;
+    return s + "push " + std::to_string(args.size()) + ", \"" + fn + "\"\ncallfunction\n";
+}
+std::string Player() { return Call("player"); }
+std::string Op(const std::string& a, const std::string& b, const char* op) { return a + b + op + "\n"; }
+// Statements.
+// The layout's own variable (a plain setvariable of a new name would land
+// in the player's global list, shared by every layout).
+std::string Set(const std::string& name, const std::string& value) { return "push \"" + name + "\"\n" + value + "definelocal\n"; }
+std::string SetMember(const std::string& inst, const char* prop, const std::string& value)
+{
+    return Var(inst) + "push \"" + prop + "\"\n" + value + "setmember\n";
+}
+std::string Drop(const std::string& value) { return value + "pop\n"; }
+
+class Layout {
+public:
+    Layout() { d_ = "size 1360 768\nrate 60\n"; }
+
+    // A solid w x h box of one colour (0xAARRGGBB) as a sprite whose origin is
+    // its top-left corner, so that _xscale shortens it from the right.
+    void Box(const std::string& name, uint32_t argb, double x, double y, double w, double h)
+    {
+        const int tex = id_++, shape = id_++, sprite = id_++;
+        d_ += "d3d " + std::to_string(tex) + " 16 16 " + SolidHex(argb) + "\n";
+        d_ += "shape " + std::to_string(shape) + " bitmap " + std::to_string(tex) + " 16 16\n";
+        d_ += "sprite " + std::to_string(sprite) + "\n  place 1 char " + std::to_string(shape) + " scale " +
+              N(w / kTexel) + " " + N(h / kTexel) + "\n  frame\nendsprite\n";
+        d_ += "place " + std::to_string(depth_++) + " char " + std::to_string(sprite) + " name " + name + " at " +
+              N(x) + " " + N(y) + "\n";
+    }
+    // A text bound to a layout variable (empty var: fixed text), rrggbbaa.
+    void Text(const std::string& name, const std::string& var, const std::string& text, double x, double y,
+              uint32_t rgba = 0xFFFFFFFFu)
+    {
+        const int edit = id_++;
+        char colour[9];
+        std::snprintf(colour, sizeof colour, "%08x", unsigned(rgba));
+        d_ += "edittext " + std::to_string(edit) + " color " + colour + (var.empty() ? "" : " var " + var) +
+              " text \"" + text + "\" box 0 0 600 40\n";
+        d_ += "place " + std::to_string(depth_++) + " char " + std::to_string(edit) + " name " + name + " at " + N(x) +
+              " " + N(y) + "\n";
+    }
+    // A looping layout: script runs every play, never ends.
+    std::string Loop(const std::string& script)
+    {
+        return d_ + "actions\n" + script + "end\nframe\nactions\n  gotoframe 0\nend\nframe\n";
+    }
+    // A layout of `frames` frames running script every play, then ending.
+    std::string Timed(const std::string& script, int frames)
+    {
+        std::string d = d_;
+        for (int f = 0; f < frames; ++f) d += (script.empty() ? "" : "actions\n" + script + "end\n") + "frame\n";
+        return d;
+    }
+    // A layout of `frames` frames running script on its first play only.
+    std::string Once(const std::string& script, int frames)
+    {
+        std::string d = d_ + (script.empty() ? "" : "actions\n" + script + "end\n");
+        for (int f = 0; f < frames; ++f) d += "frame\n";
+        return d;
+    }
+    std::string& Raw() { return d_; }
+
+private:
+    std::string d_;
+    int id_ = 1;
+    int depth_ = 1;
+};
+
+// if (cond) { body }: cond leaves a value on the stack.
+int s_label = 0;
+std::string If(const std::string& cond, const std::string& body)
+{
+    const std::string skip = "l" + std::to_string(s_label++);
+    return cond + "not\nif " + skip + "\n" + body + skip + ":\n";
+}
+
+// ---- [gauges] -----------------------------------------------------------------
+
+// A horizontal bar, 200 units at full: narrow enough for player 2's side.
+std::string Bar(const char* title, uint32_t argb, const std::string& percent)
+{
+    Layout l;
+    l.Box("frame", 0xC0101010u, 0, 0, 220, 44);
+    l.Box("bar", argb, 10, 10, 200, 24);
+    l.Text("title", "", title, 10, -30);
+    return l.Loop(SetMember("bar", "_xscale", percent));
+}
+
+std::string LifeGauge() { return Bar("LIFE", 0xFF30D040u, Op(Call("hitpoint", {Player()}), Num(10), "multiply")); }
+std::string RageGauge() { return Bar("RAGE", 0xFFE04020u, Call("angrypoint", {Player()})); }
+
+// A column of the magazine below the rage gauge (which shares its place),
+// shortening from its foot as rounds go.
+std::string Bullets()
+{
+    Layout l;
+    l.Box("frame", 0xC0101010u, 0, 50, 40, 90);
+    l.Box("bar", 0xFFF0D020u, 5, 55, 30, 80);
+    const std::string ammo = Call("ammons", {Player()});
+    return l.Loop(SetMember("bar", "_yscale", Op(Op(ammo, Num(100), "multiply"), Call("max_ammons", {Player()}), "divide")) +
+                  Set("ammo", ammo));
+}
+
+// "get_m" starts the award: the count shows for 60 plays, then the layout
+// reports the animation's end.
+std::string Medal()
+{
+    Layout l;
+    l.Box("icon", 0xFFFFD700u, 20, 20, 40, 40);
+    l.Text("count", "shown", "", 70, 24);
+    const std::string running = Op(Var("get_m"), Num(0), "greater");
+    std::string s = If(running, Set("t", Op(Var("t"), Num(1), "add")) + Set("shown", Var("get_m")) +
+                                    If(Op(Var("t"), Num(60), "greater"),
+                                       Drop(Call("endMedalAnim", {Player()})) + Set("get_m", Num(0)) + Set("t", Num(0)) +
+                                           Set("shown", "push \"\"\n")));
+    return l.Loop(s);
+}
+
+std::string FineShot()
+{
+    Layout l;
+    l.Box("flash", 0xFF40A0FFu, 0, 0, 160, 40);
+    l.Text("count", "c", "", 170, 4);
+    return l.Timed(Set("c", Call("combo", {Player()})), 45);
+}
+
+std::string Score()
+{
+    Layout l;
+    l.Text("score", "s", "0", 0, 0);
+    return l.Loop(Set("s", Call("playingScore", {Player()})));
+}
+
+// ---- [marks] ------------------------------------------------------------------
+
+std::string ReloadMark()
+{
+    Layout l;
+    l.Box("mark", 0xFFFF2020u, -60, -20, 120, 40);
+    l.Text("text", "", "RELOAD", -40, -14);
+    return l.Timed(SetMember("mark", "_alpha", Op(Op(Call("reloading", {Player()}), Num(50), "multiply"), Num(50), "add")), 30);
+}
+
+// "noDamage" 1 shows the guarded variant.
+std::string DamageMark(bool guarded)
+{
+    Layout l;
+    l.Box("mark", guarded ? 0xFF2080FFu : 0xFFFF0000u, -120, -60, 240, 120);
+    l.Text("text", "", guarded ? "GUARD" : "DAMAGE", -40, -14);
+    std::string s;
+    if (!guarded) s = If(Op(Var("noDamage"), Num(1), "equals"), SetMember("mark", "_alpha", Num(40)));
+    return l.Once(s, 20);
+}
+
+std::string Tutorial()
+{
+    Layout l;
+    l.Box("panel", 0xE0202060u, 0, 0, 600, 80);
+    l.Text("text", "", "RAGE FULL! HOLD THE SIDE BUTTON", 20, 24);
+    return l.Timed("", 120);
+}
+
+std::string ItemGet()
+{
+    Layout l;
+    l.Box("panel", 0xE0204020u, 0, 0, 260, 44);
+    l.Text("text", "item", "", 10, 10);
+    const char* const names[5] = {"LIFE UP", "LIFE +1", "HAIRBAND", "GOLD MEDAL", "SILVER MEDAL"};
+    std::string s;
+    for (int k = 0; k < 5; ++k) s += If(Op(Var("select"), Num(k), "equals"), Set("item", "push \"" + std::string(names[k]) + "\"\n"));
+    return l.Once(s, 40);
+}
+
+// ---- [invitation, continue, game over] ----------------------------------------
+
+// "cont_flg" 1: the continue variant.
+std::string Invite()
+{
+    Layout l;
+    // An underline rather than a box: the texts keep their size in the 4:3
+    // class while the layout is halved, and a box would cover them. The
+    // credits go on a line of their own; the text manager prints a frame's
+    // texts in one colour, so both are white.
+    l.Box("panel", 0xFF606060u, -200, 22, 400, 6);
+    l.Text("text", "msg", "PRESS START", -90, -14);
+    l.Text("credit", "cr", "", -60, 36);
+    return l.Loop(Set("msg", "push \"PRESS START\"\n") +
+                  If(Op(Var("cont_flg"), Num(1), "equals"), Set("msg", "push \"CONTINUE? PRESS START\"\n")) +
+                  Set("cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")));
+}
+
+// "player": 0 or 1, the countdown of that player; 2 the game's. Whole
+// counts, rounded up: the last count shows 1 until the end.
+std::string ContinueS()
+{
+    Layout l;
+    l.Box("panel", 0xC0200000u, -220, -80, 440, 160);
+    l.Text("title", "", "CONTINUE?", -80, -60);
+    l.Text("count", "t", "", -20, 0, 0xFFFF40FFu);
+    return l.Loop(Set("t", Op(Op(Call("timer", {Var("player")}), Num(99), "add"), Num(100), "divide")) +
+                  Set("t", "push \"t\"\ngetvariable\ntointeger\n"));
+}
+
+std::string ContinueL()
+{
+    Layout l;
+    l.Box("panel", 0xA0000000u, 0, 0, 1360, 768);
+    l.Text("title", "", "CONTINUE?", 580, 300);
+    l.Text("count", "t", "", 660, 360, 0xFFFF40FFu);
+    return l.Loop(Set("t", Op(Op(Call("timer", {Num(2)}), Num(99), "add"), Num(100), "divide")) +
+                  Set("t", "push \"t\"\ngetvariable\ntointeger\n"));
+}
+
+std::string GameOverS()
+{
+    Layout l;
+    l.Box("panel", 0xC0000000u, -200, -40, 400, 80);
+    l.Text("text", "", "GAME OVER", -70, -12, 0xFF4040FFu);
+    return l.Timed("", 120);
+}
+
+// "cl" 1: the clear variant.
+std::string GameOverL()
+{
+    Layout l;
+    l.Box("panel", 0xD0000000u, 0, 0, 1360, 768);
+    l.Text("text", "msg", "GAME OVER", 600, 360, 0xFF4040FFu);
+    const std::string frame0 = If(Op(Var("cl"), Num(1), "equals"), Set("msg", "push \"CONGRATULATIONS\"\n")) +
+                               If(Op(Call("screenMode"), Num(1), "equals"), SetMember("text", "_x", Num(240)) +
+                                                                                SetMember("text", "_y", Num(220)) +
+                                                                                SetMember("panel", "_xscale", Num(47)));
+    return l.Once(frame0, 180);
+}
+
+// ---- [results] ----------------------------------------------------------------
+
+std::string Result(bool total)
+{
+    Layout l;
+    l.Box("panel", 0xE0102040u, -150, 0, 300, 420);
+    l.Text("title", "", total ? "TOTAL RESULT" : "STAGE CLEAR", -120, 20);
+    l.Text("score", "sc", "", -120, 80);
+    l.Text("acc", "ac", "", -120, 130);
+    l.Text("extra", "ex", "", -120, 180);
+    std::string s;
+    if (total) {
+        s = Set("sc", Op("push \"SCORE \"\n", Call("totalScore", {Var("player")}), "stringadd")) +
+            Set("ac", Op("push \"HIT \"\n", Call("totalAccuracy", {Var("player")}), "stringadd")) +
+            Set("ex", Op("push \"RANK \"\n", Op(Call("totalRank", {Var("player")}), Num(1), "add"), "stringadd"));
+    } else {
+        s = Set("sc", Op("push \"SCORE \"\n", Call("stageScore", {Var("player"), Call("stageNum")}), "stringadd")) +
+            Set("ac", Op("push \"HIT \"\n", Call("stageAccuracy", {Var("player"), Call("stageNum")}), "stringadd")) +
+            Set("ex", Op("push \"MEDALS \"\n", Call("stageMedal", {Var("player"), Call("stageNum")}), "stringadd"));
+    }
+    // The figures show once the panel has arrived.
+    return l.Timed(If(Op(Var("PlayOn"), Num(1), "equals"), s), total ? 150 : 120);
+}
+
+std::string ResultBg()
+{
+    Layout l;
+    l.Box("shade", 0x90000010u, 0, 0, 1360, 768);
+    l.Text("title", "msg", "RESULT", 620, 700);
+    return l.Loop(If(Op(Var("totalOn"), Num(1), "equals"), Set("msg", "push \"ALL STAGES CLEAR\"\n")));
+}
+
+// ---- [name entry and ranking] -------------------------------------------------
+// Each entering player picks letters with the aim (26 columns across the
+// screen) and the trigger; after three letters, or when the time is up, the
+// initials go to "set_name" (empty positions -1). The layout ends when every
+// entering player is done.
+
+std::string NameEntry()
+{
+    Layout l;
+    l.Box("shade", 0xC0000000u, 0, 0, 1360, 768);
+    l.Text("title", "", "ENTER YOUR INITIALS", 520, 120);
+    l.Text("p0", "n0", "", 300, 400, 0x40FF40FFu);
+    l.Text("p1", "n1", "", 900, 400, 0x4080FFFFu);
+    l.Text("timer", "left", "", 660, 200);
+    std::string s;
+    // "player": -1 nobody, 0, 1, 2 both; done<p> set for players who do not enter.
+    s += If(Op(Var("init"), Num(0), "equals"),
+            Set("init", Num(1)) + Set("time", Num(1200)) + Set("k0", Num(0)) + Set("k1", Num(0)) +
+                Set("done0", Num(1)) + Set("done1", Num(1)) +
+                If(Op(Op(Var("player"), Num(0), "equals"), Op(Var("player"), Num(2), "equals"), "or"), Set("done0", Num(0))) +
+                If(Op(Op(Var("player"), Num(1), "equals"), Op(Var("player"), Num(2), "equals"), "or"), Set("done1", Num(0))));
+    s += Set("time", Op(Var("time"), Num(1), "subtract"));
+    s += Set("left", Op(Var("time"), Num(60), "divide")) + Set("left", "push \"left\"\ngetvariable\ntointeger\n");
+    for (int p = 0; p < 2; ++p) {
+        const std::string P = std::to_string(p);
+        const std::string k = "k" + P, done = "done" + P;
+        std::string entering;
+        // The letter under the aim.
+        entering += Set("x" + P, Call("shotPos", {Num(p), Num(0)}));
+        entering += Set("c" + P, Op(Op(Var("x" + P), Num(26), "multiply"), Num(1360), "divide"));
+        entering += Set("c" + P, "push \"c" + P + "\"\ngetvariable\ntointeger\n");
+        std::string pick;
+        for (int slot = 0; slot < 3; ++slot)
+            pick += If(Op(Var(k), Num(slot), "equals"), Set("l" + P + std::to_string(slot), Var("c" + P)));
+        pick += Set("n" + P, Op(Var("n" + P), Op(Var("c" + P), Num(65), "add") + "asciitochar\n", "stringadd"));
+        pick += Set(k, Op(Var(k), Num(1), "add"));
+        entering += If(Op(Call("triggar", {Num(p)}), Op(Op(Var("x" + P), Num(0), "less"), "", "not"), "and"), pick);
+        // Three letters, or the time is up: the initials go to the game.
+        std::string finish;
+        for (int slot = 0; slot < 3; ++slot)
+            finish += If(Op(Var(k), Num(slot), "greater") + "not\n", Set("l" + P + std::to_string(slot), Num(-1)));
+        finish += Drop(Call("set_name", {Num(p), Var("l" + P + "0"), Var("l" + P + "1"), Var("l" + P + "2")}));
+        finish += Set(done, Num(1));
+        entering += If(Op(Op(Var(k), Num(2), "greater"), Op(Var("time"), Num(1), "less"), "or"), finish);
+        s += If(Op(Var(done), Num(0), "equals"), entering);
+    }
+    s += If(Op(Op(Var("done0"), Num(1), "equals"), Op(Var("done1"), Num(1), "equals"), "and"), "gotoframe 2\n");
+    std::string d = l.Raw();
+    d += "actions\n" + s + "end\nframe\nactions\n  gotoframe 0\nend\nframe\nframe\n";
+    return d;
+}
+
+// The ten rows of the ranking table, above the invitation at the bottom;
+// "p1" and "p2" mark the rows the last game's players took.
+std::string Ranking()
+{
+    Layout l;
+    l.Box("shade", 0xFF101830u, 0, 0, 1360, 768);
+    // The marks wait off screen (hidden) until a position moves them.
+    l.Box("mark0", 0xFF306030u, 360, 0, 640, 44);
+    l.Box("mark1", 0xFF303060u, 360, 0, 640, 44);
+    l.Text("title", "", "BEST PLAYERS", 560, 40);
+    std::string s = SetMember("mark0", "_visible", Num(0)) + SetMember("mark1", "_visible", Num(0));
+    for (int r = 0; r < 10; ++r) {
+        const std::string R = std::to_string(r);
+        l.Text("row" + R, "row" + R, "", 400, 96 + 52 * r);
+        // Under each row a bar as long as its score against the best.
+        l.Box("bar" + R, 0xFFC0A040u, 400, 126 + 52 * r, 560, 6);
+        s += SetMember("bar" + R, "_xscale",
+                       Op(Op(Call("rankscore", {Num(r)}), Num(100), "multiply"), Call("rankscore", {Num(0)}), "divide"));
+        std::string name;
+        for (int k = 0; k < 3; ++k) {
+            // Letters 0..25; anything else shows as '.'.
+            const std::string code = Call("rankname", {Num(r), Num(k)});
+            name += Set("ch", code) + Set("ch", Op(Var("ch"), Num(65), "add") + "asciitochar\n") +
+                    If(Op(Op(Call("rankname", {Num(r), Num(k)}), Num(0), "less"), Op(Call("rankname", {Num(r), Num(k)}), Num(25), "greater"), "or"),
+                       Set("ch", "push \".\"\n")) +
+                    Set("nm", Op(Var("nm"), Var("ch"), "stringadd"));
+        }
+        s += Set("nm", "push \"\"\n") + name;
+        s += Set("row" + R, Op(Op(Op(Num(r + 1), "push \"  \"\n", "stringadd"), Var("nm"), "stringadd"),
+                               Op("push \"  \"\n", Call("rankscore", {Num(r)}), "stringadd"), "stringadd"));
+    }
+    s += If(Op(Var("p1"), Num(-1), "greater"), SetMember("mark0", "_y", Op(Op(Var("p1"), Num(52), "multiply"), Num(88), "add")) +
+                                                   SetMember("mark0", "_visible", Num(1)));
+    s += If(Op(Var("p2"), Num(-1), "greater"), SetMember("mark1", "_y", Op(Op(Var("p2"), Num(52), "multiply"), Num(88), "add")) +
+                                                   SetMember("mark1", "_visible", Num(1)));
+    return l.Once(s, 420);
+}
+
+// ---- [others] -----------------------------------------------------------------
+
+std::string CoinNotice()
+{
+    Layout l;
+    l.Box("panel", 0xE0000000u, -160, -24, 320, 48);
+    l.Text("text", "cr", "", -120, -12, 0xFFFF80FFu);
+    return l.Timed(Set("cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")), 90);
+}
+
+// The attack marker: a ring that closes over "maxTime" frames; "fire_flg"
+// or "death_flg" ends it at once.
+std::string SnipeMark()
+{
+    Layout l;
+    l.Box("ring", 0xC0FF2020u, -40, -40, 80, 80);
+    std::string s = Set("t", Op(Var("t"), Num(1), "add"));
+    s += SetMember("ring", "_xscale", Op(Num(100), Op(Op(Var("t"), Num(50), "multiply"), Var("maxTime"), "divide"), "subtract"));
+    s += SetMember("ring", "_yscale", Op(Num(100), Op(Op(Var("t"), Num(50), "multiply"), Var("maxTime"), "divide"), "subtract"));
+    s += If(Op(Op(Op(Var("t"), Var("maxTime"), "less"), "", "not"), Op(Var("fire_flg"), Var("death_flg"), "or"), "or"), "gotoframe 2\n");
+    std::string d = l.Raw();
+    d += "actions\n" + s + "end\nframe\nactions\n  gotoframe 0\nend\nframe\nframe\n";
+    return d;
+}
+
+// Shared images: one exported bitmap each, never played.
+std::string SharedImages(const char* exportName, uint32_t argb)
+{
+    std::string d = "size 64 64\n";
+    d += "d3d 1 16 16 " + SolidHex(argb) + "\n";
+    d += "export 1 \"" + std::string(exportName) + "\"\nframe\n";
+    return d;
+}
+
+}  // namespace
+
+// ---- [files] ------------------------------------------------------------------
+
+std::vector<MkfsLayout> MkfsHudLayouts()
+{
+    return {
+        {"UI_lifegage.zel", LifeGauge()},
+        {"UI_morvengauge.zel", RageGauge()},
+        {"UI_bullets.zel", Bullets()},
+        {"UI_medal.zel", Medal()},
+        {"UI_fineshot.zel", FineShot()},
+        {"UI_score.zel", Score()},
+        {"UI_reload_mark.zel", ReloadMark()},
+        {"UI_damage_mark.zel", DamageMark(false)},
+        {"UI_no_damage_mark.zel", DamageMark(true)},
+        {"UI_invite_player.zel", Invite()},
+        {"UI_continue_S.zel", ContinueS()},
+        {"UI_continue_L.zel", ContinueL()},
+        {"UI_gameover_S.zel", GameOverS()},
+        {"UI_gameover_L.zel", GameOverL()},
+        {"UI_result.zel", Result(false)},
+        {"UI_total_result.zel", Result(true)},
+        {"UI_result_bg.zel", ResultBg()},
+        {"UI_tutorial.zel", Tutorial()},
+        {"UI_item_get.zel", ItemGet()},
+        {"UI_entry_name.zel", NameEntry()},
+        {"Advertise_ranking.zel", Ranking()},
+        {"UI_credit.zel", CoinNotice()},
+        {"UI_snaipe_mark.zel", SnipeMark()},
+        {"texture.zel", SharedImages("ui_white", 0xFFFFFFFFu)},
+        {"texture2.zel", SharedImages("ui_black", 0xFF000000u)},
+        {"texture_jp.zel", SharedImages("ui_logo_jp", 0xFFC02020u)},
+        {"texture_eng.zel", SharedImages("ui_logo_eng", 0xFF2020C0u)},
+    };
+}
+
+bool MkfsWriteHudLayouts(const std::filesystem::path& root)
+{
+    bool ok = true;
+    std::error_code ec;
+    std::filesystem::create_directories(root / "zel", ec);
+    for (const MkfsLayout& layout : MkfsHudLayouts()) {
+        zelw::ZelFile file;
+        std::string error;
+        if (!zelw::zeldesc_Compile(layout.description, file, error)) {
+            std::fprintf(stderr, "mkfs: %s: %s\n", layout.name.c_str(), error.c_str());
+            ok = false;
+            continue;
+        }
+        const std::vector<uint8_t> bytes = file.Bytes();
+        std::ofstream out(root / "zel" / layout.name, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "mkfs: cannot write %s\n", (root / "zel" / layout.name).c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
