@@ -70,6 +70,9 @@ function(shooter_test name)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   # Folders share a program, each with its own fuzz entry.
   target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=LLVMFuzzerTestOneInput_${name})
+  if(SHOOTER_CONFIG STREQUAL "debug" AND NOT SHOOTER_FUZZ)
+    target_compile_options(${name} PRIVATE ${SHOOTER_TEST_DEBUG_INFO})
+  endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${SHOOTER_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${SHOOTER_UNITY_BATCH})
   if(SHOOTER_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A unity unit includes the test files, so GCC would take a fixture in an
