@@ -43,26 +43,88 @@ function(shooter_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE shooter_options)
 endfunction()
 
-# shooter_test(<name> DIR <dir> [LABEL unit|gl|slow] [DEPS <target>...])
-# One GoogleTest program from every .cpp in DIR; each test case becomes a CTest
-# test with the label. GL tests run with a display (the test command starts Xvfb).
+# shooter_test(<name> DIR <dir> [LABEL unit|gl|slow] [DEPS <target>...] [EXCLUDE <file>...])
+# The test cases of every .cpp in DIR (less the EXCLUDE files): an object
+# library <name> with the folder's own include directories, definitions and
+# options, linked into its subsystem's GoogleTest program (see
+# shooter_test_programs); each test case becomes a CTest test with the label.
+# GL tests run with a display (the test command starts Xvfb). The files are
+# compiled a few at a time in one unit: a file whose file-local names clash
+# with another's of its folder is marked SKIP_UNITY_BUILD_INCLUSION in the
+# folder's CMakeLists.txt and compiled alone.
 function(shooter_test name)
-  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+  foreach(file IN LISTS ARG_EXCLUDE)
+    get_filename_component(file "${file}" ABSOLUTE BASE_DIR "${ARG_DIR}")
+    list(REMOVE_ITEM sources "${file}")
+  endforeach()
   if(NOT sources)
     return()
   endif()
-  add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} shooter_options GTest::gtest GTest::gmock GTest::gtest_main)
+  add_library(${name} OBJECT ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} shooter_options GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-    PROPERTIES LABELS ${ARG_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  # Folders share a program, each with its own fuzz entry.
+  target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=LLVMFuzzerTestOneInput_${name})
+  if(SHOOTER_CONFIG STREQUAL "debug" AND NOT SHOOTER_FUZZ)
+    target_compile_options(${name} PRIVATE ${SHOOTER_TEST_DEBUG_INFO})
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${SHOOTER_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${SHOOTER_UNITY_BATCH})
+  if(SHOOTER_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A unity unit includes the test files, so GCC would take a fixture in an
+    # anonymous namespace for one a header declares.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+
+  # The program: one per subsystem (the folder under tests/, or under
+  # tests/library/ and tests/quillmark_utl/; the scene runtime's two folders
+  # are one), the cases of another label apart.
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/tests" "${ARG_DIR}")
+  string(REPLACE "/" ";" parts "${rel}")
+  list(GET parts 0 area)
+  list(LENGTH parts depth)
+  if(area MATCHES "^(library|quillmark_utl)$" AND depth GREATER 1)
+    list(GET parts 1 area)
+  elseif(area STREQUAL "quillmark_loc")
+    set(area quillmark)
+  elseif(area STREQUAL "KalvretPlayer")
+    set(area kalvret)
+  endif()
+  set(program tests_${area})
+  if(SHOOTER_TEST_PROGRAM)
+    # The folder's CMakeLists.txt names a program of its own.
+    set(program ${SHOOTER_TEST_PROGRAM})
+  endif()
+  if(NOT ARG_LABEL STREQUAL "unit")
+    string(REPLACE ";" "_" suffix "${ARG_LABEL}")
+    string(APPEND program _${suffix})
+  endif()
+  get_property(programs GLOBAL PROPERTY SHOOTER_TEST_PROGRAMS)
+  if(NOT program IN_LIST programs)
+    set_property(GLOBAL APPEND PROPERTY SHOOTER_TEST_PROGRAMS ${program})
+    set_property(GLOBAL PROPERTY SHOOTER_TEST_LABEL_${program} ${ARG_LABEL})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY SHOOTER_TEST_PARTS_${program} ${name})
+endfunction()
+
+# Makes the test programs the shooter_test calls gathered: build/<config>/tests/<program>.
+function(shooter_test_programs)
+  get_property(programs GLOBAL PROPERTY SHOOTER_TEST_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_property(parts GLOBAL PROPERTY SHOOTER_TEST_PARTS_${program})
+    get_property(label GLOBAL PROPERTY SHOOTER_TEST_LABEL_${program})
+    add_executable(${program})
+    target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
+    set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    gtest_discover_tests(${program}
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+      PROPERTIES LABELS ${label}
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
 endfunction()
 
 # Adds every immediate subdirectory of the current one that has a CMakeLists.txt.

@@ -1,32 +1,63 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on every
-# library) and runs each for a short time: scripts/fuzz.sh [seconds]
+# library) and runs each for a short time: scripts/fuzz.sh [--build|--run] [seconds]
+# (--build only builds, --run only runs what was built). The targets run
+# SHOOTER_JOBS at a time, each for the full time.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$(dirname "$0")/common.sh"
+build_step=1
+run_step=1
+case "${1:-}" in
+  --build) run_step=0; shift ;;
+  --run) build_step=0; shift ;;
+esac
 seconds="${1:-${FUZZ_SECONDS:-20}}"
-# One compiler cache on the machine for the project's builds.
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/shooter-ccache}"
+root="$shooter_root"
 build="$root/build/fuzz"
-CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DSHOOTER_CONFIG=debug -DSHOOTER_FUZZ=ON \
-  -DSHOOTER_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
-  >/dev/null
 # Every folder under tests/fuzz with a CMakeLists.txt is a target fuzz_<folder>.
-targets=""
+targets=()
 for d in "$root"/tests/fuzz/*/CMakeLists.txt; do
-  targets="$targets fuzz_$(basename "$(dirname "$d")")"
+  targets+=("fuzz_$(basename "$(dirname "$d")")")
 done
-ninja -C "$build" $targets
+
+if [ $build_step = 1 ]; then
+  CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DSHOOTER_CONFIG=debug -DSHOOTER_FUZZ=ON \
+    -DSHOOTER_BENCH=OFF \
+    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
+    >/dev/null
+  ninja -C "$build" -j "$shooter_jobs" "${targets[@]}"
+fi
+[ $run_step = 1 ] || exit 0
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
-for t in $targets; do
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+# run_one TARGET: runs it over a fresh corpus and its seeds; its output goes
+# to $logs/TARGET.log and its status to $logs/TARGET.status.
+run_one() {
+  local t="$1" name="${1#fuzz_}" corpus status=0
   corpus="$(mktemp -d)"
-  seeds=()
-  name="${t#fuzz_}"
+  local seeds=()
   [ -d "$root/tests/fuzz/$name/seeds" ] && seeds=("$root/tests/fuzz/$name/seeds")
-  echo "== $t for ${seconds}s"
   "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" "${seeds[@]}" \
-    2>"$corpus.log" || { tail -40 "$corpus.log"; rm -rf "$corpus" "$corpus.log"; exit 1; }
-  grep -E 'stat::number_of_executed_units' "$corpus.log" || true
-  rm -rf "$corpus" "$corpus.log"
+    >"$logs/$t.log" 2>&1 || status=$?
+  rm -rf "$corpus"
+  echo $status >"$logs/$t.status"
+}
+for t in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$shooter_jobs" ]; do wait -n || true; done
+  run_one "$t" &
 done
+wait
+failed=0
+for t in "${targets[@]}"; do
+  echo "== $t for ${seconds}s"
+  if [ "$(cat "$logs/$t.status")" != 0 ]; then
+    tail -40 "$logs/$t.log"
+    failed=1
+  else
+    grep -E 'stat::number_of_executed_units' "$logs/$t.log" || true
+  fi
+done
+[ $failed = 0 ] || exit 1
 echo "fuzz: all targets ran clean"

@@ -3,7 +3,7 @@
 # Does nothing when they are all there.
 set -euo pipefail
 packages=(
-  g++ cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  g++ cmake ninja-build ccache pkg-config clang libclang-rt-14-dev lld
   libx11-dev libxext-dev libxxf86vm-dev libxtst-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth x11-utils xdotool

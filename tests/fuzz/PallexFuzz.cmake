@@ -1,6 +1,7 @@
-# libFuzzer targets over framework readers: the harness and every source of
-# pallex compiled together with AddressSanitizer and UBSan, so an overrun
-# inside the reader is caught. Clang only, and only with SHOOTER_FUZZ.
+# libFuzzer targets over framework readers: the harness and every object of
+# pallex (the fuzz build compiles every library with AddressSanitizer and
+# UBSan), so an overrun inside the reader is caught. Clang only, and only with
+# SHOOTER_FUZZ.
 include_guard(GLOBAL)
 
 function(pallex_fuzz_target name)
@@ -8,11 +9,10 @@ function(pallex_fuzz_target name)
   if(NOT SHOOTER_FUZZ OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
-  get_target_property(pallex_sources pallex SOURCES)
   get_target_property(pallex_includes pallex INCLUDE_DIRECTORIES)
   get_target_property(pallex_links pallex LINK_LIBRARIES)
   set(sanitize -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_executable(${name} ${ARG_SOURCES} ${pallex_sources})
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:pallex>)
   target_include_directories(${name} PRIVATE ${pallex_includes})
   target_link_libraries(${name} PRIVATE ${pallex_links} ${ARG_DEPS})
   target_compile_options(${name} PRIVATE ${sanitize} -g)

@@ -19,8 +19,9 @@ struct FuzzSeedRun {
     uint8_t flipMask = 0x5A;
 };
 
-// The number of seeds run.
-inline int RunFuzzSeeds(const char* dir, const FuzzSeedRun& run = {})
+// The number of seeds run. Internal to each file: a folder's fuzz entry is
+// renamed per folder when folders share a test program.
+static inline int RunFuzzSeeds(const char* dir, const FuzzSeedRun& run = {})
 {
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -151,7 +151,7 @@ TEST_F(ResolutionFixture, SpriteSizeFollowsTheRatioClass)
     EXPECT_EQ(w, 640u);
 }
 
-TEST(ConfigMgr, ScreenRatioClasses)
+TEST(ConfigMgrRatio, ScreenRatioClasses)
 {
     struct Case { PxUint32 w, h; PxSint32 cls; } cases[] = {
         {1280, 1024, 0}, {640, 480, 1}, {800, 600, 1}, {1024, 768, 1}, {800, 480, 2}, {1280, 768, 2},

@@ -1,0 +1,46 @@
+# Shell functions the build and test scripts share; sourced, not run.
+# SHOOTER_JOBS caps the parallel jobs of builds, tests and fuzz runs (default:
+# the cores this process may use, so `taskset -c 0,1` gives 2).
+
+shooter_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+shooter_jobs="${SHOOTER_JOBS:-$(nproc)}"
+
+# One compiler cache on the machine for the project's builds, shared by every
+# clone: paths under the repository are hashed relative to it. Both
+# configurations and the fuzz build take some 150 MB of it, well inside
+# ccache's default limit.
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/shooter-ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$shooter_root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+
+# shooter_configure debug|release [cmake option...]: build/<config>.
+shooter_configure() {
+  local config="$1"
+  cmake -G Ninja -S "$shooter_root" -B "$shooter_root/build/$config" -DSHOOTER_CONFIG="$config" "${@:2}" >/dev/null
+}
+
+# shooter_build debug|release [target...]: every target without one.
+shooter_build() {
+  ninja -C "$shooter_root/build/$1" -j "$shooter_jobs" "${@:2}"
+}
+
+# shooter_ctest debug|release: every test of the configuration; the gl tests
+# under a private Xvfb.
+shooter_ctest() {
+  (cd "$shooter_root/build/$1" &&
+    bash "$shooter_root/scripts/xvfb.sh" ctest --output-on-failure -j "$shooter_jobs" --timeout 300)
+}
+
+# shooter_stage NAME COMMAND...: runs a stage of the test command. With
+# SHOOTER_STAGE_TIMES=FILE it appends "NAME<TAB>wall<TAB>user<TAB>sys" (seconds,
+# children included) to FILE.
+shooter_stage() {
+  local name="$1"
+  shift
+  if [ -z "${SHOOTER_STAGE_TIMES:-}" ]; then
+    "$@"
+    return
+  fi
+  local TIMEFORMAT="$name"$'\t%R\t%U\t%S'
+  { time "$@" 2>&3; } 3>&2 2>>"$SHOOTER_STAGE_TIMES"
+}
