@@ -41,5 +41,8 @@ bool WriteObjectTables(const std::filesystem::path& root);
 bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages
 // "zel/": the attract mode's layouts and its fade-out
 bool WriteAttractLayouts(const std::filesystem::path& root);
+// "ccd/gun_l.ccd", "ccd/gun_r.ccd", "ccd/tank00a0_t72-2.ccd": the collision
+// editor's texts
+bool WriteCharaCollisionTexts(const std::filesystem::path& root);
 
 }  // namespace mkfs

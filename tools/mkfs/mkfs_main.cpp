@@ -72,6 +72,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteDamageTables(root) && ok;
     ok = mkfs::WritePlayerConfigs(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;
+    ok = mkfs::WriteCharaCollisionTexts(root) && ok;
     ok = tpc::WriteSampleEffects(root.string()) && ok;
     return ok ? 0 : 1;
 }
