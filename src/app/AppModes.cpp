@@ -15,6 +15,7 @@
 #if PX_DEBUG
 #include "DebugWindowMgr.h"
 #include "DevSndTest.h"
+#include "EditCharacterCollision.h"
 #endif
 
 namespace {
@@ -53,5 +54,6 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
 #if PX_DEBUG
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
+    ModeCtrl_SetCreator(MAINMODE_CHARACOLLISION_EDIT, NewCHARACOLLISION_EDIT);
 #endif
 }

@@ -25,7 +25,8 @@ enum MainMode : PxSint32 {
     MAINMODE_GAME = 2,
     MAINMODE_TESTMODE = 4,
     MAINMODE_PRELOAD = 5,
-    MAINMODE_DEVSNDTEST = 10,   // debug configuration
+    MAINMODE_DEVSNDTEST = 10,            // debug configuration
+    MAINMODE_CHARACOLLISION_EDIT = 12,   // debug configuration
 };
 
 class CModeCtrl : public VlTask {

@@ -34,7 +34,7 @@ std::string CcdWriteText(const std::vector<CcdSymbol>& nodes, const std::vector<
 
 std::string CcdSampleText(int model)
 {
-    const std::vector<CcdSymbol> nodes = {{0, "root"}, {1, "body"}, {2, "head"}, {3, "arm_l"}, {4, "arm_r"}};
+    const std::vector<CcdSymbol> nodes = {{0, "root"}, {1, "body"}, {2, "head"}};
     const std::vector<CcdSymbol> shapes = {
         {0, "sphere"}, {1, "capsule"}, {2, "cylinder"}, {3, "box"}, {4, "rectangle"}};
     auto entry = [&](int node, int shape, float a, float b, float c, float y) {
@@ -50,7 +50,7 @@ std::string CcdSampleText(int model)
         return e;
     };
     std::vector<CcdEntry> entries = {entry(1, 1, 0.5f, 1.5f, 0.0f, 0.25f), entry(2, 0, 0.375f, 0.0f, 0.0f, 0.5f)};
-    if (model >= 1) entries.push_back(entry(3, 2, 0.25f, 0.5f, 1.0f, 0.0f));
-    if (model >= 2) entries.push_back(entry(4, 3, 0.25f, 0.25f, 0.75f, -0.125f));
+    if (model >= 1) entries.push_back(entry(0, 2, 0.25f, 0.5f, 1.0f, 0.0f));
+    if (model >= 2) entries.push_back(entry(0, 3, 0.25f, 0.25f, 0.75f, -0.125f));
     return CcdWriteText(nodes, shapes, entries);
 }

@@ -22,6 +22,6 @@ struct CcdEntry {
 std::string CcdWriteText(const std::vector<CcdSymbol>& nodes, const std::vector<CcdSymbol>& shapes,
                          const std::vector<CcdEntry>& entries);
 
-// The sample files of the editor's three models: node names of the figure,
-// the shapes sphere .. rectangle, and a few entries on them.
+// The sample files of the editor's three models: the figure's three nodes
+// (root, body, head), the shapes sphere .. rectangle, and two to four entries.
 std::string CcdSampleText(int model);

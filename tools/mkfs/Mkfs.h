@@ -17,6 +17,12 @@ std::string SampleBank(int bank);                    // one sample bank archive
 // ("DTEX") and 4 the index texture ("DTTB") the figure is drawn with.
 constexpr int kModelBankNo = 11;
 std::string ModelBank();
+// The tank bank ("object_Tank") of the collision editor: entries 0, 1 and 2
+// the figure model, 46, 47 and 51 its motions (bend, sway, bend), opaque
+// chunks between them, then the texture archive and the index texture.
+constexpr int kTankBankNo = 35;
+constexpr int kTankMotion[] = {46, 47, 51};
+std::string TankBank();
 // The swing bank ("object_char01_test"): entry 0 the chain model of 8 links
 // ("DMDL"), 1 its swing joints ("SWJT": links 1 to 7 swinging, a ball below),
 // 2 a collision image ("SWCL": a bar beside the hanging chain, which takes the
