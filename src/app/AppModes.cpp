@@ -16,6 +16,7 @@
 #include "DebugWindowMgr.h"
 #include "DevSndTest.h"
 #include "EditCharacterCollision.h"
+#include "Viewer.h"
 #endif
 
 namespace {
@@ -53,6 +54,7 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, NewTESTMODE);
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
 #if PX_DEBUG
+    ModeCtrl_SetCreator(MAINMODE_VIEWER_MODE, NewVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
     ModeCtrl_SetCreator(MAINMODE_CHARACOLLISION_EDIT, NewCHARACOLLISION_EDIT);
 #endif

@@ -25,6 +25,7 @@ enum MainMode : PxSint32 {
     MAINMODE_GAME = 2,
     MAINMODE_TESTMODE = 4,
     MAINMODE_PRELOAD = 5,
+    MAINMODE_VIEWER_MODE = 6,            // debug configuration
     MAINMODE_DEVSNDTEST = 10,            // debug configuration
     MAINMODE_CHARACOLLISION_EDIT = 12,   // debug configuration
 };

@@ -239,6 +239,7 @@ protected:
         DataMgr_Finish();
         for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
         DataMgr_SetEngineHooks(nullptr);
+        for (int i = 0; i < 3; ++i) render_->NextFrame();   // the late deletions
         CamMgrExit();
         ConfigMgr_Finish();
         ResolutionReset();
