@@ -13,6 +13,7 @@
 #include "mode/uiObjmgr.h"
 #include "mode/zelmgr.h"
 #if PX_DEBUG
+#include "DebugWindowLight.h"
 #include "DebugWindowMgr.h"
 #include "DevSndTest.h"
 #include "EditCharacterCollision.h"
@@ -57,5 +58,6 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_VIEWER_MODE, NewVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
     ModeCtrl_SetCreator(MAINMODE_CHARACOLLISION_EDIT, NewCHARACOLLISION_EDIT);
+    DebugLightTools_Register();
 #endif
 }
