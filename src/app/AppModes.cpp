@@ -17,6 +17,7 @@
 #include "DebugWindowMgr.h"
 #include "DevSndTest.h"
 #include "EditCharacterCollision.h"
+#include "SofdecViewer.h"
 #include "Viewer.h"
 #endif
 
@@ -56,6 +57,7 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
 #if PX_DEBUG
     ModeCtrl_SetCreator(MAINMODE_VIEWER_MODE, NewVIEWER_MODE);
+    ModeCtrl_SetCreator(MAINMODE_SOFDECVIEWER_MODE, NewSOFDECVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
     ModeCtrl_SetCreator(MAINMODE_CHARACOLLISION_EDIT, NewCHARACOLLISION_EDIT);
     DebugLightTools_Register();
