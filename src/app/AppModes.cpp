@@ -19,6 +19,7 @@
 #include "EditCharacterCollision.h"
 #include "SofdecViewer.h"
 #include "Viewer.h"
+#include "dev/ZeloViewer.h"
 #endif
 
 namespace {
@@ -58,6 +59,7 @@ void AppRegisterModes()
 #if PX_DEBUG
     ModeCtrl_SetCreator(MAINMODE_VIEWER_MODE, NewVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_SOFDECVIEWER_MODE, NewSOFDECVIEWER_MODE);
+    ModeCtrl_SetCreator(MAINMODE_ZELOVIEWER_MODE, NewZELOVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
     ModeCtrl_SetCreator(MAINMODE_CHARACOLLISION_EDIT, NewCHARACOLLISION_EDIT);
     DebugLightTools_Register();
