@@ -21,12 +21,14 @@
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
+#include "DvTexture.h"
 #include "Viewer.h"
 #include "harw/PxAdxSystem.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -176,6 +178,74 @@ TEST_F(ModelViewer, ModelAndMotionsFromTheTankBank)
     Choose(0, 0, {1});
     EXPECT_FALSE(o->IsExistMotion(0));
     EXPECT_NE(o->GetObject(), nullptr);
+}
+
+TEST_F(ModelViewer, ModelTextureAndMotionFromFiles)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    viewer_->m_FileSelectWindow->SetCurrentPath("/");
+    Choose(0, 0, {1});   // "..", "figure.hqo", "motion", "<BANK>"
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_NE(o->GetObject(), nullptr);
+    EXPECT_EQ(o->GetModelType(), 0);
+    EXPECT_STREQ(o->m_MdlName, "//figure.hqo");
+    EXPECT_GT(o->m_MdlSize, 0);
+    ASSERT_EQ(o->m_NumTexs, 1);
+    EXPECT_STREQ(o->m_TexName[0], "figure.dds");
+    ASSERT_NE(o->m_TexSurf[0], nullptr);
+    EXPECT_FALSE(o->m_TexSurf[0]->CheckError());
+    const PxUint32 dds = PxUint32(fs::file_size(drive_->Dir() / "tree" / "viewer" / "figure.dds"));
+    EXPECT_EQ(std::memcmp(o->m_TexCnk[0], "PVRT", 4), 0);
+    PxUint32 length;
+    std::memcpy(&length, static_cast<char*>(o->m_TexCnk[0]) + 4, 4);
+    EXPECT_GE(length, dds);
+    EXPECT_EQ((length + 8) % 16, 0u);
+
+    Click(ObjectWindow(0), 1);
+    Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+    EXPECT_STREQ(viewer_->m_FileSelectWindow->GetCurrentPath(), "//motion");
+    Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+    ASSERT_TRUE(o->IsExistMotion(0));
+    EXPECT_GT(o->m_MotSize[0], 0);
+    EXPECT_FLOAT_EQ(o->GetMotionMaxFrameNo(0), 30.0f);
+    EXPECT_NE(o->GetObject(), nullptr);   // the model rebuilt with it
+    PxSint32 type;
+    char* text;
+    ObjectWindow(0)->Get(1, type, text);
+    EXPECT_STREQ(text, "MOT0:bend.hqm");
+}
+
+TEST(ViewerModelFile, TextureNamesAreBoundsChecked)
+{
+    // A chunk chain: "QHTL" whose list header and entry lie in the chunk.
+    std::vector<PxUint8> image = {'Q', 'H', 'T', 'L', 32, 0, 0, 0};
+    auto word = [&](PxUint32 v) {
+        for (int k = 0; k < 4; ++k) image.push_back(PxUint8(v >> (8 * k)));
+    };
+    word(12);                  // list header at chunk offset 12
+    word(0), word(20);         // list header: entries at 20
+    word(0), word(28);         // entry 0 (20 bytes apart): name at 28
+    for (char c : std::string("t.dds")) image.push_back(PxUint8(c));
+    image.push_back(0);
+    image.resize(8 + 32, 0);
+    char* names[2] = {};
+    EXPECT_EQ(ViewerModelTextureNames(image.data(), PxUint32(image.size()), 1, names), 1);
+    ASSERT_NE(names[0], nullptr);
+    EXPECT_STREQ(names[0], "t.dds");
+    delete[] names[0];
+    // Cut anywhere, or with offsets beyond the chunk: no names, no overrun.
+    for (size_t cut = 0; cut < image.size(); ++cut) {
+        std::vector<PxUint8> part(image.begin(), image.begin() + long(cut));
+        char* n[2] = {};
+        const int found = ViewerModelTextureNames(part.data(), PxUint32(part.size()), 1, n);
+        EXPECT_EQ(found, cut >= 34 ? 1 : 0) << cut;   // the name ends at 33
+        for (char* p : n) delete[] p;
+    }
+    image[8] = 0xF0;   // the list header beyond the chunk
+    char* n[2] = {};
+    EXPECT_EQ(ViewerModelTextureNames(image.data(), PxUint32(image.size()), 1, n), 0);
+    const std::vector<PxUint8> end = {'Q', 'E', 'N', 'D', 0, 0, 0, 0};
+    EXPECT_EQ(ViewerModelTextureNames(end.data(), PxUint32(end.size()), 1, n), 0);
 }
 
 TEST_F(ModelViewer, SpeedAndWrappingWithOneMotion)

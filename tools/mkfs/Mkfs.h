@@ -21,6 +21,10 @@ std::string ModelBank();
 // the figure model, 46, 47 and 51 its motions (bend, sway, bend), opaque
 // chunks between them, then the texture archive and the index texture.
 constexpr int kTankBankNo = 35;
+// The model viewer's files: "viewer/figure.hqo" (the figure, naming its
+// texture "figure.dds" beside it), "viewer/figure.dds" (green and white
+// stripes) and "viewer/motion/bend.hqm".
+bool WriteViewerFiles(const std::filesystem::path& root);
 constexpr int kTankMotion[] = {46, 47, 51};
 std::string TankBank();
 // The swing bank ("object_char01_test"): entry 0 the chain model of 8 links

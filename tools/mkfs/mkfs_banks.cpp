@@ -102,6 +102,26 @@ std::string mkfs::ModelBank()
     return std::string(bytes.begin(), bytes.end());
 }
 
+bool mkfs::WriteViewerFiles(const std::filesystem::path& root)
+{
+    const auto figure = qnMakeSampleFigure();
+    const std::vector<Uint8> model = qnMakeModelBinFile(figure->obj, &figure->texfiles);
+    const std::vector<Uint8> bend = qnMakeMotionBinFile(qnMakeSampleFigureBend()->mot);
+    dds::Layout l;
+    l.format = dds::kARGB8888;
+    l.width = l.height = 16;
+    dds::Image img = dds::Write(l);
+    uint8_t* px = img.bytes.data() + img.levels[0].offset;
+    for (uint32_t i = 0; i < 16 * 16; ++i) {
+        uint8_t* p = px + i * 4;   // B, G, R, A: green and white stripes
+        const bool white = (i / 16 / 4) % 2 == 0;
+        p[0] = white ? 255 : 0, p[1] = 255, p[2] = white ? 255 : 0, p[3] = 255;
+    }
+    bool ok = WriteFile(root / "viewer" / "figure.hqo", std::string(model.begin(), model.end()));
+    ok = WriteFile(root / "viewer" / "figure.dds", std::string(img.bytes.begin(), img.bytes.end())) && ok;
+    return WriteFile(root / "viewer" / "motion" / "bend.hqm", std::string(bend.begin(), bend.end())) && ok;
+}
+
 std::string mkfs::TankBank()
 {
     const auto figure = qnMakeSampleFigure();
