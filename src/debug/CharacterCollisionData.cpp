@@ -271,17 +271,17 @@ double Finite(PxFloat32 v)
     return v;
 }
 
-class PieceWriter {
+class TextWriter {
 public:
-    PieceWriter() : m_work(static_cast<char*>(PxHeapAlloc(c_ccd_write_buffer_size))) {}
-    ~PieceWriter() { PxHeapFree(m_work); }
-    PieceWriter(const PieceWriter&) = delete;
-    PieceWriter& operator=(const PieceWriter&) = delete;
+    TextWriter() : m_work(static_cast<char*>(PxHeapAlloc(c_ccd_write_buffer_size))) {}
+    ~TextWriter() { PxHeapFree(m_work); }
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
 
     void Put(const char* text) { m_text.insert(m_text.end(), text, text + std::strlen(text)); }
-    // One piece through the work buffer, cut at 4095 characters.
+    // One record formatted through the work buffer, cut at 4095 characters.
     template <class... A>
-    void Piece(const char* fmt, A... args)
+    void Record(const char* fmt, A... args)
     {
         std::snprintf(m_work, c_ccd_write_buffer_size, fmt, args...);
         Put(m_work);
@@ -297,22 +297,22 @@ private:
 
 std::vector<char> CCD_MakeText(CCharacterCollisionData* set)
 {
-    PieceWriter w;
+    TextWriter w;
     w.Put("Character Collision Data 1.0\n\nNODE {\n");
     for (PxUint32 i = 0; i < set->GetNodeNameCnt(); ++i) {
         const SCCDSymbol* s = set->GetNodeName(i);
-        w.Piece("  NODE_NAME(%d %s)\n", PxSint32(s->id), s->name);
+        w.Record("  NODE_NAME(%d %s)\n", PxSint32(s->id), s->name);
     }
     w.Put("}\n\nSHAPE {\n");
     for (PxUint32 i = 0; i < set->GetShapeNameCnt(); ++i) {
         const SCCDSymbol* s = set->GetShapeName(i);
-        w.Piece("  SHAPE_NAME(%d %s)\n", PxSint32(s->id), s->name);
+        w.Record("  SHAPE_NAME(%d %s)\n", PxSint32(s->id), s->name);
     }
     w.Put("}\n\nDATA {\n");
     for (PxUint32 i = 0; i < set->GetCollisionCnt(); ++i) {
         const SCCDCollision* c = set->GetCollision(i);
         const SAPCharacterCollisionNode& n = c->collision;
-        w.Piece("  COLLI_DEF(\n    %s\n    %s\n    PxVector(%ff %ff %ff %ff)\n    PxQuaternion(%ff %ff %ff %ff)\n"
+        w.Record("  COLLI_DEF(\n    %s\n    %s\n    PxVector(%ff %ff %ff %ff)\n    PxQuaternion(%ff %ff %ff %ff)\n"
                 "    %ff\n    %ff\n    %ff\n  )\n",
                 c->nodename, c->shapename, Finite(n.offset.x), Finite(n.offset.y), Finite(n.offset.z),
                 Finite(n.offset.w), Finite(n.rotation.x), Finite(n.rotation.y), Finite(n.rotation.z),
