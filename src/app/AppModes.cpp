@@ -19,6 +19,7 @@
 #include "EditCharacterCollision.h"
 #include "SofdecViewer.h"
 #include "Viewer.h"
+#include "dev/Sandbox.h"
 #include "dev/ZeloViewer.h"
 #endif
 
@@ -62,6 +63,12 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_ZELOVIEWER_MODE, NewZELOVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
     ModeCtrl_SetCreator(MAINMODE_CHARACOLLISION_EDIT, NewCHARACOLLISION_EDIT);
+    ModeCtrl_SetCreator(MAINMODE_USER_GRALLO_MODE, NewUSER_GRALLO_MODE);
+    ModeCtrl_SetCreator(MAINMODE_USER_HESKET_MODE, NewUSER_HESKET_MODE);
+    ModeCtrl_SetCreator(MAINMODE_USER_FENWITH_MODE, NewUSER_FENWITH_MODE);
+    ModeCtrl_SetCreator(MAINMODE_USER_DULMAR_MODE, NewUSER_DULMAR_MODE);
+    ModeCtrl_SetCreator(MAINMODE_USER_QTVL_MODE, NewUSER_QTVL_MODE);
+    ModeCtrl_SetCreator(MAINMODE_USER_JORVAN_MODE, NewUSER_JORVAN_MODE);
     DebugLightTools_Register();
 #endif
 }

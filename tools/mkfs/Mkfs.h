@@ -49,7 +49,8 @@ bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg"
 // "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
 bool WriteFonts(const std::filesystem::path& root);          // "font/testmode*.tfd", "font/title*.tfd", tables and pages
-// "zel/": the attract mode's layouts and its fade-out
+// "zel/": the attract mode's layouts, its fade-out and the fine-shot
+// sandbox mode's backdrop
 bool WriteAttractLayouts(const std::filesystem::path& root);
 // "ccd/gun_l.ccd", "ccd/gun_r.ccd", "ccd/tank00a0_t72-2.ccd": the collision
 // editor's texts
