@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST(CcdParser, LookupsTakeTheFirstMatchAndUnknownNamesAreReported)
 // test reads them.
 void PrintToStderr()
 {
-    PxErrorSetOutputMode(PX_ERROR_OUTPUT_CALLBACK);
-    PxErrorSetOutputCallback([](const char* text) { return PxSint32(std::fputs(text, stderr)); });
+    _pxErrorSystemInit();
+    dup2(2, 1);
 }
 
 TEST(CcdParserDeathTest, SyntaxErrorPrintsAndStops)
