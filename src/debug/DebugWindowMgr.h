@@ -34,8 +34,9 @@ void DebugMenu_NewLightFileWindow(void* data);
 void DebugMenu_NewEnemyEditorWindow(void* data);
 
 // The light editor and the lighting-file window belong to the light tools,
-// which register their makers here; until they do, "Light Editor" and
-// "Light File" open nothing.
+// which register their makers here (DebugLightTools_Register, from the
+// program's mode registration); until they do, "Light Editor" and "Light
+// File" open nothing.
 typedef VWindow* (*DebugWindowMaker)(const WINDOWDEF& def);
 void DebugWindowMgr_SetLightEditorMaker(DebugWindowMaker make);
 void DebugWindowMgr_SetLightFileMaker(DebugWindowMaker make);

@@ -130,6 +130,12 @@ void VMessage::SendMessage(int a, int b, int c)
         if (t) t->GetMessage(a, b, c);
 }
 
+void VMessage::SendMessageText(int a, int b, const char* text)
+{
+    for (VMessage* t : m_MessageTargets)
+        if (t) t->GetMessageText(a, b, text);
+}
+
 int VMessage::AddMessageTarget(VMessage* target)
 {
     for (VMessage*& t : m_MessageTargets) {

@@ -38,6 +38,10 @@ public:
 
     virtual void SendMessage(int a, int b, int c);   // GetMessage on each target, slots 0..9
     virtual void GetMessage(int, int, int) {}
+    // A message whose value is a text (null allowed), so that no pointer
+    // travels in an int; valid for the call only.
+    virtual void SendMessageText(int a, int b, const char* text);
+    virtual void GetMessageText(int, int, const char*) {}
     int AddMessageTarget(VMessage* target);          // 0 when all slots are taken
     void DeleteMessageTarget();
 

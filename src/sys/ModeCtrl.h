@@ -25,7 +25,17 @@ enum MainMode : PxSint32 {
     MAINMODE_GAME = 2,
     MAINMODE_TESTMODE = 4,
     MAINMODE_PRELOAD = 5,
-    MAINMODE_DEVSNDTEST = 10,   // debug configuration
+    MAINMODE_VIEWER_MODE = 6,            // debug configuration
+    MAINMODE_SOFDECVIEWER_MODE = 8,      // debug configuration
+    MAINMODE_ZELOVIEWER_MODE = 9,        // debug configuration
+    MAINMODE_DEVSNDTEST = 10,            // debug configuration
+    MAINMODE_CHARACOLLISION_EDIT = 12,   // debug configuration
+    MAINMODE_USER_GRALLO_MODE = 13,      // debug configuration: the sandbox modes, 13..18
+    MAINMODE_USER_HESKET_MODE = 14,
+    MAINMODE_USER_FENWITH_MODE = 15,
+    MAINMODE_USER_DULMAR_MODE = 16,
+    MAINMODE_USER_QTVL_MODE = 17,
+    MAINMODE_USER_JORVAN_MODE = 18,
 };
 
 class CModeCtrl : public VlTask {

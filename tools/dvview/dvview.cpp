@@ -9,7 +9,9 @@
 // drawn. The window is read back into a BMP. With --check it fails unless
 // pixels inside the model's projected box are lit (and, swinging, the nodes
 // the joints moved, the last one fallen below its rest) and every pixel
-// outside it keeps the clear colour.
+// outside it keeps the clear colour. With --viewer (debug configuration) the
+// object is the model viewer's: chosen in the viewer's browser from the
+// bank's elements (model ENTRY, then the bank's first motion) and drawn by it.
 #include "BankTable.h"
 #include "BmpWrite.h"
 #include "DataMgr.h"
@@ -30,6 +32,9 @@
 #include "JobMgr.h"
 #include "ToolScreen.h"
 #include "ZtMath.h"
+#if PX_DEBUG
+#include "Viewer.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +52,7 @@ const DvColorReal kClear = {0.2f, 0.2f, 0.4f, 1.0f};
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--swing N] [--check]\n");
+    std::fprintf(stderr, "usage: dvview BANK ENTRY -o out.bmp [--fs DIR] [--frame F] [--swing N] [--viewer] [--check]\n");
     return 2;
 }
 
@@ -124,6 +129,7 @@ int main(int argc, char** argv)
     float frameArg = -1.0f;
     long swingFrames = -1;
     bool check = false;
+    bool viewer = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) out = argv[++i];
@@ -135,6 +141,7 @@ int main(int argc, char** argv)
             if (!end || *end != '\0' || swingFrames < 0 || swingFrames > 100000) return Usage();
         }
         else if (a == "--check") check = true;
+        else if (a == "--viewer") viewer = true;
         else if (!bankArg) bankArg = argv[i];
         else if (!entryArg) entryArg = argv[i];
         else return Usage();
@@ -166,6 +173,35 @@ int main(int argc, char** argv)
     for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 100000; ++steps) StepServers();
     int rc = 0;
     DvObject3D* object = DataMgr_IsLoadDataBank(bank) ? DataMgr_GetObject3D(bank, PxSint32(entry)) : nullptr;
+#if PX_DEBUG
+    // The viewer's own object, chosen as a developer would in its browser.
+    std::unique_ptr<CViewerObject> viewerObject;
+    std::unique_ptr<ViewerFileSelectBox> browser;
+    std::unique_ptr<ObjectCtrlWindow> objectWindow;
+    if (viewer && object) {
+        viewerObject = std::make_unique<CViewerObject>(nullptr);
+        browser = std::make_unique<ViewerFileSelectBox>(WINDOWDEF{0, 0, 300, 540, "FileSelect"});
+        objectWindow = std::make_unique<ObjectCtrlWindow>(WINDOWDEF{0, 0, 232, 125, "Object"}, nullptr, viewerObject.get());
+        browser->AddMessageTarget(objectWindow.get());
+        NowSelectedBankNo = bank;
+        browser->m_CurrentPathMode = FSB_TYPE_VIRTUAL;
+        browser->SetSelectArg(0, -1, -1);
+        browser->SetCurrentPath((std::string(c_bank_virtual_path) + "/" + DataBankTypeTable[bank].string).c_str());
+        browser->ClickLeft(30, browser->m_ListY + 16 * int(entry + 1));
+        browser->SetFilterSuffix(".hqm");
+        browser->SetSelectArg(1, -1, -1);
+        browser->Refresh();
+        if (browser->GetNumItems() > 1) browser->ClickLeft(30, browser->m_ListY + 16);
+        object = viewerObject->GetObject();
+        std::printf("dvview: viewer object: model %s, motion 0 %s\n", object ? "built" : "missing",
+                    viewerObject->IsExistMotion(0) ? "built" : "missing");
+    }
+#else
+    if (viewer) {
+        std::fprintf(stderr, "dvview: --viewer needs the debug configuration\n");
+        return 2;
+    }
+#endif
     DvModel* model = object ? object->GetModel() : nullptr;
     const QNS_OBJECT* qobj = model ? model->GetQnObject() : nullptr;
     if (!qobj) {
@@ -188,7 +224,14 @@ int main(int argc, char** argv)
     std::vector<std::pair<int, int>> swungPixels;
     if (rc == 0) {
         // The bank's first motion poses the object; swinging, the model's base pose starts it.
-        for (PxUint32 i = 0, n = DataMgr_GetDataNum(bank); swingFrames < 0 && i < n; ++i) {
+#if PX_DEBUG
+        if (viewerObject && viewerObject->IsExistMotion(0)) {
+            viewerObject->SetFrame(0, frameArg >= 0 ? frameArg : viewerObject->GetMotionMaxFrameNo(0) * 0.5f - 1.0f);
+            viewerObject->CalcMotion();
+            std::printf("dvview: viewer object at frame %g\n", double(viewerObject->GetMotionFrameNo(0)));
+        }
+#endif
+        for (PxUint32 i = 0, n = DataMgr_GetDataNum(bank); !viewer && swingFrames < 0 && i < n; ++i) {
             if (DataMgr_GetKind(bank, PxSint32(i)) != DATA_KIND_DMOT) continue;
             auto* motion = static_cast<DvMotion*>(DataMgr_GetData(bank, PxSint32(i)));
             if (!motion) continue;
@@ -267,6 +310,9 @@ int main(int argc, char** argv)
         for (int frame = 0; frame < 2; ++frame) {
             DvSystemBeginFrame();
             if (swing) swing->Draw();
+#if PX_DEBUG
+            else if (viewerObject) viewerObject->Draw();
+#endif
             else object->Draw();
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, kW, kH);
@@ -341,6 +387,11 @@ int main(int argc, char** argv)
     }
 
     swing.reset();
+#if PX_DEBUG
+    objectWindow.reset();
+    browser.reset();
+    viewerObject.reset();
+#endif
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();
     DataMgr_Finish();

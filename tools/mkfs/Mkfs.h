@@ -17,6 +17,16 @@ std::string SampleBank(int bank);                    // one sample bank archive
 // ("DTEX") and 4 the index texture ("DTTB") the figure is drawn with.
 constexpr int kModelBankNo = 11;
 std::string ModelBank();
+// The tank bank ("object_Tank") of the collision editor: entries 0, 1 and 2
+// the figure model, 46, 47 and 51 its motions (bend, sway, bend), opaque
+// chunks between them, then the texture archive and the index texture.
+constexpr int kTankBankNo = 35;
+// The model viewer's files: "viewer/figure.hqo" (the figure, naming its
+// texture "figure.dds" beside it), "viewer/figure.dds" (green and white
+// stripes) and "viewer/motion/bend.hqm".
+bool WriteViewerFiles(const std::filesystem::path& root);
+constexpr int kTankMotion[] = {46, 47, 51};
+std::string TankBank();
 // The swing bank ("object_char01_test"): entry 0 the chain model of 8 links
 // ("DMDL"), 1 its swing joints ("SWJT": links 1 to 7 swinging, a ball below),
 // 2 a collision image ("SWCL": a bar beside the hanging chain, which takes the
@@ -40,12 +50,16 @@ bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg"
 bool WriteObjectTables(const std::filesystem::path& root);
 // "font/testmode*.tfd", "font/title*.tfd", "font/caption*.tfd", tables and pages
 bool WriteFonts(const std::filesystem::path& root);
-// "zel/": the attract mode's layouts and its fade-out
+// "zel/": the attract mode's layouts, its fade-out and the fine-shot
+// sandbox mode's backdrop
 bool WriteAttractLayouts(const std::filesystem::path& root);
 // "difficulty.set", "AppConfig.cfg" (the play stage starts a game), "collision/mc_attr.cfg"
 // and the debug overlay picture "image/2d_test.dds"
 bool WriteGameConfigs(const std::filesystem::path& root);
 // "sfx/CircleShadow.dds", "effect/particle/02_spark.dds", "snow.spd" and "0.spd"
 bool WriteAtmosphere(const std::filesystem::path& root);
+// "ccd/gun_l.ccd", "ccd/gun_r.ccd", "ccd/tank00a0_t72-2.ccd": the collision
+// editor's texts
+bool WriteCharaCollisionTexts(const std::filesystem::path& root);
 
 }  // namespace mkfs

@@ -14,6 +14,7 @@
 #include "qnSampleModels.h"
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -101,6 +102,46 @@ std::string mkfs::ModelBank()
     return std::string(bytes.begin(), bytes.end());
 }
 
+bool mkfs::WriteViewerFiles(const std::filesystem::path& root)
+{
+    const auto figure = qnMakeSampleFigure();
+    const std::vector<Uint8> model = qnMakeModelBinFile(figure->obj, &figure->texfiles);
+    const std::vector<Uint8> bend = qnMakeMotionBinFile(qnMakeSampleFigureBend()->mot);
+    dds::Layout l;
+    l.format = dds::kARGB8888;
+    l.width = l.height = 16;
+    dds::Image img = dds::Write(l);
+    uint8_t* px = img.bytes.data() + img.levels[0].offset;
+    for (uint32_t i = 0; i < 16 * 16; ++i) {
+        uint8_t* p = px + i * 4;   // B, G, R, A: green and white stripes
+        const bool white = (i / 16 / 4) % 2 == 0;
+        p[0] = white ? 255 : 0, p[1] = 255, p[2] = white ? 255 : 0, p[3] = 255;
+    }
+    bool ok = WriteFile(root / "viewer" / "figure.hqo", std::string(model.begin(), model.end()));
+    ok = WriteFile(root / "viewer" / "figure.dds", std::string(img.bytes.begin(), img.bytes.end())) && ok;
+    return WriteFile(root / "viewer" / "motion" / "bend.hqm", std::string(bend.begin(), bend.end())) && ok;
+}
+
+std::string mkfs::TankBank()
+{
+    const auto figure = qnMakeSampleFigure();
+    const std::vector<Uint8> model = qnMakeModelBinFile(figure->obj, &figure->texfiles);
+    const std::vector<Uint8> bend = qnMakeMotionBinFile(qnMakeSampleFigureBend()->mot);
+    const std::vector<Uint8> sway = qnMakeMotionBinFile(qnMakeSampleFigureSway()->mot);
+    chunkfile::List list;
+    for (int i = 0; i < 3; ++i) list.push_back(chunkfile::Chunk("DMDL", chunkfile::Bytes(model.begin(), model.end())));
+    for (size_t i = 0; i < std::size(kTankMotion); ++i) {
+        // A bank has no empty slots: opaque chunks fill the gaps.
+        while (list.size() < size_t(kTankMotion[i])) list.push_back(chunkfile::Chunk("DCCL", Pattern(16, uint8_t(list.size()))));
+        const std::vector<Uint8>& mot = i == 1 ? sway : bend;
+        list.push_back(chunkfile::Chunk("DMOT", chunkfile::Bytes(mot.begin(), mot.end())));
+    }
+    list.push_back(chunkfile::Chunk("DTEX", FigureTexture()));
+    list.push_back(chunkfile::Chunk("DTTB", TextureIndex({0})));
+    const chunkfile::Bytes bytes = chunkfile::Pxca({list});
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string mkfs::SwingBank()
 {
     const auto chain = qnMakeSampleChain(kSwingLinks);
@@ -161,6 +202,7 @@ bool mkfs::WriteBanks(const std::filesystem::path& root)
         ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[bank].string) + ".bnk"), SampleBank(bank)) && ok;
     }
     ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kModelBankNo].string) + ".bnk"), ModelBank()) && ok;
+    ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kTankBankNo].string) + ".bnk"), TankBank()) && ok;
     const std::string swing = SwingBank();
     if (swing.empty()) {
         std::fprintf(stderr, "shooter_mkfs: the swing bank's images do not parse\n");

@@ -98,6 +98,8 @@ bool WriteAttractLayouts(const std::filesystem::path& root)
                 180)},
         {"Advertise_rating.zel", Layout(0xFF000000u, kWhiteInk, {{"RATED FOR TEEN PLAYERS AND UP", 88, 220}}, 180)},
         {"FadeOut.zel", FadeOut(30)},
+        // The fine-shot sandbox mode's backdrop.
+        {"fineshot_test.zel", Layout(0xFF000000u, kWhiteInk, {{"FINE SHOT TEST: RELEASE IN A BAND", 64, 220}}, 60)},
     };
     bool ok = true;
     for (const File& f : files) {

@@ -45,6 +45,7 @@
 #include "zelSystem.h"
 
 #if PX_DEBUG
+#include "DebugTF.h"
 #include "DebugWindowMgr.h"
 #endif
 
@@ -182,7 +183,7 @@ CGameMgr::CGameMgr(VlTask* parent) : VlTask(parent)
     DebugMenuAddToggle("Debug", "ShowDDS", &m_debugScreenDDS);
     DebugMenuAddToggle("TintForge", "Disable", &hide_ostrel_);
     ReadStageSelect();
-    // The particle tool's trigger ("TintForge|Spawner") joins with the developer tools.
+    DebugMenuAddCommand("TintForge", "Spawner", debugtf_MenuTrigger, static_cast<VlTask*>(this));
 #endif
     if (!g_pMeshMan) {
         g_pMeshMan = new CMeshManager;
@@ -231,6 +232,7 @@ CGameMgr::~CGameMgr()
     DebugMenuDelete("Debug", "ShowDDS");
     DebugMenuDelete("Kalvret", nullptr);
     DebugMenuDelete("TintForge", nullptr);
+    debugtf_Uninit();
     GameMgrGunQuery(0);
 #endif
     if (pSoundMgr) SoundMgr_SeFreePack(2);

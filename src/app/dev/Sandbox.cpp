@@ -1,0 +1,194 @@
+// The sandbox modes (debug configuration only).
+// Sections: [fenwith] [dulmar] [qtvl] [jorvan] [creators]
+#include "Sandbox.h"
+#if PX_DEBUG
+#include "Brindole/BriFileLoader.h"
+#include "HudNotice.h"
+#include "KalvretData.h"
+#include "KalvretNativeData.h"
+#include "KalvretPlayerMgr.h"
+#include "ModeCtrl.h"
+#include "Object/ActionData.h"
+#include "Object/IniFileDecl.h"
+#include "Object/ObjectManager.h"
+#include "PxError.h"
+#include "RoutePlayer.h"
+#include "io/MouseMgr.h"
+#include "mode/Advertise.h"
+#include "mode/playermgr.h"
+#include "mode/uiObjmgr.h"
+#include "mode/zelMasterFunctions.h"
+#include "mode/zelmgr.h"
+#include "zelApp.h"
+#include "zt_harw/ZtPrint.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace Kalvret::NativeData;
+using namespace Kalvret::NativeData::Resource;
+
+// ---- [fenwith] ---------------------------------------------------------------
+
+TestFenwith::TestFenwith(VlTask* parent) : VlTask(parent)
+{
+    new_PlayerMgr(this);
+    uiObjmgr_Setup(this);
+    SetZelMasterFunctions();
+    uiObjmgr_EntryPlayer(0);
+    uiObjmgr_EntryPlayer(1);
+    m_pZel = zelApp_Load("fineshot_test.zel");
+}
+
+TestFenwith::~TestFenwith()
+{
+    uiObjmgr_Remove();
+    zelmgr_Remove();
+    Advertise_Remove();
+    if (m_pZel) zelApp_Destroy(m_pZel);
+}
+
+void TestFenwith::Main()
+{
+    if (m_pZel) zelApp_Play(m_pZel, 65505);
+    if (g_Mouse.Release(PX_MOUSE_BUTTON_LEFT)) OnRelease(g_Mouse.GetPositionX());
+}
+
+void TestFenwith::OnRelease(int x)
+{
+    struct Band {
+        PxSint32 player, fine, shot;   // fine -1: no display
+    };
+    static constexpr Band kBands[8] = {
+        {0, 2, HITSHOT_HEROIC_SHOT}, {0, 1, HITSHOT_JUSTICE_SHOT}, {0, 0, HITSHOT_QUICK_SHOT}, {0, -1, HITSHOT_NORMAL},
+        {1, 2, HITSHOT_HEROIC_SHOT}, {1, 1, HITSHOT_JUSTICE_SHOT}, {1, 0, HITSHOT_QUICK_SHOT}, {1, -1, HITSHOT_NORMAL},
+    };
+    for (int b = 0; b < 8; ++b) {
+        if (!(170 * b < x && x < 170 * (b + 1))) continue;
+        if (kBands[b].fine >= 0) uiObjmgr_FineShot(kBands[b].player, kBands[b].fine);
+        PlMgr_onHitShot(kBands[b].player, kBands[b].shot);
+        return;
+    }
+}
+
+// ---- [dulmar] ----------------------------------------------------------------
+
+namespace {
+constexpr const char* kTestStage = "../fs/kalvret/test_stage.olvbin";
+}  // namespace
+
+TestDulmar::TestDulmar(VlTask* parent) : VlTask(parent)
+{
+    struct stat st {};
+    if (stat(kTestStage, &st) != 0 || !S_ISREG(st.st_mode)) {
+        PxErrorPrint("TestDulmar: %s cannot be read; nothing runs\n", kTestStage);
+        return;
+    }
+    IniFileDecl::IniFileDecl_AllLoad();
+    BriFileLoader::AllockFileBuffer();
+    g_GlobalBriVMVarMgr.AllocVariable(2048);
+    g_GlobalBriVMVarMgr.ClearVariable();
+    g_RandGen.SetSeed(91444800);
+    m_pData = new KalvretData_OLVBinFile;
+    m_pRoute = new ::RoutePlayer;
+    m_pAction = new ActionDataMng;
+    m_pData->LoadFile(kTestStage);
+    g_pKalvretData = m_pData;
+    g_pAreaData = m_pData->GetAreaData();
+    m_pAction->InitMng();
+    g_pActionDataMng = m_pAction;
+    m_pRoute->SetRouteListData(g_pAreaData->GetRouteListData());
+    m_pRoute->SetRoute(0);
+    g_pRoutePlayer = m_pRoute;
+    if (g_pObjMgr) g_pObjMgr->SetObjectListData(g_pAreaData->GetObjectListData());
+    m_running = true;
+}
+
+TestDulmar::~TestDulmar()
+{
+    if (!m_running) return;
+    if (g_pObjMgr) g_pObjMgr->ClearObject();
+    BriFileLoader::FreeFileBuffer();
+    if (g_pRoutePlayer == m_pRoute) g_pRoutePlayer = nullptr;
+    if (g_pActionDataMng == m_pAction) g_pActionDataMng = nullptr;
+    if (g_pKalvretData == m_pData) {
+        g_pKalvretData = nullptr;
+        g_pAreaData = nullptr;
+    }
+    delete m_pRoute;
+    delete m_pAction;
+    delete m_pData;
+}
+
+void TestDulmar::Main()
+{
+    if (!m_running) return;
+    m_pRoute->Update();
+    if (g_pObjMgr) {
+        g_pObjMgr->MoveObject();
+        g_pObjMgr->UpdateObject();
+    }
+}
+
+// ---- [qtvl] ------------------------------------------------------------------
+
+TestQTVL::~TestQTVL() { zelmgr_Remove(); }
+
+bool TestQTVL::Iterate()
+{
+    RANKDATA* live = ConfigMgr_GetRankDataPtr();
+    if (!live) return false;
+    if (!m_saved) {
+        std::memcpy(m_rank, live, sizeof m_rank);
+        m_saved = true;
+    }
+    const PxSint32 s[2] = {std::rand() % 225000 + 75000, std::rand() % 225000 + 75000};
+    PxPrint("testcode : 1P = %d, 2P = %d\n", int(s[0]), int(s[1]));
+    for (PxSint32 score : s) {
+        RANKDATA entry{};
+        entry.score = score;
+        ConfigMgr_InsertRankData(&entry);
+    }
+    bool ok = true;
+    for (PxSint32 score : s) {
+        const int rank = ConfigMgr_SearchRakingRank(PxUint32(score));
+        if (rank != -1 && live[rank].score != score) {
+            PxPrint("testcode : rank %d holds %d, not %d\n", rank, int(live[rank].score), int(score));
+            ok = false;
+        }
+        static const int kName[4] = {0, 1, 2, 3};
+        if (rank != -1) ConfigMgr_SetRankName(rank, kName);
+    }
+    for (int i = 1; i < CONFIG_RANK_MAX; ++i) {
+        if (live[i].score > live[i - 1].score) {
+            PxPrint("testcode : entry %d scores more than entry %d\n", i, i - 1);
+            ok = false;
+        }
+    }
+    std::memcpy(live, m_rank, sizeof m_rank);
+    return ok;
+}
+
+// ---- [jorvan] ----------------------------------------------------------------
+
+void TestJorvan::Draw() { ZtPrint(10, 10, "TextJorvan::Draw()"); }
+
+// ---- [creators] --------------------------------------------------------------
+
+namespace {
+template <class T>
+VlTask* Make()
+{
+    return ModeCtrl ? new T(static_cast<VlTask*>(ModeCtrl)) : nullptr;
+}
+}  // namespace
+
+VlTask* NewUSER_GRALLO_MODE() { return Make<TestGrallo>(); }
+VlTask* NewUSER_HESKET_MODE() { return Make<TestHesket>(); }
+VlTask* NewUSER_FENWITH_MODE() { return Make<TestFenwith>(); }
+VlTask* NewUSER_DULMAR_MODE() { return Make<TestDulmar>(); }
+VlTask* NewUSER_QTVL_MODE() { return Make<TestQTVL>(); }
+VlTask* NewUSER_JORVAN_MODE() { return Make<TestJorvan>(); }
+#endif

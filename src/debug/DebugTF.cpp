@@ -1,0 +1,213 @@
+// The particle-emitter debug tool: the panel, the emitters and the task.
+// Sections: [panel] [emitter] [tool] [facade]
+#include "DebugTF.h"
+
+#include "DvPrimitive.h"
+#include "EnvMgr.h"
+#include "Mesh.h"
+#include "Object/ObjectHitInfoAdapter.h"
+#include "PxMatrix.h"
+#include "PxTimer.h"
+#include "collision/collision_server.h"
+#include "collision/gun_collision.h"
+#include "fnr/npFactory.h"
+#include "fnr/ostrelManager.h"
+#include "DvMatrixShot.h"
+
+#include <cstdio>
+
+DebugTF* g_pDebugTF = nullptr;
+
+// ---- [panel] -----------------------------------------------------------------
+
+namespace {
+
+UInterface* Label(int x, int y, int w, int h, const char* text)
+{
+    auto* u = new UInterface;
+    u->setSize(x, y, w, h);
+    u->setText(text);
+    return u;
+}
+
+}  // namespace
+
+SpawnerCtrl::SpawnerCtrl()
+{
+    setSize(960, 400, 224, 320);
+    m_name0 = Label(0, 0, 80, 16, "");
+    m_cycleVal = Label(144, 0, 80, 16, "");
+    m_cycleSlider = new UISlider;
+    m_cycleSlider->setSize(0, 16, 224, 16);
+    m_name1 = Label(0, 32, 80, 16, "");
+    m_effectVal = Label(0, 48, 224, 16, "");
+    m_effectVal->setColor(0xFF208020);
+    m_effectList = new UIList(224, 16, 14);
+    m_effectList->setPos(0, 64);
+    m_clear = new UIButton;
+    m_clear->setSize(0, 304, 96, 16);
+    m_clear->setColor(0xFF0C0C0C);
+    for (UInterface* child : {m_name0, m_name1, m_cycleVal, static_cast<UInterface*>(m_cycleSlider),
+                              static_cast<UInterface*>(m_effectList), static_cast<UInterface*>(m_clear), m_effectVal}) {
+        addChild(child);
+    }
+    std::vector<std::string> names;
+    npFactory::instance()->EnumID(names);
+    for (size_t i = 0; i < names.size(); ++i) m_effectList->addItem(int(i), names[i]);
+    if (!names.empty()) m_effectVal->setText(names.front());
+    m_name0->setText("Emitter Cycle");
+    m_name1->setText("Effect ID");
+    m_clear->setText("Clear");
+    m_effectList->setOnClick(new callback_to_method<SpawnerCtrl>(this, &SpawnerCtrl::onClickList));
+    m_cycleSlider->setOnChange(new callback_to_method<SpawnerCtrl>(this, &SpawnerCtrl::onChangeSlider));
+    m_clear->setOnClick(new callback_to_method<SpawnerCtrl>(this, &SpawnerCtrl::onClickClear));
+}
+
+void SpawnerCtrl::onClickList(UInterface* item) { m_effectVal->setText(item->getText()); }
+
+void SpawnerCtrl::onChangeSlider(UInterface*)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%2.4f", double(getEmitterCycle()));
+    m_cycleVal->setText(text);
+}
+
+void SpawnerCtrl::onClickClear(UInterface*) { debugtf_Clean(); }
+
+// ---- [emitter] ---------------------------------------------------------------
+
+Emitter::Emitter(const char* id, PxUint64 interval, const HitState* hit, const PxVector& nor, const PxVector& pos,
+                 const PxMatrix* world, const PxMatrix* bone)
+    : m_id(id ? id : ""), m_mWorld(world), m_mBone(bone), m_pos(pos), m_nor(nor),
+      m_interval(interval == 0 ? kOnce : interval), m_hitState(hit)
+{
+    PxMatrixUnit(m_matrix);
+}
+
+Emitter::~Emitter()
+{
+    for (ostrelParticle* p : m_particleList) delete p;
+}
+
+void Emitter::CalcMatrix()
+{
+    PxMatrixMul(m_matrix, *m_mWorld, *m_mBone);
+    PxMatrixTranslate(m_matrix, m_pos);
+}
+
+void Emitter::Spawn()
+{
+    const PxUint64 now = PxTimerCountToMilli(PxTimerGetCount());
+    if (m_startTime != 0 && now - m_startTime <= m_interval) return;
+    if (ostrelParticle* p = npFactory::instance()->Create3D(m_id.c_str(), m_matrix)) {
+        p->SetDieFinished(false);
+        m_particleList.push_front(p);
+        if (m_particleList.size() > kMaxParticles) {
+            delete m_particleList.back();
+            m_particleList.pop_back();
+        }
+    }
+    m_startTime = now;
+}
+
+// ---- [tool] ------------------------------------------------------------------
+
+DebugTF::DebugTF(VlTask* parent) : VlTask(parent), m_ctrl(new SpawnerCtrl) {}
+
+DebugTF::~DebugTF()
+{
+    delete m_ctrl;
+    Clean();
+    if (g_pDebugTF == this) {
+        g_pDebugTF = nullptr;
+        Kalvret::NativeData::ObjectHitInfoSetEffectTool(nullptr);
+    }
+}
+
+void DebugTF::Main()
+{
+    for (Emitter* e : m_emitterList) e->Update();
+}
+
+void DebugTF::Draw()
+{
+    m_ctrl->update();
+    EnvMgr_SetEnv(ENV_ID_OVERLAY);
+    if (!DvPrimitiveBegin()) return;
+    m_ctrl->draw();
+    DvPrimitiveEnd();
+}
+
+void DebugTF::Hit(const HitState* hit)
+{
+    const int cx = m_ctrl->cursorX(), cy = m_ctrl->cursorY();
+    if (cx >= 0 && cx <= m_ctrl->getWidth() && cy >= 0 && cy <= m_ctrl->getHeight()) return;
+    if (!hit || !hit->getCollisionEntry()) return;
+    CMesh* mesh = hit->getCollisionEntry()->mesh;
+    if (!mesh) return;
+    DvQnMatrixShot* shot = mesh->GetMatrixShot();
+    const PxUint32 part = hit->getPartID(0);
+    if (!shot || part >= PxUint32(shot->m_nNode)) return;
+    const PxMatrix* world = mesh->GetWorldMatrix();
+    const PxMatrix* bone = &shot->m_pMtxList[part];
+    PxMatrix wb, inv;
+    PxMatrixMul(wb, *world, *bone);
+    PxMatrixInvert(inv, wb);
+    PxVector pos, nor;
+    PxMatrixCalcPoint(pos, inv, hit->getPosition(0));
+    PxMatrixCalcVector(nor, inv, hit->getNormal(0));
+    PxUint64 interval = PxUint64(m_ctrl->getEmitterCycle() * 1000.0f);
+    if (interval < 100) interval = 0;
+    m_emitterList.push_back(new Emitter(m_ctrl->getEffectName().c_str(), interval, hit, nor, pos, world, bone));
+}
+
+void DebugTF::Clear(const HitState* hit)
+{
+    std::vector<Emitter*> kept;
+    for (Emitter* e : m_emitterList) {
+        if (e->GetHitState() == hit) delete e;
+        else kept.push_back(e);
+    }
+    m_emitterList.swap(kept);
+}
+
+void DebugTF::Clean()
+{
+    for (Emitter* e : m_emitterList) delete e;
+    m_emitterList.clear();
+}
+
+// ---- [facade] ----------------------------------------------------------------
+
+namespace {
+const Kalvret::NativeData::HitEffectTool kTool = {debugtf_IsEnable, debugtf_Hit, debugtf_Clear};
+}  // namespace
+
+void debugtf_Init(VlTask* parent)
+{
+    if (g_pDebugTF) return;
+    g_pDebugTF = new DebugTF(parent);
+    Kalvret::NativeData::ObjectHitInfoSetEffectTool(&kTool);
+}
+
+// The task ends with the task system's clean-up; the tool is off at once.
+void debugtf_Uninit()
+{
+    if (!g_pDebugTF) return;
+    DebugTF* tool = g_pDebugTF;
+    g_pDebugTF = nullptr;
+    Kalvret::NativeData::ObjectHitInfoSetEffectTool(nullptr);
+    tool->Clean();
+    tool->Kill();
+}
+
+bool debugtf_IsEnable() { return g_pDebugTF != nullptr; }
+void debugtf_Hit(const HitState* hit) { if (g_pDebugTF) g_pDebugTF->Hit(hit); }
+void debugtf_Clear(const HitState* hit) { if (g_pDebugTF) g_pDebugTF->Clear(hit); }
+void debugtf_Clean() { if (g_pDebugTF) g_pDebugTF->Clean(); }
+
+void debugtf_MenuTrigger(void* parent)
+{
+    if (g_pDebugTF) debugtf_Uninit();
+    else debugtf_Init(static_cast<VlTask*>(parent));
+}

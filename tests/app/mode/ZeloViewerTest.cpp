@@ -1,0 +1,43 @@
+// The UI-screen viewer (debug configuration) over the heads-up display of
+// the sample tree: its switches each start their screen once.
+#include "HudFixture.h"
+#if PX_DEBUG
+#include "DebugMenu.h"
+#include "dev/ZeloViewer.h"
+#include "mode/uiObjmgr.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
+{
+    StartConfig();
+    DebugMenuInit();
+    // The player manager reads "../fs/ipd/" beside the program.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    auto* viewer = new ZeloViewer(parent_);
+    ASSERT_NE(g_uimgr, nullptr);
+    EXPECT_NE(FindMenuItem("zelo_viewer|Show MedalGet_Player2", nullptr), nullptr);
+    EXPECT_TRUE(uiObjmgr_ResultIsEnded());
+    // Two switches in one frame: both screens, both switches off again.
+    viewer->ResultMode = 1;
+    viewer->MedalOn_Pid1 = 1;
+    Frame();
+    EXPECT_FALSE(viewer->ResultMode);
+    EXPECT_FALSE(viewer->MedalOn_Pid1);
+    EXPECT_FALSE(uiObjmgr_ResultIsEnded());
+    Frame();   // nothing again
+    EXPECT_FALSE(viewer->ResultMode);
+    parent_->KillChild();
+    tasks_->ExecCleanUp();
+    EXPECT_EQ(g_uimgr, nullptr);
+    EXPECT_EQ(FindMenuItem("zelo_viewer", nullptr), nullptr);
+    DebugMenuDestroy();
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,301 @@
+// The model viewer over the sample tank bank: a model and motions chosen
+// through an object window and the browser, playback of motion 0 then 1,
+// frame-step clicks and drags, the repeat drawing, and the banks freed when
+// the viewer ends.
+#include "BankDrive.h"
+#include "CamCtrlMgr.h"
+#include "CamMgr.h"
+#include "ConfigMgr.h"
+#include "DataMgr.h"
+#include "DataMgrHooks.h"
+#include "DataMgrModels.h"
+#include "DataMgrObject3D.h"
+#include "DvSystemRunning.h"
+#include "EnvMgr.h"
+#include "FrameRateMgr.h"
+#include "JobMgr.h"
+#include "LightMgr.h"
+#include "PauseMgr.h"
+#include "PxCaptureOutput.h"
+#include "PxTimer.h"
+#include "QmkServer.h"
+#include "QmkSystem.h"
+#include "Resolution.h"
+#include "DvTexture.h"
+#include "Viewer.h"
+#include "harw/PxAdxSystem.h"
+#include "task/VlTask.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ModelViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drive_ = std::make_unique<BankDrive>("viewer");
+        ASSERT_TRUE(drive_->Ok());
+        fs::create_directories(drive_->Dir() / "tree" / "bank");
+        fs::create_directories(drive_->Dir() / "tree" / "viewer");
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk", drive_->Dir() / "object_Tank.bnk");
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk",
+                      drive_->Dir() / "tree" / "bank" / "object_Tank.bnk");
+        const std::string tree = (drive_->Dir() / "tree").string() + "/";
+        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, tree.c_str(), PXFS_TYPE_STDIO));
+        ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, tree.c_str(), PXFS_TYPE_STDIO));
+        PxTimerSystemInitialize(nullptr);
+        render_ = std::make_unique<DvSystemRunning>(2, nullptr, 0, nullptr, 0x180000);
+        ASSERT_TRUE(render_->Ok());
+        QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
+        server_ = std::make_unique<QmkSpangleServer>(4096);
+        QmkSetDefaultSpangleServer(server_.get());
+        ResolutionReset();
+        SetResolutionType(1);
+        ConfigMgr_Init(640, 480);
+        CamMgrInit();
+        DataMgr_RegistModelKinds();
+        DataMgr_RegistObject3DHooks();
+        JobMgr_Init();
+        DataMgr_Init();
+        FrameRateMgr_InitVideoRate();
+        g_CPauseMgr.Init();
+        EnvMgrInit();
+        system_ = std::make_unique<VlTaskSystem>();
+        root_ = new VlTask(system_.get());
+        viewer_ = new CViewer(root_);
+    }
+    void TearDown() override
+    {
+        system_.reset();
+        EXPECT_EQ(gWindowMain, nullptr);
+        EnvMgrExit();
+        FrameRateMgr_Finish();
+        if (g_pJobMgr) {
+            JobMgr_ReqFreeAllDataBank();
+            JobMgr_Flush();
+        }
+        JobMgr_Finish();
+        DataMgr_Finish();
+        for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
+        DataMgr_SetEngineHooks(nullptr);
+        for (int i = 0; i < 3; ++i) render_->NextFrame();   // the late deletions
+        CamMgrExit();
+        ConfigMgr_Finish();
+        ResolutionReset();
+        QmkEraseDefaultSpangleServer();
+        server_.reset();
+        QmkExitQuillmarkSystem();
+        render_.reset();
+        drive_.reset();
+    }
+    ObjectCtrlWindow* ObjectWindow(int i)
+    {
+        for (int w = 0; w < VWindowMain::kMaxWindows; ++w) {
+            auto* o = dynamic_cast<ObjectCtrlWindow*>(gWindowMain->GetWindow(w));
+            if (o && o->m_TgtObj == viewer_->m_Objs[i]) return o;
+        }
+        return nullptr;
+    }
+    // Row r of a list window clicked.
+    static void Click(ListBoxWidget* w, int r) { w->ClickLeft(30, w->m_ListY + 16 * r); }
+    // Object i's row chosen, then the browser rows in turn.
+    void Choose(int object, int row, std::initializer_list<int> browserRows)
+    {
+        Click(ObjectWindow(object), row);
+        for (int r : browserRows) Click(viewer_->m_FileSelectWindow, r);
+    }
+
+    std::unique_ptr<BankDrive> drive_;
+    std::unique_ptr<DvSystemRunning> render_;
+    std::vector<unsigned char> runtime_ = std::vector<unsigned char>(16 << 20);
+    std::unique_ptr<QmkSpangleServer> server_;
+    std::unique_ptr<VlTaskSystem> system_;
+    VlTask* root_ = nullptr;
+    CViewer* viewer_ = nullptr;
+    PxCaptureOutput quiet_;
+};
+
+TEST_F(ModelViewer, StartsWithThreeEmptyObjectsAndItsWindows)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(viewer_->m_Objs[i], nullptr);
+        EXPECT_EQ(viewer_->m_Objs[i]->GetObject(), nullptr);
+        ASSERT_NE(ObjectWindow(i), nullptr);
+    }
+    EXPECT_EQ(viewer_->m_Objs[3], nullptr);
+    EXPECT_FALSE(viewer_->m_FileSelectWindow->GetDisplay());
+    EXPECT_STREQ(viewer_->m_FileSelectWindow->GetCurrentPath(), "/");
+    EXPECT_NE(pCamCtrlMgr, nullptr);
+    EXPECT_NE(pLightMgr, nullptr);
+}
+
+TEST_F(ModelViewer, ModelAndMotionsFromTheTankBank)
+{
+    // Model: "<BANK>" (row 0 of the empty viewer directory), object_Tank
+    // (bank 35, row 36), then Model0.hqo.
+    Click(ObjectWindow(0), 0);
+    EXPECT_TRUE(viewer_->m_FileSelectWindow->GetDisplay());
+    EXPECT_STREQ(viewer_->m_FileSelectWindow->m_caption, "FileSelect[MDL   :---------Object]");
+    Choose(0, 0, {1, 36, 1});
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_NE(o->GetObject(), nullptr);
+    EXPECT_EQ(o->GetModelType(), 1);
+    EXPECT_GE(viewer_->m_BankReadFlag[35], 1);
+    PxSint32 type;
+    char* text;
+    ObjectWindow(0)->Get(0, type, text);
+    EXPECT_STREQ(text, "MDL :Model0.hqo");
+
+    // Motion 0 and motion 1: the bank view lists the motions for ".hqm".
+    Click(ObjectWindow(0), 1);
+    Click(viewer_->m_FileSelectWindow, 1);   // Motion0.hqm, entry 46
+    Click(ObjectWindow(0), 2);
+    Click(viewer_->m_FileSelectWindow, 2);   // Motion1.hqm, entry 47
+    ASSERT_TRUE(o->IsExistMotion(0));
+    ASSERT_TRUE(o->IsExistMotion(1));
+    EXPECT_EQ(o->m_MotionElementNo[0], 46);
+    EXPECT_EQ(o->m_MotionElementNo[1], 47);
+    EXPECT_FLOAT_EQ(o->GetMotionMaxFrameNo(0), 30.0f);
+
+    // Motion 0 then motion 1 in a loop, 30 frames each at speed 1.
+    viewer_->AllResetMotionFrame();
+    for (int i = 0; i < 30; ++i) o->CalcMotion();
+    EXPECT_EQ(o->m_CurrentAnim, 1);
+    EXPECT_FLOAT_EQ(o->GetMotionFrameNo(1), 0.0f);
+    for (int i = 0; i < 30; ++i) o->CalcMotion();
+    EXPECT_EQ(o->m_CurrentAnim, 0);
+    // The motion moves the root: node 1 is above it.
+    EXPECT_GT(o->GetRootTrans().y, 0.5f);
+
+    // A new model clears both motions.
+    Choose(0, 0, {1});
+    EXPECT_FALSE(o->IsExistMotion(0));
+    EXPECT_NE(o->GetObject(), nullptr);
+}
+
+TEST_F(ModelViewer, ModelTextureAndMotionFromFiles)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    viewer_->m_FileSelectWindow->SetCurrentPath("/");
+    Choose(0, 0, {1});   // "..", "figure.hqo", "motion", "<BANK>"
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_NE(o->GetObject(), nullptr);
+    EXPECT_EQ(o->GetModelType(), 0);
+    EXPECT_STREQ(o->m_MdlName, "//figure.hqo");
+    EXPECT_GT(o->m_MdlSize, 0);
+    ASSERT_EQ(o->m_NumTexs, 1);
+    EXPECT_STREQ(o->m_TexName[0], "figure.dds");
+    ASSERT_NE(o->m_TexSurf[0], nullptr);
+    EXPECT_FALSE(o->m_TexSurf[0]->CheckError());
+    const PxUint32 dds = PxUint32(fs::file_size(drive_->Dir() / "tree" / "viewer" / "figure.dds"));
+    EXPECT_EQ(std::memcmp(o->m_TexCnk[0], "PVRT", 4), 0);
+    PxUint32 length;
+    std::memcpy(&length, static_cast<char*>(o->m_TexCnk[0]) + 4, 4);
+    EXPECT_GE(length, dds);
+    EXPECT_EQ((length + 8) % 16, 0u);
+
+    Click(ObjectWindow(0), 1);
+    Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+    EXPECT_STREQ(viewer_->m_FileSelectWindow->GetCurrentPath(), "//motion");
+    Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+    ASSERT_TRUE(o->IsExistMotion(0));
+    EXPECT_GT(o->m_MotSize[0], 0);
+    EXPECT_FLOAT_EQ(o->GetMotionMaxFrameNo(0), 30.0f);
+    EXPECT_NE(o->GetObject(), nullptr);   // the model rebuilt with it
+    PxSint32 type;
+    char* text;
+    ObjectWindow(0)->Get(1, type, text);
+    EXPECT_STREQ(text, "MOT0:bend.hqm");
+}
+
+TEST(ViewerModelFile, TextureNamesAreBoundsChecked)
+{
+    // A chunk chain: "QHTL" whose list header and entry lie in the chunk.
+    std::vector<PxUint8> image = {'Q', 'H', 'T', 'L', 32, 0, 0, 0};
+    auto word = [&](PxUint32 v) {
+        for (int k = 0; k < 4; ++k) image.push_back(PxUint8(v >> (8 * k)));
+    };
+    word(12);                  // list header at chunk offset 12
+    word(0), word(20);         // list header: entries at 20
+    word(0), word(28);         // entry 0 (20 bytes apart): name at 28
+    for (char c : std::string("t.dds")) image.push_back(PxUint8(c));
+    image.push_back(0);
+    image.resize(8 + 32, 0);
+    char* names[2] = {};
+    EXPECT_EQ(ViewerModelTextureNames(image.data(), PxUint32(image.size()), 1, names), 1);
+    ASSERT_NE(names[0], nullptr);
+    EXPECT_STREQ(names[0], "t.dds");
+    delete[] names[0];
+    // Cut anywhere, or with offsets beyond the chunk: no names, no overrun.
+    for (size_t cut = 0; cut < image.size(); ++cut) {
+        std::vector<PxUint8> part(image.begin(), image.begin() + long(cut));
+        char* n[2] = {};
+        const int found = ViewerModelTextureNames(part.data(), PxUint32(part.size()), 1, n);
+        EXPECT_EQ(found, cut >= 34 ? 1 : 0) << cut;   // the name ends at 33
+        for (char* p : n) delete[] p;
+    }
+    image[8] = 0xF0;   // the list header beyond the chunk
+    char* n[2] = {};
+    EXPECT_EQ(ViewerModelTextureNames(image.data(), PxUint32(image.size()), 1, n), 0);
+    const std::vector<PxUint8> end = {'Q', 'E', 'N', 'D', 0, 0, 0, 0};
+    EXPECT_EQ(ViewerModelTextureNames(end.data(), PxUint32(end.size()), 1, n), 0);
+}
+
+TEST_F(ModelViewer, SpeedAndWrappingWithOneMotion)
+{
+    Choose(1, 0, {1, 36, 2});
+    Click(ObjectWindow(1), 1);
+    Click(viewer_->m_FileSelectWindow, 1);
+    CViewerObject* o = viewer_->m_Objs[1];
+    ASSERT_TRUE(o->IsExistMotion(0));
+    o->SetFrame(0, 29.0f);
+    Click(viewer_->m_FrameSpeedCtrlWindow, 5);   // 2.0
+    EXPECT_FLOAT_EQ(viewer_->FrameSpeed(), 2.0f);
+    o->CalcMotion();
+    EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 1.0f);
+    o->SetFrame(0, 75.0f);
+    EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 15.0f);
+
+    // Frame-step mode: speed 0 stands still; clicks and drags step.
+    Click(viewer_->m_GlobalCtrlWindow, 5);
+    EXPECT_TRUE(viewer_->IsFrameStep());
+    Click(viewer_->m_FrameSpeedCtrlWindow, 0);   // 1.0
+    o->SetFrame(0, 0.0f);
+    o->CalcMotion();
+    EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 0.0f);
+    CViewer::RootWindowClickFunc(viewer_, 100, 100);
+    EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 1.0f);
+    CViewer::RootWindowDragFunc(viewer_, 125, 95, 100, 100);   // 25 right, 5 up: (2 + 0) frames
+    EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 3.0f);
+}
+
+TEST_F(ModelViewer, FramesDrawAndTheEndFreesTheBanks)
+{
+    Choose(0, 0, {1, 36, 1});
+    Choose(1, 0, {2});   // the bank loaded again
+    Click(ObjectWindow(1), 1);
+    Click(viewer_->m_FileSelectWindow, 3);   // and once more for a motion
+    EXPECT_EQ(viewer_->m_BankReadFlag[35], 4);   // the motion's rebuild loads the model again
+    g_NumObjRepeat = 4;
+    for (int i = 0; i < 3; ++i) {
+        system_->ExecMain();
+        system_->ExecDraw();
+        render_->NextFrame();
+    }
+    g_NumObjRepeat = 1;
+    EXPECT_EQ(viewer_->m_Counter, 3);
+    EXPECT_TRUE(DataMgr_IsLoadDataBank(35));
+    delete viewer_;
+    viewer_ = nullptr;
+    EXPECT_FALSE(DataMgr_IsLoadDataBank(35));
+    EXPECT_EQ(gWindowMain, nullptr);
+}
+
+}  // namespace
