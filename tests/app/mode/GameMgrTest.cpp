@@ -11,6 +11,7 @@
 #include "GunMgr.h"
 #include "JobMgr.h"
 #include "KalvretPlayerMgr.h"
+#include "LEDTask.h"
 #include "LightingPeers.h"
 #include "PauseMgr.h"
 #include "PxArcade.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <unistd.h>
 #include <string>
@@ -685,6 +688,43 @@ TEST_F(GameMgrTest, PresentationNativesWithoutTheirManagers)
     EXPECT_FLOAT_EQ(RunFloat("push 0\ncall movGetFrame"), -1.0f);
     EXPECT_EQ(RunInt("push 9\ncall sndLoadStageBank"), 0);       // stage outside 0..4: ignored
     EXPECT_FLOAT_EQ(RunFloat("push 1\npush \"fx\"\npush 99\npush 0\npush 0\ncall ostrelCreate"), 0.0f);
+}
+
+// The LED natives and the movie natives' lamps reach the LED task: an event
+// by name starts with its table length (-1) or stops (0); playing a movie
+// lights "MOVIE" on both players and releasing it puts it out; an unknown
+// name changes nothing.
+TEST_F(GameMgrTest, LedAndMovieNativesReachTheLedTask)
+{
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "gamemgr_led";
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "led_event.tbl").string();
+    {
+        std::ofstream table(path);
+        table << "[config]\npriorities = 2\n[pattern a]\ns0 = 1,100\n[pattern b]\ns0 = 4,100\n"
+                 "[event main]\nSHOT = 1,0,1,30\nMOVIE = 0,1,0,60\n";
+    }
+    new_LEDTask(parent_, path.c_str());
+    ASSERT_NE(g_pLEDTask, nullptr);
+    const auto frames = [](int pid, int priority) { return g_pLEDTask->m_entryMtx[pid][size_t(priority)].frames; };
+
+    RunInt("push 1\npush \"SHOT\"\ncall sysStartLED");
+    EXPECT_EQ(frames(1, 1), 30);
+    EXPECT_EQ(g_pLEDTask->m_entryGun[1][1].pattern, 1);
+    EXPECT_LT(frames(0, 1), 1);
+    RunInt("push 1\npush \"SHOT\"\ncall sysStopLED");
+    EXPECT_EQ(frames(1, 1), 0);
+    RunInt("push 0\npush \"NO_SUCH_EVENT\"\ncall sysStartLED");
+    EXPECT_LT(frames(0, 0), 1);
+    EXPECT_LT(frames(0, 1), 1);
+
+    RunInt("push 0\ncall movPlay");   // no movie manager: only the lamps
+    EXPECT_EQ(frames(0, 0), 60);
+    EXPECT_EQ(frames(1, 0), 60);
+    RunInt("push 0\ncall movRelease");
+    EXPECT_EQ(frames(0, 0), 0);
+    EXPECT_EQ(frames(1, 0), 0);
+    std::filesystem::remove_all(dir);
 }
 
 // ---- hidden commands -----------------------------------------------------------------------
