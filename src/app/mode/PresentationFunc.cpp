@@ -30,6 +30,7 @@
 #include "fnr/ostrelSlotManager.h"
 #include "mode/zelmgr.h"
 #include "movie/SofdecMgr.h"
+#include "surround/surroundParticlesRender.h"
 #include "sound/SoundMgr.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
@@ -306,16 +307,24 @@ int BRF_fxBackBlurEnable(BriVMTask& VM)
     return Done(VM);
 }
 
-// The surround-particle renderer comes with the post-effect manager; until
-// then its three natives only log what they were given.
+// The surround particle field of a play (none outside one: the calls do nothing).
 int BRF_fxSPRCreate(BriVMTask& VM)
 {
     const std::string path = "../fs/effect/particle/" + PopText(VM);
+    surroundParticle_CreateFromFile(path.c_str());
     PxLogPrint("Setup SPR from %s\n", path.c_str());
     return Done(VM);
 }
-int BRF_fxSPREnable(BriVMTask& VM) { PopInt(VM); return Done(VM); }
-int BRF_fxSPRSetNearClip(BriVMTask& VM) { PopFloat(VM); return Done(VM); }
+int BRF_fxSPREnable(BriVMTask& VM)
+{
+    surroundParticle_Enable(PopInt(VM) != 0 ? 1u : 0u);
+    return Done(VM);
+}
+int BRF_fxSPRSetNearClip(BriVMTask& VM)
+{
+    surroundParticle_SetNearClip(PopFloat(VM));
+    return Done(VM);
+}
 
 int BRF_fxBackupSetting(BriVMTask& VM)
 {

@@ -688,6 +688,9 @@ TEST_F(GameMgrTest, PresentationNativesWithoutTheirManagers)
     EXPECT_FLOAT_EQ(RunFloat("push 0\ncall movGetFrame"), -1.0f);
     EXPECT_EQ(RunInt("push 9\ncall sndLoadStageBank"), 0);       // stage outside 0..4: ignored
     EXPECT_FLOAT_EQ(RunFloat("push 1\npush \"fx\"\npush 99\npush 0\npush 0\ncall ostrelCreate"), 0.0f);
+    EXPECT_EQ(RunInt("push \"snow.spd\"\ncall fxSPRCreate"), 0);   // no surround field outside a play
+    EXPECT_EQ(RunInt("push 1\ncall fxSPREnable"), 0);
+    EXPECT_EQ(RunInt("push 0.5\ncall fxSPRSetNearClip"), 0);
 }
 
 // The LED natives and the movie natives' lamps reach the LED task: an event
