@@ -5,6 +5,7 @@
 // family stops the debug build and is ignored in release.
 // Sections: [helpers] [attacks] [marks and counters] [damage actions] [weapons] [children] [registration]
 #include "BriCallFunc.h"
+#include "BriObjectNativeArgs.h"
 #include "BriVMTask.h"
 #include "KVEnemyObjectParent.h"
 #include "KVEnemyObjectWithRPG.h"
@@ -25,27 +26,11 @@
 
 namespace Res = Kalvret::NativeData::Resource;
 using namespace Kalvret::NativeData;
+using namespace BriObjectNative;
 
 namespace {
 
 // ---- [helpers] -------------------------------------------------------------------
-int PushInt(BriVMTask& VM, int value)
-{
-    VM.Stack_.Push(BriVMStackValue(value));
-    return 0;
-}
-
-PxSint32 PopInt(BriVMTask& VM) { return VM.Stack_.Pop().GetIntVal(); }
-float PopFloat(BriVMTask& VM) { return VM.Stack_.Pop().GetFloatVal(); }
-
-BaseObject* FindObject(PxSint32 ID, const char* native)
-{
-    ObjectManager* mgr = Res::g_pObjMgr;
-    if (mgr && mgr->IsObjectExist(PxUint32(ID))) return mgr->GetObject(PxUint32(ID), true);
-    KALVRET_LOG("%s : No Loaded : ID = %d", native, ID);
-    return nullptr;
-}
-
 // The object as T, or null: a loaded object of another family is the
 // script's bug (debug stop, logged in release).
 template <class T>

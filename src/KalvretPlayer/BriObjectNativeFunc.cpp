@@ -6,6 +6,7 @@
 // Sections: [helpers] [hit points and state] [paths and posture] [actions and meshes] [registration]
 #include "BaseObject.h"
 #include "BriCallFunc.h"
+#include "BriObjectNativeArgs.h"
 #include "BriVMTask.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
@@ -26,34 +27,11 @@ namespace Res = Kalvret::NativeData::Resource;
 using Kalvret::NativeData::BaseObject;
 using Kalvret::NativeData::KVEnemyObject;
 using namespace Kalvret::NativeData;
+using namespace BriObjectNative;
 
 namespace {
 
 // ---- [helpers] -------------------------------------------------------------------
-int PushInt(BriVMTask& VM, int value)
-{
-    VM.Stack_.Push(BriVMStackValue(value));
-    return 0;
-}
-
-int PushFloat(BriVMTask& VM, float value)
-{
-    VM.Stack_.Push(BriVMStackValue(value));
-    return 0;
-}
-
-PxSint32 PopInt(BriVMTask& VM) { return VM.Stack_.Pop().GetIntVal(); }
-float PopFloat(BriVMTask& VM) { return VM.Stack_.Pop().GetFloatVal(); }
-
-// The loaded object with this ID, else null (logged).
-BaseObject* FindObject(PxSint32 ID, const char* native)
-{
-    ObjectManager* mgr = Res::g_pObjMgr;
-    if (mgr && mgr->IsObjectExist(PxUint32(ID))) return mgr->GetObject(PxUint32(ID), true);
-    KALVRET_LOG("%s : No Loaded : ID = %d", native, ID);
-    return nullptr;
-}
-
 KVEnemyObject* FindEnemy(PxSint32 ID, const char* native)
 {
     BaseObject* obj = FindObject(ID, native);

@@ -133,12 +133,12 @@ void KVEnemyObjectChildWithWeapon::OnUpdate()
     if (!IsAttached_) KVEnemyObjectWithWeapon::OnUpdate();
 }
 
-void KVEnemyObjectChildWithWeapon::OnUpdateFromParent()
+// The anchor on the parent's bone, moved by the offset kept from it. A bone
+// the parent's model lacks stops the debug build and keeps the last anchor
+// in release.
+void KVEnemyObjectChildWithWeapon::FollowParentBone()
 {
-    if (IsSleep_) return;
     if (IsAttached_ && pParentObj_) {
-        // A bone the parent's model lacks stops the debug build and keeps the
-        // last anchor in release.
         CMesh* mesh = pParentObj_->GetActionMesh() ? pParentObj_->GetActionMesh()->GetCMesh() : nullptr;
         const DvQnMatrixShot* shot = mesh ? mesh->GetMatrixShot() : nullptr;
         if (shot && AttachedBone_ >= 0 && AttachedBone_ < shot->m_nNode) {
@@ -151,6 +151,12 @@ void KVEnemyObjectChildWithWeapon::OnUpdateFromParent()
             PX_ASSERT(false);
         }
     }
+}
+
+void KVEnemyObjectChildWithWeapon::OnUpdateFromParent()
+{
+    if (IsSleep_) return;
+    FollowParentBone();
     if (pParentObj_) PlaceAtAnchor();
     KVEnemyObjectWithWeapon::OnUpdate();
 }

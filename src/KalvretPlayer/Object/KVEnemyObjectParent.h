@@ -63,6 +63,8 @@ public:
     bool                 FirstDead_ = true;
     bool                 IsSleep_ = true;
 
+    void FollowParentBone();   // while attached: the anchor on the parent's bone
+
 private:
     void PlaceAtAnchor();
 };

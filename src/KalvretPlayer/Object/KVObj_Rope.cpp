@@ -92,20 +92,7 @@ void KVObj_Rope::OnMoveFromParent() { KVEnemyObject::OnMove(); }
 
 void KVObj_Rope::OnUpdateFromParent()
 {
-    if (IsAttached_ && pParentObj_) {
-        // A bone the parent's model lacks is the script's bug: the last anchor stays.
-        CMesh* mesh = pParentObj_->GetActionMesh() ? pParentObj_->GetActionMesh()->GetCMesh() : nullptr;
-        const DvQnMatrixShot* shot = mesh ? mesh->GetMatrixShot() : nullptr;
-        if (shot && AttachedBone_ >= 0 && AttachedBone_ < shot->m_nNode) {
-            GetBoneMatrix(pParentObj_, &CurrentZeroPoint_, MUVECTOR(0.0f, 0.0f, 0.0f), AttachedBone_);
-            CurrentZeroPoint_.m[12] += DeadPosFromZeroPoint_.x;
-            CurrentZeroPoint_.m[13] += DeadPosFromZeroPoint_.y;
-            CurrentZeroPoint_.m[14] += DeadPosFromZeroPoint_.z;
-        } else {
-            KALVRET_LOG("AttachParent : Bone = %d is not in the parent's model", AttachedBone_);
-            PX_ASSERT(false);
-        }
-    }
+    FollowParentBone();
     if (pParentObj_) PlaceAtAnchor();
     BaseObject::OnUpdate();
     pActionMesh_->UpdateEffectAndSound();

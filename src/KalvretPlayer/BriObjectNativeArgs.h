@@ -1,0 +1,34 @@
+// What the object natives share: the VM stack's arguments and results, and
+// the object an ID names.
+#pragma once
+#include "BaseObject.h"
+#include "BriVMTask.h"
+#include "KalvretAssert.h"
+#include "KalvretNativeData.h"
+#include "ObjectManager.h"
+
+namespace BriObjectNative {
+
+inline int PushInt(BriVMTask& VM, int value)
+{
+    VM.Stack_.Push(BriVMStackValue(value));
+    return 0;
+}
+inline int PushFloat(BriVMTask& VM, float value)
+{
+    VM.Stack_.Push(BriVMStackValue(value));
+    return 0;
+}
+inline PxSint32 PopInt(BriVMTask& VM) { return VM.Stack_.Pop().GetIntVal(); }
+inline float PopFloat(BriVMTask& VM) { return VM.Stack_.Pop().GetFloatVal(); }
+
+// The loaded object with this ID, else null (logged with the native's name).
+inline Kalvret::NativeData::BaseObject* FindObject(PxSint32 ID, const char* native)
+{
+    Kalvret::NativeData::ObjectManager* mgr = Kalvret::NativeData::Resource::g_pObjMgr;
+    if (mgr && mgr->IsObjectExist(PxUint32(ID))) return mgr->GetObject(PxUint32(ID), true);
+    KALVRET_LOG("%s : No Loaded : ID = %d", native, ID);
+    return nullptr;
+}
+
+}  // namespace BriObjectNative
