@@ -46,6 +46,7 @@
 
 #if PX_DEBUG
 #include "DebugTF.h"
+#include "ExecOpt.h"
 #include "DebugWindowMgr.h"
 #endif
 
@@ -407,8 +408,13 @@ PxSint32 CGameMgr::GM_STAGESELECT_func()
         }
     }
     m_SceneNo = ((m_SceneNo + step) % n + n) % n;
-    // With the execution option FNRVIEWER or FNRCAPTURE the shadow manager
-    // (ShadowMgr) enables both shadow maps here once it exists.
+#if PX_DEBUG
+    // The effect viewer and capture options want both shadow maps.
+    if (IsExecOpt(EXECOPT_FNRVIEWER) || IsExecOpt(EXECOPT_FNRCAPTURE)) {
+        ShadowMgr_Enable(0);
+        ShadowMgr_Enable(1);
+    }
+#endif
     if (choose) m_GameMode = GM_PREFETCH_SHADER;
     return 0;
 }
@@ -519,7 +525,7 @@ PxSint32 CGameMgr::GM_GMOVR_func()
     AllParticlesOff();
     DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
     FadeNow(DvColorReal(0, 0, 0, 1), kFadeSortGroupBlack);
-    // Every post effect off here once the post-effect manager exists (PEffectMgr).
+    PEffectMgr_OffAll();
     if (FrameRateMgr_GetSkipFrames() > 0) return 0;
     g_CPauseMgr.SetLevel(0);
     CreditMgr_SetDisp(1);
