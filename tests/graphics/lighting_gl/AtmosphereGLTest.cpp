@@ -6,37 +6,17 @@
 // patch of ground towards the fog colour by its view depth.
 #include <gtest/gtest.h>
 
-#include "BankTable.h"
+#include "Stage04SceneGL.h"
+
 #include "BmpWrite.h"
-#include "CamMgr.h"
-#include "DataMgr.h"
-#include "DataMgrHooks.h"
-#include "DataMgrModels.h"
-#include "DataMgrObject3D.h"
-#include "DataMgrTextures.h"
-#include "DvCamera.h"
-#include "DvEnv.h"
-#include "DvScreen.h"
-#include "DvSystem.h"
 #include "DvTexture.h"
-#include "DvTextureSystem.h"
-#include "FrameRateMgr.h"
 #include "GameAtmosphere.h"
-#include "JobMgr.h"
-#include "LightMgr.h"
-#include "LightSettingFile.h"
 #include "LightingFile.h"
-#include "Mesh.h"
-#include "MeshMgr.h"
-#include "PauseMgr.h"
 #include "PxMatrix.h"
-#include "ShaderParam.h"
-#include "ToolScreen.h"
 #include "atmos/FogMgr.h"
 #include "ls/LSMgr.h"
 #include "shadow/CircleShadow.h"
 #include "shadow/ShadowMgr.h"
-#include "task/VlTask.h"
 
 #include <algorithm>
 #include <array>
@@ -47,8 +27,6 @@
 
 namespace {
 
-constexpr PxSint32 kStage04 = 34;
-constexpr int kGameCamera = 5;
 using Rgb = std::array<float, 3>;
 
 float Sum(const Rgb& c) { return c[0] + c[1] + c[2]; }
@@ -56,94 +34,21 @@ float Sum(const Rgb& c) { return c[0] + c[1] + c[2]; }
 int s_groundOwner;   // the blob-shadow mesh's owner: only its address matters
 float GroundY(void*) { return 0.0f; }
 
-class AtmosphereGL : public ::testing::Test {
+class AtmosphereGL : public Stage04SceneGL {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(drives_.Open(SHOOTER_FS_DIR));
-        if (!XOpenDisplayProbe()) GTEST_SKIP() << "no X display";
-        ASSERT_TRUE(screen_.Open("test_graphics_lighting_gl"));
-        DataMgr_RegistTextureKinds();
-        DataMgr_RegistModelKinds();
-        DataMgr_RegistObject3DHooks();
-        JobMgr_Init();
-        DataMgr_Init();
-        initBankName2BankNo();
-        JobMgr_ReqEntryDataBank(kStage04, 0, 1);
-        for (int k = 0; k < 2000 && !DataMgr_IsLoadDataBank(kStage04); ++k) {
-            PxFileServerExecute();
-            PxAdxSystemExecute();
-            DvTextureSystemServerExecute();
-            JobMgr_DoAJob();
-        }
-        ASSERT_TRUE(DataMgr_IsLoadDataBank(kStage04));
-
-        CamMgrInit();
-        DvCamera* cam = CamMgr_GetCameraPtr(kGameCamera);
-        const PxVector eye(-14, 40, 0, 1), target(-14, 0, -16, 1);
-        cam->SetLookAt(&eye, &target);
-        cam->SetQNFovy(0x2000);
-        cam->SetQNAspect(4.0f / 3.0f);
-        cam->SetQNZNear(0.5f);
-        cam->SetQNZFar(1000.0f);
-        DvScreen* view = CamMgr_GetScreenPtr(kGameCamera);
-        view->SetRect(0, 0, ToolScreen::kW, ToolScreen::kH);
-        view->SetCenter(ToolScreen::kW / 2, ToolScreen::kH / 2);
-        env_ = EnvMgr_SetEnv(ENV_ID_GAME);
-        CamMgr_SetCam(env_, kGameCamera);
-        EnvMgr_InitGameScreenMag();
-
-        meshes_ = std::make_unique<CMeshManager>();
-        meshes_->Create();
-        g_pMeshMan = meshes_.get();
-        for (PxSint32 object : {0, 1}) {
-            auto* mesh = new CMesh(kStage04, object, -1, 0);
-            mesh->SetCategory(0);
-            ASSERT_EQ(meshes_->Add(mesh), 1);
-            owned_.push_back(mesh);
-        }
-
-        FrameRateMgr_InitVideoRate();
-        g_CPauseMgr.Init();
-        root_ = new VlTask(&system_);
-        new_LightMgr(root_);
-        New_ShaderParamControlerSet(root_);
-        new_LightSettingFileMgr(root_);
-        while (LightSettingFileMgr_IncrementalLoad() < 100) {
-        }
+        OpenScene(PxVector(-14, 40, 0, 1), PxVector(-14, 0, -16, 1));
+        if (IsSkipped() || HasFatalFailure()) return;
         GameAtmosphere_Register();
         ASSERT_EQ(LoadLightingFile(0, 0, 0), 0);
     }
     void TearDown() override
     {
         if (IsSkipped()) return;
-        MeshMan_SetLighting(nullptr);
         GameAtmosphere_Delete();
-        system_.KillAllTask();
-        system_.ExecCleanUp2();
-        FrameRateMgr_Finish();
         CMesh_SetGroundYFunc(nullptr);
-        for (CMesh* m : owned_) {
-            meshes_->Remove(m);
-            delete m;
-        }
-        g_pMeshMan = nullptr;
-        meshes_.reset();
-        for (int id : {ENV_ID_SHADOW0, ENV_ID_SHADOW1, ENV_ID_GAME})
-            if (DvEnv* e = EnvMgr_GetEnvPtr(id)) {
-                e->SetCamera(nullptr);
-                e->SetScreen(nullptr);
-            }
-        CamMgrExit();
-        JobMgr_ReqFreeAllDataBank();
-        JobMgr_Finish();
-        DataMgr_Finish();
-    }
-    static bool XOpenDisplayProbe()
-    {
-        Display* d = XOpenDisplay(nullptr);
-        if (d) XCloseDisplay(d);
-        return d != nullptr;
+        CloseScene();
     }
     void StartShadows(PxSint32 kind, const PxVector& lightDir)
     {
@@ -211,14 +116,6 @@ protected:
         WriteBmp24(path.c_str(), rgba_.data(), ToolScreen::kW, ToolScreen::kH, 4, true);
     }
 
-    ToolDrives drives_;
-    ToolScreen screen_;
-    DvEnv* env_ = nullptr;
-    std::unique_ptr<CMeshManager> meshes_;
-    std::vector<CMesh*> owned_;
-    VlTaskSystem system_;
-    VlTask* root_ = nullptr;
-    std::vector<unsigned char> rgba_;
 };
 
 // The first left block spans x -30..-18, z -20..-10, 4 high. A light falling
