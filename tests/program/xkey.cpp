@@ -1,31 +1,13 @@
 // xkey NAME KEYSYM: presses and releases one key in the top-level window
 // called NAME, as a user at the keyboard would (events sent to the window).
 // The program test opens the debug menu with it before taking the picture.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "xwindow.h"
 
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
 
 namespace {
-
-Window FindByName(Display* dpy, Window w, const char* name)
-{
-    char* title = nullptr;
-    if (XFetchName(dpy, w, &title) && title) {
-        const bool match = std::strcmp(title, name) == 0;
-        XFree(title);
-        if (match) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) found = FindByName(dpy, children[i], name);
-    if (children) XFree(children);
-    return found;
-}
 
 void Send(Display* dpy, Window w, int type, unsigned keycode)
 {

@@ -2,8 +2,7 @@
 // called NAME as a 24-bit BMP (bottom row first, rows padded to 4 bytes).
 // The program test takes the running program's screen with it from outside,
 // so the picture is the one a player sees, debug text included.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "xwindow.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,23 +10,6 @@
 #include <vector>
 
 namespace {
-
-Window FindByName(Display* dpy, Window w, const char* name)
-{
-    char* title = nullptr;
-    if (XFetchName(dpy, w, &title) && title) {
-        const bool match = std::strcmp(title, name) == 0;
-        XFree(title);
-        if (match) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(dpy, w, &root, &parent, &children, &n)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) found = FindByName(dpy, children[i], name);
-    if (children) XFree(children);
-    return found;
-}
 
 void Put(std::vector<uint8_t>& b, size_t at, uint32_t v, int bytes)
 {
