@@ -11,6 +11,7 @@
 #include "MyApp.h"
 #include "PxError.h"
 #include "Resolution.h"
+#include "SysExecOpt.h"
 #include "SysMain.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
@@ -31,8 +32,7 @@ int main(int argc, char** argv)
     static const UserAppHooks hooks = {AppInit, AppMain, AppExit, AppFinishApplication, EnvMgrInit, EnvMgrExit};
     UserSetAppHooks(&hooks);
 #if PX_DEBUG
-    ResolutionSetExecOptQuery(IsExecOpt);
-    FrameRateMgr_SetExecOptQuery(IsExecOpt);
+    SysSetExecOptQuery(IsExecOpt);
     ConfigMgr_SetForceInitQuery([] { return IsExecOpt(EXECOPT_CONFIG_INIT_FORCE); });
 #endif
 

@@ -1,5 +1,6 @@
 // Frame-rate control.
 #include "FrameRateMgr.h"
+#include "SysExecOpt.h"
 #include "DebugMenuFacade.h"
 #include "PxError.h"
 #include "PxTimer.h"
@@ -47,7 +48,6 @@ public:
 // ---- module state ----
 CFrameRateMgr*   pFrameRateMgr = nullptr;
 FRAMERATE_CONFIG cfg_backup;
-PxBool (*s_isExecOpt)(int) = nullptr;
 const FrameRateMgrGraphFuncs* s_graph = nullptr;
 
 void CFrameRateMgr::Init0(const FRAMERATE_CONFIG& config)
@@ -218,7 +218,7 @@ void FrameRateMgr_Update(const FRAMERATE_CONFIG* config)
 void FrameRateMgr_ChangeFrameRate(PxUint32 minFtick, PxUint32 maxFtick)
 {
 #if PX_DEBUG
-    if (s_isExecOpt && s_isExecOpt(1)) minFtick = maxFtick = 5;
+    if (SysIsExecOpt(1)) minFtick = maxFtick = 5;
 #endif
     cfg_backup.m_wMinFtick = minFtick;
     cfg_backup.m_wMaxFtick = maxFtick;
@@ -312,6 +312,5 @@ void FrameRateMgr_ResetAdditionCorrectCounter() {}
 PxBool FrameRateMgr_Exists() { return pFrameRateMgr != nullptr; }
 PxFloat32 FrameRateMgr_GetFrameCount() { return pFrameRateMgr ? pFrameRateMgr->m_fFrameCount : 0; }
 const FRAMERATE_CONFIG* FrameRateMgr_GetConfig() { return &cfg_backup; }
-void FrameRateMgr_SetExecOptQuery(PxBool (*isExecOpt)(int option)) { s_isExecOpt = isExecOpt; }
 
 void FrameRateMgr_SetGraphFuncs(const FrameRateMgrGraphFuncs* funcs) { s_graph = funcs; }

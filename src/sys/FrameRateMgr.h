@@ -53,6 +53,3 @@ struct FrameRateMgrGraphFuncs {
     void (*destroy)(void* graph);
 };
 void FrameRateMgr_SetGraphFuncs(const FrameRateMgrGraphFuncs* funcs);   // not copied; null: none
-
-// The execution options live with the developer tools; they register here.
-void FrameRateMgr_SetExecOptQuery(PxBool (*isExecOpt)(int option));

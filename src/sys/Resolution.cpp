@@ -1,5 +1,6 @@
 // Display resolutions.
 #include "Resolution.h"
+#include "SysExecOpt.h"
 #include "ConfigMgr.h"
 #include "PxError.h"
 
@@ -39,7 +40,6 @@ PxUint32 eCurrentResolution = 20;
 PxUint32 GameScreenWidth = 800;
 PxBool   resolutionSetFlag = 0;
 PxBool   bIsChangeScreenMode = 0;
-PxBool (*s_isExecOpt)(int) = nullptr;
 
 PxUint32 ClampType(PxUint32 type) { return type < RESOLUTION_TYPE_NUM ? type : 20; }
 
@@ -145,7 +145,7 @@ PxBool SetInitialResolution(int argc, char** argv)
 #endif
     if (resolutionSetFlag) return chosen;
     LowerRenderWidth();
-    if (s_isExecOpt && (s_isExecOpt(0) || s_isExecOpt(1))) {
+    if (SysIsExecOpt(0) || SysIsExecOpt(1)) {
         GameScreenWidth = 2 * screenSizeTbl[eCurrentResolution].dispW;
     }
     return chosen;
@@ -154,8 +154,6 @@ PxBool SetInitialResolution(int argc, char** argv)
 PxUint32 ResolutionTypeFromSwitchBank(PxUint8 dipsw) { return kSwitchBankType[dipsw >> 5]; }
 
 void AddSystemScreenDebugMenu() {}
-
-void ResolutionSetExecOptQuery(PxBool (*isExecOpt)(int option)) { s_isExecOpt = isExecOpt; }
 
 void ResolutionReset()
 {

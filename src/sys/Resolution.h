@@ -31,8 +31,6 @@ PxBool SetInitialResolution(int argc, char** argv);
 PxUint32 ResolutionTypeFromSwitchBank(PxUint8 dipsw);
 void AddSystemScreenDebugMenu();
 
-// The execution options live with the developer tools; they register here.
-void ResolutionSetExecOptQuery(PxBool (*isExecOpt)(int option));
 // Back to the start state (type 20, width 800); for tests.
 void ResolutionReset();
 

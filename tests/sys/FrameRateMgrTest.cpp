@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SysExecOpt.h"
+
 #include <unistd.h>
 
 namespace {
@@ -90,15 +92,15 @@ TEST_F(FrameRateFixture, ZeroLengthFrameIsNoSample)
 
 TEST_F(FrameRateFixture, ChangeFrameRateStoresTheLimits)
 {
-    FrameRateMgr_SetExecOptQuery(nullptr);
+    SysSetExecOptQuery(nullptr);
     FrameRateMgr_ChangeFrameRate(5, 20);
     EXPECT_EQ(FrameRateMgr_GetConfig()->m_wMinFtick, 5u);
     EXPECT_EQ(FrameRateMgr_GetConfig()->m_wMaxFtick, 20u);
 #if PX_DEBUG
-    FrameRateMgr_SetExecOptQuery([](int option) -> PxBool { return option == 1; });
+    SysSetExecOptQuery([](int option) -> PxBool { return option == 1; });
     FrameRateMgr_ChangeFrameRate(5, 20);
     EXPECT_EQ(FrameRateMgr_GetConfig()->m_wMaxFtick, 5u);
-    FrameRateMgr_SetExecOptQuery(nullptr);
+    SysSetExecOptQuery(nullptr);
 #endif
 }
 

@@ -3,14 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "SysExecOpt.h"
+
 #include <string>
 #include <vector>
 
 namespace {
 
 struct ResolutionFixture : ::testing::Test {
-    void SetUp() override { ResolutionReset(); ResolutionSetExecOptQuery(nullptr); }
-    void TearDown() override { ResolutionReset(); ResolutionSetExecOptQuery(nullptr); ConfigMgr_Finish(); }
+    void SetUp() override { ResolutionReset(); SysSetExecOptQuery(nullptr); }
+    void TearDown() override { ResolutionReset(); SysSetExecOptQuery(nullptr); ConfigMgr_Finish(); }
 
     PxBool Parse(std::vector<std::string> args)
     {
@@ -122,7 +124,7 @@ TEST_F(ResolutionFixture, UnknownNamesAndBadWidthsAreIgnored)
 
 TEST_F(ResolutionFixture, EffectViewerDoublesTheRenderWidth)
 {
-    ResolutionSetExecOptQuery([](int option) -> PxBool { return option == 1; });
+    SysSetExecOptQuery([](int option) -> PxBool { return option == 1; });
     EXPECT_TRUE(Parse({"-svga"}));
     Render(1600, 1200);
 }
