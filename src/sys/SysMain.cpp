@@ -5,6 +5,7 @@
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "DvDCpuMeter.h"
+#include "DvQnObject.h"
 #include "DvSystem.h"
 #include "DvTextureSystem.h"
 #include "JvsMgr.h"
@@ -71,7 +72,7 @@ void ExitVarlo()
     PxAdxSystemFinish();
     TkSystemFinish();
     PxThreadServerClose();
-    // DvQnObjectFinish joins here with the model drawing.
+    DvQnObjectFinish();   // the object draw layer's work buffers, last
 }
 
 void DisplayMainPre() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }

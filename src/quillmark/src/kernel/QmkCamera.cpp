@@ -1,28 +1,21 @@
 // QmkCamera: view matrix and roll.
 #include "QmkCamera.h"
 #include "QmkMath.h"
+#include "Camera/qnCamera.h"
 
 namespace {
 
-// Up vector of a target-roll camera: the level frame of eye and target
-// (z = normalise(eye - target), right = normalise(z.z, 0, -z.x), up = z x right)
-// turned about z by -roll, its y axis normalised.
-// qn's camera conversion (qnConvertCameraPointerUpVectorCamera of a target-roll
-// camera) replaces this once it exists.
+// Up vector of a target-roll camera, as qn converts one.
 QNS_VECTOR TargetRollUpVector(const QmVector& eye, const QmVector& target, QmAngle roll)
 {
-    QNS_VECTOR z = {eye.x - target.x, eye.y - target.y, eye.z - target.z};
-    qnNormalizeVector(&z, &z);
-    QNS_VECTOR right = {z.z, 0.0f, -z.x};
-    qnNormalizeVector(&right, &right);
-    QNS_VECTOR up;
-    qnCrossProductVector(&up, &z, &right);
-    // Row 1 of Rz(-roll) x view: sin(-roll) right + cos(-roll) up.
-    Float s, c;
-    qnSinCos(-roll, &s, &c);
-    QNS_VECTOR rolled = {s * right.x + c * up.x, s * right.y + c * up.y, s * right.z + c * up.z};
-    qnNormalizeVector(&rolled, &rolled);
-    return rolled;
+    QNS_CAMERA_TARGET_ROLL cam{};
+    cam.Position = {eye.x, eye.y, eye.z};
+    cam.Target = {target.x, target.y, target.z};
+    cam.Roll = roll;
+    const QNS_CAMERAPTR ptr{QNF_CAMERATYPE_TARGET_ROLL, &cam};
+    QNS_CAMERA_TARGET_UPVECTOR up{};
+    qnConvertCameraPointerUpVectorCamera(&up, &ptr);
+    return up.UpVector;
 }
 
 }  // namespace
