@@ -5,6 +5,7 @@
 // kind ride a jeep. Shots go at a mesh's root frame by frame; what reached
 // the players and the effects is read back through the seams.
 #include "AdtWriter.h"
+#include "BaseNoAutoObject.h"
 #include "BriTestSupport.h"
 #include "CcdbWriter.h"
 #include "FrameRateMgr.h"
@@ -41,6 +42,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Kalvret::NativeData;
 namespace Res = Kalvret::NativeData::Resource;
@@ -774,3 +777,183 @@ TEST_F(VehicleKinds, TheTrackScrollsOnlyOnceStartedAtItsSpeedAndScoresAsIron)
     EXPECT_EQ(mesh->GetMaterialMotionTime(), 0.0f);
     EXPECT_EQ(mesh->GetMaterialAnimeStatus() & 3u, 2u) << "looping";
 }
+
+// ---- natives ------------------------------------------------------------------------
+
+namespace {
+
+// The values a script left on its stack, top first.
+std::vector<BriVMStackValue> Stack(const std::unique_ptr<BriVMTask>& task)
+{
+    std::vector<BriVMStackValue> values;
+    while (task->Stack_.Size()) values.push_back(task->Stack_.Pop());
+    return values;
+}
+
+}  // namespace
+
+TEST_F(VehicleKinds, TankGunNativesTurnTheGunsAndKeepTheirHitPoints)
+{
+    auto* tank = Make<KVEnemy_Tank>(58, 40);
+    Wake(tank);
+    auto s = Stack(Run("push 40\npush 1\npush 0.5\npush 30\ncall Obj_SetTankGunRotate"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_TRUE(s[0].IsInt());
+    EXPECT_EQ(s[0].GetIntVal(), 0);
+    EXPECT_EQ(tank->TargetRightRot_, 0.5f);
+    EXPECT_EQ(tank->TargetRightFrame_, 30);
+    for (int f = 0; f < 10; ++f) tank->OnMove();
+    const float reached = tank->RightRot_;
+    EXPECT_NEAR(reached, 0.5f / 3.0f, 1e-6);
+    Run("push 40\npush 7\npush 0.0\npush 10\ncall Obj_SetTankGunRotate\npop");   // any nonzero side is the right gun
+    EXPECT_EQ(tank->DefaultRightRot_, reached) << "restarts from the angle reached";
+    EXPECT_EQ(tank->TargetRightFrame_, 10);
+    Run("push 40\npush 0\npush -1.0\npush 0\ncall Obj_SetTankGunRotate\npop");
+    tank->OnMove();
+    EXPECT_EQ(tank->LeftRot_, -1.0f);
+
+    s = Stack(Run("push 40\npush 0\ncall Obj_GetTankGunMaxHP\npush 40\npush 1\ncall Obj_GetTankGunMaxHP"));
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_TRUE(s[0].IsFloat());
+    EXPECT_EQ(s[0].GetFloatVal(), 50.0f);
+    EXPECT_EQ(s[1].GetFloatVal(), 40.0f);
+    s = Stack(Run("push 40\npush 0\npush 100.0\ncall Obj_SetTankGunMaxHP"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].GetFloatVal(), 100.0f);
+    EXPECT_EQ(tank->MaxHPLeftGun_, 100.0f);
+    EXPECT_EQ(tank->MaxHPRightGun_, 50.0f);
+
+    // 40 of 100 left: 30 damage written for each player.
+    s = Stack(Run("push 40\npush 0\npush 40.0\ncall Obj_SetTankGunNowHP"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].GetFloatVal(), 40.0f);
+    EXPECT_EQ(tank->HitInfoLeftGun_->GetDamage(0), 30.0f);
+    EXPECT_EQ(tank->HitInfoLeftGun_->GetDamage(1), 30.0f);
+    EXPECT_EQ(tank->HitInfoRightGun_->GetTotalDamage(), 0.0f);
+    Frame(tank, {Gun(0, 4, tank->pLeftGun_)});
+    s = Stack(Run("push 40\npush 0\ncall Obj_GetTankGunNowHP\npush 40\npush 1\ncall Obj_GetTankGunNowHP"));
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].GetFloatVal(), 50.0f);
+    EXPECT_EQ(s[1].GetFloatVal(), 36.0f);
+
+    // A tank ID that is not loaded: the failure value.
+    s = Stack(Run("push 999\npush 0\ncall Obj_GetTankGunMaxHP\npush 999\npush 0\npush 1.0\ncall Obj_SetTankGunNowHP"));
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].GetFloatVal(), 0.0f);
+    EXPECT_EQ(s[1].GetFloatVal(), 0.0f);
+}
+
+TEST_F(VehicleKinds, TankFlashAndCollisionNativesSetEachPart)
+{
+    auto* tank = Make<KVEnemy_Tank>(58, 41);
+    Wake(tank);
+    auto s = Stack(Run("push 41\npush 2\npush 0.1\npush 0.2\npush 0.3\ncall Obj_TankSetDamageFlashColor\n"
+                       "push 41\npush 1\npush 0\ncall Obj_SetTankFlashEnable"));
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].GetIntVal(), 0);
+    EXPECT_EQ(s[1].GetIntVal(), 0);
+    const DvColorReal& c = tank->DamageFlashColor_[2];
+    EXPECT_FLOAT_EQ(c.r, 0.1f);
+    EXPECT_FLOAT_EQ(c.g, 0.2f);
+    EXPECT_FLOAT_EQ(c.b, 0.3f);
+    EXPECT_EQ(c.a, 0.5f) << "the common flash alpha";
+    EXPECT_EQ(tank->DamageFlashColor_[1].r, 1.0f) << "the other parts keep theirs";
+    EXPECT_FALSE(tank->FlashEnable_[1]);
+    EXPECT_TRUE(tank->FlashEnable_[0] && tank->FlashEnable_[2]);
+    Frame(tank, {Gun(0, 1, tank->pLeftGun_)});
+    EXPECT_EQ(tank->pLeftGun_->GetCMesh()->GetFlashFrame(), 0u) << "the left gun's flash is off";
+    Run("push 41\npush 3\npush 1\ncall Obj_SetTankFlashEnable\npop");   // no part 3: logged, nothing set
+
+    // Body collision off, guns on; then the other way round.
+    Run("push 41\npush 0\npush 1\ncall Obj_SetTankCollision\npop");
+    Frame(tank, {Gun(0, 1, tank->pRightGun_)});
+    EXPECT_EQ(tank->HitInfoRightGun_->GetTotalDamage(), 1.0f);
+    EXPECT_FALSE(CanBeShot(tank)) << "the body is off";
+    Run("push 41\npush 1\npush 0\ncall Obj_SetTankCollision\npop");
+    EXPECT_TRUE(CanBeShot(tank));
+    EXPECT_EQ(tank->HitInfoRightGun_->GetTotalDamage(), 1.0f) << "detaching keeps the damage";
+    server_->ClearHitState();
+    gun_->resetState();
+    tank->OnUpdate();
+    server_->Update();
+    const PxVector p = RootOf(tank->pRightGun_->GetCMesh());
+    HitState* state = nullptr;
+    EXPECT_EQ(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0)
+        << "the guns are off";
+}
+
+TEST_F(VehicleKinds, TrackNativesStartRestartAndPaceTheMaterialAnimation)
+{
+    auto* track = Make<KVEnemy_TankCaterpillar>(59, 42);
+    Wake(track);
+    CMesh* mesh = track->GetActionMesh()->GetCMesh();
+    auto s = Stack(Run("push 42\npush 1\ncall Obj_TankPlayMaterialAnim"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].GetIntVal(), 0);
+    EXPECT_EQ(track->PlayingMaterialAnim_, 1);
+    EXPECT_EQ(mesh->GetMaterialMotionTime(), 0.0f);
+    s = Stack(Run("push 42\npush 2\npush 4\ncall Obj_TankPlayMaterialAnimFrame\npush 42\npush 0.25\n"
+                  "call Obj_TankSetMaterialAnimSpeed"));
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(track->PlayingMaterialAnim_, 2);
+    EXPECT_EQ(track->MaterialAnimSpeed_, 0.25f);
+    track->OnUpdate();
+    EXPECT_FLOAT_EQ(mesh->GetMaterialMotionTime(), 4.25f);
+}
+
+TEST_F(VehicleKinds, VehicleFlashNativesPickTheFieldByKind)
+{
+    auto* jeep = Make<KVEnemy_Vehicle>(60, 43);
+    auto* prop = Make<BaseNoAutoObject>(137, 44);   // a truck prop
+    ASSERT_NE(prop, nullptr);
+    prop->UseFlash_ = false;
+    auto s = Stack(Run("push 43\npush 5\ncall VehicleObj_SetFlashEnable\npush 44\npush 1\ncall VehicleObj_SetFlashEnable\n"
+                       "push 43\npush 0.1\npush 0.2\npush 0.3\npush 0.4\ncall VehicleObj_SetFlashColor\n"
+                       "push 44\npush 0.5\npush 0.6\npush 0.7\npush 0.8\ncall VehicleObj_SetFlashColor"));
+    ASSERT_EQ(s.size(), 4u);
+    for (const BriVMStackValue& v : s) EXPECT_EQ(v.GetIntVal(), 0);
+    EXPECT_TRUE(jeep->FlashEnable_);
+    EXPECT_TRUE(prop->UseFlash_);
+    EXPECT_FLOAT_EQ(jeep->FlashColor_.r, 0.1f);
+    EXPECT_FLOAT_EQ(jeep->FlashColor_.a, 0.4f);
+    EXPECT_FLOAT_EQ(prop->FlashColor_.g, 0.6f);
+    EXPECT_FLOAT_EQ(prop->FlashColor_.a, 0.8f);
+    Run("push 43\npush 0\ncall VehicleObj_SetFlashEnable\npop");
+    EXPECT_FALSE(jeep->FlashEnable_);
+    // The flash then shows on a hit.
+    Run("push 43\npush 1\ncall VehicleObj_SetFlashEnable\npop");
+    Wake(jeep);
+    Frame(jeep, {Gun(1)});
+    EXPECT_EQ(jeep->GetActionMesh()->GetCMesh()->GetFlashFrame(), 3u);
+}
+
+#if PX_DEBUG
+TEST_F(VehicleKinds, NativesOnAnotherKindStopOnTheKindCheck)
+{
+    Make<KVEnemy_Vehicle>(60, 45);
+    Make<KVEnemy_Vehicle>(88, 46);
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"push 45\npush 0\npush 1.0\npush 1\ncall Obj_SetTankGunRotate", "pTargetObj->GetType\\(\\) == OBJ_TYPE_TANK\""},
+        {"push 45\npush 0.5\ncall Obj_TankSetMaterialAnimSpeed", "OBJ_TYPE_TANK_CATERPILLAR\""},
+        {"push 46\npush 1\ncall VehicleObj_SetFlashEnable", "ASSERT!"},   // the gunship is not in the list
+    };
+    for (const auto& c : cases)
+        EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); Run(c.source); }, c.message) << c.source;
+}
+#else
+TEST_F(VehicleKinds, NativesOnAnotherKindAreIgnoredInRelease)
+{
+    auto* jeep = Make<KVEnemy_Vehicle>(60, 45);
+    auto* hind = Make<KVEnemy_Vehicle>(88, 46);
+    auto s = Stack(Run("push 45\npush 0\npush 1.0\npush 1\ncall Obj_SetTankGunRotate\npush 46\npush 1\n"
+                       "call VehicleObj_SetFlashEnable\npush 45\npush 1\ncall Obj_GetTankGunMaxHP"));
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].GetFloatVal(), 0.0f);
+    EXPECT_EQ(s[1].GetIntVal(), 0);
+    EXPECT_FALSE(hind->FlashEnable_);
+    EXPECT_FALSE(jeep->FlashEnable_);
+}
+#endif
