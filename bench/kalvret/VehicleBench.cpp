@@ -12,6 +12,7 @@
 #include "KVEnemyObjectParent.h"
 #include "KVEnemy_Tank.h"
 #include "KVEnemy_Vehicle.h"
+#include "ObjectExplosion.h"
 #include "KalvretPlayerMgr.h"
 #include "ObjectListData.h"
 #include "ObjectManager.h"
