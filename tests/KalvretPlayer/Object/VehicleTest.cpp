@@ -406,8 +406,26 @@ TEST_F(VehicleKinds, TheFactoryMakesEveryVehicleWithItsTypesTable)
         EXPECT_FALSE(v->FlashEnable_);
         EXPECT_EQ(v->GetActionMesh()->GetCMesh()->GetCategory(), 1);
         EXPECT_EQ(v->GetActionMesh()->GetCMesh()->GetType(), c.type);
+        EXPECT_EQ(v->GetActionMesh()->GetCMesh()->GetObjDataBankNo(), KVEnemy_Vehicle::FindTypeParam(c.type)->bodyBank);
         EXPECT_EQ(v->GetActionMesh()->GetActionTable()->GetFileName(), KVEnemy_Vehicle::FindTypeParam(c.type)->actionTable);
     }
+    // Spot values of the table: bodies, shadows and collisions.
+    const struct {
+        int type, bodyBank, bodyModel, bodyEntry, shadowEntry, colBank, colID;
+    } rows[] = {{60, 114, 0, 8, 38, 114, 0},   {62, 119, 1, 7, 18, 119, 0},   {63, 120, 2, 10, -1, 120, 2},
+                {75, 116, 2, 28, 11, 116, 2},  {92, 135, 0, 3, -1, -1, -1},   {97, 139, 1, 6, -1, 139, 1},
+                {120, 35, 6, 87, 48, 35, 3},   {123, 35, 7, 88, 48, 35, 4}};
+    for (const auto& r : rows) {
+        const KVEnemy_Vehicle::TypeParam* p = KVEnemy_Vehicle::FindTypeParam(r.type);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->bodyBank, r.bodyBank) << r.type;
+        EXPECT_EQ(p->bodyModel, r.bodyModel) << r.type;
+        EXPECT_EQ(p->bodyEntry, r.bodyEntry) << r.type;
+        EXPECT_EQ(p->shadowEntry, r.shadowEntry) << r.type;
+        EXPECT_EQ(p->colBank, r.colBank) << r.type;
+        EXPECT_EQ(p->colID, r.colID) << r.type;
+    }
+    EXPECT_EQ(KVEnemy_Vehicle::FindTypeParam(64), nullptr);
     // The flash colour is stored alpha first in the parameters.
     const KVEnemy_Vehicle* jeep = dynamic_cast<KVEnemy_Vehicle*>(mgr_.GetObject(101));
     EXPECT_EQ(jeep->FlashColor_.r, 1.0f);
