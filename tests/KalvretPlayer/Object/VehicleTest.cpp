@@ -624,6 +624,35 @@ TEST_F(VehicleKinds, RidersRideFireThroughTheirVehicleSleepWithItAndAreLeftWhenI
     EXPECT_EQ(riders[0]->MoveToLocater_.vPos_.x, anchor.m[12]);
 }
 
+TEST_F(VehicleKinds, ThroughTheManagerAVehiclesRidersSleepInTheSameFrameAndWakeWithItsShow)
+{
+    auto* jeep = Make<KVEnemy_Vehicle>(60, 24);
+    TestRider* riders[2] = {MakeRider(25), MakeRider(26)};
+    for (TestRider* r : riders) {
+        r->OnSleep();
+        jeep->AddChild(r, 4);
+    }
+    for (unsigned id : {24u, 25u, 26u}) mgr_.AwakeObject(id);
+    mgr_.MoveObject();
+    mgr_.UpdateObject();
+    ASSERT_EQ(mgr_.GetAwakeObjectNum(), 3u);
+    // The body shows on the third update after the wake, through SetEnableAllObject.
+    for (int f = 0; f < 2; ++f) {
+        EXPECT_FALSE(jeep->GetActionMesh()->GetCMesh()->GetEnable()) << f;
+        mgr_.MoveObject();
+        mgr_.UpdateObject();
+    }
+    EXPECT_TRUE(jeep->GetActionMesh()->GetCMesh()->GetEnable());
+    EXPECT_TRUE(jeep->ShadowMesh_->GetEnable());
+
+    mgr_.SleepObject(24);
+    mgr_.MoveObject();
+    mgr_.UpdateObject();
+    for (unsigned id : {24u, 25u, 26u}) EXPECT_TRUE(mgr_.IsObjectSleep(id)) << id;
+    EXPECT_TRUE(riders[0]->IsAttached_) << "asleep, still riding";
+    EXPECT_FALSE(jeep->ShadowMesh_->GetEnable());
+}
+
 // ---- tank ---------------------------------------------------------------------------
 
 TEST_F(VehicleKinds, TheTanksGunsTurnInEqualStepsAndRestartFromTheAngleReached)
@@ -960,6 +989,8 @@ TEST_F(VehicleKinds, NativesOnAnotherKindStopOnTheKindCheck)
     };
     for (const auto& c : cases)
         EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); Run(c.source); }, c.message) << c.source;
+    // A type id that is not a vehicle's stops the vehicle's construction.
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVEnemy_Vehicle v(&Record(47, 64)); }, "ASSERT! \"false\"");
 }
 #else
 TEST_F(VehicleKinds, NativesOnAnotherKindAreIgnoredInRelease)
