@@ -45,6 +45,9 @@ chunkfile::Bytes FigureTextureIndex();
 // "bank/object_Jeep2.bnk", the vehicles' and the tank's action tables, and the
 // vehicle stage "kalvret/vehicle_1_2_1.*" with its scripts under "kalvret/vehicle/"
 bool WriteVehicleStage(const std::filesystem::path& root);
+// "bank/object_Track01.bnk", "object_Track02", "object_Boat01", "object_Boat02",
+// "object_Iroquois2", "object_Hind", "object_HeliInterior", "object_Hind2"
+bool WriteKindBanks(const std::filesystem::path& root);
 // The swing bank ("object_char01_test"): entry 0 the chain model of 8 links
 // ("DMDL"), 1 its swing joints ("SWJT": links 1 to 7 swinging, a ball below),
 // 2 a collision image ("SWCL": a bar beside the hanging chain, which takes the

@@ -5,7 +5,10 @@
 // of the tank and its track, and the vehicle stage "kalvret/vehicle_1_2_1.*"
 // with its scripts under "kalvret/vehicle/": a jeep carrying three riders
 // (the story character kind 95) rolls slowly past a tank whose guns turn
-// and whose track scrolls, in front of the play stage's scenery.
+// and whose track scrolls, under the boss helicopter (green, its rotor
+// spinning), in front of the play stage's scenery. Banks for the other
+// vehicles (trucks, patrol boats, gunships, the helicopter's inside) are
+// written beside them.
 #include "AdtWriter.h"
 #include "BriAsm.h"
 #include "CcdbWriter.h"
@@ -16,6 +19,7 @@
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -51,7 +55,14 @@ std::unique_ptr<QnSampleModel> NodeBoxModel(const std::vector<QNS_VECTOR>& nodeP
         qnMakeTranslateMatrix(&n.InvInitMtx, -nodePos[k].x, -nodePos[k].y, -nodePos[k].z);
         n.Radius = 4.0f;
         m->nodes.push_back(n);
-        m->matrixIndices.push_back(Uint16(k));
+    }
+    // The vertex list's palette holds only the nodes boxes sit on: a vertex's
+    // matrix index is a palette slot.
+    std::vector<int> slot(nodePos.size(), -1);
+    for (const NodeBox& nb : boxes) {
+        if (slot[size_t(nb.node)] >= 0) continue;
+        slot[size_t(nb.node)] = int(m->matrixIndices.size());
+        m->matrixIndices.push_back(Uint16(nb.node));
     }
     if (m->nodes.size() > 1) m->nodes[0].iChild = 1;
     for (size_t k = 1; k + 1 < m->nodes.size(); ++k) m->nodes[k].iSibling = Sint16(k + 1);
@@ -83,8 +94,8 @@ std::unique_ptr<QnSampleModel> NodeBoxModel(const std::vector<QNS_VECTOR>& nodeP
                 p[v] = c[1];
                 pos.push_back({p[0], p[1], p[2]});
                 col.push_back(shaded);
-                idx.push_back(Uint8(nb.node));
-                idx.push_back(Uint8(nb.node));
+                idx.push_back(Uint8(slot[size_t(nb.node)]));
+                idx.push_back(Uint8(slot[size_t(nb.node)]));
                 weights.push_back(255);
             }
             for (Uint16 k : {0, 1, 2, 0, 2, 3}) tris.push_back(Uint16(base + k));
@@ -203,6 +214,58 @@ std::unique_ptr<QnSampleModel> LineModel(Float length)
                                                      {1, Box(-0.15f, -0.15f, length, 0.15f, 0.15f, length + 0.3f, kLineWhite)}});
 }
 
+constexpr Uint32 kTruckBrown = 0xFF2878C8u, kBoatGrey = 0xFFA08070u, kHeliGreen = 0xFF288C1Eu,
+                 kBladeGrey = 0xFFC8C8C8u, kCabinBeige = 0xFF90B4D2u;
+
+// A truck: node 1 the body, 4 to 6 the seats along the bed, 7 the gun mount
+// (a gun on it when armed); nose along +z.
+std::unique_ptr<QnSampleModel> TruckModel(bool gun)
+{
+    const std::vector<QNS_VECTOR> nodes = {{0, 0, 0},        {0, 0.6f, 0},    {0, 0.5f, 2.0f},  {0, 0.5f, -2.0f},
+                                           {0, 1.5f, -2.2f}, {0, 1.5f, -1.2f}, {0, 1.5f, -0.2f}, {0, 2.6f, 1.6f}};
+    std::vector<NodeBox> boxes = {{1, Box(-1.2f, 0.6f, 0.8f, 1.2f, 2.4f, 3.0f, kTruckBrown)},     // cab
+                                  {1, Box(-1.2f, 0.6f, -3.0f, 1.2f, 1.4f, 0.8f, kTruckBrown)}};   // bed
+    for (int axle : {2, 3})
+        for (Float x : {-1.4f, 1.0f}) {
+            const Float z = nodes[size_t(axle)].z;
+            boxes.push_back({axle, Box(x, 0.0f, z - 0.5f, x + 0.4f, 1.0f, z + 0.5f, kWheelGrey)});
+        }
+    if (gun) boxes.push_back({7, Box(-0.1f, 2.4f, 1.4f, 0.1f, 2.7f, 2.8f, kWheelGrey)});
+    return NodeBoxModel(nodes, boxes);
+}
+
+// A patrol boat: node 1 the hull, 2 and 3 the gun mounts fore and aft.
+std::unique_ptr<QnSampleModel> BoatModel()
+{
+    return NodeBoxModel({{0, 0, 0}, {0, 0.5f, 0}, {0, 2.0f, 3.0f}, {0, 2.0f, -3.0f}},
+                        {{1, Box(-2.0f, 0.0f, -5.0f, 2.0f, 1.6f, 5.0f, kBoatGrey)},
+                         {1, Box(-1.2f, 1.6f, -1.5f, 1.2f, 3.2f, 1.5f, kBoatGrey)}});
+}
+
+// A helicopter: node 1 the body, 2 the rotor's parent at the origin, the
+// rotor (its blades) on node rotor above the cabin; the nodes between stay
+// at the origin. Its riders' and guns' nodes 3 to 6 sit in the cabin.
+std::unique_ptr<QnSampleModel> HeliModel(int rotor)
+{
+    std::vector<QNS_VECTOR> nodes(size_t(rotor + 1), QNS_VECTOR{0, 0, 0});
+    nodes[1] = {0, 1.2f, 0};
+    nodes[3] = {-0.8f, 1.0f, 0.5f}, nodes[4] = {0.8f, 1.0f, 0.5f}, nodes[5] = {-0.8f, 1.0f, -0.6f},
+    nodes[6] = {0.8f, 1.0f, -0.6f};
+    nodes[size_t(rotor)] = {0, 2.7f, 0};
+    return NodeBoxModel(nodes, {{1, Box(-1.2f, 0.4f, -2.0f, 1.2f, 2.4f, 2.2f, kHeliGreen)},      // cabin
+                                {1, Box(-0.3f, 1.2f, -6.0f, 0.3f, 1.9f, -2.0f, kHeliGreen)},     // tail
+                                {rotor, Box(-5.0f, 2.6f, -0.25f, 5.0f, 2.8f, 0.25f, kBladeGrey)},
+                                {rotor, Box(-0.25f, 2.6f, -5.0f, 0.25f, 2.8f, 5.0f, kBladeGrey)}});
+}
+
+// The helicopter's inside: a floor and two walls around the camera's seat.
+std::unique_ptr<QnSampleModel> CabinModel()
+{
+    return NodeBoxModel({{0, 0, 0}, {0, 0, 0}}, {{1, Box(-2.0f, -0.2f, -3.0f, 2.0f, 0.0f, 3.0f, kCabinBeige)},
+                                                 {1, Box(-2.2f, 0.0f, -3.0f, -2.0f, 2.2f, 3.0f, kCabinBeige)},
+                                                 {1, Box(2.0f, 0.0f, -3.0f, 2.2f, 2.2f, 3.0f, kCabinBeige)}});
+}
+
 chunkfile::Bytes ModelChunk(const QnSampleModel& model, const QNS_TEXFILELIST* tex = nullptr)
 {
     const std::vector<Uint8> bytes = qnMakeModelBinFile(model.obj, tex);
@@ -245,9 +308,28 @@ chunkfile::Bytes Filler(size_t entry)
     return chunkfile::Chunk("DCCL", b);
 }
 
+// A vehicle bank: collisions at entries 0 .. collisions - 1 (a sphere on
+// node 1), still motions at the motion entries, the models in order at the
+// entries between, fillers where nothing else goes.
+std::string KindBank(int collisions, float radius, const std::vector<const QnSampleModel*>& models,
+                     const std::vector<int>& motions)
+{
+    chunkfile::List list;
+    for (int e = 0; e < collisions; ++e) list.push_back(Collision(1, radius));
+    size_t model = 0;
+    const int last = *std::max_element(motions.begin(), motions.end());
+    for (int e = collisions; e <= last || model < models.size(); ++e) {
+        if (std::find(motions.begin(), motions.end(), e) != motions.end()) list.push_back(StillMotion());
+        else if (model < models.size()) list.push_back(ModelChunk(*models[model++]));
+        else list.push_back(Filler(size_t(e)));
+    }
+    const chunkfile::Bytes bytes = chunkfile::Pxca({list});
+    return std::string(bytes.begin(), bytes.end());
+}
+
 // ---- stage -----------------------------------------------------------------------
-enum : int { kJeep = 1, kRider1 = 2, kRider2 = 3, kRider3 = 4, kTank = 5, kTrack = 6 };
-constexpr int kJeepType = 60, kRiderType = 95, kTankType = 58, kTrackType = 59;
+enum : int { kJeep = 1, kRider1 = 2, kRider2 = 3, kRider3 = 4, kTank = 5, kTrack = 6, kHeli = 7 };
+constexpr int kJeepType = 60, kRiderType = 95, kTankType = 58, kTrackType = 59, kHeliType = 63;
 
 enum VScript { kWake, kTurn, kFinal, kVScriptCount };
 constexpr const char* kVScriptNames[kVScriptCount] = {"vehicle/wake.bribin", "vehicle/turn.bribin",
@@ -268,13 +350,15 @@ struct ScriptSource {
 std::vector<ScriptSource> VehicleScripts()
 {
     std::string wake;
-    for (int id : {kJeep, kRider1, kRider2, kRider3, kTank, kTrack}) wake += Call("AwakeObject", {std::to_string(id)});
+    for (int id : {kJeep, kRider1, kRider2, kRider3, kTank, kTrack, kHeli})
+        wake += Call("AwakeObject", {std::to_string(id)});
     // The riders sit on the jeep's seats, nodes 4, 5 and 6.
     for (int i = 0; i < 3; ++i)
         wake += Call("ChildObj_AttachParentObj", {std::to_string(kRider1 + i), std::to_string(kJeep), std::to_string(4 + i)});
     wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kJeep), "0.02"});
     wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kTank), "0.0"});
     wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kTrack), "0.0"});
+    wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kHeli), "0.01"});
     wake += Call("VehicleObj_SetFlashEnable", {std::to_string(kJeep), "1"});
     wake += Call("Obj_TankPlayMaterialAnim", {std::to_string(kTrack), "0"});
     wake += Call("Obj_TankSetMaterialAnimSpeed", {std::to_string(kTrack), "2.0"});
@@ -291,6 +375,7 @@ std::vector<ScriptSource> VehicleScripts()
          "push \"object_Vekko\"\ncall StageLoadBank\npop\n"
          "push \"object_Jeep2\"\ncall StageLoadBank\npop\n"
          "push \"object_Tank\"\ncall StageLoadBank\npop\n"
+         "push \"object_Iroquois2\"\ncall StageLoadBank\npop\n"
          "wait:\npush 1\ncall Sleep\npop\ncall StageIsLoadAllBank\njze wait\n"
          "push \"kalvret/vehicle_1_2_1.olvbin\"\ncall StageLoadOlv\npop\n"
          "push \"kalvret/vehicle_1_2_1.olvbin\"\ncall StageInitOlv\npop\n"
@@ -307,13 +392,13 @@ std::vector<ScriptSource> VehicleScripts()
     };
 }
 
-OlvObject StageObject(int id, int type, float x0, float z0, float x1, float z1)
+OlvObject StageObject(int id, int type, float x0, float z0, float x1, float z1, float y = 0)
 {
     OlvObject obj;
     obj.id = id;
     obj.type = type;
     OlvPath path;
-    path.curves.push_back(OlvStraightCurve(x0, 0, z0, x1, 0, z1));
+    path.curves.push_back(OlvStraightCurve(x0, y, z0, x1, y, z1));
     path.labels.push_back(OlvLabel{0, 0});
     path.labels.push_back(OlvLabel{std::hypot(x1 - x0, z1 - z0), 1});
     obj.paths.push_back(path);
@@ -333,7 +418,8 @@ OlvStage VehicleStage()
                   StageObject(kRider2, kRiderType, -9, 28, -9, 27),
                   StageObject(kRider3, kRiderType, -9, 28, -9, 27),
                   StageObject(kTank, kTankType, 6, 32, 6, 34),
-                  StageObject(kTrack, kTrackType, 6, 32, 6, 34)};
+                  StageObject(kTrack, kTrackType, 6, 32, 6, 34),
+                  StageObject(kHeli, kHeliType, -4, 48, 4, 48, 9)};   // hovering above, its rotor spinning
     OlvKey lens = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
     lens.posBias1 = lens.posBias2 = lens.dirBias1 = lens.dirBias2 = 1;
     OlvRoute route = OlvOneCurveRoute(OlvStraightCurve(0, 4, 0, 0, 4, 12), 12, 600, lens);
@@ -422,9 +508,41 @@ std::string mkfs::JeepBank()
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The other vehicles' banks, each with the models, motions and collisions
+// its types load: the trucks (118, 119), the patrol boats (115, 116), the
+// boss helicopter (120, rotor node 48), the gunships (132 and 139, rotors
+// 55 and 53) and the helicopter's inside (135).
+bool mkfs::WriteKindBanks(const fs::path& root)
+{
+    const auto truck = TruckModel(false), armed = TruckModel(true), truckShadow = ShadowModel(1.4f, 3.2f);
+    const auto boat = BoatModel(), boatShadow = ShadowModel(2.2f, 5.2f);
+    const auto vekko = HeliModel(48), hind = HeliModel(55), hind2 = HeliModel(53), cabin = CabinModel();
+    const struct {
+        const char* name;
+        int collisions;
+        float radius;
+        std::vector<const QnSampleModel*> models;
+        std::vector<int> motions;
+    } banks[] = {
+        {"object_Track01", 2, 3.0f, {truckShadow.get(), truck.get(), truck.get(), truck.get()}, {6, 7, 22, 23}},
+        {"object_Track02", 3, 3.0f, {truckShadow.get(), armed.get(), armed.get(), armed.get()}, {7, 18, 20, 21}},
+        {"object_Boat01", 3, 4.5f, {boat.get(), boat.get(), boat.get(), boatShadow.get()}, {11, 28}},
+        {"object_Boat02", 3, 4.5f, {boat.get(), boat.get(), boat.get(), boatShadow.get()}, {11, 28}},
+        {"object_Iroquois2", 3, 3.0f, {vekko.get(), vekko.get(), vekko.get()}, {10}},
+        {"object_Hind", 2, 3.0f, {hind.get(), hind.get()}, {7}},
+        {"object_HeliInterior", 1, 2.0f, {cabin.get(), cabin.get()}, {3, 17}},
+        {"object_Hind2", 2, 3.0f, {hind2.get(), hind2.get()}, {6}},
+    };
+    bool ok = true;
+    for (const auto& b : banks)
+        ok = WriteFile(root / "bank" / (std::string(b.name) + ".bnk"), KindBank(b.collisions, b.radius, b.models, b.motions)) && ok;
+    return ok;
+}
+
 bool mkfs::WriteVehicleStage(const fs::path& root)
 {
     bool ok = WriteFile(root / "bank" / "object_Jeep2.bnk", JeepBank());
+    ok = WriteKindBanks(root) && ok;
     const AdtParseResult adt = AdtParse(kVehicleActions);
     if (!adt.ok) {
         fprintf(stderr, "shooter_mkfs: vehicle action table: %s\n", adt.error.c_str());

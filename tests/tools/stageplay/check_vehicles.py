@@ -1,6 +1,7 @@
 """Counts the vehicle stage picture's pixels of the jeep's yellow and its
-riders' orange in the left half and of the tank's magenta and its track's
-cyan in the right half, where they stand; exits 1 naming what is missing.
+riders' orange in the left half, of the tank's magenta and its track's cyan
+in the right half, where they stand, and of the helicopter's green above
+them; exits 1 naming what is missing.
   check_vehicles.py PICTURE.bmp"""
 import struct
 import sys
@@ -23,10 +24,13 @@ def pixels(path):
 
 
 def main():
-    counts = {"jeep yellow, left": 0, "rider orange, left": 0, "tank magenta, right": 0, "track cyan, right": 0}
-    for x, _, width, r, g, b in pixels(sys.argv[1]):
+    counts = {"jeep yellow, left": 0, "rider orange, left": 0, "tank magenta, right": 0, "track cyan, right": 0,
+              "helicopter green, top": 0}
+    for x, y, width, r, g, b in pixels(sys.argv[1]):
         left = x < width // 2
-        if r > 200 and 90 < g < 180 and b < 60 and left:
+        if g > 100 and r < 80 and b < 80 and y < 200:
+            counts["helicopter green, top"] += 1
+        elif r > 200 and 90 < g < 180 and b < 60 and left:
             counts["rider orange, left"] += 1
         elif r > 120 and g > 100 and b < 60 and left:
             counts["jeep yellow, left"] += 1
