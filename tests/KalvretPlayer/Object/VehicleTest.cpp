@@ -8,6 +8,7 @@
 #include "BaseNoAutoObject.h"
 #include "BriTestSupport.h"
 #include "CcdbWriter.h"
+#include "DvMatrixShot.h"
 #include "FrameRateMgr.h"
 #include "IniFileDecl.h"
 #include "KVEnemyObjectParent.h"
@@ -443,6 +444,47 @@ TEST_F(VehicleKinds, TheFactoryMakesEveryVehicleWithItsTypesTable)
     // The tank and its track.
     EXPECT_NE(Make<KVEnemy_Tank>(58, 200), nullptr);
     EXPECT_NE(Make<KVEnemy_TankCaterpillar>(59, 201), nullptr);
+}
+
+// The sample tree's banks and tables carry every vehicle and the tank: each
+// is made, woken, shown and (but the helicopter's inside) shot.
+TEST_F(VehicleKinds, TheSampleTreeCarriesEveryVehicleAndTheTank)
+{
+    const std::filesystem::path fs = SHOOTER_SAMPLE_FS;
+    const struct {
+        int bank;
+        const char* name;
+    } banks[] = {{35, "object_Tank"},     {114, "object_Jeep2"},    {115, "object_Boat01"},
+                 {116, "object_Boat02"},  {118, "object_Track01"},  {119, "object_Track02"},
+                 {120, "object_Iroquois2"}, {132, "object_Hind"},   {135, "object_HeliInterior"},
+                 {139, "object_Hind2"}};
+    for (const auto& b : banks) {
+        std::ifstream in(fs / "bank" / (std::string(b.name) + ".bnk"), std::ios::binary);
+        const chunkfile::Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(image.empty()) << b.name;
+        ASSERT_TRUE(bank_.LoadAt(b.bank, image)) << b.name;
+    }
+    std::vector<std::string> tables = {KVEnemy_Tank::kActionTable, KVEnemy_TankCaterpillar::kActionTable};
+    for (int t : kVehicleTypes) tables.push_back(KVEnemy_Vehicle::FindTypeParam(t)->actionTable);
+    for (const std::string& name : tables) std::filesystem::copy_file(fs / name, dir_ / name, std::filesystem::copy_options::overwrite_existing);
+
+    int id = 300;
+    std::vector<int> types(std::begin(kVehicleTypes), std::end(kVehicleTypes));
+    types.push_back(OBJ_TYPE_TANK);
+    types.push_back(OBJ_TYPE_TANK_CATERPILLAR);
+    for (int type : types) {
+        BaseObject* obj = Make<BaseObject>(type, ++id);
+        ASSERT_NE(obj, nullptr) << type;
+        Wake(obj);
+        EXPECT_TRUE(obj->GetActionMesh()->GetCMesh()->GetEnable()) << type;
+        EXPECT_EQ(obj->GetActionMesh()->GetActionTable()->GetActionDataNum(), 4u) << type;
+        EXPECT_EQ(CanBeShot(obj), type != 92) << type;
+        if (auto* v = dynamic_cast<KVEnemy_Vehicle*>(obj); v && v->RoterBone_ >= 0) {
+            const DvQnMatrixShot* shot = v->GetActionMesh()->GetCMesh()->GetMatrixShot();
+            EXPECT_GT(shot->m_nNode, v->RoterBone_) << "the rotor's node is in the model: " << type;
+        }
+        obj->OnSleep();   // out of the next one's line of fire
+    }
 }
 
 TEST_F(VehicleKinds, AHitScoresReportsAndSparksUnlessARageOrAreaHitAndASuicideGivesNothingButTheFlash)
