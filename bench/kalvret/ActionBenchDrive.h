@@ -67,6 +67,8 @@ public:
     bool Ok() const { return ok_; }
     // The drive's directory: "SYS+" names it, so other files written here load too.
     const std::filesystem::path& Dir() const { return dir_; }
+    // The strip bank's running banks, to load more banks beside it.
+    meshtest::MeshBankRunning& Bank() { return bank_; }
 
 private:
     static inline const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};

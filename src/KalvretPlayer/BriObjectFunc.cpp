@@ -169,6 +169,7 @@ void KalvretRegisterObjectFramework()
     KalvretRegisterObjectNatives();
     KalvretRegisterObjectStateNatives();
     KalvretRegisterEnemyNatives();
+    KalvretRegisterVehicleNatives();
     Kalvret::NativeData::KalvretRegisterObjectFactory();
     Kalvret::NativeData::KalvretRegisterRiders();
     RoutePlayerSetObjectLink(&kObjectLink);

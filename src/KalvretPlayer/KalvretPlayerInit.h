@@ -12,6 +12,8 @@ void KalvretRegisterObjectNatives();
 void KalvretRegisterObjectStateNatives();
 // The enemies' natives: attacks, targets, attack marks, damage actions, weapons, children.
 void KalvretRegisterEnemyNatives();
+// The vehicles' flash natives and the tank's and its track's natives.
+void KalvretRegisterVehicleNatives();
 // The object natives, and the object framework's answers to the route
 // player (camera attachment), the floor pass (awake objects) and the meshes
 // (their owner's floor height).

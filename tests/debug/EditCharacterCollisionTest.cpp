@@ -198,7 +198,7 @@ protected:
     {
         drive_ = std::make_unique<BankDrive>("ccedit");
         ASSERT_TRUE(drive_->Ok());
-        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk", drive_->Dir() / "object_Tank.bnk");
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "ccedit" / "object_Tank.bnk", drive_->Dir() / "object_Tank.bnk");
         tree_ = drive_->Dir() / "tree";
         fs::create_directories(tree_);
         fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "ccd", tree_ / "ccd");

@@ -52,7 +52,7 @@ protected:
         fs::create_directories(root_ / "viewer" / "alpha");
         fs::create_directories(root_ / "bank");
         for (const char* f : {"b.hqo", "A.hqo", "m.hqm", "notes.txt", "Zeta/in.hqo"}) std::ofstream(root_ / "viewer" / f) << "x";
-        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk", root_ / "bank" / "object_Tank.bnk");
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "ccedit" / "object_Tank.bnk", root_ / "bank" / "object_Tank.bnk");
         PxFileServerInitLibrary();
         ASSERT_EQ(PxFileServerInit(), PX_TRUE);
         ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (root_.string() + "/").c_str(), PXFS_TYPE_STDIO));

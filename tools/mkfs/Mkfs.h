@@ -1,6 +1,8 @@
 // The sample data tree's writers: each data format adds one function that
 // writes its files below the tree's root, and mkfs_main calls them in turn.
 #pragma once
+#include "ChunkFileWriter.h"
+
 #include <filesystem>
 #include <string>
 
@@ -17,16 +19,35 @@ std::string SampleBank(int bank);                    // one sample bank archive
 // ("DTEX") and 4 the index texture ("DTTB") the figure is drawn with.
 constexpr int kModelBankNo = 11;
 std::string ModelBank();
-// The tank bank ("object_Tank") of the collision editor: entries 0, 1 and 2
-// the figure model, 46, 47 and 51 its motions (bend, sway, bend), opaque
-// chunks between them, then the texture archive and the index texture.
-constexpr int kTankBankNo = 35;
+constexpr int kTankBankNo = 35;   // "object_Tank"
 // The model viewer's files: "viewer/figure.hqo" (the figure, naming its
 // texture "figure.dds" beside it), "viewer/figure.dds" (green and white
 // stripes) and "viewer/motion/bend.hqm".
 bool WriteViewerFiles(const std::filesystem::path& root);
 constexpr int kTankMotion[] = {46, 47, 51};
+// The collision editor's own "object_Tank" ("ccedit/object_Tank.bnk"): its
+// fixed rows read chunks 0, 1 and 2 as models, where the game's tank bank
+// holds its collisions, so its tests and a developer session use this one:
+// entries 0, 1 and 2 the figure model, 46, 47 and 51 its motions (bend,
+// sway, bend), opaque chunks between them, then the texture archive and the
+// index texture.
+std::string EditorTankBank();
+// The game's tank bank ("object_Tank", mkfs_vehicles.cpp): the tank's models,
+// collisions, material motions and motions at the entries the tank, its track
+// and the tank props load; models 0, 1 and 2 the figure (the guns and the
+// props' shadow) with its motions bend, sway and bend at entries 46, 47 and 51.
 std::string TankBank();
+// The jeep bank ("object_Jeep2"): the jeep, its props and its shadow.
+std::string JeepBank();
+// The figure's texture archive ("DTEX") and index texture ("DTTB") of the model bank.
+chunkfile::Bytes FigureTextureArchive();
+chunkfile::Bytes FigureTextureIndex();
+// "bank/object_Jeep2.bnk", the vehicles' and the tank's action tables, and the
+// vehicle stage "kalvret/vehicle_1_2_1.*" with its scripts under "kalvret/vehicle/"
+bool WriteVehicleStage(const std::filesystem::path& root);
+// "bank/object_Track01.bnk", "object_Track02", "object_Boat01", "object_Boat02",
+// "object_Iroquois2", "object_Hind", "object_HeliInterior", "object_Hind2"
+bool WriteKindBanks(const std::filesystem::path& root);
 // The swing bank ("object_char01_test"): entry 0 the chain model of 8 links
 // ("DMDL"), 1 its swing joints ("SWJT": links 1 to 7 swinging, a ball below),
 // 2 a collision image ("SWCL": a bar beside the hanging chain, which takes the

@@ -85,6 +85,9 @@ chunkfile::Bytes FigureTexture()
 
 }  // namespace
 
+chunkfile::Bytes mkfs::FigureTextureArchive() { return FigureTexture(); }
+chunkfile::Bytes mkfs::FigureTextureIndex() { return TextureIndex({0}); }
+
 std::string mkfs::ModelBank()
 {
     const auto figure = qnMakeSampleFigure();
@@ -122,7 +125,7 @@ bool mkfs::WriteViewerFiles(const std::filesystem::path& root)
     return WriteFile(root / "viewer" / "motion" / "bend.hqm", std::string(bend.begin(), bend.end())) && ok;
 }
 
-std::string mkfs::TankBank()
+std::string mkfs::EditorTankBank()
 {
     const auto figure = qnMakeSampleFigure();
     const std::vector<Uint8> model = qnMakeModelBinFile(figure->obj, &figure->texfiles);
@@ -203,6 +206,7 @@ bool mkfs::WriteBanks(const std::filesystem::path& root)
     }
     ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kModelBankNo].string) + ".bnk"), ModelBank()) && ok;
     ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kTankBankNo].string) + ".bnk"), TankBank()) && ok;
+    ok = WriteFile(root / "ccedit" / (std::string(DataBankTypeTable[kTankBankNo].string) + ".bnk"), EditorTankBank()) && ok;
     const std::string swing = SwingBank();
     if (swing.empty()) {
         std::fprintf(stderr, "shooter_mkfs: the swing bank's images do not parse\n");

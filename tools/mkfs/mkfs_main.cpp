@@ -70,6 +70,7 @@ int main(int argc, char** argv)
     ok = MkfsWriteHudLayouts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WritePlayStage(root) && ok;
+    ok = mkfs::WriteVehicleStage(root) && ok;
     ok = mkfs::WriteGameConfigs(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;

@@ -3,6 +3,8 @@
 
 #include "BaseNoAutoObject.h"
 #include "KVEnemy_GrenadeOnly.h"
+#include "KVEnemy_Tank.h"
+#include "KVEnemy_Vehicle.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -142,6 +144,13 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
     case 79:   // OBJ_TYPE_ROPE01
     case 80:   // OBJ_TYPE_ROPE02
         return new KVObj_Rope(pObjData);
+    case 58:   // OBJ_TYPE_TANK
+        return new KVEnemy_Tank(pObjData);
+    case 59:   // OBJ_TYPE_TANK_CATERPILLAR
+        return new KVEnemy_TankCaterpillar(pObjData);
+    case 60: case 61: case 62: case 63: case 69: case 75: case 88: case 92: case 97:   // OBJ_TYPE_JEEP .. OBJ_TYPE_HIND2
+    case 118: case 119: case 120: case 121: case 122: case 123:   // the vehicle props
+        return new KVEnemy_Vehicle(pObjData);
     default:
         break;
     }
