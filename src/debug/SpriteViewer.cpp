@@ -369,7 +369,7 @@ void CSpriteViewerPlayer::Pre()
         busy = busy || f->CheckBusy();
     }
     if (error) {
-        std::snprintf(m_Group, sizeof m_Group, "%s|Sprite:%4d", kSpritesMenu, m_iNextId);
+        std::snprintf(m_Group, sizeof m_Group, "%s|Sprite:%4d", kSpritesMenu, m_iId + 1);
         DebugMenuAddCommand(m_Group, "An error occurred", SpriteViewerEmptyFunc, this);
         DebugMenuAddCommand1Int(m_Group, "Close", SpriteViewerPlayerEventFunc, this,
                                 SpriteViewerCommand(SPRITEVIEWER_EVENT_CLOSE, 0));
@@ -404,9 +404,12 @@ void CSpriteViewerPlayer::Build()
     m_Player.SetSpeed(1.0f);
 }
 
+// The group is numbered after the instance's own id (1 for the first since
+// the last reset), so instances that load at the same time keep groups of
+// their own.
 void CSpriteViewerPlayer::AddMenus()
 {
-    std::snprintf(m_Group, sizeof m_Group, "%s|Sprite:%4d", kSpritesMenu, m_iNextId);
+    std::snprintf(m_Group, sizeof m_Group, "%s|Sprite:%4d", kSpritesMenu, m_iId + 1);
     std::snprintf(m_MenuName, sizeof m_MenuName, "%s", m_Group);
     char sub[160], row[SPRITEVIEWER_NAME_SIZE + 16];
     std::snprintf(sub, sizeof sub, "%s|Info", m_Group);

@@ -221,6 +221,20 @@ TEST_F(SpriteViewerTest, InstancesAreNumberedAndTheLastOneTakesTheWholeMenu)
     EXPECT_FALSE(Has("Sprites"));
 }
 
+TEST_F(SpriteViewerTest, InstancesLoadingTogetherKeepGroupsOfTheirOwn)
+{
+    ChooseBadge();
+    viewer_->OnRequestPlay();
+    viewer_->OnRequestPlay();
+    for (int i = 0; i < 5 && !(Instance(0)->IsReady() && Instance(1)->IsReady()); ++i) Frame();
+    ASSERT_TRUE(Instance(1)->IsReady());
+    EXPECT_STREQ(Instance(0)->MenuName(), "Sprites|Sprite:   1");
+    EXPECT_STREQ(Instance(1)->MenuName(), "Sprites|Sprite:   2");
+    Instance(0)->Event(SPRITEVIEWER_EVENT_CLOSE, 0);
+    Frame();
+    EXPECT_TRUE(Has("Sprites|Sprite:   2|Close"));
+}
+
 TEST_F(SpriteViewerTest, TheMenusSettingsReachThePlayer)
 {
     ChooseBadge();
