@@ -307,6 +307,18 @@ TEST_F(SpriteViewerTest, AFileThatCannotBeReadLeavesAnErrorGroupToClose)
     EXPECT_FALSE(Has("Sprites"));
 }
 
+TEST_F(SpriteViewerTest, InstancesClosedWhileTheirFilesLoadLeaveNothing)
+{
+    ChooseBadge();
+    viewer_->OnRequestPlay();
+    viewer_->OnRequestPlay();
+    SpriteViewerEventFunc(&Menu(), SpriteViewerCommand(SPRITEVIEWER_EVENT_CLOSE, 0));
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Instance(0), nullptr);
+    EXPECT_EQ(CSpriteViewerPlayer::m_iActiveCnt, 0);
+    EXPECT_FALSE(Has("Sprites"));
+}
+
 TEST_F(SpriteViewerTest, ABadSceneOrCropTablePlaysNothing)
 {
     ChooseBadge();
