@@ -146,10 +146,18 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
   await "=== \[$mode\]" 15
   sleep 0.5
   if [ "$case" = viewer-screen ]; then
-    key click 52 664   # object 0's window at (12, 632): its model row
-    sleep 0.3
-    key click 744 82   # the browser at (704, 16): row 1, "figure.hqo"
-    await "TEX:" 10
+    # A click the program's frames missed is clicked again: each lands in
+    # the log ("Sel = ..." of the list clicked, "TEX:" of the model's texture).
+    clicked() {   # clicked X Y LOG-LINE COUNT
+      for _ in 1 2 3; do
+        key click "$1" "$2"
+        sleep 0.5
+        [ "$(grep -c -- "$3" "$err")" -ge "$4" ] && return 0
+      done
+      echo "no click seen at $1 $2"; kill -TERM "$pid"; exit 1
+    }
+    clicked 52 664 "Sel = " 1   # object 0's window at (12, 632): its model row
+    clicked 744 82 "TEX:" 1     # the browser at (704, 16): row 1, "figure.hqo"
     sleep 1
   else
     # The file menu lists a directory in its listing order: "..", the
@@ -173,8 +181,8 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     }
     key Escape   # the debug menu opens on the file group of "/viewer"
     pick "$(menu_rows "")" sprite
+    await "Delete=Select File|File\[:viewer\]" 10   # the next frame drops the left group
     cur=0
-    sleep 0.3
     top="$(menu_rows /sprite)"
     for f in badge.csc badge.csa badge.ddm; do pick "$top" "$f"; done
     key BackSpace   # the menu closes; opened again, it stands on "Select File"'s file group (row 1)
@@ -182,7 +190,6 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     cur=1
     pick "$(printf 'Play selected file\nFile\n')" "Play selected file"
     key Escape
-    await "Delete=Select File|File\[:viewer\]" 10
     sleep 1
   fi
   "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
