@@ -9,6 +9,7 @@
 #include "DebugMenuFacade.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
+#include "LSUiCtrl.h"
 #include "LightMgr.h"
 #include "MeshMgr.h"
 #include "ShaderParam.h"
@@ -131,6 +132,7 @@ void AppRegisterDebugMenus()
     MeshMan_SetDebugMenu(&kMeshMenu);
     WnZel_SetDebugMenu(&kZelMenu);
     LightMgr_SetDebugMenu(&kLightMenu);
+    LSMgr_SetUiFuncs(LSUiCtrl_Funcs());
     PlayerMgr_SetDebugMenu(&kPlayerMenu);
     CamCtrlMgr_SetDebugMenu(&kCameraMenu);
     DebugMenu_SetManualCtrlSuspend(CamCtrlMgr_ManualCtrlSuspend);
@@ -145,6 +147,7 @@ void AppUnregisterDebugMenus()
     MeshMan_SetDebugMenu(nullptr);
     WnZel_SetDebugMenu(nullptr);
     LightMgr_SetDebugMenu(nullptr);
+    LSMgr_SetUiFuncs(nullptr);
     PlayerMgr_SetDebugMenu(nullptr);
     CamCtrlMgr_SetDebugMenu(nullptr);
     DebugMenu_SetManualCtrlSuspend(nullptr);

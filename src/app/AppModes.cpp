@@ -1,5 +1,5 @@
 // Main-mode creators: the attract loop, the game mode (its game manager), the
-// test mode, the preload and the debug configuration's sound test.
+// test mode, the preload and the debug configuration's viewers, tools and sound test.
 #include "AppModes.h"
 #include "AppPowerOnInit.h"
 #include "JvsMgr.h"
@@ -13,6 +13,7 @@
 #include "DevSndTest.h"
 #include "EditCharacterCollision.h"
 #include "SofdecViewer.h"
+#include "SpriteViewer.h"
 #include "Viewer.h"
 #include "dev/Sandbox.h"
 #include "dev/ZeloViewer.h"
@@ -30,6 +31,7 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
 #if PX_DEBUG
     ModeCtrl_SetCreator(MAINMODE_VIEWER_MODE, NewVIEWER_MODE);
+    ModeCtrl_SetCreator(MAINMODE_SPRITEVIEWER_MODE, NewSPRITEVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_SOFDECVIEWER_MODE, NewSOFDECVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_ZELOVIEWER_MODE, NewZELOVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);

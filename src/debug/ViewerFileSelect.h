@@ -2,8 +2,8 @@
 // the viewer's data directory ("viewer" in the data tree) and a virtual
 // directory "<BANK>" listing the data banks and, inside one, its model or
 // motion elements. A choice goes to the message target as a series of
-// resource codes. The listing, bank-element and suffix helpers are shared
-// with the sprite viewer.
+// resource codes. The sprite viewer lists its files through the same drive
+// (c_viewer_drive), in listing order rather than sorted.
 // Sections: [resource codes] [helpers] [browser]
 #pragma once
 #include "ListBox.h"

@@ -26,6 +26,7 @@ enum MainMode : PxSint32 {
     MAINMODE_TESTMODE = 4,
     MAINMODE_PRELOAD = 5,
     MAINMODE_VIEWER_MODE = 6,            // debug configuration
+    MAINMODE_SPRITEVIEWER_MODE = 7,      // debug configuration
     MAINMODE_SOFDECVIEWER_MODE = 8,      // debug configuration
     MAINMODE_ZELOVIEWER_MODE = 9,        // debug configuration
     MAINMODE_DEVSNDTEST = 10,            // debug configuration

@@ -4,6 +4,7 @@
 #include "AppDebugMenu.h"
 #include "DebugMenuFacade.h"
 #include "LightingFixture.h"
+#include "ls/LSMgr.h"
 #if PX_DEBUG
 #include "DebugMenu.h"
 #include "DebugMenuItems.h"
@@ -47,6 +48,18 @@ TEST_F(AppDebugMenuLighting, TheLightToolsAreInTheMenuAndLeaveWithTheManager)
     system_->KillAllTask();
     system_->ExecCleanUp2();
     EXPECT_EQ(FindMenuItem("Light", nullptr), nullptr);
+}
+
+TEST_F(AppDebugMenuLighting, TheScatteringPanelIsReachedFromTheScatteringMenu)
+{
+    new_LSMgr(root_);
+    auto* open = dynamic_cast<DebugMenuCommand*>(FindMenuItem("LightScattering", "Open UiCtrl"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_NE(FindMenuItem("LightScattering|Solar Time", "Minute"), nullptr);
+    system_->KillAllTask();
+    system_->ExecCleanUp2();
+    EXPECT_EQ(g_pLSMgr, nullptr);
+    EXPECT_EQ(FindMenuItem("LightScattering", nullptr), nullptr);
 }
 #endif
 

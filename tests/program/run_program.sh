@@ -19,6 +19,13 @@
 #   widget-screen  debug: the widget panel's sample opened from the debug
 #                  menu ("Widget|Sample Panel", the root's first entry) and
 #                  the menu closed again, all with keys
+#   viewer-screen  debug, 1024x768: the model viewer chosen in the mode-select
+#                  menu with keys, object 0's model row and the browser's
+#                  "figure.hqo" clicked (xkey's pointer), the figure drawn
+#   sprite-screen  debug, 1024x768: the sprite viewer chosen in the mode-select
+#                  menu, the sample sprite's three files chosen and played
+#                  from the debug menu with keys, the menu closed, the
+#                  sprite drawn
 #   attract        release: the attract mode reaches its promotional movie
 #                  (after the one-time warning and the logos)
 #   attract-screen release: the window taken while that movie plays, its
@@ -62,6 +69,8 @@ case "$case" in
     args=() ;;   # the switch bank chooses the resolution
   testmode-screen)
     args+=(-t) ;;
+  viewer-screen|sprite-screen)
+    args=(-xga) ;;   # the viewers' windows and rows are laid out for 1024x768
   attract-logo-screen|game-screen)
     touch /var/tmp/warning ;;   # the warning was shown once: the logos come first
 esac
@@ -127,6 +136,63 @@ if [ "$case" = game-screen ]; then
   done
   sleep 1.5   # the ranking opens the loop after a game over
   "$xshot" "${picture%.bmp}-ranking.bmp" "Torvo(HARWICK)" || { echo "no picture of the ranking"; kill -TERM "$pid"; exit 1; }
+elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
+  key() { "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" "$@" || { echo "no key sent"; kill -TERM "$pid"; exit 1; }; sleep 0.25; }
+  sleep 0.5
+  # The mode-select menu: the cursor down to the mode's row, then A (decide).
+  if [ "$case" = viewer-screen ]; then mode=VIEWER_MODE; rows=6; else mode=SPRITEVIEWER_MODE; rows=7; fi
+  for _ in $(seq "$rows"); do key Down; done
+  key a
+  await "=== \[$mode\]" 15
+  sleep 0.5
+  if [ "$case" = viewer-screen ]; then
+    # A click the program's frames missed is clicked again: each lands in
+    # the log ("Sel = ..." of the list clicked, "TEX:" of the model's texture).
+    clicked() {   # clicked X Y LOG-LINE COUNT
+      for _ in 1 2 3; do
+        key click "$1" "$2"
+        sleep 0.5
+        [ "$(grep -c -- "$3" "$err")" -ge "$4" ] && return 0
+      done
+      echo "no click seen at $1 $2"; kill -TERM "$pid"; exit 1
+    }
+    clicked 52 664 "Sel = " 1   # object 0's window at (12, 632): its model row
+    clicked 744 82 "TEX:" 1     # the browser at (704, 16): row 1, "figure.hqo"
+    sleep 1
+  else
+    # The file menu lists a directory in its listing order: "..", the
+    # directories and the sprite files, each a row of its group.
+    menu_rows() {
+      ls -f "$fsdir/viewer$1" | while IFS= read -r n; do
+        [ "$n" = . ] && continue
+        if [ "$n" = .. ] || [ -d "$fsdir/viewer$1/$n" ]; then echo "$n"
+        else case "$n" in *.csc|*.csa|*.hvm|*.hvr|*.ddm) echo "$n" ;; esac; fi
+      done
+    }
+    cur=0
+    pick() {   # the cursor to the row of $2 in the rows $1, then Return
+      local target i=0
+      target=$(printf '%s\n' "$1" | grep -nx -- "$2" | cut -d: -f1)
+      [ -n "$target" ] || { echo "no row $2"; kill -TERM "$pid"; exit 1; }
+      target=$((target - 1))
+      while [ $cur -lt $target ]; do key Down; cur=$((cur + 1)); done
+      while [ $cur -gt $target ]; do key Up; cur=$((cur - 1)); done
+      key Return
+    }
+    key Escape   # the debug menu opens on the file group of "/viewer"
+    pick "$(menu_rows "")" sprite
+    await "Delete=Select File|File\[:viewer\]" 10   # the next frame drops the left group
+    cur=0
+    top="$(menu_rows /sprite)"
+    for f in badge.csc badge.csa badge.ddm; do pick "$top" "$f"; done
+    key BackSpace   # the menu closes; opened again, it stands on "Select File"'s file group (row 1)
+    key Escape
+    cur=1
+    pick "$(printf 'Play selected file\nFile\n')" "Play selected file"
+    key Escape
+    sleep 1
+  fi
+  "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
 elif [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
@@ -251,6 +317,10 @@ print('swatch pixels', swatch, 'button face pixels', face)
 sys.exit(0 if swatch >= 3000 and face >= 1000 else 1)
 PY
     ;;
+  viewer-screen)
+    python3 "$here/check_viewer.py" model "$picture" || fail=1 ;;
+  sprite-screen)
+    python3 "$here/check_viewer.py" sprite "$picture" || fail=1 ;;
   attract)
     # The attract task's movie manager took the promotional movie into slot
     # 0 and played it; the layouts before it were all found.

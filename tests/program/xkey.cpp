@@ -1,9 +1,12 @@
 // xkey NAME KEYSYM: presses and releases one key in the top-level window
 // called NAME, as a user at the keyboard would (events sent to the window).
-// The program test opens the debug menu with it before taking the picture.
+// xkey NAME click X Y: moves the pointer to (X, Y) of the window and clicks
+// its left button there. The program tests open the debug menu, choose
+// modes and click the tools' windows with it before taking the picture.
 #include "xwindow.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -23,12 +26,44 @@ void Send(Display* dpy, Window w, int type, unsigned keycode)
     XFlush(dpy);
 }
 
+void SendMotion(Display* dpy, Window w, int x, int y)
+{
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.display = dpy;
+    e.xmotion.window = w;
+    e.xmotion.root = DefaultRootWindow(dpy);
+    e.xmotion.time = CurrentTime;
+    e.xmotion.x = x;
+    e.xmotion.y = y;
+    e.xmotion.same_screen = True;
+    XSendEvent(dpy, w, True, PointerMotionMask, &e);
+    XFlush(dpy);
+}
+
+void SendButton(Display* dpy, Window w, int type, int x, int y)
+{
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = dpy;
+    e.xbutton.window = w;
+    e.xbutton.root = DefaultRootWindow(dpy);
+    e.xbutton.time = CurrentTime;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.button = Button1;
+    e.xbutton.same_screen = True;
+    XSendEvent(dpy, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
+    XFlush(dpy);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM\n");
+    const bool click = argc == 5 && std::strcmp(argv[2], "click") == 0;
+    if (argc != 3 && !click) {
+        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -37,6 +72,20 @@ int main(int argc, char** argv)
         return 1;
     }
     const Window w = FindByName(dpy, DefaultRootWindow(dpy), argv[1]);
+    if (click) {
+        if (!w) {
+            std::fprintf(stderr, "xkey: no window called %s\n", argv[1]);
+            return 1;
+        }
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        SendMotion(dpy, w, x, y);
+        usleep(200000);   // the pointer seen for a few frames before the press
+        SendButton(dpy, w, ButtonPress, x, y);
+        usleep(200000);
+        SendButton(dpy, w, ButtonRelease, x, y);
+        XCloseDisplay(dpy);
+        return 0;
+    }
     const KeySym sym = XStringToKeysym(argv[2]);
     const unsigned code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
     if (!w || !code) {

@@ -4,7 +4,9 @@
 #include "ChunkFileWriter.h"
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mkfs {
 
@@ -24,6 +26,15 @@ constexpr int kTankBankNo = 35;   // "object_Tank"
 // texture "figure.dds" beside it), "viewer/figure.dds" (green and white
 // stripes) and "viewer/motion/bend.hqm".
 bool WriteViewerFiles(const std::filesystem::path& root);
+// The sprite viewer's sample "viewer/sprite/badge.csc", ".csa" and ".ddm": one
+// picture of a 64 x 64 texture, orange on its left half and blue on its right,
+// drawn as one face of kSpriteBox (x, y, width, height, sprite-space pixels)
+// in each of two still anim banks (end frames 60 and 120).
+constexpr int      kSpriteTexSize = 64;
+constexpr uint32_t kSpriteLeftRGB = 0xFF8C00, kSpriteRightRGB = 0x285AFF;
+constexpr int      kSpriteBox[4] = {256, 192, 256, 192};
+std::vector<uint8_t> SpriteBadgeTexture();
+bool WriteSpriteFiles(const std::filesystem::path& root);
 constexpr int kTankMotion[] = {46, 47, 51};
 // The collision editor's own "object_Tank" ("ccedit/object_Tank.bnk"): its
 // fixed rows read chunks 0, 1 and 2 as models, where the game's tank bank

@@ -78,6 +78,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteObjectTables(root) && ok;
     ok = mkfs::WriteCharaCollisionTexts(root) && ok;
     ok = mkfs::WriteViewerFiles(root) && ok;
+    ok = mkfs::WriteSpriteFiles(root) && ok;
     ok = tpc::WriteSampleEffects(root.string()) && ok;
     ok = fbda::WriteSampleEffects(root.string()) && ok;
     return ok ? 0 : 1;

@@ -1,5 +1,5 @@
 // The light scattering manager and its facade.
-// Sections: [date normalisation] [manager] [uniforms] [debug menu] [facade]
+// Sections: [date normalisation] [manager] [widget panel] [uniforms] [facade]
 #include "LSMgr.h"
 
 #include "CamMgr.h"
@@ -21,6 +21,20 @@ constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 #if PX_DEBUG
 PxBool st_debug_check = 0;   // adds the debug bit to the shader user profile
 PxBool st_debug_draw = 0;    // the date read-out
+float  st_frame = 0.0f;      // the last minute of the day written into the panel's time slider
+#endif
+const LSMgrUiFuncs* s_ui = nullptr;
+
+#if PX_DEBUG
+void OpenUiCtrl(void*)
+{
+    if (s_ui && s_ui->open) s_ui->open(nullptr);
+}
+void CloseUiCtrl()
+{
+    if (s_ui && s_ui->close) s_ui->close(nullptr);
+}
+bool UiPanelOpen() { return s_ui && s_ui->checkEnable && s_ui->checkEnable(LS_UI_MARK); }
 #endif
 
 const LS_Param kDefaults = {1,     135.0f, 35.66f, 139.74f, 1,    1,     12,   0,    0.0f,
@@ -110,6 +124,7 @@ CLSMgr::CLSMgr(VlTask* parent)
                 m->addAdjustF(sp, vs[i], &m_Current.m_visualSensitivity[i], 0.001f, 0, 1, "%4.3f");
         }
         if (m->addToggle) m->addToggle("LightScattering|Solar Time", "Draw Time", &st_debug_draw);
+        if (m->addCommand) m->addCommand(top, "Open UiCtrl", OpenUiCtrl, nullptr);
     }
     // The clock's items go one step past their ranges; Main wraps them.
     const char* st = "LightScattering|Solar Time";
@@ -124,6 +139,8 @@ CLSMgr::~CLSMgr()
 {
 #if PX_DEBUG
     if (const LightMgrDebugMenu* m = LightMgr_GetDebugMenu(); m && m->remove) m->remove("LightScattering");
+    // The panel is ours only while its widgets stand: another tool's panel stays.
+    if (UiPanelOpen()) CloseUiCtrl();
 #endif
     if (g_pLSMgr == this) g_pLSMgr = nullptr;
 }
@@ -161,6 +178,9 @@ void CLSMgr::Main()
     else if (c.m_minute > 59) c.m_minute = 0, ++c.m_hour;
     if (c.m_hour < 0) c.m_hour = 23;
     else if (c.m_hour > 23) c.m_hour = 0;
+#if PX_DEBUG
+    if (UiPanelOpen()) ReadUiPanel();
+#endif
     lightScatteringExe();
     DvCamera* cam = CamMgr_GetCameraPtr(kGameCamera);
     const PxMatrix* view = cam ? cam->GetMatrix() : nullptr;
@@ -194,6 +214,73 @@ void CLSMgr::lightScatteringExe()
     m_lightScattering.setHourAndMinute(c.m_hour, c.m_minute);
     m_lightScattering.setTurbidity(c.m_turbidity);
     m_lightScattering.execute();
+}
+
+// ---- [widget panel] ---------------------------------------------------------------
+void LSMgr_SetUiFuncs(const LSMgrUiFuncs* funcs) { s_ui = funcs; }
+
+void CLSMgr::ReadUiPanel()
+{
+#if PX_DEBUG
+    const LSMgrUiFuncs& ui = *s_ui;
+    if (!ui.getSliderEditValue || !ui.getTextEditIValue || !ui.getTextEditFValue || !ui.getCheckButtonValue ||
+        !ui.setSliderEditValue || !ui.setTextEditIValue)
+        return;
+    LS_Param& c = m_Current;
+    bool changed = false;
+    // The time slider first: a move of it wins over the fields this frame.
+    const float time = ui.getSliderEditValue(LS_UI_TIME_A_DAY);
+    if (!(time == st_frame)) {
+        const PxSint32 m = PxSint32(time);
+        c.m_minute = m % 60;
+        c.m_hour = m / 60;
+        changed = true;
+    } else {
+        auto field = [&](PxSint32& value, PxSint32 read) {
+            if (read != value) value = read, changed = true;
+        };
+        auto fieldF = [&](float& value, float read) {
+            if (read != value) value = read, changed = true;
+        };
+        field(c.m_hour, ui.getTextEditIValue(LS_UI_HOUR));
+        field(c.m_minute, ui.getTextEditIValue(LS_UI_MINUTE));
+        field(c.m_month, ui.getTextEditIValue(LS_UI_MONTH));
+        field(c.m_day, ui.getTextEditIValue(LS_UI_DAY));
+        fieldF(c.m_latitude, ui.getTextEditFValue(LS_UI_LATITUDE));
+        fieldF(c.m_longitude, ui.getTextEditFValue(LS_UI_LONGITUDE));
+        fieldF(c.m_standardLongitude, ui.getTextEditFValue(LS_UI_STD_LONGITUDE));
+        fieldF(c.m_north_rot, ui.getSliderEditValue(LS_UI_NORTH_ROTATE));
+    }
+    // The running clock: one game minute a frame.
+    if (ui.getCheckButtonValue(LS_UI_TIMER)) {
+        ++c.m_minute;
+        changed = true;
+    }
+    if (changed) {
+        LS_SetDebugMonth(&c);
+        LS_SetDebugDay(&c);
+        LS_SetDebugHour(&c);
+        LS_SetDebugMinute(&c);
+        st_frame = float(c.m_hour * 60 + c.m_minute);
+        ui.setSliderEditValue(LS_UI_TIME_A_DAY, st_frame);
+        ui.setTextEditIValue(LS_UI_HOUR, c.m_hour);
+        ui.setTextEditIValue(LS_UI_MINUTE, c.m_minute);
+        ui.setTextEditIValue(LS_UI_DAY, c.m_day);
+        ui.setTextEditIValue(LS_UI_MONTH, c.m_month);
+    }
+    c.m_solarIntensity = ui.getSliderEditValue(LS_UI_SOLAR_INTENSITY);
+    c.m_rsScale = ui.getSliderEditValue(LS_UI_RS_SCALE);
+    c.m_msScale = ui.getSliderEditValue(LS_UI_MS_SCALE);
+    c.m_eccentricity = ui.getSliderEditValue(LS_UI_ECCENTRICITY);
+    c.m_turbidity = ui.getSliderEditValue(LS_UI_TURBIDITY);
+    c.m_inScatteringScale = ui.getSliderEditValue(LS_UI_IS_SCALE);
+    c.m_outScatteringScale = ui.getSliderEditValue(LS_UI_OS_SCALE);
+    float rgb[3];
+    if (ui.getColorSliderValue && ui.getColorSliderValue(LS_UI_WAVELENGTH, rgb))
+        for (int i = 0; i < 3; ++i) c.m_waveLength[i] = rgb[i];
+    if (ui.getColorSliderValue && ui.getColorSliderValue(LS_UI_SENSITIVITY, rgb))
+        for (int i = 0; i < 3; ++i) c.m_visualSensitivity[i] = rgb[i];
+#endif
 }
 
 // ---- [uniforms] -------------------------------------------------------------------

@@ -3,7 +3,7 @@
 // scattering uniforms 18-21 every frame, and uniform 22 with the draw shader
 // user profile of whatever environment the mesh manager draws a mesh into.
 // One instance, g_pLSMgr; the LSMgr_ facade does nothing while there is none.
-// Sections: [manager] [facade]
+// Sections: [manager] [widget panel] [facade]
 #pragma once
 #include "LightScattering.h"
 #include "LightingPeers.h"
@@ -55,6 +55,7 @@ public:
     const CLightScattering& Model() const { return m_lightScattering; }
 
 private:
+    void ReadUiPanel();   // the open widget panel's values into the settings
     CLightScattering m_lightScattering;
     ZtVectorQNGL     m_solarDir;
     ZtVectorQNGL     m_solarVDir;
@@ -69,6 +70,51 @@ void LS_SetDebugMonth(void* param);
 void LS_SetDebugDay(void* param);
 void LS_SetDebugHour(void* param);
 void LS_SetDebugMinute(void* param);
+
+// ---- [widget panel] -------------------------------------------------------------
+// The debug configuration's widget panel over the settings. The widget toolkit
+// lives above this layer: the debug layer registers the panel's opening and
+// closing and the toolkit's by-name accessors at start-up
+// (AppRegisterDebugMenus, with LSUiCtrl_Funcs). Until then, and in the
+// release configuration, "Open UiCtrl" opens nothing and Main reads nothing.
+struct LSMgrUiFuncs {
+    void (*open)(void*);    // LS_OpenUiCtrl
+    void (*close)(void*);   // LS_CloseUiCtrl
+    bool (*checkEnable)(const char* name);
+    bool (*setTextEditIValue)(const char* name, int value);
+    bool (*setTextEditFValue)(const char* name, float value);
+    bool (*setSliderEditValue)(const char* name, float value);
+    bool (*setCheckButtonValue)(const char* name, bool value);
+    int (*getTextEditIValue)(const char* name);
+    float (*getTextEditFValue)(const char* name);
+    float (*getSliderEditValue)(const char* name);
+    bool (*getCheckButtonValue)(const char* name);
+    bool (*getColorSliderValue)(const char* name, float rgb[3]);   // false without the slider
+};
+void LSMgr_SetUiFuncs(const LSMgrUiFuncs* funcs);   // not copied; null: none
+
+// The panel's widgets read back every frame. The two colour sliders and
+// their captions have names of our own; the others are the panel's.
+inline constexpr const char* LS_UI_MARK = "UI_CB_LS_LS_Name0";   // exists while the panel is open
+inline constexpr const char* LS_UI_SOLAR_INTENSITY = "UI_SE_LS_SolarIntensity";
+inline constexpr const char* LS_UI_RS_SCALE = "UI_SE_LS_RS_Scale";
+inline constexpr const char* LS_UI_MS_SCALE = "UI_SE_LS_MS_Scale";
+inline constexpr const char* LS_UI_ECCENTRICITY = "UI_SE_LS_Eccentricity";
+inline constexpr const char* LS_UI_TURBIDITY = "UI_SE_LS_Turbidity";
+inline constexpr const char* LS_UI_IS_SCALE = "UI_SE_LS_IS_Scale";
+inline constexpr const char* LS_UI_OS_SCALE = "UI_SE_LS_OS_Scale";
+inline constexpr const char* LS_UI_TIMER = "UI_CB_LS_Timer";
+inline constexpr const char* LS_UI_TIME_A_DAY = "UI_CB_LS_Time_a_Day";
+inline constexpr const char* LS_UI_MONTH = "UI_TE_LS_TimerMonth";
+inline constexpr const char* LS_UI_DAY = "UI_TE_LS_TimerDay";
+inline constexpr const char* LS_UI_HOUR = "UI_TE_LS_TimerHour";
+inline constexpr const char* LS_UI_MINUTE = "UI_TE_LS_TimerMin";
+inline constexpr const char* LS_UI_LATITUDE = "UI_TE_LS_Latitude";
+inline constexpr const char* LS_UI_LONGITUDE = "UI_TE_LS_Longitude";
+inline constexpr const char* LS_UI_STD_LONGITUDE = "UI_TE_LS_StdLongitude";
+inline constexpr const char* LS_UI_NORTH_ROTATE = "UI_SE_LS_North_Rotate";
+inline constexpr const char* LS_UI_WAVELENGTH = "UI_CS_LS_WaveLength";
+inline constexpr const char* LS_UI_SENSITIVITY = "UI_CS_LS_VisualSensitivity";
 
 // ---- [facade] -------------------------------------------------------------------
 void      new_LSMgr(VlTask* parent);   // nothing when one exists
