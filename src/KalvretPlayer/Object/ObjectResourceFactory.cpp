@@ -3,6 +3,7 @@
 
 #include "BaseNoAutoObject.h"
 #include "KVEnemy_GrenadeOnly.h"
+#include "KVEnemy_Gun.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -159,7 +160,11 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
     return nullptr;
 }
 
-void KalvretRegisterObjectFactory() { ObjectFactorySetCreateFunc(CreateKalvretObject); }
+void KalvretRegisterObjectFactory()
+{
+    ObjectFactorySetCreateFunc(CreateKalvretObject);
+    KalvretRegisterEnemyGun();
+}
 
 void ObjectFactoryResetSkipLog() { s_skipLogged.reset(); }
 
