@@ -4,6 +4,8 @@
 #include "BaseNoAutoObject.h"
 #include "KVEnemy_GrenadeOnly.h"
 #include "KVEnemy_Gun.h"
+#include "KVEnemy_SoldierKind.h"
+#include "KVEnemy_SovietSoldier01.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -11,6 +13,7 @@
 #include "KVItemBox.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
+#include "ObjectTypeID.h"
 #include "PxError.h"
 
 #include <bitset>
@@ -123,6 +126,10 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
                                     p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
     }
     switch (type) {
+    case OBJ_TYPE_SOVIETSOLDIER01:
+        return new KVEnemy_SovietSoldier01(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER01B:
+        return new KVEnemy_SovietSoldier01b(pObjData);
     case 51:   // OBJ_TYPE_HOLLIN
         return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01
@@ -164,6 +171,7 @@ void KalvretRegisterObjectFactory()
 {
     ObjectFactorySetCreateFunc(CreateKalvretObject);
     KalvretRegisterEnemyGun();
+    KalvretRegisterSoldierKinds();
 }
 
 void ObjectFactoryResetSkipLog() { s_skipLogged.reset(); }
