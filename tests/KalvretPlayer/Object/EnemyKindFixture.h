@@ -190,11 +190,12 @@ protected:
     }
 
     // An object of the type made by the factory from its own record
-    // (IDs 8, 9, ...; a straight path along z), registered with the manager.
+    // (IDs 999, 998, ..., below the weapons' IDs above the highest; a
+    // straight path along z), registered with the manager.
     BaseObject* Make(unsigned type)
     {
         ObjectData_BinFile& rec = recs_.emplace_back();
-        rec.Set(PxSint32(7 + recs_.size()), PxSint32(type));
+        rec.Set(PxSint32(1000 - recs_.size()), PxSint32(type));
         ObjectMovePath_BinFile& path = rec.AddMovePath();
         path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
         path.AddLabel(0.0f, 0.0f);

@@ -7,6 +7,16 @@
 
 #include "KVEnemy_SoldierKind.h"
 #include "KVEnemy_SovietSoldier01.h"
+#include "KVEnemy_SovietSoldier02.h"
+#include "KVEnemy_SovietSoldier03.h"
+#include "KVEnemy_SovietSoldier05.h"
+#include "KVEnemy_SovietSoldier06.h"
+#include "KVEnemy_SovietSoldier08.h"
+#include "KVEnemy_SovietSoldier10.h"
+#include "KVEnemy_VietnamSoldier13.h"
+#include "KVEnemy_VietnamSoldier14.h"
+#include "KVEnemy_VietnamSoldier15.h"
+#include "KVEnemy_VietnamSoldier17.h"
 #include "PxCaptureOutput.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
@@ -97,6 +107,78 @@ const std::vector<KindSpec>& Kinds()
          {{{7}, 137, 138, 7}, {{13}, 34, 35, 13}, {{-1, 19}, 12, 13, 0}},
          {{false, 3, true, 0, {50, 175}}, {true, 33, false, 77, {78}}},
          {48, 49}},
+        {2, typeid(KVEnemy_SovietSoldier03), false, KIND_RECORD(SovietSoldier03), "M03_GUN", true, 1, {{1, 0.525f}},
+         1011, 108, 5, {175, 176, 177, 178}, {55, 56, 57, 58, 59, 64, 61, 63, 62, 65, 60}, {52, 53, 54},
+         "m0030_sno_no.adt",
+         {{{1}, 8, 9, 1}, {{2}, 13, 14, 2}, {{3}, 23, 24, 3}, {{0, 4, 5, 6, 18, -1}, 2, 3, 0}},
+         {{false, 29, false, 30, {29, 31}}, {true, 29, true, 0, {28}}, {false, 22, true, 0, {36, 40}},
+          {true, 3, false, 0, {32, 33}}},
+         {32, 33}},
+        {22, typeid(KVEnemy_SovietSoldier03b), true, KIND_RECORD(SovietSoldier03), "M03_GUN", true, 1, {{1, 0.525f}},
+         1011, 108, 5, {175, 176, 177, 178}, {55, 56, 57, 58, 59, 64, 61, 63, 62, 65, 60}, {52, 53, 54},
+         "m0030_sno_no.adt", {{{2}, 13, 14, 2}, {{-1}, 2, 3, 0}}, {{false, 12, true, 0, {48}}}, {32, 33}},
+        {4, typeid(KVEnemy_SovietSoldier05), false, KIND_RECORD(SovietSoldier05), "M05_GUN", false, 1, {{1, 0.707f}},
+         1002, 30, 10, {183, 184, 185, 186}, {39, 40, 41, 42, 43, 48, 45, 47, 46, 49, 44}, {36, 37, 38},
+         "m0050_smu_no.adt", {{{0, 1, 7, -3}, 5, -1, 0}},
+         {{false, 22, true, 0, {22, 24, 26}}, {true, 22, true, 0, {22, 24, 26}}, {false, 29, false, 15, {17}},
+          {false, 5, true, 0, {31}}},
+         {18, 19}},
+        {24, typeid(KVEnemy_SovietSoldier05b), true, KIND_RECORD(SovietSoldier05), "M05_GUN", false, 1, {{1, 0.707f}},
+         1002, 30, 10, {183, 184, 185, 186}, {39, 40, 41, 42, 43, 48, 45, 47, 46, 49, 44}, {36, 37, 38},
+         "m0050_smu_no.adt", {{{2, -1}, 5, -1, 0}}, {{true, 33, true, 0, {29}}}, {18, 19}},
+        {5, typeid(KVEnemy_SovietSoldier06), false, KIND_RECORD(SovietSoldier06), "M06_GUN", false, 0, {{5, 0.697f}},
+         1002, 30, 10, {187, 188, 189, 190}, {35, 36, 37, 38, 39, 44, 41, 43, 42, 45, 40}, {32, 33, 34},
+         "m0060_smu_no.adt", {{{0, 3, 1000, -1}, 3, 4, 0}},
+         {{true, 5, false, 28, {26, 46}}, {true, 5, true, 0, {27}}, {false, 5, true, 0, {27}},
+          {false, 22, true, 0, {18, 20, 22}}},
+         {14, 15}},
+        {7, typeid(KVEnemy_SovietSoldier08), false, KIND_RECORD(SovietSoldier08), "M08_GUN", false, 0,
+         {{0, 0.333f}, {13, 0.6f}}, 1007, 41, 11, {195, 196, 197, 198}, {71, 72, 73, 74, 75, 80, 77, 79, 78, 81, 76},
+         {68, 69, 70}, "m0080_sno_no.adt",
+         {{{1}, 84, 85, 1}, {{2}, 7, 8, 2}, {{4}, 87, 87, 4}, {{6}, 15, 15, 6}, {{0, 7, 10, -1}, 2, 3, 0}},
+         {{false, 3, false, 0, {28, 29}}, {false, 3, true, 0, {30, 93}}, {true, 5, true, 0, {59, 60}},
+          {true, 22, false, 53, {54}}},
+         {28, 29}},
+        {9, typeid(KVEnemy_SovietSoldier10), false, KIND_RECORD(SovietSoldier10), "M10_GUN", false, 44,
+         {{44, 0.333f}, {30, 0.6f}}, 1007, 41, 11, {203, 204, 205, 206}, {61, 62, 63, 64, 65, 70, 67, 69, 68, 71, 66},
+         {117, 118, 119}, "m0100_sno_no.adt",
+         {{{7}, 14, 11, 7}, {{8}, 60, 57, 8}, {{10}, 27, 28, 10}, {{4}, 34, 34, 4}, {{0, 11, -1}, 48, 49, 0}},
+         {{true, 12, false, 0, {112, 113, 114}}, {true, 12, true, 0, {115}}, {false, 29, true, 0, {73}},
+          {false, 33, false, 120, {86, 87}}},
+         {77, 78}},
+        {12, typeid(KVEnemy_VietnamSoldier13), false, KIND_RECORD(VietnamSoldier13), "M13_GUN", true, 26,
+         {{3, 0.146f}, {26, 0.333f}}, 1000, 28, 8, {215, 216, 217, 218}, {67, 68, 69, 70, 71, 76, 73, 75, 74, 77, 72},
+         {124, 125, 126}, "m0130_vno_no.adt",
+         {{{8}, 11, 12, 8}, {{1}, 32, 33, 1}, {{6}, 56, 57, 6}, {{0, 2, 3, 9, 15, -1}, 28, 29, 0}},
+         {{false, 3, false, 83, {84}}, {false, 3, false, 84, {83}}, {false, 3, true, 0, {85, 128}},
+          {true, 3, false, 83, {84}}},
+         {83, 84}},
+        {32, typeid(KVEnemy_VietnamSoldier13b), true, KIND_RECORD(VietnamSoldier13), "M13_GUN", true, 26,
+         {{3, 0.146f}, {26, 0.333f}}, 1000, 28, 8, {215, 216, 217, 218}, {67, 68, 69, 70, 71, 76, 73, 75, 74, 77, 72},
+         {124, 125, 126}, "m0130_vno_no.adt", {{{5}, 38, 39, 5}, {{2}, 28, 29, 0}}, {{false, 22, true, 0, {87, 91}}},
+         {83, 84}},
+        {1, typeid(KVEnemy_SovietSoldier02), false, KIND_RECORD(SovietSoldier02), "M02_SWORD", false, 0, {}, 1001, 29,
+         9, {171, 172, 173, 174}, {31, 32, 33, 34, 35, 40, 37, 39, 38, 41, 36}, {28, 29, 30}, "m0020_sno_no.adt",
+         {{{1}, 24, -1, 1}, {{2}, 26, -1, 2}, {{3}, 27, -1, 3}, {{0, 4, -1}, 25, -1, 0}},
+         {{false, 29, true, 0, {2}}, {true, 22, true, 0, {10, 14}}, {false, 3, false, 6, {7}}},
+         {6, 7}},
+        {13, typeid(KVEnemy_VietnamSoldier14), false, KIND_RECORD(VietnamSoldier14), "M14_SWORD", false, 0, {}, 1005,
+         33, 7, {219, 220, 221, 222}, {33, 34, 35, 36, 37, 42, 39, 41, 40, 43, 38}, {30, 31, 32}, "m0140_vno_no.adt",
+         {{{1}, 2, -1, 1}, {{4}, 6, -1, 4}, {{0, 5, -1}, 1, -1, 0}},
+         {{false, 29, true, 0, {8}}, {false, 22, true, 0, {16, 20}}, {true, 33, false, 44, {21, 22}}},
+         {12, 13}},
+        {14, typeid(KVEnemy_VietnamSoldier15), false, KIND_RECORD(VietnamSoldier15), "M15_GUN", false, 2, {{2, 1.02f}},
+         1010, 107, 4, {223, 224, 225, 226}, {38, 39, 40, 41, 42, 47, 44, 46, 45, 48, 43}, {35, 36, 37},
+         "m0150_vmu_no.adt", {{{0, 5, 1000, -1}, 4, 5, 0}},
+         {{false, 22, false, 22, {24}}, {true, 22, true, 0, {21, 23, 25}}, {false, 5, true, 0, {30}},
+          {false, 3, false, 0, {17, 18}}},
+         {17, 18}},
+        {16, typeid(KVEnemy_VietnamSoldier17), false, KIND_RECORD(VietnamSoldier17), "M17_GUN", false, 1, {{1, 0.737f}},
+         1000, 28, 8, {322, 324, 323, 325}, {40, 41, 42, 43, 44, 49, 46, 48, 47, 50, 45}, {37, 38, 39},
+         "m0170_vfu_no.adt", {{{0, 5, 1000, -1}, 3, 4, 0}},
+         {{false, 22, false, 0, {24, 26}}, {true, 22, true, 0, {23, 25, 27}}, {false, 5, true, 0, {32}},
+          {false, 3, true, 0, {21}}},
+         {19, 20}},
     };
     return kinds;
 }
@@ -290,7 +372,14 @@ TEST_F(SoldierKinds, AnAttackAimsRaisesTheFlagDamagesThePlayerAtItsFrameAndEnds)
         const AttackCase& c = k.attacks.back();   // the default row, record entry 0
         k.attackFrame[0] = 14;
         s->GetActionMesh()->SetMotionSpeed(1.0f);
-        s->DoAttack(c.types.front(), 4, 0);   // from frame 4: the damage ten updates later
+        // From frame 4: the damage ten updates later. The delayed attack
+        // checks at frame 4 and hurts 14 updates after the check.
+        const bool delayed = c.miss < 0;
+        if (delayed) {
+            s->DoAttack(c.types.front(), 0, 4);
+        } else {
+            s->DoAttack(c.types.front(), 4, 0);
+        }
         std::vector<int> damage;
         int down = -1;
         for (int f = 0; f < 40; ++f) {
@@ -302,9 +391,7 @@ TEST_F(SoldierKinds, AnAttackAimsRaisesTheFlagDamagesThePlayerAtItsFrameAndEnds)
             if (Contains(g_out, std::string("damage0:") + k.attackName)) damage.push_back(f);
             if (down < 0 && !s->IsDoAttack_) down = f;
         }
-        if (c.miss >= 0) {
-            EXPECT_EQ(damage, std::vector<int>{10});
-        }
+        EXPECT_EQ(damage, std::vector<int>{delayed ? 18 : 10});
         EXPECT_GT(down, 0) << "the flag falls when the action ends";
         EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
         mgr_.ClearObject();
@@ -485,6 +572,94 @@ TEST_F(SoldierKinds, TheObjectNativesSeeASoldierAliveUntilItsHitPointsAreGone)
     s->GetHitInfo()->SetDamage(0, 2.0f);
     EXPECT_EQ(alive(), 0);
     KalvretSetObjectAliveFunc(nullptr);
+}
+
+}  // namespace kindtest
+
+namespace kindtest {
+
+// ---- the delayed attack of kinds 05, 02 and 14 -------------------------------------
+
+TEST_F(SoldierKinds, ADelayedAttackChecksAtItsFrameAndHurtsItsDamageFramesLater)
+{
+    const struct {
+        const char* name;
+        int start, check;
+        int damageAt;   // update of the attack state; -1 none
+    } cases[] = {
+        {"through the plain request", 0, 0, 5},
+        {"start 2, check 6: checked in the 5th update", 2, 6, 9},
+        {"a start beyond the check is never checked", 10, 0, -1},
+    };
+    for (const KindSpec& k : Kinds()) {
+        if (k.attacks.back().miss >= 0 || k.rider) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(k.type) + " " + c.name);
+            KVEnemyObjectWithWeapon* s = MakeSoldier(k);
+            ASSERT_NE(s, nullptr);
+            k.attackFrame[0] = 5;
+            s->GetActionMesh()->SetMotionSpeed(1.0f);
+            s->DoAttack(0, c.start, c.check);
+            std::vector<int> damage;
+            for (int f = 0; f < 40; ++f) {
+                g_out.clear();
+                Frame(s);
+                if (f == 0) {
+                    EXPECT_EQ(s->GetActionMesh()->GetPlayingAction(), k.attacks.back().hit) << "the swing plays always";
+                }
+                if (Contains(g_out, std::string("damage0:") + k.attackName)) damage.push_back(f);
+            }
+            EXPECT_EQ(damage, c.damageAt < 0 ? std::vector<int>{} : std::vector<int>{c.damageAt});
+            EXPECT_FALSE(s->IsDoAttack_);
+            mgr_.ClearObject();
+        }
+    }
+}
+
+TEST_F(SoldierKinds, ADelayedAttackOnADownedPlayerHurtsNobodyAndTurnsToTheOther)
+{
+    for (const KindSpec& k : Kinds()) {
+        if (k.attacks.back().miss >= 0 || k.rider) continue;
+        SCOPED_TRACE(k.type);
+        KVEnemyObjectWithWeapon* s = MakeSoldier(k);
+        ASSERT_NE(s, nullptr);
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        g_alive[0] = false;
+        s->DoAttack(0, 0, 3);
+        g_out.clear();
+        Frames(s, 40);
+        for (const std::string& o : g_out) EXPECT_EQ(o.rfind("damage", 0), std::string::npos) << o;
+        EXPECT_EQ(s->GetAttackTarget(), unsigned(ATK_TARGET_2P));
+        g_alive[0] = true;
+        mgr_.ClearObject();
+    }
+}
+
+// ---- kinds 15 and 17 ---------------------------------------------------------------
+
+TEST_F(SoldierKinds, Kind17GoesBackToPathAction1AtEveryWakeAndKind15KeepsTheScriptsValue)
+{
+    for (unsigned type : {14u, 16u}) {
+        SCOPED_TRACE(type);
+        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(type));
+        ASSERT_NE(s, nullptr);
+        Wake(s);
+        s->PathTraceAction_ = s->GotoPathLabelAction_ = 9;   // as the script natives would while it sleeps
+        s->OnSleep();
+        s->OnAwake();
+        EXPECT_EQ(s->PathTraceAction_, type == 16u ? 1 : 9);
+        EXPECT_EQ(s->GotoPathLabelAction_, type == 16u ? 1 : 9);
+    }
+}
+
+TEST_F(SoldierKinds, AKind15GivenMedalsPaysThemToItsKiller)
+{
+    auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(14));
+    ASSERT_NE(s, nullptr);
+    Wake(s);
+    s->MedalNum_ = 2;
+    Frame(s, {{1, 1, nullptr}});
+    EXPECT_TRUE(Contains(g_out, "medal1:2"));
 }
 
 }  // namespace kindtest
