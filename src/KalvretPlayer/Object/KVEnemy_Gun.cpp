@@ -209,6 +209,9 @@ void GunDamageUpdate(SMStateGunAction_Damage* s)
 {
     BaseObject* gun = s->pObj_;
     if (s->RestFrame_ <= 0) {
+        // Out of frames without a touch too: hidden, or the holder's next
+        // update of the sleeping weapon would show it where it stopped.
+        gun->FirstRender_ = INT_MAX;
         if (Res::g_pObjMgr) Res::g_pObjMgr->SleepObject(gun->GetID());
         return;
     }

@@ -143,6 +143,10 @@ TEST_F(EnemyGun, AWeaponThatNeverTouchesMakes200MovesAndSleepsInThe201st)
     }
     EXPECT_EQ(moves, 200);
     EXPECT_TRUE(Sleeping(gun));
+    mgr_.MoveObject();   // the sleep is applied with the manager's others
+    gun->OnUpdate();     // as the awake holder still calls it
+    gun->OnUpdate();
+    EXPECT_FALSE(gun->GetActionMesh()->GetCMesh()->GetEnable()) << "it does not show again where it stopped";
 }
 
 TEST_F(EnemyGun, TheFirstTouchBouncesAtHalfSpeedHidesItAndLeavesTenMoves)
