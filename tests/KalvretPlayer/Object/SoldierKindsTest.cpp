@@ -663,3 +663,45 @@ TEST_F(SoldierKinds, AKind15GivenMedalsPaysThemToItsKiller)
 }
 
 }  // namespace kindtest
+
+namespace kindtest {
+
+// ---- through the stage script ------------------------------------------------------
+
+TEST_F(SoldierKinds, AScriptAimsTakesTheTokenAttacksAndHurtsThePlayerThroughThePlayerManager)
+{
+    for (const KindSpec& k : Kinds()) {
+        if (k.attacks.front().miss < 0) continue;
+        SCOPED_TRACE(k.type);
+        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(k.type));
+        ASSERT_NE(s, nullptr);
+        Wake(s);
+        const AttackCase& c = k.attacks.front();
+        k.attackFrame[c.entry] = 12;
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        const std::string id = std::to_string(s->GetID());
+        // Aim at player 1, ask for permission, take the token, attack.
+        Run("push " + id + "\npush 0\ncall Obj_SetAttackTarget\npop\npush " + id +
+            "\ncall Obj_IsAttackPermission\npop\n");
+        EXPECT_EQ(s->GetAttackTarget(), unsigned(ATK_TARGET_1P));
+        s->SetAttackFlag(1);
+        EXPECT_TRUE(s->IsAttacking_1P()) << "the token for player 1";
+        Run("push " + id + "\npush " + std::to_string(c.types.front()) + "\ncall Obj_DoAttack\npop\n");
+        std::vector<int> damage, attacking;
+        for (int f = 0; f < 40; ++f) {
+            g_out.clear();
+            Frame(s);
+            auto task = Run("push " + id + "\ncall Obj_IsAttacking\n");
+            attacking.push_back(task->Stack_.Pop().GetIntVal());
+            if (Contains(g_out, std::string("damage0:") + k.attackName)) damage.push_back(f);
+        }
+        EXPECT_EQ(damage, std::vector<int>{12});
+        EXPECT_EQ(attacking.front(), 1);
+        EXPECT_EQ(attacking.back(), 0);
+        s->OnSleep();
+        EXPECT_FALSE(s->IsAttacking()) << "sleep gives the token back";
+        mgr_.ClearObject();
+    }
+}
+
+}  // namespace kindtest
