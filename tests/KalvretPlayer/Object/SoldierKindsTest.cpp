@@ -705,3 +705,37 @@ TEST_F(SoldierKinds, AScriptAimsTakesTheTokenAttacksAndHurtsThePlayerThroughTheP
 }
 
 }  // namespace kindtest
+
+namespace kindtest {
+
+// ---- bad data ----------------------------------------------------------------------
+
+TEST_F(SoldierKinds, ActionsTheTableLacksAreRefusedAndTheAttackStillEnds)
+{
+    // A short table in place of kind 01's: the attack, damage and move
+    // actions past its end are refused with a line each.
+    AdtTable t = KindTable();
+    t.actions.resize(20);
+    const std::vector<uint8_t> bytes = AdtWriteTable(t);
+    std::ofstream(dir_ / "kalvret/object/m0010_sno_no.adt", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    PxCaptureOutput out;
+    auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(0));
+    ASSERT_NE(s, nullptr);
+    Wake(s);
+    s->SetAttackTarget(ATK_TARGET_1P);
+    s->GetActionMesh()->SetMotionSpeed(1.0f);
+    s->DoAttack(7, 0, 0);   // actions 137 and 138
+    Frames(s, 60);
+    EXPECT_FALSE(s->IsDoAttack_) << "the attack ends with the action that played";
+    s->ForcedDamageAction_[1] = 150;
+    Frame(s, {{0, 1, nullptr}});   // a kill with a forced action past the table
+    Frames(s, 5);
+    const auto lines = BriLogLines(out.Text());
+    const std::string table = GetObjectAdtPath("m0010_sno_no.adt");
+    const std::string id = std::to_string(s->GetID());
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), table + " : object " + id + " has no action 137"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), table + " : object " + id + " has no action 150"), 1);
+}
+
+}  // namespace kindtest
