@@ -121,6 +121,16 @@ TEST_F(EnemyGun, AHeldWeaponSitsOnNode38OfTheHoldersPoseOfTheSameFrame)
         EXPECT_FLOAT_EQ(gun->CurrentHeight_, 4.5f);
     }
     EXPECT_TRUE(gun->GetActionMesh()->GetCMesh()->GetEnable()) << "shown from the third update after the wake";
+
+    // An offset given at construction is kept, but the weapon sits on the node itself.
+    SMStateMachine* stm = gun->GetActionStateMachine();
+    stm->ChangeState(SMStatePtr(new SMStateGunAction_Held(stm, gun, h, MUVECTOR(1, 2, 3), 38)), true);
+    Frame(h);
+    MUMATRIX bone;
+    GetBoneMatrix(h, &bone, MUVECTOR(0, 0, 0), 38);
+    EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.x, bone.m[12]);
+    EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.y, bone.m[13]);
+    EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.z, bone.m[14]);
 }
 
 TEST_F(EnemyGun, AWeaponThatNeverTouchesMakes200MovesAndSleepsInThe201st)
