@@ -531,6 +531,8 @@ TEST_F(SoldierKinds, AKindWithoutItsParameterFileSaysSoOnceAndUsesTheDefaults)
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::filesystem::path root = tmpl;
     std::filesystem::create_directories(root / "bin");
+    std::filesystem::create_directories(root / "fs" / "ObjInit");
+    std::ofstream(root / "fs" / "ObjInit" / "SovietSoldier03.oni") << "[Params]\nMaxHP=2\n";
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir((root / "bin").c_str()), 0);
@@ -545,12 +547,17 @@ TEST_F(SoldierKinds, AKindWithoutItsParameterFileSaysSoOnceAndUsesTheDefaults)
     PxCaptureOutput out;
     ASSERT_NE(Make(0), nullptr);
     ASSERT_NE(Make(20), nullptr);
+    ASSERT_NE(Make(2), nullptr);
+    const float maxHP03 = IniFileDecl::g_IniFile_SovietSoldier03.MaxHP;
     const auto lines = BriLogLines(out.Text());
 #define KIND_RESTORE(kind, FIELDS) IniFileDecl::g_IniFile_##kind = saved##kind;
     INIFILE_KINDS(KIND_RESTORE)
 #undef KIND_RESTORE
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "SovietSoldier01.oni : not in the data tree, the coded defaults are used"),
               1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "SovietSoldier03.oni : not in the data tree, the coded defaults are used"),
+              0);
+    EXPECT_FLOAT_EQ(maxHP03, 2.0f) << "a kind with its file reads it";
 }
 
 TEST_F(SoldierKinds, TheObjectNativesSeeASoldierAliveUntilItsHitPointsAreGone)
