@@ -61,6 +61,7 @@
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
+#include "IniFileDecl.h"
 #include "KalvretPlayerInit.h"
 #include "Mesh.h"
 #include "MeshMgr.h"
@@ -476,6 +477,7 @@ int main(int argc, char** argv)
     // The level runtime and the stage's natives.
     ToolServeScriptsFrom(s_fsRoot);
     KalvretPlayerInit(nullptr);
+    IniFileDecl::IniFileDecl_AllLoad();   // the objects' parameter files, as at power-on
     morven::KalvretStageRegisterNatives();
     GameMgrRegisterNatives();   // without a game they answer as no play runs
     PresentationRegisterNatives();
