@@ -62,7 +62,7 @@ struct DamageCase {
     int playing;
     std::set<int> allowed;
 };
-struct KindSpec {
+struct KindRow {
     unsigned type;
     const std::type_info& cls;
     bool rider;
@@ -89,9 +89,9 @@ struct KindSpec {
     [] { FillRecord(IniFileDecl::g_IniFile_##name); }, &IniFileDecl::g_IniFile_##name,                \
         sizeof IniFileDecl::g_IniFile_##name, IniFileDecl::g_IniFile_##name.AttackFrame
 
-const std::vector<KindSpec>& Kinds()
+const std::vector<KindRow>& Kinds()
 {
-    static const std::vector<KindSpec> kinds = {
+    static const std::vector<KindRow> kinds = {
         {0, typeid(KVEnemy_SovietSoldier01), false, KIND_RECORD(SovietSoldier01), "M01_GUN", true, 1,
          {{1, 0.333f}, {3, 1.135f}}, 1000, 28, 8, {167, 168, 169, 170},
          {120, 121, 122, 123, 124, 129, 126, 128, 127, 130, 125}, {117, 118, 119}, "m0010_sno_no.adt",
@@ -188,7 +188,7 @@ protected:
     void SetUp() override
     {
         EnemyKinds::SetUp();
-        for (const KindSpec& k : Kinds()) {
+        for (const KindRow& k : Kinds()) {
             saved_.emplace_back(static_cast<const char*>(k.record), static_cast<const char*>(k.record) + k.recordSize);
             k.fill();
         }
@@ -200,7 +200,7 @@ protected:
         for (size_t i = Kinds().size(); i-- > 0;) std::memcpy(Kinds()[i].record, saved_[i].data(), saved_[i].size());
     }
     // A soldier of the kind made by the factory, woken and shown, aiming at player 1.
-    KVEnemyObjectWithWeapon* MakeSoldier(const KindSpec& k)
+    KVEnemyObjectWithWeapon* MakeSoldier(const KindRow& k)
     {
         auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(k.type));
         EXPECT_NE(s, nullptr);
@@ -222,7 +222,7 @@ protected:
 
 TEST_F(SoldierKinds, TheFactoryMakesEachKindWithItsIdentityRow)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         SCOPED_TRACE(k.type);
         BaseObject* obj = Make(k.type);
         ASSERT_NE(obj, nullptr);
@@ -330,7 +330,7 @@ TEST_F(SoldierKinds, TheBlowBackDrawTakesOneOfTenStepsFromMinTowardsMax)
 
 TEST_F(SoldierKinds, EachAttackTypeQueuesItsRowWithItsRecordEntries)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         KVEnemyObjectWithWeapon* s = MakeSoldier(k);
         ASSERT_NE(s, nullptr);
         for (const AttackCase& c : k.attacks) {
@@ -365,7 +365,7 @@ TEST_F(SoldierKinds, EachAttackTypeQueuesItsRowWithItsRecordEntries)
 
 TEST_F(SoldierKinds, AnAttackAimsRaisesTheFlagDamagesThePlayerAtItsFrameAndEnds)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         SCOPED_TRACE(k.type);
         KVEnemyObjectWithWeapon* s = MakeSoldier(k);
         ASSERT_NE(s, nullptr);
@@ -400,7 +400,7 @@ TEST_F(SoldierKinds, AnAttackAimsRaisesTheFlagDamagesThePlayerAtItsFrameAndEnds)
 
 TEST_F(SoldierKinds, AnAttackOnNobodyOrADownedPlayerMissesAndTurnsToTheOther)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         const AttackCase& c = k.attacks.front();
         if (c.miss < 0) continue;
         SCOPED_TRACE(k.type);
@@ -444,7 +444,7 @@ TEST_F(SoldierKinds, ANewAttackCutsTheRunningOneOff)
 
 TEST_F(SoldierKinds, DamagePatternsFollowTheHitPartPostureAndFinalRule)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         KVEnemyObjectWithWeapon* s = MakeSoldier(k);
         ASSERT_NE(s, nullptr);
         for (const DamageCase& c : k.damages) {
@@ -479,7 +479,7 @@ TEST_F(SoldierKinds, DamagePatternsFollowTheHitPartPostureAndFinalRule)
 TEST_F(SoldierKinds, AKillBlowsTheSoldierBackUntilItsFinalFallAndSleep)
 {
     g_IniFile_Common.ComboAttackEnableNum = 2;
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         SCOPED_TRACE(k.type);
         KVEnemyObjectWithWeapon* s = MakeSoldier(k);
         ASSERT_NE(s, nullptr);
@@ -507,7 +507,7 @@ TEST_F(SoldierKinds, AKillBlowsTheSoldierBackUntilItsFinalFallAndSleep)
 
 TEST_F(SoldierKinds, ShootingTheWeaponOutScoresAJusticeShotAndThrowsTheWeapon)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         SCOPED_TRACE(k.type);
         KVEnemyObjectWithWeapon* s = MakeSoldier(k);
         ASSERT_NE(s, nullptr);
@@ -598,7 +598,7 @@ TEST_F(SoldierKinds, ADelayedAttackChecksAtItsFrameAndHurtsItsDamageFramesLater)
         {"start 2, check 6: checked in the 5th update", 2, 6, 9},
         {"a start beyond the check is never checked", 10, 0, -1},
     };
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         if (k.attacks.back().miss >= 0 || k.rider) continue;
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(k.type) + " " + c.name);
@@ -625,7 +625,7 @@ TEST_F(SoldierKinds, ADelayedAttackChecksAtItsFrameAndHurtsItsDamageFramesLater)
 
 TEST_F(SoldierKinds, ADelayedAttackOnADownedPlayerHurtsNobodyAndTurnsToTheOther)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         if (k.attacks.back().miss >= 0 || k.rider) continue;
         SCOPED_TRACE(k.type);
         KVEnemyObjectWithWeapon* s = MakeSoldier(k);
@@ -677,7 +677,7 @@ namespace kindtest {
 
 TEST_F(SoldierKinds, AScriptAimsTakesTheTokenAttacksAndHurtsThePlayerThroughThePlayerManager)
 {
-    for (const KindSpec& k : Kinds()) {
+    for (const KindRow& k : Kinds()) {
         if (k.attacks.front().miss < 0) continue;
         SCOPED_TRACE(k.type);
         auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(k.type));
