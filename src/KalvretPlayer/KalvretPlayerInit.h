@@ -23,7 +23,8 @@ void KalvretRegisterObjectFramework();
 void KalvretAttachMeshManager(bool on);
 
 namespace Kalvret::NativeData { class BaseObject; }
-// Whether an awake object is not yet destroyed. The enemy kinds register a
-// test against their hit points; until then (null) every awake object is alive.
+// Whether an awake object is not yet destroyed. The soldier kinds register a
+// test against an enemy's hit points (KalvretRegisterSoldierKinds, from
+// KalvretRegisterObjectFactory at start-up); null: every awake object is alive.
 typedef bool (*KalvretObjectAliveFunc)(Kalvret::NativeData::BaseObject* obj);
 void KalvretSetObjectAliveFunc(KalvretObjectAliveFunc func);

@@ -7,8 +7,8 @@
 // camera into slot 5 with the aim-following offset, and the gameplay camera
 // controller (mode 0) adds its recoil and shakes. Prints per frame the counts
 // (route frame, banks, objects awake, meshes listed, action-table triggers
-// fired) and every 30 route frames each awake object and the game camera; the
-// script log shows the tasks. The run ends when the route has started all its
+// fired) and every 30 route frames each awake object (with its machines'
+// states) and the game camera; the script log shows the tasks. The run ends when the route has started all its
 // time scripts and every task has ended (the last line is that task's "Script
 // End"), or after N frames. The stage is lit as the game lights it: the light
 // manager, the shader parameters and the lighting scene task with every
@@ -61,6 +61,7 @@
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
+#include "IniFileDecl.h"
 #include "KalvretPlayerInit.h"
 #include "Mesh.h"
 #include "MeshMgr.h"
@@ -188,10 +189,12 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
         const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
         CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
         const MUVECTOR& p = obj->GetLocater().vPos_;
-        printf("  obj %u type %u pos (%.3f %.3f %.3f) floor %.3f mesh y %.3f action %d frame %.1f\n", id,
-               obj->GetType(), double(p.x), double(p.y), double(p.z), double(obj->GetCurrentHeight()),
+        // The brain's and the action machine's states: under control, attacking, blown back, ...
+        printf("  obj %u type %u pos (%.3f %.3f %.3f) floor %.3f mesh y %.3f action %d frame %.1f states %#x %#x\n",
+               id, obj->GetType(), double(p.x), double(p.y), double(p.z), double(obj->GetCurrentHeight()),
                shown ? double(shown->GetWorldMatrix()->m[13]) : 0.0, mesh ? mesh->GetPlayingAction() : -1,
-               mesh ? double(mesh->GetCurrentFrame()) : 0.0);
+               mesh ? double(mesh->GetCurrentFrame()) : 0.0, unsigned(obj->GetBlainStateMachine()->GetNowStateID()),
+               unsigned(obj->GetActionStateMachine()->GetNowStateID()));
     }
 }
 
@@ -476,6 +479,7 @@ int main(int argc, char** argv)
     // The level runtime and the stage's natives.
     ToolServeScriptsFrom(s_fsRoot);
     KalvretPlayerInit(nullptr);
+    IniFileDecl::IniFileDecl_AllLoad();   // the objects' parameter files, as at power-on
     morven::KalvretStageRegisterNatives();
     GameMgrRegisterNatives();   // without a game they answer as no play runs
     PresentationRegisterNatives();

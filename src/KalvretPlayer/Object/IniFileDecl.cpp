@@ -7,6 +7,7 @@
 #include "configure.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 
 namespace IniFileDecl {
@@ -17,6 +18,12 @@ INIFILE_KINDS(INIFILE_DEFINE_GLOBAL)
 
 namespace {
 
+struct FileLoad {
+    bool         found = false;
+    unsigned int count = 0;
+};
+std::map<std::string, FileLoad> s_fileLoads;   // by kind
+
 // The "Params" section of "../fs/ObjInit/<kind>.oni" beside the program, or
 // the reader's empty section when the file is missing, has no such section
 // or is broken (every lookup then answers its default).
@@ -25,7 +32,9 @@ public:
     explicit ParamsReader(const char* kind) : m_kind(kind)
     {
         const std::string path = std::string(GetModuleDir()) + "../fs/ObjInit/" + kind + ".oni";
-        m_file.loadFile(path.c_str());
+        FileLoad& load = s_fileLoads[kind];
+        load.found = m_file.loadFile(path.c_str());
+        ++load.count;
         m_params = &m_file.findSection("Params");
     }
 
@@ -100,6 +109,13 @@ void IniFileDecl_AllLoad()
 #if PX_DEBUG
     KALVRET_LOG("Load IniFileDecl Done.");
 #endif
+}
+
+bool IniFileDecl_FileFound(const char* kind, unsigned int* loadNo)
+{
+    const auto it = s_fileLoads.find(kind);
+    if (loadNo) *loadNo = it == s_fileLoads.end() ? 0 : it->second.count;
+    return it != s_fileLoads.end() && it->second.found;
 }
 
 }  // namespace IniFileDecl

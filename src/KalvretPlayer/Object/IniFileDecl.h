@@ -212,5 +212,9 @@ INIFILE_KINDS(INIFILE_DECLARE_RECORD)
 // Writes "Load IniFileDecl." (debug configuration), loads the eighteen
 // records in the order above, writes "Load IniFileDecl Done.".
 void IniFileDecl_AllLoad();
+// Whether the last load of the kind's record ("SovietSoldier01", ...) read its
+// file; false before the first load. loadNo: how many loads of that record
+// ran, so a reader can report a missing file once a load.
+bool IniFileDecl_FileFound(const char* kind, unsigned int* loadNo);
 
 }  // namespace IniFileDecl

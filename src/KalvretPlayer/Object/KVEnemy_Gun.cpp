@@ -1,16 +1,28 @@
-// Node matrices of an object in the object runtime's frame.
+// Node matrices of an object in the object runtime's frame, and the
+// soldiers' weapon object with its held and knocked-away states.
+// Sections: [node matrix] [weapon object] [held] [knocked away] [registration]
 #include "KVEnemy_Gun.h"
 
-#include "BaseObject.h"
 #include "DvMatrixShot.h"
+#include "IniFileDecl.h"
+#include "KVEnemyObject.h"
+#include "KVObj_HumanWithGun.h"
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
+#include "KalvretNativeData.h"
 #include "Mesh.h"
+#include "ObjectManager.h"
 #include "PxMatrix.h"
+#include "SMStateWeaponAction.h"
 
+#include <climits>
 #include <cstring>
 
 namespace Kalvret::NativeData {
+
+namespace Res = Resource;
+
+// ---- [node matrix] -----------------------------------------------------------------
 
 namespace {
 
@@ -46,6 +58,207 @@ void GetBoneMatrix(BaseObject* pParentObj, MUMATRIX* pResult, const MUVECTOR& Of
     PxMatrixMul(w, c);
     static_assert(sizeof pResult->m == sizeof w.m);
     std::memcpy(pResult->m, w.m, sizeof w.m);
+}
+
+// ---- [weapon object] ---------------------------------------------------------------
+
+namespace {
+constexpr PxUint32 kGunVarNum = 256;
+constexpr int kAnimOnce = 0;
+constexpr int kAnimLoop = 2;   // MESH_ANIMESTATUS_LOOP
+constexpr int kBlobShadow = 4;
+}  // namespace
+
+KVEnemy_Gun::KVEnemy_Gun(KVEnemyObject* pParentObj, unsigned int ID, int ObjType, int BankID, int ModelID,
+                         int MotionEP, int ColID)
+    : BaseObject(unsigned(ObjType), ID), pParentObj_(pParentObj), BankID_(BankID), CollisionID_(ColID)
+{
+    ObjectBriVMVarMgr_.AllocVariable(kGunVarNum);
+    pActionMesh_ = new KalvretActionMesh();
+    pActionMesh_->LoadModel(BankID_, ModelID, MotionEP, 0, ID, -1, -1);
+    CMesh* mesh = pActionMesh_->GetCMesh();
+    mesh->SetType(ObjType);
+    mesh->SetCategory(1);
+    mesh->SetBaseObject(this);
+    pActionMesh_->SetEnable(false);
+    pActionMesh_->PlayMotion(0, 0, kAnimLoop);
+    pActionMesh_->AttachLocater(&Locater_);
+    HitInfo_ = new ObjectHitInfoAdapter();
+    HitInfo_->Initialize();
+    NoCollision_ = true;
+    SetLocaterRotIntrpEnable(false);
+    mesh->SetCircleShadowType(kBlobShadow);
+}
+
+KVEnemy_Gun::~KVEnemy_Gun()
+{
+    delete HitInfo_;
+    HitInfo_ = nullptr;
+    delete pActionMesh_;
+    pActionMesh_ = nullptr;
+}
+
+void KVEnemy_Gun::OnInitialize()
+{
+    BaseObject::OnInitialize();
+    ObjectBriVMVarMgr_.ClearVariable();
+    HitInfo_->Initialize();
+}
+
+void KVEnemy_Gun::OnAwake()
+{
+    OnInitialize();
+    BaseObject::OnAwake();
+    if (CollisionID_ >= 0) {
+        HitInfo_->AttachObject(this, kCollisionBank, CollisionID_);
+        HitInfo_->ResetDamage();
+    }
+    pActionMesh_->PlayMotion(0, 0, kAnimLoop);
+    StmBlain_.ChangeState(SMStatePtr(new SMState_NULL(&StmBlain_)), true);
+    StmAction_.ChangeState(
+        SMStatePtr(new SMStateGunAction_Held(&StmAction_, this, pParentObj_,
+                                             MUVECTOR(0.0f, 0.0f, 0.0f), kHoldBone)),
+        true);
+}
+
+void KVEnemy_Gun::OnMove()
+{
+    MoveFromLocater_ = Locater_;
+    StmBlain_.Update();
+    StmAction_.Update();
+    BriVMTaskMgr_.Update();
+}
+
+void KVEnemy_Gun::OnUpdate()
+{
+    UpdateLocater();
+    CMesh* mesh = pActionMesh_->GetCMesh();
+    if (FirstRender_ > 0) {
+        --FirstRender_;
+    } else if (!mesh->GetEnable()) {
+        pActionMesh_->SetEnable(true);
+    }
+    // Both are 16 floats, row by row, for row vectors.
+    std::memcpy(mesh->GetWorldMatrix()->m, Locater_.GetWorldMatrix()->m, sizeof(float) * 16);
+    mesh->AdvanceTime(1.0f);
+}
+
+void KVEnemy_Gun::OnSleep()
+{
+    HitInfo_->DetachObject();
+    pActionMesh_->SetEnable(false);
+    BaseObject::OnSleep();
+}
+
+void KVEnemy_Gun::DoAttack(int, int, int)
+{
+#if PX_DEBUG
+    KALVRET_LOG("DoAttack is called in KVEnemy_Gun.");
+#endif
+}
+
+// ---- [held] ------------------------------------------------------------------------
+
+SMStateGunAction_Held::SMStateGunAction_Held(SMStateMachine* pStm, BaseObject* pObj, BaseObject* pParentObj,
+                                             MUVECTOR OffSet, int BoneNum)
+    : SMStateBase(STID_ACT_IDLING, pStm), pObj_(pObj), pParentObj_(pParentObj), OffSet_(OffSet), BoneNum_(BoneNum)
+{
+}
+
+void SMStateGunAction_Held::OnEnter()
+{
+    if (pObj_->GetActionMesh()) pObj_->GetActionMesh()->PlayMotion(0, 0, kAnimOnce);
+}
+
+void SMStateGunAction_Held::OnUpdate()
+{
+    MUMATRIX m;
+    GetBoneMatrix(pParentObj_, &m, MUVECTOR(0.0f, 0.0f, 0.0f), BoneNum_);
+    pObj_->MoveToLocater_.SetRotMatrix(m);
+    pObj_->MoveToLocater_.vPos_ = MUVECTOR(m.m[12], m.m[13], m.m[14]);
+    pObj_->CurrentHeight_ = pParentObj_->CurrentHeight_;
+}
+
+// ---- [knocked away] ----------------------------------------------------------------
+
+namespace {
+
+constexpr int kRestAfterBound = 10;
+
+void GunDamageEnter(SMStateGunAction_Damage* s)
+{
+    BaseObject* gun = s->pObj_;
+    // From the weapon's node 1, where it left the hand.
+    MUVECTOR node1(0.0f, 0.0f, 0.0f);
+    CMesh* mesh = gun->GetActionMesh() ? gun->GetActionMesh()->GetCMesh() : nullptr;
+    if (const DvQnMatrixShot* shot = mesh ? mesh->GetMatrixShot() : nullptr; shot && shot->m_nNode > 1)
+        node1 = MUVECTOR(shot->m_pMtxList[1].m[12], shot->m_pMtxList[1].m[13], shot->m_pMtxList[1].m[14]);
+    gun->MoveToLocater_.vPos_ = gun->Locater_.vPos_ + RotateVec3_FromQuaternion(gun->Locater_.qRot_, node1);
+    if (gun->GetActionMesh()) gun->GetActionMesh()->PlayMotion(1, 0, kAnimOnce);
+    s->MoveVec_ = RotateVec3_FromQuaternion(s->pParentObj_->MoveToLocater_.qRot_, s->MoveVecLocal_);
+    MUQUATER qx, qy, qz;
+    MUQUATERRotationAxis(&qy, MUVECTOR(0.0f, 1.0f, 0.0f), s->MoveRot_.y);
+    MUQUATERRotationAxis(&qx, MUVECTOR(1.0f, 0.0f, 0.0f), s->MoveRot_.x);
+    MUQUATERRotationAxis(&qz, MUVECTOR(0.0f, 0.0f, 1.0f), s->MoveRot_.z);
+    s->Rot_ = qy * qx * qz;
+    gun->CurrentHeight_ = s->pParentObj_->CurrentHeight_;
+    if (gun->GetHitInfo()) gun->GetHitInfo()->DetachObject();
+}
+
+void GunDamageUpdate(SMStateGunAction_Damage* s)
+{
+    BaseObject* gun = s->pObj_;
+    if (s->RestFrame_ <= 0) {
+        // Out of frames without a touch too: hidden, or the holder's next
+        // update of the sleeping weapon would show it where it stopped.
+        gun->FirstRender_ = INT_MAX;
+        if (Res::g_pObjMgr) Res::g_pObjMgr->SleepObject(gun->GetID());
+        return;
+    }
+    --s->RestFrame_;
+    ObjectLocater& to = gun->MoveToLocater_;
+    to.qRot_ = to.qRot_ * s->Rot_;
+    s->MoveVec_.y -= IniFileDecl::g_IniFile_Common.WeaponDefaultG;
+    to.vPos_ += s->MoveVec_;
+    const float floor = gun->CurrentHeight_ + s->Radius_;
+    if (floor > to.vPos_.y) {
+        to.vPos_.y = floor + 1.0f;
+        if (!s->Bound_) {
+            // Hidden for good once it lies on the floor.
+            gun->FirstRender_ = INT_MAX;
+            s->RestFrame_ = kRestAfterBound;
+            s->Bound_ = true;
+        } else {
+            s->RestFrame_ = 0;
+        }
+        s->MoveVec_.y /= -2.0f;
+    }
+}
+
+SMStateBase* MakeHeld(SMStateMachine* stm, BaseObject* weapon, BaseObject* holder, const MUVECTOR& offset, int bone)
+{
+    return new SMStateGunAction_Held(stm, weapon, holder, offset, bone);
+}
+
+BaseObject* MakeHumanGun(BaseObject* holder, unsigned int ID, unsigned int type, int bank, int model,
+                         int motionEntry, int colBank)
+{
+    return new KVEnemy_Gun(static_cast<KVEnemyObject*>(holder), ID, int(type), bank, model, motionEntry, colBank);
+}
+
+// The grenade and rocket flights come with their projectiles.
+const WeaponActionFuncs kGunFuncs = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, GunDamageEnter, GunDamageUpdate, nullptr, MakeHeld,
+};
+
+}  // namespace
+
+// ---- [registration] ----------------------------------------------------------------
+
+void KalvretRegisterEnemyGun()
+{
+    SetWeaponActionFuncs(&kGunFuncs);
+    SetHumanGunMaker(MakeHumanGun);
 }
 
 }  // namespace Kalvret::NativeData

@@ -28,7 +28,7 @@ const HumanWithGunModel kModels[] = {
     {98, 26, 2, 3, 3, "../fs/kalvret/object/m0520_hol_no.adt"},
 };
 
-HumanGunMaker s_gunMaker = nullptr;   // the weapon kinds fill it
+HumanGunMaker s_gunMaker = nullptr;   // KalvretRegisterEnemyGun fills it
 
 // Steps 2..5 of both constructions: the mesh, the never-attached hit view.
 const HumanWithGunModel* Build(BaseObject* obj)

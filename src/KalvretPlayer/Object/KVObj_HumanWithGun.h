@@ -50,9 +50,10 @@ private:
     const HumanWithGunModel* model_;
 };
 
-// The held weapon the stand-alone characters make: the weapon kinds
-// register its maker (a gun object of type kGunType with its model, motion
-// entry and no collision). Until they do, the characters hold no gun.
+// The held weapon the stand-alone characters make: KalvretRegisterEnemyGun
+// (KVEnemy_Gun.cpp, at start-up) registers its maker (a KVEnemy_Gun of type
+// kGunType with its model, motion entry and no collision). Without a maker
+// the characters hold no gun.
 typedef BaseObject* (*HumanGunMaker)(BaseObject* holder, unsigned int ID, unsigned int type, int bank, int model,
                                      int motionEntry, int colBank);
 void SetHumanGunMaker(HumanGunMaker maker);   // null: no gun

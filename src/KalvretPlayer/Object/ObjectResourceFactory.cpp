@@ -3,8 +3,21 @@
 
 #include "BaseNoAutoObject.h"
 #include "KVEnemy_GrenadeOnly.h"
+#include "KVEnemy_Gun.h"
+#include "KVEnemy_SoldierKind.h"
+#include "KVEnemy_SovietSoldier01.h"
+#include "KVEnemy_SovietSoldier02.h"
+#include "KVEnemy_SovietSoldier03.h"
+#include "KVEnemy_SovietSoldier05.h"
+#include "KVEnemy_SovietSoldier06.h"
+#include "KVEnemy_SovietSoldier08.h"
+#include "KVEnemy_SovietSoldier10.h"
 #include "KVEnemy_Tank.h"
 #include "KVEnemy_Vehicle.h"
+#include "KVEnemy_VietnamSoldier13.h"
+#include "KVEnemy_VietnamSoldier14.h"
+#include "KVEnemy_VietnamSoldier15.h"
+#include "KVEnemy_VietnamSoldier17.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -12,6 +25,7 @@
 #include "KVItemBox.h"
 #include "KalvretAssert.h"
 #include "ObjectFactory.h"
+#include "ObjectTypeID.h"
 #include "PxError.h"
 
 #include <bitset>
@@ -124,6 +138,36 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
                                     p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
     }
     switch (type) {
+    case OBJ_TYPE_SOVIETSOLDIER01:
+        return new KVEnemy_SovietSoldier01(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER01B:
+        return new KVEnemy_SovietSoldier01b(pObjData);
+    case 1:   // OBJ_TYPE_SOVIETSOLDIER02
+        return new KVEnemy_SovietSoldier02(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER03:
+        return new KVEnemy_SovietSoldier03(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER03B:
+        return new KVEnemy_SovietSoldier03b(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER05:
+        return new KVEnemy_SovietSoldier05(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER05B:
+        return new KVEnemy_SovietSoldier05b(pObjData);
+    case 5:   // OBJ_TYPE_SOVIETSOLDIER06
+        return new KVEnemy_SovietSoldier06(pObjData);
+    case 7:   // OBJ_TYPE_SOVIETSOLDIER08
+        return new KVEnemy_SovietSoldier08(pObjData);
+    case 9:   // OBJ_TYPE_SOVIETSOLDIER10
+        return new KVEnemy_SovietSoldier10(pObjData);
+    case 12:   // OBJ_TYPE_VIETNAMSOLDIER13
+        return new KVEnemy_VietnamSoldier13(pObjData);
+    case OBJ_TYPE_VIETNAMSOLDIER13B:
+        return new KVEnemy_VietnamSoldier13b(pObjData);
+    case 13:   // OBJ_TYPE_VIETNAMSOLDIER14
+        return new KVEnemy_VietnamSoldier14(pObjData);
+    case OBJ_TYPE_VIETNAMSOLDIER15:
+        return new KVEnemy_VietnamSoldier15(pObjData);
+    case 16:   // OBJ_TYPE_VIETNAMSOLDIER17
+        return new KVEnemy_VietnamSoldier17(pObjData);
     case 51:   // OBJ_TYPE_HOLLIN
         return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01
@@ -168,7 +212,12 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
     return nullptr;
 }
 
-void KalvretRegisterObjectFactory() { ObjectFactorySetCreateFunc(CreateKalvretObject); }
+void KalvretRegisterObjectFactory()
+{
+    ObjectFactorySetCreateFunc(CreateKalvretObject);
+    KalvretRegisterEnemyGun();
+    KalvretRegisterSoldierKinds();
+}
 
 void ObjectFactoryResetSkipLog() { s_skipLogged.reset(); }
 

@@ -32,6 +32,8 @@ std::string GetObjectAdtPath(const char* name);
 // Null for a type with no kind: the debug build stops on the framework
 // assertion "false"; release logs it.
 BaseObject* CreateKalvretObject(const IObjectData* pObjData);
+// Also registers the soldiers' weapon object with the weapon states and the
+// soldier kinds' answer to the object natives' "alive".
 void KalvretRegisterObjectFactory();
 // Forgets which unbuilt kinds were logged (a new stage logs them again).
 void ObjectFactoryResetSkipLog();

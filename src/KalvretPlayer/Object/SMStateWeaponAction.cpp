@@ -1,5 +1,5 @@
 // The weapon objects' action states: construction and the dispatch to the
-// behaviour the weapon kinds register.
+// behaviour the weapon objects register.
 #include "SMStateWeaponAction.h"
 
 #include "BaseObject.h"
@@ -7,7 +7,7 @@
 namespace Kalvret::NativeData {
 
 namespace {
-const WeaponActionFuncs* s_funcs = nullptr;   // the weapon kinds fill it
+const WeaponActionFuncs* s_funcs = nullptr;   // KalvretRegisterEnemyGun fills it
 
 template <class State>
 void Call(void (*const WeaponActionFuncs::*entry)(State*), State* s)

@@ -4,10 +4,12 @@
 // when it arrives it leaves that id (back in its holder's hand,
 // STID_ACT_IDLING), which is what the weapon-wait blow-backs wait for.
 //
-// The flights' behaviour belongs to the weapon objects: the weapon kinds
-// register it (SetWeaponActionFuncs). Until they do, each state holds its id
-// and does nothing, so a projectile started by an attack stays "flying"
-// until something else changes its machine.
+// The flights' behaviour belongs to the weapon objects, which register it
+// (SetWeaponActionFuncs): the gun's flight and the held state by
+// KalvretRegisterEnemyGun (KVEnemy_Gun.cpp, from KalvretRegisterObjectFactory
+// at start-up); the grenade's and the rocket's come with their projectiles.
+// An entry not registered holds its id and does nothing, so a projectile
+// started by an attack stays "flying" until something else changes its machine.
 #pragma once
 #include "MUMath.h"
 #include "SMStateMachine.h"

@@ -235,6 +235,10 @@ protected:
         KalvretSetEffectFuncs(&kEffects);
         KalvretSetFineShotFunc(FineShotNotice);
         KalvretRegisterRiders();
+        // The framework's own weapons: no weapon object's states, whatever
+        // an earlier start-up registered.
+        SetWeaponActionFuncs(nullptr);
+        SetHumanGunMaker(nullptr);
         if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
         Res::g_GlobalBriVMVarMgr.ClearVariable();
         saved_ = g_IniFile_Common;
