@@ -1,11 +1,12 @@
 // The soldiers' sample stage "kalvret/soldier_1_0_2.olvbin": one soldier of
-// every kind of the family and the armed story character, in three staggered
-// rows in front of a high camera that looks down on them, over a flat floor
+// every kind of the family and the armed story character, in three rows in
+// front of a high camera that looks down on them, over a flat floor
 // "kalvret/soldier_1_0_2.rcf". Its start-up script "soldier/startup.bribin"
 // sets the stage; the object banks are the power-on ones (stageplay --bank).
 // Route scripts wake every figure at frame 1, each walks four units toward
-// the camera, then each attacks with its attack type 0 at frame 150 and again
-// at 300; the last script ends the run at frame 480.
+// the camera, then each attacks with its attack type 0 at frame 165 and again
+// at 315 (between the lines stageplay prints every 30 frames, so that an
+// attack is seen); the last script ends the run at frame 480.
 #include "BriAsm.h"
 #include "Mkfs.h"
 #include "MkfsSoldiers.h"
@@ -13,6 +14,7 @@
 #include "RcfWriter.h"
 
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,14 +36,13 @@ std::string ForEach(const char* call, const char* extra = "")
     return s;
 }
 
-// The figures' places on the stage (x, z), in kind order: three rows of four,
-// each row shifted so that no figure stands behind another.
-void Place(size_t i, float* x, float* z)
-{
-    const int row = int(i / 4), col = int(i % 4);
-    *x = -21.0f + 14.0f * float(col) + 4.5f * float(row);
-    *z = 40.0f + 16.0f * float(row);
-}
+// The figures' places on the stage (x, z), in kind order: rows of four at
+// 38, 58 and 80 ahead, spread so that from the camera no figure stands before
+// another (the middle row between the others on the screen).
+constexpr float kPlaces[][2] = {
+    {-17.6f, 38}, {-5.9f, 38}, {5.9f, 38},  {17.6f, 38},  {-16.4f, 58}, {0, 58},
+    {16.4f, 58},  {32.9f, 58}, {-27, 80},   {-5.4f, 80},  {16.2f, 80},  {37.8f, 80},
+};
 
 OlvStage Stage()
 {
@@ -54,8 +55,7 @@ OlvStage Stage()
         OlvObject obj;
         obj.id = uint32_t(i + 1);
         obj.type = uint32_t(kinds[i].type);
-        float x = 0, z = 0;
-        Place(i, &x, &z);
+        const float x = kPlaces[i % std::size(kPlaces)][0], z = kPlaces[i % std::size(kPlaces)][1];
         OlvPath path;   // toward the camera
         path.curves.push_back(OlvStraightCurve(x, 0, z + 4, x, 0, z));
         path.labels.push_back(OlvLabel{0, 0});
@@ -69,7 +69,7 @@ OlvStage Stage()
     // Looking 30 degrees down.
     lens.q[0] = 0.25881904f, lens.q[1] = 0, lens.q[2] = 0, lens.q[3] = 0.96592583f;
     OlvRoute route = OlvOneCurveRoute(OlvStraightCurve(0, 36, 0, 0, 36, 6), 6, 600, lens);
-    route.timeScripts = {{kWake, 1, 1}, {kAttack, 150, 2}, {kAttack, 300, 3}, {kFinal, 480, 4}};
+    route.timeScripts = {{kWake, 1, 1}, {kAttack, 165, 2}, {kAttack, 315, 3}, {kFinal, 480, 4}};
     st.routes.push_back(route);
     return st;
 }
