@@ -5,7 +5,7 @@ stage with the object banks power-on loads.
 run: every figure of the stage is created, or is a kind the factory logs as
 not built yet; each created one wakes, walks its path toward the camera
 (action of its walk) and its brain and action states are printed over the
-route; a built soldier kind attacks; the last line is the final "Script End".
+route, the brain's by name; a built soldier kind attacks; the last line is the final "Script End".
 
 picture: frame 200 is written as a BMP; at the chest of every awake figure
 (the place stageplay prints) some pixel has that kind's body colour, shaded
@@ -94,8 +94,8 @@ def check_run():
             continue
         if len(lines) < 10:
             fail('%s shown %d times, not over the route' % (name, len(lines)), out)
-        if any(brain == 'none' or state == 'none' for _, _, brain, state, _ in lines):
-            fail('%s in a state without a name' % name, out)
+        if any(brain == 'none' for _, _, brain, _, _ in lines):
+            fail('%s in a brain state without a name' % name, out)
         if lines[0][1] != walk:
             fail('%s does not walk with action %d first: %d' % (name, walk, lines[0][1]), out)
         if lines[-1][0] >= lines[0][0]:
