@@ -75,10 +75,14 @@ bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_
 // floor, action table and the stage banks "stage04", "object_Vekko" and
 // "object_FrameBottle"
 bool WritePlayStage(const std::filesystem::path& root);
+// The soldiers' stage "kalvret/soldier_1_0_2.*" with its scripts under
+// "kalvret/soldier/": one figure of every kind in front of the camera
+bool WriteSoldierStage(const std::filesystem::path& root);
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table
 bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg", "ipd/item.cfg", "ipd/result.cfg"
-// "kalvret/object/m0010_sno_no.adt" and "AttackData/EnemyAttackWait.awd"
+// The rope, roped-figure and rock action tables under "kalvret/object/" and
+// "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
 // "font/testmode*.tfd", "font/title*.tfd", "font/caption*.tfd", tables and pages
 bool WriteFonts(const std::filesystem::path& root);

@@ -4,6 +4,7 @@
 #include "MkfsHud.h"
 #include "Mkfs.h"
 #include "MkfsMedia.h"
+#include "MkfsSoldiers.h"
 #include "FbdaSamples.h"
 #include "TpcSamples.h"
 
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
     ok = MkfsWriteMedia(root) && ok;
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
+    ok = mkfs::WriteSoldiers(root) && ok;   // over the plain banks of the soldiers and weapons
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteFonts(root) && ok;
     ok = mkfs::WriteAttractLayouts(root) && ok;
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WritePlayStage(root) && ok;
     ok = mkfs::WriteVehicleStage(root) && ok;
+    ok = mkfs::WriteSoldierStage(root) && ok;
     ok = mkfs::WriteGameConfigs(root) && ok;
     ok = mkfs::WriteObjectParams(root) && ok;
     ok = mkfs::WriteDamageTables(root) && ok;

@@ -1,7 +1,7 @@
-// The object framework's tables in the sample tree: an action table for the
-// sample soldier kind, "kalvret/object/m0010_sno_no.adt", the rope's
+// The object framework's tables in the sample tree (the soldier kinds' and
+// the hero's are MkfsSoldiers'): the rope's
 // "kalvret/object/m0660_rope_00.adt" (a hanging sway and a swing), the roped
-// figure's "kalvret/object/m0520_hol_no.adt", the hero's "kalvret/object/m0510_trv_no.adt", the boss rock's
+// figure's "kalvret/object/m0520_hol_no.adt", the boss rock's
 // "kalvret/object/m0650_rock_st1.adt" and its pieces' "kalvret/object/m102_rock_fl.adt", and the enemy
 // attack-wait table "AttackData/EnemyAttackWait.awd" (4 classes, the 20
 // dynamic-difficulty levels).
@@ -12,49 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-// The soldier's actions, in action-id order. Walking has a footstep per
-// ground attribute; the rest share one trigger set.
-constexpr const char kSoldierActions[] = R"(
-action idle 0 1
-set
-action walk 1 1
-set
-sound 8 SND_E_FS_SAND
-sound 24 SND_E_FS_SAND
-set
-sound 8 SND_E_FS_SAND
-sound 24 SND_E_FS_SAND
-set
-sound 8 SND_E_FS_ROCK
-sound 24 SND_E_FS_ROCK
-set
-sound 8 SND_E_FS_METAL
-sound 24 SND_E_FS_METAL
-set
-sound 8 SND_E_FS_WOOD
-sound 24 SND_E_FS_WOOD
-set
-sound 8 SND_E_FS_WATER
-sound 24 SND_E_FS_WATER
-set
-sound 8 SND_E_FS_ROCK
-sound 24 SND_E_FS_ROCK
-set
-sound 8 SND_E_FS_SAND
-sound 24 SND_E_FS_SAND
-action aim 2 0
-set
-action fire 3 0
-set
-effect 4 12 1031 gun_fire      # mesh 1 (the gun), bone 31
-action damage 4 0
-set
-sound 0 SND_E_DMG_SMALL
-action fall 5 0
-set
-sound 18 SND_E_FALL_01
-)";
 
 // The rope sways where it hangs (looping) and swings once when its carrier turns.
 constexpr const char kRopeActions[] = R"(
@@ -71,18 +28,6 @@ set
 action walk 1 1
 set
 action wave 2 0
-set
-)";
-
-// The hero stands, walks, and aims (his action 3 is where he starts).
-constexpr const char kHeroActions[] = R"(
-action stand 0 1
-set
-action walk 1 1
-set
-action turn 2 0
-set
-action aim 0 1
 set
 )";
 
@@ -104,18 +49,11 @@ set
 
 bool mkfs::WriteObjectTables(const std::filesystem::path& root)
 {
-    const AdtParseResult adt = AdtParse(kSoldierActions);
-    if (!adt.ok) {
-        fprintf(stderr, "shooter_mkfs: soldier action table: %s\n", adt.error.c_str());
-        return false;
-    }
-    const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
-    bool ok = WriteFile(root / "kalvret/object/m0010_sno_no.adt", std::string(adtBytes.begin(), adtBytes.end()));
+    bool ok = true;
     const struct {
         const char* text;
         const char* path;
     } tables[] = {{kRopeActions, "kalvret/object/m0660_rope_00.adt"}, {kHollinActions, "kalvret/object/m0520_hol_no.adt"},
-                  {kHeroActions, "kalvret/object/m0510_trv_no.adt"},
                   {kRockActions, "kalvret/object/m0650_rock_st1.adt"},
                   {kRockPieceActions, "kalvret/object/m102_rock_fl.adt"}};
     for (const auto& t : tables) {

@@ -2,8 +2,11 @@
 // whose first word holds the object's offset and whose second holds the
 // offset of its morph targets (0 for none). With -b it writes the
 // bank-ready chunk file instead ("QHIF" ... "QEND"): a model, or one of the
-// figure's motions (figure-bend, figure-sway).
+// figure's motions (figure-bend, figure-sway). "humanoid" is the soldiers'
+// generated figure (40 nodes, red), "humanoid-<motion>" one of its motions
+// (idle, walk, aim, fire, crouch, damage, death) and "weapon" a rifle.
 #include "qnBinFileWriter.h"
+#include "qnHumanoid.h"
 #include "qnImageWriter.h"
 #include "qnSampleModels.h"
 
@@ -31,6 +34,7 @@ std::unique_ptr<QnSampleModel> Model(const std::string& kind)
     if (kind == "morph") return qnMakeSampleMorphQuad();
     if (kind == "common") return qnMakeSampleCommonQuad();
     if (kind == "figure") return qnMakeSampleFigure();
+    if (kind == "weapon") return qnMakeSampleWeapon(5.0f, 0xFF385060u);
     return nullptr;
 }
 
@@ -40,7 +44,8 @@ int main(int argc, char** argv)
 {
     const bool bin = argc == 4 && std::strcmp(argv[1], "-b") == 0;
     if (argc != 3 && !bin) {
-        std::fprintf(stderr, "usage: qnwriter [-b] cube|strip|morph|common|figure|figure-bend|figure-sway OUTFILE\n");
+        std::fprintf(stderr, "usage: qnwriter [-b] cube|strip|morph|common|figure|figure-bend|figure-sway|\n"
+                     "                    humanoid|humanoid-MOTION|weapon OUTFILE\n");
         return 2;
     }
     const std::string kind = argv[bin ? 2 : 1];
@@ -49,6 +54,22 @@ int main(int argc, char** argv)
         const auto mot = kind == "figure-bend" ? qnMakeSampleFigureBend() : qnMakeSampleFigureSway();
         const std::vector<Uint8> file = qnMakeMotionBinFile(mot->mot);
         return WriteFile(out, file.data(), file.size()) ? 0 : 1;
+    }
+    for (int motion = 0; bin && motion < kQnHumanoidMotionCount; ++motion) {
+        if (kind != std::string("humanoid-") + qnHumanoidMotionName(motion)) continue;
+        const std::vector<Uint8> file = qnMakeMotionBinFile(qnMakeHumanoidMotion(motion)->mot);
+        return WriteFile(out, file.data(), file.size()) ? 0 : 1;
+    }
+    if (kind == "humanoid") {
+        const auto h = qnMakeSampleHumanoid(0xFF2020D0u);
+        if (bin) {
+            const std::vector<Uint8> file = qnMakeModelBinFile(h->obj);
+            return WriteFile(out, file.data(), file.size()) ? 0 : 1;
+        }
+        qnImageWriter w;
+        w.Patch(0, w.WriteObject(h->obj));
+        w.Patch(4, 0);
+        return WriteFile(out, w.Bytes().data(), w.Bytes().size()) ? 0 : 1;
     }
     std::unique_ptr<QnSampleModel> m = Model(kind);
     if (!m) {

@@ -7,8 +7,9 @@
 // camera into slot 5 with the aim-following offset, and the gameplay camera
 // controller (mode 0) adds its recoil and shakes. Prints per frame the counts
 // (route frame, banks, objects awake, meshes listed, action-table triggers
-// fired) and every 30 route frames each awake object (with its machines'
-// states) and the game camera; the script log shows the tasks. The run ends when the route has started all its
+// fired) and every 30 route frames each awake object (with its brain and
+// action states and whether it attacks) and the game camera; the
+// script log shows the tasks. The run ends when the route has started all its
 // time scripts and every task has ended (the last line is that task's "Script
 // End"), or after N frames. The stage is lit as the game lights it: the light
 // manager, the shader parameters and the lighting scene task with every
@@ -19,13 +20,16 @@
 // distance fog blends the far ground into the sky; the picture's line is
 // followed by the shadow map's cast texels and the fog's range.
 //   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]
-//             [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]
+//             [--bank NAME]... [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
 // "play/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
 // starts a gun recoil every R frames, as a player's shot does. With --gl
 // every frame is drawn on an X window through the game pass (pass 5) from
 // the game camera, and frame F (default 300) is written as a BMP; a line
 // then counts the picture's drawn pixels and those left the clear colour.
+// Each --bank NAME is loaded before the stage starts, as the game's power-on
+// loads the object banks (the soldier kinds', their weapons'); with --gl the
+// picture's frame also prints each awake object's place on the screen.
 // Each --effect NAME (an effect of the property table) is started ten frames
 // before the picture, side by side in front of the camera, and drawn through
 // the particle manager with the stage.
@@ -58,6 +62,7 @@
 #include "atmos/FogMgr.h"
 #include "shadow/ShadowMgr.h"
 #include "JobMgr.h"
+#include "KVEnemyObject.h"
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
@@ -96,6 +101,7 @@ const DvColorReal kClear = {0.55f, 0.7f, 0.9f, 1.0f};   // sky blue
 std::string s_fsRoot;   // with a final '/'
 std::string s_bmp;
 std::vector<std::string> s_effectNames;   // --effect
+std::vector<std::string> s_banks;         // --bank
 PxUint32 s_sounds = 0, s_effects = 0;
 
 const Kalvret::NativeData::ActionMeshTriggerOut kCountTriggers = {
@@ -189,12 +195,14 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
         const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
         CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
         const MUVECTOR& p = obj->GetLocater().vPos_;
-        // The brain's and the action machine's states: under control, attacking, blown back, ...
-        printf("  obj %u type %u pos (%.3f %.3f %.3f) floor %.3f mesh y %.3f action %d frame %.1f states %#x %#x\n",
+        const auto* enemy = dynamic_cast<const Kalvret::NativeData::KVEnemyObject*>(obj);
+        printf("  obj %u type %u pos (%.3f %.3f %.3f) floor %.3f mesh y %.3f action %d frame %.1f brain %s state %s%s\n",
                id, obj->GetType(), double(p.x), double(p.y), double(p.z), double(obj->GetCurrentHeight()),
                shown ? double(shown->GetWorldMatrix()->m[13]) : 0.0, mesh ? mesh->GetPlayingAction() : -1,
-               mesh ? double(mesh->GetCurrentFrame()) : 0.0, unsigned(obj->GetBlainStateMachine()->GetNowStateID()),
-               unsigned(obj->GetActionStateMachine()->GetNowStateID()));
+               mesh ? double(mesh->GetCurrentFrame()) : 0.0,
+               Kalvret::NativeData::GetSTIDString(obj->GetBlainStateMachine()->GetNowStateID()),
+               Kalvret::NativeData::GetSTIDString(obj->GetActionStateMachine()->GetNowStateID()),
+               enemy && enemy->IsDoAttack_ ? " attacking" : "");
     }
 }
 
@@ -274,6 +282,63 @@ void DrawFrame(DvEnv* env, ostrelManager* particles)
     glClearColor(kClear.r, kClear.g, kClear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     EnvMgr_RenderEnv(ENV_ID_GAME);
+}
+
+// The --bank banks, loaded before the stage as power-on loads them.
+bool LoadBanks(bool gl)
+{
+    std::vector<PxSint32> banks;
+    for (const std::string& name : s_banks) {
+        const PxSint32 bank = getBankName2BankNo(name.c_str());
+        if (bank < 0) {
+            fprintf(stderr, "stageplay: no bank %s\n", name.c_str());
+            return false;
+        }
+        JobMgr_ReqEntryDataBank(bank, 0, 1);
+        banks.push_back(bank);
+    }
+    for (int step = 0; step < 100000; ++step) {
+        size_t loaded = 0;
+        for (PxSint32 bank : banks) loaded += DataMgr_IsLoadDataBank(bank) ? 1 : 0;
+        if (loaded == banks.size()) {
+            if (!banks.empty()) printf("stageplay: %zu banks loaded\n", loaded);
+            return true;
+        }
+        if (JobMgr_GetNumQueuedJob() == 0 && step > 0) break;
+        StepServers(gl);
+    }
+    for (size_t i = 0; i < banks.size(); ++i)
+        if (!DataMgr_IsLoadDataBank(banks[i])) fprintf(stderr, "stageplay: bank %s did not load\n", s_banks[i].c_str());
+    return false;
+}
+
+// Each awake object's place in the picture: its locater and its chest (12
+// units up) projected through the game camera, in pixels from the top left.
+void PrintScreenPlaces()
+{
+    DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
+    if (!camera || !Res::g_pObjMgr) return;
+    const PxVector eye = *camera->GetPosition(), target = *camera->GetTarget();
+    PxVector f(target.x - eye.x, target.y - eye.y, target.z - eye.z);
+    f.Unit();
+    PxVector r(-f.z, 0, f.x);   // right of the view, level
+    r.Unit();
+    const PxVector u(r.y * f.z - r.z * f.y, r.z * f.x - r.x * f.z, r.x * f.y - r.y * f.x);
+    const float fovy = float(camera->GetQNFovy()) * 6.2831853f / 65536.0f;
+    const float scale = float(ToolScreen::kH) * 0.5f / std::tan(fovy * 0.5f);
+    for (const auto& [id, obj] : Res::g_pObjMgr->GetAwakeObjectList()) {
+        const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
+        CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
+        if (!shown) continue;
+        const PxMatrix& w = *shown->GetWorldMatrix();
+        const PxVector p(w.m[12] + w.m[4] * 12.0f, w.m[13] + w.m[5] * 12.0f, w.m[14] + w.m[6] * 12.0f);
+        const PxVector d(p.x - eye.x, p.y - eye.y, p.z - eye.z);
+        const float depth = d.x * f.x + d.y * f.y + d.z * f.z;
+        if (depth <= 0.0f) continue;
+        const float sx = float(ToolScreen::kW) * 0.5f + scale * (d.x * r.x + d.y * r.y + d.z * r.z) / depth;
+        const float sy = float(ToolScreen::kH) * 0.5f - scale * (d.x * u.x + d.y * u.y + d.z * u.z) / depth;
+        printf("stageplay: obj %u type %u chest at (%.0f %.0f)\n", id, obj->GetType(), double(sx), double(sy));
+    }
 }
 
 // Writes the window as a BMP and prints how many pixels keep the clear colour.
@@ -375,11 +440,12 @@ private:
 
 constexpr const char kUsage[] =
     "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]\n"
-    "                 [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]\n"
+    "                 [--bank NAME]... [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]\n"
     "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
     "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
     "at most N frames (1200), printing what each frame did, lit by the lighting\n"
     "scenes of stage area ID (111). --recoil starts a gun recoil every R frames.\n"
+    "Each --bank is loaded first, as power-on loads the object banks.\n"
     "--gl draws every frame on an X window and writes frame F (300) as a BMP;\n"
     "each --effect starts that particle effect of DIR/effect/property.tbl ten\n"
     "frames before.\n";
@@ -420,6 +486,10 @@ int main(int argc, char** argv)
                                 : a == "--area" ? &area
                                                 : &recoil;
             if (!Number(next, to)) return Refuse("a number must follow " + a);
+            ++i;
+        } else if (a == "--bank") {
+            if (!next) return Refuse("--bank needs a bank name");
+            s_banks.push_back(next);
             ++i;
         } else if (a == "--effect") {
             if (!next) return Refuse("--effect needs an effect name");
@@ -475,6 +545,7 @@ int main(int argc, char** argv)
     DataMgr_Init();
     initBankName2BankNo();
     initBankName2BankObjGroup();
+    if (!LoadBanks(gl)) return 1;
 
     // The level runtime and the stage's natives.
     ToolServeScriptsFrom(s_fsRoot);
@@ -549,6 +620,7 @@ int main(int argc, char** argv)
             DrawFrame(env, particles);
             if (f == shot) {
                 (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
+                PrintScreenPlaces();
                 PrintEffects(*particles);
             }
         }

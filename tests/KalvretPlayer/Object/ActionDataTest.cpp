@@ -12,6 +12,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Kalvret::NativeData;
 
@@ -263,7 +266,7 @@ TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
     ActionDataMng mng;
     const ActionDataTable* table = mng.LoadActionDataTable("../fs/kalvret/object/m0010_sno_no.adt");
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(table->GetActionDataNum(), 6u);
+    EXPECT_EQ(table->GetActionDataNum(), 179u);   // up to kind 01's last damage action, 178
     bool perFloor = false;
     for (PxUint32 id = 0; id < table->GetActionDataNum(); ++id) {
         const ActionData& action = table->GetActionData(id);
@@ -294,6 +297,55 @@ TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
     for (int type = 0; type < 4; ++type) {
         EXPECT_GT(waits.GetAttackWaitFirst(type, 0), waits.GetAttackWaitFirst(type, 19)) << type;
         EXPECT_GT(waits.GetAttackWaitSecond(type, 19), 0) << type;
+    }
+    PxFileServerFinish();
+}
+
+// The soldier kinds' generated tables: each as long as its kind's largest
+// action + 1, and each action playing the motion of its role in the kind's
+// tables (0 stand, 1 walk, 3 fire, 5 damage reaction, 6 fall), walking and
+// standing looping.
+TEST(ActionDataSample, SoldierTablesPlayTheirRolesMotions)
+{
+    PxFileServerInitLibrary();
+    ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, SHOOTER_SAMPLE_FS "/", PXFS_TYPE_STDIO));
+    enum { kStand = 0, kWalk = 1, kFire = 3, kHit = 5, kFall = 6 };
+    const struct {
+        const char* file;
+        PxUint32 count;
+        std::vector<std::pair<PxUint32, PxSint32>> actions;   // action, motion
+    } kTables[] = {
+        {"m0010_sno_no.adt", 179, {{0, kStand}, {1, kWalk}, {3, kWalk}, {12, kFire}, {18, kFire}, {173, kFire},
+                                   {44, kFall}, {45, kHit}, {175, kFall}, {178, kHit}, {117, kFall}, {130, kFall}}},
+        {"m0020_sno_no.adt", 46, {{0, kWalk}, {24, kFire}, {25, kFire}, {2, kFall}, {3, kHit}, {45, kHit}, {28, kFall}}},
+        {"m0030_sno_no.adt", 70, {{1, kWalk}, {2, kFire}, {24, kFire}, {28, kFall}, {29, kHit}, {69, kHit}, {65, kFall}}},
+        {"m0050_smu_no.adt", 52, {{1, kWalk}, {5, kFire}, {14, kFall}, {15, kHit}, {51, kHit}, {49, kFall}}},
+        {"m0060_smu_no.adt", 48, {{0, kWalk}, {5, kWalk}, {3, kFire}, {4, kFire}, {10, kFall}, {47, kHit}}},
+        {"m0080_sno_no.adt", 96, {{0, kWalk}, {13, kWalk}, {84, kFire}, {15, kFire}, {24, kFall}, {95, kHit}}},
+        {"m0100_sno_no.adt", 124, {{44, kWalk}, {30, kWalk}, {48, kFire}, {60, kFire}, {73, kFall}, {123, kHit},
+                                   {119, kFall}}},
+        {"m0130_vno_no.adt", 132, {{26, kWalk}, {3, kWalk}, {28, kFire}, {62, kFire}, {79, kFall}, {131, kHit},
+                                   {126, kFall}}},
+        {"m0140_vno_no.adt", 48, {{0, kWalk}, {1, kFire}, {6, kFire}, {8, kFall}, {47, kHit}, {43, kFall}}},
+        {"m0150_vmu_no.adt", 51, {{2, kWalk}, {4, kFire}, {5, kFire}, {13, kFall}, {50, kHit}, {48, kFall}}},
+        {"m0170_vfu_no.adt", 53, {{1, kWalk}, {3, kFire}, {4, kFire}, {15, kFall}, {52, kHit}, {50, kFall}}},
+        {"m0510_trv_no.adt", 4, {{0, kStand}, {1, kWalk}, {2, kStand}, {3, kWalk}}},
+    };
+    ActionDataMng mng;
+    for (const auto& t : kTables) {
+        SCOPED_TRACE(t.file);
+        const ActionDataTable* table = mng.LoadActionDataTable(std::string("../fs/kalvret/object/") + t.file);
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->GetActionDataNum(), t.count);
+        for (const auto& [id, motion] : t.actions) {
+            const ActionData& action = table->GetActionData(id);
+            EXPECT_EQ(action.GetXabMotionIdx(), motion) << id;
+            EXPECT_EQ(action.GetLoop(), motion == kStand || motion == kWalk) << id;
+            // Walks step on every ground; the rest have one set for all.
+            EXPECT_EQ(action.GetNoAttr(), motion != kWalk) << id;
+        }
+        for (PxUint32 id = 0; id < t.count; ++id) EXPECT_LE(table->GetActionData(id).GetXabMotionIdx(), kFall) << id;
     }
     PxFileServerFinish();
 }

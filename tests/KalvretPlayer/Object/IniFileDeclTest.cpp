@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -158,15 +159,6 @@ Fields Defaults(const std::string& kind)
     }
     ADD_FAILURE() << "no table for " << kind;
     return {};
-}
-
-double Value(const Fields& f, const std::string& key)
-{
-    for (const auto& [k, v] : f) {
-        if (k == key) return v;
-    }
-    ADD_FAILURE() << "no field " << key;
-    return 0;
 }
 
 // The same keys in the same order, each value equal as a 32-bit float holds it.
@@ -356,8 +348,9 @@ TEST_F(IniFileDeclTest, LogLines)
 }
 
 // The sample tree's files: each parses, names every field of its record, and
-// the soldiers' tuned attack frames come through.
-TEST(IniFileDeclSample, EveryKindHasEveryKey)
+// loaded from the program's directory gives every record exactly its coded
+// defaults (the tables above).
+TEST(IniFileDeclSample, EveryKindHasEveryKeyWithItsDefault)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
@@ -368,14 +361,20 @@ TEST(IniFileDeclSample, EveryKindHasEveryKey)
         EXPECT_EQ(params.getItemCount(), defaults.size());
         for (const auto& [key, v] : defaults) EXPECT_FALSE(params.find(key).empty()) << key;
     }
+    // Every record scrambled first, so that the load has to set each field.
+#define KIND_SCRAMBLE(kind, FIELDS) std::memset(&g_IniFile_##kind, 0x5A, sizeof g_IniFile_##kind);
+    INIFILE_KINDS(KIND_SCRAMBLE)
+#undef KIND_SCRAMBLE
     char cwd[PATH_MAX];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir((fs::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
     IniFileDecl_AllLoad();
     ASSERT_EQ(chdir(cwd), 0);
     for (const Kind& k : kKinds) {
-        if (std::string(k.name).find("Soldier") == std::string::npos) continue;
-        EXPECT_NE(Value(k.read(), "AttackFrame{0}"), Value(Defaults(k.name), "AttackFrame{0}")) << k.name;
+        SCOPED_TRACE(k.name);
+        ExpectFields(k.read(), Defaults(k.name));
     }
-    EXPECT_EQ(g_IniFile_Tank.MaxHP, 150.0f);
+    EXPECT_EQ(g_IniFile_Tank.MaxHP, 100.0f);
+    EXPECT_EQ(g_IniFile_SovietSoldier01.AttackFrame[18], 2u);
+    EXPECT_EQ(g_IniFile_SovietSoldier04.AttackFrame[5], 57u);
 }
