@@ -1,0 +1,100 @@
+// The geometry modules' parameter blocks by name, with their defaults.
+#include "FbdaBlocks.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace fbda {
+
+bool ParseParamText(std::string_view s, std::vector<Param>* out);  // FbdaWriter.cpp
+
+const std::vector<Block>& Blocks()
+{
+    static const std::vector<Block> blocks = {
+        {101, "billboard", 66, {
+            {"orient", 0, 'i', "0"}, {"dirx", 1, 'f', "0,0"}, {"diry", 3, 'f', "0,0"}, {"dirz", 5, 'f', "1,1"},
+            {"shape", 7, 'i', "0"}, {"world", 8, 'i', "0"}, {"offset", 9, 'f', "0,0,0"}, {"camrel", 12, 'i', "0"},
+            {"radius", 13, 'f', "0"}, {"box", 14, 'f', "0,0,0"}, {"width", 17, 'f', "1,1"}, {"height", 19, 'f', "1,1"},
+            {"aspect", 21, 'i', "0"}, {"scaleon", 22, 'i', "0"}, {"scalekeys", 23, 's', "[]"}, {"scaleloop", 24, 'i', "0"},
+            {"colormode", 25, 'i', "0"}, {"blend", 26, 'i', "3"}, {"pool", 27, 'i', "16"}, {"interval", 28, 'f', "1"},
+            {"peremit", 29, 'i', "1"}, {"limitmode", 30, 'i', "0"}, {"limit", 31, 'f', "0"}, {"roll", 32, 'f', "0,0"},
+            {"rotmode", 34, 'i', "0"}, {"velmode", 35, 'i', "0"}, {"velx", 36, 'f', "0,0"}, {"vely", 38, 'f', "0,0"},
+            {"velz", 40, 'f', "0,0"}, {"speed", 42, 'f', "0,0"}, {"accx", 44, 'f', "0,0"}, {"accy", 46, 'f', "0,0"},
+            {"accz", 48, 'f', "0,0"}, {"lifetest", 50, 'i', "0"}, {"life", 51, 'f', "30"}, {"warmup", 52, 'f', "0"},
+            {"colorkeys", 53, 's', "[[0.0,1.0,1.0,1.0,1.0]]"}, {"colorloop", 54, 'i', "0"}, {"pattern", 55, 'i', "0"},
+            {"texture", 56, 'i', "0"}, {"surface", 57, 'i', "0"}, {"celltime", 58, 'f', "1"}, {"cellloop", 59, 'i', "0"},
+            {"cols", 60, 'i', "1"}, {"rows", 61, 'i', "1"}, {"cellstart", 62, 'i', "0"}, {"cellend", 63, 'i', "0"},
+            {"celldir", 64, 'i', "0"}, {"cellrandom", 65, 'i', "0"},
+        }},
+    };
+    return blocks;
+}
+
+const Block* FindBlock(int32_t momId)
+{
+    for (const Block& b : Blocks())
+        if (b.momId == momId) return &b;
+    return nullptr;
+}
+
+namespace {
+
+// The words of one field's value text.
+bool FieldWords(const BlockField& f, const std::string& text, std::vector<Param>* out)
+{
+    if (f.type == 's') {
+        std::vector<Param> words;
+        if (!ParseParamText(text, &words) || words.size() != 1 || !words[0].isSet) return false;
+        out->push_back(std::move(words[0]));
+        return true;
+    }
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string item = text.substr(at, comma - at);
+        if (item.empty()) return false;
+        char* end = nullptr;
+        if (f.type == 'f') {
+            const float v = std::strtof(item.c_str(), &end);
+            out->push_back(Float(v));
+        } else {
+            const long long v = std::strtoll(item.c_str(), &end, 0);
+            out->push_back(Word(uint32_t(v)));
+        }
+        if (!end || *end != '\0') return false;
+        at = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool BuildBlock(const Block& block, const std::vector<std::pair<std::string, std::string>>& named,
+                std::vector<Param>* out, std::string* error)
+{
+    out->assign(block.words, Word(0));
+    auto place = [&](const BlockField& f, const std::string& text) {
+        std::vector<Param> words;
+        if (!FieldWords(f, text, &words) || f.index + words.size() > block.words) {
+            if (error) *error = std::string("bad value for ") + block.name + "." + f.name + ": " + text;
+            return false;
+        }
+        for (size_t i = 0; i < words.size(); ++i) (*out)[f.index + i] = std::move(words[i]);
+        return true;
+    };
+    for (const BlockField& f : block.fields)
+        if (!place(f, f.def)) return false;
+    for (const auto& [name, text] : named) {
+        const BlockField* field = nullptr;
+        for (const BlockField& f : block.fields)
+            if (name == f.name) field = &f;
+        if (!field) {
+            if (error) *error = std::string("no field ") + name + " in " + block.name;
+            return false;
+        }
+        if (!place(*field, text)) return false;
+    }
+    return true;
+}
+
+}  // namespace fbda
