@@ -3,6 +3,7 @@
 
 #include "FnkMomServer.h"
 #include "FnmParticleBillboardEx.h"
+#include "FnmTexScreen.h"
 
 QmUint32 FnmFitVertexPool(QmUint32 wanted, QmUint32 perItem, const char* who, bool* warned)
 {
@@ -41,5 +42,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     if (!server) return false;
     bool ok = true;
     ok = server->AttachMomentum(_fnmParticleBillboardEx::SetUp, _fnmParticleBillboardEx::GetId) && ok;
+    ok = server->AttachMomentum(_fnmTexScreen::SetUp, _fnmTexScreen::GetId) && ok;
     return ok;
 }
