@@ -37,6 +37,28 @@ res list=DTX index=1
 momlist id=0
 )";
 
+// Sparks: a camera-facing particle fountain from a small sphere, warmed up so
+// the first frame is full, fading from yellow to red as they rise and fall.
+constexpr const char* kBillboard = R"(# particle billboards (module 101)
+trunk id=0 end=180
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=101 p.shape=0 p.radius=0.5 p.pool=96 p.interval=1.0 p.peremit=2 p.warmup=30.0 p.life=45.0 p.velmode=1 p.speed=0.04,0.09 p.accy=-0.002,-0.002 p.width=0.5,0.9 p.aspect=1 p.height=0.5 p.colorkeys=[[0.0,1.0,1.0,0.3,1.0],[45.0,1.0,0.2,0.0,0.6]] p.blend=4
+)";
+
+// A screen texture: a rectangle in pixels, its right edge sliding out and its
+// texture scrolling, fading from white to blue.
+constexpr const char* kTexScreen = R"(# screen texture (module 611)
+trunk id=0 end=120
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=611 p.mode=2 p.blend=3 p.uscroll=0.01 p.scrollstart=0 p.scrollend=-1 p.corner0=[[16.0,16.0,16.0,16.0,0,0,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner1=[[16.0,90.0,16.0,90.0,0,0,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner2=[[80.0,16.0,110.0,16.0,0,60,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner3=[[80.0,90.0,110.0,90.0,0,60,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]]
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -47,6 +69,8 @@ std::vector<SampleEffect> SampleEffects()
                    kChain,
                    {{ResourceChunk("DDS ", tpc::SampleTexture(32, 2)), -1, false},
                     {ResourceChunk("DDS ", tpc::SampleTexture(16, 3)), -1, false}}});
+    out.push_back({"billboard", kBillboard, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 4)), -1, false}}});
+    out.push_back({"texscreen", kTexScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 5)), -1, false}}});
     return out;
 }
 

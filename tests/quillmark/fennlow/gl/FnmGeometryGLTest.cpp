@@ -1,0 +1,194 @@
+// Geometry modules drawn through the real graphics binding: small scenes in
+// a 128-pixel framebuffer whose pixels show what each module built.
+#include "../../kernel/QmkRuntimeFixture.h"
+#include "DdsWriter.h"
+#include "FbdaWriter.h"
+#include "FnkMomServer.h"
+#include "FnkTrunk.h"
+#include "FnmGeometry.h"
+#include "QmkCamera.h"
+#include "QmkEnv.h"
+#include "QmkHeap.h"
+#include "QmkMath.h"
+#include "QmkRBLSystem.h"
+#include "QmkServer.h"
+#include "qnGLFixture.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// A white, opaque texture: what lands on the screen is the vertex colour.
+fbda::Bytes WhiteTexture()
+{
+    dds::Layout layout;
+    layout.format = dds::kARGB8888;
+    layout.width = layout.height = 8;
+    dds::Image image = dds::Write(layout);
+    std::memset(image.bytes.data() + image.levels[0].offset, 0xFF, image.levels[0].bytes);
+    return image.bytes;
+}
+
+class FnmGeometryGLTest : public QnGLTest {
+protected:
+    void SetUp() override
+    {
+        QnGLTest::SetUp();
+        if (IsSkipped()) return;
+        qnMakeOrthoMatrix(&proj_, -4, 4, -4, 4, 0.1f, 100.0f);
+        qnSetProjection(&proj_, QNE_PROJECTION_TYPE_ORTHO);
+        QmkEnv* env = QmkEnvGet();
+        env->SetScreenSize(kSize, kSize);
+        QmMatrix p;
+        std::memcpy(p.m, proj_.m, sizeof p.m);
+        env->SetProjectionMatrix(&p);
+        LookFrom(0, 0, 10);
+        essences_ = new QmkEssenceServer();
+        spangles_ = new QmkSpangleServer(0);
+        QmkSetupQuillmarkRBLSystem(essences_, spangles_);
+        moms_ = new FnkMomServer();
+        ASSERT_TRUE(FnmAttachGeometryMomentum(moms_));
+        FnkSetDefaultMomentumServer(moms_);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            FnkEraseDefaultMomentumServer();
+            delete moms_;
+            QmkExitQuillmarkRBLSystem();
+            delete spangles_;
+            delete essences_;
+        }
+        QnGLTest::TearDown();
+    }
+    // The camera at (x, y, z) looking at the origin, y up, as the environment's view.
+    void LookFrom(float x, float y, float z)
+    {
+        QmkCamera* cam = QmkEnvGet()->GetCamera();
+        cam->SetPosition(x, y, z);
+        cam->SetTarget(0, 0, 0);
+        cam->SetUpVector(0, 1, 0);
+        QmkEnvGet()->SetCurrentMatrix(cam->GetMatrix());
+    }
+    // Plays the effect for `frames` frames and leaves the last one in the framebuffer.
+    void Play(const std::string& text, int frames, const std::function<void(int)>& each = {})
+    {
+        std::string error;
+        const auto e = fbda::Parse(text, &error);
+        ASSERT_TRUE(e) << error;
+        const QmSint32 heapBefore = QmkHeapGetAllocNumber();
+        Store data(fbda::Write(*e)), pack(fbda::WritePack({{fbda::ResourceChunk("DDS ", WhiteTexture()), -1, false}}));
+        {
+            FnkDataInst inst(data.Chunk(), data.size, 0, 0);
+            ASSERT_EQ(inst.AttachResource(pack.Chunk(), pack.size), 1u);
+            FnkTrunk trunk(1.0f);
+            ASSERT_TRUE(trunk.Start(&inst, 0, nullptr, nullptr, nullptr));
+            for (int f = 0; f < frames; ++f) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                trunk.ServerExec(1.0f);
+                trunk.ServerDraw();
+                trunk.ServerPostExec();
+                if (each) each(f);
+            }
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        }
+        EXPECT_EQ(QmkHeapGetAllocNumber(), heapBefore) << "the effect gave back what it took";
+    }
+    // Pixels whose red, green or blue is lit.
+    long Lit()
+    {
+        std::vector<uint8_t> px(size_t(4 * kSize * kSize));
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        long n = 0;
+        for (size_t i = 0; i < px.size(); i += 4) n += (px[i] | px[i + 1] | px[i + 2]) != 0;
+        return n;
+    }
+    bool LitAt(int x, int y)  // y from the top
+    {
+        const auto p = Pixel(x, y);
+        return (p[0] | p[1] | p[2]) != 0;
+    }
+
+    struct Store {
+        explicit Store(const fbda::Bytes& b) : words(b.size() / 8 + 2, 0), size(QmUint32(b.size()))
+        {
+            std::memcpy(words.data(), b.data(), b.size());
+        }
+        QmChunk* Chunk() { return reinterpret_cast<QmChunk*>(words.data()); }
+        std::vector<uint64_t> words;
+        QmUint32 size;
+    };
+
+    QmkRuntime runtime_{8u << 20};
+    QNS_MATRIX44 proj_;
+    QmkEssenceServer* essences_ = nullptr;
+    QmkSpangleServer* spangles_ = nullptr;
+    FnkMomServer* moms_ = nullptr;
+};
+
+std::string OneLeafEffect(const std::string& mom)
+{
+    return "trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=8 flags=2\nres list=DTX index=0\nmomlist id=0\n" + mom + "\n";
+}
+
+// One red 2 x 2 particle at the origin: 32 x 32 pixels when it faces the eye.
+const char* kOneParticle = "mom id=101 p.width=2.0,2.0 p.height=2.0,2.0 p.interval=1000.0 p.life=1000.0 p.pool=1 "
+                           "p.colorkeys=[[0.0,1.0,0.0,0.0,1.0]] ";
+
+TEST_F(FnmGeometryGLTest, ABillboardFacesTheCameraFromWhereverItLooks)
+{
+    for (const auto& eye : {std::array<float, 3>{0, 0, 10}, std::array<float, 3>{10, 0, 0}, std::array<float, 3>{-6, 0, 8}}) {
+        SCOPED_TRACE(eye[0]);
+        LookFrom(eye[0], eye[1], eye[2]);
+        Play(OneLeafEffect(std::string(kOneParticle) + "p.orient=0"), 3);
+        EXPECT_NEAR(double(Lit()), 32.0 * 32.0, 32.0 * 4) << "a full square, seen face on";
+        EXPECT_TRUE(LitAt(64, 64));
+        EXPECT_FALSE(LitAt(64 + 20, 64));
+        const auto c = Pixel(64, 64);
+        EXPECT_GT(c[0], 200u);
+        EXPECT_EQ(c[1], 0u);
+    }
+}
+
+TEST_F(FnmGeometryGLTest, AFixedOrientationIsSeenEdgeOnFromTheSide)
+{
+    LookFrom(10, 0, 0);
+    Play(OneLeafEffect(std::string(kOneParticle) + "p.orient=2 p.dirz=1.0,1.0"), 3);
+    EXPECT_LT(Lit(), 100) << "the quad lies in the x-y plane and the eye is on the x axis";
+}
+
+TEST_F(FnmGeometryGLTest, ParticlesRiseWithTheirVelocity)
+{
+    int top = -1;
+    Play(OneLeafEffect(std::string(kOneParticle) + "p.vely=0.1,0.1"), 20, [&](int f) {
+        if (f != 19) return;
+        for (int y = 0; y < kSize && top < 0; ++y)
+            if (LitAt(64, y)) top = y;
+    });
+    // After 20 frames the centre is 2.0 (0.1 a frame) above the origin: the top edge at 64 - 48.
+    EXPECT_NEAR(top, 64 - 48, 2);
+}
+
+TEST_F(FnmGeometryGLTest, AScreenTextureCoversItsRectangle)
+{
+    const char* corner = "0,0,255.0,0.0,255.0,0.0,255.0,0.0,255.0,0.0,0,0]]";
+    auto track = [&](int i, int x, int y) {
+        return " p.corner" + std::to_string(i) + "=[[" + std::to_string(x) + ".0," + std::to_string(y) + ".0," +
+               std::to_string(x) + ".0," + std::to_string(y) + ".0," + corner;
+    };
+    Play(OneLeafEffect("mom id=611 p.mode=2" + track(0, 20, 30) + track(1, 20, 90) + track(2, 100, 30) + track(3, 100, 90)), 2);
+    EXPECT_NEAR(double(Lit()), 80.0 * 60.0, 80.0 * 2 + 60.0 * 2);
+    EXPECT_TRUE(LitAt(21, 31));
+    EXPECT_TRUE(LitAt(98, 88));
+    EXPECT_FALSE(LitAt(18, 60));
+    EXPECT_FALSE(LitAt(102, 60));
+    EXPECT_FALSE(LitAt(60, 28));
+    EXPECT_FALSE(LitAt(60, 92));
+    const auto c = Pixel(60, 60);
+    EXPECT_EQ(c[1], 255u) << "green, as its colour tracks say";
+    EXPECT_EQ(c[0], 0u);
+}
+
+}  // namespace
