@@ -37,6 +37,15 @@ const std::vector<Block>& Blocks()
             {"corner3", 17, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
             {"matcolor", 18, 'i', "0"},
         }},
+        {600, "thunder", 13, {
+            {"points", 0, 'i', "15"}, {"towards", 1, 'f', "0"}, {"segments", 2, 'i', "1"}, {"tiling", 3, 'i', "1"},
+            {"blend", 4, 'i', "3"}, {"colormode", 5, 'i', "0"}, {"width", 6, 's', "[0.2,0.0]"},
+            // jitter x,y,z, then red, green, blue, alpha as base,tolerance pairs
+            {"start", 7, 's', "[0.0,0.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0]"}, {"middle", 8, 's', "[0.0,0.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0]"}, {"end", 9, 's', "[0.0,0.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0]"},
+            {"refresh", 10, 's', "[0.0,0.0]"}, {"gradient", 11, 's', "[0,0]"},
+            // time, kind (0 local, 1 world, 2 offset, -1 node), node, x,tol, y,tol, z,tol, tension, continuity, bias, ease to, ease from
+            {"keys", 12, 's', "[[0.0,0,0,-3.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[1.0,0,0,3.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]]"},
+        }},
     };
     return blocks;
 }

@@ -2,14 +2,35 @@
 // effect player has data to run.
 #include "FbdaSamples.h"
 
+#include "DdsWriter.h"
 #include "TpcSamples.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 namespace fbda {
 
 namespace {
+
+// A white strip for ribbons and bolts: opaque along its middle in U, fading
+// to its two edges, the same all along V.
+Bytes GlowStrip(uint32_t size)
+{
+    dds::Layout layout;
+    layout.format = dds::kARGB8888;
+    layout.width = layout.height = size;
+    dds::Image image = dds::Write(layout);
+    uint8_t* px = image.bytes.data() + image.levels[0].offset;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float u = (float(x) + 0.5f) / float(size), a = 1.0f - std::fabs(2.0f * u - 1.0f);
+            uint8_t* p = px + 4 * (y * size + x);  // B, G, R, A
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(a * a * 255.0f + 0.5f);
+        }
+    return image.bytes;
+}
 
 // A burst: three quads at once, each living 30 frames, repeated every 20
 // frames for 60 frames.
@@ -59,6 +80,17 @@ momlist id=0
 mom id=611 p.mode=2 p.blend=3 p.uscroll=0.01 p.scrollstart=0 p.scrollend=-1 p.corner0=[[16.0,16.0,16.0,16.0,0,0,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner1=[[16.0,90.0,16.0,90.0,0,0,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner2=[[80.0,16.0,110.0,16.0,0,60,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner3=[[80.0,90.0,110.0,90.0,0,60,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]]
 )";
 
+// Lightning: a bolt across the view between two jittered keys, flickering
+// every four frames, white through blue to violet, in three texture segments.
+constexpr const char* kThunder = R"(# lightning (module 600)
+trunk id=0 end=120
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=600 p.points=31 p.segments=3 p.tiling=2 p.blend=4 p.width=[0.12,0.05] p.refresh=[8.0,4.0] p.gradient=[8,12] p.start=[0.0,0.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0] p.middle=[0.15,0.15,0.15,0.4,0.1,0.6,0.1,1.0,0.0,1.0,0.0] p.end=[0.0,0.0,0.0,0.7,0.0,0.2,0.0,1.0,0.0,1.0,0.0] p.keys=[[0.0,0,0,-4.0,0.0,2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[0.5,0,0,0.0,0.6,0.0,0.6,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[1.0,0,0,4.0,0.0,-2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]]
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -71,6 +103,7 @@ std::vector<SampleEffect> SampleEffects()
                     {ResourceChunk("DDS ", tpc::SampleTexture(16, 3)), -1, false}}});
     out.push_back({"billboard", kBillboard, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 4)), -1, false}}});
     out.push_back({"texscreen", kTexScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 5)), -1, false}}});
+    out.push_back({"thunder", kThunder, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include "QmkServer.h"
 #include "qnGLFixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 
@@ -189,6 +190,24 @@ TEST_F(FnmGeometryGLTest, AScreenTextureCoversItsRectangle)
     const auto c = Pixel(60, 60);
     EXPECT_EQ(c[1], 255u) << "green, as its colour tracks say";
     EXPECT_EQ(c[0], 0u);
+}
+
+TEST_F(FnmGeometryGLTest, ALightningBoltJoinsItsEnds)
+{
+    // From (-3, 1) to (2, -1) in the leaf's frame, 0.4 wide, no jitter.
+    Play(OneLeafEffect("mom id=600 p.points=24 p.width=[0.2,0.0] "
+                       "p.keys=[[0.0,0,0,-3.0,0.0,1.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],"
+                       "[1.0,0,0,2.0,0.0,-1.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]]"),
+         2);
+    auto px = [](float x, float y) { return std::pair<int, int>{int(64 + x * 16), int(64 - y * 16)}; };
+    for (float t : {0.02f, 0.25f, 0.5f, 0.75f, 0.98f}) {
+        const auto [x, y] = px(-3.0f + 5.0f * t, 1.0f - 2.0f * t);
+        EXPECT_TRUE(LitAt(x, y)) << "along the bolt at " << t;
+    }
+    for (const auto& [x, y] : {px(-3.4f, 1.16f), px(2.4f, -1.16f), px(0.0f, 1.0f), px(0.0f, -1.0f)})
+        EXPECT_FALSE(LitAt(x, y)) << x << "," << y;
+    const double length = std::sqrt(25.0 + 4.0) * 16.0, width = 0.4 * 16.0;
+    EXPECT_NEAR(double(Lit()), length * width, length * width * 0.25);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "FnkMomServer.h"
 #include "FnmParticleBillboardEx.h"
 #include "FnmTexScreen.h"
+#include "FnmThunder.h"
 
 QmUint32 FnmFitVertexPool(QmUint32 wanted, QmUint32 perItem, const char* who, bool* warned)
 {
@@ -43,5 +44,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     bool ok = true;
     ok = server->AttachMomentum(_fnmParticleBillboardEx::SetUp, _fnmParticleBillboardEx::GetId) && ok;
     ok = server->AttachMomentum(_fnmTexScreen::SetUp, _fnmTexScreen::GetId) && ok;
+    ok = server->AttachMomentum(_fnmThunder::SetUp, _fnmThunder::GetId) && ok;
     return ok;
 }
