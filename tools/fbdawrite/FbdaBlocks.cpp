@@ -46,6 +46,14 @@ const std::vector<Block>& Blocks()
             // time, kind (0 local, 1 world, 2 offset, -1 node), node, x,tol, y,tol, z,tol, tension, continuity, bias, ease to, ease from
             {"keys", 12, 's', "[[0.0,0,0,-3.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[1.0,0,0,3.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]]"},
         }},
+        {613, "lensflare", 10, {
+            {"reach", 0, 'f', "0"}, {"strength", 1, 'f', "0"}, {"z", 2, 'f', "0"},
+            // camera distance, factor of two scale points
+            {"camscale", 3, 'f', "0,1,1,1"}, {"facing", 7, 'i', "0"}, {"colormode", 8, 'i', "0"},
+            // surface, position, speed, from frame, two (distance, factor) size points, outer radius, alpha
+            // beyond, middle radius, alpha, inner radius, alpha, red, green, blue min,max
+            {"elements", 9, 's', "[[0,0.0,0.0,-1.0,0.0,1.0,1.0,1.0,2.0,0.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0]]"},
+        }},
     };
     return blocks;
 }

@@ -91,6 +91,18 @@ momlist id=0
 mom id=600 p.points=31 p.segments=3 p.tiling=2 p.blend=4 p.width=[0.12,0.05] p.refresh=[8.0,4.0] p.gradient=[8,12] p.start=[0.0,0.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0] p.middle=[0.15,0.15,0.15,0.4,0.1,0.6,0.1,1.0,0.0,1.0,0.0] p.end=[0.0,0.0,0.0,0.7,0.0,0.2,0.0,1.0,0.0,1.0,0.0] p.keys=[[0.0,0,0,-4.0,0.0,2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[0.5,0,0,0.0,0.6,0.0,0.6,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[1.0,0,0,4.0,0.0,-2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]]
 )";
 
+// A lens flare: a light up and to the left of the view, its elements strung
+// through the screen centre and beyond, the first drifting outwards, with a
+// faint halation.
+constexpr const char* kLensFlare = R"(# lens flare (module 613)
+trunk id=0 end=120
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=613 p.reach=3.0 p.strength=0.25 p.elements=[[0,0.0,0.0,-1.0,0.0,3.0,2.0,3.0,2.0,0.2,1.0,1.0,0.5,1.0,1.0,1.0,1.0,1.0,0.7,0.9],[0,0.5,0.002,10.0,0.0,1.0,2.0,0.5,2.0,0.3,1.0,0.8,0.5,1.0,0.3,0.6,0.8,1.0,0.3,0.5],[0,1.2,0.0,-1.0,0.0,1.5,2.0,1.0,3.0,0.3,1.0,0.8,0.5,1.0,0.2,0.4,1.0,1.0,0.2,0.4],[0,1.7,0.0,-1.0,0.0,2.5,2.0,1.5,3.0,0.3,1.0,0.8,0.5,1.0,0.6,0.8,0.2,0.4,1.0,1.0]]
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -104,6 +116,7 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"billboard", kBillboard, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 4)), -1, false}}});
     out.push_back({"texscreen", kTexScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 5)), -1, false}}});
     out.push_back({"thunder", kThunder, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
+    out.push_back({"lensflare", kLensFlare, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
     return out;
 }
 

@@ -1,9 +1,9 @@
-// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--check]
+// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--check]
 // Plays the effect's first trunk with every geometry module registered: the
 // scene runtime and its graphics binding on an offscreen framebuffer under X,
 // a camera at (0, 2, 12) looking at the origin, one execution, draw and
 // post-execution a frame at rate 1 for N frames (default 60; fewer when the
-// effect ends). Frame F (default N - 1) is read back and written as a BMP.
+// effect ends), the effect placed at X, Y, Z (default the origin). Frame F (default N - 1) is read back and written as a BMP.
 // With --check it fails unless that frame has drawn pixels and no GL error
 // was raised.
 #include "BmpWrite.h"
@@ -13,6 +13,7 @@
 #include "GL/qnGL.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
+#include "QmkMath.h"
 #include "QmkRBLSystem.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
@@ -34,7 +35,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--check]\n");
+    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--check]\n");
     return 2;
 }
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     const char* out = nullptr;
     long frames = 60, frameAt = -1, size = 256;
     bool check = false;
+    float at[3] = {0.0f, 0.0f, 0.0f};
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) out = argv[++i];
@@ -87,6 +89,9 @@ int main(int argc, char** argv)
         else if (a == "--frame" && i + 1 < argc) frameAt = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--size" && i + 1 < argc) size = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--check") check = true;
+        else if (a == "--at" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%f,%f,%f", &at[0], &at[1], &at[2]) != 3) return Usage();
+        }
         else if (!dataPath) dataPath = argv[i];
         else if (!packPath) packPath = argv[i];
         else return Usage();
@@ -159,14 +164,14 @@ int main(int argc, char** argv)
     FnmAttachGeometryMomentum(moms);
     FnkSetDefaultMomentumServer(moms);
 
-    const float eye[3] = {0.0f, 2.0f, 12.0f}, at[3] = {0.0f, 0.0f, 0.0f};
+    const float eye[3] = {0.0f, 2.0f, 12.0f}, target[3] = {0.0f, 0.0f, 0.0f};
     QmkEnv* env = QmkEnvGet();
     QmkCamera* cam = env->GetCamera();
     cam->SetPosition(eye[0], eye[1], eye[2]);
-    cam->SetTarget(at[0], at[1], at[2]);
+    cam->SetTarget(target[0], target[1], target[2]);
     cam->SetUpVector(0, 1, 0);
     QmMatrix view;
-    LookAt(&view, eye, at);
+    LookAt(&view, eye, target);
     env->SetCurrentMatrix(&view);
     env->SetScreenSize(QmUint32(S), QmUint32(S));
     QNS_MATRIX44 proj;
@@ -188,6 +193,10 @@ int main(int argc, char** argv)
             rc = 1;
         } else {
             FnkTrunk trunk(1.0f);
+            QmMatrix place;
+            QmkMatrixUnit(&place);
+            place.m[12] = at[0], place.m[13] = at[1], place.m[14] = at[2];
+            trunk.SetMasterMatrix(&place);
             if (!trunk.Start(&inst, 0, nullptr, nullptr, nullptr)) {
                 std::fprintf(stderr, "fnkplay: the effect did not start\n");
                 rc = 1;

@@ -210,4 +210,27 @@ TEST_F(FnmGeometryGLTest, ALightningBoltJoinsItsEnds)
     EXPECT_NEAR(double(Lit()), length * width, length * width * 0.25);
 }
 
+TEST_F(FnmGeometryGLTest, LensFlareElementsLieOnTheLineThroughTheScreenCentre)
+{
+    QmMatrix view;
+    QmkMatrixUnit(&view);
+    view.m[12] = -2.0f, view.m[13] = 1.5f, view.m[14] = -10.0f;  // the light off the view axis
+    QmkEnvGet()->SetCurrentMatrix(&view);
+    // The light at (-2, 1.5) in the view, 16 pixels a unit from the centre.
+    const float lx = 64 - 32, ly = 64 - 24;
+    std::string elements;
+    const float ts[] = {0.0f, 0.5f, 1.0f, 1.5f};
+    for (float t : ts)
+        elements += (elements.empty() ? "" : ",") + std::string("[0,") + std::to_string(t) +
+                    ",0.0,-1.0,0.0,1.0,1.0,1.0,20.0,0.0,10.0,1.0,5.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0]";
+    Play(OneLeafEffect("mom id=613 p.elements=[" + elements + "]"), 2);
+    for (float t : ts) {
+        const int x = int(t * 64 + (1 - t) * lx), y = int(t * 64 + (1 - t) * ly);
+        EXPECT_TRUE(LitAt(x, y)) << "element at " << t << ": " << x << "," << y;
+    }
+    EXPECT_FALSE(LitAt(int(lx), 64)) << "off the line";
+    EXPECT_FALSE(LitAt(64, int(ly))) << "off the line";
+    EXPECT_NEAR(double(Lit()), 4 * 64.0, 40.0) << "four 8-pixel squares";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "FnmGeometry.h"
 
 #include "FnkMomServer.h"
+#include "FnmLensFlare.h"
 #include "FnmParticleBillboardEx.h"
 #include "FnmTexScreen.h"
 #include "FnmThunder.h"
@@ -45,5 +46,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     ok = server->AttachMomentum(_fnmParticleBillboardEx::SetUp, _fnmParticleBillboardEx::GetId) && ok;
     ok = server->AttachMomentum(_fnmTexScreen::SetUp, _fnmTexScreen::GetId) && ok;
     ok = server->AttachMomentum(_fnmThunder::SetUp, _fnmThunder::GetId) && ok;
+    ok = server->AttachMomentum(_fnmLensFlare::SetUp, _fnmLensFlare::GetId) && ok;
     return ok;
 }
