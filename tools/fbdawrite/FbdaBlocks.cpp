@@ -54,6 +54,14 @@ const std::vector<Block>& Blocks()
             // beyond, middle radius, alpha, inner radius, alpha, red, green, blue min,max
             {"elements", 9, 's', "[[0,0.0,0.0,-1.0,0.0,1.0,1.0,1.0,2.0,0.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0]]"},
         }},
+        {122, "billboardtail", 28, {
+            {"nodelay", 0, 'i', "0"}, {"delay", 1, 'f', "0"}, {"life", 2, 'f', "-1"}, {"fade", 3, 'f', "10"},
+            {"keys", 4, 'i', "15"}, {"segments", 5, 'i', "15"}, {"alphastep", 6, 'f', "0"}, {"uvmode", 7, 'i', "0"},
+            {"blend", 8, 'i', "3"}, {"node", 9, 'i', "-1"}, {"width", 10, 'f', "0.5"}, {"endwidth", 11, 'f', "0.5"},
+            {"twist", 12, 'i', "0"}, {"lines", 13, 'i', "0"}, {"offset", 14, 'f', "0,0,0"}, {"color", 17, 'f', "1,1,1"},
+            {"alpha", 20, 'f', "1"}, {"colormode", 21, 'i', "0"}, {"pull", 22, 'f', "0"},
+            {"buffer", 23, 'f', "0,640,0,480"}, {"repeat", 27, 'i', "1"},
+        }},
     };
     return blocks;
 }

@@ -13,9 +13,9 @@ namespace fbda {
 
 namespace {
 
-// A white strip for ribbons and bolts: opaque along its middle in U, fading
-// to its two edges, the same all along V.
-Bytes GlowStrip(uint32_t size)
+// A white strip for ribbons and bolts: opaque along its middle, fading to its
+// two edges across U (or, acrossV, across V), the same all along the other.
+Bytes GlowStrip(uint32_t size, bool acrossV = false)
 {
     dds::Layout layout;
     layout.format = dds::kARGB8888;
@@ -24,7 +24,7 @@ Bytes GlowStrip(uint32_t size)
     uint8_t* px = image.bytes.data() + image.levels[0].offset;
     for (uint32_t y = 0; y < size; ++y)
         for (uint32_t x = 0; x < size; ++x) {
-            const float u = (float(x) + 0.5f) / float(size), a = 1.0f - std::fabs(2.0f * u - 1.0f);
+            const float u = (float(acrossV ? y : x) + 0.5f) / float(size), a = 1.0f - std::fabs(2.0f * u - 1.0f);
             uint8_t* p = px + 4 * (y * size + x);  // B, G, R, A
             p[0] = p[1] = p[2] = 255;
             p[3] = uint8_t(a * a * 255.0f + 0.5f);
@@ -103,6 +103,17 @@ momlist id=0
 mom id=613 p.reach=3.0 p.strength=0.25 p.elements=[[0,0.0,0.0,-1.0,0.0,3.0,2.0,3.0,2.0,0.2,1.0,1.0,0.5,1.0,1.0,1.0,1.0,1.0,0.7,0.9],[0,0.5,0.002,10.0,0.0,1.0,2.0,0.5,2.0,0.3,1.0,0.8,0.5,1.0,0.3,0.6,0.8,1.0,0.3,0.5],[0,1.2,0.0,-1.0,0.0,1.5,2.0,1.0,3.0,0.3,1.0,0.8,0.5,1.0,0.2,0.4,1.0,1.0,0.2,0.4],[0,1.7,0.0,-1.0,0.0,2.5,2.0,1.5,3.0,0.3,1.0,0.8,0.5,1.0,0.6,0.8,0.2,0.4,1.0,1.0]]
 )";
 
+// A ribbon tail: a strip trailing the leaf's path for 20 keys, narrowing and
+// fading towards its end, orange; run it moving (fnkplay --orbit).
+constexpr const char* kTail = R"(# billboard tail (module 122)
+trunk id=0 end=150
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=122 p.keys=20 p.segments=30 p.width=0.8 p.endwidth=0.05 p.alphastep=0.03 p.color=1.0,0.6,0.2 p.blend=4 p.repeat=2
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -117,6 +128,7 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"texscreen", kTexScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 5)), -1, false}}});
     out.push_back({"thunder", kThunder, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     out.push_back({"lensflare", kLensFlare, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
+    out.push_back({"tail", kTail, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     return out;
 }
 

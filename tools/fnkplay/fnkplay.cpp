@@ -1,9 +1,11 @@
-// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--check]
+// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--check]
 // Plays the effect's first trunk with every geometry module registered: the
 // scene runtime and its graphics binding on an offscreen framebuffer under X,
 // a camera at (0, 2, 12) looking at the origin, one execution, draw and
 // post-execution a frame at rate 1 for N frames (default 60; fewer when the
-// effect ends), the effect placed at X, Y, Z (default the origin). Frame F (default N - 1) is read back and written as a BMP.
+// effect ends), the effect placed at X, Y, Z (default the origin) or, with
+// --orbit, carried round a circle of radius R about it (0.12 radians a frame)
+// as a swung or thrown object would carry it. Frame F (default N - 1) is read back and written as a BMP.
 // With --check it fails unless that frame has drawn pixels and no GL error
 // was raised.
 #include "BmpWrite.h"
@@ -35,7 +37,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--check]\n");
+    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--check]\n");
     return 2;
 }
 
@@ -81,7 +83,7 @@ int main(int argc, char** argv)
     const char* out = nullptr;
     long frames = 60, frameAt = -1, size = 256;
     bool check = false;
-    float at[3] = {0.0f, 0.0f, 0.0f};
+    float at[3] = {0.0f, 0.0f, 0.0f}, orbit = 0.0f;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) out = argv[++i];
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
         else if (a == "--frame" && i + 1 < argc) frameAt = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--size" && i + 1 < argc) size = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--check") check = true;
+        else if (a == "--orbit" && i + 1 < argc) orbit = std::strtof(argv[++i], nullptr);
         else if (a == "--at" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%f,%f,%f", &at[0], &at[1], &at[2]) != 3) return Usage();
         }
@@ -204,6 +207,11 @@ int main(int argc, char** argv)
             glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
             glEnable(GL_DEPTH_TEST);
             for (long f = 0; rc == 0 && f < frames && !trunk.CheckFinish(); ++f) {
+                if (orbit != 0.0f) {
+                    place.m[12] = at[0] + orbit * std::cos(0.12f * float(f));
+                    place.m[13] = at[1] + orbit * std::sin(0.12f * float(f));
+                    trunk.SetMasterMatrix(&place);
+                }
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 trunk.ServerExec(1.0f);
                 trunk.ServerDraw();

@@ -2,6 +2,7 @@
 // screen centre, their movement, alpha bands and the halation.
 #include "FnmLensFlare.h"
 #include "FnmTestSupport.h"
+#include "QmkMath.h"
 
 #include <cmath>
 

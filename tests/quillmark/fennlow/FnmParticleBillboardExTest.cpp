@@ -3,6 +3,7 @@
 // end of its window and the data it refuses.
 #include "FnmParticleBillboardEx.h"
 #include "FnmTestSupport.h"
+#include "QmkMath.h"
 
 #include <cmath>
 

@@ -3,6 +3,8 @@
 #include "FnmTexScreen.h"
 #include "FnmTestSupport.h"
 
+#include <cstdio>
+
 namespace {
 
 class TexScreenTest : public fnmtest::Geometry {

@@ -1,9 +1,11 @@
 // The lightning module: its poly-line between the keys, texture segments,
 // colours, refresh intervals and the data it refuses.
 #include "FnmTestSupport.h"
+#include "QmkMath.h"
 #include "FnmThunder.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "QmkMath.h"
 #include "QmkRBLSystem.h"
 #include "QmkServer.h"
+#include "QmkSpangleBase.h"
 #include "qnGLFixture.h"
 
 #include <cmath>
@@ -73,7 +74,8 @@ protected:
         QmkEnvGet()->SetCurrentMatrix(cam->GetMatrix());
     }
     // Plays the effect for `frames` frames and leaves the last one in the framebuffer.
-    void Play(const std::string& text, int frames, const std::function<void(int)>& each = {})
+    void Play(const std::string& text, int frames, const std::function<void(int)>& each = {},
+              QmkSpangleBase* coord = nullptr)
     {
         std::string error;
         const auto e = fbda::Parse(text, &error);
@@ -84,8 +86,9 @@ protected:
             FnkDataInst inst(data.Chunk(), data.size, 0, 0);
             ASSERT_EQ(inst.AttachResource(pack.Chunk(), pack.size), 1u);
             FnkTrunk trunk(1.0f);
-            ASSERT_TRUE(trunk.Start(&inst, 0, nullptr, nullptr, nullptr));
+            ASSERT_TRUE(trunk.Start(&inst, 0, coord, nullptr, nullptr));
             for (int f = 0; f < frames; ++f) {
+                if (each) each(-1 - f);  // before the frame
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 trunk.ServerExec(1.0f);
                 trunk.ServerDraw();
@@ -231,6 +234,46 @@ TEST_F(FnmGeometryGLTest, LensFlareElementsLieOnTheLineThroughTheScreenCentre)
     EXPECT_FALSE(LitAt(int(lx), 64)) << "off the line";
     EXPECT_FALSE(LitAt(64, int(ly))) << "off the line";
     EXPECT_NEAR(double(Lit()), 4 * 64.0, 40.0) << "four 8-pixel squares";
+}
+
+// A model whose node 3 runs round a circle of radius 2.5, a step a frame.
+class CircleNode : public QmkSpangleBase {
+public:
+    QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
+    QmUint32 GetNodeConverted(QmMatrix* out, const QmMatrix* coordinate, QmSint32 node) override
+    {
+        if (node != 3) return 0;
+        *out = *coordinate;
+        out->m[12] += 2.5f * std::cos(angle), out->m[13] += 2.5f * std::sin(angle);
+        return 1;
+    }
+    float angle = 0.0f;
+};
+
+TEST_F(FnmGeometryGLTest, ARibbonFollowsItsNodesPath)
+{
+    CircleNode node;
+    const int frames = 24;
+    const float step = 0.12f;
+    Play("trunk id=0\nbranch id=0 flags=1 coord=1\nleaf id=0 restype=8 flags=2\nres list=DTX index=0\nmomlist id=0\n"
+         "mom id=122 p.node=3 p.keys=12 p.segments=24 p.width=0.3 p.endwidth=0.3 p.color=1.0,1.0,0.0\n",
+         frames, [&](int f) { if (f < 0) node.angle = float(-1 - f) * step; }, &node);
+    // The points the node passed lately are on the ribbon, up to just behind its head
+    // (the head itself is the strip's end edge).
+    auto at = [](float a) { return std::pair<int, int>{int(64 + 16 * 2.5f * std::cos(a)), int(64 - 16 * 2.5f * std::sin(a))}; };
+    for (float f = float(frames - 12); f <= float(frames) - 1.3f; f += 0.5f) {
+        const auto [x, y] = at(f * step);
+        EXPECT_TRUE(LitAt(x, y)) << "frame " << f << " at " << x << "," << y;
+    }
+    for (float a : {0.0f, 0.6f, 3.14f + 1.5f, 4.5f}) {
+        const auto [x, y] = at(a);
+        EXPECT_FALSE(LitAt(x, y)) << "not travelled lately: " << a;
+    }
+    EXPECT_FALSE(LitAt(64, 64));
+    const auto c = Pixel(at(float(frames - 4) * step).first, at(float(frames - 4) * step).second);
+    EXPECT_GT(c[0], 200u);
+    EXPECT_GT(c[1], 200u);
+    EXPECT_EQ(c[2], 0u) << "yellow, as its colour says";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "FnmGeometry.h"
 
 #include "FnkMomServer.h"
+#include "FnmBillboardTail.h"
 #include "FnmLensFlare.h"
 #include "FnmParticleBillboardEx.h"
 #include "FnmTexScreen.h"
@@ -47,5 +48,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     ok = server->AttachMomentum(_fnmTexScreen::SetUp, _fnmTexScreen::GetId) && ok;
     ok = server->AttachMomentum(_fnmThunder::SetUp, _fnmThunder::GetId) && ok;
     ok = server->AttachMomentum(_fnmLensFlare::SetUp, _fnmLensFlare::GetId) && ok;
+    ok = server->AttachMomentum(_fnmBillboardTail::SetUp, _fnmBillboardTail::GetId) && ok;
     return ok;
 }
