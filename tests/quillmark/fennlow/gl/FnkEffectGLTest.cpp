@@ -15,6 +15,7 @@
 #include "QmkServer.h"
 #include "qnGLFixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -104,12 +105,17 @@ TEST_F(FnkEffectGLTest, TheSampleEffectsDrawTheirQuadsAndLeaveNothingBehind)
             ASSERT_TRUE(trunk.Start(&inst, 0, nullptr, nullptr, nullptr));
             long lit = 0;
             int frames = 0;
+            // Carried round a small circle, so trailing effects have a path.
+            QmMatrix place;
+            QmkMatrixUnit(&place);
             while (!trunk.CheckFinish() && frames < 400) {
+                place.m[12] = 1.5f * std::cos(0.3f * float(frames)), place.m[13] = 1.5f * std::sin(0.3f * float(frames));
+                trunk.SetMasterMatrix(&place);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 trunk.ServerExec(1.0f);
                 trunk.ServerDraw();
                 trunk.ServerPostExec();
-                if (frames == 1) lit = Lit();
+                if (frames == 8) lit = Lit();
                 ++frames;
             }
             EXPECT_GT(lit, 200) << "the first quads are on the screen";
