@@ -62,6 +62,15 @@ const std::vector<Block>& Blocks()
             {"alpha", 20, 'f', "1"}, {"colormode", 21, 'i', "0"}, {"pull", 22, 'f', "0"},
             {"buffer", 23, 'f', "0,640,0,480"}, {"repeat", 27, 'i', "1"},
         }},
+        {102, "line", 38, {
+            {"form", 0, 'i', "1"}, {"points", 1, 'i', "8"}, {"spread", 2, 'i', "0"}, {"base", 3, 'f', "0,0,0"},
+            {"camrel", 6, 'i', "0"}, {"radius", 7, 'f', "0"}, {"box", 8, 'f', "0,0,0"}, {"width", 11, 'f', "0.1"},
+            {"surface", 12, 'i', "0"}, {"blend", 13, 'i', "3"}, {"emitend", 14, 'f', "-1"}, {"interval", 15, 'f', "1"},
+            {"life", 16, 'f', "30"}, {"preroll", 17, 'f', "0"}, {"peremit", 18, 'i', "1"}, {"velmode", 19, 'i', "0"},
+            {"velx", 20, 'f', "0,0"}, {"vely", 22, 'f', "0,0"}, {"velz", 24, 'f', "0,0"}, {"speed", 26, 'f', "0,0"},
+            {"accx", 28, 'f', "0,0"}, {"accy", 30, 'f', "0,0"}, {"accz", 32, 'f', "0,0"}, {"resist", 34, 'f', "0"},
+            {"resistclamp", 35, 'i', "0"}, {"colorkeys", 36, 's', "[[0.0,1.0,1.0,1.0,1.0]]"}, {"colorloop", 37, 'i', "0"},
+        }},
     };
     return blocks;
 }

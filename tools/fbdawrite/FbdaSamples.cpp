@@ -114,6 +114,17 @@ momlist id=0
 mom id=122 p.keys=20 p.segments=30 p.width=0.8 p.endwidth=0.05 p.alphastep=0.03 p.color=1.0,0.6,0.2 p.blend=4 p.repeat=2
 )";
 
+// Lines: streaks flung out of a small sphere and falling, cyan turning blue
+// as they age.
+constexpr const char* kLine = R"(# lines (module 102)
+trunk id=0 end=150
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=102 p.points=10 p.spread=0 p.radius=0.4 p.width=0.12 p.blend=4 p.interval=2.0 p.life=30.0 p.peremit=3 p.preroll=20.0 p.velmode=1 p.speed=0.08,0.16 p.accy=-0.0004,-0.0004 p.colorkeys=[[0.0,0.6,1.0,1.0,1.0],[30.0,0.1,0.2,1.0,0.2]]
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -129,6 +140,7 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"thunder", kThunder, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     out.push_back({"lensflare", kLensFlare, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
     out.push_back({"tail", kTail, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
+    out.push_back({"line", kLine, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "FnkMomServer.h"
 #include "FnmBillboardTail.h"
 #include "FnmLensFlare.h"
+#include "FnmLineEx.h"
 #include "FnmParticleBillboardEx.h"
 #include "FnmTexScreen.h"
 #include "FnmThunder.h"
@@ -49,5 +50,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     ok = server->AttachMomentum(_fnmThunder::SetUp, _fnmThunder::GetId) && ok;
     ok = server->AttachMomentum(_fnmLensFlare::SetUp, _fnmLensFlare::GetId) && ok;
     ok = server->AttachMomentum(_fnmBillboardTail::SetUp, _fnmBillboardTail::GetId) && ok;
+    ok = server->AttachMomentum(_fnmLineEx::SetUp, _fnmLineEx::GetId) && ok;
     return ok;
 }
