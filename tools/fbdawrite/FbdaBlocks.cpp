@@ -71,6 +71,20 @@ const std::vector<Block>& Blocks()
             {"accx", 28, 'f', "0,0"}, {"accy", 30, 'f', "0,0"}, {"accz", 32, 'f', "0,0"}, {"resist", 34, 'f', "0"},
             {"resistclamp", 35, 'i', "0"}, {"colorkeys", 36, 's', "[[0.0,1.0,1.0,1.0,1.0]]"}, {"colorloop", 37, 'i', "0"},
         }},
+        {103, "billboardpv", 59, {
+            {"shape", 0, 'i', "0"}, {"coord", 1, 'i', "0"}, {"offset", 2, 'f', "0,0,0"}, {"camrel", 5, 'i', "0"},
+            {"radius", 6, 'f', "0"}, {"box", 7, 'f', "0,0,0"}, {"width", 10, 'f', "1,1"}, {"height", 12, 'f', "1,1"},
+            {"aspect", 14, 'i', "0"}, {"scaleon", 15, 'i', "0"}, {"scalekeys", 16, 's', "[]"}, {"scaleloop", 17, 'i', "0"},
+            {"colormode", 18, 'i', "0"}, {"blend", 19, 'i', "3"}, {"pool", 20, 'i', "16"}, {"interval", 21, 'f', "1"},
+            {"peremit", 22, 'i', "1"}, {"limitmode", 23, 'i', "0"}, {"limit", 24, 'f', "0"}, {"roll", 25, 'f', "0,0"},
+            {"rotmode", 27, 'i', "0"}, {"velmode", 28, 'i', "0"}, {"velx", 29, 'f', "0,0"}, {"vely", 31, 'f', "0,0"},
+            {"velz", 33, 'f', "0,0"}, {"speed", 35, 'f', "0,0"}, {"accx", 37, 'f', "0,0"}, {"accy", 39, 'f', "0,0"},
+            {"accz", 41, 'f', "0,0"}, {"lifetest", 43, 'i', "0"}, {"life", 44, 'f', "30"}, {"warmup", 45, 'f', "0"},
+            {"colorkeys", 46, 's', "[[0.0,1.0,1.0,1.0,1.0]]"}, {"colorloop", 47, 'i', "0"}, {"pattern", 48, 'i', "0"},
+            {"texture", 49, 'i', "0"}, {"surface", 50, 'i', "0"}, {"celltime", 51, 'f', "1"}, {"cellloop", 52, 'i', "0"},
+            {"cols", 53, 'i', "1"}, {"rows", 54, 'i', "1"}, {"cellstart", 55, 'i', "0"}, {"cellend", 56, 'i', "0"},
+            {"celldir", 57, 'i', "0"}, {"cellrandom", 58, 'i', "0"},
+        }},
     };
     return blocks;
 }

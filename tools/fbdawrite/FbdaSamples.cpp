@@ -125,6 +125,17 @@ momlist id=0
 mom id=102 p.points=10 p.spread=0 p.radius=0.4 p.width=0.12 p.blend=4 p.interval=2.0 p.life=30.0 p.peremit=3 p.preroll=20.0 p.velmode=1 p.speed=0.08,0.16 p.accy=-0.0004,-0.0004 p.colorkeys=[[0.0,0.6,1.0,1.0,1.0],[30.0,0.1,0.2,1.0,0.2]]
 )";
 
+// Particle entries: a slow green swirl of soft dots drifting up from a box,
+// growing as they age, each handed to the renderable as one entry.
+constexpr const char* kBillboardPV = R"(# particle entries (module 103)
+trunk id=0 end=180
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=103 p.shape=2 p.box=4.0,0.5,2.0 p.pool=80 p.interval=1.0 p.peremit=2 p.warmup=30.0 p.life=40.0 p.vely=0.03,0.07 p.velx=-0.02,0.02 p.width=0.4,0.7 p.aspect=1 p.height=0.4 p.scaleon=1 p.scalekeys=[[0.0,0.5,0.5],[40.0,2.0,2.0]] p.colorkeys=[[0.0,0.3,1.0,0.4,1.0],[40.0,0.0,0.5,0.2,0.0]] p.blend=4
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -141,6 +152,7 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"lensflare", kLensFlare, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
     out.push_back({"tail", kTail, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     out.push_back({"line", kLine, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
+    out.push_back({"billboardpv", kBillboardPV, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 8)), -1, false}}});
     return out;
 }
 

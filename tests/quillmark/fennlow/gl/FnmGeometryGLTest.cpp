@@ -156,6 +156,21 @@ TEST_F(FnmGeometryGLTest, ABillboardFacesTheCameraFromWhereverItLooks)
     }
 }
 
+TEST_F(FnmGeometryGLTest, AParticleEntryIsTurnedToTheCameraByTheRenderable)
+{
+    for (const auto& eye : {std::array<float, 3>{0, 0, 10}, std::array<float, 3>{10, 0, 0}}) {
+        SCOPED_TRACE(eye[0]);
+        LookFrom(eye[0], eye[1], eye[2]);
+        Play(OneLeafEffect("mom id=103 p.width=2.0,2.0 p.height=2.0,2.0 p.interval=1000.0 p.life=1000.0 p.pool=1 "
+                           "p.colorkeys=[[0.0,0.0,0.0,1.0,1.0]]"),
+             3);
+        EXPECT_NEAR(double(Lit()), 32.0 * 32.0, 32.0 * 4);
+        const auto c = Pixel(64, 64);
+        EXPECT_GT(c[2], 200u) << "blue";
+        EXPECT_EQ(c[0], 0u);
+    }
+}
+
 TEST_F(FnmGeometryGLTest, AFixedOrientationIsSeenEdgeOnFromTheSide)
 {
     LookFrom(10, 0, 0);
