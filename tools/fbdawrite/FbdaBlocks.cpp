@@ -85,6 +85,21 @@ const std::vector<Block>& Blocks()
             {"cols", 53, 'i', "1"}, {"rows", 54, 'i', "1"}, {"cellstart", 55, 'i', "0"}, {"cellend", 56, 'i', "0"},
             {"celldir", 57, 'i', "0"}, {"cellrandom", 58, 'i', "0"},
         }},
+        {106, "billboardnd", 52, {
+            {"surfacestart", 0, 'i', "0"}, {"decay", 1, 'f', "0.1,0.1"}, {"width", 3, 'f', "1,1"}, {"height", 5, 'f', "1,1"},
+            {"aspect", 7, 'i', "0"}, {"scaleon", 8, 'i', "0"}, {"scalekeys", 9, 's', "[]"}, {"scaleloop", 10, 'i', "0"},
+            {"colormode", 11, 'i', "0"}, {"blend", 12, 'i', "3"}, {"pool", 13, 'i', "32"}, {"interval", 14, 'f', "1"},
+            {"limitmode", 15, 'i', "0"}, {"limit", 16, 'f', "0"}, {"roll", 17, 'f', "0,0"}, {"rotmode", 19, 'i', "0"},
+            {"velmode", 20, 'i', "0"}, {"velx", 21, 'f', "0,0"}, {"vely", 23, 'f', "0,0"}, {"velz", 25, 'f', "0,0"},
+            {"accx", 27, 'f', "0,0"}, {"accy", 29, 'f', "0,0"}, {"accz", 31, 'f', "0,0"}, {"drag", 33, 'f', "0"},
+            {"dragfloor", 34, 'i', "0"}, {"life", 35, 'f', "30,30"}, {"fade", 37, 'f', "0"}, {"warmup", 38, 'f', "0"},
+            {"colorkeys", 39, 's', "[[0.0,1.0,1.0,1.0,1.0]]"}, {"colorloop", 40, 'i', "0"}, {"pattern", 41, 'i', "0"},
+            {"texture", 42, 'i', "0"}, {"surface", 43, 'i', "0"}, {"celltime", 44, 'f', "1"}, {"cellloop", 45, 'i', "0"},
+            {"cols", 46, 'i', "1"}, {"rows", 47, 'i', "1"}, {"cellstart", 48, 'i', "0"}, {"cellend", 49, 'i', "0"},
+            {"cellrandom", 50, 'i', "0"},
+            // node, radius, direction x,y,z, camera pull, count, turn velocity, turn acceleration
+            {"nodes", 51, 's', "[[0,0.0,0.0,0.0,0.0,0.0,1,0,0]]"},
+        }},
     };
     return blocks;
 }

@@ -136,6 +136,18 @@ momlist id=0
 mom id=103 p.shape=2 p.box=4.0,0.5,2.0 p.pool=80 p.interval=1.0 p.peremit=2 p.warmup=30.0 p.life=40.0 p.vely=0.03,0.07 p.velx=-0.02,0.02 p.width=0.4,0.7 p.aspect=1 p.height=0.4 p.scaleon=1 p.scalekeys=[[0.0,0.5,0.5],[40.0,2.0,2.0]] p.colorkeys=[[0.0,0.3,1.0,0.4,1.0],[40.0,0.0,0.5,0.2,0.0]] p.blend=4
 )";
 
+// Node sparks: particles shed by three nodes of the branch's coordinate model,
+// following their node for a few frames before they drift off and fade;
+// play it with a model (fnkplay --nodes).
+constexpr const char* kBillboardND = R"(# node-following particles (module 106)
+trunk id=0 end=180
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=106 p.pool=120 p.interval=1.0 p.decay=0.1,0.3 p.width=0.3,0.6 p.aspect=1 p.height=0.3 p.life=20.0,30.0 p.fade=10.0 p.accy=-0.001,-0.001 p.colorkeys=[[0.0,1.0,0.4,0.8,1.0],[30.0,0.4,0.2,1.0,1.0]] p.blend=4 p.nodes=[[0,0.3,0.0,0.0,0.0,0.0,2,0,0],[3,0.3,0.0,0.0,0.0,0.0,2,0,0],[6,0.3,0.0,0.0,0.0,0.0,2,0,0]]
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -153,6 +165,7 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"tail", kTail, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     out.push_back({"line", kLine, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     out.push_back({"billboardpv", kBillboardPV, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 8)), -1, false}}});
+    out.push_back({"billboardnd", kBillboardND, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 9)), -1, false}}});
     return out;
 }
 

@@ -1,11 +1,13 @@
-// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--check]
+// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--check]
 // Plays the effect's first trunk with every geometry module registered: the
 // scene runtime and its graphics binding on an offscreen framebuffer under X,
 // a camera at (0, 2, 12) looking at the origin, one execution, draw and
 // post-execution a frame at rate 1 for N frames (default 60; fewer when the
 // effect ends), the effect placed at X, Y, Z (default the origin) or, with
 // --orbit, carried round a circle of radius R about it (0.12 radians a frame)
-// as a swung or thrown object would carry it. Frame F (default N - 1) is read back and written as a BMP.
+// as a swung or thrown object would carry it. With --nodes the trunk's
+// coordinate model is a stand-in whose eight nodes turn round a ring of
+// radius 2.5 about the placement (0.1 radians a frame). Frame F (default N - 1) is read back and written as a BMP.
 // With --check it fails unless that frame has drawn pixels and no GL error
 // was raised.
 #include "BmpWrite.h"
@@ -18,6 +20,7 @@
 #include "QmkMath.h"
 #include "QmkRBLSystem.h"
 #include "QmkServer.h"
+#include "QmkSpangleBase.h"
 #include "QmkSystem.h"
 #include "Shader/qnShader.h"
 #include "System/qnSystemGL.h"
@@ -31,13 +34,35 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace {
 
+// A coordinate model with eight nodes on a turning ring.
+class RingNodes : public QmkSpangleBase {
+public:
+    QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
+    QmUint32 GetNodeMatrix(QmMatrix* out, QmUint32 node) override
+    {
+        QmkMatrixUnit(out);
+        const float a = angle + float(node % 8) * 0.785398f;
+        out->m[12] = 2.5f * std::cos(a), out->m[13] = 2.5f * std::sin(a);
+        return 1;
+    }
+    QmUint32 GetNodeConverted(QmMatrix* out, const QmMatrix* coordinate, QmSint32 node) override
+    {
+        QmMatrix n;
+        GetNodeMatrix(&n, QmUint32(node));
+        QmkMatrixMul(out, coordinate, &n);
+        return 1;
+    }
+    float angle = 0.0f;
+};
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--check]\n");
+    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--check]\n");
     return 2;
 }
 
@@ -84,6 +109,7 @@ int main(int argc, char** argv)
     long frames = 60, frameAt = -1, size = 256;
     bool check = false;
     float at[3] = {0.0f, 0.0f, 0.0f}, orbit = 0.0f;
+    bool nodes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) out = argv[++i];
@@ -91,6 +117,7 @@ int main(int argc, char** argv)
         else if (a == "--frame" && i + 1 < argc) frameAt = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--size" && i + 1 < argc) size = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--check") check = true;
+        else if (a == "--nodes") nodes = true;
         else if (a == "--orbit" && i + 1 < argc) orbit = std::strtof(argv[++i], nullptr);
         else if (a == "--at" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%f,%f,%f", &at[0], &at[1], &at[2]) != 3) return Usage();
@@ -195,12 +222,15 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "fnkplay: the effect or its pack was refused\n");
             rc = 1;
         } else {
+            // Made before the trunk so that it outlives it.
+            std::unique_ptr<RingNodes> ringOwner(nodes ? new RingNodes() : nullptr);
+            RingNodes* ring = ringOwner.get();
             FnkTrunk trunk(1.0f);
             QmMatrix place;
             QmkMatrixUnit(&place);
             place.m[12] = at[0], place.m[13] = at[1], place.m[14] = at[2];
             trunk.SetMasterMatrix(&place);
-            if (!trunk.Start(&inst, 0, nullptr, nullptr, nullptr)) {
+            if (!trunk.Start(&inst, 0, ring, nullptr, nullptr)) {
                 std::fprintf(stderr, "fnkplay: the effect did not start\n");
                 rc = 1;
             }
@@ -212,6 +242,7 @@ int main(int argc, char** argv)
                     place.m[13] = at[1] + orbit * std::sin(0.12f * float(f));
                     trunk.SetMasterMatrix(&place);
                 }
+                if (ring) ring->angle = 0.1f * float(f);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 trunk.ServerExec(1.0f);
                 trunk.ServerDraw();

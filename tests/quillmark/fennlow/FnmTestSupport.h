@@ -62,7 +62,7 @@ protected:
         data = std::make_unique<FnkDataInst>(image.Chunk(), image.size, 0, 0);
         if (data->AttachResource(pack.Chunk(), pack.size) != 1) return false;
         trunk = std::make_unique<FnkTrunk>(1.0f);
-        return trunk->Start(data.get(), 0, nullptr, nullptr, nullptr);
+        return trunk->Start(data.get(), 0, coord, nullptr, nullptr);
     }
     _fnkLeaf* Leaf()
     {
@@ -109,6 +109,7 @@ protected:
     fnktest::Image    image, pack;
     std::unique_ptr<FnkDataInst> data;
     std::unique_ptr<FnkTrunk>    trunk;
+    QmkSpangleBase*              coord = nullptr;  // the coordinate renderable handed to Start
 
 private:
     // Forgets last frame's queue without drawing it.

@@ -13,6 +13,7 @@
 #include "QmkPrimitive.h"
 #include "QmkRBLSystem.h"
 #include "QmkServer.h"
+#include "QmkSpangleBase.h"
 #include "qnGLFixture.h"
 
 #include <cmath>
@@ -86,6 +87,18 @@ struct Aligned {
     QmUint32 size;
 };
 
+// A coordinate model for the samples that follow nodes: node n on a ring.
+class RingModel : public QmkSpangleBase {
+public:
+    QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
+    QmUint32 GetNodeMatrix(QmMatrix* out, QmUint32 node) override
+    {
+        QmkMatrixUnit(out);
+        out->m[12] = 1.5f * std::cos(0.785398f * float(node)), out->m[13] = 1.5f * std::sin(0.785398f * float(node));
+        return 1;
+    }
+};
+
 }  // namespace
 
 TEST_F(FnkEffectGLTest, TheSampleEffectsDrawTheirQuadsAndLeaveNothingBehind)
@@ -101,8 +114,9 @@ TEST_F(FnkEffectGLTest, TheSampleEffectsDrawTheirQuadsAndLeaveNothingBehind)
             ASSERT_EQ(inst.AttachResource(pack.Chunk(), pack.size), 1u);
             ASSERT_EQ(inst.GetErrorCode(), FNK_ERR_NONE);
             ASSERT_NE(inst.GetResourcePtr(0), nullptr);
+            RingModel model;
             FnkTrunk trunk(1.0f);
-            ASSERT_TRUE(trunk.Start(&inst, 0, nullptr, nullptr, nullptr));
+            ASSERT_TRUE(trunk.Start(&inst, 0, &model, nullptr, nullptr));
             long lit = 0;
             int frames = 0;
             // Carried round a small circle, so trailing effects have a path.

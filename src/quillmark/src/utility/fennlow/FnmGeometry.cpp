@@ -6,6 +6,7 @@
 #include "FnmLensFlare.h"
 #include "FnmLineEx.h"
 #include "FnmParticleBillboardEx.h"
+#include "FnmParticleBillboardND.h"
 #include "FnmParticleBillboardPV.h"
 #include "FnmTexScreen.h"
 #include "FnmThunder.h"
@@ -53,5 +54,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     ok = server->AttachMomentum(_fnmBillboardTail::SetUp, _fnmBillboardTail::GetId) && ok;
     ok = server->AttachMomentum(_fnmLineEx::SetUp, _fnmLineEx::GetId) && ok;
     ok = server->AttachMomentum(_fnmParticleBillboardPV::SetUp, _fnmParticleBillboardPV::GetId) && ok;
+    ok = server->AttachMomentum(_fnmParticleBillboardND::SetUp, _fnmParticleBillboardND::GetId) && ok;
     return ok;
 }
