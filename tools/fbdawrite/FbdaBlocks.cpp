@@ -100,6 +100,19 @@ const std::vector<Block>& Blocks()
             // node, radius, direction x,y,z, camera pull, count, turn velocity, turn acceleration
             {"nodes", 51, 's', "[[0,0.0,0.0,0.0,0.0,0.0,1,0,0]]"},
         }},
+        {105, "sparklingtail", 54, {
+            {"curve", 0, 'i', "0"}, {"delay", 1, 'f', "0"}, {"count", 2, 'i', "1,1"}, {"node", 4, 'i', "-1"},
+            {"offset", 5, 'f', "0,0,0"}, {"width", 8, 'f', "1,1"}, {"height", 10, 'f', "1,1"}, {"aspect", 12, 'i', "0"},
+            {"scaleon", 13, 'i', "0"}, {"scalekeys", 14, 's', "[]"}, {"scaleloop", 15, 'i', "0"}, {"colormode", 16, 'i', "0"},
+            {"blend", 17, 'i', "3"}, {"pool", 18, 'i', "64"}, {"limitmode", 19, 'i', "0"}, {"limit", 20, 'f', "0"},
+            {"roll", 21, 'f', "0,0"}, {"rotmode", 23, 'i', "0"}, {"velmode", 24, 'i', "0"}, {"velx", 25, 'f', "0,0"},
+            {"vely", 27, 'f', "0,0"}, {"velz", 29, 'f', "0,0"}, {"speed", 31, 'f', "0,0"}, {"accx", 33, 'f', "0,0"},
+            {"accy", 35, 'f', "0,0"}, {"accz", 37, 'f', "0,0"}, {"lifetest", 39, 'i', "0"}, {"life", 40, 'f', "30"},
+            {"colorkeys", 41, 's', "[[0.0,1.0,1.0,1.0,1.0]]"}, {"colorloop", 42, 'i', "0"}, {"pattern", 43, 'i', "0"},
+            {"texture", 44, 'i', "0"}, {"texindex", 45, 'i', "0"}, {"celltime", 46, 'f', "1"}, {"cellloop", 47, 'i', "0"},
+            {"cols", 48, 'i', "1"}, {"rows", 49, 'i', "1"}, {"cellstart", 50, 'i', "0"}, {"cellend", 51, 'i', "0"},
+            {"celldir", 52, 'i', "0"}, {"cellrandom", 53, 'i', "0"},
+        }},
     };
     return blocks;
 }

@@ -148,6 +148,18 @@ momlist id=0
 mom id=106 p.pool=120 p.interval=1.0 p.decay=0.1,0.3 p.width=0.3,0.6 p.aspect=1 p.height=0.3 p.life=20.0,30.0 p.fade=10.0 p.accy=-0.001,-0.001 p.colorkeys=[[0.0,1.0,0.4,0.8,1.0],[30.0,0.4,0.2,1.0,1.0]] p.blend=4 p.nodes=[[0,0.3,0.0,0.0,0.0,0.0,2,0,0],[3,0.3,0.0,0.0,0.0,0.0,2,0,0],[6,0.3,0.0,0.0,0.0,0.0,2,0,0]]
 )";
 
+// A sparkling tail: gold sparks scattered along a spline through the
+// emitter's last five positions, drifting down and fading; run it moving
+// (fnkplay --orbit).
+constexpr const char* kSparkle = R"(# sparkling tail (module 105)
+trunk id=0 end=150
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=105 p.curve=2 p.count=3,5 p.pool=200 p.life=30.0 p.width=0.2,0.45 p.aspect=1 p.height=0.2 p.velmode=1 p.speed=0.005,0.02 p.accy=-0.0008,-0.0008 p.colorkeys=[[0.0,1.0,0.9,0.4,1.0],[30.0,1.0,0.4,0.1,0.0]] p.blend=4
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -166,6 +178,7 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"line", kLine, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     out.push_back({"billboardpv", kBillboardPV, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 8)), -1, false}}});
     out.push_back({"billboardnd", kBillboardND, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 9)), -1, false}}});
+    out.push_back({"sparkle", kSparkle, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 10)), -1, false}}});
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "FnmParticleBillboardEx.h"
 #include "FnmParticleBillboardND.h"
 #include "FnmParticleBillboardPV.h"
+#include "FnmSparklingTail.h"
 #include "FnmTexScreen.h"
 #include "FnmThunder.h"
 
@@ -55,5 +56,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     ok = server->AttachMomentum(_fnmLineEx::SetUp, _fnmLineEx::GetId) && ok;
     ok = server->AttachMomentum(_fnmParticleBillboardPV::SetUp, _fnmParticleBillboardPV::GetId) && ok;
     ok = server->AttachMomentum(_fnmParticleBillboardND::SetUp, _fnmParticleBillboardND::GetId) && ok;
+    ok = server->AttachMomentum(_fnmSparklingTail::SetUp, _fnmSparklingTail::GetId) && ok;
     return ok;
 }
