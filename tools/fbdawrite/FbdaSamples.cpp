@@ -160,6 +160,18 @@ momlist id=0
 mom id=105 p.curve=2 p.count=3,5 p.pool=200 p.life=30.0 p.width=0.2,0.45 p.aspect=1 p.height=0.2 p.velmode=1 p.speed=0.005,0.02 p.accy=-0.0008,-0.0008 p.colorkeys=[[0.0,1.0,0.9,0.4,1.0],[30.0,1.0,0.4,0.1,0.0]] p.blend=4
 )";
 
+// A blur belt: the sweep between two nodes of the coordinate model, white at
+// the inner edge and red at the outer, fading back along the swing; play it
+// with a model (fnkplay --nodes).
+constexpr const char* kBlurBelt = R"(# blur belt (module 120)
+trunk id=0 end=150
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=120 p.keys=10 p.segments=20 p.alphastep=0.045 p.blend=4 p.node1=0 p.node2=2 p.color1=1.0,1.0,1.0 p.color2=1.0,0.3,0.2 p.alpha1=0.9 p.alpha2=0.9
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -179,6 +191,7 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"billboardpv", kBillboardPV, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 8)), -1, false}}});
     out.push_back({"billboardnd", kBillboardND, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 9)), -1, false}}});
     out.push_back({"sparkle", kSparkle, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 10)), -1, false}}});
+    out.push_back({"blurbelt", kBlurBelt, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     return out;
 }
 

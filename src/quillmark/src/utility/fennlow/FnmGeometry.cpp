@@ -3,6 +3,7 @@
 
 #include "FnkMomServer.h"
 #include "FnmBillboardTail.h"
+#include "FnmBlurBelt.h"
 #include "FnmLensFlare.h"
 #include "FnmLineEx.h"
 #include "FnmParticleBillboardEx.h"
@@ -57,5 +58,6 @@ bool FnmAttachGeometryMomentum(FnkMomServer* server)
     ok = server->AttachMomentum(_fnmParticleBillboardPV::SetUp, _fnmParticleBillboardPV::GetId) && ok;
     ok = server->AttachMomentum(_fnmParticleBillboardND::SetUp, _fnmParticleBillboardND::GetId) && ok;
     ok = server->AttachMomentum(_fnmSparklingTail::SetUp, _fnmSparklingTail::GetId) && ok;
+    ok = server->AttachMomentum(_fnmBlurBelt::SetUp, _fnmBlurBelt::GetId) && ok;
     return ok;
 }
