@@ -87,16 +87,18 @@ struct Aligned {
     QmUint32 size;
 };
 
-// A coordinate model for the samples that follow nodes: node n on a ring.
+// A coordinate model for the samples that follow nodes: node n on a turning ring.
 class RingModel : public QmkSpangleBase {
 public:
     QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
     QmUint32 GetNodeMatrix(QmMatrix* out, QmUint32 node) override
     {
         QmkMatrixUnit(out);
-        out->m[12] = 1.5f * std::cos(0.785398f * float(node)), out->m[13] = 1.5f * std::sin(0.785398f * float(node));
+        const float a = turn + 0.785398f * float(node);
+        out->m[12] = 1.5f * std::cos(a), out->m[13] = 1.5f * std::sin(a);
         return 1;
     }
+    float turn = 0.0f;
 };
 
 }  // namespace
@@ -125,6 +127,7 @@ TEST_F(FnkEffectGLTest, TheSampleEffectsDrawTheirQuadsAndLeaveNothingBehind)
             while (!trunk.CheckFinish() && frames < 400) {
                 place.m[12] = 1.5f * std::cos(0.3f * float(frames)), place.m[13] = 1.5f * std::sin(0.3f * float(frames));
                 trunk.SetMasterMatrix(&place);
+                model.turn = 0.2f * float(frames);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 trunk.ServerExec(1.0f);
                 trunk.ServerDraw();
