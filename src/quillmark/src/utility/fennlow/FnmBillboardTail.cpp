@@ -93,17 +93,18 @@ void _fnmBillboardTail::ExecCalling1st(QmMatrix*, float)
         return;
     }
     // Segments rounded up to whole repetitions; cut so the strip fits the vertex pool.
-    int64_t rounded = seg % rep ? int64_t(seg) + rep - seg % rep : seg;
+    const int64_t roundedUp = seg % rep ? int64_t(seg) + rep - seg % rep : seg;
     const int64_t maxRounded = (int64_t(FNM_VERTEX_POOL_MAX) / 2 - rep) / rep * rep;
     if (maxRounded < rep) {
         SetError();
         return;
     }
+    int64_t rounded = roundedUp;
     if (rounded > maxRounded) {
         FnmFitVertexPool(QmUint32(rounded + 1), 2, "MBBT", &m_bPoolWarned);
         rounded = maxRounded;
     }
-    m_nSegments = rounded == int64_t(seg) + (seg % rep ? rep - seg % rep : 0) ? seg : QmSint32(rounded);
+    m_nSegments = rounded == roundedUp ? seg : QmSint32(rounded);
     m_nMaxKey = S(4) + 1;
     m_nVertex_2 = QmSint32(rounded) + 1;
     m_nPeriod = m_nVertex_2 / rep;
