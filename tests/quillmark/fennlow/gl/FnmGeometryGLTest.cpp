@@ -87,6 +87,7 @@ protected:
             ASSERT_EQ(inst.AttachResource(pack.Chunk(), pack.size), 1u);
             FnkTrunk trunk(1.0f);
             ASSERT_TRUE(trunk.Start(&inst, 0, coord, nullptr, nullptr));
+            playing_ = &trunk;
             for (int f = 0; f < frames; ++f) {
                 if (each) each(-1 - f);  // before the frame
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -96,6 +97,7 @@ protected:
                 if (each) each(f);
             }
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+            playing_ = nullptr;
         }
         EXPECT_EQ(QmkHeapGetAllocNumber(), heapBefore) << "the effect gave back what it took";
     }
@@ -130,6 +132,7 @@ protected:
     QmkEssenceServer* essences_ = nullptr;
     QmkSpangleServer* spangles_ = nullptr;
     FnkMomServer* moms_ = nullptr;
+    FnkTrunk* playing_ = nullptr;  // the trunk Play runs, for its callbacks
 };
 
 std::string OneLeafEffect(const std::string& mom)
@@ -289,6 +292,72 @@ TEST_F(FnmGeometryGLTest, ARibbonFollowsItsNodesPath)
     EXPECT_GT(c[0], 200u);
     EXPECT_GT(c[1], 200u);
     EXPECT_EQ(c[2], 0u) << "yellow, as its colour says";
+}
+
+TEST_F(FnmGeometryGLTest, ALineIsAStripAlongItsTrail)
+{
+    // One line from the origin moving +x at 0.5 a frame, a trail of 5 points: after
+    // 6 frames its points run from x = 3 back to x = 1.
+    Play(OneLeafEffect("mom id=102 p.points=5 p.width=0.5 p.interval=1000.0 p.life=1000.0 p.velx=0.5,0.5 "
+                       "p.colorkeys=[[0.0,1.0,0.0,1.0,1.0]]"),
+         6);
+    for (float x : {1.2f, 2.0f, 2.8f}) EXPECT_TRUE(LitAt(int(64 + 16 * x), 64)) << x;
+    for (float x : {0.5f, 3.5f}) EXPECT_FALSE(LitAt(int(64 + 16 * x), 64)) << x;
+    EXPECT_FALSE(LitAt(int(64 + 16 * 2.0f), 64 - 8)) << "half a width of 0.25 is 4 pixels";
+    EXPECT_NEAR(double(Lit()), 2.0 * 16 * 0.5 * 16, 2.0 * 16 * 0.5 * 16 * 0.25);
+}
+
+TEST_F(FnmGeometryGLTest, SparksLieAlongTheStretchTheEmitterCovered)
+{
+    // The emitter at (-2, 0), then at (2, 0): one spark, then four from the new position back.
+    Play(OneLeafEffect("mom id=105 p.count=4,4 p.width=0.4,0.4 p.height=0.4,0.4 p.life=1000.0"), 2, [&](int f) {
+        if (f >= 0) return;
+        QmMatrix at;
+        QmkMatrixUnit(&at);
+        at.m[12] = f == -1 ? -2.0f : 2.0f;
+        playing_->SetMasterMatrix(&at);
+    });
+    for (float x : {-2.0f, -1.0f, 0.0f, 1.0f, 2.0f}) EXPECT_TRUE(LitAt(int(64 + 16 * x), 64)) << x;
+    for (float x : {-1.5f, 0.5f, 2.6f}) EXPECT_FALSE(LitAt(int(64 + 16 * x), 64)) << x;
+}
+
+// A model whose node 0 stands at (1.5, 1.0) and node 1 at (1.5, -1.0) shifted by x.
+class TwoNodes : public QmkSpangleBase {
+public:
+    QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
+    QmUint32 GetNodeMatrix(QmMatrix* out, QmUint32 node) override
+    {
+        QmkMatrixUnit(out);
+        out->m[12] = 1.5f + x, out->m[13] = node == 0 ? 1.0f : -1.0f;
+        return 1;
+    }
+    float x = 0.0f;
+};
+
+TEST_F(FnmGeometryGLTest, NodeParticlesAreBornOnTheirNode)
+{
+    TwoNodes model;
+    Play("trunk id=0\nbranch id=0 flags=1 coord=3\nleaf id=0 restype=8 flags=2\nres list=DTX index=0\nmomlist id=0\n"
+         "mom id=106 p.interval=1000.0 p.life=1000.0,1000.0 p.width=1.0,1.0 p.height=1.0,1.0 "
+         "p.nodes=[[0,0.0,0.0,0.0,0.0,0.0,1,0,0],[1,0.0,0.0,0.0,0.0,0.0,1,0,0]]\n",
+         2, {}, &model);
+    EXPECT_TRUE(LitAt(64 + 24, 64 - 16)) << "node 0";
+    EXPECT_TRUE(LitAt(64 + 24, 64 + 16)) << "node 1";
+    EXPECT_FALSE(LitAt(64, 64));
+    EXPECT_NEAR(double(Lit()), 2 * 16.0 * 16.0, 2 * 16.0 * 4);
+}
+
+TEST_F(FnmGeometryGLTest, ABlurBeltFillsTheSweepBetweenItsNodes)
+{
+    TwoNodes model;
+    // The blade sweeps from x = 1.5 to x = -1.5 over 12 frames.
+    Play("trunk id=0\nbranch id=0 flags=1 coord=3\nleaf id=0 restype=8 flags=2\nres list=DTX index=0\nmomlist id=0\n"
+         "mom id=120 p.keys=12 p.segments=12 p.node1=0 p.node2=1 p.color1=0.0,1.0,1.0 p.color2=0.0,1.0,1.0\n",
+         13, [&](int f) { if (f < 0) model.x = -0.25f * float(-1 - f); }, &model);
+    for (float x : {-1.2f, 0.0f, 1.2f})
+        for (float y : {-0.8f, 0.0f, 0.8f}) EXPECT_TRUE(LitAt(int(64 + 16 * x), int(64 - 16 * y))) << x << "," << y;
+    EXPECT_FALSE(LitAt(int(64 + 16 * 1.5f), int(64 - 16 * 1.5f))) << "beyond the blade";
+    EXPECT_FALSE(LitAt(int(64 + 16 * 3.5f), 64)) << "where it never was";
 }
 
 }  // namespace
