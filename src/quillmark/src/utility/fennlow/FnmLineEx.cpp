@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kMaxPreRoll = 65536;
+constexpr int kMaxPreRoll = 4096;
 
 void RandomDirection(QmVector* d)
 {

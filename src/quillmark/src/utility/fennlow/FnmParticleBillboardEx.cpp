@@ -27,7 +27,7 @@ static_assert(W_CELL_RANDOM + 1 == _fnmParticleBillboardEx::kParamWords);
 
 // Warm-up rounds at most: a tiny interval against a long warm-up would
 // otherwise hold the frame for as long as the data asks.
-constexpr int kMaxWarmUpRounds = 65536;
+constexpr int kMaxWarmUpRounds = 4096;
 // Pattern cells at most (columns x rows).
 constexpr QmSint32 kMaxCells = 1 << 16;
 

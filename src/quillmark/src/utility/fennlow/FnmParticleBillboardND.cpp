@@ -25,7 +25,7 @@ enum : QmUint32 {
 };
 static_assert(W_NODES + 1 == _fnmParticleBillboardND::kParamWords);
 
-constexpr int kMaxWarmUpRounds = 65536;
+constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
 constexpr QmUint32 kMaxNodes = 1024;
 

@@ -24,7 +24,7 @@ enum : QmUint32 {
 };
 static_assert(W_CELL_RANDOM + 1 == _fnmParticleBillboardPV::kParamWords);
 
-constexpr int kMaxWarmUpRounds = 65536;
+constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
 
 void RandomDirection(QmVector* d)
