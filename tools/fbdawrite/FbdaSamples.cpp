@@ -2,14 +2,35 @@
 // effect player has data to run.
 #include "FbdaSamples.h"
 
+#include "DdsWriter.h"
 #include "TpcSamples.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 namespace fbda {
 
 namespace {
+
+// A white strip for ribbons and bolts: opaque along its middle, fading to its
+// two edges across U (or, acrossV, across V), the same all along the other.
+Bytes GlowStrip(uint32_t size, bool acrossV = false)
+{
+    dds::Layout layout;
+    layout.format = dds::kARGB8888;
+    layout.width = layout.height = size;
+    dds::Image image = dds::Write(layout);
+    uint8_t* px = image.bytes.data() + image.levels[0].offset;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const float u = (float(acrossV ? y : x) + 0.5f) / float(size), a = 1.0f - std::fabs(2.0f * u - 1.0f);
+            uint8_t* p = px + 4 * (y * size + x);  // B, G, R, A
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(a * a * 255.0f + 0.5f);
+        }
+    return image.bytes;
+}
 
 // A burst: three quads at once, each living 30 frames, repeated every 20
 // frames for 60 frames.
@@ -37,6 +58,120 @@ res list=DTX index=1
 momlist id=0
 )";
 
+// Sparks: a camera-facing particle fountain from a small sphere, warmed up so
+// the first frame is full, fading from yellow to red as they rise and fall.
+constexpr const char* kBillboard = R"(# particle billboards (module 101)
+trunk id=0 end=180
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=101 p.shape=0 p.radius=0.5 p.pool=96 p.interval=1.0 p.peremit=2 p.warmup=30.0 p.life=45.0 p.velmode=1 p.speed=0.04,0.09 p.accy=-0.002,-0.002 p.width=0.5,0.9 p.aspect=1 p.height=0.5 p.colorkeys=[[0.0,1.0,1.0,0.3,1.0],[45.0,1.0,0.2,0.0,0.6]] p.blend=4
+)";
+
+// A screen texture: a rectangle in pixels, its right edge sliding out and its
+// texture scrolling, fading from white to blue.
+constexpr const char* kTexScreen = R"(# screen texture (module 611)
+trunk id=0 end=120
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=611 p.mode=2 p.blend=3 p.uscroll=0.01 p.scrollstart=0 p.scrollend=-1 p.corner0=[[16.0,16.0,16.0,16.0,0,0,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner1=[[16.0,90.0,16.0,90.0,0,0,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner2=[[80.0,16.0,110.0,16.0,0,60,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]] p.corner3=[[80.0,90.0,110.0,90.0,0,60,255.0,255.0,255.0,255.0,255.0,64.0,64.0,255.0,0,60]]
+)";
+
+// Lightning: a bolt across the view between two jittered keys, flickering
+// every four frames, white through blue to violet, in three texture segments.
+constexpr const char* kThunder = R"(# lightning (module 600)
+trunk id=0 end=120
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=600 p.points=31 p.segments=3 p.tiling=2 p.blend=4 p.width=[0.12,0.05] p.refresh=[8.0,4.0] p.gradient=[8,12] p.start=[0.0,0.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0] p.middle=[0.15,0.15,0.15,0.4,0.1,0.6,0.1,1.0,0.0,1.0,0.0] p.end=[0.0,0.0,0.0,0.7,0.0,0.2,0.0,1.0,0.0,1.0,0.0] p.keys=[[0.0,0,0,-4.0,0.0,2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[0.5,0,0,0.0,0.6,0.0,0.6,0.0,0.0,0.0,0.0,0.0,0.0,0.0],[1.0,0,0,4.0,0.0,-2.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0,0.0]]
+)";
+
+// A lens flare: a light up and to the left of the view, its elements strung
+// through the screen centre and beyond, the first drifting outwards, with a
+// faint halation.
+constexpr const char* kLensFlare = R"(# lens flare (module 613)
+trunk id=0 end=120
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=613 p.reach=3.0 p.strength=0.25 p.elements=[[0,0.0,0.0,-1.0,0.0,3.0,2.0,3.0,2.0,0.2,1.0,1.0,0.5,1.0,1.0,1.0,1.0,1.0,0.7,0.9],[0,0.5,0.002,10.0,0.0,1.0,2.0,0.5,2.0,0.3,1.0,0.8,0.5,1.0,0.3,0.6,0.8,1.0,0.3,0.5],[0,1.2,0.0,-1.0,0.0,1.5,2.0,1.0,3.0,0.3,1.0,0.8,0.5,1.0,0.2,0.4,1.0,1.0,0.2,0.4],[0,1.7,0.0,-1.0,0.0,2.5,2.0,1.5,3.0,0.3,1.0,0.8,0.5,1.0,0.6,0.8,0.2,0.4,1.0,1.0]]
+)";
+
+// A ribbon tail: a strip trailing the leaf's path for 20 keys, narrowing and
+// fading towards its end, orange; run it moving (fnkplay --orbit).
+constexpr const char* kTail = R"(# billboard tail (module 122)
+trunk id=0 end=150
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=122 p.keys=20 p.segments=30 p.width=0.8 p.endwidth=0.05 p.alphastep=0.03 p.color=1.0,0.6,0.2 p.blend=4 p.repeat=2
+)";
+
+// Lines: streaks flung out of a small sphere and falling, cyan turning blue
+// as they age.
+constexpr const char* kLine = R"(# lines (module 102)
+trunk id=0 end=150
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=102 p.points=10 p.spread=0 p.radius=0.4 p.width=0.12 p.blend=4 p.interval=2.0 p.life=30.0 p.peremit=3 p.preroll=20.0 p.velmode=1 p.speed=0.08,0.16 p.accy=-0.0004,-0.0004 p.colorkeys=[[0.0,0.6,1.0,1.0,1.0],[30.0,0.1,0.2,1.0,0.2]]
+)";
+
+// Particle entries: a slow green swirl of soft dots drifting up from a box,
+// growing as they age, each handed to the renderable as one entry.
+constexpr const char* kBillboardPV = R"(# particle entries (module 103)
+trunk id=0 end=180
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=103 p.shape=2 p.box=4.0,0.5,2.0 p.pool=80 p.interval=1.0 p.peremit=2 p.warmup=30.0 p.life=40.0 p.vely=0.03,0.07 p.velx=-0.02,0.02 p.width=0.4,0.7 p.aspect=1 p.height=0.4 p.scaleon=1 p.scalekeys=[[0.0,0.5,0.5],[40.0,2.0,2.0]] p.colorkeys=[[0.0,0.3,1.0,0.4,1.0],[40.0,0.0,0.5,0.2,0.0]] p.blend=4
+)";
+
+// Node sparks: particles shed by three nodes of the branch's coordinate model,
+// following their node for a few frames before they drift off and fade;
+// play it with a model (fnkplay --nodes).
+constexpr const char* kBillboardND = R"(# node-following particles (module 106)
+trunk id=0 end=180
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=106 p.pool=120 p.interval=1.0 p.decay=0.1,0.3 p.width=0.3,0.6 p.aspect=1 p.height=0.3 p.life=20.0,30.0 p.fade=10.0 p.accy=-0.001,-0.001 p.colorkeys=[[0.0,1.0,0.4,0.8,1.0],[30.0,0.4,0.2,1.0,1.0]] p.blend=4 p.nodes=[[0,0.3,0.0,0.0,0.0,0.0,2,0,0],[3,0.3,0.0,0.0,0.0,0.0,2,0,0],[6,0.3,0.0,0.0,0.0,0.0,2,0,0]]
+)";
+
+// A sparkling tail: gold sparks scattered along a spline through the
+// emitter's last five positions, drifting down and fading; run it moving
+// (fnkplay --orbit).
+constexpr const char* kSparkle = R"(# sparkling tail (module 105)
+trunk id=0 end=150
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=105 p.curve=2 p.count=3,5 p.pool=200 p.life=30.0 p.width=0.2,0.45 p.aspect=1 p.height=0.2 p.velmode=1 p.speed=0.005,0.02 p.accy=-0.0008,-0.0008 p.colorkeys=[[0.0,1.0,0.9,0.4,1.0],[30.0,1.0,0.4,0.1,0.0]] p.blend=4
+)";
+
+// A blur belt: the sweep between two nodes of the coordinate model, white at
+// the inner edge and red at the outer, fading back along the swing; play it
+// with a model (fnkplay --nodes).
+constexpr const char* kBlurBelt = R"(# blur belt (module 120)
+trunk id=0 end=150
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=120 p.keys=10 p.segments=20 p.alphastep=0.045 p.blend=4 p.node1=0 p.node2=2 p.color1=1.0,1.0,1.0 p.color2=1.0,0.3,0.2 p.alpha1=0.9 p.alpha2=0.9
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -47,6 +182,16 @@ std::vector<SampleEffect> SampleEffects()
                    kChain,
                    {{ResourceChunk("DDS ", tpc::SampleTexture(32, 2)), -1, false},
                     {ResourceChunk("DDS ", tpc::SampleTexture(16, 3)), -1, false}}});
+    out.push_back({"billboard", kBillboard, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 4)), -1, false}}});
+    out.push_back({"texscreen", kTexScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 5)), -1, false}}});
+    out.push_back({"thunder", kThunder, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
+    out.push_back({"lensflare", kLensFlare, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
+    out.push_back({"tail", kTail, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
+    out.push_back({"line", kLine, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
+    out.push_back({"billboardpv", kBillboardPV, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 8)), -1, false}}});
+    out.push_back({"billboardnd", kBillboardND, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 9)), -1, false}}});
+    out.push_back({"sparkle", kSparkle, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 10)), -1, false}}});
+    out.push_back({"blurbelt", kBlurBelt, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     return out;
 }
 

@@ -2,6 +2,8 @@
 // Sections: [image] [effect data] [resource pack] [text]
 #include "FbdaWriter.h"
 
+#include "FbdaBlocks.h"
+
 #include "Pof0Writer.h"
 
 #include <algorithm>
@@ -356,6 +358,16 @@ bool ParseParams(std::string_view s, size_t& pos, std::vector<Param>& out, int d
     return depth == 0;
 }
 
+}  // namespace
+
+bool ParseParamText(std::string_view s, std::vector<Param>* out)
+{
+    size_t pos = 0;
+    return ParseParams(s, pos, *out, 0);
+}
+
+namespace {
+
 int ListIndex(int32_t resType, const std::string& name)
 {
     static const std::map<std::string, std::pair<int32_t, int>> lists = {
@@ -490,8 +502,18 @@ std::optional<Effect> Parse(std::string_view text, std::string* error)
             m.start = f.F("start", 0);
             m.end = f.F("end", -1);
             m.flags = f.U("flags", 0);
-            size_t pos = 0;
-            if (!ParseParams(f.S("params"), pos, m.params, 0)) return Fail(error, line, "unbalanced [ ]"), std::nullopt;
+            std::vector<std::pair<std::string, std::string>> named;
+            for (const auto& [k, v] : f.kv)
+                if (k.rfind("p.", 0) == 0) named.emplace_back(k.substr(2), v);
+            if (const Block* block = FindBlock(m.id); block && !f.kv.count("params")) {
+                std::string why;
+                if (!BuildBlock(*block, named, &m.params, &why)) return Fail(error, line, why), std::nullopt;
+            } else if (!named.empty()) {
+                return Fail(error, line, "p. fields without a known block"), std::nullopt;
+            } else {
+                size_t pos = 0;
+                if (!ParseParams(f.S("params"), pos, m.params, 0)) return Fail(error, line, "unbalanced [ ]"), std::nullopt;
+            }
             ml->moms.push_back(std::move(m));
         } else {
             return Fail(error, line, "unknown record " + kind), std::nullopt;

@@ -8,6 +8,7 @@
 #include "DvTexture.h"
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
+#include "FnmGeometry.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
@@ -112,6 +113,7 @@ CFnvMgr::CFnvMgr()
     m_pMomServer = new FnkMomServer();
     // The parameter and geometry modules register here as they are built;
     // until then a leaf refuses every module id ("ID[%d]") and runs nothing.
+    if (m_pMomServer) FnmAttachGeometryMomentum(m_pMomServer);
     if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
     DvFennlowSetDrawer(&kTrunkDrawer);
 }

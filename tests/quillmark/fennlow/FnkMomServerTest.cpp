@@ -64,12 +64,23 @@ TEST(FnkHelpers, TheRandomTableIsAPermutationWithItsFixedEntries)
 
 TEST(FnkHelpers, TheTwoAutomaticCursorsAdvanceIndependently)
 {
-    // Process-wide cursors: this is the only test that moves them.
-    EXPECT_EQ(_fnkGetEasyRndIntegerAuto(), 128);
-    EXPECT_FLOAT_EQ(_fnkGetEasyRndFloatAuto(), 0.5f);
-    EXPECT_EQ(_fnkGetEasyRndIntegerAuto(), 80);
-    for (int i = 0; i < 253; ++i) _fnkGetEasyRndIntegerAuto();
-    EXPECT_EQ(_fnkGetEasyRndIntegerAuto(), 6);  // wrapped to entry 0
+    // Process-wide cursors that the modules move too: only steps are checked,
+    // from wherever the cursors stand.
+    auto indexOf = [](int v) {
+        for (QmUint32 n = 0; n < 256; ++n)
+            if (_fnkGetEasyRndInteger(n) == v) return int(n);
+        return -1;
+    };
+    const int a = _fnkGetEasyRndIntegerAuto();
+    ASSERT_GE(indexOf(a), 0);
+    EXPECT_EQ(_fnkGetEasyRndIntegerAuto(), _fnkGetEasyRndInteger(QmUint32(indexOf(a) + 1)));
+    const float f = _fnkGetEasyRndFloatAuto();
+    const int fi = indexOf(int(f * 256.0f));
+    ASSERT_GE(fi, 0);
+    for (int i = 0; i < 10; ++i) _fnkGetEasyRndIntegerAuto();
+    EXPECT_FLOAT_EQ(_fnkGetEasyRndFloatAuto(), _fnkGetEasyRndFloat(QmUint32(fi + 1))) << "untouched by the integer cursor";
+    for (int i = 0; i < 254; ++i) _fnkGetEasyRndFloatAuto();
+    EXPECT_FLOAT_EQ(_fnkGetEasyRndFloatAuto(), f) << "wrapped after 256 steps";
 }
 
 TEST(FnkHelpers, SineClampAndRotation)

@@ -12,6 +12,7 @@
 #include "FnkMomServer.h"
 #include "FnkPreBranch.h"
 #include "FnkTrunk.h"
+#include "FnmGeometry.h"
 #include "QmkDataTransfer.h"
 #include "QmkEnv.h"
 #include "QmkEssence.h"
@@ -293,6 +294,20 @@ TEST_F(FnvBufferTest, TheManagerMakesTheDefaultModuleRegistryAndDrawsTrunksForTh
     EXPECT_EQ(GetFnkMomServer(), nullptr);
     EXPECT_EQ(_fnkGetDefaultMomentumServer(), nullptr);
     EXPECT_EQ(DvFennlowGetDrawer(), nullptr);
+    QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
+}
+
+TEST_F(FnvBufferTest, TheManagersRegistryHoldsEveryGeometryModule)
+{
+    QmkExitQuillmarkSystem();
+    PxCaptureOutput out;
+    ASSERT_NE(FnvMgrInit(), nullptr);
+    FnkMomServer* registry = GetFnkMomServer();
+    ASSERT_NE(registry, nullptr);
+    for (QmUint32 id : {101u, 102u, 103u, 105u, 106u, 120u, 122u, 600u, 611u, 613u})
+        EXPECT_NE(registry->_GetMomentumSetup(id), nullptr) << id;
+    EXPECT_FALSE(FnmAttachGeometryMomentum(registry)) << "each id is held once";
+    FnvMgrExit();
     QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
 }
 

@@ -5,6 +5,7 @@
 #include "FbdaSamples.h"
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
+#include "FnmGeometry.h"
 #include "Prim/qnPrimitive.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -12,8 +13,10 @@
 #include "QmkPrimitive.h"
 #include "QmkRBLSystem.h"
 #include "QmkServer.h"
+#include "QmkSpangleBase.h"
 #include "qnGLFixture.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -40,6 +43,7 @@ protected:
         spangles_ = new QmkSpangleServer(0);
         QmkSetupQuillmarkRBLSystem(essences_, spangles_);
         moms_ = new FnkMomServer();
+        FnmAttachGeometryMomentum(moms_);
         FnkSetDefaultMomentumServer(moms_);
     }
     void TearDown() override
@@ -83,6 +87,20 @@ struct Aligned {
     QmUint32 size;
 };
 
+// A coordinate model for the samples that follow nodes: node n on a turning ring.
+class RingModel : public QmkSpangleBase {
+public:
+    QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
+    QmUint32 GetNodeMatrix(QmMatrix* out, QmUint32 node) override
+    {
+        QmkMatrixUnit(out);
+        const float a = turn + 0.785398f * float(node);
+        out->m[12] = 1.5f * std::cos(a), out->m[13] = 1.5f * std::sin(a);
+        return 1;
+    }
+    float turn = 0.0f;
+};
+
 }  // namespace
 
 TEST_F(FnkEffectGLTest, TheSampleEffectsDrawTheirQuadsAndLeaveNothingBehind)
@@ -98,16 +116,23 @@ TEST_F(FnkEffectGLTest, TheSampleEffectsDrawTheirQuadsAndLeaveNothingBehind)
             ASSERT_EQ(inst.AttachResource(pack.Chunk(), pack.size), 1u);
             ASSERT_EQ(inst.GetErrorCode(), FNK_ERR_NONE);
             ASSERT_NE(inst.GetResourcePtr(0), nullptr);
+            RingModel model;
             FnkTrunk trunk(1.0f);
-            ASSERT_TRUE(trunk.Start(&inst, 0, nullptr, nullptr, nullptr));
+            ASSERT_TRUE(trunk.Start(&inst, 0, &model, nullptr, nullptr));
             long lit = 0;
             int frames = 0;
+            // Carried round a small circle, so trailing effects have a path.
+            QmMatrix place;
+            QmkMatrixUnit(&place);
             while (!trunk.CheckFinish() && frames < 400) {
+                place.m[12] = 1.5f * std::cos(0.3f * float(frames)), place.m[13] = 1.5f * std::sin(0.3f * float(frames));
+                trunk.SetMasterMatrix(&place);
+                model.turn = 0.2f * float(frames);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 trunk.ServerExec(1.0f);
                 trunk.ServerDraw();
                 trunk.ServerPostExec();
-                if (frames == 1) lit = Lit();
+                if (frames == 8) lit = Lit();
                 ++frames;
             }
             EXPECT_GT(lit, 200) << "the first quads are on the screen";

@@ -1,0 +1,37 @@
+// What the geometry modules share: reading parameter words and their key
+// lists through the data instance (bounded by the record and the image), the
+// bound on the vertices one module queues a frame, and the registration of
+// every geometry module with a module registry.
+#pragma once
+#include "FnkMomBase.h"
+
+class FnkMomServer;
+
+// Vertices one module may queue in one frame. A count derived from data that
+// would pass it is cut to what fits, and the module says so once.
+constexpr QmUint32 FNM_VERTEX_POOL_MAX = 65536;
+
+// The number of items of `perItem` vertices each that fit the pool: `wanted`
+// when they all fit, else as many as fit, with one "[Fnk][Wrn]" line the first
+// time `*warned` is clear (it is then set).
+QmUint32 FnmFitVertexPool(QmUint32 wanted, QmUint32 perItem, const char* who, bool* warned);
+
+// A key list: a set word whose words each point to a key's set of values.
+class FnmKeyList {
+public:
+    FnmKeyList() = default;
+    FnmKeyList(FnkDataInst* inst, const _fndMomParam* word);
+    bool     Valid() const { return _pSet != nullptr; }
+    QmUint32 Num() const { return _pSet ? _pSet->ParamNum : 0; }
+    // Key i's values, or null when the key is missing or holds fewer than `need` words.
+    const _fndMomParam* Key(QmUint32 i, QmUint32 need) const;
+    // True when every key holds at least `need` words.
+    bool AllKeysHave(QmUint32 need) const;
+
+private:
+    FnkDataInst*     _pInst = nullptr;
+    _fndMomParamSet* _pSet = nullptr;
+};
+
+// Registers every geometry module; false when one was refused (an id held already).
+bool FnmAttachGeometryMomentum(FnkMomServer* server);

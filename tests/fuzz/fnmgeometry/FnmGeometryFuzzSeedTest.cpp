@@ -1,0 +1,9 @@
+// Runs the geometry-module fuzz entry over the seed files (the sample
+// effects of each module, written with fbdawrite) and over cut and corrupted
+// copies of each, so every build exercises the modules' parameter reads.
+#include "FuzzSeedRun.h"
+
+TEST(FnmGeometryFuzz, SeedsAndTheirCutsAndFlipsRunClean)
+{
+    EXPECT_GE(RunFuzzSeeds(FNM_FUZZ_SEED_DIR, FuzzSeedRun{16, 13, 0, 3, 0x5A}), 2);
+}

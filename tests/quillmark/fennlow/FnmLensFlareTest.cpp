@@ -1,0 +1,112 @@
+// The lens flare module: elements on the line from the light through the
+// screen centre, their movement, alpha bands and the halation.
+#include "FnmLensFlare.h"
+#include "FnmTestSupport.h"
+#include "QmkMath.h"
+
+#include <cmath>
+
+namespace {
+
+class LensFlareTest : public fnmtest::Geometry {
+protected:
+    LensFlareTest()
+    {
+        QmkEnv* env = QmkEnvGet();
+        env->SetScreenSize(200, 100);
+        QmMatrix proj;
+        QmkMatrixUnit(&proj);
+        proj.m[0] = proj.m[5] = 0.1f;
+        env->SetProjectionMatrix(&proj);
+        QmMatrix view;
+        QmkMatrixUnit(&view);
+        view.m[12] = 3.0f, view.m[13] = 2.0f, view.m[14] = -10.0f;  // the light off the centre
+        env->SetCurrentMatrix(&view);
+    }
+    // An element at `pos` on the line, moving by `speed` from frame `from`.
+    static std::string Element(float pos, float speed = 0.0f, float from = -1.0f)
+    {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "[0,%.2f,%.2f,%.2f,0.0,1.0,1.0,1.0,20.0,0.0,10.0,1.0,5.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0]",
+                      pos, speed, from);
+        return buf;
+    }
+    _fnmLensFlare* Start613(const std::string& fields, const std::string& leaf = "x0=0")
+    {
+        if (!Start("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=8 flags=2 " + leaf +
+                   "\nres list=DTX index=0\nmomlist id=0\nmom id=613 " + fields + "\n"))
+            return nullptr;
+        Frame();
+        return Mom<_fnmLensFlare>();
+    }
+    static float Cx(const _fnmLensFlare::_Polygon& p) { return (p.Vtx[0].GetX() + p.Vtx[3].GetX()) / 2; }
+    static float Cy(const _fnmLensFlare::_Polygon& p) { return (p.Vtx[0].GetY() + p.Vtx[3].GetY()) / 2; }
+};
+
+TEST_F(LensFlareTest, ElementsLieOnTheLineFromTheLightThroughTheCentre)
+{
+    _fnmLensFlare* m = Start613("p.elements=[" + Element(0.0f) + "," + Element(1.0f) + "," + Element(2.0f) + "," +
+                                Element(0.5f) + "]");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->CheckError());
+    ASSERT_EQ(m->GetElementNum(), 4);
+    // The view moves the light by (3, 2), the projection scales it by 0.1:
+    // (0.3 x 100 + 100, -0.2 x 50 + 50) on the 200 x 100 screen.
+    const float lx = 130.0f, ly = 40.0f;
+    const auto* e = m->GetElements();
+    EXPECT_FLOAT_EQ(Cx(e[0]), lx);
+    EXPECT_FLOAT_EQ(Cy(e[0]), ly);
+    EXPECT_FLOAT_EQ(Cx(e[1]), 100.0f);
+    EXPECT_FLOAT_EQ(Cy(e[1]), 50.0f);
+    EXPECT_FLOAT_EQ(Cx(e[2]), 200.0f - lx) << "mirrored across the centre";
+    EXPECT_FLOAT_EQ(Cy(e[2]), 100.0f - ly);
+    EXPECT_FLOAT_EQ(Cx(e[3]), (lx + 100.0f) / 2);
+    EXPECT_EQ(e[0].Entry._Point, 4u);
+    EXPECT_EQ(e[0].Entry._Surface, 0);
+    EXPECT_EQ(e[0].Entry._bUseMatrix, 0u);
+}
+
+TEST_F(LensFlareTest, AnElementMovesFromItsStartFrameOnly)
+{
+    _fnmLensFlare* m = Start613("p.elements=[" + Element(0.0f, 0.1f, 3.0f) + "," + Element(0.0f, 0.1f, -1.0f) + "]");
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 5; ++i) Frame();
+    // Draw counter 0..5: the first moves at 3, 4, 5.
+    EXPECT_NEAR(m->GetTexPos(0), 0.3f, 1e-5f);
+    EXPECT_EQ(m->GetTexPos(1), 0.0f);
+}
+
+TEST_F(LensFlareTest, AlphaFallsInBandsFromTheLight)
+{
+    _fndMomParam e[20] = {};
+    const float words[20] = {0, 0, 0, 0, 0, 1, 1, 1, 1.0f, 0.0f, 0.5f, 0.5f, 0.25f, 1.0f, 1, 1, 1, 1, 1, 1};
+    for (int i = 0; i < 20; ++i) e[i].fnd_f32 = words[i];
+    EXPECT_EQ(_fnmLensFlare::_ElementAlpha(255, 0.1f, e), 255);
+    EXPECT_EQ(_fnmLensFlare::_ElementAlpha(255, 0.375f, e), 191);
+    EXPECT_EQ(_fnmLensFlare::_ElementAlpha(255, 0.75f, e), 63);
+    EXPECT_EQ(_fnmLensFlare::_ElementAlpha(255, 1.5f, e), 0);
+}
+
+TEST_F(LensFlareTest, WithoutReachTheHalationIsQueuedTransparent)
+{
+    _fnmLensFlare* m = Start613("p.reach=0.0 p.strength=1.0 p.elements=[" + Element(0.0f) + "]");
+    ASSERT_NE(m, nullptr);
+    const auto& h = m->GetHalation();
+    EXPECT_EQ(h.Vtx[0]._Col, 0xFFFFFF00u);
+    EXPECT_EQ(h.Vtx[3].GetX(), 200.0f);
+    EXPECT_EQ(h.Vtx[3].GetY(), 100.0f);
+    m = Start613("p.reach=4.0 p.strength=0.5 p.elements=[" + Element(0.0f) + "]");
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(m->GetHalation().Vtx[0]._Col & 0xFF, 0u);
+    EXPECT_LE(m->GetHalation().Vtx[0]._Col & 0xFF, 127u);
+}
+
+TEST_F(LensFlareTest, ShortElementSetsAreRefused)
+{
+    _fnmLensFlare* m = Start613("p.elements=[[0,0.5,0.0]]");
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->CheckError());
+    EXPECT_EQ(m->GetElementNum(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The line module: emission, pre-roll, life, the ribbon strips it queues,
+// colour over age and the data it refuses.
+#include "FnmLineEx.h"
+#include "FnmTestSupport.h"
+#include "QmkMath.h"
+
+#include <cmath>
+
+namespace {
+
+class LineTest : public fnmtest::Geometry {
+protected:
+    _fnmLineEx* Start102(const std::string& fields)
+    {
+        if (!Start(fnmtest::OneLeaf("mom id=102 " + fields))) return nullptr;
+        Frame();
+        return Mom<_fnmLineEx>();
+    }
+};
+
+TEST_F(LineTest, TheFirstFrameEmitsAndAPreRollRunsWholeSteps)
+{
+    struct Case { const char* fields; int lines; } cases[] = {
+        {"p.interval=1.0 p.peremit=2 p.life=100.0", 2},
+        {"p.interval=1.0 p.preroll=3.5 p.life=100.0", 5},  // steps 0, 1, 2, 3, then the first frame
+        {"p.interval=2.0 p.preroll=3.5 p.life=100.0", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        _fnmLineEx* m = Start102(c.fields);
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->CheckError());
+        EXPECT_EQ(m->CountLines(), c.lines);
+    }
+}
+
+TEST_F(LineTest, ALineIsDrawnInItsLastFrameAndGoneTheNext)
+{
+    _fnmLineEx* m = Start102("p.interval=100.0 p.life=3.0");
+    ASSERT_NE(m, nullptr);
+    Frame();
+    Frame();  // age 3: life out, still written
+    EXPECT_EQ(m->CountLines(), 1);
+    ASSERT_NE(Queued(), nullptr);
+    Frame();
+    EXPECT_EQ(m->CountLines(), 0);
+    EXPECT_EQ(Queued(), nullptr);
+}
+
+TEST_F(LineTest, EmissionStopsAfterItsEnd)
+{
+    _fnmLineEx* m = Start102("p.interval=1.0 p.life=100.0 p.emitend=3.0");
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 10; ++i) Frame();
+    EXPECT_EQ(m->CountLines(), 4) << "module counter 0 .. 3";
+}
+
+TEST_F(LineTest, EachLineIsAStripAlongItsTrail)
+{
+    _fnmLineEx* m = Start102("p.interval=100.0 p.life=100.0 p.points=4 p.width=0.2 p.velx=0.5,0.5");
+    ASSERT_NE(m, nullptr);
+    for (int i = 0; i < 4; ++i) Frame();
+    const _qmkPrimEntryTex3D* e = Queued();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->_Point, 8u);
+    EXPECT_EQ(e->_Corner, 8u);
+    const _qmkPrimitivePolygon* v = m->GetVertices();
+    // Newest first along -x, 0.5 apart; the camera on +z puts the sides along y.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(v[2 * i]._Posx, 2.5f - 0.5f * float(i), 1e-4f) << i;
+        EXPECT_NEAR(std::fabs(v[2 * i]._Posy - v[2 * i + 1]._Posy), 0.2f, 1e-4f) << i;
+        EXPECT_FLOAT_EQ(v[2 * i]._Uv.v, float(i) / 3.0f);
+    }
+}
+
+TEST_F(LineTest, ColourFollowsTheKeysOverAgeAndHoldsTheLast)
+{
+    _fnmLineEx* m = Start102("p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[10.0,0.0,0.0,1.0,1.0]]");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->_getLineColor(0.0f), 0xFF0000FFu);
+    EXPECT_EQ(m->_getLineColor(5.0f), 0x7F007FFFu);
+    EXPECT_EQ(m->_getLineColor(25.0f), 0x0000FFFFu);
+    m = Start102("p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[10.0,0.0,0.0,1.0,1.0]] p.colorloop=1");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->_getLineColor(15.0f), 0x7F007FFFu);
+}
+
+TEST_F(LineTest, PointTrailsQueueNothing)
+{
+    _fnmLineEx* m = Start102("p.form=0");
+    ASSERT_NE(m, nullptr);
+    Frame();
+    EXPECT_EQ(m->CountLines(), 2);
+    EXPECT_EQ(Queued(), nullptr);
+}
+
+TEST_F(LineTest, BadBlocksAreRefused)
+{
+    for (const char* c : {"p.points=1", "p.interval=0.0", "p.colorkeys=[]", "p.colorkeys=[[-1.0,1.0,1.0,1.0,1.0]]",
+                          "p.colorkeys=[[0.0,1.0]]", "params=1,8"}) {
+        SCOPED_TRACE(c);
+        _fnmLineEx* m = Start102(c);
+        ASSERT_NE(m, nullptr);
+        Frame();
+        EXPECT_TRUE(m->CheckError());
+        EXPECT_EQ(m->CountLines(), 0);
+        EXPECT_EQ(Queued(), nullptr);
+    }
+}
+
+TEST_F(LineTest, MoreLinesThanTheVertexPoolHoldsAreCutAndSaidOnce)
+{
+    QmkStderr err;
+    _fnmLineEx* m = Start102("p.points=64 p.peremit=2000 p.interval=1.0 p.life=100.0");
+    ASSERT_NE(m, nullptr);
+    Frame();
+    EXPECT_FALSE(m->CheckError());
+    EXPECT_EQ(m->GetSlots(), int(FNM_VERTEX_POOL_MAX / 128));
+    EXPECT_EQ(m->GetWritten(), m->GetSlots());
+    EXPECT_GT(m->CountLines(), m->GetSlots());
+    EXPECT_NE(err.Text().find("[Fnk][Wrn] MLIN"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// The particle billboard module through a real leaf: emission, warm-up, the
+// pool, limits, colour keys, texture cells, angles, the quads it queues, the
+// end of its window and the data it refuses.
+#include "FnmParticleBillboardEx.h"
+#include "FnmTestSupport.h"
+#include "QmkMath.h"
+
+#include <cmath>
+
+namespace {
+
+using Billboard = _fnmParticleBillboardEx;
+
+class BillboardTest : public fnmtest::Geometry {
+protected:
+    Billboard* Start101(const std::string& fields, const std::string& momExtra = "")
+    {
+        if (!Start(fnmtest::OneLeaf("mom id=101 " + momExtra + " " + fields))) return nullptr;
+        Frame();
+        return Mom<Billboard>();
+    }
+};
+
+TEST_F(BillboardTest, TheFirstFrameEmitsAfterAWarmUpOfFourRounds)
+{
+    Billboard* b = Start101("p.interval=0.25 p.warmup=1.0 p.life=100 p.pool=32");
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->CheckError());
+    EXPECT_EQ(b->GetTotalParticle(), 5) << "four warm-up rounds and the first frame's emission";
+    EXPECT_EQ(b->GetUsedCount(), 5);
+}
+
+TEST_F(BillboardTest, AFullPoolSkipsEmissionsSilentlyAndCountsOnlyWhatWasMade)
+{
+    Billboard* b = Start101("p.interval=1.0 p.peremit=2 p.life=100 p.pool=3");
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FALSE(b->CheckError());
+    EXPECT_EQ(b->GetTotalParticle(), 3);
+    EXPECT_EQ(b->GetUsedCount(), 3);
+    ASSERT_NE(Queued(), nullptr);
+    EXPECT_EQ(Queued()->_Point, 12u);
+    EXPECT_EQ(Queued()->_Corner, 4u);
+}
+
+TEST_F(BillboardTest, ACountLimitTruncatesAtRunTimeAndComparesAsAFloatInTheWarmUp)
+{
+    struct Case { const char* fields; int total; } cases[] = {
+        {"p.limitmode=1 p.limit=10.5", 10},
+        {"p.limitmode=1 p.limit=10.5 p.warmup=20.0", 11},
+        {"p.limitmode=2 p.limit=4.0", 3},  // the clock reaches 4 at the fourth frame
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        Billboard* b = Start101(std::string("p.interval=1.0 p.life=1000 p.pool=64 ") + c.fields);
+        ASSERT_NE(b, nullptr);
+        for (int i = 0; i < 30; ++i) Frame();
+        EXPECT_EQ(b->GetTotalParticle(), c.total);
+    }
+}
+
+TEST_F(BillboardTest, ParticlesDieByTheirLifeAndTheirSlotsAreReused)
+{
+    Billboard* b = Start101("p.interval=1.0 p.life=3.0 p.pool=4");
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 20; ++i) Frame();
+    EXPECT_GT(b->GetTotalParticle(), 4) << "slots came back";
+    EXPECT_LE(b->GetUsedCount(), 4);
+}
+
+TEST_F(BillboardTest, TwoColourKeysFadeLinearlyThenHold)
+{
+    Billboard* b = Start101("p.colorkeys=[[0,1.0,0,0,1.0],[10.0,0,0,1.0,1.0]] p.life=100");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetFirstColor(), 0xFF0000FFu);
+    EXPECT_EQ(b->_GetParticleColor(0.0f), 0xFF0000FFu);
+    EXPECT_EQ(b->_GetParticleColor(5.0f), 0x7F007FFFu);
+    EXPECT_EQ(b->_GetParticleColor(10.0f), 0x0000FFFFu);
+}
+
+TEST_F(BillboardTest, ASingleColourKeyGivesAConstantColour)
+{
+    Billboard* b = Start101("p.colorkeys=[[0,0,1.0,0,0.5]]");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->_GetParticleColor(0.0f), b->_GetParticleColor(7.0f));
+    EXPECT_EQ(b->_GetParticleColor(3.0f), 0x00FF007Fu);
+}
+
+TEST_F(BillboardTest, CellsRunInTheOrderOfStartEndAndDirection)
+{
+    struct Case { const char* fields; int start, order; std::vector<int> cells; } cases[] = {
+        {"p.cellstart=6 p.cellend=1 p.celldir=0 p.cellloop=1", 6, 1, {7, 0, 1, 6, 7}},
+        {"p.cellstart=6 p.cellend=1 p.celldir=0 p.cellloop=0", 6, 1, {7, 0, 1, 1, 1}},
+        {"p.cellstart=1 p.cellend=3 p.celldir=0 p.cellloop=1", 1, 0, {2, 3, 1, 2}},
+        {"p.cellstart=1 p.cellend=6 p.celldir=1 p.cellloop=0", 1, 2, {0, 7, 6, 6}},
+        {"p.cellstart=5 p.cellend=3 p.celldir=1 p.cellloop=1", 5, 3, {4, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        Billboard* b = Start101(std::string("p.pattern=1 p.cols=4 p.rows=2 p.life=100 ") + c.fields);
+        ASSERT_NE(b, nullptr);
+        ASSERT_FALSE(b->CheckError());
+        EXPECT_EQ(b->GetOrder(), c.order);
+        Billboard::_stParticle p{};
+        p.m_nTexPattern = c.start;
+        float u[4], v[4];
+        for (int want : c.cells) {
+            b->_SetPatternAnimation(&p, u, v);
+            EXPECT_EQ(p.m_nTexPattern, want);
+            EXPECT_FLOAT_EQ(u[0], float(want % 4) * 0.25f);
+            EXPECT_FLOAT_EQ(v[1], float(want / 4 + 1) * 0.5f);
+        }
+    }
+}
+
+TEST_F(BillboardTest, ARandomStartCellLiesBetweenStartAndEnd)
+{
+    Billboard* b = Start101("p.pattern=1 p.cols=4 p.rows=2 p.cellstart=6 p.cellend=1 p.cellrandom=1 p.life=100");
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 200; ++i) {
+        const int c = b->_getRandomPattern();
+        EXPECT_TRUE(c == 6 || c == 7 || c == 0 || c == 1) << c;
+    }
+}
+
+TEST_F(BillboardTest, AZeroVelocityRollsAQuarterTurnInBothVelocityModes)
+{
+    for (const char* mode : {"p.rotmode=2", "p.rotmode=3"}) {
+        SCOPED_TRACE(mode);
+        Billboard* b = Start101(mode);
+        ASSERT_NE(b, nullptr);
+        const QmVector zero{};
+        EXPECT_EQ(b->_Vector2Angle(&zero), 16384);
+    }
+}
+
+TEST_F(BillboardTest, AVelocityAlongTheCameraUpAxisRollsByItsArcCosine)
+{
+    Billboard* b = Start101("p.rotmode=2");
+    ASSERT_NE(b, nullptr);
+    QmVector x{}, y{}, v{};
+    x.x = 1, y.y = 1, v.y = 2;
+    b->SetCameraAxes(x, y);
+    EXPECT_EQ(b->_Vector2Angle(&v), 0);
+    v.y = -2;
+    EXPECT_EQ(b->_Vector2Angle(&v), QmkArcCos(-1.0f));
+}
+
+TEST_F(BillboardTest, TheDirectionAlongZGivesTheIdentityOrientation)
+{
+    Billboard* b = Start101("p.orient=2");
+    ASSERT_NE(b, nullptr);
+    QmVector a{}, d{};
+    a.z = 1, d.z = 1;
+    QmQuaternion q;
+    b->_createQuaternion(&q, &a, &d);
+    EXPECT_FLOAT_EQ(q.w, 1.0f);
+    EXPECT_NEAR(q.x, 0.0f, 1e-6f);
+    d = QmVector{};
+    d.x = 1;
+    b->_createQuaternion(&q, &a, &d);
+    EXPECT_NEAR(q.y, std::sqrt(0.5f), 1e-3f) << "a quarter turn about y";
+    EXPECT_NEAR(q.w, std::sqrt(0.5f), 1e-3f);
+}
+
+TEST_F(BillboardTest, ACameraFacingQuadIsBuiltAroundTheParticleAndTheLeaf)
+{
+    Billboard* b = Start101("p.width=2.0,2.0 p.height=4.0,4.0 p.life=100 p.pool=4 p.interval=100.0");
+    ASSERT_NE(b, nullptr);
+    Frame();
+    const _qmkPrimEntryTex3D* e = Queued();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->_Point, 4u);
+    const float want[4][2] = {{-1, 2}, {-1, -2}, {1, 2}, {1, -2}};
+    const float uv[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(e->_Primitive[i].GetX(), want[i][0], 1e-4f) << i;
+        EXPECT_NEAR(e->_Primitive[i].GetY(), want[i][1], 1e-4f) << i;
+        EXPECT_NEAR(e->_Primitive[i].GetZ(), 0.0f, 1e-4f) << i;
+        EXPECT_EQ(e->_Primitive[i]._Uv.u, uv[i][0]);
+        EXPECT_EQ(e->_Primitive[i]._Uv.v, uv[i][1]);
+        EXPECT_EQ(e->_Primitive[i]._Col, 0xFFFFFFFFu);
+    }
+    EXPECT_TRUE(Prim()->CheckSpangleBaseFlag(QMK_SPANGLE_FLAG_WORLD_PRIMS));
+}
+
+TEST_F(BillboardTest, ACameraFacingQuadTurnsWithTheCamera)
+{
+    QmkEnvGet()->GetCamera()->SetPosition(50, 0, 0);
+    Billboard* b = Start101("p.width=2.0,2.0 p.height=2.0,2.0 p.life=100 p.interval=100.0");
+    ASSERT_NE(b, nullptr);
+    Frame();
+    const _qmkPrimEntryTex3D* e = Queued();
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(e->_Primitive[i].GetX(), 0.0f, 1e-4f) << "the quad lies in the y-z plane";
+    EXPECT_NEAR(std::fabs(e->_Primitive[0].GetZ()), 1.0f, 1e-4f);
+}
+
+TEST_F(BillboardTest, WhenTheWindowEndsEveryParticleVanishes)
+{
+    Billboard* b = Start101("p.interval=1.0 p.life=100", "end=5");
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 4; ++i) Frame();
+    EXPECT_GT(b->GetUsedCount(), 0);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(b->GetUsedCount(), 0);
+    EXPECT_EQ(Queued(), nullptr);
+}
+
+TEST_F(BillboardTest, BadBlocksPutTheModuleInError)
+{
+    const char* cases[] = {
+        "params=0,1,2",                                   // record shorter than the block
+        "p.scaleon=1 p.scalekeys=[[0,1.0,1.0,0,0,0,0,0]]", // a curve of one key
+        "p.pool=0",
+        "p.pool=-5",
+        "p.colorkeys=[]",
+        "p.colorkeys=[[-1.0,1.0,1.0,1.0,1.0]]",
+        "p.colorkeys=[[0,1.0,1.0]]",                       // a key shorter than its values
+        "p.texture=1",
+        "p.pattern=1 p.cols=2 p.rows=2 p.cellend=4",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        Billboard* b = Start101(c);
+        ASSERT_NE(b, nullptr);
+        Frame();
+        EXPECT_TRUE(b->CheckError());
+        EXPECT_EQ(Queued(), nullptr);
+    }
+}
+
+TEST_F(BillboardTest, APoolBeyondTheVertexPoolDrawsWhatFitsAndSaysSoOnce)
+{
+    QmkStderr err;
+    Billboard* b = Start101("p.pool=1000000 p.interval=1.0 p.life=100");
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(b->CheckError());
+    EXPECT_EQ(b->GetPoolSize(), int(FNM_VERTEX_POOL_MAX / 4));
+    const std::string text = err.Text();
+    EXPECT_NE(text.find("[Fnk][Wrn] MPBE"), std::string::npos) << text;
+    EXPECT_EQ(text.find("MPBE", text.find("MPBE") + 4), std::string::npos) << "said once";
+}
+
+TEST_F(BillboardTest, TwoScaleKeysScaleLinearly)
+{
+    Billboard* b = Start101("p.scaleon=1 p.scalekeys=[[0,1.0,1.0],[10.0,3.0,5.0]] p.interval=100.0 p.life=100");
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->CheckError());
+    for (int i = 0; i < 5; ++i) Frame();
+    const _qmkPrimEntryTex3D* e = Queued();
+    ASSERT_NE(e, nullptr);
+    // Scale time 6 after six draws: x 1 + 6 x 0.2, y 1 + 6 x 0.4 on a 1 x 1 quad.
+    EXPECT_NEAR(e->_Primitive[2].GetX() - e->_Primitive[0].GetX(), 2.2f, 1e-4f);
+    EXPECT_NEAR(e->_Primitive[0].GetY() - e->_Primitive[1].GetY(), 3.4f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The sparkling tail: particles scattered along the stretch the emitter
+// covered, the history's curve, still frames, the slide and the refusals.
+#include "FnmSparklingTail.h"
+#include "FnmTestSupport.h"
+#include "QmkMath.h"
+
+namespace {
+
+class SparkTest : public fnmtest::Geometry {
+protected:
+    _fnmSparklingTail* Start105(const std::string& fields)
+    {
+        if (!Start(fnmtest::OneLeaf("mom id=105 " + fields))) return nullptr;
+        MoveTo(0, 0);
+        return Mom<_fnmSparklingTail>();
+    }
+    void MoveTo(float x, float y, float rate = 1.0f)
+    {
+        QmMatrix m;
+        QmkMatrixUnit(&m);
+        m.m[12] = x, m.m[13] = y;
+        trunk->SetMasterMatrix(&m);
+        Frame(rate);
+    }
+    std::vector<float> NewestXs(int n, const _fnmSparklingTail* t)
+    {
+        std::vector<float> xs;
+        for (const auto* p = t->GetUsedList(); p && int(xs.size()) < n; p = p->m_pNext) xs.push_back(p->m_vPos.x);
+        return xs;
+    }
+};
+
+TEST_F(SparkTest, TheFirstFrameMakesOneParticleAtTheEmitter)
+{
+    _fnmSparklingTail* t = Start105("p.count=4,4 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->CheckError());
+    EXPECT_EQ(t->GetTotalParticle(), 1);
+}
+
+TEST_F(SparkTest, ParticlesCoverTheStretchFromTheNewestPositionBack)
+{
+    _fnmSparklingTail* t = Start105("p.count=4,4 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    MoveTo(4, 0);
+    EXPECT_EQ(t->GetTotalParticle(), 5);
+    // Newest first in the used list: made at t = 3/4, 1/2, 1/4, 0 from B = 4 towards A = 0.
+    EXPECT_EQ(NewestXs(4, t), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
+}
+
+TEST_F(SparkTest, AStillFrameMakesOneParticleAndTheNextNone)
+{
+    _fnmSparklingTail* t = Start105("p.count=4,4 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    MoveTo(2, 0);
+    const int before = t->GetTotalParticle();
+    MoveTo(2, 0, 0.0f);
+    EXPECT_EQ(t->GetTotalParticle(), before + 1);
+    MoveTo(2, 0, 0.0f);
+    EXPECT_EQ(t->GetTotalParticle(), before + 1);
+}
+
+TEST_F(SparkTest, ASplineTrailUsesStraightStretchesUntilItsHistoryIsFull)
+{
+    _fnmSparklingTail* t = Start105("p.curve=2 p.count=2,2 p.life=100.0 p.pool=64");
+    ASSERT_NE(t, nullptr);
+    for (int f = 1; f <= 6; ++f) MoveTo(float(f), float(f % 2));
+    EXPECT_EQ(t->GetTotalParticle(), 1 + 6 * 2);
+    EXPECT_FLOAT_EQ(t->GetKeys()[0].x, 6.0f);
+    EXPECT_FLOAT_EQ(t->GetKeys()[4].x, 2.0f);
+    // The newest particle of a spline stretch lies between the last two keys.
+    const float x = t->GetUsedList()->m_vPos.x;
+    EXPECT_GT(x, 5.0f);
+    EXPECT_LE(x, 6.0f);
+}
+
+TEST_F(SparkTest, ASlideMovesTheWholeTrail)
+{
+    _fnmSparklingTail* t = Start105("p.count=2,2 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    MoveTo(1, 0);
+    const std::vector<float> before = NewestXs(3, t);
+    QmVector d{};
+    d.x = 10.0f;
+    t->ControlCallbackVector(0, &d);
+    const std::vector<float> after = NewestXs(3, t);
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_FLOAT_EQ(after[i], before[i] + 10.0f);
+    EXPECT_FLOAT_EQ(t->GetKeys()[0].x, 11.0f);
+}
+
+TEST_F(SparkTest, EntriesAreQueuedInWorldSpace)
+{
+    _fnmSparklingTail* t = Start105("p.count=1,1 p.life=100.0 p.texindex=3 p.width=0.5,0.5 p.height=0.25,0.25");
+    ASSERT_NE(t, nullptr);
+    MoveTo(2, 1);
+    QmkSpanglePrimitive* p = Prim();
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->GetTopEntry(), nullptr);
+    EXPECT_EQ(p->GetTopEntry()->_Type, QMK_PRIM_ENTRY_PARTICLE);
+    EXPECT_TRUE(p->CheckSpangleBaseFlag(QMK_SPANGLE_FLAG_WORLD_PRIMS));
+    const _qmkPrimitiveParticle& e = t->GetEntries()[0];
+    EXPECT_FLOAT_EQ(e._x, 2.0f);
+    EXPECT_FLOAT_EQ(e._y, 1.0f);
+    EXPECT_EQ(e._tex, 3);
+    EXPECT_FLOAT_EQ(e._w, 0.5f);
+    EXPECT_FLOAT_EQ(e._h, 0.25f);
+}
+
+TEST_F(SparkTest, BadBlocksAreRefused)
+{
+    for (const char* c : {"p.curve=3", "p.pool=0", "p.colorkeys=[]", "p.texture=2", "params=0,0"}) {
+        SCOPED_TRACE(c);
+        _fnmSparklingTail* t = Start105(c);
+        ASSERT_NE(t, nullptr);
+        MoveTo(1, 0);
+        EXPECT_TRUE(t->CheckError());
+        EXPECT_EQ(t->GetTotalParticle(), 0);
+    }
+}
+
+}  // namespace
