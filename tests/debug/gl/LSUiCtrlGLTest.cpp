@@ -151,6 +151,7 @@ TEST_F(LSPanelGL, OpensWithItsWidgetsOnTheirPagesAndRowsFromTheSettings)
 TEST_F(LSPanelGL, EditsReachTheSettingsInTheNextFrame)
 {
     OpenFromMenu();
+    g_pLSMgr->Main();   // the first frame takes the clock from the time slider (none written yet)
     UI_SetSliderEditValue(LS_UI_SOLAR_INTENSITY, 0.5f);
     UI_SetSliderEditValue(LS_UI_TURBIDITY, 4.0f);
     UI_SetTextEditFValue(LS_UI_LATITUDE, 51.5f);
