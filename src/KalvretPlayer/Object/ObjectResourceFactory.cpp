@@ -6,6 +6,7 @@
 #include "KVEnemy_Gun.h"
 #include "KVEnemy_SoldierKind.h"
 #include "KVEnemy_SovietSoldier01.h"
+#include "KVEnemy_SovietSoldier04.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -130,6 +131,10 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         return new KVEnemy_SovietSoldier01(pObjData);
     case OBJ_TYPE_SOVIETSOLDIER01B:
         return new KVEnemy_SovietSoldier01b(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER04:
+        return new KVEnemy_SovietSoldier04(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER04B:
+        return new KVEnemy_SovietSoldier04b(pObjData);
     case 51:   // OBJ_TYPE_HOLLIN
         return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01

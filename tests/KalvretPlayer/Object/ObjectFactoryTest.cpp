@@ -79,14 +79,14 @@ TEST(ObjectCoreFactory, UnbuiltKindsAreSkippedAndLoggedOncePerType)
 {
     ObjectFactoryResetSkipLog();
     ObjectListData_BinFile list;
-    list.AddObject().Set(1, 3);    // the grenadier
-    list.AddObject().Set(2, 3);
+    list.AddObject().Set(1, 59);   // a vehicle
+    list.AddObject().Set(2, 59);
     list.AddObject().Set(3, 58);   // the tank
     PxCaptureOutput out;
     for (int round = 0; round < 2; ++round)
         for (PxUint32 i = 0; i < 3; ++i) EXPECT_EQ(CreateKalvretObject(list.GetObjectData(i)), nullptr);
     const auto lines = BriLogLines(out.Text());
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 3 not built, skipped"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 59 not built, skipped"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 58 not built, skipped"), 1);
     EXPECT_EQ(lines.size(), 2u);
 }

@@ -37,6 +37,10 @@ protected:
                                  ProjectileBank({meshtest::MaterialMotionChunk(), model, model}, 8)));
         const chunkfile::Bytes one = meshtest::MakeModelsBank({&chain_->obj}, 3);
         for (int b : kThrowerBanks) ASSERT_TRUE(bank_.LoadAt(b, one));
+        const std::vector<uint8_t> bytes = AdtWriteTable(KindTable());
+        for (const char* name : kThrowerTables)
+            std::ofstream(dir_ / "kalvret/object" / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         Res::g_pRoutePlayer = &route_;
     }
     void TearDown() override
@@ -45,6 +49,7 @@ protected:
         EnemyKinds::TearDown();
     }
     static constexpr int kThrowerBanks[] = {21};
+    static constexpr const char* kThrowerTables[] = {"m0040_sno_no.adt"};
     AimRoute route_;
 };
 
