@@ -7,6 +7,7 @@
 #include "KVEnemy_SoldierKind.h"
 #include "KVEnemy_SovietSoldier01.h"
 #include "KVEnemy_SovietSoldier04.h"
+#include "KVEnemy_SovietSoldier07.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -135,6 +136,14 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         return new KVEnemy_SovietSoldier04(pObjData);
     case OBJ_TYPE_SOVIETSOLDIER04B:
         return new KVEnemy_SovietSoldier04b(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER07:
+        return new KVEnemy_SovietSoldier07(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER12:
+        return new KVEnemy_SovietSoldier12(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER07B:
+        return new KVEnemy_SovietSoldier07b(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER12B:
+        return new KVEnemy_SovietSoldier12b(pObjData);
     case 51:   // OBJ_TYPE_HOLLIN
         return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01

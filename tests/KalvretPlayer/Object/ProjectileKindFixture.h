@@ -48,8 +48,8 @@ protected:
         Res::g_pRoutePlayer = nullptr;
         EnemyKinds::TearDown();
     }
-    static constexpr int kThrowerBanks[] = {21};
-    static constexpr const char* kThrowerTables[] = {"m0040_sno_no.adt"};
+    static constexpr int kThrowerBanks[] = {21, 113, 104};
+    static constexpr const char* kThrowerTables[] = {"m0040_sno_no.adt", "m0070_sfu_no.adt", "m0120_sfu_no.adt"};
     AimRoute route_;
 };
 
