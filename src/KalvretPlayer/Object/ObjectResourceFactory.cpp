@@ -8,6 +8,7 @@
 #include "KVEnemy_SovietSoldier01.h"
 #include "KVEnemy_SovietSoldier04.h"
 #include "KVEnemy_SovietSoldier07.h"
+#include "KVEnemy_SovietSoldier09.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -144,6 +145,10 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         return new KVEnemy_SovietSoldier07b(pObjData);
     case OBJ_TYPE_SOVIETSOLDIER12B:
         return new KVEnemy_SovietSoldier12b(pObjData);
+    case 8:   // OBJ_TYPE_SOVIETSOLDIER09
+        return new KVEnemy_SovietSoldier09(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER09_BOSS:
+        return new KVEnemy_SovietSoldier09_Boss(pObjData);
     case 51:   // OBJ_TYPE_HOLLIN
         return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01

@@ -37,6 +37,8 @@ protected:
                                  ProjectileBank({meshtest::MaterialMotionChunk(), model, model}, 8)));
         const chunkfile::Bytes one = meshtest::MakeModelsBank({&chain_->obj}, 3);
         for (int b : kThrowerBanks) ASSERT_TRUE(bank_.LoadAt(b, one));
+        const chunkfile::Bytes weapon = meshtest::MakeModelsBank({&strip_->obj, &strip_->obj}, 3);
+        for (int b : kWeaponBanks2) ASSERT_TRUE(bank_.LoadAt(b, weapon));
         const std::vector<uint8_t> bytes = AdtWriteTable(KindTable());
         for (const char* name : kThrowerTables)
             std::ofstream(dir_ / "kalvret/object" / name, std::ios::binary)
@@ -48,8 +50,10 @@ protected:
         Res::g_pRoutePlayer = nullptr;
         EnemyKinds::TearDown();
     }
-    static constexpr int kThrowerBanks[] = {21, 113, 104};
-    static constexpr const char* kThrowerTables[] = {"m0040_sno_no.adt", "m0070_sfu_no.adt", "m0120_sfu_no.adt"};
+    static constexpr int kThrowerBanks[] = {21, 113, 104, 24};
+    static constexpr int kWeaponBanks2[] = {32};
+    static constexpr const char* kThrowerTables[] = {"m0040_sno_no.adt", "m0070_sfu_no.adt", "m0120_sfu_no.adt",
+                                                     "m0090_sfu_no.adt"};
     AimRoute route_;
 };
 
