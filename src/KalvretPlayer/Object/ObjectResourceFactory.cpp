@@ -9,6 +9,7 @@
 #include "KVEnemy_SovietSoldier04.h"
 #include "KVEnemy_SovietSoldier07.h"
 #include "KVEnemy_SovietSoldier09.h"
+#include "KVEnemy_SovietSoldier11.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
@@ -149,6 +150,11 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         return new KVEnemy_SovietSoldier09(pObjData);
     case OBJ_TYPE_SOVIETSOLDIER09_BOSS:
         return new KVEnemy_SovietSoldier09_Boss(pObjData);
+    case 10:   // OBJ_TYPE_SOVIETSOLDIER11
+        return new KVEnemy_SovietSoldier11(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER11_ST1BOSS:
+    case OBJ_TYPE_SOVIETSOLDIER11_ST3BOSS:
+        return new KVEnemy_SovietSoldier11_Boss(pObjData);
     case 51:   // OBJ_TYPE_HOLLIN
         return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01

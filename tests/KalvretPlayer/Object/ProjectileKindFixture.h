@@ -50,10 +50,10 @@ protected:
         Res::g_pRoutePlayer = nullptr;
         EnemyKinds::TearDown();
     }
-    static constexpr int kThrowerBanks[] = {21, 113, 104, 24};
+    static constexpr int kThrowerBanks[] = {21, 113, 104, 24, 103, 142};
     static constexpr int kWeaponBanks2[] = {32};
     static constexpr const char* kThrowerTables[] = {"m0040_sno_no.adt", "m0070_sfu_no.adt", "m0120_sfu_no.adt",
-                                                     "m0090_sfu_no.adt"};
+                                                     "m0090_sfu_no.adt", "m0110_sno_no.adt", "m0180_sno_no.adt"};
     AimRoute route_;
 };
 
