@@ -302,3 +302,50 @@ TEST_F(Grenadier, AKillBlowsTheSoldierBackWaitingForItsGrenadeAndItSleepsAfterIt
 
 }  // namespace
 }  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The blast of a grenade shot down in flight, applied at the start of the
+// next frame's object work, throws a soldier inside its radius and leaves
+// one outside alone.
+TEST_F(Grenadier, AShotDownGrenadesBlastThrowsTheSoldiersInsideItsRadius)
+{
+    for (float radius : {150.0f, 1.0f}) {
+        SCOPED_TRACE(radius);
+        g_IniFile_Common.GrenadeExplosionRadius = radius;
+        // Both made before their grenades take the next free IDs.
+        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(3));
+        auto* near = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(3));
+        ASSERT_TRUE(s && near);
+        Wake(s);
+        Wake(near);
+        s->SetAttackTarget(ATK_TARGET_1P);
+        BaseObject* grenade = s->pGun_;
+        StartThrow(s);
+        for (int f = 0; f < 30 && !Flying(grenade); ++f) Frame(s);
+        Frame(s);
+        ASSERT_TRUE(Flying(grenade));
+        Frame(s, {{1, 1, grenade}});
+        ASSERT_EQ(GetExplosionList().size(), 1u);
+
+        server_->ClearHitState();
+        gun_->resetState();
+        near->OnUpdate();
+        server_->Update();
+        FlushExplosionDamage();
+        g_out.clear();
+        near->OnMove();
+        const bool inside = radius > 100.0f;
+        EXPECT_EQ(Contains("score1:100"), inside) << "the neighbour beaten on player 2's behalf";
+        EXPECT_EQ(near->HitInfo_->GetTotalDamage() >= near->MaxHP_, inside);
+        EXPECT_EQ(dynamic_cast<SMStateBlain_SampleSoldier_GrenadeDamage*>(
+                      near->GetBlainStateMachine()->GetNowState().get()) != nullptr,
+                  inside)
+            << "thrown by the blast";
+        mgr_.ClearObject();
+    }
+}
+
+}  // namespace
+}  // namespace kindtest
