@@ -82,7 +82,9 @@ TEST_F(FlameSoldiers, TheFactoryMakesBothWithTheirIdentityRows)
         ASSERT_NE(obj, nullptr);
         EXPECT_EQ(typeid(*obj), c.cls);
         auto* s = static_cast<KVEnemyObjectWithWeapon*>(obj);
-        if (auto* boss = dynamic_cast<KVEnemy_SovietSoldier09_Boss*>(obj)) EXPECT_EQ(boss->VanishFrame_, 60.0f);
+        if (auto* boss = dynamic_cast<KVEnemy_SovietSoldier09_Boss*>(obj)) {
+            EXPECT_EQ(boss->VanishFrame_, 60.0f);
+        }
         EXPECT_EQ(s->GetActionMesh()->GetCMesh()->GetLodObject3D(1), nullptr);
         EXPECT_EQ(s->PathTraceAction_, 0);
         EXPECT_EQ(std::vector<int>(s->DamageVoice_, s->DamageVoice_ + 4), c.voices);
