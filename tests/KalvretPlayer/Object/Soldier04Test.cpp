@@ -349,3 +349,32 @@ TEST_F(Grenadier, AShotDownGrenadesBlastThrowsTheSoldiersInsideItsRadius)
 
 }  // namespace
 }  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// The rider variant: on its own it moves as the standing kind; attached, the
+// object manager's move leaves it to its parent's.
+TEST_F(Grenadier, TheRiderHandlesItsHitsOnItsOwnOnlyWhenNotAttached)
+{
+    KVEnemyObjectWithWeapon* s = MakeGrenadier(23);
+    ASSERT_NE(s, nullptr);
+    auto* rider = static_cast<KVEnemy_SovietSoldier04b*>(s);
+    rider->IsAttached_ = true;
+    // A script kill.
+    rider->KillFlag_ = true;
+    rider->MaxHP_ = 0.0f;
+    rider->OnMove();
+    EXPECT_EQ(rider->AdditionalAttackNum_, 0) << "attached: the manager's move does nothing";
+    EXPECT_TRUE(rider->IsDamageEnable_);
+    rider->OnMoveFromParent();
+    EXPECT_EQ(rider->AdditionalAttackNum_, 1) << "the parent's move runs the hit handling";
+    auto* fall =
+        dynamic_cast<SMStateBlain_SampleSoldier_Damage_WeaponWait*>(s->GetBlainStateMachine()->GetNowState().get());
+    ASSERT_NE(fall, nullptr) << "the reaction waits for the grenade";
+    EXPECT_TRUE(fall->BlowBackAction_ == 16 || fall->BlowBackAction_ == 17)
+        << "a script kill takes bone 3 (part kind 1): " << fall->BlowBackAction_;
+}
+
+}  // namespace
+}  // namespace kindtest
