@@ -84,6 +84,8 @@ bool WritePlayerConfigs(const std::filesystem::path& root);  // "ipd/player.cfg"
 // The rope, roped-figure and rock action tables under "kalvret/object/" and
 // "AttackData/EnemyAttackWait.awd"
 bool WriteObjectTables(const std::filesystem::path& root);
+// The action tables of soldier kinds 04, 07, 09, 11 and 12 and their bosses
+bool WriteEnemyKindTables(const std::filesystem::path& root);
 // "font/testmode*.tfd", "font/title*.tfd", "font/caption*.tfd", tables and pages
 bool WriteFonts(const std::filesystem::path& root);
 // "zel/": the attract mode's layouts, its fade-out and the fine-shot

@@ -79,6 +79,7 @@ int main(int argc, char** argv)
     ok = mkfs::WriteDamageTables(root) && ok;
     ok = mkfs::WritePlayerConfigs(root) && ok;
     ok = mkfs::WriteObjectTables(root) && ok;
+    ok = mkfs::WriteEnemyKindTables(root) && ok;
     ok = mkfs::WriteCharaCollisionTexts(root) && ok;
     ok = mkfs::WriteViewerFiles(root) && ok;
     ok = mkfs::WriteSpriteFiles(root) && ok;

@@ -11,6 +11,8 @@
 namespace Kalvret::NativeData {
 
 class KVEnemyObjectWithWeapon : public KVEnemyObject {
+    friend struct SovietSoldier04Steps;   // the grenadier's move and update (kind 04)
+
 public:
     explicit KVEnemyObjectWithWeapon(const IObjectData* record);
     KVEnemyObjectWithWeapon(unsigned int Type, unsigned int ID);

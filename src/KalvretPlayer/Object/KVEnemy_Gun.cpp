@@ -6,6 +6,8 @@
 #include "DvMatrixShot.h"
 #include "IniFileDecl.h"
 #include "KVEnemyObject.h"
+#include "KVEnemy_Grenade.h"
+#include "KVEnemy_RPGBullet.h"
 #include "KVObj_HumanWithGun.h"
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
@@ -246,9 +248,10 @@ BaseObject* MakeHumanGun(BaseObject* holder, unsigned int ID, unsigned int type,
     return new KVEnemy_Gun(static_cast<KVEnemyObject*>(holder), ID, int(type), bank, model, motionEntry, colBank);
 }
 
-// The grenade and rocket flights come with their projectiles.
 const WeaponActionFuncs kGunFuncs = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, GunDamageEnter, GunDamageUpdate, nullptr, MakeHeld,
+    GrenadeApproachEnter,  GrenadeApproachUpdate, GrenadeApproachExit, RPGBulletApproachEnter,
+    RPGBulletApproachUpdate, RPGBulletApproachExit, GunDamageEnter,     GunDamageUpdate,
+    nullptr,               MakeHeld,
 };
 
 }  // namespace

@@ -64,9 +64,10 @@ public:
 };
 
 // The weapon's flight after a shot knocked it out of the hand
-// (SMStateGunAction_Damage): registered with the weapon states at start-up,
-// with the held state as the framework's maker of held weapons, and the gun
-// as the armed story characters' weapon.
+// (SMStateGunAction_Damage) and the grenade's and rocket's flights:
+// registered with the weapon states at start-up, with the held state as the
+// framework's maker of held weapons, and the gun as the armed story
+// characters' weapon.
 void KalvretRegisterEnemyGun();
 
 }  // namespace Kalvret::NativeData

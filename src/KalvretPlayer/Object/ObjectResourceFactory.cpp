@@ -2,28 +2,32 @@
 #include "ObjectResourceFactory.h"
 
 #include "BaseNoAutoObject.h"
+#include "KalvretAssert.h"
 #include "KVEnemy_GrenadeOnly.h"
 #include "KVEnemy_Gun.h"
 #include "KVEnemy_SoldierKind.h"
 #include "KVEnemy_SovietSoldier01.h"
 #include "KVEnemy_SovietSoldier02.h"
 #include "KVEnemy_SovietSoldier03.h"
+#include "KVEnemy_SovietSoldier04.h"
 #include "KVEnemy_SovietSoldier05.h"
 #include "KVEnemy_SovietSoldier06.h"
+#include "KVEnemy_SovietSoldier07.h"
 #include "KVEnemy_SovietSoldier08.h"
+#include "KVEnemy_SovietSoldier09.h"
 #include "KVEnemy_SovietSoldier10.h"
+#include "KVEnemy_SovietSoldier11.h"
 #include "KVEnemy_Tank.h"
 #include "KVEnemy_Vehicle.h"
 #include "KVEnemy_VietnamSoldier13.h"
 #include "KVEnemy_VietnamSoldier14.h"
 #include "KVEnemy_VietnamSoldier15.h"
 #include "KVEnemy_VietnamSoldier17.h"
+#include "KVItemBox.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
 #include "KVObj_Rope.h"
-#include "KVItemBox.h"
-#include "KalvretAssert.h"
 #include "ObjectFactory.h"
 #include "ObjectTypeID.h"
 #include "PxError.h"
@@ -168,6 +172,27 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         return new KVEnemy_VietnamSoldier15(pObjData);
     case 16:   // OBJ_TYPE_VIETNAMSOLDIER17
         return new KVEnemy_VietnamSoldier17(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER04:
+        return new KVEnemy_SovietSoldier04(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER04B:
+        return new KVEnemy_SovietSoldier04b(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER07:
+        return new KVEnemy_SovietSoldier07(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER12:
+        return new KVEnemy_SovietSoldier12(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER07B:
+        return new KVEnemy_SovietSoldier07b(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER12B:
+        return new KVEnemy_SovietSoldier12b(pObjData);
+    case 8:   // OBJ_TYPE_SOVIETSOLDIER09
+        return new KVEnemy_SovietSoldier09(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER09_BOSS:
+        return new KVEnemy_SovietSoldier09_Boss(pObjData);
+    case 10:   // OBJ_TYPE_SOVIETSOLDIER11
+        return new KVEnemy_SovietSoldier11(pObjData);
+    case OBJ_TYPE_SOVIETSOLDIER11_ST1BOSS:
+    case OBJ_TYPE_SOVIETSOLDIER11_ST3BOSS:
+        return new KVEnemy_SovietSoldier11_Boss(pObjData);
     case 51:   // OBJ_TYPE_HOLLIN
         return new KVObj_Hollin(pObjData);
     case 65:   // OBJ_TYPE_GRENADEONLY01

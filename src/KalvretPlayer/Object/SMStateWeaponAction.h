@@ -5,11 +5,12 @@
 // STID_ACT_IDLING), which is what the weapon-wait blow-backs wait for.
 //
 // The flights' behaviour belongs to the weapon objects, which register it
-// (SetWeaponActionFuncs): the gun's flight and the held state by
+// (SetWeaponActionFuncs): the gun's flight, the held state and the grenade's
+// and rocket's flights (KVEnemy_Grenade.cpp, KVEnemy_RPGBullet.cpp) by
 // KalvretRegisterEnemyGun (KVEnemy_Gun.cpp, from KalvretRegisterObjectFactory
-// at start-up); the grenade's and the rocket's come with their projectiles.
-// An entry not registered holds its id and does nothing, so a projectile
-// started by an attack stays "flying" until something else changes its machine.
+// at start-up). An entry not registered (a test without the registration)
+// holds its id and does nothing, so a projectile started by an attack stays
+// "flying" until something else changes its machine.
 #pragma once
 #include "MUMath.h"
 #include "SMStateMachine.h"

@@ -289,6 +289,22 @@ TEST(ActionDataSample, SampleTreeTablesLoadWithKnownSoundsAndFullTables)
     for (const char* name : {"../fs/kalvret/object/m0650_rock_st1.adt", "../fs/kalvret/object/m102_rock_fl.adt",
                              "../fs/kalvret/object/m0510_trv_no.adt"})
         EXPECT_NE(mng.LoadActionDataTable(name), nullptr) << name;
+    // The grenadier's, rocket, flame and kind-11 soldiers' tables hold every
+    // action their tables name (the highest: 72, 52, 52, 51, 137) and loop
+    // their walking.
+    const std::pair<const char*, PxUint32> kinds[] = {
+        {"m0040_sno_no.adt", 73}, {"m0070_sfu_no.adt", 53}, {"m0120_sfu_no.adt", 53},
+        {"m0090_sfu_no.adt", 52}, {"m0110_sno_no.adt", 138}, {"m0180_sno_no.adt", 60},
+    };
+    for (const auto& [name, count] : kinds) {
+        const ActionDataTable* t = mng.LoadActionDataTable(std::string("../fs/kalvret/object/") + name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_EQ(t->GetActionDataNum(), count) << name;
+    }
+    const ActionDataTable* k11 = mng.LoadActionDataTable("../fs/kalvret/object/m0110_sno_no.adt");
+    ASSERT_NE(k11, nullptr);
+    EXPECT_TRUE(k11->GetActionData(4).GetLoop());
+    EXPECT_FALSE(k11->GetActionData(58).GetLoop());
 
     AttackWaitMgr waits;
     waits.LoadData();

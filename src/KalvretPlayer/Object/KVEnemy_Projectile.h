@@ -1,0 +1,29 @@
+// The steps the grenade and the rocket share: the launch (target check and
+// the arc's start velocity), the retirement of a projectile that has nothing
+// to fly at, the explosion effect at the projectile, and a projectile shot
+// down in flight as its holders handle it.
+#pragma once
+#include "MUMath.h"
+
+namespace Kalvret::NativeData {
+
+class BaseObject;
+class KVEnemyObject;
+
+// A dead target player at launch is swapped for the other (targets other
+// than 0 and 1 stay).
+void ProjectileCheckTarget(KVEnemyObject* shooter);
+// The velocity that covers the way to the shooter's target aim point in N
+// frames horizontally with gravity g applied before each move: straight-line
+// velocity plus N x g / 2 upwards. The route player must be running.
+MUVECTOR ProjectileLaunchVelocity(BaseObject* projectile, KVEnemyObject* shooter, int N, float g, float* pLength = nullptr);
+// Scale 1, hidden, collision detached, and back on holder's node bone (or,
+// without a holder, in the empty state): it damages nobody.
+void ProjectileRetire(BaseObject* projectile, BaseObject* holder, int bone);
+// The named effect at the projectile mesh's world matrix.
+void ProjectileEffect(BaseObject* projectile, const char* name);
+// Shot down in flight by player pid: the explosion effect, a blast around it
+// on pid's behalf, then retired to holder's node bone.
+void ProjectileShotDown(BaseObject* projectile, BaseObject* holder, int bone, int pid);
+
+}  // namespace Kalvret::NativeData
