@@ -7,6 +7,7 @@
 #include "DvQnObjectSwitch.h"
 #include "DvTexture.h"
 #include "FnkMomServer.h"
+#include "FnmParamRegister.h"
 #include "FnkTrunk.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
@@ -112,6 +113,7 @@ CFnvMgr::CFnvMgr()
     m_pMomServer = new FnkMomServer();
     // The parameter and geometry modules register here as they are built;
     // until then a leaf refuses every module id ("ID[%d]") and runs nothing.
+    FnmRegisterParamMomentums(m_pMomServer);
     if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
     DvFennlowSetDrawer(&kTrunkDrawer);
 }
