@@ -29,6 +29,8 @@ protected:
     }
     FnkTrunk* Load(const std::string& text, float rate = 1.0f)
     {
+        trunk.reset();  // it reads its data instance while it ends
+        data.reset();
         QmChunk* c = Effect(text);
         data = std::make_unique<FnkDataInst>(c, ImageSize(), 0, 0);
         trunk = std::make_unique<FnkTrunk>(rate);
