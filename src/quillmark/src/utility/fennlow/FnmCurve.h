@@ -100,6 +100,30 @@ Leg Advance(QmUint32& setNum, QmUint32 setCount, QmFloat32& count, QmFloat32& su
     Class(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
 
 namespace fnm {
+// ControlCallback's set: Param0 1 jumps to set Param1, 0 to the current set's
+// next-set word `next`; -1 for any other command or a set that does not exist.
+inline int JumpTarget(int Param0, int Param1, QmSint32 next, QmUint32 num)
+{
+    if (Param0 == 1) return (Param1 >= 0 && QmUint32(Param1) < num) ? Param1 : -1;
+    if (Param0 == 0) return (next >= 0 && QmUint32(next) < num) ? next : -1;
+    return -1;
+}
+
+// Random mode 3 draws again from the second computed frame on, unless paused.
+inline bool Redraw(_fnkMomBase* m, QmSint32 mode, float TimeRate, uint16_t computedBit = 0x0001)
+{
+    return mode == 3 && TimeRate != 0.0f && m->CheckUserStatus(computedBit);
+}
+
+// x from (w[i], w[i+3]) with seed, y and z from the next pairs with seed + 1, + 2.
+inline QmVector RndVector(const _fndMomParam* w, QmUint32 i, QmUint32 seed, QmSint32 mode)
+{
+    return QmVector(Rnd(F(w, i), F(w, i + 3), seed, mode), Rnd(F(w, i + 1), F(w, i + 4), seed + 1, mode),
+                    Rnd(F(w, i + 2), F(w, i + 5), seed + 2, mode));
+}
+
+inline QmVector Vec3(const _fndMomParam* w, QmUint32 i) { return QmVector(F(w, i), F(w, i + 1), F(w, i + 2)); }
+
 // After the window: a module keeping its affection goes on applying its last value.
 inline void KeepOrStop(_fnkMomBase* m)
 {

@@ -2,6 +2,8 @@
 #include "FnmParamRegister.h"
 
 #include "FnkMomServer.h"
+#include "FnmRotate.h"
+#include "FnmScale.h"
 #include "FnmTranslate.h"
 
 namespace {
@@ -17,6 +19,14 @@ const MomEntry kParamMoms[] = {
     FNM_ENTRY(_fnmTranslateRandomNormal), FNM_ENTRY(_fnmTranslateRandomAdd), FNM_ENTRY(_fnmTranslateRandomAccel),
     FNM_ENTRY(_fnmTranslateSin),         FNM_ENTRY(_fnmTranslateRandomSin),  FNM_ENTRY(_fnmTranslateGoal),
     FNM_ENTRY(_fnmTranslateSpline),      FNM_ENTRY(_fnmTranslateAddGoal),    FNM_ENTRY(_fnmTranslateRandomGoal),
+    FNM_ENTRY(_fnmRotateNormal),         FNM_ENTRY(_fnmRotateAdd),           FNM_ENTRY(_fnmRotateAccel),
+    FNM_ENTRY(_fnmRotateRandomNormal),   FNM_ENTRY(_fnmRotateRandomAdd),     FNM_ENTRY(_fnmRotateRandomAccel),
+    FNM_ENTRY(_fnmRotateSin),            FNM_ENTRY(_fnmRotateRandomSin),     FNM_ENTRY(_fnmRotateGoal),
+    FNM_ENTRY(_fnmRotateRandomGoal),     FNM_ENTRY(_fnmRotateAddGoal),       FNM_ENTRY(_fnmRotateErase),
+    FNM_ENTRY(_fnmScaleNormal),          FNM_ENTRY(_fnmScaleAdd),            FNM_ENTRY(_fnmScaleAccel),
+    FNM_ENTRY(_fnmScaleRandomNormal),    FNM_ENTRY(_fnmScaleRandomAdd),      FNM_ENTRY(_fnmScaleRandomAccel),
+    FNM_ENTRY(_fnmScaleSin),             FNM_ENTRY(_fnmScaleRandomSin),      FNM_ENTRY(_fnmScaleGoal),
+    FNM_ENTRY(_fnmScaleRandomGoal),      FNM_ENTRY(_fnmScaleAddGoal),
 };
 #undef FNM_ENTRY
 

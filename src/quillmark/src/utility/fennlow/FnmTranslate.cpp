@@ -21,8 +21,6 @@ void MarkLight(_fnkMomBase* m, QmSint32 kind, uint16_t bit)
     m->SetIsDraw();
 }
 
-QmVector Vec(const _fndMomParam* w, QmUint32 i) { return QmVector(F(w, i), F(w, i + 1), F(w, i + 2)); }
-
 _fnkMomBase::_TRANS_VEC_TYPE Kind(QmSint32 k) { return _fnkMomBase::_TRANS_VEC_TYPE(k); }
 
 // Goal and RandomGoal: a leg's start and goal carried between local and world
@@ -59,14 +57,6 @@ void EndPos(QmVector* dst, QmMatrix* m, const QmVector* src, QmSint32 kind, QmSi
     }
 }
 
-// ControlCallback's target set, or -1.
-int JumpTarget(int Param0, int Param1, QmSint32 next, QmUint32 num)
-{
-    if (Param0 == 1) return (Param1 >= 0 && QmUint32(Param1) < num) ? Param1 : -1;
-    if (Param0 == 0) return (next >= 0 && QmUint32(next) < num) ? next : -1;
-    return -1;
-}
-
 }  // namespace
 
 // ---- Normal -----------------------------------------------------------------------
@@ -85,7 +75,7 @@ void _fnmTranslateNormal::ExecCalling1st(QmMatrix*, float)
 void _fnmTranslateNormal::Exec(QmMatrix* m, float TimeRate)
 {
     if (CheckError() || !CheckRun() || CheckUserStatus(FNM_TRANS_LIGHT)) return;
-    QmVector v = Vec(GetParam(), 0);
+    QmVector v = Vec3(GetParam(), 0);
     if (TimeRate != 1.0f) v.Mul(TimeRate);
     QmkMatrixTranslate(m, &v, m);
 }
@@ -93,7 +83,7 @@ void _fnmTranslateNormal::Exec(QmMatrix* m, float TimeRate)
 void _fnmTranslateNormal::Draw(QmMatrix* m, float)
 {
     if (CheckError() || !CheckRun()) return;
-    const QmVector v = Vec(GetParam(), 0);
+    const QmVector v = Vec3(GetParam(), 0);
     CalcTranslateVectorDraw(m, Kind(S(GetParam(), 3)), &v, S(GetParam(), 4));
 }
 
@@ -116,7 +106,7 @@ _fnmTranslateAccel::_fnmTranslateAccel(_fnkTrunkStatus* t, _fnkBranchStatus* b, 
 void _fnmTranslateAdd::ExecCalling1st(QmMatrix*, float)
 {
     if (CheckError()) return;
-    m_BaseVec = Vec(GetParam(), 0);
+    m_BaseVec = Vec3(GetParam(), 0);
     SetRun();
 }
 
@@ -207,7 +197,7 @@ bool _fnmTranslateGoal::_SetParam()
     if (m_pParam) m_bStartLocal = S(m_pParam, 7) == 0;
     m_pParam = m_Sets.Words(m_uSetNum);
     m_fCount = F(m_pParam, 4);
-    m_End = Vec(m_pParam, 0);
+    m_End = Vec3(m_pParam, 0);
     if (m_fCount > 0.0f) return true;
     m_Vec = m_End;
     return false;
@@ -365,7 +355,7 @@ void _fnmTranslateAddGoal::_SetParam()
     m_Start = m_End;
     m_pParam = m_Sets.Words(m_uSetNum);
     m_fCount = F(m_pParam, 4);
-    m_End = Vec(m_pParam, 0);
+    m_End = Vec3(m_pParam, 0);
 }
 
 void _fnmTranslateAddGoal::ExecCalling1st(QmMatrix*, float)
@@ -417,21 +407,6 @@ void _fnmTranslateAddGoal::ControlCallback(int Param0, int Param1)
 
 // ---- random members ----------------------------------------------------------------------
 
-namespace {
-
-// x from (p[i], p[i+3]) with seed, y and z with seed + 1, + 2.
-QmVector DrawVector(const _fndMomParam* w, QmUint32 i, QmUint32 seed, QmSint32 mode)
-{
-    return QmVector(Rnd(F(w, i), F(w, i + 3), seed, mode), Rnd(F(w, i + 1), F(w, i + 4), seed + 1, mode),
-                    Rnd(F(w, i + 2), F(w, i + 5), seed + 2, mode));
-}
-
-bool Redraw(_fnkMomBase* m, QmSint32 mode, float TimeRate)
-{
-    return mode == 3 && TimeRate != 0.0f && m->CheckUserStatus(FNM_RND_COMPUTED);
-}
-
-}  // namespace
 
 _fnmTranslateRandomNormal::_fnmTranslateRandomNormal(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) : _fnkMomBase(t, b, l)
 {
@@ -445,7 +420,7 @@ void _fnmTranslateRandomNormal::ExecCalling1st(QmMatrix*, float)
 {
     if (CheckError()) return;
     const QmSint32 mode = S(GetParam(), 6);
-    m_Rnd = DrawVector(GetParam(), 0, Seed(this, mode), mode);
+    m_Rnd = RndVector(GetParam(), 0, Seed(this, mode), mode);
     SetRun();
 }
 
@@ -453,7 +428,7 @@ void _fnmTranslateRandomNormal::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (CheckError()) return;
     const QmSint32 mode = S(GetParam(), 6);
-    if (Redraw(this, mode, TimeRate)) m_Rnd = DrawVector(GetParam(), 0, Seed(this, mode), mode);
+    if (Redraw(this, mode, TimeRate)) m_Rnd = RndVector(GetParam(), 0, Seed(this, mode), mode);
     m_Vec = m_Rnd * TimeRate;
     SetUserStatus(FNM_RND_COMPUTED);
 }
@@ -482,7 +457,7 @@ void _fnmTranslateRandomAdd::ExecCalling1st(QmMatrix*, float)
 {
     if (CheckError()) return;
     const QmSint32 mode = S(GetParam(), 6);
-    m_Add = DrawVector(GetParam(), 0, Seed(this, mode), mode);
+    m_Add = RndVector(GetParam(), 0, Seed(this, mode), mode);
     m_Vec = m_Add * GetGTCounter(_GT_COUNTER(S(GetParam(), 7)));
     SetRun();
 }
@@ -492,7 +467,7 @@ void _fnmTranslateRandomAdd::ExecCallingNow(QmMatrix*, float TimeRate)
     if (CheckError()) return;
     if (CheckUserStatus(FNM_RND_COMPUTED)) {
         const QmSint32 mode = S(GetParam(), 6);
-        if (Redraw(this, mode, TimeRate)) m_Add = DrawVector(GetParam(), 0, Seed(this, mode), mode);
+        if (Redraw(this, mode, TimeRate)) m_Add = RndVector(GetParam(), 0, Seed(this, mode), mode);
         m_Vec += m_Add * TimeRate;
     }
     SetUserStatus(FNM_RND_COMPUTED);
@@ -523,7 +498,7 @@ void _fnmTranslateRandomAccel::ExecCalling1st(QmMatrix*, float)
 {
     if (CheckError()) return;
     const QmSint32 mode = S(GetParam(), 6);
-    m_Accel = DrawVector(GetParam(), 0, Seed(this, mode), mode);
+    m_Accel = RndVector(GetParam(), 0, Seed(this, mode), mode);
     const QmSint32 counter = S(GetParam(), 7);
     if (counter != 0) {
         const float t = GetGTCounter(_GT_COUNTER(counter));
@@ -537,7 +512,7 @@ void _fnmTranslateRandomAccel::ExecCallingNow(QmMatrix*, float TimeRate)
     if (CheckError()) return;
     const QmSint32 mode = S(GetParam(), 6);
     if (CheckUserStatus(FNM_RND_COMPUTED)) {
-        if (Redraw(this, mode, TimeRate)) m_Accel = DrawVector(GetParam(), 0, Seed(this, mode), mode);
+        if (Redraw(this, mode, TimeRate)) m_Accel = RndVector(GetParam(), 0, Seed(this, mode), mode);
         m_Vec += m_Add;
     }
     const float t = GetGTCounter(_GT_COUNTER(S(GetParam(), 7)));
