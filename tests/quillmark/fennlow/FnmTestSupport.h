@@ -6,6 +6,8 @@
 #include "FnkLeaf.h"
 #include "FnkTestSupport.h"
 #include "FnmParamRegister.h"
+#include "QmkCamera.h"
+#include "QmkEnv.h"
 #include "QmkMath.h"
 
 #include <memory>
@@ -13,9 +15,74 @@
 
 namespace fnktest {
 
+// One UV, texture or motion call on a renderable.
+struct SpangleCall {
+    std::string op;  // "setuv", "adduv", "surface", "frame", "link", "clear"
+    QmUint32    layer;
+    float       v[4];
+};
+inline std::vector<SpangleCall>& SpangleCalls()
+{
+    static std::vector<SpangleCall> calls;
+    return calls;
+}
+
+// The recording renderable with its UV, texture and motion operations kept.
+class ParamSpangle : public RecSpangle {
+public:
+    void SetUV(QmUint32 l, float u, float v) override { Note("setuv", l, u, v); }
+    void SetUV(QmUint32 l, float u0, float v0, float u1, float v1) override { Note("setuv", l, u0, v0, u1, v1); }
+    void AddUV(QmUint32 l, float u, float v) override { Note("adduv", l, u, v); }
+    void ClearUV() override { Note("clear", 0); }
+    void SetTextureSurfaceNumber(QmUint32 n) override
+    {
+        surface = QmSint32(n);
+        Note("surface", n);
+    }
+    QmSint32 GetTextureSurfaceNumber() override { return surface; }
+    void SetMotionFrame(float f) override
+    {
+        frame = f;
+        Note("frame", 0, f);
+    }
+    float GetMotionFrame(QmUint32) override { return frame; }
+    static QmkSpangleBase* SetUp() { return new ParamSpangle(); }
+    template <int Id> static QmUint32 GetId() { return Id; }
+
+    QmSint32 surface = -1;
+    float    frame = 0.0f;
+
+private:
+    void Note(const char* op, QmUint32 l, float a = 0, float b = 0, float c = 0, float d = 0)
+    {
+        SpangleCalls().push_back({op, l, {a, b, c, d}});
+    }
+};
+
+// The last call of an operation since the list was cleared, or null.
+inline const SpangleCall* LastCall(const std::string& op)
+{
+    const auto& calls = SpangleCalls();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->op == op) return &*it;
+    return nullptr;
+}
+
 class ParamEngine : public Engine {
 protected:
-    ParamEngine() { EXPECT_TRUE(FnmRegisterParamMomentums(moms)); }
+    ParamEngine()
+    {
+        EXPECT_TRUE(FnmRegisterParamMomentums(moms));
+        SpangleCalls().clear();
+        QmkEraseDefaultSpangleServer();
+        delete spangles;
+        spangles = new QmkSpangleServer(0);
+        spangles->AttachSpangle(ParamSpangle::SetUp, ParamSpangle::GetId<0>);
+        spangles->AttachSpangle(ParamSpangle::SetUp, ParamSpangle::GetId<4>);
+        spangles->AttachSpangle(ParamSpangle::SetUp, ParamSpangle::GetId<5>);
+        spangles->AttachSpangle(ParamSpangle::SetUp, ParamSpangle::GetId<8>);
+        QmkSetDefaultSpangleServer(spangles);
+    }
     ~ParamEngine() override
     {
         trunk.reset();
@@ -37,8 +104,20 @@ protected:
         EXPECT_TRUE(trunk->Start(data.get(), 0, nullptr, nullptr, nullptr));
         return trunk.get();
     }
+    // The environment's camera at eye, looking at target.
+    QmkCamera* Camera(const QmVector& eye, const QmVector& target)
+    {
+        QmkCamera* cam = QmkEnvGet() ? QmkEnvGet()->GetCamera() : nullptr;
+        EXPECT_NE(cam, nullptr);
+        if (cam) {
+            cam->SetPosition(&eye);
+            cam->SetTarget(&target);
+        }
+        return cam;
+    }
     void Frame(float rate = 1.0f)
     {
+        SpangleCalls().clear();
         trunk->ServerExec(rate);
         trunk->ServerDraw();
         trunk->ServerPostExec();

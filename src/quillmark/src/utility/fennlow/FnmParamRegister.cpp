@@ -2,9 +2,12 @@
 #include "FnmParamRegister.h"
 
 #include "FnkMomServer.h"
+#include "FnmLeafRate.h"
 #include "FnmRotate.h"
 #include "FnmScale.h"
+#include "FnmSendParam.h"
 #include "FnmTranslate.h"
+#include "FnmUv.h"
 
 namespace {
 
@@ -27,6 +30,14 @@ const MomEntry kParamMoms[] = {
     FNM_ENTRY(_fnmScaleRandomNormal),    FNM_ENTRY(_fnmScaleRandomAdd),      FNM_ENTRY(_fnmScaleRandomAccel),
     FNM_ENTRY(_fnmScaleSin),             FNM_ENTRY(_fnmScaleRandomSin),      FNM_ENTRY(_fnmScaleGoal),
     FNM_ENTRY(_fnmScaleRandomGoal),      FNM_ENTRY(_fnmScaleAddGoal),
+    FNM_ENTRY(_fnmSendParamNormal),      FNM_ENTRY(_fnmSendParamAdd),        FNM_ENTRY(_fnmSendParamAccel),
+    FNM_ENTRY(_fnmSendParamSin),         FNM_ENTRY(_fnmSendParamRandomNormal), FNM_ENTRY(_fnmSendParamRandomAdd),
+    FNM_ENTRY(_fnmSendParamRandomAccel), FNM_ENTRY(_fnmSendParamRandomSin),  FNM_ENTRY(_fnmSendParamGoal),
+    FNM_ENTRY(_fnmSendParamAddGoal),     FNM_ENTRY(_fnmSendParamSpline),     FNM_ENTRY(_fnmSendParamRandomGoal),
+    FNM_ENTRY(_fnmSendParamEqualSpace),
+    FNM_ENTRY(_fnmTimeRate),             FNM_ENTRY(_fnmDetachCoordinate),    FNM_ENTRY(_fnmTranslateWrap),
+    FNM_ENTRY(_fnmUvScrollByCameraDirection), FNM_ENTRY(_fnmUvScrollNormal), FNM_ENTRY(_fnmUvScrollSin),
+    FNM_ENTRY(_fnmUvSet),
 };
 #undef FNM_ENTRY
 
