@@ -3,6 +3,7 @@
 
 #include "FnkMomServer.h"
 #include "FnmLeafRate.h"
+#include "FnmPlace.h"
 #include "FnmRotate.h"
 #include "FnmScale.h"
 #include "FnmSendParam.h"
@@ -38,6 +39,8 @@ const MomEntry kParamMoms[] = {
     FNM_ENTRY(_fnmTimeRate),             FNM_ENTRY(_fnmDetachCoordinate),    FNM_ENTRY(_fnmTranslateWrap),
     FNM_ENTRY(_fnmUvScrollByCameraDirection), FNM_ENTRY(_fnmUvScrollNormal), FNM_ENTRY(_fnmUvScrollSin),
     FNM_ENTRY(_fnmUvSet),
+    FNM_ENTRY(_fnmPlaceFanShaped),       FNM_ENTRY(_fnmPlaceLineShaped),     FNM_ENTRY(_fnmPlaceSelectLocation),
+    FNM_ENTRY(_fnmPlacePolygonShaped),
 };
 #undef FNM_ENTRY
 
