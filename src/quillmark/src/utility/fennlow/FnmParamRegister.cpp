@@ -2,6 +2,8 @@
 #include "FnmParamRegister.h"
 
 #include "FnkMomServer.h"
+#include "FnmCamera.h"
+#include "FnmEnvSet.h"
 #include "FnmLeafRate.h"
 #include "FnmPlace.h"
 #include "FnmRotate.h"
@@ -41,6 +43,10 @@ const MomEntry kParamMoms[] = {
     FNM_ENTRY(_fnmUvSet),
     FNM_ENTRY(_fnmPlaceFanShaped),       FNM_ENTRY(_fnmPlaceLineShaped),     FNM_ENTRY(_fnmPlaceSelectLocation),
     FNM_ENTRY(_fnmPlacePolygonShaped),
+    FNM_ENTRY(_fnmCameraPosition),       FNM_ENTRY(_fnmCameraTarget),        FNM_ENTRY(_fnmCameraRoll),
+    FNM_ENTRY(_fnmScreenPerspective),    FNM_ENTRY(_fnmCameraContactLens),   FNM_ENTRY(_fnmTurnCamera),
+    FNM_ENTRY(_fnmSpecularLightDirect),  FNM_ENTRY(_fnmLightIDSetDirect),    FNM_ENTRY(_fnmFogSet),
+    FNM_ENTRY(_fnmBackgroundColorSet),
 };
 #undef FNM_ENTRY
 
