@@ -5,6 +5,7 @@
 #include "FnmCamera.h"
 #include "FnmEnvSet.h"
 #include "FnmLeafRate.h"
+#include "FnmMaterialColor.h"
 #include "FnmPlace.h"
 #include "FnmRotate.h"
 #include "FnmScale.h"
@@ -47,6 +48,9 @@ const MomEntry kParamMoms[] = {
     FNM_ENTRY(_fnmScreenPerspective),    FNM_ENTRY(_fnmCameraContactLens),   FNM_ENTRY(_fnmTurnCamera),
     FNM_ENTRY(_fnmSpecularLightDirect),  FNM_ENTRY(_fnmLightIDSetDirect),    FNM_ENTRY(_fnmFogSet),
     FNM_ENTRY(_fnmBackgroundColorSet),
+    FNM_ENTRY(_fnmMaterialColorNormal),  FNM_ENTRY(_fnmMaterialColorSin),    FNM_ENTRY(_fnmMaterialColorRandomNormal),
+    FNM_ENTRY(_fnmMaterialColorRandomSin), FNM_ENTRY(_fnmMaterialColorGoal), FNM_ENTRY(_fnmMaterialColorRandomGoal),
+    FNM_ENTRY(_fnmMaterialColorSetByCamDist), FNM_ENTRY(_fnmMaterialColorSetByCamDire),
 };
 #undef FNM_ENTRY
 
