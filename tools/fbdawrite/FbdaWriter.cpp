@@ -2,6 +2,8 @@
 // Sections: [image] [effect data] [resource pack] [text]
 #include "FbdaWriter.h"
 
+#include "FbdaMoms.h"
+
 #include "Pof0Writer.h"
 
 #include <algorithm>
@@ -486,6 +488,11 @@ std::optional<Effect> Parse(std::string_view text, std::string* error)
             if (!ml) return Fail(error, line, "mom outside a momlist"), std::nullopt;
             Mom m;
             m.id = f.I("id", 0);
+            if (!f.S("name").empty()) {
+                const MomLayout* layout = FindMom(f.S("name"));
+                if (!layout) return Fail(error, line, "unknown module " + f.S("name")), std::nullopt;
+                m.id = layout->id;
+            }
             m.switchId = f.I("switch", 0);
             m.start = f.F("start", 0);
             m.end = f.F("end", -1);

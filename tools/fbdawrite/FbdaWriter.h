@@ -19,6 +19,7 @@
 //   res    list=DMD|DMT|DMO|DTX|DSP|DCA|DCM|DSC|DSM|DLI|DLM|EXT index [extra]
 //   momlist id flags coordtarget coordtype coordnode
 //   mom    id switch start end(-1) flags params=w,w,[w,w],...
+//          (name=TranslateGoal in place of id: the module table, FbdaMoms.h)
 // A parameter word is a float when it has '.' or an exponent, an integer
 // otherwise (0x hex allowed); [..] is a nested set (a pointer to its count
 // and words). A pack line: "res tag=ABCD file=path|hex=.. vid=-1 virtual=0".

@@ -5,6 +5,7 @@
 #include "FbdaSamples.h"
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
+#include "FnmParamRegister.h"
 #include "Prim/qnPrimitive.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -40,6 +41,7 @@ protected:
         spangles_ = new QmkSpangleServer(0);
         QmkSetupQuillmarkRBLSystem(essences_, spangles_);
         moms_ = new FnkMomServer();
+        FnmRegisterParamMomentums(moms_);
         FnkSetDefaultMomentumServer(moms_);
     }
     void TearDown() override
