@@ -94,12 +94,17 @@ protected:
     {
         return Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 num=" + std::to_string(num) + "\nmomlist id=0\n" + momLines, rate);
     }
-    FnkTrunk* Load(const std::string& text, float rate = 1.0f)
+    // With a pack, its resources are attached before the trunk starts.
+    FnkTrunk* Load(const std::string& text, float rate = 1.0f, const fbda::Bytes* pack = nullptr)
     {
         trunk.reset();  // it reads its data instance while it ends
         data.reset();
         QmChunk* c = Effect(text);
         data = std::make_unique<FnkDataInst>(c, ImageSize(), 0, 0);
+        if (pack) {
+            QmChunk* p = packImage.Keep(*pack);
+            EXPECT_EQ(data->AttachResource(p, packImage.size), 1u);
+        }
         trunk = std::make_unique<FnkTrunk>(rate);
         EXPECT_TRUE(trunk->Start(data.get(), 0, nullptr, nullptr, nullptr));
         return trunk.get();
@@ -150,6 +155,7 @@ protected:
         return dynamic_cast<T*>(m);
     }
 
+    Image packImage;
     std::unique_ptr<FnkDataInst> data;
     std::unique_ptr<FnkTrunk> trunk;
 };

@@ -10,6 +10,7 @@
 #include "FnmRotate.h"
 #include "FnmScale.h"
 #include "FnmSendParam.h"
+#include "FnmTexture.h"
 #include "FnmTranslate.h"
 #include "FnmUv.h"
 
@@ -51,6 +52,8 @@ const MomEntry kParamMoms[] = {
     FNM_ENTRY(_fnmMaterialColorNormal),  FNM_ENTRY(_fnmMaterialColorSin),    FNM_ENTRY(_fnmMaterialColorRandomNormal),
     FNM_ENTRY(_fnmMaterialColorRandomSin), FNM_ENTRY(_fnmMaterialColorGoal), FNM_ENTRY(_fnmMaterialColorRandomGoal),
     FNM_ENTRY(_fnmMaterialColorSetByCamDist), FNM_ENTRY(_fnmMaterialColorSetByCamDire),
+    FNM_ENTRY(_fnmTextureSurfaceAnimation), FNM_ENTRY(_fnmTexturePatternAnimation), FNM_ENTRY(_fnmTextureListAnimation),
+    FNM_ENTRY(_fnmTextureSurfaceAnimationEasy), FNM_ENTRY(_fnmTexturePatternAnimationEasy), FNM_ENTRY(_fnmTextureSet),
 };
 #undef FNM_ENTRY
 
