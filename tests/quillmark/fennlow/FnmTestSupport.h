@@ -45,7 +45,23 @@ public:
         frame = f;
         Note("frame", 0, f);
     }
+    void SetMotionFrame(QmUint32 slot, float f) override
+    {
+        frame = f;
+        Note("frame", slot, f);
+    }
     float GetMotionFrame(QmUint32) override { return frame; }
+    void SetMotionLinkFrame(float f, float rate) override { Note("link", 0, f, rate); }
+    QmUint32 GetNodeMatrix(QmMatrix* out, QmUint32) override
+    {
+        *out = NodeMatrix();
+        return 1;
+    }
+    static QmMatrix& NodeMatrix()
+    {
+        static QmMatrix m;
+        return m;
+    }
     static QmkSpangleBase* SetUp() { return new ParamSpangle(); }
     template <int Id> static QmUint32 GetId() { return Id; }
 
@@ -74,6 +90,7 @@ protected:
     {
         EXPECT_TRUE(FnmRegisterParamMomentums(moms));
         SpangleCalls().clear();
+        QmkMatrixUnit(&ParamSpangle::NodeMatrix());
         QmkEraseDefaultSpangleServer();
         delete spangles;
         spangles = new QmkSpangleServer(0);

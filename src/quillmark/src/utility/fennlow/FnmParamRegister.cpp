@@ -6,6 +6,7 @@
 #include "FnmEnvSet.h"
 #include "FnmLeafRate.h"
 #include "FnmMaterialColor.h"
+#include "FnmMotion.h"
 #include "FnmPlace.h"
 #include "FnmRotate.h"
 #include "FnmScale.h"
@@ -54,6 +55,8 @@ const MomEntry kParamMoms[] = {
     FNM_ENTRY(_fnmMaterialColorSetByCamDist), FNM_ENTRY(_fnmMaterialColorSetByCamDire),
     FNM_ENTRY(_fnmTextureSurfaceAnimation), FNM_ENTRY(_fnmTexturePatternAnimation), FNM_ENTRY(_fnmTextureListAnimation),
     FNM_ENTRY(_fnmTextureSurfaceAnimationEasy), FNM_ENTRY(_fnmTexturePatternAnimationEasy), FNM_ENTRY(_fnmTextureSet),
+    FNM_ENTRY(_fnmModelSet),             FNM_ENTRY(_fnmMotionSet),           FNM_ENTRY(_fnmModelMotionSet),
+    FNM_ENTRY(_fnmMotionFrameSet),
 };
 #undef FNM_ENTRY
 
