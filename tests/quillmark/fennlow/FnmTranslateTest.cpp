@@ -250,3 +250,17 @@ TEST_F(FnmTranslateTest, RecordsShorterThanTheirLayoutAreRefused)
         EXPECT_FLOAT_EQ(Pos().x, 0.0f) << m;
     }
 }
+
+TEST_F(FnmTranslateTest, ALateStartOnTinyLoopingLegsWalksOnlyTheRemainderOfACycle)
+{
+    // Branch time 400 against legs of a millionth of a frame: whole cycles
+    // are skipped instead of walked one leg at a time.
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 sleep=400.0\nmomlist id=0\nmom id=8 params=[" +
+         GoalSet(10.0f, 1e-6f, 0, 1) + "," + GoalSet(0.0f, 1e-6f, 0, 1) + "],1\n");
+    for (int f = 0; f < 402 && !Mom<_fnmTranslateGoal>(); ++f) Frame();
+    ASSERT_NE(Mom<_fnmTranslateGoal>(), nullptr);
+    Frame();
+    EXPECT_FALSE(Mom<_fnmTranslateGoal>()->CheckError());
+    EXPECT_GE(Pos().x, 0.0f);
+    EXPECT_LE(Pos().x, 10.0f);
+}

@@ -11,6 +11,8 @@
 #include "FnkMomBase.h"
 #include "QmkMath.h"
 
+#include <cmath>
+
 namespace fnm {
 
 constexpr QmFloat32 kDegToAngle = 182.04445f;  // the float nearest 65536 / 360
@@ -67,7 +69,8 @@ Leg Advance(QmUint32& setNum, QmUint32 setCount, QmFloat32& count, QmFloat32& su
             Continue cont, Hold hold)
 {
     const QmUint32 bak = setNum;
-    bool any = false;
+    bool any = false, first = true;
+    float cycle = 0.0f;  // the legs walked since the one the frame began in
     // A leg time below 0 is consumed as 0 and counts as no time (Load answers
     // false for it), so a cycle of such legs ends in error instead of looping.
     while (subCount >= count) {
@@ -75,7 +78,10 @@ Leg Advance(QmUint32& setNum, QmUint32 setCount, QmFloat32& count, QmFloat32& su
             hold();
             return Leg::Held;
         }
-        subCount -= count < 0.0f ? 0.0f : count;
+        const float used = count < 0.0f ? 0.0f : count;
+        subCount -= used;
+        if (!first) cycle += used;
+        first = false;
         setNum = setNum + 1 >= setCount ? 0 : setNum + 1;
         if (anyCycle) {
             any = load(setNum) || any;
@@ -83,6 +89,13 @@ Leg Advance(QmUint32& setNum, QmUint32 setCount, QmFloat32& count, QmFloat32& su
         } else {
             if (setNum == bak) return Leg::Error;
             load(setNum);
+        }
+        // Back at the first set with time still to consume: whole cycles
+        // more would end here again, so only the remainder is walked.
+        if (setNum == bak) {
+            const float full = cycle + (count < 0.0f ? 0.0f : count);
+            if (full > 0.0f && subCount >= full) subCount = std::fmod(subCount, full);
+            cycle = 0.0f;
         }
     }
     return Leg::Running;
