@@ -7,6 +7,7 @@
 #include "DvQnObjectSwitch.h"
 #include "DvTexture.h"
 #include "FnkMomServer.h"
+#include "FnmParamRegister.h"
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
 #include "GL/qnGL.h"
@@ -114,6 +115,7 @@ CFnvMgr::CFnvMgr()
     // The parameter and geometry modules register here as they are built;
     // until then a leaf refuses every module id ("ID[%d]") and runs nothing.
     if (m_pMomServer) FnmAttachGeometryMomentum(m_pMomServer);
+    if (m_pMomServer) FnmRegisterParamMomentums(m_pMomServer);
     if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
     DvFennlowSetDrawer(&kTrunkDrawer);
 }
