@@ -54,7 +54,9 @@ struct Runtime {
     FnkMomServer* moms;
 };
 
-void Play(FnkDataInst& data)
+// The registry is handed to each trunk: in a program shared with other fuzz
+// entries the process defaults may be another entry's.
+void Play(FnkDataInst& data, FnkMomServer* moms)
 {
     if (QmkEnv* env = QmkEnvGet())
         if (QmkCamera* cam = env->GetCamera()) {
@@ -63,7 +65,7 @@ void Play(FnkDataInst& data)
         }
     for (QmUint32 t = 0; t < data.GetTrunkDataNum() && t < 4; ++t) {
         FnkTrunk trunk(1.0f);
-        if (!trunk.Start(&data, t, nullptr, nullptr, nullptr)) continue;
+        if (!trunk.Start(&data, t, nullptr, moms, nullptr)) continue;
         for (int f = 0; f < 40 && !trunk.CheckFinish(); ++f) {
             const float rate = f == 3 ? 0.0f : (f == 11 ? 2.5f : 1.0f);
             trunk.ServerExec(rate);
@@ -91,7 +93,6 @@ size_t HeapInUse()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Runtime* runtime = new Runtime;
-    (void)runtime;
     if (size > (1u << 20)) return 0;
     const size_t heapBefore = HeapInUse();
     std::vector<uint64_t> image(size / 8 + 2, 0);
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* chunk = reinterpret_cast<QmChunk*>(image.data());
     if (FnkSolveChunkFBDA(chunk, QmUint32(size))) {
         FnkDataInst inst(chunk, QmUint32(size), 0, 0);
-        Play(inst);
+        Play(inst, runtime->moms);
     }
     Check(HeapInUse() == heapBefore);
     return 0;

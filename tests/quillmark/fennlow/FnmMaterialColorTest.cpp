@@ -121,3 +121,17 @@ TEST_F(FnmMaterialColorTest, ViewAngleTableLooksUpZeroAlongTheViewAndNearlyHalfA
     EXPECT_GT(Material()._b, 0.9f);
     EXPECT_EQ(Mom<_fnkMomBase>()->GetTag(), QMK_TAG('M', 'C', 'C', 'D'));
 }
+
+TEST_F(FnmMaterialColorTest, RandomGoalChannelsDrawTheirLegsAndHold)
+{
+    // Fixed ranges: r 1 -> 0 over 2 frames; g, b, a hold 0.5 at once.
+    const std::string hold = "[[0.5,0.5,0,0.0,0.0,1.0,1.0,0,0]]";
+    Play("mom id=205 params=[[0.0,0.0,0,2.0,2.0,1.0,1.0,0,0]]," + hold + "," + hold + "," + hold + ",0,0,0,3\n");
+    const float r[] = {1.0f, 0.5f, 0.0f, 0.0f};
+    for (float e : r) {
+        Frame();
+        EXPECT_NEAR(Material()._r, e, 1e-5f);
+        EXPECT_NEAR(Material()._a, 0.5f, 1e-5f);
+    }
+    EXPECT_EQ(Mom<_fnkMomBase>()->GetTag(), QMK_TAG('M', 'C', 'R', 'G'));
+}

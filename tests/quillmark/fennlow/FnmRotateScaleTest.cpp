@@ -187,3 +187,55 @@ TEST_F(FnmRotateScaleTest, ShortRecordsAndEmptySetListsAreRefused)
         EXPECT_NEAR(Elem(0, 0), 1.0f, 1e-6f) << m;
     }
 }
+
+TEST_F(FnmRotateScaleTest, TheOtherRotateMembersAtChosenFrames)
+{
+    // Width-0 ranges draw their minimum; x angles after `frames` frames.
+    struct Case {
+        const char* mom;
+        int frames;
+        QmAngle x;
+    } cases[] = {
+        {"mom id=23 params=45.0,0.0,0.0,45.0,0.0,0.0,0\n", 1, fnm::DegToAngle(45.0f)},
+        {"mom id=24 params=2.0,0.0,0.0,2.0,0.0,0.0,0,0\n", 4, 3 * fnm::DegToAngle(2.0f)},
+        {"mom id=26 params=40.0,30.0,10.0,0.0,0.0,0.0,0.0,0.0,0\n", 11, fnm::DegToAngle(30.0f)},
+        {"mom id=26 params=40.0,30.0,10.0,0.0,0.0,0.0,0.0,0.0,0\n", 1, fnm::DegToAngle(20.0f)},
+        {"mom id=29 params=[[90.0,90.0,0.0,0.0,0.0,0.0,0,2.0,2.0,1.0,1.0,0,0,0]],0,0\n", 2, fnm::DegToAngle(45.0f)},
+        {"mom id=29 params=[[90.0,90.0,0.0,0.0,0.0,0.0,0,2.0,2.0,1.0,1.0,0,0,0]],0,0\n", 5, fnm::DegToAngle(90.0f)},
+        // Speed 0 -> 2 degrees a frame over 2 frames, then held: 0, 1, 2, 2 degrees added.
+        {"mom id=30 params=[[2.0,0.0,0.0,0,2.0,1.0,0,0,0]],0\n", 4, fnm::DegToAngle(1.0f) + 2 * fnm::DegToAngle(2.0f)},
+    };
+    for (const Case& c : cases) {
+        Play(c.mom);
+        for (int f = 0; f < c.frames; ++f) Frame();
+        QmRotation r{};
+        if (auto* m = Mom<_fnmRotateRandomNormal>()) r = m->m_Rot;
+        if (auto* m = Mom<_fnmRotateSin>()) r = m->m_Rot;
+        if (auto* m = Mom<_fnmRotateGoal>()) r = m->m_Rot;
+        if (auto* m = Mom<_fnmRotateAddGoal>()) r = m->m_RotTotal;
+        EXPECT_EQ(r.x, c.x) << c.mom << " after " << c.frames;
+    }
+}
+
+TEST_F(FnmRotateScaleTest, TheOtherScaleMembersAtChosenFrames)
+{
+    struct Case {
+        const char* mom;
+        int frames;
+        float x;
+    } cases[] = {
+        {"mom id=44 params=0.5,0.0,0.0,0.5,0.0,0.0,0,0,0\n", 1, 1.0f},
+        {"mom id=44 params=0.5,0.0,0.0,0.5,0.0,0.0,0,0,0\n", 5, 3.0f},
+        {"mom id=46 params=40.0,3.0,1.0,1.0,1.0,1.0,1.0,0.0,0\n", 1, 2.0f},
+        {"mom id=46 params=40.0,3.0,1.0,1.0,1.0,1.0,1.0,0.0,0\n", 11, 3.0f},
+        {"mom id=46 params=40.0,3.0,1.0,1.0,1.0,1.0,1.0,0.0,0\n", 31, 1.0f},
+        {"mom id=47 params=40.0,40.0,3.0,3.0,1.0,1.0,9.0,9.0,9.0,9.0,9.0,9.0,9.0,9.0,0.0,0.0,0,0,1\n", 11, 3.0f},
+    };
+    for (const Case& c : cases) {
+        Play(c.mom);
+        for (int f = 0; f < c.frames; ++f) Frame();
+        EXPECT_NEAR(Elem(0, 0), c.x, 1e-4f) << c.mom << " after " << c.frames;
+    }
+    // The uniform random sine scales y from x's draws, whatever y's words hold.
+    EXPECT_NEAR(Elem(1, 1), 3.0f, 1e-4f);
+}
