@@ -112,8 +112,7 @@ CFnvMgr::CFnvMgr()
     InitQuillmark();
     // The registry lives on the runtime heap, which InitQuillmark has just made.
     m_pMomServer = new FnkMomServer();
-    // The parameter and geometry modules register here as they are built;
-    // until then a leaf refuses every module id ("ID[%d]") and runs nothing.
+    // The geometry and parameter modules; a leaf refuses any other module id ("ID[%d]").
     if (m_pMomServer) FnmAttachGeometryMomentum(m_pMomServer);
     if (m_pMomServer) FnmRegisterParamMomentums(m_pMomServer);
     if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
