@@ -1,8 +1,10 @@
 // Sample effects: plain textured quads in the colours of their use, so the
-// effect player has data to run.
+// effect player has data to run; two of them moved and coloured by the
+// parameter modules.
 #include "FbdaSamples.h"
 
 #include "DdsWriter.h"
+#include "FbdaMoms.h"
 #include "TpcSamples.h"
 
 #include <cmath>
@@ -172,6 +174,36 @@ momlist id=0
 mom id=120 p.keys=10 p.segments=20 p.alphastep=0.045 p.blend=4 p.node1=0 p.node2=2 p.color1=1.0,1.0,1.0 p.color2=1.0,0.3,0.2 p.alpha1=0.9 p.alpha2=0.9
 )";
 
+// A ring: six quads on a circle about the view axis, each turning, pulsing in
+// size and fading between two colours; the parameter modules named by the
+// module table.
+constexpr const char* kRing = R"(# six quads on a circle
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 num=6 restype=8 blend=4 x0=-0.5 y0=-0.5 x1=0.5 y1=0.5
+res list=DTX index=0
+momlist id=0
+mom name=PlaceFanShaped params=2,0,0,2.5,0
+mom name=RotateAdd params=0.0,0.0,3.0,0
+mom name=ScaleSin params=60.0,1.4,0.8,1.4,0.8,1.0,1.0,0.0,0
+mom name=MaterialColorSin params=90.0,1.0,0.3,1.0,0.6,0.3,1.0,1.0,1.0,0.0,0,0,0
+)";
+
+// A swing: one quad travelling between three goals and back, its own clock
+// slowed and sped by a sine sent to its time-rate module, its colour led
+// through goal legs per channel.
+constexpr const char* kSwing = R"(# one quad on goal legs
+trunk id=0 end=300
+branch id=0 flags=1
+leaf id=0 restype=8 blend=3 x0=-1.0 y0=-1.0 x1=1.0 y1=1.0
+res list=DTX index=0
+momlist id=0
+mom name=SendParamSin params=[[0]],120.0,0.5,1.5,0.0,1
+mom name=TimeRate
+mom name=TranslateGoal params=[[2.0,1.0,0.0,1,30.0,1.0,0,0,0,1,0],[-2.0,1.0,0.0,1,30.0,1.0,0,0,0,1,0],[0.0,-1.5,0.0,0,20.0,1.0,0,0,0,1,0]],0
+mom name=MaterialColorGoal params=[[0.2,0,40.0,1.0,0,1,0],[1.0,0,40.0,1.0,0,1,0]],[[1.0,0,60.0,1.0,0,0,0]],[[0.4,0,30.0,1.0,0,1,0],[0.9,0,30.0,1.0,0,1,0]],[[1.0,0,0.0,1.0,0,0,0]],0,0,0
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -192,6 +224,8 @@ std::vector<SampleEffect> SampleEffects()
     out.push_back({"billboardnd", kBillboardND, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 9)), -1, false}}});
     out.push_back({"sparkle", kSparkle, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 10)), -1, false}}});
     out.push_back({"blurbelt", kBlurBelt, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
+    out.push_back({"ring", kRing, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 4)), -1, false}}});
+    out.push_back({"swing", kSwing, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 5)), -1, false}}});
     return out;
 }
 
@@ -208,7 +242,7 @@ bool WriteSampleEffects(const std::string& root)
     };
     for (const SampleEffect& s : SampleEffects()) {
         const auto effect = Parse(s.text, nullptr);
-        if (!effect) return false;
+        if (!effect || !CheckMomLayouts(*effect, nullptr)) return false;
         const Bytes data = Write(*effect);
         const Bytes pack = WritePack(s.pack);
         put(dir / (s.name + ".fbda"), data.data(), data.size());

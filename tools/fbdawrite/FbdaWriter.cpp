@@ -3,6 +3,7 @@
 #include "FbdaWriter.h"
 
 #include "FbdaBlocks.h"
+#include "FbdaMoms.h"
 
 #include "Pof0Writer.h"
 
@@ -498,6 +499,11 @@ std::optional<Effect> Parse(std::string_view text, std::string* error)
             if (!ml) return Fail(error, line, "mom outside a momlist"), std::nullopt;
             Mom m;
             m.id = f.I("id", 0);
+            if (!f.S("name").empty()) {
+                const MomLayout* layout = FindMom(f.S("name"));
+                if (!layout) return Fail(error, line, "unknown module " + f.S("name")), std::nullopt;
+                m.id = layout->id;
+            }
             m.switchId = f.I("switch", 0);
             m.start = f.F("start", 0);
             m.end = f.F("end", -1);

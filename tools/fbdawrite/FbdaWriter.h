@@ -21,6 +21,7 @@
 //   mom    id switch start end(-1) flags params=w,w,[w,w],...
 //          or, for a module with a named block (FbdaBlocks.h), p.NAME=value
 //          fields over the block's defaults
+//          or (name=TranslateGoal in place of id: the module table, FbdaMoms.h)
 // A parameter word is a float when it has '.' or an exponent, an integer
 // otherwise (0x hex allowed); [..] is a nested set (a pointer to its count
 // and words). A pack line: "res tag=ABCD file=path|hex=.. vid=-1 virtual=0".

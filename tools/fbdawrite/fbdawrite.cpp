@@ -1,6 +1,7 @@
 // fbdawrite: writes effect data from its text description and, optionally, a
 // resource pack from its own description.
 //   fbdawrite EFFECT.txt OUT.fbda [PACK.txt OUT.fbrs]
+#include "FbdaMoms.h"
 #include "FbdaWriter.h"
 
 #include <cstdio>
@@ -40,6 +41,10 @@ int main(int argc, char** argv)
     }
     const auto effect = fbda::Parse(text, &error);
     if (!effect) {
+        std::fprintf(stderr, "fbdawrite: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    if (!fbda::CheckMomLayouts(*effect, &error)) {
         std::fprintf(stderr, "fbdawrite: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

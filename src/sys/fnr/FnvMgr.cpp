@@ -7,6 +7,7 @@
 #include "DvQnObjectSwitch.h"
 #include "DvTexture.h"
 #include "FnkMomServer.h"
+#include "FnmParamRegister.h"
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
 #include "GL/qnGL.h"
@@ -111,9 +112,9 @@ CFnvMgr::CFnvMgr()
     InitQuillmark();
     // The registry lives on the runtime heap, which InitQuillmark has just made.
     m_pMomServer = new FnkMomServer();
-    // The parameter and geometry modules register here as they are built;
-    // until then a leaf refuses every module id ("ID[%d]") and runs nothing.
+    // The geometry and parameter modules; a leaf refuses any other module id ("ID[%d]").
     if (m_pMomServer) FnmAttachGeometryMomentum(m_pMomServer);
+    if (m_pMomServer) FnmRegisterParamMomentums(m_pMomServer);
     if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
     DvFennlowSetDrawer(&kTrunkDrawer);
 }

@@ -1,5 +1,7 @@
 // The effect pack writer's text forms: what they refuse, and that a described
 // effect comes back through the reader record for record.
+#include "FbdaMoms.h"
+#include "FbdaSamples.h"
 #include "FnkTestSupport.h"
 
 using namespace fnktest;
@@ -16,6 +18,7 @@ TEST(FbdaWriterText, BadDescriptionsAreRefusedWithTheirLine)
         {"trunk\nbranch\nleaf\nmomlist\nmom params=1,[2\n", "line 5: unbalanced [ ]"},
         {"trunk\n\n# note\nwobble id=3\n", "line 4: unknown record wobble"},
         {"trunk id 0\n", "line 1: no key=value: id"},
+        {"trunk\nbranch\nleaf\nmomlist\nmom name=TranslateWobble\n", "line 5: unknown module TranslateWobble"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -73,4 +76,28 @@ TEST_F(FbdaWriterRoundTrip, ADescribedEffectReadsBackRecordForRecord)
     EXPECT_FLOAT_EQ(m->EndTime, 8.0f);
     EXPECT_EQ(d.GetMomParamPtr()[0].fnd_s32, -1);
     EXPECT_FLOAT_EQ(d.GetMomParamPtr()[1].fnd_f32, 0.5f);
+}
+
+TEST(FbdaWriterText, ModulesAreNamedByTheTableAndCheckedAgainstTheirLayouts)
+{
+    const auto e = fbda::Parse("trunk\nbranch\nleaf\nmomlist\nmom name=TranslateGoal params=[[1.0]],0\n"
+                               "mom name=SendParamSpline params=[[0]],[]\n", nullptr);
+    ASSERT_TRUE(e);
+    const auto& moms = e->trunks[0].branches[0].leaves[0].momLists[0].moms;
+    EXPECT_EQ(moms[0].id, 8);
+    EXPECT_EQ(moms[1].id, 710);
+    std::string error;
+    EXPECT_FALSE(fbda::CheckMomLayouts(*e, &error));
+    EXPECT_EQ(error, "trunk 0 branch 0 leaf 0 list 0 module 1: SendParamSpline reads 3 words, given 2");
+    for (const fbda::MomLayout* m : {fbda::FindMom(0), fbda::FindMom(810001), fbda::FindMom("TimeRate")}) {
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(fbda::FindMom(m->name), m);
+    }
+    EXPECT_EQ(fbda::FindMom(900), nullptr);
+    // Every sample effect holds to the layouts.
+    for (const fbda::SampleEffect& s : fbda::SampleEffects()) {
+        const auto sample = fbda::Parse(s.text, &error);
+        ASSERT_TRUE(sample) << s.name << ": " << error;
+        EXPECT_TRUE(fbda::CheckMomLayouts(*sample, &error)) << s.name << ": " << error;
+    }
 }

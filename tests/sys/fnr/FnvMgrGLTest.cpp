@@ -10,6 +10,7 @@
 #include "DvFennlow.h"
 #include "FbdaSamples.h"
 #include "FnkMomServer.h"
+#include "FnmParamRegister.h"
 #include "FnkPreBranch.h"
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
@@ -261,6 +262,11 @@ TEST_F(FnvBufferTest, TheManagerMakesTheDefaultModuleRegistryAndDrawsTrunksForTh
     ASSERT_NE(registry, nullptr);
     EXPECT_EQ(_fnkGetDefaultMomentumServer(), registry);
     EXPECT_EQ(registry->GetTag(), QMK_TAG('F', 'K', 'M', 'S'));
+    // The parameter modules are registered: each id has its factory, and a
+    // second registration is refused whole.
+    for (QmUint32 id : {0u, 11u, 20u, 31u, 40u, 50u, 60u, 150u, 200u, 230u, 256u, 303u, 401u, 452u, 501u, 650u, 712u, 810001u})
+        EXPECT_NE(registry->_GetMomentumSetup(id), nullptr) << id;
+    EXPECT_FALSE(FnmRegisterParamMomentums(registry));
     const DvFennlowDrawer* drawer = DvFennlowGetDrawer();
     ASSERT_NE(drawer, nullptr);
 

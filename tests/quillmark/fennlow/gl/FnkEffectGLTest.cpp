@@ -6,6 +6,7 @@
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
+#include "FnmParamRegister.h"
 #include "Prim/qnPrimitive.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -44,6 +45,7 @@ protected:
         QmkSetupQuillmarkRBLSystem(essences_, spangles_);
         moms_ = new FnkMomServer();
         FnmAttachGeometryMomentum(moms_);
+        FnmRegisterParamMomentums(moms_);
         FnkSetDefaultMomentumServer(moms_);
     }
     void TearDown() override

@@ -1,0 +1,145 @@
+// What the parameter-curve modules share: checked reads of a module record's
+// words and of the set lists they point to, the degree-to-angle conversion,
+// the seeded and system random draws, the sine curve and the goal-leg
+// stepping that the translate, rotate, scale, send-parameter, colour and
+// texture families run on their own values.
+//
+// Every module checks its record's word count (and every set of its lists)
+// against its layout in its constructor; a short record puts it in error and
+// it then reads nothing.
+#pragma once
+#include "FnkMomBase.h"
+#include "QmkMath.h"
+
+#include <cmath>
+
+namespace fnm {
+
+constexpr QmFloat32 kDegToAngle = 182.04445f;  // the float nearest 65536 / 360
+constexpr QmFloat32 kAngleToDeg = 0.0054931640625f;
+
+// Degrees to 16-bit angle units: the product rounded to float, then truncated.
+inline QmAngle DegToAngle(QmFloat32 deg) { return QmkF32S32(deg * kDegToAngle); }
+
+inline QmFloat32 F(const _fndMomParam* w, QmUint32 i) { return w[i].fnd_f32; }
+inline QmSint32  S(const _fndMomParam* w, QmUint32 i) { return w[i].fnd_s32; }
+inline QmUint32  U(const _fndMomParam* w, QmUint32 i) { return w[i].fnd_u32; }
+
+// A list word: a set whose words refer to sets (goal legs, spline keys,
+// targets, locations). Checked whole: every entry must resolve inside the
+// image and hold at least minWords words.
+class SetList {
+public:
+    bool Bind(FnkDataInst* inst, const _fndMomParam* word, QmUint32 minWords);
+    QmUint32 Num() const { return _num; }
+    // Words of entry i, or null past the end.
+    const _fndMomParam* Words(QmUint32 i) const;
+    QmUint32 WordNum(QmUint32 i) const;
+
+private:
+    FnkDataInst*        _inst = nullptr;
+    const _fndMomParam* _entries = nullptr;
+    QmUint32            _num = 0;
+};
+
+// The record's words when it holds at least n of them; null (and the module's
+// error bit set) otherwise.
+const _fndMomParam* Words(_fnkMomBase* mom, QmUint32 n);
+
+// Seed of a draw (random modes 0 and 1: counter and birth index; else 0).
+QmUint32 Seed(_fnkMomBase* mom, QmSint32 mode);
+// min + table(seed) x (max - min) for modes 0 and 1, min + QmkRandom(max - min)
+// for 2 and 3, 0 for any other mode.
+QmFloat32 Rnd(QmFloat32 min, QmFloat32 max, QmUint32 seed, QmSint32 mode);
+
+// The sine of a curve at `deg` degrees: QmkSin of the truncated angle.
+inline QmFloat32 SinDeg(QmFloat32 deg) { return QmkSin(DegToAngle(deg)); }
+// Degrees a frame of a cycle in frames; a cycle of 0 holds the phase.
+inline QmFloat32 Speed(QmFloat32 cycle) { return cycle != 0.0f ? 360.0f / cycle : 0.0f; }
+
+// Goal-leg stepping (the time to consume against the time left in the leg).
+// Load(index) loads set `index` as the current leg and answers whether it has
+// time; Continue() reads the current set's continue flag; Hold() sets the
+// value at the goal. A frame that comes back to the set it began at without a
+// timed leg (AddGoal style: at all) ends in error.
+enum class Leg { Running, Held, Error };
+
+template <class Load, class Continue, class Hold>
+Leg Advance(QmUint32& setNum, QmUint32 setCount, QmFloat32& count, QmFloat32& subCount, bool anyCycle, Load load,
+            Continue cont, Hold hold)
+{
+    const QmUint32 bak = setNum;
+    bool any = false, first = true;
+    float cycle = 0.0f;  // the legs walked since the one the frame began in
+    // A leg time below 0 is consumed as 0 and counts as no time (Load answers
+    // false for it), so a cycle of such legs ends in error instead of looping.
+    while (subCount >= count) {
+        if (!cont()) {
+            hold();
+            return Leg::Held;
+        }
+        const float used = count < 0.0f ? 0.0f : count;
+        subCount -= used;
+        if (!first) cycle += used;
+        first = false;
+        setNum = setNum + 1 >= setCount ? 0 : setNum + 1;
+        if (anyCycle) {
+            any = load(setNum) || any;
+            if (setNum == bak && !any) return Leg::Error;
+        } else {
+            if (setNum == bak) return Leg::Error;
+            load(setNum);
+        }
+        // Back at the first set with time still to consume: whole cycles
+        // more would end here again, so only the remainder is walked.
+        if (setNum == bak) {
+            const float full = cycle + (count < 0.0f ? 0.0f : count);
+            if (full > 0.0f && subCount >= full) subCount = std::fmod(subCount, full);
+            cycle = 0.0f;
+        }
+    }
+    return Leg::Running;
+}
+
+}  // namespace fnm
+
+// The factory and id every module class registers (FnkMomServer::AttachMomentum).
+#define FNM_MODULE(Class, Id)                                                                   \
+    static _fnkMomBase* SetUp(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)      \
+    {                                                                                           \
+        return new Class(t, b, l);                                                              \
+    }                                                                                           \
+    static QmUint32 GetId() { return Id; }                                                      \
+    Class(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
+
+namespace fnm {
+// ControlCallback's set: Param0 1 jumps to set Param1, 0 to the current set's
+// next-set word `next`; -1 for any other command or a set that does not exist.
+inline int JumpTarget(int Param0, int Param1, QmSint32 next, QmUint32 num)
+{
+    if (Param0 == 1) return (Param1 >= 0 && QmUint32(Param1) < num) ? Param1 : -1;
+    if (Param0 == 0) return (next >= 0 && QmUint32(next) < num) ? next : -1;
+    return -1;
+}
+
+// Random mode 3 draws again from the second computed frame on, unless paused.
+inline bool Redraw(_fnkMomBase* m, QmSint32 mode, float TimeRate, uint16_t computedBit = 0x0001)
+{
+    return mode == 3 && TimeRate != 0.0f && m->CheckUserStatus(computedBit);
+}
+
+// x from (w[i], w[i+3]) with seed, y and z from the next pairs with seed + 1, + 2.
+inline QmVector RndVector(const _fndMomParam* w, QmUint32 i, QmUint32 seed, QmSint32 mode)
+{
+    return QmVector(Rnd(F(w, i), F(w, i + 3), seed, mode), Rnd(F(w, i + 1), F(w, i + 4), seed + 1, mode),
+                    Rnd(F(w, i + 2), F(w, i + 5), seed + 2, mode));
+}
+
+inline QmVector Vec3(const _fndMomParam* w, QmUint32 i) { return QmVector(F(w, i), F(w, i + 1), F(w, i + 2)); }
+
+// After the window: a module keeping its affection goes on applying its last value.
+inline void KeepOrStop(_fnkMomBase* m)
+{
+    if (!m->_isKeepAffection()) m->ResetRun();
+}
+}  // namespace fnm

@@ -1,0 +1,131 @@
+// Camera, light and background modules through a trunk: the environment's
+// camera moved, rolled and given a field of view by sent values, the leaf
+// placed in front of or turned to the camera, light records claimed and the
+// background colour packed from the leaf's material colour.
+#include "FnmCamera.h"
+#include "FnmEnvSet.h"
+#include "FnmParamTestSupport.h"
+
+using namespace fnktest;
+
+namespace {
+
+class FnmCameraEnvTest : public ParamEngine {
+protected:
+    QmVector Axis(int column)
+    {
+        QmVector v;
+        QmkMatrixGetRotateColumn(&v, Leaf()->_getLocalMatrixPtr(), QmUint32(column));
+        return v;
+    }
+};
+
+}  // namespace
+
+TEST_F(FnmCameraEnvTest, ScreenPerspectiveTakesItsFieldOfViewOnlyFromSentDegrees)
+{
+    QmkCamera* cam = Camera(QmVector(0, 0, 10), QmVector(0, 0, 0));
+    cam->SetFovy(5000);
+    Play("mom id=550\n");
+    Frame();
+    EXPECT_EQ(cam->GetFovy(), 0);
+    Play("mom id=700 params=[[0]],30.0\nmom id=700 params=[[0]],15.0\nmom id=550\n");
+    Frame();
+    EXPECT_EQ(cam->GetFovy(), fnm::DegToAngle(45.0f));
+}
+
+TEST_F(FnmCameraEnvTest, CameraRollTurnsTheUpVectorBySentDegrees)
+{
+    QmkCamera* cam = Camera(QmVector(0, 0, 10), QmVector(0, 0, 0));
+    Play("mom id=700 params=[[0]],90.0\nmom id=452 params=0\n");
+    Frame();
+    EXPECT_NEAR(QmkAbs(cam->GetUpVector()->x), 1.0f, 1e-3f);
+    EXPECT_NEAR(cam->GetUpVector()->y, 0.0f, 1e-3f);
+    Play("mom id=452 params=0\n");
+    Frame();
+    EXPECT_NEAR(cam->GetUpVector()->y, 1.0f, 1e-3f);
+}
+
+TEST_F(FnmCameraEnvTest, CameraPositionAndTargetFollowTheLeaf)
+{
+    QmkCamera* cam = Camera(QmVector(0, 0, 10), QmVector(0, 0, 0));
+    Play("mom id=0 params=1.0,2.0,3.0,0,0\nmom id=450 params=0\nmom id=451 params=1\n");
+    Frame();
+    EXPECT_FLOAT_EQ(cam->GetPosition()->x, 1.0f);
+    EXPECT_FLOAT_EQ(cam->GetPosition()->z, 3.0f);
+    EXPECT_FLOAT_EQ(cam->GetTarget()->x, 1.0f);
+    Frame();
+    // The target is carried by the leaf matrix from where it was left.
+    EXPECT_FLOAT_EQ(cam->GetTarget()->x, 2.0f);
+    EXPECT_FLOAT_EQ(cam->GetTarget()->y, 4.0f);
+}
+
+TEST_F(FnmCameraEnvTest, ContactLensSitsInFrontOfTheEye)
+{
+    Camera(QmVector(0, 0, 10), QmVector(0, 0, 0));
+    Play("mom id=612 params=0,4.0,0.0,0.0,0.0,0.0,0.0\n");
+    Frame();
+    EXPECT_NEAR(Pos().z, 6.0f, 1e-5f);
+    // Looking down -z: the half turn about y.
+    const QmMatrix& mat = Mom<_fnmCameraContactLens>()->m_Mat;
+    EXPECT_NEAR(QmkMatrixGetElement(&mat, 0, 0), -1.0f, 1e-5f);
+    EXPECT_NEAR(QmkMatrixGetElement(&mat, 2, 2), -1.0f, 1e-5f);
+
+    Play("mom id=612 params=2,0.0,1.0,50.0,0.0,5.0,3.0\n");  // lowest above highest: the lowest wins
+    Frame();
+    EXPECT_NEAR(Pos().y, 5.0f, 1e-5f);
+    EXPECT_NEAR(Pos().x, 1.0f, 1e-5f);
+
+    Play("mom id=612 params=3,4.0,0.0,0.0,0.0,0.0,0.0\n");
+    Frame();
+    EXPECT_NEAR(Pos().z, 6.0f, 1e-5f);
+    EXPECT_NEAR(Axis(2).z, 1.0f, 1e-4f);  // faces the eye
+    EXPECT_NEAR(Axis(1).y, 1.0f, 1e-4f);
+}
+
+TEST_F(FnmCameraEnvTest, TurnCameraOnAFixedYAxisTurnsOnlyAboutY)
+{
+    Camera(QmVector(10, 7, 0), QmVector(0, 0, 0));
+    Play("mom id=150 params=2,0.0,1\n");
+    Frame();
+    EXPECT_TRUE(Leaf()->_getStatus()->GetNeedsExecRefresh());
+    const QmVector z = Axis(2), y = Axis(1);
+    EXPECT_NEAR(QmkAbs(z.x), 1.0f, 1e-4f);
+    EXPECT_NEAR(z.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(y.y, 1.0f, 1e-5f);
+    // Rotate-only points the leaf's z at the eye; an approach moves it closer.
+    Play("mom id=150 params=0,2.0,0\n");
+    Frame();
+    const QmVector d = QmVector(10, 7, 0).Unit();
+    EXPECT_NEAR(Axis(2).x, d.x, 1e-3f);
+    EXPECT_NEAR(Axis(2).y, d.y, 1e-3f);
+    EXPECT_NEAR(Pos().x, d.x * 2.0f, 1e-4f);
+}
+
+TEST_F(FnmCameraEnvTest, SpecularLightClaimsARecordEachFrameWithItsAlphaZero)
+{
+    QmkEnv* env = QmkEnvGet();
+    ASSERT_NE(env, nullptr);
+    ASSERT_GE(env->GetLightDataNum(), 3u);
+    env->ClearLightData();
+    Play("mom id=0 params=1.0,2.0,3.0,0,0\nmom id=373 params=0,0,0.2,0.4,0.6\n");
+    Frame();
+    Frame();
+    const _qmkSpangleLightData* d = env->GetLightData();
+    EXPECT_EQ(d[0]._LightSwitch, 1u);
+    EXPECT_EQ(d[1]._LightSwitch, 1u);
+    EXPECT_EQ(d[2]._LightSwitch, 0u);
+    EXPECT_EQ(d[0]._LightType, 2u);
+    EXPECT_FLOAT_EQ(d[0]._Direction.y, 2.0f);
+    EXPECT_FLOAT_EQ(d[0]._Color._g, 0.4f);
+    EXPECT_FLOAT_EQ(d[0]._Color._a, 0.0f);
+    env->ClearLightData();
+}
+
+TEST_F(FnmCameraEnvTest, BackgroundPacksTheMaterialColour)
+{
+    Play("mom id=607\n");
+    trunk->_getStatus()->OffsetColor = QmColorReal{1.0f, 0.5f, 0.0f, 1.0f};
+    Frame();
+    EXPECT_EQ(QmkEnvGet()->GetBackColor(), 0xFF7F00FFu);
+}

@@ -1,0 +1,183 @@
+// Model and motion modules through a trunk on model leaves with motions of
+// known length: the info sequence and its loops, backwards play, a late
+// start's phase, the carried node movement, the frame counter and the model
+// switch.
+#include "FbdaMoms.h"
+#include "FnmMotion.h"
+#include "FnmParamTestSupport.h"
+#include "QmkEssence.h"
+#include "Node/qnMotion.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace fnktest;
+
+namespace {
+
+// A node motion of a given end frame ("FMOT", the frame as a float word).
+class LengthMotion : public QmkEssenceMotion {
+public:
+    LengthMotion() : QmkEssenceMotion(QMK_MOTION_NODE) {}
+    ~LengthMotion() override { m_pMotion = nullptr; }
+    QmUint32 GetMatchingId() override { return QMK_TAG('F', 'M', 'O', 'T'); }
+    QmUint32 AttachChunkData(QmChunk* chunk) override
+    {
+        std::memset(&motion_, 0, sizeof motion_);
+        if (chunk->GetHeadSize() + 4 <= chunk->GetSize()) std::memcpy(&motion_.EndFrame, chunk->GetData(), 4);
+        m_pMotion = &motion_;
+        return 1;
+    }
+    static QmkEssenceBase* SetUp(QmChunk*) { return new LengthMotion(); }
+    static QmUint32 GetId() { return QMK_TAG('F', 'M', 'O', 'T'); }
+
+private:
+    QNS_MOTION motion_;
+};
+
+fbda::Bytes Word(float f)
+{
+    fbda::Bytes b(4);
+    std::memcpy(b.data(), &f, 4);
+    return b;
+}
+
+class FnmMotionTest : public ParamEngine {
+protected:
+    FnmMotionTest() { essences->AttachEssence(LengthMotion::SetUp, LengthMotion::GetId); }
+    // A model leaf with models 0-1 (resources 0, 1) and motions of the given
+    // lengths (resources 2, ...).
+    void PlayModel(const std::string& mom, std::vector<float> lengths, const std::string& leafExtra = "")
+    {
+        std::vector<fbda::Resource> res = {{TestChunk(1), -1, false}, {TestChunk(2), -1, false}};
+        std::string lists = "res list=DMD index=0\nres list=DMD index=1\n";
+        for (size_t i = 0; i < lengths.size(); ++i) {
+            res.push_back({fbda::ResourceChunk("FMOT", Word(lengths[i])), -1, false});
+            lists += "res list=DMT index=" + std::to_string(2 + i) + "\n";
+        }
+        const fbda::Bytes pack = fbda::WritePack(res);
+        Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=0 " + leafExtra + "\n" + lists + "momlist id=0\n" + mom,
+             1.0f, &pack);
+    }
+    // Info words of the motion set: resource, speed, start, end, loops, slot, phase counter.
+    static std::string Info(int res, float speed, int loops = 0, int phase = 0, int consume = 0)
+    {
+        return "[" + std::to_string(res) + "," + Fl(speed) + ",-1.0,-1.0," + std::to_string(loops) + ",0," +
+               std::to_string(phase) + "," + std::to_string(consume) + ",0.0,0.0,0]";
+    }
+    float Frame0()
+    {
+        const SpangleCall* c = LastCall("frame");
+        return c ? c->v[0] : -1.0f;
+    }
+};
+
+}  // namespace
+
+TEST_F(FnmMotionTest, MotionSetPlaysItsInfosInOrderThroughItsLoopsAndFinishes)
+{
+    PlayModel("mom id=500 params=0,1,0,0,0.0,[" + Info(0, 1.0f) + "," + Info(1, 1.0f) + "],0,0,0\n", {3.0f, 3.0f});
+    std::vector<QmUint32> infos;
+    auto* m = static_cast<_fnmMotionSet*>(nullptr);
+    for (int f = 0; f < 20; ++f) {
+        Frame();
+        m = Mom<_fnmMotionSet>();
+        ASSERT_NE(m, nullptr);
+        if (infos.empty() || infos.back() != m->m_uInfoNum) infos.push_back(m->m_uInfoNum);
+        if (m->CheckFinish()) break;
+    }
+    EXPECT_EQ(infos, (std::vector<QmUint32>{0, 1, 0, 1}));
+    EXPECT_TRUE(m->CheckFinish());
+}
+
+TEST_F(FnmMotionTest, BackwardsPlayRunsFromTheLastFrameDownToZero)
+{
+    PlayModel("mom id=500 params=2,0,0,0,0.0,[" + Info(0, -1.0f) + "],0,0,0\n", {5.0f});
+    std::vector<float> frames;
+    for (int f = 0; f < 6; ++f) {
+        Frame();
+        frames.push_back(Frame0());
+    }
+    EXPECT_EQ(frames, (std::vector<float>{4.0f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(FnmMotionTest, ALateStartTakesItsPhaseAndConsumesItsLoops)
+{
+    // Branch time 250 at the first frame, span 100: 50 frames in.
+    PlayModel("mom id=500 params=2,0,0,0,0.0,[" + Info(0, 1.0f, 5, 1, 0) + "],0,0,0\n", {100.0f}, "sleep=250.0");
+    for (int f = 0; f < 400 && !Mom<_fnmMotionSet>(); ++f) Frame();
+    ASSERT_NE(Mom<_fnmMotionSet>(), nullptr);
+    const float bt = Mom<_fnmMotionSet>()->GetBranchCounter() - 1.0f;
+    EXPECT_NEAR(Mom<_fnmMotionSet>()->m_fFrame, std::fmod(bt, 100.0f) + 1.0f, 1e-4f);
+    EXPECT_EQ(Mom<_fnmMotionSet>()->m_nLoopNum, 5);
+    // Consuming: two whole spans exceed one loop, so the frame jumps to the cut frame.
+    PlayModel("mom id=500 params=2,0,0,0,0.0,[" + Info(0, 1.0f, 1, 1, 1) + "],0,0,0\n", {100.0f}, "sleep=250.0");
+    for (int f = 0; f < 400 && !Mom<_fnmMotionSet>(); ++f) Frame();
+    ASSERT_NE(Mom<_fnmMotionSet>(), nullptr);
+    EXPECT_EQ(Mom<_fnmMotionSet>()->m_nLoopNum, 0);
+    EXPECT_NEAR(Mom<_fnmMotionSet>()->m_fFrame, 99.0f, 1.0f + 1e-4f);
+}
+
+TEST_F(FnmMotionTest, ModelMotionSetCarriesTheNodesEndPoseAtEachMotionEnd)
+{
+    QmkMatrixTranslateXYZ(&ParamSpangle::NodeMatrix(), 0.0f, 0.0f, 5.0f, &ParamSpangle::NodeMatrix());
+    const std::string info = "[0,-1.0,0,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0]";
+    PlayModel("mom id=501 params=0,-1,0,1.0,0,1.0,-1.0,1,0,0,0,0,[" + info + "]\n", {3.0f});
+    // The motion reaches its end every third frame and is carried there.
+    for (int f = 1; f <= 9; ++f) {
+        Frame();
+        EXPECT_NEAR(Pos().z, 5.0f * float(f / 3), 1e-4f) << f;
+    }
+    EXPECT_GE(Mom<_fnmModelMotionSet>()->m_nSetChangedNum, 3);
+}
+
+TEST_F(FnmMotionTest, ModelMotionRotateModeThreeTakesZFromItsOverride)
+{
+    ParamSpangle::NodeMatrix() = QmMatrix{};
+    QmkMatrixUnit(&ParamSpangle::NodeMatrix());
+    const std::string info = "[0,-1.0,0,0.0,0.0,0,0.0,0.0,0.0,3,0,0,90]";
+    PlayModel("mom id=501 params=0,-1,0,1.0,0,1.0,-1.0,1,0,0,0,0,[" + info + "]\n", {2.0f});
+    for (int f = 0; f < 3; ++f) Frame();  // one motion end
+    // The carried turn is 90 x 182 units about z: the leaf's x axis turns towards y.
+    QmVector x(1, 0, 0), out;
+    QmkMatrixCalcVector(&out, Leaf()->_getLocalMatrixPtr(), &x);
+    EXPECT_NEAR(QmkAbs(out.y), QmkAbs(QmkSin(90 * 182)), 1e-3f);
+}
+
+TEST_F(FnmMotionTest, MotionFrameSetStopsAdvancingAtItsEndFrame)
+{
+    PlayModel("mom id=502 params=0,10.0,50.0,100.0\n", {});
+    for (int f = 0; f < 10; ++f) Frame();
+    EXPECT_FLOAT_EQ(dynamic_cast<ParamSpangle*>(Leaf()->_getSpangle())->frame, 100.0f);
+}
+
+TEST_F(FnmMotionTest, ModelSetAttachesItsModelAndRedrawsEveryPeriodPlusOne)
+{
+    PlayModel("mom id=230 params=1,0,0.0\n", {});
+    Frame();
+    ASSERT_FALSE(Attached().empty());
+    EXPECT_EQ(Attached().back(), data->GetResourcePtr(1));
+    PlayModel("mom id=230 params=0,2,30.0\n", {});
+    std::vector<float> counts;
+    for (int f = 0; f < 33; ++f) {
+        Frame();
+        counts.push_back(Mom<_fnmModelSet>()->m_fCount);
+    }
+    EXPECT_EQ(counts[29], 30.0f);  // counted 30 frames
+    EXPECT_EQ(counts[30], 0.0f);   // drawn on the following one
+    EXPECT_EQ(counts[31], 1.0f);
+    PlayModel("mom id=230 params=5,0,0.0\n", {});
+    Frame();
+    EXPECT_TRUE(Mom<_fnkMomBase>()->CheckError());
+}
+
+TEST_F(FnmMotionTest, EveryModuleOfThePackWritersTableIsRegistered)
+{
+    for (int32_t id : {0, 11, 20, 31, 40, 50, 60, 63, 150, 200, 207, 230, 250, 256, 300, 303, 373, 374, 401, 450, 452, 500,
+                       501, 502, 550, 602, 607, 612, 650, 700, 712, 810001}) {
+        const fbda::MomLayout* layout = fbda::FindMom(id);
+        ASSERT_NE(layout, nullptr) << id;
+        EXPECT_NE(moms->_GetMomentumSetup(QmUint32(id)), nullptr) << layout->name;
+    }
+    EXPECT_FALSE(FnmRegisterParamMomentums(moms));  // every id is held already
+}
