@@ -18,9 +18,11 @@
 #include "KVEnemy_VietnamSoldier14.h"
 #include "KVEnemy_VietnamSoldier15.h"
 #include "KVEnemy_VietnamSoldier17.h"
+#include "KVObj_HindMissile.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
+#include "KVObj_VehicleGun.h"
 #include "KVObj_Rope.h"
 #include "KVItemBox.h"
 #include "KalvretAssert.h"
@@ -195,6 +197,11 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
     case 60: case 61: case 62: case 63: case 69: case 75: case 88: case 92: case 97:   // OBJ_TYPE_JEEP .. OBJ_TYPE_HIND2
     case 118: case 119: case 120: case 121: case 122: case 123:   // the vehicle props
         return new KVEnemy_Vehicle(pObjData);
+    case 70: case 71: case 76: case 77:   // OBJ_TYPE_PATROL_SHIP1GUN_FRONT .. OBJ_TYPE_PATROL_SHIP2GUN_BACK
+    case 84: case 85: case 134: case 139:   // OBJ_TYPE_HELI_VEKKO_LGUN, _RGUN, OBJ_TYPE_HIND_GUN, OBJ_TYPE_HIND2_GUN
+        return new KVObj_VehicleGun(pObjData);
+    case OBJ_TYPE_HELI_MISSILE:
+        return new KVObj_HindMissile(pObjData);
     default:
         break;
     }

@@ -81,13 +81,13 @@ TEST(ObjectCoreFactory, UnbuiltKindsAreSkippedAndLoggedOncePerType)
     ObjectListData_BinFile list;
     list.AddObject().Set(1, 3);
     list.AddObject().Set(2, 3);
-    list.AddObject().Set(3, 89);   // the gunship missile
+    list.AddObject().Set(3, 10);   // the soldier kind 11
     PxCaptureOutput out;
     for (int round = 0; round < 2; ++round)
         for (PxUint32 i = 0; i < 3; ++i) EXPECT_EQ(CreateKalvretObject(list.GetObjectData(i)), nullptr);
     const auto lines = BriLogLines(out.Text());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 3 not built, skipped"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 89 not built, skipped"), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 10 not built, skipped"), 1);
     EXPECT_EQ(lines.size(), 2u);
 }
 
