@@ -472,8 +472,8 @@ TEST_F(VehicleKinds, TheSampleTreeCarriesEveryVehicleAndTheTank)
         const char* name;
     } banks[] = {{35, "object_Tank"},     {114, "object_Jeep2"},    {115, "object_Boat01"},
                  {116, "object_Boat02"},  {118, "object_Track01"},  {119, "object_Track02"},
-                 {120, "object_Iroquois2"}, {132, "object_Hind"},   {135, "object_HeliInterior"},
-                 {139, "object_Hind2"}};
+                 {120, "object_Iroquois2"}, {132, "object_Hind"},   {133, "object_HeliMissile"},
+                 {135, "object_HeliInterior"}, {139, "object_Hind2"}};
     for (const auto& b : banks) {
         std::ifstream in(fs / "bank" / (std::string(b.name) + ".bnk"), std::ios::binary);
         const chunkfile::Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -482,18 +482,28 @@ TEST_F(VehicleKinds, TheSampleTreeCarriesEveryVehicleAndTheTank)
     }
     std::vector<std::string> tables = {KVEnemy_Tank::kActionTable, KVEnemy_TankCaterpillar::kActionTable};
     for (int t : kVehicleTypes) tables.push_back(KVEnemy_Vehicle::FindTypeParam(t)->actionTable);
+    for (int t : kGunTypes)
+        if (const char* adt = KVObj_VehicleGun::FindTypeParam(t)->actionTable) tables.push_back(adt + 6);
     for (const std::string& name : tables) std::filesystem::copy_file(fs / name, dir_ / name, std::filesystem::copy_options::overwrite_existing);
 
     int id = 300;
     std::vector<int> types(std::begin(kVehicleTypes), std::end(kVehicleTypes));
     types.push_back(OBJ_TYPE_TANK);
     types.push_back(OBJ_TYPE_TANK_CATERPILLAR);
+    for (int type : kGunTypes) types.push_back(type);
     for (int type : types) {
         BaseObject* obj = Make<BaseObject>(type, ++id);
         ASSERT_NE(obj, nullptr) << type;
         Wake(obj);
         EXPECT_TRUE(obj->GetActionMesh()->GetCMesh()->GetEnable()) << type;
-        EXPECT_EQ(obj->GetActionMesh()->GetActionTable()->GetActionDataNum(), 4u) << type;
+        if (const ActionDataTable* table = obj->GetActionMesh()->GetActionTable()) {
+            EXPECT_EQ(table->GetActionDataNum(), 4u) << type;
+        } else {
+            EXPECT_TRUE(type >= 84) << "only the helicopters' guns go without a table: " << type;
+        }
+        if (auto* gun = dynamic_cast<KVObj_VehicleGun*>(obj)) {
+            EXPECT_TRUE(gun->GetActionMesh()->GetCMesh()->GetNodeHide(gun->FlashNode_)) << "the flash node is in the model: " << type;
+        }
         EXPECT_EQ(CanBeShot(obj), type != 92) << type;
         if (auto* v = dynamic_cast<KVEnemy_Vehicle*>(obj); v && v->RoterBone_ >= 0) {
             const DvQnMatrixShot* shot = v->GetActionMesh()->GetCMesh()->GetMatrixShot();
@@ -501,6 +511,14 @@ TEST_F(VehicleKinds, TheSampleTreeCarriesEveryVehicleAndTheTank)
         }
         obj->OnSleep();   // out of the next one's line of fire
     }
+    // The missile: its drawn mesh shows, its carrier is hidden again by the first move.
+    auto* missile = Make<KVObj_HindMissile>(89, ++id);
+    ASSERT_NE(missile, nullptr);
+    Wake(missile);
+    Frame(missile);
+    EXPECT_TRUE(missile->MissileMesh_->GetCMesh()->GetEnable());
+    EXPECT_FALSE(missile->GetActionMesh()->GetCMesh()->GetEnable());
+    EXPECT_EQ(missile->MissileMesh_->GetCMesh()->GetObjDataBankNo(), 133);
 }
 
 TEST_F(VehicleKinds, AHitScoresReportsAndSparksUnlessARageOrAreaHitAndASuicideGivesNothingButTheFlash)
