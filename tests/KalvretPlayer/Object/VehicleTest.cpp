@@ -1359,3 +1359,19 @@ TEST_F(VehicleKinds, TheMissileNativeStopsOnAnotherKind)
                  "pObj->GetType\\(\\) == OBJ_TYPE_HELI_MISSILE");
 }
 #endif
+
+TEST_F(VehicleKinds, AMountedGunNeverAttacksByItselfItsFireIsTheScriptsDamageToAPlayer)
+{
+    auto* gun = Make<KVObj_VehicleGun>(84, 590);
+    Wake(gun);
+    gun->DoAttack(0, 0, 0);
+    for (int f = 0; f < 30; ++f) {
+        gun->OnMove();
+        gun->OnUpdate();
+    }
+    EXPECT_EQ(g_out, Outs{});
+    EXPECT_FALSE(gun->IsAttacking());
+    // The stage script fires for it: the player manager's facade takes the damage.
+    Run("push 1\npush \"HELI_GUN\"\npush 0\ncall Damage\npop");
+    EXPECT_EQ(g_out, Outs{"damage1:HELI_GUN"});
+}
