@@ -1,6 +1,6 @@
 // A stage frame of object work with 4 jeeps carrying 12 riders (the
-// framework's armed enemy, three a jeep, moved and updated inside their
-// jeep's update) and a tank with its track, all made by the object factory
+// framework's armed enemy, three a jeep) and a mounted gun each (moved and
+// updated inside their jeep's update) and a tank with its track, all made by the object factory
 // but the riders, beside the frame of as many generic objects
 // (GenericStageFrame, same run). The jeeps roll along their paths, their
 // rotors and shadows stepped, their hit views read every move; the tank turns
@@ -17,6 +17,7 @@
 #include "ObjectListData.h"
 #include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
+#include "KVObj_VehicleGun.h"
 #include "ObjectTypeID.h"
 #include "SMStateBlain.h"
 #include "collision/gun_collision.h"
@@ -33,7 +34,8 @@ using namespace actionbench;
 
 namespace {
 
-constexpr int kJeeps = 4, kRidersPerJeep = 3, kObjects = kJeeps * (1 + kRidersPerJeep) + 2;
+constexpr int kJeeps = 4, kRidersPerJeep = 3, kObjects = kJeeps * (2 + kRidersPerJeep) + 2;   // a gun on each jeep
+constexpr int kGunType = 84, kGunBank = 120, kGunMountNode = 7;
 constexpr const char* kVehicleTables[] = {"kalvret/object/m0220_jep_no.adt", KVEnemy_Tank::kActionTable,
                                           KVEnemy_TankCaterpillar::kActionTable};
 
@@ -53,6 +55,17 @@ chunkfile::Bytes JeepBank()
     chunkfile::List list = {Ccdb(), Ccdb()};
     for (int m = 0; m < 4; ++m) list.push_back(meshtest::ModelChunk(chain->obj));
     while (list.size() <= 38) list.push_back(meshtest::NodeMotionChunk(0));
+    return chunkfile::Pxca({list});
+}
+
+// The mounted guns' bank: collisions 0..2, material motions 3 and 4, models
+// 0..2 at entries 5..7, node motions 8..10 (8 the gun's).
+chunkfile::Bytes GunBank()
+{
+    auto chain = qnMakeSampleChain(12);
+    chunkfile::List list = {Ccdb(), Ccdb(), Ccdb(), meshtest::MaterialMotionChunk(), meshtest::MaterialMotionChunk()};
+    for (int m = 0; m < 3; ++m) list.push_back(meshtest::ModelChunk(chain->obj));
+    while (list.size() <= 10) list.push_back(meshtest::NodeMotionChunk(0));
     return chunkfile::Pxca({list});
 }
 
@@ -141,7 +154,9 @@ public:
         std::ifstream in(drive_.Dir() / kActionTableName, std::ios::binary);
         const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (const char* name : kVehicleTables) std::ofstream(drive_.Dir() / name, std::ios::binary) << table;
-        if (!drive_.Bank().LoadAt(114, JeepBank()) || !drive_.Bank().LoadAt(KVEnemy_Tank::kBank, TankBank())) return;
+        if (!drive_.Bank().LoadAt(114, JeepBank()) || !drive_.Bank().LoadAt(KVEnemy_Tank::kBank, TankBank()) ||
+            !drive_.Bank().LoadAt(kGunBank, GunBank()))
+            return;
         server_ = CollisionServer::create();
         gun_ = GunCollisionManager::create();
         gun_->init();
@@ -181,6 +196,7 @@ void VehicleStageFrame(benchmark::State& state)
     for (int j = 0; j < kJeeps; ++j) {
         AddRecord(list, i++, 60);
         for (int r = 0; r < kRidersPerJeep; ++r) AddRecord(list, i++, OBJ_TYPE_RIDER_FIRST);
+        AddRecord(list, i++, kGunType);
     }
     AddRecord(list, i++, OBJ_TYPE_TANK);
     AddRecord(list, i++, OBJ_TYPE_TANK_CATERPILLAR);
@@ -188,6 +204,7 @@ void VehicleStageFrame(benchmark::State& state)
     Resource::g_pObjMgr = &mgr;
     std::vector<KVEnemy_Vehicle*> jeeps;
     std::vector<BenchRider*> riders;
+    std::vector<KVObj_VehicleGun*> guns;
     KVEnemy_Tank* tank = nullptr;
     for (PxUint32 k = 0; k < list.GetObjectDataNum(); ++k) {
         const IObjectData* rec = list.GetObjectData(k);
@@ -195,12 +212,14 @@ void VehicleStageFrame(benchmark::State& state)
         mgr.AddObject(obj);
         if (auto* v = dynamic_cast<KVEnemy_Vehicle*>(obj)) jeeps.push_back(v);
         if (auto* r = dynamic_cast<BenchRider*>(obj)) riders.push_back(r);
+        if (auto* g = dynamic_cast<KVObj_VehicleGun*>(obj)) guns.push_back(g);
         if (auto* t = dynamic_cast<KVEnemy_Tank*>(obj)) tank = t;
         if (auto* track = dynamic_cast<KVEnemy_TankCaterpillar*>(obj)) track->PlayMaterialAnimation(0);
     }
     WakeAll(mgr);
     for (size_t r = 0; r < riders.size(); ++r)
         jeeps[r / kRidersPerJeep]->AddChild(riders[r], 1 + int(r % kRidersPerJeep));
+    for (size_t g = 0; g < guns.size(); ++g) jeeps[g]->AddChild(guns[g], kGunMountNode);
     int frame = 0;
     for (auto _ : state) {
         if (frame++ % 60 == 0) {

@@ -1,10 +1,10 @@
-// Script natives of vehicles and the tank: the vehicles' hit flash and its
-// colour, the tank's gun turns, flashes, gun hit points and collision, and
+// Script natives of vehicles and the tank: the vehicles' and mounted guns'
+// hit flash and its colour, the gunship missile's scale, the tank's gun turns, flashes, gun hit points and collision, and
 // the track's material animation. A script naming an object that is not
 // loaded gets the native's failure value (0, or 0.0 for float queries),
 // logged; an object of a kind outside a native's list stops the debug build
 // with the kind check and is ignored in release (logged).
-// Sections: [helpers] [vehicles] [tank] [track] [registration]
+// Sections: [helpers] [vehicles] [missile] [tank] [track] [registration]
 #include "BaseNoAutoObject.h"
 #include "BriCallFunc.h"
 #include "BriObjectNativeArgs.h"
@@ -12,6 +12,8 @@
 #include "IniFileDecl.h"
 #include "KVEnemy_Tank.h"
 #include "KVEnemy_Vehicle.h"
+#include "KVObj_HindMissile.h"
+#include "KVObj_VehicleGun.h"
 #include "KalvretAssert.h"
 #include "KalvretPlayerInit.h"
 #include "ObjectTypeID.h"
@@ -103,8 +105,7 @@ int BRF_VehicleObj_SetFlashEnable(BriVMTask& VM)
                    "IsVehicle(pTargetObj->GetType())", "VehicleObj_SetFlashEnable", obj))
         return PushInt(VM, 0);
     if (IsMountedGunType(t)) {
-        // The mounted guns' class is not built: the factory never makes one.
-        KALVRET_LOG("VehicleObj_SetFlashEnable : KVObj_VehicleGun not built : Type = %u", t);
+        if (auto* gun = dynamic_cast<KVObj_VehicleGun*>(obj)) gun->FlashEnable_ = flag;
     } else if (IsVehiclePropType(t)) {
         if (auto* prop = dynamic_cast<BaseNoAutoObject*>(obj)) prop->UseFlash_ = flag;
     } else if (auto* vehicle = dynamic_cast<KVEnemy_Vehicle*>(obj)) {
@@ -130,6 +131,18 @@ int BRF_VehicleObj_SetFlashColor(BriVMTask& VM)
     } else if (auto* vehicle = dynamic_cast<KVEnemy_Vehicle*>(obj)) {
         vehicle->FlashColor_ = DvColorReal(r, g, b, a);
     }
+    return PushInt(VM, 0);
+}
+
+// ---- [missile] -------------------------------------------------------------------
+int BRF_MissileObj_SetScale(BriVMTask& VM)
+{
+    const float end = PopFloat(VM);
+    const float start = PopFloat(VM);
+    const PxSint32 frames = PopInt(VM);
+    if (auto* missile = FindKind<KVObj_HindMissile>(PopInt(VM), OBJ_TYPE_HELI_MISSILE,
+                                                    "pObj->GetType() == OBJ_TYPE_HELI_MISSILE", "MissileObj_SetScale"))
+        missile->SetScale(frames, start, end);
     return PushInt(VM, 0);
 }
 
@@ -246,13 +259,12 @@ int BRF_Obj_TankSetMaterialAnimSpeed(BriVMTask& VM)
 }  // namespace BriVM
 
 // ---- [registration] ----------------------------------------------------------------
-// The missile's row (257, MissileObj_SetScale) waits for the gunship missile's class.
 #define VEHICLE_NATIVES(X)                                                                                    \
     X(158, Obj_SetTankGunRotate) X(160, Obj_TankPlayMaterialAnim) X(161, Obj_TankPlayMaterialAnimFrame)         \
     X(162, Obj_TankSetMaterialAnimSpeed) X(163, Obj_TankSetDamageFlashColor) X(168, Obj_GetTankGunMaxHP)        \
     X(169, Obj_SetTankGunMaxHP) X(170, Obj_GetTankGunNowHP) X(171, Obj_SetTankGunNowHP)                         \
     X(197, Obj_SetTankFlashEnable) X(248, VehicleObj_SetFlashEnable) X(250, Obj_SetTankCollision)               \
-    X(263, VehicleObj_SetFlashColor)
+    X(257, MissileObj_SetScale) X(263, VehicleObj_SetFlashColor)
 
 void KalvretRegisterVehicleNatives()
 {

@@ -69,9 +69,9 @@ CCharacterCollisionDraw::CCharacterCollisionDraw(PxUint32 bank, PxUint32 object,
                                                  PxUint32 motion)
 {
     m_mot = BankMotion(motionBank, motion);
-    if (DataMgr_GetKind(PxSint32(bank), PxSint32(object)) == DATA_KIND_DMDL) {
+    // Models are numbered among the bank's models alone, apart from its chunks.
+    if (PxSint32(object) < DataMgr_GetObject3DNum(PxSint32(bank)))
         m_obj = DataMgr_DuplicateObject3D(PxSint32(bank), PxSint32(object));
-    }
     if (m_obj && m_mot) m_obj->SetMotion(m_mot);
     AllocShot();
     m_frame = 0.0f;

@@ -172,9 +172,10 @@ bool LoadBank(CViewer* viewer, PxSint32 bank)
 void CViewerObject::RebuildModelFromBank()
 {
     DropModel();
-    if (LoadBank(m_Parent, m_ModelBankNo) && DataMgr_GetKind(m_ModelBankNo, m_ModelElementNo) == DATA_KIND_DMDL) {
+    // The element counts the bank's models alone, apart from its other chunks.
+    if (LoadBank(m_Parent, m_ModelBankNo) && m_ModelElementNo >= 0 &&
+        m_ModelElementNo < DataMgr_GetObject3DNum(m_ModelBankNo))
         m_HyObject3D = DataMgr_DuplicateObject3D(m_ModelBankNo, m_ModelElementNo);
-    }
     RebuildMotions();
 }
 

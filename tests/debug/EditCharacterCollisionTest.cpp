@@ -198,7 +198,7 @@ protected:
     {
         drive_ = std::make_unique<BankDrive>("ccedit");
         ASSERT_TRUE(drive_->Ok());
-        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "ccedit" / "object_Tank.bnk", drive_->Dir() / "object_Tank.bnk");
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk", drive_->Dir() / "object_Tank.bnk");
         tree_ = drive_->Dir() / "tree";
         fs::create_directories(tree_);
         fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "ccd", tree_ / "ccd");
@@ -287,6 +287,9 @@ protected:
 
 TEST_F(CollisionEditor, LoadsTheThreeBanksTheirSetsAndModels)
 {
+    // The tank's own bank: collisions in its first chunks, the figure as its first three models.
+    EXPECT_NE(DataMgr_GetKind(35, 0), PxUint32(DATA_KIND_DMDL));
+    EXPECT_EQ(DataMgr_GetObject3DNum(35), 9);
     for (int i = 0; i < CCBANK_NUM; ++i) {
         const SCollisionEditBank& b = editor_->m_bank[i];
         ASSERT_NE(b.data, nullptr);

@@ -52,7 +52,7 @@ protected:
         fs::create_directories(root_ / "viewer" / "alpha");
         fs::create_directories(root_ / "bank");
         for (const char* f : {"b.hqo", "A.hqo", "m.hqm", "notes.txt", "Zeta/in.hqo"}) std::ofstream(root_ / "viewer" / f) << "x";
-        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "ccedit" / "object_Tank.bnk", root_ / "bank" / "object_Tank.bnk");
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk", root_ / "bank" / "object_Tank.bnk");
         PxFileServerInitLibrary();
         ASSERT_EQ(PxFileServerInit(), PX_TRUE);
         ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (root_.string() + "/").c_str(), PXFS_TYPE_STDIO));
@@ -160,8 +160,11 @@ TEST_F(ViewerBrowser, BankListAndTheTankBanksElements)
     Click(36);
     EXPECT_EQ(NowSelectedBankNo, 35);
     EXPECT_STREQ(box_->GetCurrentPath(), "//<BANK>/object_Tank");
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"V:..", "E:Model0.hqo", "E:Model1.hqo", "E:Model2.hqo"}));
-    EXPECT_EQ(box_->m_SkipCnk, 0);
+    // The tank's nine models, listed by their number among the models; the first is entry 11.
+    std::vector<std::string> models = {"V:.."};
+    for (int i = 0; i < 9; ++i) models.push_back("E:Model" + std::to_string(i) + ".hqo");
+    EXPECT_EQ(Rows(), models);
+    EXPECT_EQ(box_->m_SkipCnk, 11);
 
     box_->SetSelectArg(0, -1, -1);
     Click(2);
@@ -176,7 +179,10 @@ TEST_F(ViewerBrowser, BankListAndTheTankBanksElements)
     target_.lines.clear();
     box_->SetFilterSuffix(".hqm");
     box_->Refresh();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"V:..", "E:Motion0.hqm", "E:Motion1.hqm", "E:Motion2.hqm"}));
+    const std::vector<std::string> motions = Rows();
+    ASSERT_EQ(motions.size(), 10u);
+    EXPECT_EQ(motions[1], "E:Motion0.hqm");
+    EXPECT_EQ(motions[9], "E:Motion8.hqm");
     EXPECT_EQ(box_->m_SkipCnk, 46);
     box_->SetSelectArg(1, -1, -1);
     Click(2);

@@ -44,8 +44,8 @@ protected:
         ASSERT_TRUE(drive_->Ok());
         fs::create_directories(drive_->Dir() / "tree" / "bank");
         fs::create_directories(drive_->Dir() / "tree" / "viewer");
-        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "ccedit" / "object_Tank.bnk", drive_->Dir() / "object_Tank.bnk");
-        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "ccedit" / "object_Tank.bnk",
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk", drive_->Dir() / "object_Tank.bnk");
+        fs::copy_file(fs::path(SHOOTER_SAMPLE_FS) / "bank" / "object_Tank.bnk",
                       drive_->Dir() / "tree" / "bank" / "object_Tank.bnk");
         const std::string tree = (drive_->Dir() / "tree").string() + "/";
         ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, tree.c_str(), PXFS_TYPE_STDIO));

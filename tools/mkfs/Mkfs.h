@@ -35,18 +35,11 @@ constexpr uint32_t kSpriteLeftRGB = 0xFF8C00, kSpriteRightRGB = 0x285AFF;
 constexpr int      kSpriteBox[4] = {256, 192, 256, 192};
 std::vector<uint8_t> SpriteBadgeTexture();
 bool WriteSpriteFiles(const std::filesystem::path& root);
-constexpr int kTankMotion[] = {46, 47, 51};
-// The collision editor's own "object_Tank" ("ccedit/object_Tank.bnk"): its
-// fixed rows read chunks 0, 1 and 2 as models, where the game's tank bank
-// holds its collisions, so its tests and a developer session use this one:
-// entries 0, 1 and 2 the figure model, 46, 47 and 51 its motions (bend,
-// sway, bend), opaque chunks between them, then the texture archive and the
-// index texture.
-std::string EditorTankBank();
-// The game's tank bank ("object_Tank", mkfs_vehicles.cpp): the tank's models,
+// The tank's bank ("object_Tank", mkfs_vehicles.cpp): the tank's models,
 // collisions, material motions and motions at the entries the tank, its track
-// and the tank props load; models 0, 1 and 2 the figure (the guns and the
-// props' shadow) with its motions bend, sway and bend at entries 46, 47 and 51.
+// and the tank props load; models 0, 1 and 2 (counted among the models alone,
+// as the collision editor and the model viewer count them) the figure with
+// its motions bend, sway and bend at entries 46, 47 and 51.
 std::string TankBank();
 // The jeep bank ("object_Jeep2"): the jeep, its props and its shadow.
 std::string JeepBank();

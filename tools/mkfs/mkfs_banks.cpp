@@ -125,26 +125,6 @@ bool mkfs::WriteViewerFiles(const std::filesystem::path& root)
     return WriteFile(root / "viewer" / "motion" / "bend.hqm", std::string(bend.begin(), bend.end())) && ok;
 }
 
-std::string mkfs::EditorTankBank()
-{
-    const auto figure = qnMakeSampleFigure();
-    const std::vector<Uint8> model = qnMakeModelBinFile(figure->obj, &figure->texfiles);
-    const std::vector<Uint8> bend = qnMakeMotionBinFile(qnMakeSampleFigureBend()->mot);
-    const std::vector<Uint8> sway = qnMakeMotionBinFile(qnMakeSampleFigureSway()->mot);
-    chunkfile::List list;
-    for (int i = 0; i < 3; ++i) list.push_back(chunkfile::Chunk("DMDL", chunkfile::Bytes(model.begin(), model.end())));
-    for (size_t i = 0; i < std::size(kTankMotion); ++i) {
-        // A bank has no empty slots: opaque chunks fill the gaps.
-        while (list.size() < size_t(kTankMotion[i])) list.push_back(chunkfile::Chunk("DCCL", Pattern(16, uint8_t(list.size()))));
-        const std::vector<Uint8>& mot = i == 1 ? sway : bend;
-        list.push_back(chunkfile::Chunk("DMOT", chunkfile::Bytes(mot.begin(), mot.end())));
-    }
-    list.push_back(chunkfile::Chunk("DTEX", FigureTexture()));
-    list.push_back(chunkfile::Chunk("DTTB", TextureIndex({0})));
-    const chunkfile::Bytes bytes = chunkfile::Pxca({list});
-    return std::string(bytes.begin(), bytes.end());
-}
-
 std::string mkfs::SwingBank()
 {
     const auto chain = qnMakeSampleChain(kSwingLinks);
@@ -206,7 +186,6 @@ bool mkfs::WriteBanks(const std::filesystem::path& root)
     }
     ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kModelBankNo].string) + ".bnk"), ModelBank()) && ok;
     ok = WriteFile(root / "bank" / (std::string(DataBankTypeTable[kTankBankNo].string) + ".bnk"), TankBank()) && ok;
-    ok = WriteFile(root / "ccedit" / (std::string(DataBankTypeTable[kTankBankNo].string) + ".bnk"), EditorTankBank()) && ok;
     const std::string swing = SwingBank();
     if (swing.empty()) {
         std::fprintf(stderr, "shooter_mkfs: the swing bank's images do not parse\n");

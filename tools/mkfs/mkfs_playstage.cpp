@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kVekkoType = 52, kBottleType = 86, kUnbuiltType = 134;
+constexpr int kVekkoType = 52, kBottleType = 86;
 constexpr int kPlayArea = 111, kDuskFrame = 240;   // the lighting files' location
 
 // Script-name list of the stage, in index order.
@@ -120,7 +120,6 @@ OlvStage Stage()
         Walker(1, kBottleType, -12, 25, 12, 25), Walker(2, kBottleType, 12, 35, -12, 35),
         Walker(3, kVekkoType, -4, 50, 4, 40, kPlatformTop), Walker(4, kVekkoType, 6, 45, -6, 55, kPlatformTop),
         Walker(5, kVekkoType, 0, 75, 0, 50),
-        Walker(9, kUnbuiltType, 0, 30, 0, 20),   // a kind not built (a mounted gun): the factory skips it
     };
     OlvKey lens = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
     lens.posBias1 = lens.posBias2 = lens.dirBias1 = lens.dirBias2 = 1;

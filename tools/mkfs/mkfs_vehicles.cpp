@@ -6,8 +6,10 @@
 // with its scripts under "kalvret/vehicle/": a jeep carrying three riders
 // (the story character kind 95) rolls slowly past a tank whose guns turn
 // and whose track scrolls, under the boss helicopter (green, its rotor
-// spinning), in front of the play stage's scenery. Banks for the other
-// vehicles (trucks, patrol boats, gunships, the helicopter's inside) are
+// spinning, a red gun mounted in its cabin), with a blue gunship missile
+// flying from it towards the camera and growing, in front of the play
+// stage's scenery. Banks for the other vehicles (trucks, patrol boats,
+// gunships with their guns, the helicopter's inside) and the missile's are
 // written beside them.
 #include "AdtWriter.h"
 #include "BriAsm.h"
@@ -215,7 +217,27 @@ std::unique_ptr<QnSampleModel> LineModel(Float length)
 }
 
 constexpr Uint32 kTruckBrown = 0xFF2878C8u, kBoatGrey = 0xFFA08070u, kHeliGreen = 0xFF288C1Eu,
-                 kBladeGrey = 0xFFC8C8C8u, kCabinBeige = 0xFF90B4D2u;
+                 kBladeGrey = 0xFFC8C8C8u, kCabinBeige = 0xFF90B4D2u, kGunRed = 0xFF1E1EF0u,
+                 kMissileBlue = 0xFFF05A1Eu, kFlashWhite = 0xFFFFFFFFu;
+
+// A mounted gun: node 1 the mount with the barrel along +z, the muzzle
+// flash on flashNode (3, or 6 for the gunships' guns), which the gun hides.
+std::unique_ptr<QnSampleModel> GunModel(int flashNode)
+{
+    const std::vector<QNS_VECTOR> nodes = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 3.0f},
+                                           {0, 0, 0}, {0, 0, 0}, {0, 0, 3.0f}};
+    return NodeBoxModel(nodes, {{1, Box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f, kGunRed)},   // mount
+                                {1, Box(-0.2f, -0.2f, 0.5f, 0.2f, 0.2f, 3.0f, kGunRed)},    // barrel
+                                {flashNode, Box(-0.3f, -0.3f, 3.0f, 0.3f, 0.3f, 3.6f, kFlashWhite)}});
+}
+
+// The gunship missile: a body along +z with fins on node 1 (the carrier
+// motion's node 1 places it; the node sits at the origin).
+std::unique_ptr<QnSampleModel> MissileModel()
+{
+    return NodeBoxModel({{0, 0, 0}, {0, 0, 0}}, {{1, Box(-0.3f, -0.3f, -1.5f, 0.3f, 0.3f, 1.5f, kMissileBlue)},
+                                                 {1, Box(-0.7f, -0.05f, -1.5f, 0.7f, 0.05f, -0.9f, kMissileBlue)}});
+}
 
 // A truck: node 1 the body, 4 to 6 the seats along the bed, 7 the gun mount
 // (a gun on it when armed); nose along +z.
@@ -309,17 +331,20 @@ chunkfile::Bytes Filler(size_t entry)
 }
 
 // A vehicle bank: collisions at entries 0 .. collisions - 1 (a sphere on
-// node 1), still motions at the motion entries, the models in order at the
-// entries between, fillers where nothing else goes.
+// node 1), still motions at the motion entries, steady material motions at
+// the material entries, the models in order at the entries between, fillers
+// where nothing else goes.
 std::string KindBank(int collisions, float radius, const std::vector<const QnSampleModel*>& models,
-                     const std::vector<int>& motions)
+                     const std::vector<int>& motions, const std::vector<int>& materials = {})
 {
+    auto has = [](const std::vector<int>& v, int e) { return std::find(v.begin(), v.end(), e) != v.end(); };
     chunkfile::List list;
     for (int e = 0; e < collisions; ++e) list.push_back(Collision(1, radius));
     size_t model = 0;
     const int last = *std::max_element(motions.begin(), motions.end());
     for (int e = collisions; e <= last || model < models.size(); ++e) {
-        if (std::find(motions.begin(), motions.end(), e) != motions.end()) list.push_back(StillMotion());
+        if (has(motions, e)) list.push_back(StillMotion());
+        else if (has(materials, e)) list.push_back(SteadyMaterialMotion());
         else if (model < models.size()) list.push_back(ModelChunk(*models[model++]));
         else list.push_back(Filler(size_t(e)));
     }
@@ -328,8 +353,9 @@ std::string KindBank(int collisions, float radius, const std::vector<const QnSam
 }
 
 // ---- stage -----------------------------------------------------------------------
-enum : int { kJeep = 1, kRider1 = 2, kRider2 = 3, kRider3 = 4, kTank = 5, kTrack = 6, kHeli = 7 };
-constexpr int kJeepType = 60, kRiderType = 95, kTankType = 58, kTrackType = 59, kHeliType = 63;
+enum : int { kJeep = 1, kRider1 = 2, kRider2 = 3, kRider3 = 4, kTank = 5, kTrack = 6, kHeli = 7, kHeliGun = 8, kMissile = 9 };
+constexpr int kJeepType = 60, kRiderType = 95, kTankType = 58, kTrackType = 59, kHeliType = 63, kHeliGunType = 84,
+              kMissileType = 89;
 
 enum VScript { kWake, kTurn, kFinal, kVScriptCount };
 constexpr const char* kVScriptNames[kVScriptCount] = {"vehicle/wake.bribin", "vehicle/turn.bribin",
@@ -350,11 +376,16 @@ struct ScriptSource {
 std::vector<ScriptSource> VehicleScripts()
 {
     std::string wake;
-    for (int id : {kJeep, kRider1, kRider2, kRider3, kTank, kTrack, kHeli})
+    for (int id : {kJeep, kRider1, kRider2, kRider3, kTank, kTrack, kHeli, kHeliGun, kMissile})
         wake += Call("AwakeObject", {std::to_string(id)});
     // The riders sit on the jeep's seats, nodes 4, 5 and 6.
     for (int i = 0; i < 3; ++i)
         wake += Call("ChildObj_AttachParentObj", {std::to_string(kRider1 + i), std::to_string(kJeep), std::to_string(4 + i)});
+    // The gun sits in the helicopter's cabin, node 3; the missile flies on its own path, growing.
+    wake += Call("ChildObj_AttachParentObj", {std::to_string(kHeliGun), std::to_string(kHeli), "3"});
+    wake += Call("VehicleObj_SetFlashEnable", {std::to_string(kHeliGun), "1"});
+    wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kMissile), "0.04"});
+    wake += Call("MissileObj_SetScale", {std::to_string(kMissile), "200", "0.5", "1.0"});
     wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kJeep), "0.02"});
     wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kTank), "0.0"});
     wake += Call("Obj_SetPathTraceSpeed", {std::to_string(kTrack), "0.0"});
@@ -376,6 +407,7 @@ std::vector<ScriptSource> VehicleScripts()
          "push \"object_Jeep2\"\ncall StageLoadBank\npop\n"
          "push \"object_Tank\"\ncall StageLoadBank\npop\n"
          "push \"object_Iroquois2\"\ncall StageLoadBank\npop\n"
+         "push \"object_HeliMissile\"\ncall StageLoadBank\npop\n"
          "wait:\npush 1\ncall Sleep\npop\ncall StageIsLoadAllBank\njze wait\n"
          "push \"kalvret/vehicle_1_2_1.olvbin\"\ncall StageLoadOlv\npop\n"
          "push \"kalvret/vehicle_1_2_1.olvbin\"\ncall StageInitOlv\npop\n"
@@ -419,7 +451,9 @@ OlvStage VehicleStage()
                   StageObject(kRider3, kRiderType, -9, 28, -9, 27),
                   StageObject(kTank, kTankType, 6, 32, 6, 34),
                   StageObject(kTrack, kTrackType, 6, 32, 6, 34),
-                  StageObject(kHeli, kHeliType, -4, 48, 4, 48, 9)};   // hovering above, its rotor spinning
+                  StageObject(kHeli, kHeliType, -4, 48, 4, 48, 9),   // hovering above, its rotor spinning
+                  StageObject(kHeliGun, kHeliGunType, -4, 48, -4, 47, 9),
+                  StageObject(kMissile, kMissileType, 3, 46, 2, 26, 6)};
     OlvKey lens = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
     lens.posBias1 = lens.posBias2 = lens.dirBias1 = lens.dirBias2 = 1;
     OlvRoute route = OlvOneCurveRoute(OlvStraightCurve(0, 4, 0, 0, 4, 12), 12, 600, lens);
@@ -445,7 +479,8 @@ constexpr const char* kVehicleTables[] = {
     "m0220_jep_no.adt", "m0230_trk_no.adt", "m0240_trk_gn.adt", "m0250_hel_bo.adt", "m0270_shp_no.adt",
     "m0275_shp_no.adt", "m0260_hel_no.adt", "m0251_hel_no.adt", "m0265_hel_no.adt", "m0220_jep_hi.adt",
     "m0230_trk_hi.adt", "m0210_tnk_hi.adt", "m0220_jep_lo.adt", "m0230_trk_lo.adt", "m0210_tnk_lo.adt",
-    "m0210_tnk_no.adt", "m0210_tnkC_no.adt"};
+    "m0210_tnk_no.adt", "m0210_tnkC_no.adt", "m0270_shp_fg.adt", "m0270_shp_bg.adt", "m0275_shp_fg.adt",
+    "m0275_shp_bg.adt"};
 
 }  // namespace
 
@@ -508,34 +543,39 @@ std::string mkfs::JeepBank()
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The other vehicles' banks, each with the models, motions and collisions
-// its types load: the trucks (118, 119), the patrol boats (115, 116), the
-// boss helicopter (120, rotor node 48), the gunships (132 and 139, rotors
-// 55 and 53) and the helicopter's inside (135).
+// The other vehicles' banks, each with the models, motions, material motions
+// and collisions its types and their mounted guns load: the trucks (118,
+// 119), the patrol boats (115, 116; their guns models 0 and 1), the boss
+// helicopter (120, rotor node 48; its guns model 0), the gunships (132 and
+// 139, rotors 55 and 53; their guns model 0), the helicopter's inside (135)
+// and the gunship missile (133).
 bool mkfs::WriteKindBanks(const fs::path& root)
 {
     const auto truck = TruckModel(false), armed = TruckModel(true), truckShadow = ShadowModel(1.4f, 3.2f);
     const auto boat = BoatModel(), boatShadow = ShadowModel(2.2f, 5.2f);
     const auto vekko = HeliModel(48), hind = HeliModel(55), hind2 = HeliModel(53), cabin = CabinModel();
+    const auto gun = GunModel(3), hindGun = GunModel(6), missile = MissileModel();
     const struct {
         const char* name;
         int collisions;
         float radius;
         std::vector<const QnSampleModel*> models;
         std::vector<int> motions;
+        std::vector<int> materials;
     } banks[] = {
-        {"object_Track01", 2, 3.0f, {truckShadow.get(), truck.get(), truck.get(), truck.get()}, {6, 7, 22, 23}},
-        {"object_Track02", 3, 3.0f, {truckShadow.get(), armed.get(), armed.get(), armed.get()}, {7, 18, 20, 21}},
-        {"object_Boat01", 3, 4.5f, {boat.get(), boat.get(), boat.get(), boatShadow.get()}, {11, 28}},
-        {"object_Boat02", 3, 4.5f, {boat.get(), boat.get(), boat.get(), boatShadow.get()}, {11, 28}},
-        {"object_Iroquois2", 3, 3.0f, {vekko.get(), vekko.get(), vekko.get()}, {10}},
-        {"object_Hind", 2, 3.0f, {hind.get(), hind.get()}, {7}},
-        {"object_HeliInterior", 1, 2.0f, {cabin.get(), cabin.get()}, {3, 17}},
-        {"object_Hind2", 2, 3.0f, {hind2.get(), hind2.get()}, {6}},
+        {"object_Track01", 2, 3.0f, {truckShadow.get(), truck.get(), truck.get(), truck.get()}, {6, 7, 22, 23}, {}},
+        {"object_Track02", 3, 3.0f, {truckShadow.get(), armed.get(), armed.get(), armed.get()}, {7, 18, 20, 21}, {}},
+        {"object_Boat01", 3, 4.5f, {gun.get(), gun.get(), boat.get(), boatShadow.get()}, {11, 12, 18, 28}, {3, 4}},
+        {"object_Boat02", 3, 4.5f, {gun.get(), gun.get(), boat.get(), boatShadow.get()}, {11, 12, 18, 28}, {3, 4}},
+        {"object_Iroquois2", 3, 3.0f, {gun.get(), gun.get(), vekko.get()}, {8, 9, 10}, {3, 4}},
+        {"object_Hind", 2, 3.0f, {hindGun.get(), hind.get()}, {5, 7}, {2}},
+        {"object_HeliInterior", 1, 2.0f, {cabin.get(), cabin.get()}, {3, 17}, {}},
+        {"object_Hind2", 2, 3.0f, {hindGun.get(), hind2.get()}, {5, 6}, {2}},
+        {"object_HeliMissile", 1, 1.0f, {missile.get()}, {3}, {1}},
     };
     bool ok = true;
     for (const auto& b : banks)
-        ok = WriteFile(root / "bank" / (std::string(b.name) + ".bnk"), KindBank(b.collisions, b.radius, b.models, b.motions)) && ok;
+        ok = WriteFile(root / "bank" / (std::string(b.name) + ".bnk"), KindBank(b.collisions, b.radius, b.models, b.motions, b.materials)) && ok;
     return ok;
 }
 

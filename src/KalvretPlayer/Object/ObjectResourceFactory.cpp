@@ -24,15 +24,16 @@
 #include "KVEnemy_VietnamSoldier15.h"
 #include "KVEnemy_VietnamSoldier17.h"
 #include "KVItemBox.h"
+#include "KVObj_HindMissile.h"
 #include "KVObj_Hollin.h"
 #include "KVObj_HumanWithGun.h"
 #include "KVObj_RockSt1Boss.h"
+#include "KVObj_VehicleGun.h"
 #include "KVObj_Rope.h"
 #include "ObjectFactory.h"
 #include "ObjectTypeID.h"
 #include "PxError.h"
 
-#include <bitset>
 
 namespace Kalvret::NativeData {
 
@@ -93,22 +94,75 @@ constexpr int kDoorModel[] = {9, 2, 3, 4, 5, 6, 1, 7, 8, 0};
 constexpr int kDoorEntry[] = {29, 22, 23, 24, 25, 26, 21, 27, 28, 20};
 static_assert(std::size(kDoorModel) == kDoorLast - kDoorFirst + 1 && std::size(kDoorEntry) == std::size(kDoorModel));
 
-// The types with classes of their own.
-constexpr int kOwnClassTypes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 16, 20,
-                                  22, 23, 24, 26, 31, 32, 48, 49, 50, 87, 51, 58, 59, 60, 61, 62, 63,
-                                  65, 66, 67, 69, 70, 71, 75, 76, 77, 79, 80, 81, 84, 85, 88, 89, 92,
-                                  94, 95, 97, 98, 117, 130, 126, 131, 132, 118, 119, 120, 121, 122, 123,
-                                  129, 134, 139, 200, 201, 202, 203, 204, 205};
-
-std::bitset<kTypeMax + 1> s_skipLogged;   // unbuilt kinds already logged
+// Every type with a class of its own, and its class.
+template <class T> BaseObject* Make(const IObjectData* data) { return new T(data); }
+struct OwnClassMaker {
+    int type;
+    BaseObject* (*make)(const IObjectData* data);
+};
+const OwnClassMaker kOwnClassMakers[] = {
+    {OBJ_TYPE_SOVIETSOLDIER01, Make<KVEnemy_SovietSoldier01>},
+    {OBJ_TYPE_SOVIETSOLDIER01B, Make<KVEnemy_SovietSoldier01b>},
+    {1, Make<KVEnemy_SovietSoldier02>},   // OBJ_TYPE_SOVIETSOLDIER02
+    {OBJ_TYPE_SOVIETSOLDIER03, Make<KVEnemy_SovietSoldier03>},
+    {OBJ_TYPE_SOVIETSOLDIER03B, Make<KVEnemy_SovietSoldier03b>},
+    {OBJ_TYPE_SOVIETSOLDIER05, Make<KVEnemy_SovietSoldier05>},
+    {OBJ_TYPE_SOVIETSOLDIER05B, Make<KVEnemy_SovietSoldier05b>},
+    {5, Make<KVEnemy_SovietSoldier06>},   // OBJ_TYPE_SOVIETSOLDIER06
+    {7, Make<KVEnemy_SovietSoldier08>},   // OBJ_TYPE_SOVIETSOLDIER08
+    {9, Make<KVEnemy_SovietSoldier10>},   // OBJ_TYPE_SOVIETSOLDIER10
+    {12, Make<KVEnemy_VietnamSoldier13>},   // OBJ_TYPE_VIETNAMSOLDIER13
+    {OBJ_TYPE_VIETNAMSOLDIER13B, Make<KVEnemy_VietnamSoldier13b>},
+    {13, Make<KVEnemy_VietnamSoldier14>},   // OBJ_TYPE_VIETNAMSOLDIER14
+    {OBJ_TYPE_VIETNAMSOLDIER15, Make<KVEnemy_VietnamSoldier15>},
+    {16, Make<KVEnemy_VietnamSoldier17>},   // OBJ_TYPE_VIETNAMSOLDIER17
+    {OBJ_TYPE_SOVIETSOLDIER04, Make<KVEnemy_SovietSoldier04>},
+    {OBJ_TYPE_SOVIETSOLDIER04B, Make<KVEnemy_SovietSoldier04b>},
+    {OBJ_TYPE_SOVIETSOLDIER07, Make<KVEnemy_SovietSoldier07>},
+    {OBJ_TYPE_SOVIETSOLDIER12, Make<KVEnemy_SovietSoldier12>},
+    {OBJ_TYPE_SOVIETSOLDIER07B, Make<KVEnemy_SovietSoldier07b>},
+    {OBJ_TYPE_SOVIETSOLDIER12B, Make<KVEnemy_SovietSoldier12b>},
+    {8, Make<KVEnemy_SovietSoldier09>},   // OBJ_TYPE_SOVIETSOLDIER09
+    {OBJ_TYPE_SOVIETSOLDIER09_BOSS, Make<KVEnemy_SovietSoldier09_Boss>},
+    {10, Make<KVEnemy_SovietSoldier11>},   // OBJ_TYPE_SOVIETSOLDIER11
+    {OBJ_TYPE_SOVIETSOLDIER11_ST1BOSS, Make<KVEnemy_SovietSoldier11_Boss>},
+    {OBJ_TYPE_SOVIETSOLDIER11_ST3BOSS, Make<KVEnemy_SovietSoldier11_Boss>},
+    {51, Make<KVObj_Hollin>},   // OBJ_TYPE_HOLLIN
+    {65, Make<KVEnemy_GrenadeOnly>},   // OBJ_TYPE_GRENADEONLY01
+    {66, Make<KVEnemy_GrenadeOnly>},   // OBJ_TYPE_GRENADEONLY02
+    {117, Make<KVObj_RockSt1Boss>},   // OBJ_TYPE_ST1ROCK01
+    {126, Make<KVObj_RockSt1Boss>},   // OBJ_TYPE_ST3ROCK01
+    {130, Make<KVObj_RockSt1Boss>},   // OBJ_TYPE_ST1ROCK02
+    {131, Make<KVObj_RockSt1Boss>},   // OBJ_TYPE_ST3ROCK02
+    {132, Make<KVObj_RockSt1Boss>},   // OBJ_TYPE_ST3ROCK03
+    {200, Make<KVItemBox>}, {201, Make<KVItemBox>}, {202, Make<KVItemBox>},   // OBJ_TYPE_ITEMBOX01..06
+    {203, Make<KVItemBox>}, {204, Make<KVItemBox>}, {205, Make<KVItemBox>},
+    {48, Make<KVObj_HumanWithGun>}, {49, Make<KVObj_HumanWithGun>}, {50, Make<KVObj_HumanWithGun>},   // OBJ_TYPE_HUMANWITHGUN01..04
+    {87, Make<KVObj_HumanWithGun>},
+    {94, Make<KVChildObj_HumanWithGun>}, {95, Make<KVChildObj_HumanWithGun>}, {98, Make<KVChildObj_HumanWithGun>},   // OBJ_TYPE_TORVO_RED_ST2, OBJ_TYPE_VEKKO_ST2, OBJ_TYPE_HOLLIN_ATTACH
+    {79, Make<KVObj_Rope>},   // OBJ_TYPE_ROPE01
+    {80, Make<KVObj_Rope>},   // OBJ_TYPE_ROPE02
+    {58, Make<KVEnemy_Tank>},   // OBJ_TYPE_TANK
+    {59, Make<KVEnemy_TankCaterpillar>},   // OBJ_TYPE_TANK_CATERPILLAR
+    {60, Make<KVEnemy_Vehicle>}, {61, Make<KVEnemy_Vehicle>}, {62, Make<KVEnemy_Vehicle>},   // OBJ_TYPE_JEEP .. OBJ_TYPE_HIND2
+    {63, Make<KVEnemy_Vehicle>}, {69, Make<KVEnemy_Vehicle>}, {75, Make<KVEnemy_Vehicle>},
+    {88, Make<KVEnemy_Vehicle>}, {92, Make<KVEnemy_Vehicle>}, {97, Make<KVEnemy_Vehicle>},
+    {118, Make<KVEnemy_Vehicle>}, {119, Make<KVEnemy_Vehicle>}, {120, Make<KVEnemy_Vehicle>},   // the vehicle props
+    {121, Make<KVEnemy_Vehicle>}, {122, Make<KVEnemy_Vehicle>}, {123, Make<KVEnemy_Vehicle>},
+    {70, Make<KVObj_VehicleGun>}, {71, Make<KVObj_VehicleGun>}, {76, Make<KVObj_VehicleGun>},   // OBJ_TYPE_PATROL_SHIP1GUN_FRONT .. OBJ_TYPE_PATROL_SHIP2GUN_BACK
+    {77, Make<KVObj_VehicleGun>},
+    {84, Make<KVObj_VehicleGun>}, {85, Make<KVObj_VehicleGun>}, {134, Make<KVObj_VehicleGun>},   // OBJ_TYPE_HELI_VEKKO_LGUN, _RGUN, OBJ_TYPE_HIND_GUN, OBJ_TYPE_HIND2_GUN
+    {139, Make<KVObj_VehicleGun>},
+    {OBJ_TYPE_HELI_MISSILE, Make<KVObj_HindMissile>},
+};
 
 }  // namespace
 
 ObjectTypeKind GetObjectTypeKind(int type)
 {
     if (type < 0 || type > kTypeMax) return ObjectTypeKind::None;
-    for (int t : kOwnClassTypes)
-        if (t == type) return ObjectTypeKind::OwnClass;
+    for (const OwnClassMaker& m : kOwnClassMakers)
+        if (m.type == type) return ObjectTypeKind::OwnClass;
     if (type >= kDoorFirst && type <= kDoorLast) return ObjectTypeKind::Generic;
     for (const GenericRow& row : kGenericRows)
         if (row.type == type) return ObjectTypeKind::Generic;
@@ -141,96 +195,8 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData)
         return new BaseNoAutoObject(pObjData, p.ModelBank, p.ModelID, p.MotionEntryPoint, p.ColBank, p.ColID, adt,
                                     p.category, p.CirecleShadowType, p.UseFlash, p.MatBank, p.MatID);
     }
-    switch (type) {
-    case OBJ_TYPE_SOVIETSOLDIER01:
-        return new KVEnemy_SovietSoldier01(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER01B:
-        return new KVEnemy_SovietSoldier01b(pObjData);
-    case 1:   // OBJ_TYPE_SOVIETSOLDIER02
-        return new KVEnemy_SovietSoldier02(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER03:
-        return new KVEnemy_SovietSoldier03(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER03B:
-        return new KVEnemy_SovietSoldier03b(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER05:
-        return new KVEnemy_SovietSoldier05(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER05B:
-        return new KVEnemy_SovietSoldier05b(pObjData);
-    case 5:   // OBJ_TYPE_SOVIETSOLDIER06
-        return new KVEnemy_SovietSoldier06(pObjData);
-    case 7:   // OBJ_TYPE_SOVIETSOLDIER08
-        return new KVEnemy_SovietSoldier08(pObjData);
-    case 9:   // OBJ_TYPE_SOVIETSOLDIER10
-        return new KVEnemy_SovietSoldier10(pObjData);
-    case 12:   // OBJ_TYPE_VIETNAMSOLDIER13
-        return new KVEnemy_VietnamSoldier13(pObjData);
-    case OBJ_TYPE_VIETNAMSOLDIER13B:
-        return new KVEnemy_VietnamSoldier13b(pObjData);
-    case 13:   // OBJ_TYPE_VIETNAMSOLDIER14
-        return new KVEnemy_VietnamSoldier14(pObjData);
-    case OBJ_TYPE_VIETNAMSOLDIER15:
-        return new KVEnemy_VietnamSoldier15(pObjData);
-    case 16:   // OBJ_TYPE_VIETNAMSOLDIER17
-        return new KVEnemy_VietnamSoldier17(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER04:
-        return new KVEnemy_SovietSoldier04(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER04B:
-        return new KVEnemy_SovietSoldier04b(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER07:
-        return new KVEnemy_SovietSoldier07(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER12:
-        return new KVEnemy_SovietSoldier12(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER07B:
-        return new KVEnemy_SovietSoldier07b(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER12B:
-        return new KVEnemy_SovietSoldier12b(pObjData);
-    case 8:   // OBJ_TYPE_SOVIETSOLDIER09
-        return new KVEnemy_SovietSoldier09(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER09_BOSS:
-        return new KVEnemy_SovietSoldier09_Boss(pObjData);
-    case 10:   // OBJ_TYPE_SOVIETSOLDIER11
-        return new KVEnemy_SovietSoldier11(pObjData);
-    case OBJ_TYPE_SOVIETSOLDIER11_ST1BOSS:
-    case OBJ_TYPE_SOVIETSOLDIER11_ST3BOSS:
-        return new KVEnemy_SovietSoldier11_Boss(pObjData);
-    case 51:   // OBJ_TYPE_HOLLIN
-        return new KVObj_Hollin(pObjData);
-    case 65:   // OBJ_TYPE_GRENADEONLY01
-    case 66:   // OBJ_TYPE_GRENADEONLY02
-        return new KVEnemy_GrenadeOnly(pObjData);
-    case 117:   // OBJ_TYPE_ST1ROCK01
-    case 126:   // OBJ_TYPE_ST3ROCK01
-    case 130:   // OBJ_TYPE_ST1ROCK02
-    case 131:   // OBJ_TYPE_ST3ROCK02
-    case 132:   // OBJ_TYPE_ST3ROCK03
-        return new KVObj_RockSt1Boss(pObjData);
-    case 200: case 201: case 202: case 203: case 204: case 205:   // OBJ_TYPE_ITEMBOX01..06
-        return new KVItemBox(pObjData);
-    case 48: case 49: case 50: case 87:   // OBJ_TYPE_HUMANWITHGUN01..04
-        return new KVObj_HumanWithGun(pObjData);
-    case 94: case 95: case 98:   // OBJ_TYPE_TORVO_RED_ST2, OBJ_TYPE_VEKKO_ST2, OBJ_TYPE_HOLLIN_ATTACH
-        return new KVChildObj_HumanWithGun(pObjData);
-    case 79:   // OBJ_TYPE_ROPE01
-    case 80:   // OBJ_TYPE_ROPE02
-        return new KVObj_Rope(pObjData);
-    case 58:   // OBJ_TYPE_TANK
-        return new KVEnemy_Tank(pObjData);
-    case 59:   // OBJ_TYPE_TANK_CATERPILLAR
-        return new KVEnemy_TankCaterpillar(pObjData);
-    case 60: case 61: case 62: case 63: case 69: case 75: case 88: case 92: case 97:   // OBJ_TYPE_JEEP .. OBJ_TYPE_HIND2
-    case 118: case 119: case 120: case 121: case 122: case 123:   // the vehicle props
-        return new KVEnemy_Vehicle(pObjData);
-    default:
-        break;
-    }
-    if (GetObjectTypeKind(type) == ObjectTypeKind::OwnClass) {
-        // The enemy, vehicle, item and special kinds register here as their classes land.
-        if (!s_skipLogged.test(size_t(type))) {
-            s_skipLogged.set(size_t(type));
-            KALVRET_LOG("CreateObject : Type = %d not built, skipped", type);
-        }
-        return nullptr;
-    }
+    for (const OwnClassMaker& m : kOwnClassMakers)
+        if (m.type == type) return m.make(pObjData);
     // A stage file naming a type that does not exist.
     PX_ASSERT(false);
     KALVRET_LOG("CreateObject : unknown Type = %d", type);
@@ -244,6 +210,5 @@ void KalvretRegisterObjectFactory()
     KalvretRegisterSoldierKinds();
 }
 
-void ObjectFactoryResetSkipLog() { s_skipLogged.reset(); }
 
 }  // namespace Kalvret::NativeData

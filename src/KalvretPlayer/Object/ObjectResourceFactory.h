@@ -35,7 +35,5 @@ BaseObject* CreateKalvretObject(const IObjectData* pObjData);
 // Also registers the soldiers' weapon object with the weapon states and the
 // soldier kinds' answer to the object natives' "alive".
 void KalvretRegisterObjectFactory();
-// Forgets which unbuilt kinds were logged (a new stage logs them again).
-void ObjectFactoryResetSkipLog();
 
 }  // namespace Kalvret::NativeData

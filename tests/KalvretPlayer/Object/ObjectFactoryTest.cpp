@@ -75,22 +75,6 @@ TEST(ObjectCoreFactory, GenericRowsCarryTheirParameters)
     EXPECT_EQ(GetObjectAdtPath(rock.AdtFile), "../fs/kalvret/object/m102_rock_fl.adt");
 }
 
-TEST(ObjectCoreFactory, UnbuiltKindsAreSkippedAndLoggedOncePerType)
-{
-    ObjectFactoryResetSkipLog();
-    ObjectListData_BinFile list;
-    list.AddObject().Set(1, 134);
-    list.AddObject().Set(2, 134);
-    list.AddObject().Set(3, 139);
-    PxCaptureOutput out;
-    for (int round = 0; round < 2; ++round)
-        for (PxUint32 i = 0; i < 3; ++i) EXPECT_EQ(CreateKalvretObject(list.GetObjectData(i)), nullptr);
-    const auto lines = BriLogLines(out.Text());
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 134 not built, skipped"), 1);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "CreateObject : Type = 139 not built, skipped"), 1);
-    EXPECT_EQ(lines.size(), 2u);
-}
-
 #if PX_DEBUG
 TEST(ObjectCoreFactoryDeathTest, UnknownTypeStopsOnTheFrameworkAssertion)
 {

@@ -15,6 +15,8 @@
 #include "KVEnemy_Gun.h"
 #include "KVEnemy_Tank.h"
 #include "KVEnemy_Vehicle.h"
+#include "KVObj_HindMissile.h"
+#include "KVObj_VehicleGun.h"
 #include "KalvretEffect.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
@@ -56,8 +58,9 @@ namespace {
 constexpr int kRiderCcdb = 5;   // the strip bank's collision entry
 constexpr const char* kRiderTable = "kalvret/object/vehicle_rider.adt";
 enum : int { kRiderIdle, kRiderAttack, kRiderFail };
-constexpr int kVehicleBanks[] = {114, 115, 116, 118, 119, 120, 132, 135, 139};
+constexpr int kVehicleBanks[] = {114, 115, 116, 118, 119, 120, 132, 133, 135, 139};
 constexpr int kVehicleTypes[] = {60, 61, 62, 63, 69, 75, 88, 92, 97, 118, 119, 120, 121, 122, 123};
+constexpr int kGunTypes[] = {70, 71, 76, 77, 84, 85, 134, 139};
 constexpr int kChainNodes = 60;   // past every rotor bone
 
 chunkfile::Bytes Ccdb()
@@ -69,16 +72,26 @@ chunkfile::Bytes Ccdb()
     return chunkfile::Chunk("CCDB", chunkfile::Bytes(ccdb.begin(), ccdb.end()));
 }
 
-// The vehicles' banks: collisions 0..2, models 0..3 at entries 4, 5, 9 and
-// 12, node motions at every other entry up to 40 (3, 6, 7, 8, 10, 11, 18,
-// 22, 23, 28 and 38 are the tables' motion entries).
-chunkfile::Bytes VehicleBank()
+// The vehicles' (and the missile's) banks: collisions 0..2, models 0..3 at
+// entries 13 to 16, material motions at the mounted guns' and the missile's
+// material entries, node motions at every other entry up to 40 (3, 5, 6, 7,
+// 8, 9, 10, 11, 12, 18, 22, 23, 28 and 38 are the tables' motion entries).
+chunkfile::Bytes VehicleBank(int bank)
 {
+    auto material = [bank](int e) {
+        switch (bank) {
+        case 115: case 116: case 120: return e == 3 || e == 4;
+        case 132: case 139: return e == 2;
+        case 133: return e == 1;
+        default: return false;
+        }
+    };
     auto chain = qnMakeSampleChain(kChainNodes);
     chunkfile::List list;
     for (int e = 0; e <= 40; ++e) {
-        if (e <= 2) list.push_back(Ccdb());
-        else if (e == 4 || e == 5 || e == 9 || e == 12) list.push_back(meshtest::ModelChunk(chain->obj));
+        if (material(e)) list.push_back(meshtest::MaterialMotionChunk());
+        else if (e <= 2) list.push_back(Ccdb());
+        else if (e >= 13 && e <= 16) list.push_back(meshtest::ModelChunk(chain->obj));
         else list.push_back(meshtest::NodeMotionChunk(0));
     }
     return chunkfile::Pxca({list});
@@ -126,6 +139,7 @@ const KalvretPlayerMgrFuncs kPlayers = [] {
     f.addScore = [](PxSint32 pid, PxSint32 score) { Out("score" + std::to_string(pid) + ":" + std::to_string(score)); };
     f.isRageMode = [](PxSint32) { return g_rage; };
     f.onHitShot = [](PxSint32 pid, PxSint32 kind) { Out("shot" + std::to_string(pid) + ":" + std::to_string(kind)); };
+    f.addMedals = [](PxSint32 pid, PxSint32 n) { Out("medal" + std::to_string(pid) + ":" + std::to_string(n)); };
     f.checkPlayerAlive = [](PxSint32, PxBool) { return PxBool(1); };
     f.damagePlayer = [](PxSint32 pid, const char* name, PxBool) {
         Out("damage" + std::to_string(pid) + ":" + name);
@@ -192,7 +206,7 @@ protected:
         KalvretRegisterEnemyNatives();
         KalvretRegisterVehicleNatives();
         ASSERT_TRUE(bank_.Ok());
-        for (int b : kVehicleBanks) ASSERT_TRUE(bank_.LoadAt(b, VehicleBank())) << b;
+        for (int b : kVehicleBanks) ASSERT_TRUE(bank_.LoadAt(b, VehicleBank(b))) << b;
         ASSERT_TRUE(bank_.LoadAt(KVEnemy_Tank::kBank, TankBank()));
         char tmpl[] = "/tmp/vehicleXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -200,6 +214,8 @@ protected:
         std::filesystem::create_directories(dir_ / "kalvret/object");
         std::vector<std::string> tables = {KVEnemy_Tank::kActionTable, KVEnemy_TankCaterpillar::kActionTable};
         for (int t : kVehicleTypes) tables.push_back(KVEnemy_Vehicle::FindTypeParam(t)->actionTable);
+        for (int t : kGunTypes)
+            if (const char* adt = KVObj_VehicleGun::FindTypeParam(t)->actionTable) tables.push_back(adt + 6);   // past "../fs/"
         const std::vector<uint8_t> bytes = AdtWriteTable(VehicleTable());
         for (const std::string& name : tables)
             std::ofstream(dir_ / name, std::ios::binary)
@@ -456,8 +472,8 @@ TEST_F(VehicleKinds, TheSampleTreeCarriesEveryVehicleAndTheTank)
         const char* name;
     } banks[] = {{35, "object_Tank"},     {114, "object_Jeep2"},    {115, "object_Boat01"},
                  {116, "object_Boat02"},  {118, "object_Track01"},  {119, "object_Track02"},
-                 {120, "object_Iroquois2"}, {132, "object_Hind"},   {135, "object_HeliInterior"},
-                 {139, "object_Hind2"}};
+                 {120, "object_Iroquois2"}, {132, "object_Hind"},   {133, "object_HeliMissile"},
+                 {135, "object_HeliInterior"}, {139, "object_Hind2"}};
     for (const auto& b : banks) {
         std::ifstream in(fs / "bank" / (std::string(b.name) + ".bnk"), std::ios::binary);
         const chunkfile::Bytes image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -466,18 +482,28 @@ TEST_F(VehicleKinds, TheSampleTreeCarriesEveryVehicleAndTheTank)
     }
     std::vector<std::string> tables = {KVEnemy_Tank::kActionTable, KVEnemy_TankCaterpillar::kActionTable};
     for (int t : kVehicleTypes) tables.push_back(KVEnemy_Vehicle::FindTypeParam(t)->actionTable);
+    for (int t : kGunTypes)
+        if (const char* adt = KVObj_VehicleGun::FindTypeParam(t)->actionTable) tables.push_back(adt + 6);
     for (const std::string& name : tables) std::filesystem::copy_file(fs / name, dir_ / name, std::filesystem::copy_options::overwrite_existing);
 
     int id = 300;
     std::vector<int> types(std::begin(kVehicleTypes), std::end(kVehicleTypes));
     types.push_back(OBJ_TYPE_TANK);
     types.push_back(OBJ_TYPE_TANK_CATERPILLAR);
+    for (int type : kGunTypes) types.push_back(type);
     for (int type : types) {
         BaseObject* obj = Make<BaseObject>(type, ++id);
         ASSERT_NE(obj, nullptr) << type;
         Wake(obj);
         EXPECT_TRUE(obj->GetActionMesh()->GetCMesh()->GetEnable()) << type;
-        EXPECT_EQ(obj->GetActionMesh()->GetActionTable()->GetActionDataNum(), 4u) << type;
+        if (const ActionDataTable* table = obj->GetActionMesh()->GetActionTable()) {
+            EXPECT_EQ(table->GetActionDataNum(), 4u) << type;
+        } else {
+            EXPECT_TRUE(type >= 84) << "only the helicopters' guns go without a table: " << type;
+        }
+        if (auto* gun = dynamic_cast<KVObj_VehicleGun*>(obj)) {
+            EXPECT_TRUE(gun->GetActionMesh()->GetCMesh()->GetNodeHide(gun->FlashNode_)) << "the flash node is in the model: " << type;
+        }
         EXPECT_EQ(CanBeShot(obj), type != 92) << type;
         if (auto* v = dynamic_cast<KVEnemy_Vehicle*>(obj); v && v->RoterBone_ >= 0) {
             const DvQnMatrixShot* shot = v->GetActionMesh()->GetCMesh()->GetMatrixShot();
@@ -485,6 +511,14 @@ TEST_F(VehicleKinds, TheSampleTreeCarriesEveryVehicleAndTheTank)
         }
         obj->OnSleep();   // out of the next one's line of fire
     }
+    // The missile: its drawn mesh shows, its carrier is hidden again by the first move.
+    auto* missile = Make<KVObj_HindMissile>(89, ++id);
+    ASSERT_NE(missile, nullptr);
+    Wake(missile);
+    Frame(missile);
+    EXPECT_TRUE(missile->MissileMesh_->GetCMesh()->GetEnable());
+    EXPECT_FALSE(missile->GetActionMesh()->GetCMesh()->GetEnable());
+    EXPECT_EQ(missile->MissileMesh_->GetCMesh()->GetObjDataBankNo(), 133);
 }
 
 TEST_F(VehicleKinds, AHitScoresReportsAndSparksUnlessARageOrAreaHitAndASuicideGivesNothingButTheFlash)
@@ -1048,3 +1082,296 @@ TEST_F(VehicleKinds, NativesOnAnotherKindAreIgnoredInRelease)
     EXPECT_FALSE(jeep->FlashEnable_);
 }
 #endif
+
+// ---- mounted guns and the gunship missile ---------------------------------------------
+
+TEST_F(VehicleKinds, TheFactoryMakesEveryMountedGunAndTheMissileWithTheirTables)
+{
+    const struct {
+        int type, bank, flashNode;
+        const char* effect;
+        const char* table;
+    } cases[] = {
+        {70, 115, 3, "EF_3D_HT_BOSS", "../fs/kalvret/object/m0270_shp_fg.adt"},
+        {71, 115, 3, "EF_3D_HT_BOSS", "../fs/kalvret/object/m0270_shp_bg.adt"},
+        {76, 116, 3, "EF_3D_HT_BOSS", "../fs/kalvret/object/m0275_shp_fg.adt"},
+        {77, 116, 3, "EF_3D_HT_BOSS", "../fs/kalvret/object/m0275_shp_bg.adt"},
+        {84, 120, 3, "EF_3D_HT_BOSS", nullptr},
+        {85, 120, 3, "EF_3D_HT_BOSS", nullptr},
+        {134, 132, 6, "", nullptr},
+        {139, 139, 6, "EF_3D_HT_BOSS", nullptr},
+    };
+    ASSERT_EQ(std::size(cases), std::size(kGunTypes));
+    int id = 500;
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetObjectTypeKind(c.type), ObjectTypeKind::OwnClass) << c.type;
+        auto* gun = Make<KVObj_VehicleGun>(c.type, ++id);
+        ASSERT_NE(gun, nullptr);
+        CMesh* mesh = gun->GetActionMesh()->GetCMesh();
+        EXPECT_EQ(mesh->GetObjDataBankNo(), c.bank) << c.type;
+        EXPECT_EQ(mesh->GetType(), c.type);
+        EXPECT_EQ(mesh->GetCategory(), 1);
+        EXPECT_EQ(gun->FlashNode_, c.flashNode) << c.type;
+        EXPECT_TRUE(mesh->GetNodeHide(c.flashNode)) << c.type;
+        EXPECT_EQ(gun->HitEffect_, c.effect) << c.type;
+        const ActionDataTable* table = gun->GetActionMesh()->GetActionTable();
+        EXPECT_EQ(table != nullptr, c.table != nullptr) << c.type;
+        if (table && c.table) {
+            EXPECT_EQ(table->GetFileName(), c.table);
+        }
+        EXPECT_FALSE(gun->FlashEnable_);
+        EXPECT_EQ(gun->MaxHP_, 100.0f);
+        EXPECT_EQ(gun->QuickShotFrame_, 0);
+        EXPECT_EQ(gun->PathTraceSpeed_, 0.25f);
+        EXPECT_EQ(gun->PathTraceActionIntrp_, 1);
+        EXPECT_EQ(gun->GotoPathLabelActionIntrp_, 1);
+        EXPECT_EQ(gun->WeaponRadius_, 0.01f);
+        EXPECT_EQ(gun->AttackWaitMarkerOn_, 50);
+        EXPECT_EQ(gun->AttackWaitType_, 0);
+        EXPECT_EQ(gun->MeshList_.size(), 1u);
+    }
+    // Spot values of the model column: model, motion entry, material and collision.
+    const struct {
+        int type, model, entry, matEntry, colID;
+    } rows[] = {{70, 1, 18, 4, 1}, {71, 0, 12, 3, 0}, {85, 0, 9, 4, 1}, {134, 0, 5, 2, 0}};
+    for (const auto& r : rows) {
+        const KVObj_VehicleGun::TypeParam* p = KVObj_VehicleGun::FindTypeParam(r.type);
+        EXPECT_EQ(p->model, r.model) << r.type;
+        EXPECT_EQ(p->entry, r.entry) << r.type;
+        EXPECT_EQ(p->matBank, p->bank) << r.type;
+        EXPECT_EQ(p->matEntry, r.matEntry) << r.type;
+        EXPECT_EQ(p->colBank, p->bank) << r.type;
+        EXPECT_EQ(p->colID, r.colID) << r.type;
+    }
+    EXPECT_EQ(KVObj_VehicleGun::FindTypeParam(69), nullptr);
+
+    auto* missile = Make<KVObj_HindMissile>(89, 520);
+    ASSERT_NE(missile, nullptr);
+    EXPECT_EQ(missile->MeshList_.size(), 2u);
+    EXPECT_EQ(missile->MissileMesh_->GetCMesh()->GetObjDataBankNo(), 133);
+    EXPECT_EQ(missile->GetActionMesh()->GetActionTable(), nullptr);
+    EXPECT_EQ(missile->MaxHP_, 5000.0f);
+    EXPECT_EQ(missile->PathTraceActionIntrp_, 0);
+    EXPECT_EQ(missile->CurrentScale_, 1.0f);
+    EXPECT_EQ(missile->EndScale_, 1.0f);
+    EXPECT_EQ(missile->P1Damage_ + missile->P2Damage_, 0);
+}
+
+TEST_F(VehicleKinds, AMountedGunScoresReportsAndSparksByItsFlashNodeAndNeverDies)
+{
+    auto* gun = Make<KVObj_VehicleGun>(71, 530);
+    Wake(gun);
+    EXPECT_TRUE(gun->GetActionMesh()->GetCMesh()->GetEnable());
+    Frame(gun, {Gun(1)});
+    EXPECT_EQ(g_out, (Outs{"score1:10", "score1:25", "shot1:0", "hit:EF_3D_HT_IRON"}));
+    EXPECT_EQ(gun->GetActionMesh()->GetCMesh()->GetFlashFrame(), 0u) << "no flash until a script enables it";
+    gun->GetActionMesh()->GetCMesh()->SetNodeHide(gun->FlashNode_, PX_FALSE);   // a script shows the flash node
+    Frame(gun, {Gun(1)});
+    EXPECT_EQ(g_out, (Outs{"score1:10", "score1:25", "shot1:0", "hit:EF_3D_HT_BOSS"}));
+    g_rage = true;
+    Frame(gun, {Gun(0)});
+    EXPECT_EQ(g_out, (Outs{"score0:10", "score0:25", "shot0:0"}));
+    g_rage = false;
+    // Flash enabled by the script native: every hit flashes, whoever hits.
+    Run("push 530\npush 1\ncall VehicleObj_SetFlashEnable\npop");
+    EXPECT_TRUE(gun->FlashEnable_);
+    Frame(gun, {Gun(0, 100)});   // damage past the hit points: no score, the gun lives on
+    EXPECT_EQ(g_out, (Outs{"shot0:0", "hit:EF_3D_HT_BOSS"}));
+    EXPECT_EQ(gun->GetActionMesh()->GetCMesh()->GetFlashFrame(), 3u);
+    Frame(gun, {Gun(1)});
+    EXPECT_EQ(g_out, (Outs{"shot1:0", "hit:EF_3D_HT_BOSS"}));
+    EXPECT_EQ(mgr_.GetSleepReserveList().count(530), 0u) << "its destruction is the script's";
+    gun->OnSleep();
+
+    // The first gunship's gun never sparks; the second's does.
+    for (int type : {134, 139}) {
+        auto* g = Make<KVObj_VehicleGun>(type, 530 + type);
+        Wake(g);
+        g->GetActionMesh()->GetCMesh()->SetNodeHide(g->FlashNode_, PX_FALSE);
+        Frame(g, {Gun(0)});
+        Outs expected = {"score0:10", "score0:25", "shot0:0"};
+        if (type == 139) expected.push_back("hit:EF_3D_HT_BOSS");
+        EXPECT_EQ(g_out, expected) << type;
+        g->OnSleep();
+    }
+}
+
+TEST_F(VehicleKinds, AMountedGunRidesItsBoatTakesHitsThroughItAndStaysPutWhenTheBoatIsDeleted)
+{
+    auto* boat = Make<KVEnemy_Vehicle>(69, 540);
+    auto* gun = Make<KVObj_VehicleGun>(70, 541);
+    Wake(boat);
+    Wake(gun);
+    Run("push 541\npush 540\npush 2\ncall ChildObj_AttachParentObj\npop");
+    ASSERT_EQ(boat->ChildList_.size(), 1u);
+    boat->MoveToLocater_.vPos_ = MUVECTOR(10, 0, 0);
+    boat->OnUpdate();
+    MUMATRIX bone;
+    GetBoneMatrix(boat, &bone, MUVECTOR(0, 0, 0), 2);
+    EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.x, bone.m[12]);
+    EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.z, bone.m[14]);
+
+    // While attached the manager's move leaves the hits to the boat's update.
+    boat->OnSleep();   // out of the line of fire
+    boat->OnAwake();
+    boat->UsePathTrace_ = false;
+    boat->GetActionMesh()->SetMotionSpeed(0.0f);
+    gun->GetActionMesh()->SetMotionSpeed(0.0f);
+    for (int i = 0; i < 3; ++i) boat->OnUpdate();
+    boat->HitInfo_->DetachObject();
+    server_->ClearHitState();
+    gun_->resetState();
+    boat->OnUpdate();
+    server_->Update();
+    const PxVector p = RootOf(gun->GetActionMesh()->GetCMesh());
+    HitState* state = nullptr;
+    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0);
+    g_out.clear();
+    gun->OnMove();
+    EXPECT_EQ(g_out, Outs{});
+    boat->OnUpdate();
+    EXPECT_EQ(g_out, (Outs{"score0:10", "score0:25", "shot0:0", "hit:EF_3D_HT_IRON"}));
+
+    // The boat deleted: the gun keeps its last anchor and its own hit handling.
+    const float x = gun->MoveToLocater_.vPos_.x;
+    mgr_.DeleteObject(540);
+    mgr_.UpdateObject();
+    ASSERT_FALSE(mgr_.IsObjectExist(540));
+    EXPECT_EQ(gun->GetParentObject(), nullptr);
+    EXPECT_FALSE(gun->IsAttached_);
+    Wake(gun);   // the boat's sleep took its riders along
+    Frame(gun, {Gun(1)});
+    EXPECT_EQ(gun->MoveToLocater_.vPos_.x, x);
+    EXPECT_EQ(g_out, (Outs{"score1:10", "score1:25", "shot1:0", "hit:EF_3D_HT_IRON"}));
+}
+
+TEST_F(VehicleKinds, TheMissileGrowsByTheScaleNativeAndRidesNodeOneOfItsCarrier)
+{
+    auto* missile = Make<KVObj_HindMissile>(89, 550);
+    Wake(missile);
+    auto s = Stack(Run("push 550\npush 10\npush 1.0\npush 3.0\ncall MissileObj_SetScale"));
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].GetIntVal(), 0);
+    EXPECT_EQ(missile->MaxFrame_, 10);
+    std::vector<float> scales;
+    for (int i = 0; i < 12; ++i) {
+        missile->OnMove();
+        missile->OnUpdate();
+        scales.push_back(missile->CurrentScale_);
+        // The drawn mesh: the carrier's world x its node 1 x the scale.
+        CMesh* carrier = missile->GetActionMesh()->GetCMesh();
+        PxMatrix node, m;
+        carrier->GetNodeMatrix(&node, 1);
+        PxMatrixMul(m, *carrier->GetWorldMatrix(), node);
+        const PxMatrix& w = *missile->MissileMesh_->GetCMesh()->GetWorldMatrix();
+        EXPECT_NEAR(w.m[0], m.m[0] * scales.back(), 1e-5f) << i;
+        EXPECT_NEAR(w.m[12], m.m[12], 1e-5f) << i;
+    }
+    const std::vector<float> expected = {1.0f, 1.2f, 1.4f, 1.6f, 1.8f, 2.0f, 2.2f, 2.4f, 2.6f, 2.8f, 3.0f, 3.0f};
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(scales[i], expected[i], 1e-5f) << i;
+    missile->SetScale(0, 2.0f, 0.5f);
+    missile->OnUpdate();
+    EXPECT_EQ(missile->CurrentScale_, 0.5f);
+    // Only the missile mesh shows: the carrier stays hidden past the wake's countdown.
+    EXPECT_TRUE(missile->MissileMesh_->GetCMesh()->GetEnable());
+    EXPECT_FALSE(missile->GetActionMesh()->GetCMesh()->GetEnable());
+}
+
+TEST_F(VehicleKinds, TheMissileFliesWithItsGunshipUntilDetachedAndIsLeftWhenItIsDeleted)
+{
+    auto* hind = Make<KVEnemy_Vehicle>(88, 560);
+    auto* missile = Make<KVObj_HindMissile>(89, 561);
+    Wake(hind);
+    Wake(missile);
+    hind->HitInfo_->DetachObject();
+    Run("push 561\npush 560\npush 4\ncall ChildObj_AttachParentObj\npop");
+    float last = -1e9f;
+    for (float x : {5.0f, 9.0f}) {
+        hind->MoveToLocater_.vPos_ = MUVECTOR(x, 2, 0);
+        for (int i = 0; i < 2; ++i) hind->OnUpdate();
+        MUMATRIX bone;
+        GetBoneMatrix(hind, &bone, MUVECTOR(0, 0, 0), 4);
+        EXPECT_FLOAT_EQ(missile->MoveToLocater_.vPos_.x, bone.m[12]) << x;
+        EXPECT_GT(missile->MissileMesh_->GetCMesh()->GetWorldMatrix()->m[12], last) << "it moves with the gunship";
+        last = missile->MissileMesh_->GetCMesh()->GetWorldMatrix()->m[12];
+    }
+    // Detached by the script: the gunship flies on, the missile keeps its last anchor.
+    Run("push 561\ncall ChildObj_DetachParentObj\npop");
+    DetachReservedChildObject();
+    EXPECT_FALSE(missile->IsAttached_);
+    const float anchor = missile->MoveToLocater_.vPos_.x;
+    hind->MoveToLocater_.vPos_ = MUVECTOR(20, 2, 0);
+    hind->OnUpdate();
+    missile->OnMove();
+    missile->OnUpdate();
+    EXPECT_EQ(missile->MoveToLocater_.vPos_.x, anchor);
+
+    // Attached again and its gunship deleted: never followed.
+    Run("push 561\npush 560\npush 4\ncall ChildObj_AttachParentObj\npop");
+    hind->OnUpdate();
+    const float kept = missile->MoveToLocater_.vPos_.x;
+    mgr_.DeleteObject(560);
+    mgr_.UpdateObject();
+    EXPECT_EQ(missile->GetParentObject(), nullptr);
+    EXPECT_FALSE(missile->IsAttached_);
+    missile->OnUpdate();
+    EXPECT_EQ(missile->MoveToLocater_.vPos_.x, kept);
+}
+
+TEST_F(VehicleKinds, TheMissileCountsHitsLikeARockAndItsDestroyerGetsTheRewardAndAMedal)
+{
+    g_IniFile_Common.DamageHitRockNormal = 1;
+    g_IniFile_Common.DamageHitRockRage = 3;
+    g_IniFile_Common.ScoreEnemyBulletBreak = 500;
+    g_IniFile_Common.ScoreBeatEnemyRage = 300;
+    auto* missile = Make<KVObj_HindMissile>(89, 570);
+    Wake(missile);
+    KalvretMesh* at = missile->MissileMesh_;
+    Frame(missile, {Gun(1, 1, at)});
+    EXPECT_EQ(g_out, (Outs{"shot1:0", "hit:EF_3D_HT_BOSS", "score1:10"}));
+    EXPECT_EQ(missile->P2Damage_, 1);
+    EXPECT_FLOAT_EQ(missile->MissileHitInfo_->GetTotalDamage(), 1.0f);
+    // Hit points lowered by a script: a rage hit by player 0 ends it.
+    missile->MaxHP_ = 3.0f;
+    g_rage = true;
+    Frame(missile, {Gun(0, 1, at)});
+    EXPECT_EQ(g_out, (Outs{"shot0:0", "score0:10", "score0:500", "medal0:1", "score0:300", "fx:EF_3D_EXP_MISSILE"}));
+    EXPECT_EQ(missile->P1Damage_, 3);
+    EXPECT_EQ(mgr_.GetSleepReserveList().count(570), 1u);
+    missile->OnSleep();
+    EXPECT_FALSE(missile->MissileMesh_->GetCMesh()->GetEnable());
+
+    // Woken again its counts stay: the next hit destroys it, player 1 (outside rage) the destroyer.
+    g_rage = false;
+    Wake(missile);
+    EXPECT_EQ(missile->MaxHP_, 5000.0f) << "a wake restores the constant";
+    missile->MaxHP_ = 3.0f;
+    Frame(missile, {Gun(1, 1, at)});
+    EXPECT_EQ(g_out, (Outs{"shot1:0", "hit:EF_3D_HT_BOSS", "score1:10", "score1:500", "medal1:1", "fx:EF_3D_EXP_MISSILE"}));
+    EXPECT_EQ(missile->P2Damage_, 2);
+}
+
+#if PX_DEBUG
+TEST_F(VehicleKinds, TheMissileNativeStopsOnAnotherKind)
+{
+    Make<KVEnemy_Vehicle>(88, 580);
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); Run("push 580\npush 3\npush 1.0\npush 2.0\ncall MissileObj_SetScale"); },
+                 "pObj->GetType\\(\\) == OBJ_TYPE_HELI_MISSILE");
+}
+#endif
+
+TEST_F(VehicleKinds, AMountedGunNeverAttacksByItselfItsFireIsTheScriptsDamageToAPlayer)
+{
+    auto* gun = Make<KVObj_VehicleGun>(84, 590);
+    Wake(gun);
+    gun->DoAttack(0, 0, 0);
+    for (int f = 0; f < 30; ++f) {
+        gun->OnMove();
+        gun->OnUpdate();
+    }
+    EXPECT_EQ(g_out, Outs{});
+    EXPECT_FALSE(gun->IsAttacking());
+    // The stage script fires for it: the player manager's facade takes the damage.
+    Run("push 1\npush \"HELI_GUN\"\npush 0\ncall Damage\npop");
+    EXPECT_EQ(g_out, Outs{"damage1:HELI_GUN"});
+}

@@ -12,7 +12,6 @@ echo "$out" | tail -n 1 | grep -q ')Script End$' || fail "does not end with Scri
 # Nothing of the stage runs while the start-up script waits for its banks.
 has '^frame 0 phase 1 route 0 frame 0 banks loading 3 loaded 0 objects 0 of 0 ' || fail "banks not requested at once"
 echo "$out" | grep '^frame [0-9]* phase 1 ' | grep -qv ' route 0 frame 0 ' && fail "the route ran during start-up"
-has 'CreateObject : Type = 134 not built, skipped' || fail "the unbuilt kind was not skipped"
 has 'phase 2 route 0 frame 1 banks loading 0 loaded 3 objects 0 of 5 meshes 2 ' || fail "no stage with 5 objects and 2 scenery meshes"
 for id in 1 2 3 4 5; do has "Reserve Object Awake : ID = $id" || fail "object $id not woken"; done
 has 'Reserve Object Sleep : ID = 1' || fail "object 1 not put to sleep"

@@ -2,10 +2,10 @@
 """check_soldiers.py STAGEPLAY FS_DIR run|picture: stageplay over the soldiers'
 stage with the object banks power-on loads.
 
-run: every figure of the stage is created, or is a kind the factory logs as
-not built yet; each created one wakes, walks its path toward the camera
-(action of its walk) and its brain and action states are printed over the
-route, the brain's by name; a built soldier kind attacks; the last line is the final "Script End".
+run: every figure of the stage is created, wakes, walks its path toward the
+camera (action of its walk) and its brain and action states are printed over
+the route, the brain's by name; a soldier kind attacks; the last line is the
+final "Script End".
 
 picture: frame 200 is written as a BMP; at the chest of every awake figure
 (the place stageplay prints) some pixel has that kind's body colour, shaded
@@ -85,13 +85,9 @@ def check_run():
         seen.setdefault(int(m.group(2)), []).append(
             (float(m.group(3)), int(m.group(4)), m.group(5), m.group(6), m.group(7) is not None))
     for kind_type, (name, _, walk) in KINDS.items():
-        skipped = 'CreateObject : Type = %d not built, skipped' % kind_type in out
         lines = seen.get(kind_type, [])
-        if not lines and not skipped:
-            fail('%s (type %d) neither shown nor skipped' % (name, kind_type), out)
         if not lines:
-            print('check_soldiers: %s not built' % name)
-            continue
+            fail('%s (type %d) not shown' % (name, kind_type), out)
         if len(lines) < 10:
             fail('%s shown %d times, not over the route' % (name, len(lines)), out)
         if any(brain == 'none' for _, _, brain, _, _ in lines):
