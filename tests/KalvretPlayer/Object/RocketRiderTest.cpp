@@ -259,6 +259,38 @@ TEST_F(RocketRiders, ARocketShotDownInFlightBlowsUpForTheShooterAndNeverArrives)
     EXPECT_FALSE(Contains("damage0:M07_LAUNCHER"));
 }
 
+TEST_F(RocketRiders, ASurvivedHitOnTheVehicleSinksAndShakesTheRiderUntilAFrameWithoutSkips)
+{
+    g_IniFile_Common.HitShakeY_Bias2 = 0.5f;
+    KVEnemyObjectChildWithWeapon* s = Seat(31);
+    ASSERT_NE(s, nullptr);
+    s->MaxHP_ = 3.0f;
+    s->IKHeightOn_ = false;
+    s->pGun_->GetHitInfo()->DetachObject();
+    s->GetSecondWeapon()->GetHitInfo()->DetachObject();
+    const float seatY = Seat4().y;
+    FrameRateMgr_SetSkipFrames(1);
+    Shoot({{0, 1, s}});
+    g_out.clear();
+    Ride();
+    EXPECT_EQ(g_out, (std::vector<std::string>{"score0:10", "hit:EF_3D_HT_ENEMY", "shot0:0"}));
+    EXPECT_TRUE(s->Is1PDamage_);
+    EXPECT_EQ(s->AdditionalAttackNum_, 0);
+    EXPECT_TRUE(s->IsDamageEnable_);
+    EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, seatY - 0.5f) << "sunk in the update after the hit";
+    EXPECT_EQ(s->isKnockBack_, 1) << "frames are skipped: the shake goes on";
+    EXPECT_TRUE(s->IKHeightOn_);
+    Shoot({});
+    Ride();
+    EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, seatY - 0.5f);
+    FrameRateMgr_SetSkipFrames(0);
+    Ride();
+    EXPECT_EQ(s->isKnockBack_, 0);
+    EXPECT_FALSE(s->IKHeightOn_) << "the foot IK as it was";
+    Ride();
+    EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, seatY) << "back on the seat";
+}
+
 TEST_F(RocketRiders, AShotLauncherOrHeldRocketIsAJusticeOrHeroicShotAndASecondOnlySparks)
 {
     struct Case {
