@@ -189,6 +189,21 @@ TEST_F(RocketRiders, AttachedTheVehicleMovesThemDetachedTheyGoOnFromTheLastPlace
     }
 }
 
+TEST_F(RocketRiders, ARiderUpdatedBeforeItsVehicleAfterTheAttachmentStandsAtTheOrigin)
+{
+    auto* s = dynamic_cast<KVEnemyObjectChildWithWeapon*>(Make(26));
+    ASSERT_NE(s, nullptr);
+    Wake(s);
+    s->MoveToLocater_.vPos_ = MUVECTOR(5, 6, 7);
+    vehicle_ = new RideVehicle(kVehicleID);
+    mgr_.AddObject(vehicle_);
+    vehicle_->AddChild(s, kSeat);
+    s->OnUpdate();
+    EXPECT_EQ(s->MoveToLocater_.vPos_.x, 0.0f);
+    EXPECT_EQ(s->MoveToLocater_.vPos_.y, 0.0f);
+    EXPECT_EQ(s->MoveToLocater_.vPos_.z, 0.0f);
+}
+
 TEST_F(RocketRiders, TheRocketFiredFromTheMovingVehicleDamagesThePlayerOnceOnArrival)
 {
     for (unsigned type : kRiderTypes) {
