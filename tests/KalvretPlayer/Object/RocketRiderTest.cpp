@@ -91,7 +91,7 @@ protected:
     }
     // The shots land on the meshes placed by the last ride (by player who,
     // damage, on whose root).
-    void Shoot(std::vector<Shot> shots)
+    void Shoot(std::vector<Shot> shots, GC_ATK_TYPE type = GC_ATK_TYPE_GUN)
     {
         server_->ClearHitState();
         gun_->resetState();
@@ -101,7 +101,7 @@ protected:
             const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
             HitState* state = nullptr;
             ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
-            if (state) state->setAttackType(shot.who, GC_ATK_TYPE_GUN);
+            if (state) state->setAttackType(shot.who, type);
         }
     }
     bool Hittable(BaseObject* obj)
@@ -304,6 +304,31 @@ TEST_F(RocketRiders, ASurvivedHitOnTheVehicleSinksAndShakesTheRiderUntilAFrameWi
     EXPECT_FALSE(s->IKHeightOn_) << "the foot IK as it was";
     Ride();
     EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, seatY) << "back on the seat";
+}
+
+TEST_F(RocketRiders, ABlastTakesTheGrenadePathAloneAndBlowsTheRiderOffItsVehicle)
+{
+    KVEnemyObjectChildWithWeapon* s = Seat(26);
+    ASSERT_NE(s, nullptr);
+    Shoot({{0, 1, s}, {0, 1, s->pGun_}}, GC_ATK_TYPE_BOW);
+    g_out.clear();
+    Ride();
+    EXPECT_FALSE(Contains("score0:10")) << "no hit registration";
+    EXPECT_FALSE(Contains("hit:EF_3D_HT_ENEMY")) << "the weapons are not examined";
+    EXPECT_FALSE(s->IsDamageEnable_);
+    EXPECT_EQ(s->AdditionalAttackNum_, 1);
+    EXPECT_NE(dynamic_cast<SMStateBlain_SampleSoldier_GrenadeDamage*>(s->GetBlainStateMachine()->GetNowState().get()),
+              nullptr);
+    for (int f = 0; f < 5 && s->IsMatrixInited_; ++f) Ride();
+    EXPECT_FALSE(s->IsMatrixInited_) << "the blast lets go of the seat";
+    DetachReservedChildObject();   // the next frame's object phase
+    EXPECT_FALSE(s->IsAttached_);
+    EXPECT_EQ(s->GetParentObject(), nullptr);
+    EXPECT_TRUE(vehicle_->ChildList_.empty());
+    const MUVECTOR before = s->MoveToLocater_.vPos_;
+    vehicle_->MoveToLocater_.vPos_ = MUVECTOR(40, 0, 0);
+    Ride();
+    EXPECT_EQ(s->MoveToLocater_.vPos_.x, before.x) << "the vehicle leaves it behind";
 }
 
 TEST_F(RocketRiders, AShotLauncherOrHeldRocketIsAJusticeOrHeroicShotAndASecondOnlySparks)
