@@ -72,13 +72,17 @@ void KVEnemyObjectParent::OnUpdate()
 
 // ---- rider ----
 
+// The anchor starts at the origin: a rider updated before its parent's first
+// update after the attachment is placed there, never at an unset matrix.
 KVEnemyObjectChildWithWeapon::KVEnemyObjectChildWithWeapon(const IObjectData* record) : KVEnemyObjectWithWeapon(record)
 {
+    MUMATRIXIdentity(&CurrentZeroPoint_);
 }
 
 KVEnemyObjectChildWithWeapon::KVEnemyObjectChildWithWeapon(unsigned int Type, unsigned int ID)
     : KVEnemyObjectWithWeapon(Type, ID)
 {
+    MUMATRIXIdentity(&CurrentZeroPoint_);
 }
 
 KVEnemyObjectChildWithWeapon::~KVEnemyObjectChildWithWeapon()

@@ -62,6 +62,15 @@ void Explode(BaseObject* rocket, PxSint32 pid)
     MakeGrenadeExplosion(&m, pid);
 }
 
+void DriveWeapon(BaseObject* weapon)
+{
+    if (!weapon) return;
+    weapon->OnMove();
+    weapon->OnUpdate();
+    if (weapon->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE)
+        if (CMesh* mesh = MeshOf(weapon)) mesh->SetAlpha(1.0f);
+}
+
 }  // namespace
 
 KVEnemyObjectWithRPG::KVEnemyObjectWithRPG(const IObjectData* record) : KVEnemyObjectWithWeapon(record) {}
@@ -74,7 +83,7 @@ void KVEnemyObjectWithRPG::OnAwake()
     if (pGun2_) pGun2_->OnAwake();
 }
 
-void KVEnemyObjectWithRPG::OnMoveRPG(BaseObject* pGun, bool IsBullet)
+void RocketSoldierSteps::Weapon(KVEnemyObjectWithWeapon* s, BaseObject* pGun, bool IsBullet)
 {
     ObjectHitInfoAdapter* hit = pGun ? pGun->GetHitInfo() : nullptr;
     if (!hit) return;
@@ -89,79 +98,80 @@ void KVEnemyObjectWithRPG::OnMoveRPG(BaseObject* pGun, bool IsBullet)
         Explode(pGun, h);
         pGun->MoveToLocater_.vScale_ = MUVECTOR(1.0f, 1.0f, 1.0f);
         Hide(pGun);
-        ReturnWeaponToHolder(pGun, pGun_, MUVECTOR(0.0f, 0.0f, 0.0f), kHeldBone);
+        ReturnWeaponToHolder(pGun, s->pGun_, MUVECTOR(0.0f, 0.0f, 0.0f), kHeldBone);
         return;
     }
     const bool by1 = hit->IsHit(0) && AttackTypeOf(hit, 0) == GC_ATK_TYPE_GUN;
     const bool by2 = hit->IsHit(1) && AttackTypeOf(hit, 1) == GC_ATK_TYPE_GUN;
     if (!by1 && !by2) return;
     const PxSint32 h = hit->IsHit(0) ? 0 : 1;
-    if (!PlMgr_isRageMode(h)) MakeHitEffect("EF_3D_HT_ENEMY", hit, h);
-    if (AdditionalAttackNum_ >= g_IniFile_Common.ComboAttackEnableNum - 1 || IsDamageGun_) return;
+    if (!PlMgr_isRageMode(h)) s->MakeHitEffect("EF_3D_HT_ENEMY", hit, h);
+    if (s->AdditionalAttackNum_ >= g_IniFile_Common.ComboAttackEnableNum - 1 || s->IsDamageGun_) return;
 
-    ++AdditionalAttackNum_;
-    AwardFineShot(h, hit, true);
-    IsDamageFineShot_ = IsDamageGun_ = true;
-    CameraShake(g_IniFile_Common.CameraShakeFineShot);
-    if (pGun_ && pGun_->GetHitInfo()) pGun_->GetHitInfo()->DetachObject();
+    ++s->AdditionalAttackNum_;
+    s->AwardFineShot(h, hit, true);
+    s->IsDamageFineShot_ = s->IsDamageGun_ = true;
+    s->CameraShake(g_IniFile_Common.CameraShakeFineShot);
+    if (s->pGun_ && s->pGun_->GetHitInfo()) s->pGun_->GetHitInfo()->DetachObject();
     if (IsBullet) {
         hit->DetachObject();
-        Hide(pGun_);
+        Hide(s->pGun_);
         Hide(pGun);
     } else {
-        ShootWeaponOut(pGun);
+        s->ShootWeaponOut(pGun);
     }
-    if (IsDamageEnable_) {
-        IsDamageEnable_ = false;
-        StartFineShotReaction(nullptr);
+    if (s->IsDamageEnable_) {
+        s->IsDamageEnable_ = false;
+        s->StartFineShotReaction(nullptr);
     }
     // A held rocket explodes in the soldier's hands.
     if (IsBullet) Explode(pGun, hit->IsHit(0) ? 0 : 1);
 }
 
-void KVEnemyObjectWithRPG::OnMove()
+void RocketSoldierSteps::Move(KVEnemyObjectWithWeapon* s, BaseObject* rocket)
 {
-    if (CheckGrenadeDamage()) {
-        BaseObject::OnMove();
+    if (s->CheckGrenadeDamage()) {
+        s->BaseObject::OnMove();
         return;
     }
-    OnMoveRPG(pGun_, false);
-    OnMoveRPG(pGun2_, true);
-    if (HitInfo_) {
-        HitInfo_->Update();
-        const BodyHit result = OnMoveBodyHit(true, pGun2_);
-        if (result == BodyHit::Wounded) {
-            std::vector<CMesh*> flash = {MeshOf(this)};
-            if (pGun_ && pGun_->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE)
-                flash.push_back(MeshOf(pGun_));
-            if (IsWeaponFlying(pGun2_)) flash.push_back(MeshOf(pGun2_));
-            FlashMeshes(flash);
-        } else if (result == BodyHit::Reacting) {
-            if (pGun_ && pGun_->GetActionStateMachine()->GetNowStateID() != STID_ACT_FRONT_MOVE) Hide(pGun_);
-            if (!IsWeaponFlying(pGun2_)) Hide(pGun2_);
+    Weapon(s, s->pGun_, false);
+    Weapon(s, rocket, true);
+    if (s->HitInfo_) {
+        s->HitInfo_->Update();
+        const auto result = s->OnMoveBodyHit(true, rocket);
+        if (result == KVEnemyObjectWithWeapon::BodyHit::Wounded) {
+            std::vector<CMesh*> flash = {MeshOf(s)};
+            if (s->pGun_ && s->pGun_->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE)
+                flash.push_back(MeshOf(s->pGun_));
+            if (IsWeaponFlying(rocket)) flash.push_back(MeshOf(rocket));
+            s->FlashMeshes(flash);
+        } else if (result == KVEnemyObjectWithWeapon::BodyHit::Reacting) {
+            if (s->pGun_ && s->pGun_->GetActionStateMachine()->GetNowStateID() != STID_ACT_FRONT_MOVE) Hide(s->pGun_);
+            if (!IsWeaponFlying(rocket)) Hide(rocket);
         }
     }
-    BaseObject::OnMove();
+    s->BaseObject::OnMove();
 }
 
-void KVEnemyObjectWithRPG::DriveWeapon(BaseObject* weapon)
+void RocketSoldierSteps::Update(KVEnemyObjectWithWeapon* s, BaseObject* rocket, bool withIK)
 {
-    if (!weapon) return;
-    weapon->OnMove();
-    weapon->OnUpdate();
-    if (weapon->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE)
-        if (CMesh* mesh = MeshOf(weapon)) mesh->SetAlpha(1.0f);
+    s->UpdateKnockBackSink();
+    s->BaseObject::OnUpdate();
+    s->UpdateAimAndShake();
+    if (withIK && s->pIK_ && MeshOf(s)) MeshOf(s)->UpdateIK();
+    DriveWeapon(s->pGun_);
+    DriveWeapon(rocket);
+    if (s->pActionMesh_) s->pActionMesh_->UpdateEffectAndSound();
+    s->UpdateAttackMarker(kMarkerBone);
 }
 
-void KVEnemyObjectWithRPG::OnUpdate()
+void KVEnemyObjectWithRPG::OnMoveRPG(BaseObject* pGun, bool IsBullet)
 {
-    UpdateKnockBackSink();
-    BaseObject::OnUpdate();
-    UpdateAimAndShake();
-    DriveWeapon(pGun_);
-    DriveWeapon(pGun2_);
-    if (pActionMesh_) pActionMesh_->UpdateEffectAndSound();
-    UpdateAttackMarker(kMarkerBone);
+    RocketSoldierSteps::Weapon(this, pGun, IsBullet);
 }
+
+void KVEnemyObjectWithRPG::OnMove() { RocketSoldierSteps::Move(this, pGun2_); }
+
+void KVEnemyObjectWithRPG::OnUpdate() { RocketSoldierSteps::Update(this, pGun2_, false); }
 
 }  // namespace Kalvret::NativeData

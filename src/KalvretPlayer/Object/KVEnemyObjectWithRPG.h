@@ -9,6 +9,18 @@
 
 namespace Kalvret::NativeData {
 
+// The rocket soldier's hit handling and update on any armed soldier with a
+// launcher (pGun_) and a rocket: the standing base below and the riders,
+// which carry their own rocket pointer.
+struct RocketSoldierSteps {
+    // The shots on one weapon: the launcher (IsBullet false) or the rocket.
+    static void Weapon(KVEnemyObjectWithWeapon* s, BaseObject* pGun, bool IsBullet);
+    // Blasts, both weapons, then the body hits; ends with the object's move.
+    static void Move(KVEnemyObjectWithWeapon* s, BaseObject* rocket);
+    // withIK: the soldier's foot IK is updated before the weapons (the riders).
+    static void Update(KVEnemyObjectWithWeapon* s, BaseObject* rocket, bool withIK);
+};
+
 class KVEnemyObjectWithRPG : public KVEnemyObjectWithWeapon {
 public:
     explicit KVEnemyObjectWithRPG(const IObjectData* record);
@@ -23,9 +35,6 @@ public:
     void OnMoveRPG(BaseObject* pGun, bool IsBullet);
 
     BaseObject* pGun2_ = nullptr;   // the rocket; made and registered by the kind
-
-private:
-    void DriveWeapon(BaseObject* weapon);
 };
 
 }  // namespace Kalvret::NativeData

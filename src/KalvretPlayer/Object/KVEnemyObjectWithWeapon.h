@@ -12,6 +12,7 @@ namespace Kalvret::NativeData {
 
 class KVEnemyObjectWithWeapon : public KVEnemyObject {
     friend struct SovietSoldier04Steps;   // the grenadier's move and update (kind 04)
+    friend struct RocketSoldierSteps;     // the rocket soldier's, standing or riding
 
 public:
     explicit KVEnemyObjectWithWeapon(const IObjectData* record);

@@ -1,6 +1,6 @@
 // The rocket soldier kinds 07 and 12 and their rider variants: identity
-// rows, the one attack row, the damage-pattern tables, and the rocket made
-// with the launcher.
+// rows, the one attack row, the damage-pattern tables, the rocket made with
+// the launcher, and the riders' moves and updates on or off their vehicle.
 // Sections: [tables] [shared steps] [classes]
 #include "KVEnemy_SovietSoldier07.h"
 
@@ -89,13 +89,12 @@ void FireRocket(KVEnemyObject* pObj, BaseObject* launcher, BaseObject* rocket, i
     });
 }
 
-void DriveRocket(BaseObject* rocket)
+// The rider on its zero point: the bone's place, and its turn when asked.
+void PlaceAtZeroPoint(KVEnemyObjectChildWithWeapon* pObj)
 {
-    if (!rocket) return;
-    rocket->OnMove();
-    rocket->OnUpdate();
-    if (rocket->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE)
-        rocket->GetActionMesh()->GetCMesh()->SetAlpha(1.0f);
+    const MUMATRIX& zero = pObj->CurrentZeroPoint_;
+    pObj->MoveToLocater_.vPos_ = MUVECTOR(zero.m[12], zero.m[13], zero.m[14]);
+    if (pObj->UseParentNullDir_) pObj->MoveToLocater_.SetRotMatrix(zero);
 }
 
 void DetachSoldierAndLauncher(KVEnemyObjectWithWeapon* pObj)
@@ -158,21 +157,30 @@ int SovietSoldier12GetDamagePatern(KVEnemyObject* pObj, int HitPart)
         KVEnemyObjectChildWithWeapon::OnAwake();                                                       \
         if (pGun2_) pGun2_->OnAwake();                                                                 \
     }                                                                                                  \
-    void Name::OnUpdate()                                                                              \
-    {                                                                                                  \
-        KVEnemyObjectChildWithWeapon::OnUpdate();                                                      \
-        if (!IsSleep_ && !IsAttached_) DriveRocket(pGun2_);                                            \
-    }                                                                                                  \
-    void Name::OnUpdateFromParent()                                                                    \
-    {                                                                                                  \
-        KVEnemyObjectChildWithWeapon::OnUpdateFromParent();                                            \
-        if (!IsSleep_) DriveRocket(pGun2_);                                                            \
-    }                                                                                                  \
     void Name::OnSleep()                                                                               \
     {                                                                                                  \
         KVEnemyObjectChildWithWeapon::OnSleep();                                                       \
         if (pGun2_) pGun2_->OnSleep();                                                                 \
     }                                                                                                  \
+    void Name::OnMove()                                                                                \
+    {                                                                                                  \
+        if (!IsAttached_) OnMoveDefault();                                                             \
+    }                                                                                                  \
+    void Name::OnUpdate()                                                                              \
+    {                                                                                                  \
+        if (IsMatrixInited_) PlaceAtZeroPoint(this);                                                   \
+        if (!IsAttached_) OnUpdateDefault();                                                           \
+    }                                                                                                  \
+    void Name::OnMoveFromParent() { OnMoveDefault(); }                                                 \
+    void Name::OnUpdateFromParent()                                                                    \
+    {                                                                                                  \
+        FollowParentBone();                                                                            \
+        if (pParentObj_) PlaceAtZeroPoint(this);                                                       \
+        OnUpdateDefault();                                                                             \
+    }                                                                                                  \
+    void Name::OnMoveDefault() { RocketSoldierSteps::Move(this, pGun2_); }                             \
+    void Name::OnUpdateDefault() { RocketSoldierSteps::Update(this, pGun2_, true); }                   \
+    void Name::OnMoveRPG(BaseObject* pGun, bool IsBullet) { RocketSoldierSteps::Weapon(this, pGun, IsBullet); } \
     void Name::DetachAllCollision() { DetachSoldierAndLauncher(this); }                                \
     void Name::DoAttack(int, int Frame, int) { FireRocket(this, pGun_, pGun2_, Action, View(), Frame); } \
     void Name::GetDamagePatern(int HitPart, int& ActionNo) { ActionNo = Patern(this, HitPart); }

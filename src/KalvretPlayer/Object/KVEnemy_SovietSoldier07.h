@@ -27,9 +27,10 @@ const SoldierKindRow& SovietSoldier12Row();
         void GetDamagePatern(int HitPart, int& ActionNo) override;              \
     };
 
-// The riders keep their own rocket. Until the riders' own rocket-soldier
-// behaviour lands, they move as the rider base does and wake, drive and put
-// their rocket to sleep with themselves; shots on the rocket are not handled.
+// The riders keep their own rocket and handle their hits, their launcher and
+// their rocket as the standing kinds do (OnMoveDefault, OnUpdateDefault).
+// Attached, their vehicle drives them from its update on the bone they ride;
+// detached, the object manager does, from the last place on that bone.
 #define ROCKET_RIDER_CLASS(Name)                                                \
     class Name : public KVEnemyObjectChildWithWeapon {                          \
     public:                                                                     \
@@ -37,9 +38,14 @@ const SoldierKindRow& SovietSoldier12Row();
         ~Name() override;                                                       \
         void OnInitialize() override;                                           \
         void OnAwake() override;                                                \
+        void OnMove() override;                                                 \
         void OnUpdate() override;                                               \
         void OnSleep() override;                                                \
+        void OnMoveFromParent() override;                                       \
         void OnUpdateFromParent() override;                                     \
+        virtual void OnMoveDefault();                                           \
+        virtual void OnUpdateDefault();                                         \
+        void OnMoveRPG(BaseObject* pGun, bool IsBullet);                        \
         void DetachAllCollision() override;                                     \
         void DoAttack(int Type, int Frame, int DamageEnableCheckFrame) override; \
         void GetDamagePatern(int HitPart, int& ActionNo) override;              \
