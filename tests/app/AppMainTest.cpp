@@ -49,10 +49,10 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     // And the enemies' natives: attacks and riders.
     EXPECT_FALSE(BriIsSeamCallFunc(37));
     EXPECT_FALSE(BriIsSeamCallFunc(212));
-    // The vehicles' and the tank's; the gunship missile's waits for its class.
+    // The vehicles', the tank's and the gunship missile's.
     EXPECT_FALSE(BriIsSeamCallFunc(158));
     EXPECT_FALSE(BriIsSeamCallFunc(248));
-    EXPECT_TRUE(BriIsSeamCallFunc(257));
+    EXPECT_FALSE(BriIsSeamCallFunc(257));
     EXPECT_STREQ(KalvretGetFileServerLetter(2), "BGM+");
     new PassTask(g_TaskSystem);
     PadUpdate();
