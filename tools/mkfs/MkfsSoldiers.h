@@ -49,6 +49,31 @@ struct WeaponBank {
 };
 const std::vector<WeaponBank>& WeaponBanks();
 
+// The figures of the grenadier (04), rocket (07, 12), flame (09 and its boss)
+// and kind-11 soldiers (11 and its stage-one boss; the stage-three boss has
+// a bank of its own): one bank each, model at entry 0 and the humanoid's
+// motions from entry 1, each kind a body colour no other kind uses. Their
+// action tables are mkfs_kindtables'.
+struct KindFigure {
+    const char* name;
+    std::vector<int> types;    // object types drawn with the bank
+    int         bank;
+    uint32_t    colour;        // as SoldierKind's
+};
+const std::vector<KindFigure>& KindFigures();
+
+// Their hand weapons and projectiles.
+constexpr int kFlameThrowerBank = 32;   // a weapon bank (WeaponBankFile)
+constexpr int kGrenadeBank = 31;        // grenade at 0 (copies at 1 and 2), its motions at 3 and 4
+constexpr int kRocketBank = 126;        // launcher at 0, rocket at 1, the launcher's motions
+                                        // at 3 and 4, the rocket's at 5
+constexpr uint32_t kGrenadeColour = 0xFF40FFC0u;
+constexpr uint32_t kRocketColour = 0xFFFF70FFu;
+constexpr uint32_t kLauncherColour = 0xFF306058u;
+std::string KindFigureBank(const KindFigure& figure);
+std::string GrenadeBankFile();
+std::string RocketBankFile();
+
 constexpr int kSoldierCollisionBank = 37;
 // Entries of the collision bank: 12, 13 and 14 the soldiers' bodies (14 the
 // whole figure, 13 without the back, 12 head and chest only), the others a
