@@ -149,7 +149,8 @@ const std::vector<WeaponBank>& WeaponBanks()
 {
     static const std::vector<WeaponBank> banks = {
         {28, 5.0f, 0xFF385060u}, {29, 5.5f, 0xFF304858u}, {30, 6.5f, 0xFF404040u}, {33, 0.0f, 0xFFC8C8C8u},
-        {41, 7.0f, 0xFF283840u}, {107, 2.5f, 0xFF505050u}, {108, 2.8f, 0xFF384048u}, {kFlameThrowerBank, 4.0f, 0xFF686060u},
+        {41, 7.0f, 0xFF283840u}, {107, 2.5f, 0xFF505050u}, {108, 2.8f, 0xFF384048u},
+        {kFlameThrowerBank, 4.0f, 0xFF686060u},
     };
     return banks;
 }
@@ -218,8 +219,10 @@ std::string WeaponBankFile(const WeaponBank& weapon)
 {
     const auto model = qnMakeSampleWeapon(weapon.length, weapon.colour);
     const chunkfile::Bytes modelBytes = Bytes(qnMakeModelBinFile(model->obj));
+    const chunkfile::Bytes still = Bytes(qnMakeMotionBinFile(qnMakeWeaponMotion()->mot));
+    // Motion 1 plays when the weapon is shot out of the hand.
     const chunkfile::List list = {chunkfile::Chunk("DMDL", modelBytes), chunkfile::Chunk("DMDL", modelBytes),
-                                  chunkfile::Chunk("DMOT", Bytes(qnMakeMotionBinFile(qnMakeWeaponMotion()->mot)))};
+                                  chunkfile::Chunk("DMOT", still), chunkfile::Chunk("DMOT", still)};
     return Text(chunkfile::Pxca({list}));
 }
 

@@ -7,7 +7,7 @@
 // A kind bank holds the model at entry 0, at entry 1 its level-of-detail
 // copy when the kind's motions start at 2, then the humanoid's motions in
 // QnHumanoidMotion order. A weapon bank holds the weapon at entries 0 and 1
-// and its still motion at 2. Every action the kind's tables name plays one of
+// and its still motion at 2 and 3 (held, shot out). Every action the kind's tables name plays one of
 // the motions by its role: walking, attacking, a damage reaction, a fall.
 #pragma once
 #include "CcdbWriter.h"

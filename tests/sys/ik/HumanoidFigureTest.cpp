@@ -161,8 +161,8 @@ TEST(HumanoidFigure, CollisionBankCoversTheFigureAndTheWeapons)
 }
 
 // The grenadier's, rocket, flame and kind-11 soldiers' figures and their
-// projectiles' banks, as the kinds load them: the figure with its motions
-// from entry 1; the grenade with its material entry 1 and motions 3 and 4;
+// weapons' and projectiles' banks, as the kinds load them: the figure with
+// its motions from entry 1; each weapon with its two motions from entry 2; the grenade with its material entry 1 and motions 3 and 4;
 // the launcher with the rocket's seat (node 5) at its mouth and motions 3
 // and 4; the rocket with its material entry 0 (a model: drawn plain), its
 // exhaust nodes 2 and 3 and its motion 5.
@@ -177,6 +177,13 @@ TEST(HumanoidFigure, KindFiguresAndProjectilesHaveWhatTheKindsLoad)
         EXPECT_EQ(mesh.GetObject3D()->GetNodeCount(), kQnHumanoidNodes);
         for (int m = 0; m < kQnHumanoidMotionCount; ++m)
             EXPECT_EQ(DataMgr_GetKind(kBank, 1 + m), PxUint32(DATA_KIND_DMOT)) << m;
+    }
+    // A weapon shot out of the hand plays its motion 1.
+    for (const mkfs::WeaponBank& weapon : mkfs::WeaponBanks()) {
+        SCOPED_TRACE(weapon.bank);
+        MeshBankRunning bank(SampleTreeBank(weapon.bank));
+        ASSERT_TRUE(bank.Ok());
+        for (int entry : {2, 3}) EXPECT_EQ(DataMgr_GetKind(kBank, entry), PxUint32(DATA_KIND_DMOT)) << entry;
     }
     std::set<uint32_t> colours;
     for (const mkfs::KindFigure& figure : mkfs::KindFigures()) colours.insert(figure.colour);
