@@ -169,12 +169,12 @@ std::string SoldierBank(const SoldierKind& kind)
 const std::vector<KindFigure>& KindFigures()
 {
     static const std::vector<KindFigure> figures = {
-        {"SovietSoldier04", {3, 23}, 21, 0xFFA0C010u},        // teal
-        {"SovietSoldier07", {6, 26}, 113, 0xFF7010F0u},       // crimson
-        {"SovietSoldier12", {11, 31}, 104, 0xFFF03070u},      // violet
-        {"SovietSoldier09", {8, 67}, 24, 0xFF90F030u},        // spring green
-        {"SovietSoldier11", {10, 81}, 103, 0xFFC08010u},      // azure
-        {"SovietSoldier18", {129}, 142, 0xFF80C0F0u},         // tan
+        {"SovietSoldier04", 21, 0xFFA0C010u},    // teal: types 3, rider 23
+        {"SovietSoldier07", 113, 0xFF7010F0u},   // crimson: 6, rider 26
+        {"SovietSoldier12", 104, 0xFFF03070u},   // violet: 11, rider 31
+        {"SovietSoldier09", 24, 0xFF90F030u},    // spring green: 8, the boss 67
+        {"SovietSoldier11", 103, 0xFFC08010u},   // azure: 10, the stage-one boss 81
+        {"SovietSoldier18", 142, 0xFF80C0F0u},   // tan: the stage-three boss 129
     };
     return figures;
 }

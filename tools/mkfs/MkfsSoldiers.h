@@ -55,8 +55,7 @@ const std::vector<WeaponBank>& WeaponBanks();
 // motions from entry 1, each kind a body colour no other kind uses. Their
 // action tables are mkfs_kindtables'.
 struct KindFigure {
-    const char* name;
-    std::vector<int> types;    // object types drawn with the bank
+    const char* name;          // the bank's kind
     int         bank;
     uint32_t    colour;        // as SoldierKind's
 };
