@@ -165,10 +165,13 @@ void CMesh::SetLodObject(int LodLevel, int DataBankNo, int objectNo, int Materia
     m_LodObjDataBankNo[LodLevel] = DataBankNo;
     m_LodObjDataBankNoIndex[LodLevel] = objectNo;
     m_pLodMaterialModel[LodLevel] = nullptr;
-    if (MaterialMotionDataBankNo == -1) {
+    // An entry that holds no motion leaves the plain model: the material copy
+    // of a model without its motion would have no object and draw nothing.
+    DvMotion* mot =
+        MaterialMotionDataBankNo == -1 ? nullptr : BankMotion(MaterialMotionDataBankNo, MaterialMotionObjectNo);
+    if (!mot) {
         m_LodObj[LodLevel] = DataMgr_DuplicateObject3D(DataBankNo, objectNo);
     } else {
-        DvMotion* mot = BankMotion(MaterialMotionDataBankNo, MaterialMotionObjectNo);
         m_LodObj[LodLevel] =
             DuplicateObject3DWithMaterialAnim(DataBankNo, objectNo, mot, &m_pLodMaterialModel[LodLevel]);
     }

@@ -69,7 +69,9 @@ bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_
 // "object_FrameBottle"
 bool WritePlayStage(const std::filesystem::path& root);
 // The soldiers' stage "kalvret/soldier_1_0_2.*" with its scripts under
-// "kalvret/soldier/": one figure of every kind in front of the camera
+// "kalvret/soldier/": one figure of every kind in front of the camera; and
+// the same for the grenadier, rocket, flame and kind-11 soldiers and their
+// bosses in "kalvret/kinds2_1_0_2.*", "kalvret/kinds2/"
 bool WriteSoldierStage(const std::filesystem::path& root);
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table

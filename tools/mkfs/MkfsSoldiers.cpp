@@ -150,6 +150,7 @@ const std::vector<WeaponBank>& WeaponBanks()
     static const std::vector<WeaponBank> banks = {
         {28, 5.0f, 0xFF385060u}, {29, 5.5f, 0xFF304858u}, {30, 6.5f, 0xFF404040u}, {33, 0.0f, 0xFFC8C8C8u},
         {41, 7.0f, 0xFF283840u}, {107, 2.5f, 0xFF505050u}, {108, 2.8f, 0xFF384048u},
+        {kFlameThrowerBank, 4.0f, 0xFF686060u},
     };
     return banks;
 }
@@ -165,12 +166,63 @@ std::string SoldierBank(const SoldierKind& kind)
     return Text(chunkfile::Pxca({list}));
 }
 
+const std::vector<KindFigure>& KindFigures()
+{
+    static const std::vector<KindFigure> figures = {
+        {"SovietSoldier04", 21, 0xFFA0C010u},    // teal: types 3, rider 23
+        {"SovietSoldier07", 113, 0xFF7010F0u},   // crimson: 6, rider 26
+        {"SovietSoldier12", 104, 0xFFF03070u},   // violet: 11, rider 31
+        {"SovietSoldier09", 24, 0xFF90F030u},    // spring green: 8, the boss 67
+        {"SovietSoldier11", 103, 0xFFC08010u},   // azure: 10, the stage-one boss 81
+        {"SovietSoldier18", 142, 0xFF80C0F0u},   // tan: the stage-three boss 129
+    };
+    return figures;
+}
+
+std::string KindFigureBank(const KindFigure& figure)
+{
+    SoldierKind kind{};
+    kind.colour = figure.colour;
+    kind.motionEntry = 1;
+    return SoldierBank(kind);
+}
+
+namespace {
+
+// The models, copies of the first up to motionsAt, then that many still motions.
+std::string ProjectileBank(const std::vector<const QnSampleModel*>& models, size_t motionsAt, int motions)
+{
+    chunkfile::List list;
+    for (const QnSampleModel* m : models) list.push_back(chunkfile::Chunk("DMDL", Bytes(qnMakeModelBinFile(m->obj))));
+    while (list.size() < motionsAt) list.push_back(list.front());
+    const chunkfile::Bytes still = Bytes(qnMakeMotionBinFile(qnMakeWeaponMotion()->mot));
+    for (int k = 0; k < motions; ++k) list.push_back(chunkfile::Chunk("DMOT", still));
+    return Text(chunkfile::Pxca({list}));
+}
+
+}  // namespace
+
+std::string GrenadeBankFile()
+{
+    const auto grenade = qnMakeSampleGrenade(kGrenadeColour);
+    return ProjectileBank({grenade.get()}, 3, 2);
+}
+
+std::string RocketBankFile()
+{
+    const auto launcher = qnMakeSampleLauncher(6.0f, kLauncherColour);
+    const auto rocket = qnMakeSampleRocket(kRocketColour);
+    return ProjectileBank({launcher.get(), rocket.get()}, 3, 3);
+}
+
 std::string WeaponBankFile(const WeaponBank& weapon)
 {
     const auto model = qnMakeSampleWeapon(weapon.length, weapon.colour);
     const chunkfile::Bytes modelBytes = Bytes(qnMakeModelBinFile(model->obj));
+    const chunkfile::Bytes still = Bytes(qnMakeMotionBinFile(qnMakeWeaponMotion()->mot));
+    // Motion 1 plays when the weapon is shot out of the hand.
     const chunkfile::List list = {chunkfile::Chunk("DMDL", modelBytes), chunkfile::Chunk("DMDL", modelBytes),
-                                  chunkfile::Chunk("DMOT", Bytes(qnMakeMotionBinFile(qnMakeWeaponMotion()->mot)))};
+                                  chunkfile::Chunk("DMOT", still), chunkfile::Chunk("DMOT", still)};
     return Text(chunkfile::Pxca({list}));
 }
 

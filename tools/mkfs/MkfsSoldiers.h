@@ -7,7 +7,7 @@
 // A kind bank holds the model at entry 0, at entry 1 its level-of-detail
 // copy when the kind's motions start at 2, then the humanoid's motions in
 // QnHumanoidMotion order. A weapon bank holds the weapon at entries 0 and 1
-// and its still motion at 2. Every action the kind's tables name plays one of
+// and its still motion at 2 and 3 (held, shot out). Every action the kind's tables name plays one of
 // the motions by its role: walking, attacking, a damage reaction, a fall.
 #pragma once
 #include "CcdbWriter.h"
@@ -48,6 +48,30 @@ struct WeaponBank {
     uint32_t colour;
 };
 const std::vector<WeaponBank>& WeaponBanks();
+
+// The figures of the grenadier (04), rocket (07, 12), flame (09 and its boss)
+// and kind-11 soldiers (11 and its stage-one boss; the stage-three boss has
+// a bank of its own): one bank each, model at entry 0 and the humanoid's
+// motions from entry 1, each kind a body colour no other kind uses. Their
+// action tables are mkfs_kindtables'.
+struct KindFigure {
+    const char* name;          // the bank's kind
+    int         bank;
+    uint32_t    colour;        // as SoldierKind's
+};
+const std::vector<KindFigure>& KindFigures();
+
+// Their hand weapons and projectiles.
+constexpr int kFlameThrowerBank = 32;   // a weapon bank (WeaponBankFile)
+constexpr int kGrenadeBank = 31;        // grenade at 0 (copies at 1 and 2), its motions at 3 and 4
+constexpr int kRocketBank = 126;        // launcher at 0, rocket at 1, the launcher's motions
+                                        // at 3 and 4, the rocket's at 5
+constexpr uint32_t kGrenadeColour = 0xFF40FFC0u;
+constexpr uint32_t kRocketColour = 0xFFFF70FFu;
+constexpr uint32_t kLauncherColour = 0xFF306058u;
+std::string KindFigureBank(const KindFigure& figure);
+std::string GrenadeBankFile();
+std::string RocketBankFile();
 
 constexpr int kSoldierCollisionBank = 37;
 // Entries of the collision bank: 12, 13 and 14 the soldiers' bodies (14 the

@@ -1,4 +1,5 @@
-// The soldier kinds' files in the sample tree (MkfsSoldiers makes them).
+// The soldier kinds' files in the sample tree (MkfsSoldiers makes them):
+// figures, weapons, projectiles, collision, action tables.
 #include "BankTable.h"
 #include "CcdTextWriter.h"
 #include "Mkfs.h"
@@ -20,6 +21,9 @@ bool WriteSoldiers(const std::filesystem::path& root)
     }
     for (const WeaponBank& w : WeaponBanks()) ok = WriteFile(bankPath(w.bank), WeaponBankFile(w)) && ok;
     ok = WriteFile(bankPath(kSoldierCollisionBank), SoldierCollisionBank()) && ok;
+    for (const KindFigure& figure : KindFigures()) ok = WriteFile(bankPath(figure.bank), KindFigureBank(figure)) && ok;
+    ok = WriteFile(bankPath(kGrenadeBank), GrenadeBankFile()) && ok;
+    ok = WriteFile(bankPath(kRocketBank), RocketBankFile()) && ok;
 
     std::vector<CcdSymbol> nodes;
     const auto& layout = qnHumanoidNodes();

@@ -533,6 +533,68 @@ std::unique_ptr<QnSampleModel> qnMakeSampleWeapon(Float length, Uint32 colour)
     return m;
 }
 
+namespace {
+
+// A rigid model of boxes (model space, forward +z) on node 0, with bare
+// nodes below it at the given model positions; the radius bounds the boxes.
+std::unique_ptr<QnSampleModel> RigidWithNodes(const std::vector<QnSampleBox>& boxes,
+                                              const std::vector<QNS_VECTOR>& nodes, Float reach)
+{
+    auto m = std::make_unique<QnSampleModel>();
+    m->nodes.push_back(Node(0, -1, {0, 0, 0}, {0, 0, 0}, 0, 0));
+    for (const QNS_VECTOR& at : nodes) m->nodes.push_back(Node(int(m->nodes.size()), 0, at, {0, 0, 0}, 0, 0));
+    LinkChildren(m->nodes);
+    Skinned s;
+    for (const QnSampleBox& b : boxes) {
+        const QNS_VECTOR a = ToSkeleton({b.min[0], b.min[1], b.min[2]}), c = ToSkeleton({b.max[0], b.max[1], b.max[2]});
+        const Float lo[3] = {std::min(a.x, c.x), std::min(a.y, c.y), std::min(a.z, c.z)};
+        const Float hi[3] = {std::max(a.x, c.x), std::max(a.y, c.y), std::max(a.z, c.z)};
+        AddBox(s, lo, hi, b.abgr, 0);
+    }
+    BuildRigid(*m, s);
+    Bound(*m, {reach * 0.5f, 0, 0}, reach * 0.5f + 1.2f);
+    m->nodes[0].Radius = 0;
+    return m;
+}
+
+}  // namespace
+
+std::unique_ptr<QnSampleModel> qnMakeSampleLauncher(Float length, Uint32 colour)
+{
+    const Float back = -length * 0.4f, front = length * 0.6f;
+    const std::vector<QnSampleBox> boxes = {
+        {{-0.2f, -0.9f, -0.3f}, {0.2f, 0.1f, 0.3f}, kGear},                 // grip
+        {{-0.45f, 0.1f, back}, {0.45f, 1.0f, front}, colour},              // tube
+        {{-0.55f, 0.0f, front - 0.4f}, {0.55f, 1.1f, front}, kGear},        // mouth ring
+    };
+    // 1 back sight, 2 front sight, 3 rear opening, 4 the shoulder, 5 the
+    // rocket's seat at the mouth.
+    const std::vector<QNS_VECTOR> nodes = {
+        {0, 1.0f, back * 0.5f}, {0, 1.0f, front * 0.5f}, {0, 0.55f, back}, {0, 0.55f, -0.5f}, {0, 0.55f, front}};
+    return RigidWithNodes(boxes, nodes, front);
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleRocket(Uint32 colour)
+{
+    const std::vector<QnSampleBox> boxes = {
+        {{-0.3f, -0.3f, -1.6f}, {0.3f, 0.3f, 0.6f}, colour},    // body
+        {{-0.55f, -0.55f, 0.6f}, {0.55f, 0.55f, 2.2f}, colour},  // warhead
+        {{-0.6f, -0.05f, -1.8f}, {0.6f, 0.05f, -1.2f}, kGear},   // fins
+    };
+    // 1 the nose, 2 and 3 the exhaust behind the body.
+    const std::vector<QNS_VECTOR> nodes = {{0, 0, 2.2f}, {0, 0, -1.8f}, {0, 0, -2.6f}};
+    return RigidWithNodes(boxes, nodes, 2.6f);
+}
+
+std::unique_ptr<QnSampleModel> qnMakeSampleGrenade(Uint32 colour)
+{
+    const std::vector<QnSampleBox> boxes = {
+        {{-0.6f, -0.6f, -0.6f}, {0.6f, 0.6f, 0.6f}, colour},       // body
+        {{-0.15f, 0.6f, -0.15f}, {0.15f, 0.95f, 0.15f}, kGear},    // fuse
+    };
+    return RigidWithNodes(boxes, {{0, 0.8f, 0}}, 1.0f);
+}
+
 std::unique_ptr<QnHumanoidMotionData> qnMakeWeaponMotion()
 {
     auto m = std::make_unique<QnHumanoidMotionData>();

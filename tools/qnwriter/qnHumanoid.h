@@ -108,5 +108,12 @@ std::unique_ptr<QnHumanoidMotionData> qnMakeHumanoidMotion(int motion);
 // A hand weapon on one node, its grip at the origin and its barrel along +X:
 // length 0 makes a knife. colour as above.
 std::unique_ptr<QnSampleModel> qnMakeSampleWeapon(Float length, Uint32 colour);
+// A shoulder launcher on node 0, its tube along +X, with bare nodes 1 to 5:
+// node 5 at the mouth, where the rocket sits. colour as above.
+std::unique_ptr<QnSampleModel> qnMakeSampleLauncher(Float length, Uint32 colour);
+// A rocket along +X on node 0 (4.4 long), nose node 1, exhaust nodes 2 and 3.
+std::unique_ptr<QnSampleModel> qnMakeSampleRocket(Uint32 colour);
+// A hand grenade, a 1.2 cube with its fuse on node 1 above it.
+std::unique_ptr<QnSampleModel> qnMakeSampleGrenade(Uint32 colour);
 // The weapon's motion: its node still (one key), looping over 30 frames.
 std::unique_ptr<QnHumanoidMotionData> qnMakeWeaponMotion();

@@ -4,7 +4,8 @@
 // bank-ready chunk file instead ("QHIF" ... "QEND"): a model, or one of the
 // figure's motions (figure-bend, figure-sway). "humanoid" is the soldiers'
 // generated figure (40 nodes, red), "humanoid-<motion>" one of its motions
-// (idle, walk, aim, fire, crouch, damage, death) and "weapon" a rifle.
+// (idle, walk, aim, fire, crouch, damage, death), "weapon" a rifle,
+// "launcher" a rocket launcher, "rocket" its rocket and "grenade" a grenade.
 #include "qnBinFileWriter.h"
 #include "qnHumanoid.h"
 #include "qnImageWriter.h"
@@ -35,6 +36,9 @@ std::unique_ptr<QnSampleModel> Model(const std::string& kind)
     if (kind == "common") return qnMakeSampleCommonQuad();
     if (kind == "figure") return qnMakeSampleFigure();
     if (kind == "weapon") return qnMakeSampleWeapon(5.0f, 0xFF385060u);
+    if (kind == "launcher") return qnMakeSampleLauncher(6.0f, 0xFF306058u);
+    if (kind == "rocket") return qnMakeSampleRocket(0xFFFF70FFu);
+    if (kind == "grenade") return qnMakeSampleGrenade(0xFF40FFC0u);
     return nullptr;
 }
 
@@ -45,7 +49,7 @@ int main(int argc, char** argv)
     const bool bin = argc == 4 && std::strcmp(argv[1], "-b") == 0;
     if (argc != 3 && !bin) {
         std::fprintf(stderr, "usage: qnwriter [-b] cube|strip|morph|common|figure|figure-bend|figure-sway|\n"
-                     "                    humanoid|humanoid-MOTION|weapon OUTFILE\n");
+                     "                    humanoid|humanoid-MOTION|weapon|launcher|rocket|grenade OUTFILE\n");
         return 2;
     }
     const std::string kind = argv[bin ? 2 : 1];

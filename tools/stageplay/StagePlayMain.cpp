@@ -166,6 +166,16 @@ bool Busy(morven::KalvretStage& stage)
     return false;
 }
 
+// The objects the lines show: the awake ones, and the weapons and projectiles
+// (types from 1000) that their holders woke and that are drawn.
+bool Listed(const Kalvret::NativeData::BaseObject* obj)
+{
+    const Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
+    if (mgr && mgr->GetAwakeObjectList().count(obj->GetID()) != 0) return true;
+    const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
+    return obj->GetType() >= 1000 && mesh && mesh->GetCMesh() && mesh->GetCMesh()->GetEnable();
+}
+
 void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
 {
     const Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
@@ -191,7 +201,8 @@ void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
     printf("  camera mode %d eye (%.3f %.3f %.3f) target (%.3f %.3f %.3f) fovy %d\n", CamCtrlMgr_GetCamCtrlMode(),
            double(eye.x), double(eye.y), double(eye.z), double(target.x), double(target.y), double(target.z),
            camera ? int(camera->GetQNFovy()) : 0);
-    for (const auto& [id, obj] : mgr->GetAwakeObjectList()) {
+    for (const auto& [id, obj] : mgr->GetAllObjectList()) {
+        if (!Listed(obj)) continue;
         const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
         CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
         const MUVECTOR& p = obj->GetLocater().vPos_;
@@ -312,8 +323,9 @@ bool LoadBanks(bool gl)
     return false;
 }
 
-// Each awake object's place in the picture: its locater and its chest (12
-// units up) projected through the game camera, in pixels from the top left.
+// Each awake object's place in the picture: its chest (12 units up; a weapon's
+// or projectile's origin) projected through the game camera, in pixels from
+// the top left, and whether its mesh is hidden.
 void PrintScreenPlaces()
 {
     DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
@@ -326,18 +338,22 @@ void PrintScreenPlaces()
     const PxVector u(r.y * f.z - r.z * f.y, r.z * f.x - r.x * f.z, r.x * f.y - r.y * f.x);
     const float fovy = float(camera->GetQNFovy()) * 6.2831853f / 65536.0f;
     const float scale = float(ToolScreen::kH) * 0.5f / std::tan(fovy * 0.5f);
-    for (const auto& [id, obj] : Res::g_pObjMgr->GetAwakeObjectList()) {
+    for (const auto& [id, obj] : Res::g_pObjMgr->GetAllObjectList()) {
+        if (!Listed(obj)) continue;
         const Kalvret::NativeData::KalvretActionMesh* mesh = obj->GetActionMesh();
         CMesh* shown = mesh ? mesh->GetCMesh() : nullptr;
         if (!shown) continue;
         const PxMatrix& w = *shown->GetWorldMatrix();
-        const PxVector p(w.m[12] + w.m[4] * 12.0f, w.m[13] + w.m[5] * 12.0f, w.m[14] + w.m[6] * 12.0f);
+        const bool held = obj->GetType() >= 1000;   // a weapon or projectile: its own origin
+        const float up = held ? 0.0f : 12.0f;
+        const PxVector p(w.m[12] + w.m[4] * up, w.m[13] + w.m[5] * up, w.m[14] + w.m[6] * up);
         const PxVector d(p.x - eye.x, p.y - eye.y, p.z - eye.z);
         const float depth = d.x * f.x + d.y * f.y + d.z * f.z;
         if (depth <= 0.0f) continue;
         const float sx = float(ToolScreen::kW) * 0.5f + scale * (d.x * r.x + d.y * r.y + d.z * r.z) / depth;
         const float sy = float(ToolScreen::kH) * 0.5f - scale * (d.x * u.x + d.y * u.y + d.z * u.z) / depth;
-        printf("stageplay: obj %u type %u chest at (%.0f %.0f)\n", id, obj->GetType(), double(sx), double(sy));
+        printf("stageplay: obj %u type %u %s at (%.0f %.0f)%s\n", id, obj->GetType(), held ? "origin" : "chest",
+               double(sx), double(sy), shown->GetEnable() ? "" : " hidden");
     }
 }
 

@@ -159,3 +159,57 @@ TEST(HumanoidFigure, CollisionBankCoversTheFigureAndTheWeapons)
         EXPECT_LT(*nodes.rbegin(), PxUint32(kQnHumanoidNodes));
     }
 }
+
+// The grenadier's, rocket, flame and kind-11 soldiers' figures and their
+// weapons' and projectiles' banks, as the kinds load them: the figure with
+// its motions from entry 1; each weapon with its two motions from entry 2; the grenade with its material entry 1 and motions 3 and 4;
+// the launcher with the rocket's seat (node 5) at its mouth and motions 3
+// and 4; the rocket with its material entry 0 (a model: drawn plain), its
+// exhaust nodes 2 and 3 and its motion 5.
+TEST(HumanoidFigure, KindFiguresAndProjectilesHaveWhatTheKindsLoad)
+{
+    for (const mkfs::KindFigure& figure : mkfs::KindFigures()) {
+        SCOPED_TRACE(figure.name);
+        MeshBankRunning bank(SampleTreeBank(figure.bank));
+        ASSERT_TRUE(bank.Ok());
+        CMesh mesh(kBank, 0, -1, 0);
+        ASSERT_NE(mesh.GetObject3D(), nullptr);
+        EXPECT_EQ(mesh.GetObject3D()->GetNodeCount(), kQnHumanoidNodes);
+        for (int m = 0; m < kQnHumanoidMotionCount; ++m)
+            EXPECT_EQ(DataMgr_GetKind(kBank, 1 + m), PxUint32(DATA_KIND_DMOT)) << m;
+    }
+    // A weapon shot out of the hand plays its motion 1.
+    for (const mkfs::WeaponBank& weapon : mkfs::WeaponBanks()) {
+        SCOPED_TRACE(weapon.bank);
+        MeshBankRunning bank(SampleTreeBank(weapon.bank));
+        ASSERT_TRUE(bank.Ok());
+        for (int entry : {2, 3}) EXPECT_EQ(DataMgr_GetKind(kBank, entry), PxUint32(DATA_KIND_DMOT)) << entry;
+    }
+    std::set<uint32_t> colours;
+    for (const mkfs::KindFigure& figure : mkfs::KindFigures()) colours.insert(figure.colour);
+    for (const mkfs::SoldierKind& kind : mkfs::SoldierKinds()) colours.insert(kind.colour);
+    EXPECT_EQ(colours.size(), mkfs::KindFigures().size() + mkfs::SoldierKinds().size());
+
+    {
+        MeshBankRunning bank(SampleTreeBank(mkfs::kGrenadeBank));
+        ASSERT_TRUE(bank.Ok());
+        CMesh grenade(kBank, 0, kBank, 1);
+        ASSERT_NE(grenade.GetObject3D(), nullptr);
+        EXPECT_GE(grenade.GetObject3D()->GetNodeCount(), 1);
+        for (int entry : {3, 4}) EXPECT_EQ(DataMgr_GetKind(kBank, entry), PxUint32(DATA_KIND_DMOT)) << entry;
+    }
+    MeshBankRunning bank(SampleTreeBank(mkfs::kRocketBank));
+    ASSERT_TRUE(bank.Ok());
+    CMesh launcher(kBank, 0, -1, 0);
+    ASSERT_NE(launcher.GetObject3D(), nullptr);
+    ASSERT_GT(launcher.GetObject3D()->GetNodeCount(), 5);
+    launcher.SetBankAnimationEntryPoint(kBank, 3);
+    launcher.SetAnimSet(0, 0.0f, 0, 0.0f);
+    launcher._Calc();
+    EXPECT_GT(FigureNodePos(launcher, 5).z, FigureNodePos(launcher, 0).z + 2.0f);   // the mouth, ahead
+    CMesh rocket(kBank, 1, kBank, 0);
+    ASSERT_NE(rocket.GetObject3D(), nullptr);
+    EXPECT_GT(rocket.GetObject3D()->GetNodeCount(), 3);
+    EXPECT_EQ(rocket.GetMaterialModel(), nullptr);
+    for (int entry : {3, 4, 5}) EXPECT_EQ(DataMgr_GetKind(kBank, entry), PxUint32(DATA_KIND_DMOT)) << entry;
+}

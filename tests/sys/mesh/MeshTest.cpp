@@ -448,6 +448,20 @@ TEST_F(MeshTest, MaterialMotionAdvancesOnTheMaterialCopy)
     EXPECT_FLOAT_EQ(mesh->GetMaterialMotionTime(), 3.0f);
 }
 
+// A material entry that holds a model, not a motion (the rocket's bank), draws
+// the plain model rather than a material copy without an object.
+TEST_F(MeshTest, AMaterialEntryWithoutAMotionKeepsThePlainModel)
+{
+    auto mesh = Make(kBank, kModelObject);
+    EXPECT_EQ(mesh->GetMaterialModel(), nullptr);
+    ASSERT_NE(mesh->GetObject3D(), nullptr);
+    ASSERT_NE(mesh->GetObject3D()->GetModel(), nullptr);
+    EXPECT_EQ(mesh->GetObject3D()->GetModel()->GetNodeCount(), kNodes);
+    mesh->SetMaterialMotion(0, 0, 1.0f);
+    mesh->MaterialMotionAdvanceTime(4.0f);
+    EXPECT_FLOAT_EQ(mesh->GetMaterialMotionTime(), 1.0f);
+}
+
 TEST_F(MeshTest, WithoutAMaterialBankMaterialTimeDoesNothing)
 {
     auto mesh = Make();
