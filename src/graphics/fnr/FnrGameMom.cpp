@@ -1,0 +1,157 @@
+// The game modules' manager table, their refusal, the module id table and
+// their registration.
+#include "FnrGameMom.h"
+
+#include "FnkMomServer.h"
+#include "fnr/FnvMgr.h"
+#include "FnrLightMom.h"
+#include "FnrPostEffectMom.h"
+#include "atmos/FogMgr.h"
+#include "GlareMgr.h"
+#include "ls/LSMgr.h"
+#include "LightMgr.h"
+#include "PEffectMgr.h"
+#include "PxError.h"
+
+#include <iterator>
+
+namespace {
+
+PxBool RealRunning(PxSint32 kind)
+{
+    switch (kind) {
+    case FNR_MGR_PEFFECT: return pEffectMgr != nullptr;
+    case FNR_MGR_GLARE: return pGlareMgr != nullptr;
+    case FNR_MGR_LIGHT: return pLightMgr != nullptr;
+    case FNR_MGR_FOG: return pFogMgr != nullptr;
+    case FNR_MGR_LS: return g_pLSMgr != nullptr;
+    default: return 0;
+    }
+}
+
+const FnrGameMgrCalls kReal = {
+    RealRunning,
+    PEffectMgr_On,
+    PEffectMgr_OnEach,
+    PEffectMgr_OffAll,
+    PEffectMgr_SetBlurParam,
+    PEffectMgr_SetMonoParam,
+    PEffectMgr_SetSepiaParam,
+    PEffectMgr_SetSolarizationParam,
+    PEffectMgr_SetPostarizationParam,
+    PEffectMgr_SetMosaicParam,
+    PEffectMgr_SetLightScatteringParam,
+    PEffectMgr_SetDoFParam,
+    GlareMgr_On,
+    GlareMgr_Off,
+    GlareMgr_ToneGlareOn,
+    GlareMgr_ToneGlareOff,
+    GlareMgr_SetParam,
+    GlareMgr_SetToneRate,
+    GlareMgr_SetTint,
+    LightMgr_SetPointLight,
+    LightMgr_SetGlobalAmbient,
+    FogMgr_FogOff,
+    FogMgr_SetFogEnable,
+    FogMgr_FogSet,
+    LSMgr_SetSolarIntensity,
+    LSMgr_SetRayleighScatteringScale,
+    LSMgr_SetMieScatteringScaleAndEccentricity,
+    LSMgr_SetTurbidity,
+    LSMgr_SetInScatteringScale,
+    LSMgr_SetOutScatteringScale,
+    LSMgr_SetMonthAndDay,
+    LSMgr_SetHourAndMinute,
+    LSMgr_SetLatitudeAndLongitude,
+    LSMgr_SetStandardLongitude,
+    LSMgr_SetWaveLength,
+    LSMgr_SetVisualSensitivity,
+    LSMgr_SetNorthVecRot,
+};
+
+const FnrGameMgrCalls* s_calls = &kReal;
+
+constexpr const char* kMgrName[] = {"post effect", "glare", "light", "fog", "light scattering"};
+static_assert(std::size(kMgrName) == FNR_MGR_KIND_NUM);
+
+}  // namespace
+
+const FnrGameMgrCalls& FnrGameMgr() { return *s_calls; }
+void FnrSetGameMgrCalls(const FnrGameMgrCalls* calls) { s_calls = calls ? calls : &kReal; }
+const FnrGameMgrCalls& FnrRealGameMgrCalls() { return kReal; }
+
+const char* FnrGameMgrName(PxSint32 kind)
+{
+    return kind >= 0 && kind < FNR_MGR_KIND_NUM ? kMgrName[kind] : "unknown";
+}
+
+bool FnrNeedMgr(_fnkMomBase* mom, QmUint32 momId, PxSint32 kind)
+{
+    if (mom->CheckError()) return false;
+    if (s_calls->Running(kind)) return true;
+    PxErrorPrint("FNR: module %u needs the %s manager, which is not running", unsigned(momId), FnrGameMgrName(kind));
+    mom->SetError();
+    return false;
+}
+
+// ---- module table ----------------------------------------------------------------
+
+const FnrGameMomRow kFnrGameMomTable[27] = {
+    {370, "MPLD", "_app_fnmPointLightDirect", true},
+    {371, "MPRD", "_app_fnmParallelLightDirect", true},
+    {372, "MALD", "_app_fnmAmbientLightDirect", true},
+    {400, "MFGS", "_app_fnmFogSetR", true},
+    {5000, "MMTS", "_fnmCameraNoAspectMotionSet", false},
+    {5001, "MALD", "_app_fnmPostEffect2", false},
+    {5003, "MPRD", "_fnmShadowSet", true},
+    {5004, "MPRD", "_fnmShadowCtrl", true},
+    {5021, "MPBE", "_fnmTexScreen_2", true},
+    {5022, "MPBE", "_fnmTexScreenP", true},
+    {5031, "MBBT", "_fnmBlurBelt2", true},
+    {5032, "SCRT", "_fnmScratch", true},
+    {5080, "MRER", "_fnmTranslateErase", false},
+    {10100, "MPRD", "_fnmUserUniformSet", false},
+    {10102, "MPRD", "_fnmUserProfileSet", false},
+    {10103, "MMTT", "_fnmModelMotionTypeSet", false},
+    {10150, "TRSR", "_fnmWaterCtrl", true},
+    {10151, "TRSR", "_fnmTextureAdd", true},
+    {10152, "DEMC", "_fnmDEnvmapCtrl", false},
+    {10153, "EUUS", "_fnmEnvUserUniformSet", false},
+    {10154, "ELBS", "_fnmEnvLodBiasSet", false},
+    {10155, "MPBN", "_fnmParticleBillboardPVN_TG", true},
+    {10157, "VMCT", "_fnmVelocityMapCtrl", false},
+    {10310, "MLSC", "_fnmLightScattering", false},
+    {10311, "MLSA", "_fnmLightScatteringAssist", false},
+    {810003, "TRSR", "_fnmTextureSwap", true},
+    {810004, "TRSR", "_fnmTextureCopy", true},
+};
+
+// ---- registration ----------------------------------------------------------------
+
+namespace {
+
+struct GameMomEntry {
+    FnkMomentumSetup setUp;
+    QmUint32 (*getId)();
+};
+
+// The game modules built so far, in the registration order of the start-up.
+const GameMomEntry kGameMoms[] = {
+    {_app_fnmPointLightDirect::SetUp, _app_fnmPointLightDirect::GetId},
+    {_app_fnmAmbientLightDirect::SetUp, _app_fnmAmbientLightDirect::GetId},
+    {_app_fnmFogSetR::SetUp, _app_fnmFogSetR::GetId},
+    {_app_fnmPostEffect2::SetUp, _app_fnmPostEffect2::GetId},
+    {_fnmLightScattering::SetUp, _fnmLightScattering::GetId},
+};
+
+}  // namespace
+
+bool FnrAttachGameMomentums(FnkMomServer* server)
+{
+    if (!server) return false;
+    bool ok = true;
+    for (const GameMomEntry& e : kGameMoms) ok = server->AttachMomentum(e.setUp, e.getId) && ok;
+    return ok;
+}
+
+void FnrRegisterGameMomentumHook() { FnvMgrSetMomentumHook(FnrAttachGameMomentums); }
