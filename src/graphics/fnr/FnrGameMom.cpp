@@ -9,6 +9,7 @@
 #include "atmos/FogMgr.h"
 #include "GlareMgr.h"
 #include "ls/LSMgr.h"
+#include "shadow/ShadowMgr.h"
 #include "LightMgr.h"
 #include "PEffectMgr.h"
 #include "PxError.h"
@@ -25,6 +26,7 @@ PxBool RealRunning(PxSint32 kind)
     case FNR_MGR_LIGHT: return pLightMgr != nullptr;
     case FNR_MGR_FOG: return pFogMgr != nullptr;
     case FNR_MGR_LS: return g_pLSMgr != nullptr;
+    case FNR_MGR_SHADOW: return pShadowMgr != nullptr;
     default: return 0;
     }
 }
@@ -67,11 +69,19 @@ const FnrGameMgrCalls kReal = {
     LSMgr_SetWaveLength,
     LSMgr_SetVisualSensitivity,
     LSMgr_SetNorthVecRot,
+    LSMgr_GetSkyUserUniform,
+    LSMgr_GetGroundUserUniform,
+    ShadowMgr_Enable,
+    ShadowMgr_Disable,
+    ShadowMgr_SetShadowMatrix,
+    ShadowMgr_InitAABox,
+    ShadowMgr_SetParam,
+    ShadowMgr_SetShadowMapKind,
 };
 
 const FnrGameMgrCalls* s_calls = &kReal;
 
-constexpr const char* kMgrName[] = {"post effect", "glare", "light", "fog", "light scattering"};
+constexpr const char* kMgrName[] = {"post effect", "glare", "light", "fog", "light scattering", "shadow"};
 static_assert(std::size(kMgrName) == FNR_MGR_KIND_NUM);
 
 }  // namespace
@@ -141,7 +151,10 @@ const GameMomEntry kGameMoms[] = {
     {_app_fnmAmbientLightDirect::SetUp, _app_fnmAmbientLightDirect::GetId},
     {_app_fnmFogSetR::SetUp, _app_fnmFogSetR::GetId},
     {_app_fnmPostEffect2::SetUp, _app_fnmPostEffect2::GetId},
+    {_fnmShadowSet::SetUp, _fnmShadowSet::GetId},
+    {_fnmShadowCtrl::SetUp, _fnmShadowCtrl::GetId},
     {_fnmLightScattering::SetUp, _fnmLightScattering::GetId},
+    {_fnmLightScatteringAssist::SetUp, _fnmLightScatteringAssist::GetId},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Sections: [managers] [extern slots] [module table]
 #pragma once
 #include "FnmCurve.h"
+#include "LightingPeers.h"
 #include "PxMathTypes.h"
 #include "PxTypes.h"
 
@@ -22,6 +23,7 @@ enum FnrGameMgrKind : PxSint32 {
     FNR_MGR_LIGHT,
     FNR_MGR_FOG,
     FNR_MGR_LS,            // sky light scattering
+    FNR_MGR_SHADOW,
     FNR_MGR_KIND_NUM,
 };
 
@@ -66,6 +68,15 @@ struct FnrGameMgrCalls {
     void (*LSSetWaveLength)(float r, float g, float b);
     void (*LSSetVisualSensitivity)(float r, float g, float b);
     void (*LSSetNorthVecRot)(float v);
+    PxBool (*LSGetSkyUserUniform)(ZtVectorQNGL& u);
+    PxBool (*LSGetGroundUserUniform)(ZtVectorQNGL& u);
+    PxBool (*ShadowEnable)(PxSint32 id);
+    PxBool (*ShadowDisable)(PxSint32 id);
+    void (*ShadowSetShadowMatrix)(const PxMatrix* mat);
+    void (*ShadowInitAABox)(PxFloat32 top, PxFloat32 bottom, PxFloat32 left, PxFloat32 right, PxFloat32 front,
+                            PxFloat32 back);
+    PxBool (*ShadowSetParam)(const LightingPeer::ShadowParam* p, PxSint32 id);
+    void (*ShadowSetShadowMapKind)(PxSint32 kind);
 };
 
 // The table in force: the real facades, or the one a test installed (not

@@ -2,9 +2,14 @@
 #include "FnrLightMom.h"
 
 #include "LightMgr.h"
+#include "shadow/ShadowMgr.h"
+#include "PxError.h"
+#include "QmkQNSpangleObject.h"
 #include "QmkEnv.h"
 #include "QmkMath.h"
 #include "QmkSpangleBase.h"
+
+#include <cmath>
 
 using namespace fnm;
 
@@ -153,4 +158,146 @@ void _fnmLightScattering::ExecCallingNow(QmMatrix*, float)
     mgr.LSSetWaveLength(f(14), f(15), f(16));
     mgr.LSSetVisualSensitivity(f(17), f(18), f(19));
     mgr.LSSetNorthVecRot(f(20));
+}
+
+// ---- shadow map ----------------------------------------------------------------------
+
+namespace {
+
+constexpr float kShadowDegToAngle = 182.04443f;
+
+PxMatrix ToPx(const QmMatrix& m)
+{
+    PxMatrix out;
+    for (int i = 0; i < 16; ++i) out.m[i] = m.m[i];
+    return out;
+}
+
+}  // namespace
+
+// p0 map number, p1 field of view (degrees), p2 near, p3 far, p4 not read,
+// p5 map kind, p6 automatic clip, p7-p12 box extents (up, down, left, right,
+// front, back) around the renderable's position.
+_fnmShadowSet::_fnmShadowSet(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) : _fnkMomBase(t, b, l)
+{
+    SetTag(QMK_TAG('M', 'P', 'R', 'D'));
+    SetIsDraw();
+    Words(this, 13);
+    ClearExternControlParam();
+}
+
+void _fnmShadowSet::ClearExternControlParam()
+{
+    m_pfExtParam.Clear(kMarker);
+    m_pfExtParam.v[3] = -1000.0f;
+}
+
+void _fnmShadowSet::ExecCallingNow(QmMatrix* m, float)
+{
+    if (!FnrNeedMgr(this, GetId(), FNR_MGR_SHADOW)) return;
+    const _fndMomParam* w = GetParam();
+    const FnrGameMgrCalls& mgr = FnrGameMgr();
+    const QmSint32 map = S(w, 0);
+    ShadowParam p{};
+    p.Type = S(w, 5) == 0 ? 1 : 0;   // spot for the plain kind, else parallel
+    QmVector at;
+    QmkMatrixGetTranslate(&at, m);
+    p.Pos = PxVector(at.x, at.y, at.z);
+    // The matrix's rotation applied to a forward vector just off the axis.
+    const float fx = 0.0f, fy = 0.0001f, fz = 1.0f;
+    float dx = m->m[0] * fx + m->m[4] * fy + m->m[8] * fz;
+    float dy = m->m[1] * fx + m->m[5] * fy + m->m[9] * fz;
+    float dz = m->m[2] * fx + m->m[6] * fy + m->m[10] * fz;
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (len > 0.0f) dx /= len, dy /= len, dz /= len;
+    p.Dir = PxVector(dx, dy, dz);
+    p.FoV = ZtAngle32(m_pfExtParam.Or(0, kMarker, F(w, 1)) * kShadowDegToAngle);
+    p.zNear = m_pfExtParam.Or(1, kMarker, F(w, 2));
+    p.zFar = m_pfExtParam.Or(2, kMarker, F(w, 3));
+    QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;
+    if (s) {
+        p.ShadowR = s->GetMaterialColorR();
+        p.ShadowG = s->GetMaterialColorG();
+        p.ShadowB = s->GetMaterialColorB();
+    }
+    p.auto_shadow_clip = S(w, 6);
+    if (p.FoV == 0) {
+        mgr.ShadowDisable(map);
+        return;
+    }
+    // The box and the matrix follow the renderable; a leaf without one keeps the manager's.
+    if (s) {
+        const PxMatrix world = ToPx(*s->GetMatrixPtr());
+        mgr.ShadowSetShadowMatrix(&world);
+        if (S(w, 6) == 0) {
+            const float x = world.m[12], y = world.m[13], z = world.m[14];
+            mgr.ShadowInitAABox(y + F(w, 7), y - F(w, 8), x - F(w, 9), x + F(w, 10), z + F(w, 11), z - F(w, 12));
+        }
+    }
+    mgr.ShadowSetParam(&p, map);
+    mgr.ShadowEnable(map);
+    mgr.ShadowSetShadowMapKind(S(w, 5));
+}
+
+void _fnmShadowSet::ExecCallingFinished(QmMatrix*, float)
+{
+    if (CheckError()) return;
+    FnrGameMgr().ShadowDisable(S(GetParam(), 0));
+}
+
+// ---- shadow switches -------------------------------------------------------------------
+
+// p0 shadow enable, p1 shadow disable, p2 self-shadow disable (non-zero = on).
+_fnmShadowCtrl::_fnmShadowCtrl(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) : _fnkMomBase(t, b, l)
+{
+    SetTag(QMK_TAG('M', 'P', 'R', 'D'));
+    SetIsDraw();
+    Words(this, 3);
+    ClearExternControlParam();
+}
+
+void _fnmShadowCtrl::ExecCallingNow(QmMatrix*, float)
+{
+    QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;
+    if (CheckError() || !s || s->GetTag() != QMK_TAG('Q', 'B', 'O', 'B')) return;
+    auto* model = static_cast<QmkQNSpangleObject*>(s);
+    const _fndMomParam* w = GetParam();
+    auto on = [&](unsigned i) -> QmBool {
+        const float sent = m_pfExtParam.v[i];
+        return sent != kMarker ? QmBool(sent >= 1.0f) : QmBool(S(w, i) != 0);
+    };
+    model->m_ShadowEnable = on(0);
+    model->m_ShadowDisable = on(1);
+    model->m_ShadowSelfDisable = on(2);
+}
+
+// ---- scattering profile --------------------------------------------------------------------
+
+// p0 1 ground, else sky; p1 profile selection 0, 1 or 2.
+_fnmLightScatteringAssist::_fnmLightScatteringAssist(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l)
+    : _fnkMomBase(t, b, l), m_profile(0)
+{
+    SetTag(QMK_TAG('M', 'L', 'S', 'A'));
+    if (!Words(this, 2)) return;
+    const _fndMomParam* w = GetParam();
+    if (S(w, 0) == 1) m_profile = 0x20;
+    if (S(w, 1) == 0 || S(w, 1) == 1) m_profile |= 0x03;
+    if (S(w, 1) == 1 || S(w, 1) == 2) m_profile |= 0x41;
+    PxErrorPrint("LS_Assist profile 0x%0x", unsigned(m_profile));
+}
+
+void _fnmLightScatteringAssist::ExecCallingNow(QmMatrix*, float)
+{
+    QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;
+    if (CheckError() || !s || _pLeafStatus->ResType != 0 || s->GetTag() != QMK_TAG('Q', 'B', 'O', 'B')) return;
+    if (!FnrNeedMgr(this, GetId(), FNR_MGR_LS)) return;
+    auto* model = static_cast<QmkQNSpangleObject*>(s);
+    model->SetShaderDrawUserProfile(model->GetShaderDrawUserProfile() | QmUint32(m_profile));
+    ZtVectorQNGL u(0.0f, 0.0f, 0.0f, 0.0f);
+    const FnrGameMgrCalls& mgr = FnrGameMgr();
+    if (S(GetParam(), 0) == 1)
+        mgr.LSGetGroundUserUniform(u);
+    else
+        mgr.LSGetSkyUserUniform(u);
+    model->SetUserUniform(kUserUniform, u.x, u.y, u.z, u.w);
 }

@@ -92,6 +92,35 @@ inline const FnrGameMgrCalls& Recorder()
         [](float r, float g, float b) { Note("LSWave", {r, g, b}); },
         [](float r, float g, float b) { Note("LSVisual", {r, g, b}); },
         [](float v) { Note("LSNorth", {v}); },
+        [](ZtVectorQNGL& u) -> PxBool {
+            Note("LSSky");
+            u = ZtVectorQNGL(1.0f, 2.0f, 3.0f, 4.0f);
+            return 1;
+        },
+        [](ZtVectorQNGL& u) -> PxBool {
+            Note("LSGround");
+            u = ZtVectorQNGL(5.0f, 6.0f, 7.0f, 8.0f);
+            return 1;
+        },
+        [](PxSint32 id) -> PxBool {
+            Note("ShadowEnable", {float(id)});
+            return 1;
+        },
+        [](PxSint32 id) -> PxBool {
+            Note("ShadowDisable", {float(id)});
+            return 1;
+        },
+        [](const PxMatrix* m) { Note("ShadowMatrix", std::vector<float>(m->m, m->m + 16)); },
+        [](PxFloat32 top, PxFloat32 bottom, PxFloat32 left, PxFloat32 right, PxFloat32 front, PxFloat32 back) {
+            Note("ShadowBox", {top, bottom, left, right, front, back});
+        },
+        [](const LightingPeer::ShadowParam* p, PxSint32 id) -> PxBool {
+            Note("ShadowParam", {float(id), float(p->Type), p->Pos.x, p->Pos.y, p->Pos.z, p->Dir.x, p->Dir.y, p->Dir.z,
+                                 float(p->FoV), p->zNear, p->zFar, p->ShadowR, p->ShadowG, p->ShadowB,
+                                 float(p->auto_shadow_clip)});
+            return 1;
+        },
+        [](PxSint32 kind) { Note("ShadowKind", {float(kind)}); },
     };
     return calls;
 }
