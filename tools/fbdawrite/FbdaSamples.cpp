@@ -204,6 +204,51 @@ mom name=TranslateGoal params=[[2.0,1.0,0.0,1,30.0,1.0,0,0,0,1,0],[-2.0,1.0,0.0,
 mom name=MaterialColorGoal params=[[0.2,0,40.0,1.0,0,1,0],[1.0,0,40.0,1.0,0,1,0]],[[1.0,0,60.0,1.0,0,0,0]],[[0.4,0,30.0,1.0,0,1,0],[0.9,0,30.0,1.0,0,1,0]],[[1.0,0,0.0,1.0,0,0,0]],0,0,0
 )";
 
+// A grey pulse: a turning quad whose sine, sent to the post effect, fades
+// the picture into monochrome and back.
+constexpr const char* kGamePost = R"(# monochrome pulse (modules 5001, 703)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=8 blend=3 x0=-1.0 y0=-1.0 x1=1.0 y1=1.0
+res list=DTX index=0
+momlist id=0
+mom name=SendParamSin params=[[0]],120.0,0.0,1.0,0.0,1
+mom name=PostEffect2 params=15
+mom name=RotateAdd params=0.0,0.0,2.0,0
+)";
+
+// A lantern: a quad carrying a warm point light in the light manager's
+// category of other lights, a dim ambient, and fog drawn in by senders.
+constexpr const char* kGameLight = R"(# lantern with fog (modules 370, 372, 400)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=8 blend=4 x0=-0.5 y0=-0.5 x1=0.5 y1=0.5
+res list=DTX index=0
+momlist id=0
+mom name=MaterialColorNormal params=1.0,0.7,0.3,1.0,0,0
+mom name=TranslateNormal params=0.0,1.0,0.0,0,0
+mom name=PointLightDirect params=0,1.0,2.0,30.0
+mom name=AmbientLightDirect params=0,0.15,0.15,0.2
+mom name=SendParamNormal params=[[0]],10.0
+mom name=SendParamNormal params=[[1]],120.0
+mom name=SendParamNormal params=[[2]],1.0
+mom name=FogSetR
+)";
+
+// Evening sky: a model leaf whose shadow map follows the effect, with its
+// shadow switches, the sky scattering of a late afternoon in spring, and the
+// ground profile of the scattering shader.
+constexpr const char* kGameSky = R"(# shadow and sky (modules 5003, 5004, 10310, 10311)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=0
+momlist id=0
+mom name=ShadowSet params=0,30.0,1.0,200.0,0,0,0,20.0,5.0,20.0,20.0,20.0,20.0
+mom name=ShadowCtrl params=1,0,0
+mom name=LightScattering params=1.0,1.0,1.0,0.8,2.0,1.0,1.0,4,20,17,30,35.0,139.0,135.0,0.65,0.57,0.475,1.0,1.0,1.0,0.0
+mom name=LightScatteringAssist params=1,1
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -229,6 +274,15 @@ std::vector<SampleEffect> SampleEffects()
     return out;
 }
 
+std::vector<SampleEffect> GameSampleEffects()
+{
+    std::vector<SampleEffect> out;
+    out.push_back({"game_post", kGamePost, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 6)), -1, false}}});
+    out.push_back({"game_light", kGameLight, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
+    out.push_back({"game_sky", kGameSky, {}});
+    return out;
+}
+
 bool WriteSampleEffects(const std::string& root)
 {
     const std::filesystem::path dir = std::filesystem::path(root) / "effect" / "fnk";
@@ -240,7 +294,9 @@ bool WriteSampleEffects(const std::string& root)
         out.write(static_cast<const char*>(data), std::streamsize(n));
         ok = ok && bool(out);
     };
-    for (const SampleEffect& s : SampleEffects()) {
+    std::vector<SampleEffect> all = SampleEffects();
+    for (SampleEffect& s : GameSampleEffects()) all.push_back(std::move(s));
+    for (const SampleEffect& s : all) {
         const auto effect = Parse(s.text, nullptr);
         if (!effect || !CheckMomLayouts(*effect, nullptr)) return false;
         const Bytes data = Write(*effect);
