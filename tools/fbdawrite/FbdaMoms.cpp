@@ -51,7 +51,9 @@ const MomLayout kMoms[] = {
     // the game's own: lights, fog, post effects, shadows, sky scattering
     {370, "PointLightDirect", 4}, {372, "AmbientLightDirect", 4}, {400, "FogSetR", 0}, {5001, "PostEffect2", 1},
     {5003, "ShadowSet", 13}, {5004, "ShadowCtrl", 3}, {10310, "LightScattering", 21},
-    {10311, "LightScatteringAssist", 2},
+    {10311, "LightScatteringAssist", 2}, {5080, "TranslateErase", 2}, {10100, "UserUniformSet", 5},
+    {10102, "UserProfileSet", 1}, {10150, "WaterCtrl", 0}, {10151, "TextureAdd", 2}, {10152, "DEnvmapCtrl", 5},
+    {10153, "EnvUserUniformSet", 5}, {10154, "EnvLodBiasSet", 1}, {10157, "VelocityMapCtrl", 0},
 };
 
 }  // namespace

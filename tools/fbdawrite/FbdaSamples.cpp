@@ -249,6 +249,28 @@ mom name=LightScattering params=1.0,1.0,1.0,0.8,2.0,1.0,1.0,4,20,17,30,35.0,139.
 mom name=LightScatteringAssist params=1,1
 )";
 
+// Pass settings: a quad held at the branch's height while it drifts, the game
+// pass's user uniform 0 pulsed by a sine, a sharper texture bias, the
+// dynamic environment map seen from above the quad, and a model leaf that
+// takes the game picture as its user sampler 1 and a user uniform.
+constexpr const char* kGamePass = R"(# render-pass and model parameters (modules 5080, 10100, 10151-10154)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=8 blend=3 x0=-1.0 y0=-1.0 x1=1.0 y1=1.0
+res list=DTX index=0
+momlist id=0
+mom name=TranslateNormal params=1.0,3.0,0.0,0,0
+mom name=TranslateErase params=2,1
+mom name=SendParamSin params=[[0]],60.0,0.0,1.0,0.0,1
+mom name=EnvUserUniformSet params=0,0.0,0.5,0.5,1.0
+mom name=EnvLodBiasSet params=-0.5
+mom name=DEnvmapCtrl params=1,1,0.0,2.0,0.0
+leaf id=1 restype=0
+momlist id=0
+mom name=TextureAdd params=1,1
+mom name=UserUniformSet params=0,1.0,0.8,0.6,1.0
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -280,6 +302,7 @@ std::vector<SampleEffect> GameSampleEffects()
     out.push_back({"game_post", kGamePost, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 6)), -1, false}}});
     out.push_back({"game_light", kGameLight, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     out.push_back({"game_sky", kGameSky, {}});
+    out.push_back({"game_pass", kGamePass, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 3)), -1, false}}});
     return out;
 }
 

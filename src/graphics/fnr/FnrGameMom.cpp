@@ -6,6 +6,11 @@
 #include "fnr/FnvMgr.h"
 #include "FnrLightMom.h"
 #include "FnrPostEffectMom.h"
+#include "FnrRenderParamMom.h"
+#include "DvEnv.h"
+#include "DynamicEnvmapMgr.h"
+#include "EnvMgr.h"
+#include "QmkEnv.h"
 #include "atmos/FogMgr.h"
 #include "GlareMgr.h"
 #include "ls/LSMgr.h"
@@ -27,8 +32,21 @@ PxBool RealRunning(PxSint32 kind)
     case FNR_MGR_FOG: return pFogMgr != nullptr;
     case FNR_MGR_LS: return g_pLSMgr != nullptr;
     case FNR_MGR_SHADOW: return pShadowMgr != nullptr;
+    case FNR_MGR_ENV: return g_EnvMgr != nullptr;
+    case FNR_MGR_DENVMAP: return DynamicEnvmapMgr_Get() != nullptr;
     default: return 0;
     }
+}
+
+void RealEnvSetUserUniform(PxSint32 envId, PxSint32 n, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxFloat32 w)
+{
+    if (DvEnv* env = EnvMgr_GetEnvPtr(envId)) env->SetUserUniform(n, x, y, z, w, DV_USERUNIFORMTYPE_IMMEDIATE);
+}
+
+void RealEnvSetTexLodBias(PxSint32 envId, PxFloat32 bias)
+{
+    DvEnv* env = EnvMgr_GetEnvPtr(envId);
+    if (QmkEnv* q = env ? env->GetQmkEnv() : nullptr) q->SetTexLodBias(bias);
 }
 
 const FnrGameMgrCalls kReal = {
@@ -77,11 +95,15 @@ const FnrGameMgrCalls kReal = {
     ShadowMgr_InitAABox,
     ShadowMgr_SetParam,
     ShadowMgr_SetShadowMapKind,
+    RealEnvSetUserUniform,
+    RealEnvSetTexLodBias,
+    DynamicEnvmapMgr_Set,
+    DynamicEnvmapMgr_GetParam,
 };
 
 const FnrGameMgrCalls* s_calls = &kReal;
 
-constexpr const char* kMgrName[] = {"post effect", "glare", "light", "fog", "light scattering", "shadow"};
+constexpr const char* kMgrName[] = {"post effect", "glare", "light", "fog", "light scattering", "shadow", "render pass", "dynamic environment map"};
 static_assert(std::size(kMgrName) == FNR_MGR_KIND_NUM);
 
 }  // namespace
@@ -155,6 +177,15 @@ const GameMomEntry kGameMoms[] = {
     {_fnmShadowCtrl::SetUp, _fnmShadowCtrl::GetId},
     {_fnmLightScattering::SetUp, _fnmLightScattering::GetId},
     {_fnmLightScatteringAssist::SetUp, _fnmLightScatteringAssist::GetId},
+    {_fnmTranslateErase::SetUp, _fnmTranslateErase::GetId},
+    {_fnmUserUniformSet::SetUp, _fnmUserUniformSet::GetId},
+    {_fnmUserProfileSet::SetUp, _fnmUserProfileSet::GetId},
+    {_fnmWaterCtrl::SetUp, _fnmWaterCtrl::GetId},
+    {_fnmTextureAdd::SetUp, _fnmTextureAdd::GetId},
+    {_fnmDEnvmapCtrl::SetUp, _fnmDEnvmapCtrl::GetId},
+    {_fnmEnvUserUniformSet::SetUp, _fnmEnvUserUniformSet::GetId},
+    {_fnmEnvLodBiasSet::SetUp, _fnmEnvLodBiasSet::GetId},
+    {_fnmVelocityMapCtrl::SetUp, _fnmVelocityMapCtrl::GetId},
 };
 
 }  // namespace

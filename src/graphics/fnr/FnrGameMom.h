@@ -14,6 +14,7 @@ struct BlurParam;
 struct DoFParam;
 struct LightScatteringParam;
 struct GlareParam;
+struct DynamicEnvmapParam;
 
 // ---- [managers] ----------------------------------------------------------------
 
@@ -24,6 +25,8 @@ enum FnrGameMgrKind : PxSint32 {
     FNR_MGR_FOG,
     FNR_MGR_LS,            // sky light scattering
     FNR_MGR_SHADOW,
+    FNR_MGR_ENV,           // the render passes
+    FNR_MGR_DENVMAP,       // the dynamic environment map
     FNR_MGR_KIND_NUM,
 };
 
@@ -77,6 +80,12 @@ struct FnrGameMgrCalls {
                             PxFloat32 back);
     PxBool (*ShadowSetParam)(const LightingPeer::ShadowParam* p, PxSint32 id);
     void (*ShadowSetShadowMapKind)(PxSint32 kind);
+    // Render pass envId (ENV_ID_*): an immediate user uniform, the scene
+    // runtime's texture level-of-detail bias (nothing without one).
+    void (*EnvSetUserUniform)(PxSint32 envId, PxSint32 n, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxFloat32 w);
+    void (*EnvSetTexLodBias)(PxSint32 envId, PxFloat32 bias);
+    void (*DEnvmapSet)(const DynamicEnvmapParam* p);
+    PxBool (*DEnvmapGetParam)(DynamicEnvmapParam* p);
 };
 
 // The table in force: the real facades, or the one a test installed (not

@@ -4,6 +4,7 @@
 #pragma once
 #include "FnmParamTestSupport.h"
 #include "fnr/FnrGameMom.h"
+#include "DynamicEnvmapMgr.h"
 #include "GlareMgr.h"
 #include "PEffectMgr.h"
 
@@ -26,6 +27,13 @@ inline bool* Running()
 {
     static bool running[FNR_MGR_KIND_NUM];
     return running;
+}
+
+// What the recording dynamic environment map holds.
+inline DynamicEnvmapParam& DEnvmap()
+{
+    static DynamicEnvmapParam p{};
+    return p;
 }
 
 inline void Note(const char* what, std::vector<float> v = {}) { MgrCalls().push_back({what, std::move(v)}); }
@@ -121,6 +129,19 @@ inline const FnrGameMgrCalls& Recorder()
             return 1;
         },
         [](PxSint32 kind) { Note("ShadowKind", {float(kind)}); },
+        [](PxSint32 env, PxSint32 n, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxFloat32 w) {
+            Note("EnvUniform", {float(env), float(n), x, y, z, w});
+        },
+        [](PxSint32 env, PxFloat32 bias) { Note("EnvLodBias", {float(env), bias}); },
+        [](const DynamicEnvmapParam* p) {
+            DEnvmap() = *p;
+            Note("DEnvmapSet", {float(p->m_bSwitch), p->m_TargetPos.x, p->m_TargetPos.y, p->m_TargetPos.z});
+        },
+        [](DynamicEnvmapParam* p) -> PxBool {
+            *p = DEnvmap();
+            Note("DEnvmapGet");
+            return 1;
+        },
     };
     return calls;
 }
