@@ -122,6 +122,16 @@ const std::vector<Block>& Blocks()
             {"widen2", 28, 'i', "0"}, {"amount2", 29, 'f', "0"}, {"spread2", 30, 'f', "0"}, {"colormode", 31, 'i', "0"},
             {"pull", 32, 'f', "0"}, {"buffer", 33, 'f', "0,640,0,480"},
         }},
+        // The game's blur belt: the same block and the length a unit of U.
+        {5031, "blurbelt2", 38, {
+            {"timesource", 0, 'i', "0"}, {"start", 1, 'f', "0"}, {"life", 2, 'f', "-1"}, {"fade", 3, 'f', "10"},
+            {"keys", 4, 'i', "15"}, {"segments", 5, 'i', "15"}, {"alphastep", 6, 'f', "0"}, {"uvmode", 7, 'i', "0"},
+            {"blend", 8, 'i', "3"}, {"node1", 9, 'i', "0"}, {"offset1", 10, 'f', "0,0,0"}, {"color1", 13, 'f', "1,1,1"},
+            {"alpha1", 16, 'f', "1"}, {"widen1", 17, 'i', "0"}, {"amount1", 18, 'f', "0"}, {"spread1", 19, 'f', "0"},
+            {"node2", 20, 'i', "1"}, {"offset2", 21, 'f', "0,0,0"}, {"color2", 24, 'f', "1,1,1"}, {"alpha2", 27, 'f', "1"},
+            {"widen2", 28, 'i', "0"}, {"amount2", 29, 'f', "0"}, {"spread2", 30, 'f', "0"}, {"colormode", 31, 'i', "0"},
+            {"pull", 32, 'f', "0"}, {"buffer", 33, 'f', "0,640,0,480"}, {"uvscale", 37, 'f', "1"},
+        }},
     };
     return blocks;
 }

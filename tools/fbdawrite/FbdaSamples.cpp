@@ -271,6 +271,18 @@ mom name=TextureAdd params=1,1
 mom name=UserUniformSet params=0,1.0,0.8,0.6,1.0
 )";
 
+// A striped sweep: the game's blur belt between two nodes of the coordinate
+// model, its texture repeating every half unit of belt length; play it with
+// a model (fnkplay --nodes).
+constexpr const char* kGameBelt = R"(# blur belt 2 (module 5031)
+trunk id=0 end=150
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=5031 p.keys=10 p.segments=20 p.alphastep=0.045 p.blend=4 p.node1=0 p.node2=2 p.color1=1.0,1.0,1.0 p.color2=0.3,0.6,1.0 p.alpha1=0.9 p.alpha2=0.9 p.uvscale=0.5
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -302,6 +314,7 @@ std::vector<SampleEffect> GameSampleEffects()
     out.push_back({"game_post", kGamePost, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 6)), -1, false}}});
     out.push_back({"game_light", kGameLight, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     out.push_back({"game_sky", kGameSky, {}});
+    out.push_back({"game_belt", kGameBelt, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     out.push_back({"game_pass", kGamePass, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 3)), -1, false}}});
     return out;
 }

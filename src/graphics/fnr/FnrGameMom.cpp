@@ -4,6 +4,7 @@
 
 #include "FnkMomServer.h"
 #include "fnr/FnvMgr.h"
+#include "FnrBlurBelt2Mom.h"
 #include "FnrLightMom.h"
 #include "FnrPostEffectMom.h"
 #include "FnrRenderParamMom.h"
@@ -186,6 +187,7 @@ const GameMomEntry kGameMoms[] = {
     {_fnmEnvUserUniformSet::SetUp, _fnmEnvUserUniformSet::GetId},
     {_fnmEnvLodBiasSet::SetUp, _fnmEnvLodBiasSet::GetId},
     {_fnmVelocityMapCtrl::SetUp, _fnmVelocityMapCtrl::GetId},
+    {_fnmBlurBelt2::SetUp, _fnmBlurBelt2::GetId},
 };
 
 }  // namespace

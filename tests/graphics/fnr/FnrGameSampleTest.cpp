@@ -25,6 +25,7 @@ TEST_F(FnrGameSampleTest, EachGameSampleReachesTheManagersItsModulesDrive)
         {"game_post", {"PEffectOn", "PEffectOnEach", "Mono"}},
         {"game_light", {"PointLight", "Ambient", "FogEnable", "FogSet"}},
         {"game_sky", {"ShadowParam", "ShadowEnable", "LSSolar", "LSMonthDay", "LSNorth"}},
+        {"game_belt", {}},   // drawn only over a coordinate model; its own test has one
         {"game_pass", {"EnvUniform", "EnvLodBias", "DEnvmapSet"}},
     };
     const auto samples = fbda::GameSampleEffects();
