@@ -37,6 +37,27 @@ const std::vector<Block>& Blocks()
             {"corner3", 17, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
             {"matcolor", 18, 'i', "0"},
         }},
+        // The game's rectangle form: one set, placed in percent and sized in pixels.
+        {5021, "texscreen2", 16, {
+            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
+            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
+            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+            // x,y (percent), w,h (pixels), w,h scale (percent), end x,y (percent), frame0,frame1,
+            // alpha,red,green,blue at start and end (0-255), frame0,frame1
+            {"rect", 14, 's', "[[0.0,0.0,64,64,100.0,100.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"matcolor", 15, 'i', "0"},
+        }},
+        {5022, "texscreenp", 19, {
+            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
+            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
+            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+            // x0,y0,x1,y1 (percent of the screen), frame0,frame1, alpha,red,green,blue at start and end (0-255), frame0,frame1
+            {"corner0", 14, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner1", 15, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner2", 16, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner3", 17, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"matcolor", 18, 'i', "0"},
+        }},
         {600, "thunder", 13, {
             {"points", 0, 'i', "15"}, {"towards", 1, 'f', "0"}, {"segments", 2, 'i', "1"}, {"tiling", 3, 'i', "1"},
             {"blend", 4, 'i', "3"}, {"colormode", 5, 'i', "0"}, {"width", 6, 's', "[0.2,0.0]"},

@@ -283,6 +283,22 @@ momlist id=0
 mom id=5031 p.keys=10 p.segments=20 p.alphastep=0.045 p.blend=4 p.node1=0 p.node2=2 p.color1=1.0,1.0,1.0 p.color2=0.3,0.6,1.0 p.alpha1=0.9 p.alpha2=0.9 p.uvscale=0.5
 )";
 
+// A banner: a 256 by 64 pixel strip sliding in from the right edge to the
+// middle of the screen and fading in, over a frame of four corners at 10 and
+// 90 percent of the screen.
+constexpr const char* kGameScreen = R"(# screen textures 2 and P (modules 5021, 5022)
+trunk id=0 end=180
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=5021 p.rect=[[125.0,40.0,256,64,100.0,100.0,62.5,40.0,0,40,0.0,255.0,220.0,120.0,255.0,255.0,220.0,120.0,0,30]]
+leaf id=1 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=5022 p.mode=2 p.corner0=[[10.0,10.0,10.0,10.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner1=[[10.0,90.0,10.0,90.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner2=[[90.0,10.0,90.0,10.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner3=[[90.0,90.0,90.0,90.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]]
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -315,6 +331,7 @@ std::vector<SampleEffect> GameSampleEffects()
     out.push_back({"game_light", kGameLight, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
     out.push_back({"game_sky", kGameSky, {}});
     out.push_back({"game_belt", kGameBelt, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
+    out.push_back({"game_screen", kGameScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
     out.push_back({"game_pass", kGamePass, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 3)), -1, false}}});
     return out;
 }

@@ -8,6 +8,7 @@
 #include "FnrLightMom.h"
 #include "FnrPostEffectMom.h"
 #include "FnrRenderParamMom.h"
+#include "FnrTexScreenMom.h"
 #include "DvEnv.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgr.h"
@@ -188,6 +189,8 @@ const GameMomEntry kGameMoms[] = {
     {_fnmEnvLodBiasSet::SetUp, _fnmEnvLodBiasSet::GetId},
     {_fnmVelocityMapCtrl::SetUp, _fnmVelocityMapCtrl::GetId},
     {_fnmBlurBelt2::SetUp, _fnmBlurBelt2::GetId},
+    {_fnmTexScreen_2::SetUp, _fnmTexScreen_2::GetId},
+    {_fnmTexScreenP::SetUp, _fnmTexScreenP::GetId},
 };
 
 }  // namespace
