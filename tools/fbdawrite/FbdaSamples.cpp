@@ -299,6 +299,19 @@ momlist id=0
 mom id=5022 p.mode=2 p.corner0=[[10.0,10.0,10.0,10.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner1=[[10.0,90.0,10.0,90.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner2=[[90.0,10.0,90.0,10.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner3=[[90.0,90.0,90.0,90.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]]
 )";
 
+// A slash: a 64-vertex ring of pairs left by two points on the coordinate
+// model's node 0, spread and stretched a little at random; play it with a
+// model (fnkplay --nodes).
+constexpr const char* kGameScratch = R"(# scratch ribbon (module 5032)
+trunk id=0 end=150
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom name=MaterialColorNormal params=1.0,0.5,0.2,1.0,0,0
+mom name=Scratch params=0,64,0.0,120.0,0,0.0,0.0,0.0,0,0.0,0.6,0.0,0.25,17,0.2,0.3
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -332,6 +345,7 @@ std::vector<SampleEffect> GameSampleEffects()
     out.push_back({"game_sky", kGameSky, {}});
     out.push_back({"game_belt", kGameBelt, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     out.push_back({"game_screen", kGameScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
+    out.push_back({"game_scratch", kGameScratch, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     out.push_back({"game_pass", kGamePass, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 3)), -1, false}}});
     return out;
 }

@@ -8,6 +8,7 @@
 #include "FnrLightMom.h"
 #include "FnrPostEffectMom.h"
 #include "FnrRenderParamMom.h"
+#include "FnrScratchMom.h"
 #include "FnrTexScreenMom.h"
 #include "DvEnv.h"
 #include "DynamicEnvmapMgr.h"
@@ -191,6 +192,7 @@ const GameMomEntry kGameMoms[] = {
     {_fnmBlurBelt2::SetUp, _fnmBlurBelt2::GetId},
     {_fnmTexScreen_2::SetUp, _fnmTexScreen_2::GetId},
     {_fnmTexScreenP::SetUp, _fnmTexScreenP::GetId},
+    {_fnmScratch::SetUp, _fnmScratch::GetId},
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ TEST_F(FnrGameSampleTest, EachGameSampleReachesTheManagersItsModulesDrive)
         {"game_sky", {"ShadowParam", "ShadowEnable", "LSSolar", "LSMonthDay", "LSNorth"}},
         {"game_belt", {}},     // drawn only over a coordinate model; its own test has one
         {"game_screen", {}},   // queues screen rectangles only; its own test reads them
+        {"game_scratch", {}},  // drawn only over a coordinate model; its own test has one
         {"game_pass", {"EnvUniform", "EnvLodBias", "DEnvmapSet"}},
     };
     const auto samples = fbda::GameSampleEffects();
