@@ -217,9 +217,10 @@ mom name=PostEffect2 params=15
 mom name=RotateAdd params=0.0,0.0,2.0,0
 )";
 
-// A lantern: a quad carrying a warm point light in the light manager's
-// category of other lights, a dim ambient, and fog drawn in by senders.
-constexpr const char* kGameLight = R"(# lantern with fog (modules 370, 372, 400)
+// A lantern: a quad carrying a warm point light and a parallel light in the
+// light manager's category of other lights, a dim ambient, and fog drawn in
+// by senders.
+constexpr const char* kGameLight = R"(# lantern with fog (modules 370, 371, 372, 400)
 trunk id=0 end=240
 branch id=0 flags=1
 leaf id=0 restype=8 blend=4 x0=-0.5 y0=-0.5 x1=0.5 y1=0.5
@@ -228,6 +229,7 @@ momlist id=0
 mom name=MaterialColorNormal params=1.0,0.7,0.3,1.0,0,0
 mom name=TranslateNormal params=0.0,1.0,0.0,0,0
 mom name=PointLightDirect params=0,1.0,2.0,30.0
+mom name=ParallelLightDirect params=1,1.0
 mom name=AmbientLightDirect params=0,0.15,0.15,0.2
 mom name=SendParamNormal params=[[0]],10.0
 mom name=SendParamNormal params=[[1]],120.0

@@ -6,6 +6,7 @@
 #include "fnr/FnvMgr.h"
 #include "FnrBlurBelt2Mom.h"
 #include "FnrLightMom.h"
+#include "FnrParallelLightMom.h"
 #include "FnrPostEffectMom.h"
 #include "FnrRenderParamMom.h"
 #include "FnrScratchMom.h"
@@ -102,6 +103,9 @@ const FnrGameMgrCalls kReal = {
     RealEnvSetTexLodBias,
     DynamicEnvmapMgr_Set,
     DynamicEnvmapMgr_GetParam,
+    LightMgr_SetParallelLight,
+    LightMgr_GetGlobalAmbient,
+    LightMgr_GetParallelLight,
 };
 
 const FnrGameMgrCalls* s_calls = &kReal;
@@ -193,6 +197,7 @@ const GameMomEntry kGameMoms[] = {
     {_fnmTexScreen_2::SetUp, _fnmTexScreen_2::GetId},
     {_fnmTexScreenP::SetUp, _fnmTexScreenP::GetId},
     {_fnmScratch::SetUp, _fnmScratch::GetId},
+    {_app_fnmParallelLightDirect::SetUp, _app_fnmParallelLightDirect::GetId},
 };
 
 }  // namespace

@@ -86,6 +86,10 @@ struct FnrGameMgrCalls {
     void (*EnvSetTexLodBias)(PxSint32 envId, PxFloat32 bias);
     void (*DEnvmapSet)(const DynamicEnvmapParam* p);
     PxBool (*DEnvmapGetParam)(DynamicEnvmapParam* p);
+    PxBool (*LightSetParallelLight)(PxSint32 scene, PxSint32 id, PxFloat32 r, PxFloat32 g, PxFloat32 b,
+                                    const PxVector* vec, PxFloat32 interp, PxSint32 tgtScene, PxSint32 tgtId);
+    PxBool (*LightGetGlobalAmbient)(PxSint32 scene, PxFloat32* r, PxFloat32* g, PxFloat32* b);
+    PxBool (*LightGetParallelLight)(PxSint32 scene, PxSint32 id, PxFloat32* r, PxFloat32* g, PxFloat32* b, PxVector* vec);
 };
 
 // The table in force: the real facades, or the one a test installed (not

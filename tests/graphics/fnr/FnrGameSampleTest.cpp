@@ -23,7 +23,7 @@ TEST_F(FnrGameSampleTest, EachGameSampleReachesTheManagersItsModulesDrive)
     };
     const Row rows[] = {
         {"game_post", {"PEffectOn", "PEffectOnEach", "Mono"}},
-        {"game_light", {"PointLight", "Ambient", "FogEnable", "FogSet"}},
+        {"game_light", {"PointLight", "Parallel", "Ambient", "FogEnable", "FogSet"}},
         {"game_sky", {"ShadowParam", "ShadowEnable", "LSSolar", "LSMonthDay", "LSNorth"}},
         {"game_belt", {}},     // drawn only over a coordinate model; its own test has one
         {"game_screen", {}},   // queues screen rectangles only; its own test reads them

@@ -142,6 +142,22 @@ inline const FnrGameMgrCalls& Recorder()
             Note("DEnvmapGet");
             return 1;
         },
+        [](PxSint32 scene, PxSint32 id, PxFloat32 r, PxFloat32 g, PxFloat32 b, const PxVector* v, PxFloat32 interp,
+           PxSint32 ts, PxSint32 ti) -> PxBool {
+            Note("Parallel", {float(scene), float(id), r, g, b, v->x, v->y, v->z, interp, float(ts), float(ti)});
+            return 1;
+        },
+        [](PxSint32 scene, PxFloat32* r, PxFloat32* g, PxFloat32* b) -> PxBool {
+            Note("GetAmbient", {float(scene)});
+            *r = *g = *b = 0.5f;
+            return Running()[FNR_MGR_LIGHT];
+        },
+        [](PxSint32 scene, PxSint32 id, PxFloat32* r, PxFloat32* g, PxFloat32* b, PxVector* v) -> PxBool {
+            Note("GetParallel", {float(scene), float(id)});
+            *r = *g = *b = 1.0f;
+            *v = PxVector(0.0f, -1.0f, 0.0f);
+            return 1;
+        },
     };
     return calls;
 }
