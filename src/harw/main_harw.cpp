@@ -4,6 +4,7 @@
 #include "AppServices.h"
 #include "EnvMgr.h"
 #include "ConfigMgr.h"
+#include "fnr/FnrGameMom.h"
 #include "FrameRateMgr.h"
 #include "HbbSimHost.h"
 #include "JvsMgr.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 
     static const UserAppHooks hooks = {AppInit, AppMain, AppExit, AppFinishApplication, EnvMgrInit, EnvMgrExit};
     UserSetAppHooks(&hooks);
+    FnrRegisterGameMomentumHook();   // the effect manager's start-up registers the game's modules
 #if PX_DEBUG
     SysSetExecOptQuery(IsExecOpt);
     ConfigMgr_SetForceInitQuery([] { return IsExecOpt(EXECOPT_CONFIG_INIT_FORCE); });

@@ -37,6 +37,27 @@ const std::vector<Block>& Blocks()
             {"corner3", 17, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
             {"matcolor", 18, 'i', "0"},
         }},
+        // The game's rectangle form: one set, placed in percent and sized in pixels.
+        {5021, "texscreen2", 16, {
+            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
+            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
+            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+            // x,y (percent), w,h (pixels), w,h scale (percent), end x,y (percent), frame0,frame1,
+            // alpha,red,green,blue at start and end (0-255), frame0,frame1
+            {"rect", 14, 's', "[[0.0,0.0,64,64,100.0,100.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"matcolor", 15, 'i', "0"},
+        }},
+        {5022, "texscreenp", 19, {
+            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
+            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
+            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+            // x0,y0,x1,y1 (percent of the screen), frame0,frame1, alpha,red,green,blue at start and end (0-255), frame0,frame1
+            {"corner0", 14, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner1", 15, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner2", 16, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner3", 17, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"matcolor", 18, 'i', "0"},
+        }},
         {600, "thunder", 13, {
             {"points", 0, 'i', "15"}, {"towards", 1, 'f', "0"}, {"segments", 2, 'i', "1"}, {"tiling", 3, 'i', "1"},
             {"blend", 4, 'i', "3"}, {"colormode", 5, 'i', "0"}, {"width", 6, 's', "[0.2,0.0]"},
@@ -121,6 +142,16 @@ const std::vector<Block>& Blocks()
             {"node2", 20, 'i', "1"}, {"offset2", 21, 'f', "0,0,0"}, {"color2", 24, 'f', "1,1,1"}, {"alpha2", 27, 'f', "1"},
             {"widen2", 28, 'i', "0"}, {"amount2", 29, 'f', "0"}, {"spread2", 30, 'f', "0"}, {"colormode", 31, 'i', "0"},
             {"pull", 32, 'f', "0"}, {"buffer", 33, 'f', "0,640,0,480"},
+        }},
+        // The game's blur belt: the same block and the length a unit of U.
+        {5031, "blurbelt2", 38, {
+            {"timesource", 0, 'i', "0"}, {"start", 1, 'f', "0"}, {"life", 2, 'f', "-1"}, {"fade", 3, 'f', "10"},
+            {"keys", 4, 'i', "15"}, {"segments", 5, 'i', "15"}, {"alphastep", 6, 'f', "0"}, {"uvmode", 7, 'i', "0"},
+            {"blend", 8, 'i', "3"}, {"node1", 9, 'i', "0"}, {"offset1", 10, 'f', "0,0,0"}, {"color1", 13, 'f', "1,1,1"},
+            {"alpha1", 16, 'f', "1"}, {"widen1", 17, 'i', "0"}, {"amount1", 18, 'f', "0"}, {"spread1", 19, 'f', "0"},
+            {"node2", 20, 'i', "1"}, {"offset2", 21, 'f', "0,0,0"}, {"color2", 24, 'f', "1,1,1"}, {"alpha2", 27, 'f', "1"},
+            {"widen2", 28, 'i', "0"}, {"amount2", 29, 'f', "0"}, {"spread2", 30, 'f', "0"}, {"colormode", 31, 'i', "0"},
+            {"pull", 32, 'f', "0"}, {"buffer", 33, 'f', "0,640,0,480"}, {"uvscale", 37, 'f', "1"},
         }},
     };
     return blocks;

@@ -48,6 +48,14 @@ const MomLayout kMoms[] = {
     {704, "SendParamRandomNormal", 4}, {705, "SendParamRandomAdd", 8}, {706, "SendParamRandomAccel", 8},
     {707, "SendParamRandomSin", 11}, {708, "SendParamGoal", 3}, {709, "SendParamAddGoal", 3},
     {710, "SendParamSpline", 3}, {711, "SendParamRandomGoal", 4}, {712, "SendParamEqualSpace", 3},
+    // the game's own: lights, fog, post effects, shadows, sky scattering
+    {370, "PointLightDirect", 4}, {372, "AmbientLightDirect", 4}, {400, "FogSetR", 0}, {5001, "PostEffect2", 1},
+    {5003, "ShadowSet", 13}, {5004, "ShadowCtrl", 3}, {10310, "LightScattering", 21},
+    {10311, "LightScatteringAssist", 2}, {5080, "TranslateErase", 2}, {10100, "UserUniformSet", 5},
+    {10102, "UserProfileSet", 1}, {10150, "WaterCtrl", 0}, {10151, "TextureAdd", 2}, {10152, "DEnvmapCtrl", 5},
+    {10153, "EnvUserUniformSet", 5}, {10154, "EnvLodBiasSet", 1}, {10157, "VelocityMapCtrl", 0},
+    {5031, "BlurBelt2", 38}, {5021, "TexScreen2", 16}, {5022, "TexScreenP", 19},
+    {5032, "Scratch", 16}, {371, "ParallelLightDirect", 2},
 };
 
 }  // namespace

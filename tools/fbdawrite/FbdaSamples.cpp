@@ -204,6 +204,116 @@ mom name=TranslateGoal params=[[2.0,1.0,0.0,1,30.0,1.0,0,0,0,1,0],[-2.0,1.0,0.0,
 mom name=MaterialColorGoal params=[[0.2,0,40.0,1.0,0,1,0],[1.0,0,40.0,1.0,0,1,0]],[[1.0,0,60.0,1.0,0,0,0]],[[0.4,0,30.0,1.0,0,1,0],[0.9,0,30.0,1.0,0,1,0]],[[1.0,0,0.0,1.0,0,0,0]],0,0,0
 )";
 
+// A grey pulse: a turning quad whose sine, sent to the post effect, fades
+// the picture into monochrome and back.
+constexpr const char* kGamePost = R"(# monochrome pulse (modules 5001, 703)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=8 blend=3 x0=-1.0 y0=-1.0 x1=1.0 y1=1.0
+res list=DTX index=0
+momlist id=0
+mom name=SendParamSin params=[[0]],120.0,0.0,1.0,0.0,1
+mom name=PostEffect2 params=15
+mom name=RotateAdd params=0.0,0.0,2.0,0
+)";
+
+// A lantern: a quad carrying a warm point light and a parallel light in the
+// light manager's category of other lights, a dim ambient, and fog drawn in
+// by senders.
+constexpr const char* kGameLight = R"(# lantern with fog (modules 370, 371, 372, 400)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=8 blend=4 x0=-0.5 y0=-0.5 x1=0.5 y1=0.5
+res list=DTX index=0
+momlist id=0
+mom name=MaterialColorNormal params=1.0,0.7,0.3,1.0,0,0
+mom name=TranslateNormal params=0.0,1.0,0.0,0,0
+mom name=PointLightDirect params=0,1.0,2.0,30.0
+mom name=ParallelLightDirect params=1,1.0
+mom name=AmbientLightDirect params=0,0.15,0.15,0.2
+mom name=SendParamNormal params=[[0]],10.0
+mom name=SendParamNormal params=[[1]],120.0
+mom name=SendParamNormal params=[[2]],1.0
+mom name=FogSetR
+)";
+
+// Evening sky: a model leaf whose shadow map follows the effect, with its
+// shadow switches, the sky scattering of a late afternoon in spring, and the
+// ground profile of the scattering shader.
+constexpr const char* kGameSky = R"(# shadow and sky (modules 5003, 5004, 10310, 10311)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=0
+momlist id=0
+mom name=ShadowSet params=0,30.0,1.0,200.0,0,0,0,20.0,5.0,20.0,20.0,20.0,20.0
+mom name=ShadowCtrl params=1,0,0
+mom name=LightScattering params=1.0,1.0,1.0,0.8,2.0,1.0,1.0,4,20,17,30,35.0,139.0,135.0,0.65,0.57,0.475,1.0,1.0,1.0,0.0
+mom name=LightScatteringAssist params=1,1
+)";
+
+// Pass settings: a quad held at the branch's height while it drifts, the game
+// pass's user uniform 0 pulsed by a sine, a sharper texture bias, the
+// dynamic environment map seen from above the quad, and a model leaf that
+// takes the game picture as its user sampler 1 and a user uniform.
+constexpr const char* kGamePass = R"(# render-pass and model parameters (modules 5080, 10100, 10151-10154)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=8 blend=3 x0=-1.0 y0=-1.0 x1=1.0 y1=1.0
+res list=DTX index=0
+momlist id=0
+mom name=TranslateNormal params=1.0,3.0,0.0,0,0
+mom name=TranslateErase params=2,1
+mom name=SendParamSin params=[[0]],60.0,0.0,1.0,0.0,1
+mom name=EnvUserUniformSet params=0,0.0,0.5,0.5,1.0
+mom name=EnvLodBiasSet params=-0.5
+mom name=DEnvmapCtrl params=1,1,0.0,2.0,0.0
+leaf id=1 restype=0
+momlist id=0
+mom name=TextureAdd params=1,1
+mom name=UserUniformSet params=0,1.0,0.8,0.6,1.0
+)";
+
+// A striped sweep: the game's blur belt between two nodes of the coordinate
+// model, its texture repeating every half unit of belt length; play it with
+// a model (fnkplay --nodes).
+constexpr const char* kGameBelt = R"(# blur belt 2 (module 5031)
+trunk id=0 end=150
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=5031 p.keys=10 p.segments=20 p.alphastep=0.045 p.blend=4 p.node1=0 p.node2=2 p.color1=1.0,1.0,1.0 p.color2=0.3,0.6,1.0 p.alpha1=0.9 p.alpha2=0.9 p.uvscale=0.5
+)";
+
+// A banner: a 256 by 64 pixel strip sliding in from the right edge to the
+// middle of the screen and fading in, over a frame of four corners at 10 and
+// 90 percent of the screen.
+constexpr const char* kGameScreen = R"(# screen textures 2 and P (modules 5021, 5022)
+trunk id=0 end=180
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=5021 p.rect=[[125.0,40.0,256,64,100.0,100.0,62.5,40.0,0,40,0.0,255.0,220.0,120.0,255.0,255.0,220.0,120.0,0,30]]
+leaf id=1 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom id=5022 p.mode=2 p.corner0=[[10.0,10.0,10.0,10.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner1=[[10.0,90.0,10.0,90.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner2=[[90.0,10.0,90.0,10.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]] p.corner3=[[90.0,90.0,90.0,90.0,0,0,96.0,40.0,80.0,200.0,96.0,40.0,80.0,200.0,0,0]]
+)";
+
+// A slash: a 64-vertex ring of pairs left by two points on the coordinate
+// model's node 0, spread and stretched a little at random; play it with a
+// model (fnkplay --nodes).
+constexpr const char* kGameScratch = R"(# scratch ribbon (module 5032)
+trunk id=0 end=150
+branch id=0 flags=1 coord=3
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom name=MaterialColorNormal params=1.0,0.5,0.2,1.0,0,0
+mom name=Scratch params=0,64,0.0,120.0,0,0.0,0.0,0.0,0,0.0,0.6,0.0,0.25,17,0.2,0.3
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -229,6 +339,19 @@ std::vector<SampleEffect> SampleEffects()
     return out;
 }
 
+std::vector<SampleEffect> GameSampleEffects()
+{
+    std::vector<SampleEffect> out;
+    out.push_back({"game_post", kGamePost, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 6)), -1, false}}});
+    out.push_back({"game_light", kGameLight, {{ResourceChunk("DDS ", GlowStrip(16)), -1, false}}});
+    out.push_back({"game_sky", kGameSky, {}});
+    out.push_back({"game_belt", kGameBelt, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
+    out.push_back({"game_screen", kGameScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
+    out.push_back({"game_scratch", kGameScratch, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
+    out.push_back({"game_pass", kGamePass, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 3)), -1, false}}});
+    return out;
+}
+
 bool WriteSampleEffects(const std::string& root)
 {
     const std::filesystem::path dir = std::filesystem::path(root) / "effect" / "fnk";
@@ -240,7 +363,9 @@ bool WriteSampleEffects(const std::string& root)
         out.write(static_cast<const char*>(data), std::streamsize(n));
         ok = ok && bool(out);
     };
-    for (const SampleEffect& s : SampleEffects()) {
+    std::vector<SampleEffect> all = SampleEffects();
+    for (SampleEffect& s : GameSampleEffects()) all.push_back(std::move(s));
+    for (const SampleEffect& s : all) {
         const auto effect = Parse(s.text, nullptr);
         if (!effect || !CheckMomLayouts(*effect, nullptr)) return false;
         const Bytes data = Write(*effect);

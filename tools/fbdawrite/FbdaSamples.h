@@ -16,7 +16,10 @@ struct SampleEffect {
 };
 
 std::vector<SampleEffect> SampleEffects();
-// Writes <root>/effect/fnk/<name>.fbda, .fbrs and .txt for each; false when a file cannot be written.
+// Effects that use the game's own modules (lights, fog, post effects,
+// shadows, sky scattering): they play only where the game registers them.
+std::vector<SampleEffect> GameSampleEffects();
+// Writes <root>/effect/fnk/<name>.fbda, .fbrs and .txt for each of both lists; false when a file cannot be written.
 bool WriteSampleEffects(const std::string& root);
 
 }  // namespace fbda

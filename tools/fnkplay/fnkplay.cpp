@@ -12,6 +12,8 @@
 // was raised.
 #include "BmpWrite.h"
 #include "FnkMomServer.h"
+#include "FnmParamRegister.h"
+#include "fnr/FnrGameMom.h"
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
 #include "GL/qnGL.h"
@@ -192,6 +194,10 @@ int main(int argc, char** argv)
     QmkSetupQuillmarkRBLSystem(essences, spangles);
     auto* moms = new FnkMomServer();
     FnmAttachGeometryMomentum(moms);
+    // The parameter modules and the game's own (those of managers that do not
+    // run here refuse themselves with their message).
+    FnmRegisterParamMomentums(moms);
+    FnrAttachGameMomentums(moms);
     FnkSetDefaultMomentumServer(moms);
 
     const float eye[3] = {0.0f, 2.0f, 12.0f}, target[3] = {0.0f, 0.0f, 0.0f};

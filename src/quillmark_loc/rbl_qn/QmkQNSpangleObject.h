@@ -59,6 +59,7 @@ public:
     void SetUserUniform(QmUint32 id, const QmVector* vector);
     void SetUserSampler(QmUint32 id, QmUint32 texname);  // ids below 6
     void SetShaderDrawUserProfile(QmUint32 number) { m_ShaderDrawUserProfile = number; }
+    QmUint32 GetShaderDrawUserProfile() const { return m_ShaderDrawUserProfile; }
 
     static void     QmkObjectSetCallback(QmkObjectCallback pFunc, void* arg);  // after every draw of this class
     static QNE_BOOL UserMaterialCallBack(QNS_DRAWCALLBACK_VAL* val);

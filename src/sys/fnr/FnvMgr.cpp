@@ -28,6 +28,7 @@
 #include <cstring>
 
 CFnvMgr*          g_FnvMgr = nullptr;
+static FnvMomentumHook s_momentumHook = nullptr;
 void*             gpQuillmarkBuff = nullptr;
 QmkEssenceServer* gpEssenceServer = nullptr;
 QmkSpangleServer* gpSpangleServer = nullptr;
@@ -112,9 +113,11 @@ CFnvMgr::CFnvMgr()
     InitQuillmark();
     // The registry lives on the runtime heap, which InitQuillmark has just made.
     m_pMomServer = new FnkMomServer();
-    // The geometry and parameter modules; a leaf refuses any other module id ("ID[%d]").
+    // The geometry and parameter modules, then the game's own through the hook;
+    // a leaf refuses any other module id ("ID[%d]").
     if (m_pMomServer) FnmAttachGeometryMomentum(m_pMomServer);
     if (m_pMomServer) FnmRegisterParamMomentums(m_pMomServer);
+    if (m_pMomServer && s_momentumHook) s_momentumHook(m_pMomServer);
     if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
     DvFennlowSetDrawer(&kTrunkDrawer);
 }
@@ -126,6 +129,12 @@ CFnvMgr::~CFnvMgr()
     delete m_pMomServer;
     m_pMomServer = nullptr;
     ExitQuillmark();
+}
+
+void FnvMgrSetMomentumHook(FnvMomentumHook hook)
+{
+    s_momentumHook = hook;
+    if (hook && g_FnvMgr && g_FnvMgr->GetFnkMomServer()) hook(g_FnvMgr->GetFnkMomServer());
 }
 
 CFnvMgr* FnvMgrInit()

@@ -39,6 +39,14 @@ extern void*             gpQuillmarkBuff;   // the runtime's 16 MiB work area, f
 extern QmkEssenceServer* gpEssenceServer;   // resource factories, owned
 extern QmkSpangleServer* gpSpangleServer;   // renderable factories, sort capacity 4096, owned
 
+// The game's own effect modules live above this layer: the graphics layer's
+// FnrRegisterGameMomentumHook (called by the program's entry before start-up)
+// sets this hook, which the manager calls on its new registry after the
+// engine's modules. Set while a manager exists, it is applied to its registry
+// at once. Null: none.
+typedef bool (*FnvMomentumHook)(FnkMomServer* server);
+void FnvMgrSetMomentumHook(FnvMomentumHook hook);
+
 CFnvMgr* FnvMgrInit();
 void FnvMgrExit();
 FnkMomServer* GetFnkMomServer();       // null without a manager

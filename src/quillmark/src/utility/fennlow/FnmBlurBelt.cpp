@@ -269,6 +269,7 @@ void _fnmBlurBelt::_UpdateVertex(float TimeRate, QmMatrix* pMomMatrix)
         t -= s;
         if (t < 0.0f) t = 0.0f;
     }
+    _AfterUpdateVertex();
 }
 
 void _fnmBlurBelt::_FadeOut()

@@ -32,6 +32,13 @@ public:
     QmSint32 GetFadeStep() const { return m_nFadeAlpha; }
     const _qmkPrimitivePolygon* GetVertices() const { return m_pVtx; }
 
+protected:
+    // Runs at the end of every vertex update that placed the belt (two keys
+    // or more); a derived module may rewrite the vertices there.
+    virtual void _AfterUpdateVertex() {}
+    _qmkPrimitivePolygon* _Vertices() { return m_pVtx; }
+    QmSint32              _VertexNum() const { return 2 * m_nPair; }
+
 private:
     QmSint32  S(QmUint32 i) const { return _pParam[i].fnd_s32; }
     QmFloat32 F(QmUint32 i) const { return _pParam[i].fnd_f32; }

@@ -39,13 +39,18 @@ void _fnmTexScreen::_ElementCtrl::_CalcCurElemnt(int frame, float rate)
 // ---- module ---------------------------------------------------------------------------------
 
 _fnmTexScreen::_fnmTexScreen(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf)
+    : _fnmTexScreen(trunk, branch, leaf, kParamWords)
+{
+}
+
+_fnmTexScreen::_fnmTexScreen(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf, QmUint32 minWords)
     : _fnkMomBase(trunk, branch, leaf), m_Primitive{}, m_pVtx(nullptr), m_ElementPos(nullptr),
       m_ElementCol(nullptr), m_nMode(0), m_nSortGroup(0), m_fZValue(0), m_bPunch(0), m_fUSpeed(0), m_fVSpeed(0),
       m_nUVStart(0), m_nUVEnd(0), m_bDraw(0), m_nBlendMode(3), m_bGetMatColor(0)
 {
     SetTag(QMK_TAG('M', 'P', 'B', 'E'));
     SetIsDraw();
-    if (!_pParam || GetParamNum() < kParamWords) SetError();
+    if (!_pParam || GetParamNum() < minWords) SetError();
 }
 
 _fnmTexScreen::~_fnmTexScreen()
@@ -80,13 +85,26 @@ void _fnmTexScreen::ExecCalling1st(QmMatrix*, float)
     m_nUVStart = p[7].fnd_s32;
     m_nUVEnd = p[8].fnd_s32;
     m_fZValue = p[9].fnd_f32;
+    if (!_SetTracks(p)) {
+        SetError();
+        return;
+    }
+    const float u0 = p[10].fnd_f32, v0 = p[11].fnd_f32, u1 = p[12].fnd_f32, v1 = p[13].fnd_f32;
+    m_pVtx[0].SetUV(u0, v0);
+    m_pVtx[1].SetUV(u0, v1);
+    m_pVtx[2].SetUV(u1, v0);
+    m_pVtx[3].SetUV(u1, v1);
+    m_bGetMatColor = QmBool(p[_MatColorWord()].fnd_s32);
+    m_bDraw = 1;
+    _refreshPolygon(false, nullptr);
+}
+
+bool _fnmTexScreen::_SetTracks(const _fndMomParam* p)
+{
     for (int i = 0; i < 4; ++i) {
         // A corner without its full track would be read past its set.
         const _fndMomParam* w = FnmKeyList(_pDataInst, &p[14 + i]).Key(0, kTrackWords);
-        if (!w) {
-            SetError();
-            return;
-        }
+        if (!w) return false;
         _ElementCtrl& pos = m_ElementPos[i];
         _ElementCtrl& col = m_ElementCol[i];
         pos = _ElementCtrl{};
@@ -102,14 +120,7 @@ void _fnmTexScreen::ExecCalling1st(QmMatrix*, float)
         pos._InitElement();
         col._InitElement();
     }
-    const float u0 = p[10].fnd_f32, v0 = p[11].fnd_f32, u1 = p[12].fnd_f32, v1 = p[13].fnd_f32;
-    m_pVtx[0].SetUV(u0, v0);
-    m_pVtx[1].SetUV(u0, v1);
-    m_pVtx[2].SetUV(u1, v0);
-    m_pVtx[3].SetUV(u1, v1);
-    m_bGetMatColor = QmBool(p[18].fnd_s32);
-    m_bDraw = 1;
-    _refreshPolygon(false, nullptr);
+    return true;
 }
 
 void _fnmTexScreen::ExecCallingNow(QmMatrix* pMomMatrix, float TimeRate)
@@ -167,7 +178,7 @@ void _fnmTexScreen::DrawCallingNow(QmMatrix*, float)
     m_Primitive._Point = 4;
     m_Primitive._Corner = 0;
     m_Primitive._Surface = -1;
-    m_Primitive._bUseMatrix = QmUint32(m_nMode) <= 1;
+    m_Primitive._bUseMatrix = _UseMatrix();
     prim->SetBlendType(m_nBlendMode);
     prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_TEX2D, &m_Primitive);
 }

@@ -35,7 +35,15 @@ public:
 
     const _qmkPrimitivePolygon* GetVertices() const { return m_pVtx; }
 
-private:
+protected:
+    // For modules that give the corners another way: at least minWords words.
+    _fnmTexScreen(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf, QmUint32 minWords);
+    // Fills the four position and colour tracks from the record; false (the
+    // module then refuses itself) when a set is missing or short.
+    virtual bool _SetTracks(const _fndMomParam* p);
+    virtual QmUint32 _MatColorWord() const { return 18; }   // the material colour switch
+    virtual bool     _UseMatrix() const { return QmUint32(m_nMode) <= 1; }
+
     void _refreshPolygon(bool scroll, QmMatrix* unused);
 
     _qmkPrimEntryTex2D    m_Primitive;

@@ -1,0 +1,60 @@
+// The sample tree's effects that use the game's modules, played through a
+// trunk against the recording managers: each passes the layout check and
+// reaches the managers its modules drive.
+#include "FbdaMoms.h"
+#include "FbdaSamples.h"
+#include "GameMomFixture.h"
+
+#include <algorithm>
+
+using namespace fnrtest;
+
+namespace {
+
+class FnrGameSampleTest : public GameMomEngine {};
+
+}  // namespace
+
+TEST_F(FnrGameSampleTest, EachGameSampleReachesTheManagersItsModulesDrive)
+{
+    struct Row {
+        std::string name;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"game_post", {"PEffectOn", "PEffectOnEach", "Mono"}},
+        {"game_light", {"PointLight", "Parallel", "Ambient", "FogEnable", "FogSet"}},
+        {"game_sky", {"ShadowParam", "ShadowEnable", "LSSolar", "LSMonthDay", "LSNorth"}},
+        {"game_belt", {}},     // drawn only over a coordinate model; its own test has one
+        {"game_screen", {}},   // queues screen rectangles only; its own test reads them
+        {"game_scratch", {}},  // drawn only over a coordinate model; its own test has one
+        {"game_pass", {"EnvUniform", "EnvLodBias", "DEnvmapSet"}},
+    };
+    const auto samples = fbda::GameSampleEffects();
+    ASSERT_EQ(samples.size(), std::size(rows));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const auto it = std::find_if(samples.begin(), samples.end(), [&](const auto& s) { return s.name == r.name; });
+        ASSERT_NE(it, samples.end());
+        std::string error;
+        const auto effect = fbda::Parse(it->text, &error);
+        ASSERT_TRUE(effect) << error;
+        EXPECT_TRUE(fbda::CheckMomLayouts(*effect, &error)) << error;
+        const fbda::Bytes pack = fbda::WritePack(it->pack);
+        Load(it->text, 1.0f, it->pack.empty() ? nullptr : &pack);
+        std::vector<float> mono;
+        std::vector<std::string> seen;
+        for (int f = 0; f < 120; ++f) {
+            Step();
+            for (const MgrCall& c : MgrCalls()) seen.push_back(c.what);
+            for (const MgrCall& c : Calls("Mono")) mono.push_back(c.v[0]);
+        }
+        for (const std::string& c : r.calls) EXPECT_NE(std::find(seen.begin(), seen.end(), c), seen.end()) << c;
+        if (r.name == "game_post") {
+            // The sine sweeps the monochrome rate through 0..1 in its cycle.
+            ASSERT_FALSE(mono.empty());
+            EXPECT_LT(*std::min_element(mono.begin(), mono.end()), 0.2f);
+            EXPECT_GT(*std::max_element(mono.begin(), mono.end()), 0.8f);
+        }
+    }
+}
