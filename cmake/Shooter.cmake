@@ -112,19 +112,41 @@ function(shooter_test name)
 endfunction()
 
 # Makes the test programs the shooter_test calls gathered: build/<config>/tests/<program>.
+# Each program runs whole, every case in one process, as SHOOTER_TEST_SHARDS
+# CTest tests <program>.<shard> (GoogleTest's own sharding), and writes its
+# cases' results to build/<config>/tests/results/<program>.<shard>.json
+# (scripts/gtest_totals.py counts them). SHOOTER_TEST_PER_CASE makes one CTest
+# test of each case instead, for `ctest -R Suite.Case` while working on it.
 function(shooter_test_programs)
   get_property(programs GLOBAL PROPERTY SHOOTER_TEST_PROGRAMS)
+  set(results "${CMAKE_BINARY_DIR}/tests/results")
+  file(MAKE_DIRECTORY "${results}")
+  set(listed)
   foreach(program IN LISTS programs)
     get_property(parts GLOBAL PROPERTY SHOOTER_TEST_PARTS_${program})
     get_property(label GLOBAL PROPERTY SHOOTER_TEST_LABEL_${program})
     add_executable(${program})
     target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    gtest_discover_tests(${program}
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-      PROPERTIES LABELS ${label}
-      DISCOVERY_TIMEOUT 60)
+    if(SHOOTER_TEST_PER_CASE)
+      gtest_discover_tests(${program}
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+        PROPERTIES LABELS ${label}
+        DISCOVERY_TIMEOUT 60)
+      continue()
+    endif()
+    math(EXPR last "${SHOOTER_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${program}.${shard}
+        COMMAND ${program} "--gtest_output=json:${results}/${program}.${shard}.json"
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+      set_tests_properties(${program}.${shard} PROPERTIES LABELS ${label} TIMEOUT 600
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${SHOOTER_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      string(APPEND listed "${program}.${shard}\n")
+    endforeach()
   endforeach()
+  # The result files a whole run leaves.
+  file(WRITE "${CMAKE_BINARY_DIR}/tests/test_programs.txt" "${listed}")
 endfunction()
 
 # Adds every immediate subdirectory of the current one that has a CMakeLists.txt.
