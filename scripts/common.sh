@@ -12,6 +12,9 @@ shooter_jobs="${SHOOTER_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/shooter-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$shooter_root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# The base-board library's version banners carry the build's date and time:
+# cached all the same (a cached object keeps the time of its first build).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
 # shooter_configure debug|release [cmake option...]: build/<config>.
 shooter_configure() {
