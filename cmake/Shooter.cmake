@@ -109,22 +109,61 @@ function(shooter_test name)
     set_property(GLOBAL PROPERTY SHOOTER_TEST_LABEL_${program} ${ARG_LABEL})
   endif()
   set_property(GLOBAL APPEND PROPERTY SHOOTER_TEST_PARTS_${program} ${name})
+  set_property(GLOBAL APPEND PROPERTY SHOOTER_TEST_ALL_PARTS ${name})
 endfunction()
 
 # Makes the test programs the shooter_test calls gathered: build/<config>/tests/<program>.
+# Each program runs whole, every case in one process, as SHOOTER_TEST_SHARDS
+# CTest tests <program>.<shard> (GoogleTest's own sharding), and writes its
+# cases' results to build/<config>/tests/results/<program>.<shard>.json
+# (scripts/gtest_totals.py counts them). SHOOTER_TEST_PER_CASE makes one CTest
+# test of each case instead, for `ctest -R Suite.Case` while working on it.
 function(shooter_test_programs)
   get_property(programs GLOBAL PROPERTY SHOOTER_TEST_PROGRAMS)
+  set(results "${CMAKE_BINARY_DIR}/tests/results")
+  file(MAKE_DIRECTORY "${results}")
+  set(listed)
+  # The folders' path definitions (source and build tree) through the
+  # descriptor the test main opens on build/<config>/tests: the same
+  # compile command in every clone.
+  set(dir_fd "/proc/self/fd/${SHOOTER_TEST_DIR_FD}")
+  file(RELATIVE_PATH source_from_tests "${CMAKE_BINARY_DIR}/tests" "${CMAKE_SOURCE_DIR}")
+  string(REGEX REPLACE "/+$" "" source_from_tests "${source_from_tests}")
+  get_property(all_parts GLOBAL PROPERTY SHOOTER_TEST_ALL_PARTS)
+  foreach(part IN LISTS all_parts)
+    get_target_property(defs ${part} COMPILE_DEFINITIONS)
+    if(defs)
+      string(REPLACE "${CMAKE_BINARY_DIR}/" "${dir_fd}/../" defs "${defs}")
+      string(REPLACE "${CMAKE_SOURCE_DIR}/" "${dir_fd}/${source_from_tests}/" defs "${defs}")
+      string(REPLACE "${CMAKE_SOURCE_DIR}\"" "${dir_fd}/${source_from_tests}\"" defs "${defs}")
+      set_target_properties(${part} PROPERTIES COMPILE_DEFINITIONS "${defs}")
+    endif()
+  endforeach()
   foreach(program IN LISTS programs)
     get_property(parts GLOBAL PROPERTY SHOOTER_TEST_PARTS_${program})
     get_property(label GLOBAL PROPERTY SHOOTER_TEST_LABEL_${program})
     add_executable(${program})
-    target_link_libraries(${program} PRIVATE ${parts} GTest::gtest_main)
+    target_link_libraries(${program} PRIVATE ${parts} shooter_test_main GTest::gtest)
     set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    gtest_discover_tests(${program}
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
-      PROPERTIES LABELS ${label}
-      DISCOVERY_TIMEOUT 60)
+    if(SHOOTER_TEST_PER_CASE)
+      gtest_discover_tests(${program}
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests"
+        PROPERTIES LABELS ${label}
+        DISCOVERY_TIMEOUT 60)
+      continue()
+    endif()
+    math(EXPR last "${SHOOTER_TEST_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${program}.${shard}
+        COMMAND ${program} "--gtest_output=json:${results}/${program}.${shard}.json"
+        WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+      set_tests_properties(${program}.${shard} PROPERTIES LABELS ${label} TIMEOUT 600
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${SHOOTER_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      string(APPEND listed "${program}.${shard}\n")
+    endforeach()
   endforeach()
+  # The result files a whole run leaves.
+  file(WRITE "${CMAKE_BINARY_DIR}/tests/test_programs.txt" "${listed}")
 endfunction()
 
 # Adds every immediate subdirectory of the current one that has a CMakeLists.txt.

@@ -12,6 +12,9 @@ shooter_jobs="${SHOOTER_JOBS:-$(nproc)}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/shooter-ccache}"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$shooter_root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+# The base-board library's version banners carry the build's date and time:
+# cached all the same (a cached object keeps the time of its first build).
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-time_macros}"
 
 # shooter_configure debug|release [cmake option...]: build/<config>.
 shooter_configure() {
@@ -25,10 +28,15 @@ shooter_build() {
 }
 
 # shooter_ctest debug|release: every test of the configuration; the gl tests
-# under a private Xvfb.
+# under a private Xvfb. Then the GoogleTest cases the test programs ran.
 shooter_ctest() {
+  local results="$shooter_root/build/$1/tests/results" status=0
+  rm -rf "$results"
+  mkdir -p "$results"
   (cd "$shooter_root/build/$1" &&
-    bash "$shooter_root/scripts/xvfb.sh" ctest --output-on-failure -j "$shooter_jobs" --timeout 300)
+    bash "$shooter_root/scripts/xvfb.sh" ctest --output-on-failure -j "$shooter_jobs" --timeout 300) || status=$?
+  python3 "$shooter_root/scripts/gtest_totals.py" "$1" "$results" || status=1
+  return $status
 }
 
 # shooter_stage NAME COMMAND...: runs a stage of the test command. With

@@ -59,6 +59,11 @@ public:
         DvNotifySetTrapLevel(trap_);
         system_.reset();
         qnReleaseShaderGL();
+        // The registry lives in registry_: a later test of the program must
+        // not reach it.
+        qngShaderManager = nullptr;
+        qngShaderSearchTable = nullptr;
+        qngShaderMaxNum = qngShaderCurrentNum = qngBuildShaderCurrentNum = 0;
         glUseProgramObjectARB(0);
     }
     DvCamera* Camera() const { return camera_.get(); }

@@ -24,6 +24,13 @@ struct Registry {
         c.nUserUniform = nUserUniform;
         qnConfigureShaderGL(&c, block.data(), num);
     }
+    // A later test of the program must not reach the block.
+    ~Registry()
+    {
+        qngShaderManager = nullptr;
+        qngShaderSearchTable = nullptr;
+        qngShaderMaxNum = qngShaderCurrentNum = qngBuildShaderCurrentNum = 0;
+    }
 };
 
 class qnShaderName : public ::testing::Test {

@@ -72,6 +72,11 @@ protected:
         if (!s_ctx->Ok()) return;
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "a GL error was left behind";
         qnReleaseShaderGL();
+        // The registry lives in registry_: a later test of the program must
+        // not reach it.
+        qngShaderManager = nullptr;
+        qngShaderSearchTable = nullptr;
+        qngShaderMaxNum = qngShaderCurrentNum = qngBuildShaderCurrentNum = 0;
         glUseProgramObjectARB(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteRenderbuffers(2, rb_);

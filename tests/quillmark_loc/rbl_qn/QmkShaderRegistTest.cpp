@@ -23,7 +23,14 @@ protected:
         obj_.nSubobj = 1;
         obj_.pSubobjList = &so_;
     }
-    ~QmkShaderRegist() override { QmkSetShaderRegistDrawObj(DefaultQmkShaderRegistDrawObjTbl); }
+    ~QmkShaderRegist() override
+    {
+        QmkSetShaderRegistDrawObj(DefaultQmkShaderRegistDrawObjTbl);
+        // The registry lives in block_: a later test of the program must not reach it.
+        qngShaderManager = nullptr;
+        qngShaderSearchTable = nullptr;
+        qngShaderMaxNum = qngShaderCurrentNum = qngBuildShaderCurrentNum = 0;
+    }
 
     std::vector<Uint64> block_;
     QNS_MATERIAL_DESC mat_ = {};
