@@ -1,18 +1,37 @@
 #!/usr/bin/env python3
-"""check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
+"""check_game.py --seed SRAM: lowers the scores of the ranking record in a
+cabinet's SRAM (both copies, their CRC stamped anew) so that the sample
+stage's score takes a row and its player enters a name.
+
+check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
 the SRAM's bookkeeping record (one game, one first play, player 1's shots and
-both players' START presses), its ranking record (ten rows, best first, with
-names), and the screens of the game taken into OUTDIR for drawn pixels where
+both players' START presses), its ranking record (the play's score, name and
+grade, from the game's log OUTDIR/game-log.txt, on top of the lowered
+table), and the screens of the game taken into OUTDIR for drawn pixels where
 they belong. Prints the figures; exit status 1 on a miss."""
 import os
+import re
 import struct
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import bmp24  # noqa: E402
+import zlib  # noqa: E402
 
-BACKUP_ADR, RANK_ADR = 0xC000, 0xC300
-RANK_MAX = 10
+BACKUP_ADR, RANK_ADR, RANK_COPY_ADR = 0xC000, 0xC300, 0xC480
+RANK_SIZE, RANK_MAX = 292, 10
+SEED_SCORES = [1000 - 100 * i for i in range(RANK_MAX)]
+
+
+def seed(path):
+    sram = bytearray(open(path, 'rb').read())
+    for adr in (RANK_ADR, RANK_COPY_ADR):
+        for i, score in enumerate(SEED_SCORES):
+            struct.pack_into('<i', sram, adr + 12 + 28 * i, score)
+        # The record's CRC: reflected CRC-32 of all but its first word, no final inversion.
+        crc = zlib.crc32(bytes(sram[adr + 4:adr + RANK_SIZE])) ^ 0xFFFFFFFF
+        struct.pack_into('<I', sram, adr, crc)
+    open(path, 'wb').write(sram)
 failed = []
 
 
@@ -37,15 +56,28 @@ def bookkeeping(sram):
     check(players[0][1] >= 1 and players[1][1] >= 1, "both players' START presses counted")
 
 
-def ranking(sram):
+def evaluation(log):
+    """Player 1's stage scores summed and the grade the result evaluation gave."""
+    text = open(log, errors='replace').read()
+    part = text[text.index('Total Torvo Rate P0'):]
+    part = part[:part.index('Torvo Rate =') + 40]
+    score = sum(int(m) for m in re.findall(r'Stage\[\d\] Score = (\d+)', part))
+    grade = int(re.search(r'Torvo Rate = (\d+)', part).group(1))
+    return score, grade
+
+
+def ranking(sram, log):
     rows = [struct.unpack_from('<i4iii', sram, RANK_ADR + 12 + 28 * i) for i in range(RANK_MAX)]
     scores = [r[0] for r in rows]
-    print('ranking scores %s' % scores)
-    check(all(a >= b for a, b in zip(scores, scores[1:])), 'the ranking best first')
-    check(all(r[1] or r[2] or r[3] for r in rows), 'every ranking row named')
-    # The play's score stays below the table's last row: the cabinet's
-    # default table is kept whole.
-    check(scores == [210000 - 15000 * i for i in range(RANK_MAX)], 'the default ranking kept')
+    score, grade = evaluation(log)
+    print('ranking scores %s; the top row named %s, grade %d; the play scored %d, grade %d' %
+          (scores, rows[0][1:4], rows[0][5], score, grade))
+    check(score > 0, "player 1's hits scored")
+    # The play's row on top of the lowered table, with the initials A, C, E
+    # shot at the name entry and the evaluation's grade.
+    check(scores == [score] + SEED_SCORES[:-1], 'the play took the top row')
+    check(list(rows[0][1:4]) == [0, 2, 4], 'the entered name in the top row')
+    check(rows[0][5] == grade, "the evaluation's grade in the top row")
 
 
 def pixels(name):
@@ -75,16 +107,29 @@ def screens():
     right = count([r[407 * 3:542 * 3] for r in result], 70, 170, white)
     print('result: %d and %d text pixels in the panels' % (left, right))
     check(left >= 300 and right >= 300, "both players' total results")
+    entry = pixels('game-entry.bmp')
+    title = count(entry, 115, 140, white)
+    letters = count([r[120 * 3:360 * 3] for r in entry], 245, 275, lambda r, g, b: g > 200 and r < 120 and b < 120)
+    print('name entry: %d title pixels, %d pixels of the letters entered' % (title, letters))
+    check(title >= 60, 'the name entry\'s title')
+    check(letters >= 50, "player 1's letters entered")
     rank = pixels('game-ranking.bmp')
     n = count(rank, 60, 420, white)
     print('ranking: %d text pixels' % n)
-    check(n >= 1500, "the ranking's rows of text")
+    check(n >= 1000, "the ranking's rows of text")
+    # The row the play took, marked green at the top of the table.
+    mark = count([r[170 * 3:470 * 3] for r in rank], 104, 125, lambda r, g, b: g > 80 and g > 1.5 * r and g > 1.5 * b)
+    print('ranking: %d pixels of the new row\'s mark' % mark)
+    check(mark >= 3000, "the new row marked at the top")
 
 
 def main():
+    if sys.argv[1] == '--seed':
+        seed(sys.argv[2])
+        return
     sram = open(sys.argv[1], 'rb').read()
     bookkeeping(sram)
-    ranking(sram)
+    ranking(sram, os.path.join(sys.argv[2], 'game-log.txt'))
     screens()
     sys.exit(1 if failed else 0)
 
