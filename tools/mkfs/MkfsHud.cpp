@@ -355,7 +355,8 @@ std::string NameEntry()
         std::string pick;
         for (int slot = 0; slot < 3; ++slot)
             pick += If(Op(Var(k), Num(slot), "equals"), Set("l" + P + std::to_string(slot), Var("c" + P)));
-        pick += Set("n" + P, Op(Var("n" + P), Op(Var("c" + P), Num(65), "add") + "asciitochar\n", "stringadd"));
+        pick += Set("n" + P, Op(Var("n" + P), "push \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n" + Var("c" + P) + Num(1) + "stringextract\n",
+                                "stringadd"));
         pick += Set(k, Op(Var(k), Num(1), "add"));
         entering += If(Op(Call("triggar", {Num(p)}), Op(Op(Var("x" + P), Num(0), "less"), "", "not"), "and"), pick);
         // Three letters, or the time is up: the initials go to the game.
