@@ -7,8 +7,8 @@ check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
 the SRAM's bookkeeping record (one game, one first play, player 1's shots and
 both players' START presses), its ranking record (the play's score, name and
 grade, from the game's log OUTDIR/game-log.txt, on top of the lowered
-table), and the screens of the game taken into OUTDIR for drawn pixels where
-they belong. Prints the figures; exit status 1 on a miss."""
+table), every object of the stage woken, and the screens of the game taken
+into OUTDIR for drawn pixels where they belong. Prints the figures; exit status 1 on a miss."""
 import os
 import re
 import struct
@@ -80,6 +80,18 @@ def ranking(sram, log):
     check(rows[0][5] == grade, "the evaluation's grade in the top row")
 
 
+# The stage's objects by ID: the figures of the first waves, the soldiers
+# and the item box, the jeep, its riders, the tank and its track, the boss.
+STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30]
+
+
+def woken(log):
+    text = open(log, errors='replace').read()
+    ids = sorted(set(int(m) for m in re.findall(r'Reserve Object Awake : ID = (\d+)', text)))
+    print('objects woken: %s' % ids)
+    check(ids == STAGE_OBJECTS, "every object of the stage woken")
+
+
 def pixels(name):
     return [bytes(row) for row in bmp24.rows(os.path.join(sys.argv[2], name))]
 
@@ -101,6 +113,11 @@ def screens():
     print('play: %d lit pixels in the lower rows, %d ammunition pixels' % (ground, ammo))
     check(ground >= 0.8 * 180 * 640, 'the stage drawn in play')
     check(ammo >= 100, "player 1's ammunition gauge in play")
+    soldiers = pixels('game-soldiers.bmp')
+    red = count(soldiers, 0, 480, lambda r, g, b: r > 150 and g < 60 and b < 60)
+    green = count(soldiers, 0, 480, lambda r, g, b: g > 170 and r < 160 and b < 60)
+    print('soldiers: %d red and %d green pixels' % (red, green))
+    check(red >= 200 and green >= 200, "the soldiers' wave drawn")
     # Both players' total result panels: white lines of text in each.
     result = pixels('game-result.bmp')
     left = count([r[97 * 3:232 * 3] for r in result], 70, 170, white)
@@ -130,6 +147,7 @@ def main():
     sram = open(sys.argv[1], 'rb').read()
     bookkeeping(sram)
     ranking(sram, os.path.join(sys.argv[2], 'game-log.txt'))
+    woken(os.path.join(sys.argv[2], 'game-log.txt'))
     screens()
     sys.exit(1 if failed else 0)
 

@@ -8,8 +8,9 @@
 # ranking (the cabinet's ranking lowered first, so that the score takes a
 # row). Checked afterwards: the mode changes in order in the log, the
 # bookkeeping and ranking records in the cabinet's SRAM, and the screens
-# taken into OUTDIR (game-attract.bmp, game-play.bmp, game-result.bmp,
-# game-entry.bmp, game-ranking.bmp) for drawn pixels where they belong;
+# taken into OUTDIR (game-attract.bmp, game-play.bmp, game-soldiers.bmp,
+# game-result.bmp, game-entry.bmp, game-ranking.bmp) for drawn pixels where
+# they belong;
 # the log is kept there as game-log.txt.
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
@@ -66,6 +67,11 @@ key x; key x                                # player 2's trigger at the screen's
 key r                                       # player 2's gun off screen: a reload
 shot game-play.bmp
 for x in 220 320 420; do key click "$x" 240; done
+# The soldiers' wave (the rifleman red, the grenadier orange, the second
+# rifleman green) walking toward the camera.
+await "Reserve Object Awake : ID = 10" 60
+sleep 2
+shot game-soldiers.bmp
 await "TotalResultStart Player = 2" 90
 sleep 1
 shot game-result.bmp
