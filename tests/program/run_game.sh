@@ -76,13 +76,13 @@ await "TotalResultStart Player = 2" 90
 sleep 1
 shot game-result.bmp
 # The name entry (its music starts): player 1 shoots A, C and E. The sample
-# layout takes the letter's column as the aim's x times 26 over 1360, its
-# own width; at 640x480 the aim comes in the window's pixels.
+# layout takes the letter's column as the aim's x times 26 over the screen's
+# sprite width, 640 at 640x480: each click in the middle of its column.
 await "(KIT) stream afs:0:17 plays" 60
 sleep 0.5
-for x in 26 131; do key click "$x" 300; done
+for x in 12 61; do key click "$x" 300; done
 shot game-entry.bmp
-key click 235 300
+key click 110 300
 await "GameMgr: game over" 60
 await "GameMgr: play ends" 60
 await "=== \[1\]" 60 2
