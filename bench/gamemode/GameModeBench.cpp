@@ -4,7 +4,8 @@
 // read, the meshes queued by category into the game pass, blob shadows),
 // against the plain reference of the stage host's update with the route's
 // camera alone. Both run the same start-up script and are timed over the
-// same stretch of the route, once the stage has loaded.
+// same stretch of the route, once the stage has loaded. Each reports its
+// busiest frame beside the average ("busiest_us").
 #include "BankTable.h"
 #include "BriFileLoader.h"
 #include "CamMgr.h"
@@ -36,6 +37,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +62,22 @@ KalvretPlayerMgrFuncs OnePlayer()
     return f;
 }
 const KalvretPlayerMgrFuncs kOnePlayer = OnePlayer();
+
+// The longest of the frames timed, in microseconds.
+class BusiestFrame {
+public:
+    void Begin() { start_ = std::chrono::steady_clock::now(); }
+    void End()
+    {
+        const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start_;
+        busiest_ = std::max(busiest_, spent.count());
+    }
+    double Micro() const { return busiest_; }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    double busiest_ = 0;
+};
 
 // The render system, drives, banks and level runtime as the game's start-up
 // makes them, without a window; undone in reverse.
@@ -157,13 +176,17 @@ void BM_GameModeFrame(benchmark::State& state)
         world.EndFrame();
     }
     size_t meshes = 0;
+    BusiestFrame busiest;
     for (auto _ : state) {
+        busiest.Begin();
         world.BeginFrame();
         mgr->Main();
         mgr->Draw();
         world.EndFrame();
+        busiest.End();
         meshes += g_pMeshMan ? g_pMeshMan->Count() : 0;
     }
+    state.counters["busiest_us"] = busiest.Micro();
     state.counters["meshes"] = benchmark::Counter(double(meshes), benchmark::Counter::kAvgIterations);
     state.counters["route_frame"] = double(mgr->Stage().getRouteFrame());
     tasks.reset();
@@ -190,12 +213,16 @@ void BM_StageHostFrameAlone(benchmark::State& state)
         GameStageCamera(*stage, &tracking);
         world.EndFrame();
     }
+    BusiestFrame busiest;
     for (auto _ : state) {
+        busiest.Begin();
         world.BeginFrame();
         stage->update();
         GameStageCamera(*stage, &tracking);
         world.EndFrame();
+        busiest.End();
     }
+    state.counters["busiest_us"] = busiest.Micro();
     state.counters["route_frame"] = double(stage->getRouteFrame());
     stage->cleanUp();
     stage.reset();

@@ -68,6 +68,10 @@ bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_
 // floor, action table and the stage banks "stage04", "object_Vekko" and
 // "object_FrameBottle"
 bool WritePlayStage(const std::filesystem::path& root);
+// Banks for the play stage's grenadier with its grenade, flame boss with its
+// flame thrower and item box, written before the soldier family's banks
+// (which win where they hold a kind of their own).
+bool WritePlayStageKindBanks(const std::filesystem::path& root);
 // The soldiers' stage "kalvret/soldier_1_0_2.*" with its scripts under
 // "kalvret/soldier/": one figure of every kind in front of the camera; and
 // the same for the grenadier, rocket, flame and kind-11 soldiers and their

@@ -339,6 +339,8 @@ std::string NameEntry()
     // "player": -1 nobody, 0, 1, 2 both; done<p> set for players who do not enter.
     s += If(Op(Var("init"), Num(0), "equals"),
             Set("init", Num(1)) + Set("time", Num(1200)) + Set("k0", Num(0)) + Set("k1", Num(0)) +
+                // The aim comes in the screen's sprite units: 640 wide in the 4:3 class.
+                Set("width", Num(1360)) + If(Op(Call("screenMode"), Num(1), "equals"), Set("width", Num(640))) +
                 Set("done0", Num(1)) + Set("done1", Num(1)) +
                 If(Op(Op(Var("player"), Num(0), "equals"), Op(Var("player"), Num(2), "equals"), "or"), Set("done0", Num(0))) +
                 If(Op(Op(Var("player"), Num(1), "equals"), Op(Var("player"), Num(2), "equals"), "or"), Set("done1", Num(0))));
@@ -350,12 +352,13 @@ std::string NameEntry()
         std::string entering;
         // The letter under the aim.
         entering += Set("x" + P, Call("shotPos", {Num(p), Num(0)}));
-        entering += Set("c" + P, Op(Op(Var("x" + P), Num(26), "multiply"), Num(1360), "divide"));
+        entering += Set("c" + P, Op(Op(Var("x" + P), Num(26), "multiply"), Var("width"), "divide"));
         entering += Set("c" + P, "push \"c" + P + "\"\ngetvariable\ntointeger\n");
         std::string pick;
         for (int slot = 0; slot < 3; ++slot)
             pick += If(Op(Var(k), Num(slot), "equals"), Set("l" + P + std::to_string(slot), Var("c" + P)));
-        pick += Set("n" + P, Op(Var("n" + P), Op(Var("c" + P), Num(65), "add") + "asciitochar\n", "stringadd"));
+        pick += Set("n" + P, Op(Var("n" + P), "push \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n" + Var("c" + P) + Num(1) + "stringextract\n",
+                                "stringadd"));
         pick += Set(k, Op(Var(k), Num(1), "add"));
         entering += If(Op(Call("triggar", {Num(p)}), Op(Op(Var("x" + P), Num(0), "less"), "", "not"), "and"), pick);
         // Three letters, or the time is up: the initials go to the game.

@@ -64,6 +64,7 @@ int main(int argc, char** argv)
     ok = MkfsWriteMedia(root) && ok;
     ok = WriteLedEventTable(root.string()) && ok;
     ok = mkfs::WriteBanks(root) && ok;
+    ok = mkfs::WritePlayStageKindBanks(root) && ok;
     ok = mkfs::WriteSoldiers(root) && ok;   // over the plain banks of the soldiers and weapons
     ok = mkfs::WriteShaders(root) && ok;
     ok = mkfs::WriteFonts(root) && ok;

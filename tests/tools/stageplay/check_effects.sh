@@ -4,9 +4,15 @@
 # drawn without them by a good many pixels (the runs are otherwise the same).
 #   check_effects.sh STAGEPLAY FS_DIR
 set -eu
+# The object banks power-on loads for the stage's soldier kinds, item box and boss.
+banks="--bank object_SovietSoldier01 --bank object_SovietSoldier04 --bank object_SovietSoldier05
+  --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_MachineGun01 --bank object_Grenade01
+  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item"
 rm -f plain.bmp effects.bmp
-"$1" --frames 301 --fs "$2" --gl plain.bmp >/dev/null 2>&1 || true
-out="$("$1" --frames 301 --fs "$2" --gl effects.bmp --effect EF_3D_HT_ENEMY --effect EF_3D_EXP_M_A 2>/dev/null || true)"
+# shellcheck disable=SC2086
+"$1" $banks --frames 301 --fs "$2" --gl plain.bmp >/dev/null 2>&1 || true
+# shellcheck disable=SC2086
+out="$("$1" $banks --frames 301 --fs "$2" --gl effects.bmp --effect EF_3D_HT_ENEMY --effect EF_3D_EXP_M_A 2>/dev/null || true)"
 fail() { echo "check_effects: $1"; echo "$out" | grep '^stageplay:'; exit 1; }
 test -s plain.bmp || fail "no picture without effects"
 test -s effects.bmp || fail "no picture with effects"

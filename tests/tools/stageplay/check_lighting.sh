@@ -4,11 +4,16 @@
 # over 90 frames) has been reached; the ground differs as the scenes do.
 #   check_lighting.sh STAGEPLAY FS_DIR CHECKER
 set -eu
+# The object banks power-on loads for the stage's soldier kinds, item box and boss.
+banks="--bank object_SovietSoldier01 --bank object_SovietSoldier04 --bank object_SovietSoldier05
+  --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_MachineGun01 --bank object_Grenade01
+  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item"
 rm -f stageplay_day.bmp stageplay_dusk.bmp
 for shot in 200 450; do
   name=stageplay_day.bmp
   [ "$shot" = 450 ] && name=stageplay_dusk.bmp
-  out="$("$1" --frames 460 --fs "$2" --gl "$name" --shot "$shot" 2>/dev/null || true)"
+  # shellcheck disable=SC2086
+  out="$("$1" $banks --frames 460 --fs "$2" --gl "$name" --shot "$shot" 2>/dev/null || true)"
   echo "$out" | grep -q "^stageplay: picture $name: " || { echo "check_lighting: no picture of frame $shot"; exit 1; }
 done
 echo "$out" | grep -q '^  light bg0 (0.900 0.420 0.180) ambient (0.120 0.120 0.120)$' ||

@@ -2,22 +2,32 @@
 # stageplay over the play stage: the start-up script loads the banks and the
 # sets, route scripts wake and sleep the figures, the figures walk their paths
 # playing their action table, and the last line is the final script's
-# "Script End".
+# "Script End"; the later waves wake every kind of the stage.
 #   check_play.sh STAGEPLAY FS_DIR
 set -eu
-out="$("$1" --frames 1200 --fs "$2" 2>/dev/null)"
+# The object banks power-on loads for the stage's soldier kinds, item box and boss.
+banks="--bank object_SovietSoldier01 --bank object_SovietSoldier04 --bank object_SovietSoldier05
+  --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_MachineGun01 --bank object_Grenade01
+  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item"
+# shellcheck disable=SC2086
+out="$("$1" --frames 1200 --fs "$2" $banks 2>/dev/null)"
 fail() { echo "check_play: $1"; echo "$out" | tail -n 5; exit 1; }
 has() { echo "$out" | grep -q -- "$1"; }
 echo "$out" | tail -n 1 | grep -q ')Script End$' || fail "does not end with Script End"
 # Nothing of the stage runs while the start-up script waits for its banks.
-has '^frame 0 phase 1 route 0 frame 0 banks loading 3 loaded 0 objects 0 of 0 ' || fail "banks not requested at once"
+has '^frame 0 phase 1 route 0 frame 0 banks loading 5 loaded 0 objects 0 of 0 ' || fail "banks not requested at once"
 echo "$out" | grep '^frame [0-9]* phase 1 ' | grep -qv ' route 0 frame 0 ' && fail "the route ran during start-up"
-has 'phase 2 route 0 frame 1 banks loading 0 loaded 3 objects 0 of 5 meshes 2 ' || fail "no stage with 5 objects and 2 scenery meshes"
-for id in 1 2 3 4 5; do has "Reserve Object Awake : ID = $id" || fail "object $id not woken"; done
+has 'phase 2 route 0 frame 1 banks loading 0 loaded 5 objects 0 of 19 meshes 2 ' || fail "no stage with 19 objects and 2 scenery meshes"
+for id in 1 2 3 4 5 10 11 12 13 20 21 22 23 24 30; do has "Reserve Object Awake : ID = $id" || fail "object $id not woken"; done
 has 'Reserve Object Sleep : ID = 1' || fail "object 1 not put to sleep"
-# All five awake after the third wave, three after the first two sleep.
-has ' objects 5 of 5 meshes 7 ' || fail "never five awake"
-has 'route 0 frame 422 .* objects 3 of 5 meshes 5 ' || fail "not three awake after the sleep"
+# All five awake after the third wave, four soldiers and the box joining at
+# 300; the first two asleep and the jeep, its riders, the tank and its track
+# awake at 420; the boss at 600.
+has ' objects 5 of 19 meshes 7 ' || fail "never five awake"
+has 'route 0 frame 422 .* objects 12 of 20 ' || fail "not the vehicles' wave after the sleep"
+has '^  obj 11 type 3 pos ' || fail "no grenadier"
+has '^  obj 21 type 95 pos ([-0-9.]* 1.200 ' || fail "no rider on the jeep"
+has '^  obj 30 type 67 pos (5.000 0.000 11[0-9]\.[0-9]*) ' || fail "the boss not walking"
 # Walking along the paths: object 1 from x -12 to 12, object 5 toward the camera.
 has '^  obj 1 type 86 pos (-8.300 0.000 25.000) floor 0.000 .* action 1 ' || fail "object 1 not walking"
 has '^  obj 1 type 86 pos (-5.300 0.000 25.000) ' || fail "object 1 not 3 units on after 30 frames"
@@ -30,11 +40,13 @@ sounds="$(echo "$out" | grep '^frame ' | tail -n 1 | sed 's/.* sounds \([0-9]*\)
 [ "$sounds" -gt 100 ] || fail "only $sounds footsteps"
 # The game camera: the route's, passed through the camera controller in mode 0;
 # a recoil every frame kicks each shown frame's view up by the full 128 units.
-has '^  camera mode 0 eye (0.000 3.000 -3.000) target (0.000 3.000 -4.000) fovy 9102$' || fail "not the route's camera"
-kicked="$("$1" --frames 1200 --fs "$2" --recoil 1 2>/dev/null)"
-echo "$kicked" | grep -q '^  camera mode 0 eye (0.000 3.000 -3.000) target ([-0-9.]* 3.012 -4.000) ' \
+has '^  camera mode 0 eye (0.000 3.000 -4.000) target (0.000 3.000 -5.000) fovy 9102$' || fail "not the route's camera"
+# shellcheck disable=SC2086
+kicked="$("$1" --frames 1200 --fs "$2" $banks --recoil 1 2>/dev/null)"
+echo "$kicked" | grep -q '^  camera mode 0 eye (0.000 3.000 -4.000) target ([-0-9.]* 3.012 -5.000) ' \
   || fail "no recoil on the route's camera"
 # Too few frames leave the stage running: exit status 1 and a closing note.
-if short="$("$1" --frames 100 --fs "$2" 2>/dev/null)"; then fail "100 frames reported the end"; fi
+# shellcheck disable=SC2086
+if short="$("$1" --frames 100 --fs "$2" $banks 2>/dev/null)"; then fail "100 frames reported the end"; fi
 echo "$short" | tail -n 1 | grep -q '^stageplay: still running after 100 frames$' || fail "no note after 100 frames"
 exit 0

@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""check_game.py --seed SRAM: lowers the scores of the ranking record in a
+cabinet's SRAM (both copies, their CRC stamped anew) so that the sample
+stage's score takes a row and its player enters a name.
+
+check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
+the SRAM's bookkeeping record (one game, one first play, player 1's shots and
+both players' START presses), its ranking record (the play's score, name and
+grade, from the game's log OUTDIR/game-log.txt, on top of the lowered
+table), every object of the stage woken, and the screens of the game taken
+into OUTDIR for drawn pixels where they belong. Prints the figures; exit status 1 on a miss."""
+import os
+import re
+import struct
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import bmp24  # noqa: E402
+import zlib  # noqa: E402
+
+BACKUP_ADR, RANK_ADR, RANK_COPY_ADR = 0xC000, 0xC300, 0xC480
+RANK_SIZE, RANK_MAX = 292, 10
+SEED_SCORES = [1000 - 100 * i for i in range(RANK_MAX)]
+
+
+def seed(path):
+    sram = bytearray(open(path, 'rb').read())
+    for adr in (RANK_ADR, RANK_COPY_ADR):
+        for i, score in enumerate(SEED_SCORES):
+            struct.pack_into('<i', sram, adr + 12 + 28 * i, score)
+        # The record's CRC: reflected CRC-32 of all but its first word, no final inversion.
+        crc = zlib.crc32(bytes(sram[adr + 4:adr + RANK_SIZE])) ^ 0xFFFFFFFF
+        struct.pack_into('<I', sram, adr, crc)
+    open(path, 'wb').write(sram)
+failed = []
+
+
+def check(ok, what):
+    if not ok:
+        failed.append(what)
+        print('wrong: ' + what)
+
+
+def bookkeeping(sram):
+    total, = struct.unpack_from('<I', sram, BACKUP_ADR + 20)
+    first, first_cont, cont = struct.unpack_from('<III', sram, BACKUP_ADR + 32)
+    players = []
+    for pid in range(2):
+        trig, press, sub, start = struct.unpack_from('<IQII', sram, BACKUP_ADR + 152 + 20 * pid)
+        players.append((trig, start))
+    print('games %d, first plays %d, continues %d; triggers %s, START presses %s' %
+          (total, first, cont, [p[0] for p in players], [p[1] for p in players]))
+    check(total == 1, 'one game played')
+    check(first == 1, 'one first play')
+    check(players[0][0] >= 5, "player 1's shots counted")
+    check(players[0][1] >= 1 and players[1][1] >= 1, "both players' START presses counted")
+
+
+def evaluation(log):
+    """Player 1's stage scores summed and the grade the result evaluation gave."""
+    text = open(log, errors='replace').read()
+    part = text[text.index('Total Torvo Rate P0'):]
+    part = part[:part.index('Torvo Rate =') + 40]
+    score = sum(int(m) for m in re.findall(r'Stage\[\d\] Score = (\d+)', part))
+    grade = int(re.search(r'Torvo Rate = (\d+)', part).group(1))
+    return score, grade
+
+
+def ranking(sram, log):
+    rows = [struct.unpack_from('<i4iii', sram, RANK_ADR + 12 + 28 * i) for i in range(RANK_MAX)]
+    scores = [r[0] for r in rows]
+    score, grade = evaluation(log)
+    print('ranking scores %s; the top row named %s, grade %d; the play scored %d, grade %d' %
+          (scores, rows[0][1:4], rows[0][5], score, grade))
+    check(score > 0, "player 1's hits scored")
+    # The play's row on top of the lowered table, with the initials A, C, E
+    # shot at the name entry and the evaluation's grade.
+    check(scores == [score] + SEED_SCORES[:-1], 'the play took the top row')
+    check(list(rows[0][1:4]) == [0, 2, 4], 'the entered name in the top row')
+    check(rows[0][5] == grade, "the evaluation's grade in the top row")
+
+
+# The stage's objects by ID: the figures of the first waves, the soldiers
+# and the item box, the jeep, its riders, the tank and its track, the boss.
+STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30]
+
+
+def woken(log):
+    text = open(log, errors='replace').read()
+    ids = sorted(set(int(m) for m in re.findall(r'Reserve Object Awake : ID = (\d+)', text)))
+    print('objects woken: %s' % ids)
+    check(ids == STAGE_OBJECTS, "every object of the stage woken")
+
+
+def pixels(name):
+    return [bytes(row) for row in bmp24.rows(os.path.join(sys.argv[2], name))]
+
+
+def count(rows, top, bottom, test):
+    return sum(1 for row in rows[top:bottom] for x in range(0, len(row), 3) if test(row[x + 2], row[x + 1], row[x]))
+
+
+def screens():
+    lit = lambda r, g, b: max(r, g, b) > 16        # noqa: E731
+    white = lambda r, g, b: min(r, g, b) > 200     # noqa: E731
+    attract = pixels('game-attract.bmp')
+    n = count(attract, 0, 480, white)
+    print('attract: %d white pixels' % n)
+    check(n >= 640 * 480 // 2, 'the attract logo layout on its white backdrop')
+    play = pixels('game-play.bmp')
+    ground = count(play, 300, 480, lit)
+    ammo = count(play, 380, 440, lambda r, g, b: r > 200 and g > 180 and b < 80)
+    print('play: %d lit pixels in the lower rows, %d ammunition pixels' % (ground, ammo))
+    check(ground >= 0.8 * 180 * 640, 'the stage drawn in play')
+    check(ammo >= 100, "player 1's ammunition gauge in play")
+    soldiers = pixels('game-soldiers.bmp')
+    red = count(soldiers, 0, 480, lambda r, g, b: r > 150 and g < 60 and b < 60)
+    green = count(soldiers, 0, 480, lambda r, g, b: g > 170 and r < 160 and b < 60)
+    print('soldiers: %d red and %d green pixels' % (red, green))
+    check(red >= 200 and green >= 200, "the soldiers' wave drawn")
+    # Both players' total result panels: white lines of text in each.
+    result = pixels('game-result.bmp')
+    left = count([r[97 * 3:232 * 3] for r in result], 70, 170, white)
+    right = count([r[407 * 3:542 * 3] for r in result], 70, 170, white)
+    print('result: %d and %d text pixels in the panels' % (left, right))
+    check(left >= 300 and right >= 300, "both players' total results")
+    entry = pixels('game-entry.bmp')
+    title = count(entry, 115, 140, white)
+    letters = count([r[120 * 3:200 * 3] for r in entry], 245, 275, lambda r, g, b: g > 200 and r < 120 and b < 120)
+    print('name entry: %d title pixels, %d pixels of the letters entered' % (title, letters))
+    check(title >= 60, 'the name entry\'s title')
+    check(20 <= letters <= 400, "player 1's two letters entered")
+    rank = pixels('game-ranking.bmp')
+    n = count(rank, 60, 420, white)
+    print('ranking: %d text pixels' % n)
+    check(n >= 1000, "the ranking's rows of text")
+    # The row the play took, marked green at the top of the table.
+    mark = count([r[170 * 3:470 * 3] for r in rank], 104, 125, lambda r, g, b: g > 80 and g > 1.5 * r and g > 1.5 * b)
+    print('ranking: %d pixels of the new row\'s mark' % mark)
+    check(mark >= 3000, "the new row marked at the top")
+
+
+def main():
+    if sys.argv[1] == '--seed':
+        seed(sys.argv[2])
+        return
+    sram = open(sys.argv[1], 'rb').read()
+    bookkeeping(sram)
+    ranking(sram, os.path.join(sys.argv[2], 'game-log.txt'))
+    woken(os.path.join(sys.argv[2], 'game-log.txt'))
+    screens()
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# run_game.sh SHOOTER FS XSHOT OUTDIR: a whole game on the release program, as
+# players at the cabinet play it (keys and clicks sent to the window by the
+# xkey tool beside XSHOT): coins, START for player 1, shots at the stage's
+# figures, player 2 joining with START 2, its trigger and an off-screen
+# reload, the stage to its end, the result, player 1's initials shot at
+# the name entry, the game over and the return to the attract loop with the new
+# ranking (the cabinet's ranking lowered first, so that the score takes a
+# row). Checked afterwards: the mode changes in order in the log, the
+# bookkeeping and ranking records in the cabinet's SRAM, and the screens
+# taken into OUTDIR (game-attract.bmp, game-play.bmp, game-soldiers.bmp,
+# game-result.bmp, game-entry.bmp, game-ranking.bmp) for drawn pixels where
+# they belong;
+# the log is kept there as game-log.txt.
+set -u
+shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+# A screen of its own: other program tests' windows have the same name.
+if [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
+  RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/bin/state" "$outdir"
+cp "$shooter" "$work/bin/shooter"
+ln -s "$fsdir" "$work/fs"
+touch /var/tmp/warning   # the warning was shown once: the logos come first
+window="Torvo(HARWICK)"
+cd /
+err="$work/err.txt"
+fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
+await() {   # a line of the log, at most $2 seconds; the program's end is a miss
+  local until=$((SECONDS + $2))
+  until [ "$(grep -c -- "$1" "$err")" -ge "${3:-1}" ]; do
+    { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $until ]; } || fail "did not reach: $1"
+    sleep 0.2
+  done
+}
+key() { "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent"; }
+shot() { "$xshot" "$outdir/$1" "$window" || fail "no picture $1"; }
+
+# A first power-on writes the cabinet's records; the ranking's scores are
+# then lowered so that the game's score takes a row.
+"$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
+pid=$!
+await "=== \[1\]" 90
+kill -TERM "$pid"
+wait "$pid" || fail "the first power-on did not end cleanly"
+python3 "$here/check_game.py" --seed "$work/bin/state/sram.bin" || fail "no ranking to seed"
+"$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
+pid=$!
+await "=== \[1\]" 90
+sleep 0.8
+shot game-attract.bmp   # the first logo layout of the attract loop
+for _ in 1 2 3; do key 5; sleep 0.3; done   # COIN 1: three credits
+key 1                                       # START 1
+await "=== \[2\]" 30
+await "GameMgr: play begins" 30
+await "GameMgr: stage start-up" 30
+sleep 1
+# Player 1 shoots along the figures' rows (the mouse), then reloads: the
+# middle of the stage's first second holds the first wave.
+for x in 200 260 320 380 440; do key click "$x" 250; done
+key 2                                       # START 2: player 2 joins
+sleep 0.5
+key x; key x                                # player 2's trigger at the screen's middle
+key r                                       # player 2's gun off screen: a reload
+shot game-play.bmp
+for x in 220 320 420; do key click "$x" 240; done
+# The soldiers' wave (the rifleman red, the grenadier orange, the second
+# rifleman green) walking toward the camera.
+await "Reserve Object Awake : ID = 10" 60
+sleep 2
+shot game-soldiers.bmp
+await "TotalResultStart Player = 2" 90
+sleep 1
+shot game-result.bmp
+# The name entry (its music starts): player 1 shoots A, C and E. The sample
+# layout takes the letter's column as the aim's x times 26 over the screen's
+# sprite width, 640 at 640x480: each click in the middle of its column.
+await "(KIT) stream afs:0:17 plays" 60
+sleep 0.5
+for x in 12 61; do key click "$x" 300; done
+shot game-entry.bmp
+key click 110 300
+await "GameMgr: game over" 60
+await "GameMgr: play ends" 60
+await "=== \[1\]" 60 2
+sleep 1.5   # the ranking opens the loop after a game over
+shot game-ranking.bmp
+kill -TERM "$pid"
+wait "$pid"
+status=$?
+failed=0
+[ "$status" -eq 0 ] || { echo "exit status $status"; failed=1; }
+
+# The mode changes in order: attract, game, the play and its stage, the result, the game
+# over, the attract loop again.
+last=0
+for line in "=== \[1\]" "=== \[2\]" "GameMgr: play begins" "GameMgr: stage start-up" \
+            "TotalResultStart Player = 2" "(KIT) stream afs:0:17 plays" "GameMgr: game over" "GameMgr: play ends"; do
+  n=$(grep -n -m1 -- "$line" "$err" | cut -d: -f1)
+  if [ -z "$n" ] || [ "$n" -lt "$last" ]; then echo "out of order or missing: $line"; failed=1; fi
+  last=${n:-$last}
+done
+[ "$(grep -n "=== \[1\]" "$err" | tail -1 | cut -d: -f1)" -gt "$last" ] || { echo "no return to the attract loop"; failed=1; }
+
+cp "$err" "$outdir/game-log.txt"
+python3 "$here/check_game.py" "$work/bin/state/sram.bin" "$outdir" || failed=1
+[ $failed -eq 0 ] || cat "$work/out.txt" "$err"
+exit $failed
