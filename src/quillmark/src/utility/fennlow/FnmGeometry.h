@@ -6,6 +6,7 @@
 #include "FnkMomBase.h"
 
 class FnkMomServer;
+class QmkSpangleBase;
 
 // Vertices one module may queue in one frame. A count derived from data that
 // would pass it is cut to what fits, and the module says so once.
@@ -32,6 +33,24 @@ private:
     FnkDataInst*     _pInst = nullptr;
     _fndMomParamSet* _pSet = nullptr;
 };
+
+// The particle modules' cell animation over a grid of `cells` cells, run in
+// `order` 0 (forwards), 1 (forwards, wrapping), 2 (backwards, wrapping) or 3
+// (backwards) from `start` to `end`, again from `start` when `loop` is set.
+// FnmNextCell: the cell after n; FnmRandomCell: a cell of the run at random.
+int FnmNextCell(int n, int order, int start, int end, int cells, bool loop);
+int FnmRandomCell(int order, int start, int end, int cells);
+
+// A particle's colour from the colour keys (frame, r, g, b, a), its own
+// colour frame *frame advanced by dt and kept to maxFrame (wrapped when
+// `loop`), with colour mode 1 (the material colour of `s`), 2 (keys plus it)
+// or 3 (keys times it); channels clipped under zero unless mode is 0.
+QmColorReal FnmParticleColor(const FnmKeyList& keys, QmSint32 mode, bool loop, float maxFrame,
+                             QmkSpangleBase* s, float* frame, float dt);
+
+// The screen roll of a particle flying along *v, seen along the camera axes
+// camX and camY: the arc cosine when `arcCos`, else the stepped estimate.
+QmAngle FnmVelocityRoll(const QmVector* v, const QmVector* camX, const QmVector* camY, bool arcCos);
 
 // Registers every geometry module; false when one was refused (an id held already).
 bool FnmAttachGeometryMomentum(FnkMomServer* server);

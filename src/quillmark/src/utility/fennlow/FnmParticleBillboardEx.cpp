@@ -630,61 +630,19 @@ void _fnmParticleBillboardEx::_SetUVParam(int cell, float* u, float* v)
 
 void _fnmParticleBillboardEx::_SetPatternAnimation(_stParticle* p, float* u, float* v)
 {
-    const int S0 = S(W_CELL_START), E = S(W_CELL_END), cells = m_nMaxPattern;
-    const bool loop = S(W_CELL_LOOP) != 0;
-    int& n = p->m_nTexPattern;
-    switch (m_nOrder) {
-    case 0:
-        ++n;
-        if (n > E || n >= cells) n = loop ? S0 : n - 1;
-        break;
-    case 1:
-        if (++n >= cells) n = 0;
-        if (n == E + 1) n = loop ? S0 : n - 1;
-        break;
-    case 2:
-        if (--n < 0) n = cells - 1;
-        if (n == E - 1) n = loop ? S0 : n + 1;
-        break;
-    default:
-        --n;
-        if (n < E) n = loop ? S0 : n + 1;
-        break;
-    }
-    _SetUVParam(n, u, v);
+    p->m_nTexPattern =
+        FnmNextCell(p->m_nTexPattern, m_nOrder, S(W_CELL_START), S(W_CELL_END), m_nMaxPattern, S(W_CELL_LOOP) != 0);
+    _SetUVParam(p->m_nTexPattern, u, v);
 }
 
 int _fnmParticleBillboardEx::_getRandomPattern()
 {
-    const int S0 = S(W_CELL_START), E = S(W_CELL_END), cells = m_nMaxPattern;
-    int n;
-    switch (m_nOrder) {
-    case 0: return S0 + int(QmkRandomI(QmUint32(E - S0 + 1)));
-    case 1: n = S0 + int(QmkRandomI(QmUint32(cells - S0 + E + 1))); break;
-    case 2: n = E + int(QmkRandomI(QmUint32(cells - E + S0 + 1))); break;
-    default: return E + int(QmkRandomI(QmUint32(S0 - E + 1)));
-    }
-    return n >= cells ? n - cells : n;
+    return FnmRandomCell(m_nOrder, S(W_CELL_START), S(W_CELL_END), m_nMaxPattern);
 }
 
 QmAngle _fnmParticleBillboardEx::_Vector2Angle(const QmVector* v)
 {
-    const float fx = QmkVectorInnerProduct(v, &m_vCameraX), fy = QmkVectorInnerProduct(v, &m_vCameraY);
-    QmVector d{};
-    d.x = fx, d.y = fy;
-    QmkVectorUnit(&d, &d);
-    const float g = fx > 0.0f ? -d.y : d.y;
-    if (S(W_ROT_MODE) == 2) return QmkArcCos(g);
-    const float a = g < 0.0f ? -g : g;
-    const bool same = fx * fy > 0.0f;
-    float k;
-    if (a > 0.9f) k = -16384.0f;
-    else if (a > 0.8f) k = same ? -15000.0f : -21500.0f;
-    else if (a > 0.6f) k = same ? -14200.0f : -27000.0f;
-    else if (a > 0.4f) k = same ? -15000.0f : -23500.0f;
-    else if (a > 0.2f) k = same ? -15600.0f : -20000.0f;
-    else k = -16384.0f;
-    return QmkF32S32((g - 1.0f) * k);
+    return FnmVelocityRoll(v, &m_vCameraX, &m_vCameraY, S(W_ROT_MODE) == 2);
 }
 
 void _fnmParticleBillboardEx::_createQuaternion(QmQuaternion* q, const QmVector* a, const QmVector* b)
