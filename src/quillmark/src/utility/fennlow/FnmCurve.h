@@ -174,4 +174,30 @@ bool GoalFrame(G* g, bool random, QmUint32 setCount, V& cur, const V& start, con
     }
     return true;
 }
+
+// One frame of an AddGoal module `g`: its velocity m_Vec eases from m_Start
+// to m_End over the current set's leg (s3 easing, s4 time, s5 coefficient,
+// s6 accelerate, s7 continue); load() loads the current set. False when the
+// legs end in error.
+template <class G, class Load>
+bool AddGoalFrame(G* g, QmUint32 setCount, Load load)
+{
+    const Leg leg = Advance(
+        g->m_uSetNum, setCount, g->m_fCount, g->m_fSubCount, false, [&](QmUint32) { load(); return true; },
+        [&] { return U(g->m_pParam, 7) != 0; }, [&] { g->m_Vec = g->m_End; });
+    if (leg == Leg::Error) return false;
+    if (leg == Leg::Running) {
+        g->m_fCount -= g->m_fSubCount;
+        g->m_fSubCount = 1.0f;
+        const float T = F(g->m_pParam, 4);
+        if (T != 0.0f) {
+            const float r = g->CalcGoalInterpolationRate(_fnkMomBase::_GOAL_INTERPOLATION(S(g->m_pParam, 3)),
+                                                         T - g->m_fCount, T, U(g->m_pParam, 6) != 0, F(g->m_pParam, 5));
+            QmkVectorInterpolate(&g->m_Vec, &g->m_Start, &g->m_End, r);
+        } else {
+            g->m_Vec = g->m_End;
+        }
+    }
+    return true;
+}
 }  // namespace fnm
