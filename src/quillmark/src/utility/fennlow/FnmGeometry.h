@@ -34,6 +34,35 @@ private:
     _fndMomParamSet* _pSet = nullptr;
 };
 
+// The particle modules' pools: each particle (a T with m_pPre and m_pNext)
+// is on the used list or the idle list. FnmTakeIdle takes the first idle one
+// (null when none is left); FnmReleaseDead moves every used particle for
+// which dead(p) holds back to the idle list.
+template <class T>
+T* FnmTakeIdle(T*& idle)
+{
+    T* p = idle;
+    if (p) idle = p->m_pNext;
+    return p;
+}
+
+template <class T, class Dead>
+void FnmReleaseDead(T*& use, T*& idle, Dead dead)
+{
+    for (T* p = use; p;) {
+        T* next = p->m_pNext;
+        if (dead(p)) {
+            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
+            else use = p->m_pNext;
+            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
+            p->m_pPre = nullptr;
+            p->m_pNext = idle;
+            idle = p;
+        }
+        p = next;
+    }
+}
+
 // The particle modules' cell animation over a grid of `cells` cells, run in
 // `order` 0 (forwards), 1 (forwards, wrapping), 2 (backwards, wrapping) or 3
 // (backwards) from `start` to `end`, again from `start` when `loop` is set.

@@ -261,25 +261,12 @@ void _fnmParticleBillboardEx::_InitParticleList()
 
 _fnmParticleBillboardEx::_stParticle* _fnmParticleBillboardEx::_GetIdlingParticle()
 {
-    _stParticle* p = m_pIdle;
-    if (p) m_pIdle = p->m_pNext;
-    return p;
+    return FnmTakeIdle(m_pIdle);
 }
 
 void _fnmParticleBillboardEx::_DeleteParticle()
 {
-    for (_stParticle* p = m_pUse; p;) {
-        _stParticle* next = p->m_pNext;
-        if (p->m_bDelete) {
-            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
-            else m_pUse = p->m_pNext;
-            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
-            p->m_pPre = nullptr;
-            p->m_pNext = m_pIdle;
-            m_pIdle = p;
-        }
-        p = next;
-    }
+    FnmReleaseDead(m_pUse, m_pIdle, [](const _stParticle* p) { return p->m_bDelete; });
 }
 
 float _fnmParticleBillboardEx::_getBetweenValue(float min, float max)

@@ -312,25 +312,12 @@ void _fnmParticleBillboardND::DrawCallingNow(QmMatrix*, float)
 
 _fnmParticleBillboardND::_stParticleND* _fnmParticleBillboardND::_GetIdlingParticle()
 {
-    _stParticleND* p = m_pIdle;
-    if (p) m_pIdle = p->m_pNext;
-    return p;
+    return FnmTakeIdle(m_pIdle);
 }
 
 void _fnmParticleBillboardND::_DeleteParticle()
 {
-    for (_stParticleND* p = m_pUse; p;) {
-        _stParticleND* next = p->m_pNext;
-        if (p->m_uFlag & 0x01) {
-            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
-            else m_pUse = p->m_pNext;
-            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
-            p->m_pPre = nullptr;
-            p->m_pNext = m_pIdle;
-            m_pIdle = p;
-        }
-        p = next;
-    }
+    FnmReleaseDead(m_pUse, m_pIdle, [](const _stParticleND* p) { return (p->m_uFlag & 0x01) != 0; });
 }
 
 int _fnmParticleBillboardND::_CreateParticleND(_stParticleND* p, const QmVector* point, const _fndMomParam* node, int i,

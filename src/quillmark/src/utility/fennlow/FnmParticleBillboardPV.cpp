@@ -205,25 +205,12 @@ void _fnmParticleBillboardPV::DrawCallingNow(QmMatrix*, float)
 
 _fnmParticleBillboardPV::_stParticlePV* _fnmParticleBillboardPV::_GetIdlingParticle()
 {
-    _stParticlePV* p = m_pIdle;
-    if (p) m_pIdle = p->m_pNext;
-    return p;
+    return FnmTakeIdle(m_pIdle);
 }
 
 void _fnmParticleBillboardPV::_DeleteParticle()
 {
-    for (_stParticlePV* p = m_pUse; p;) {
-        _stParticlePV* next = p->m_pNext;
-        if (p->m_bDelete) {
-            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
-            else m_pUse = p->m_pNext;
-            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
-            p->m_pPre = nullptr;
-            p->m_pNext = m_pIdle;
-            m_pIdle = p;
-        }
-        p = next;
-    }
+    FnmReleaseDead(m_pUse, m_pIdle, [](const _stParticlePV* p) { return p->m_bDelete; });
 }
 
 int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)

@@ -257,25 +257,12 @@ void _fnmSparklingTail::_GetNodeWorldPos(QmVector* out, QmMatrix* pMomMatrix)
 
 _fnmSparklingTail::_stParticlePV* _fnmSparklingTail::_GetIdlingParticle()
 {
-    _stParticlePV* p = m_pIdle;
-    if (p) m_pIdle = p->m_pNext;
-    return p;
+    return FnmTakeIdle(m_pIdle);
 }
 
 void _fnmSparklingTail::_DeleteParticle()
 {
-    for (_stParticlePV* p = m_pUse; p;) {
-        _stParticlePV* next = p->m_pNext;
-        if (p->m_bDelete) {
-            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
-            else m_pUse = p->m_pNext;
-            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
-            p->m_pPre = nullptr;
-            p->m_pNext = m_pIdle;
-            m_pIdle = p;
-        }
-        p = next;
-    }
+    FnmReleaseDead(m_pUse, m_pIdle, [](const _stParticlePV* p) { return p->m_bDelete; });
 }
 
 int _fnmSparklingTail::_CreateParticle(_stParticlePV* p, const QmVector* position)
