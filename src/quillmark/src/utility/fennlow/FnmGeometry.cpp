@@ -47,6 +47,15 @@ bool FnmKeyList::AllKeysHave(QmUint32 need) const
     return Valid();
 }
 
+void FnmRandomDirection(QmVector* d)
+{
+    d->x = QmkRandom(2.0f) - 1.0f;
+    d->y = QmkRandom(2.0f) - 1.0f;
+    d->z = QmkRandom(2.0f) - 1.0f;
+    d->w = 0.0f;
+    QmkVectorUnit(d, d);
+}
+
 int FnmNextCell(int n, int order, int start, int end, int cells, bool loop)
 {
     switch (order) {

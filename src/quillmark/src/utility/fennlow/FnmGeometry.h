@@ -1,7 +1,8 @@
 // What the geometry modules share: reading parameter words and their key
 // lists through the data instance (bounded by the record and the image), the
-// bound on the vertices one module queues a frame, and the registration of
-// every geometry module with a module registry.
+// bound on the vertices one module queues a frame, the particle modules'
+// pools, cells, colours and rolls, and the registration of every geometry
+// module with a module registry.
 #pragma once
 #include "FnkMomBase.h"
 
@@ -62,6 +63,9 @@ void FnmReleaseDead(T*& use, T*& idle, Dead dead)
         p = next;
     }
 }
+
+// A random unit direction for a particle (x, y, then z drawn in [-1, 1), w 0).
+void FnmRandomDirection(QmVector* d);
 
 // The particle modules' cell animation over a grid of `cells` cells, run in
 // `order` 0 (forwards), 1 (forwards, wrapping), 2 (backwards, wrapping) or 3

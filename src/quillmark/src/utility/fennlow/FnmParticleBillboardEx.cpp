@@ -38,15 +38,6 @@ QmColorReal Unpack(QmColor c)
     return r;
 }
 
-void RandomDirection(QmVector* d)
-{
-    d->x = QmkRandom(2.0f) - 1.0f;
-    d->y = QmkRandom(2.0f) - 1.0f;
-    d->z = QmkRandom(2.0f) - 1.0f;
-    d->w = 0.0f;
-    QmkVectorUnit(d, d);
-}
-
 // The current camera, or null.
 QmkCamera* Camera()
 {
@@ -314,7 +305,7 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
     switch (S(W_SHAPE)) {
     case 1: {
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * F(W_RADIUS), pos.y += d.y * F(W_RADIUS), pos.z += d.z * F(W_RADIUS);
         break;
     }
@@ -335,7 +326,7 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
     default: {
         const float radius = QmkRandom(F(W_RADIUS));
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * radius, pos.y += d.y * radius, pos.z += d.z * radius;
         break;
     }
@@ -348,7 +339,7 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
         QmkVectorSub(&d, &pos, &P);
         d.w = 0.0f;
         const float speed = F(W_SPEED) + QmkRandom(F(W_SPEED + 1) - F(W_SPEED));
-        if (QmkVectorGetScalar(&d) < 0.0001f) RandomDirection(&d);
+        if (QmkVectorGetScalar(&d) < 0.0001f) FnmRandomDirection(&d);
         else d.Unit();
         p->m_vVel.x = d.x * speed, p->m_vVel.y = d.y * speed, p->m_vVel.z = d.z * speed;
     } else if (S(W_VEL_MODE) == 0) {

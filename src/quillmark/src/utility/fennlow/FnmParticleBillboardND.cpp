@@ -29,15 +29,6 @@ constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
 constexpr QmUint32 kMaxNodes = 1024;
 
-void RandomDirection(QmVector* d)
-{
-    d->x = QmkRandom(2.0f) - 1.0f;
-    d->y = QmkRandom(2.0f) - 1.0f;
-    d->z = QmkRandom(2.0f) - 1.0f;
-    d->w = 0.0f;
-    QmkVectorUnit(d, d);
-}
-
 void Turn(QmVector* v, const QmMatrix* m)
 {
     QmVector t;
@@ -326,7 +317,7 @@ int _fnmParticleBillboardND::_CreateParticleND(_stParticleND* p, const QmVector*
     if (!p) return 0;
     p->m_uFlag = 0;
     QmVector d;
-    RandomDirection(&d);
+    FnmRandomDirection(&d);
     const float radius = S(W_SURFACE_START) ? node[1].fnd_f32 : QmkRandom(node[1].fnd_f32);
     p->m_vPos = *point;
     p->m_vPos.x += d.x * radius, p->m_vPos.y += d.y * radius, p->m_vPos.z += d.z * radius;
@@ -335,7 +326,7 @@ int _fnmParticleBillboardND::_CreateParticleND(_stParticleND* p, const QmVector*
         QmVector dir;
         QmkVectorSub(&dir, &p->m_vPos, point);
         dir.w = 0.0f;
-        if (QmkVectorGetScalar(&dir) < 0.0001f) RandomDirection(&dir);
+        if (QmkVectorGetScalar(&dir) < 0.0001f) FnmRandomDirection(&dir);
         else dir.Unit();
         QmkVectorMul(&p->m_vVel, QmkRandomRange(F(W_VEL), F(W_VEL + 1)), &dir);
     } else if (S(W_VEL_MODE) == 0) {

@@ -27,15 +27,6 @@ static_assert(W_CELL_RANDOM + 1 == _fnmParticleBillboardPV::kParamWords);
 constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
 
-void RandomDirection(QmVector* d)
-{
-    d->x = QmkRandom(2.0f) - 1.0f;
-    d->y = QmkRandom(2.0f) - 1.0f;
-    d->z = QmkRandom(2.0f) - 1.0f;
-    d->w = 0.0f;
-    QmkVectorUnit(d, d);
-}
-
 QmkCamera* Camera()
 {
     QmkEnv* env = QmkEnvGet();
@@ -238,7 +229,7 @@ int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
     switch (S(W_SHAPE)) {
     case 1: {
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * F(W_RADIUS), pos.y += d.y * F(W_RADIUS), pos.z += d.z * F(W_RADIUS);
         break;
     }
@@ -254,7 +245,7 @@ int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
     default: {
         const float radius = QmkRandom(F(W_RADIUS));
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * radius, pos.y += d.y * radius, pos.z += d.z * radius;
         break;
     }
@@ -266,7 +257,7 @@ int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
         QmkVectorSub(&d, &pos, &P);
         d.w = 0.0f;
         const float speed = F(W_SPEED) + QmkRandom(F(W_SPEED + 1) - F(W_SPEED));
-        if (QmkVectorGetScalar(&d) < 0.0001f) RandomDirection(&d);
+        if (QmkVectorGetScalar(&d) < 0.0001f) FnmRandomDirection(&d);
         else d.Unit();
         p->m_vVel.x = d.x * speed, p->m_vVel.y = d.y * speed, p->m_vVel.z = d.z * speed;
     } else if (S(W_VEL_MODE) == 0) {
