@@ -12,8 +12,12 @@
 #include "FnmSparklingTail.h"
 #include "FnmTexScreen.h"
 #include "FnmThunder.h"
+#include "QmkHeap.h"
+#include "QmkInterpolation.h"
 #include "QmkMath.h"
 #include "QmkSpangleBase.h"
+
+#include <new>
 
 QmUint32 FnmFitVertexPool(QmUint32 wanted, QmUint32 perItem, const char* who, bool* warned)
 {
@@ -54,6 +58,39 @@ void FnmRandomDirection(QmVector* d)
     d->z = QmkRandom(2.0f) - 1.0f;
     d->w = 0.0f;
     QmkVectorUnit(d, d);
+}
+
+bool FnmScaleKeys(const FnmKeyList& keys, float* maxFrame, float* rateX, float* rateY,
+                  QmkInterpolationKBSpline** spline)
+{
+    const QmUint32 n = keys.Num();
+    if (n == 2) {
+        const _fndMomParam* k0 = keys.Key(0, 3);
+        const _fndMomParam* k1 = keys.Key(1, 3);
+        if (!k0 || !k1) return false;
+        *maxFrame = k0[0].fnd_f32 + k1[0].fnd_f32;
+        // A zero duration would divide by zero: the second key then holds at once.
+        const float d1 = k1[0].fnd_f32 != 0.0f ? k1[0].fnd_f32 : 1.0f;
+        *rateX = (k1[1].fnd_f32 - k0[1].fnd_f32) / d1;
+        *rateY = (k1[2].fnd_f32 - k0[2].fnd_f32) / d1;
+        return true;
+    }
+    if (n == 0 || !keys.AllKeysHave(8)) return false;
+    using Key = QmkInterpolationKBSpline::Key;
+    auto* tmp = static_cast<Key*>(QmkHeapAlloc(sizeof(Key) * n));
+    if (!tmp) return false;
+    float frame = 0.0f;
+    for (QmUint32 i = 0; i < n; ++i) {
+        const _fndMomParam* k = keys.Key(i, 8);
+        frame += k[0].fnd_f32;
+        new (&tmp[i]) Key{};
+        QmkInterpolationKBSpline::SetKey(tmp[i], frame, k[1].fnd_f32, k[2].fnd_f32, 0.0f, k[3].fnd_f32, k[4].fnd_f32,
+                                         k[5].fnd_f32, k[6].fnd_f32, k[7].fnd_f32);
+    }
+    *maxFrame = frame;
+    *spline = new QmkInterpolationKBSpline(tmp, n);
+    QmkHeapFree(tmp);
+    return *spline != nullptr;
 }
 
 int FnmNextCell(int n, int order, int start, int end, int cells, bool loop)

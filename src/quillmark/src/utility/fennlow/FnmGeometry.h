@@ -8,6 +8,7 @@
 
 class FnkMomServer;
 class QmkSpangleBase;
+class QmkInterpolationKBSpline;
 
 // Vertices one module may queue in one frame. A count derived from data that
 // would pass it is cut to what fits, and the module says so once.
@@ -66,6 +67,13 @@ void FnmReleaseDead(T*& use, T*& idle, Dead dead)
 
 // A random unit direction for a particle (x, y, then z drawn in [-1, 1), w 0).
 void FnmRandomDirection(QmVector* d);
+
+// A particle module's scale keys: two keys (frame, x, y) give a straight
+// rate a frame (*rateX, *rateY), more keys (frame, x, y, tension,
+// continuity, bias, ease in, ease out) a new spline in *spline; *maxFrame
+// gets the keys' total frames. False when the keys fit neither form.
+bool FnmScaleKeys(const FnmKeyList& keys, float* maxFrame, float* rateX, float* rateY,
+                  QmkInterpolationKBSpline** spline);
 
 // The particle modules' cell animation over a grid of `cells` cells, run in
 // `order` 0 (forwards), 1 (forwards, wrapping), 2 (backwards, wrapping) or 3

@@ -357,30 +357,7 @@ void _fnmSparklingTail::_ParticleMainExec(_stParticlePV* p, float dt)
 int _fnmSparklingTail::_CreateScaleSplineObject()
 {
     const FnmKeyList keys(_pDataInst, &_pParam[W_SCALE_KEYS]);
-    const QmUint32 n = keys.Num();
-    if (n == 2 && keys.AllKeysHave(3)) {
-        const _fndMomParam *k0 = keys.Key(0, 3), *k1 = keys.Key(1, 3);
-        m_fMaxFrame = k0[0].fnd_f32 + k1[0].fnd_f32;
-        const float d1 = k1[0].fnd_f32 != 0.0f ? k1[0].fnd_f32 : 1.0f;
-        m_fScaleRateX = (k1[1].fnd_f32 - k0[1].fnd_f32) / d1;
-        m_fScaleRateY = (k1[2].fnd_f32 - k0[2].fnd_f32) / d1;
-        return 1;
-    }
-    if (n == 0 || n == 2 || !keys.AllKeysHave(8)) return 0;
-    auto* tmp = static_cast<Key*>(QmkHeapAlloc(sizeof(Key) * n));
-    if (!tmp) return 0;
-    float frame = 0.0f;
-    for (QmUint32 i = 0; i < n; ++i) {
-        const _fndMomParam* k = keys.Key(i, 8);
-        frame += k[0].fnd_f32;
-        new (&tmp[i]) Key{};
-        QmkInterpolationKBSpline::SetKey(tmp[i], frame, k[1].fnd_f32, k[2].fnd_f32, 0.0f, k[3].fnd_f32, k[4].fnd_f32,
-                                         k[5].fnd_f32, k[6].fnd_f32, k[7].fnd_f32);
-    }
-    m_fMaxFrame = frame;
-    m_cScaleSpline = new QmkInterpolationKBSpline(tmp, n);
-    QmkHeapFree(tmp);
-    return m_cScaleSpline != nullptr;
+    return FnmScaleKeys(keys, &m_fMaxFrame, &m_fScaleRateX, &m_fScaleRateY, &m_cScaleSpline) ? 1 : 0;
 }
 
 // ---- [cells, colour, roll] -----------------------------------------------------------------------
