@@ -16,6 +16,7 @@
 #include "QmkInterpolation.h"
 #include "QmkMath.h"
 #include "QmkSpangleBase.h"
+#include "QmkSpanglePrimitive.h"
 
 #include <new>
 
@@ -91,6 +92,15 @@ bool FnmScaleKeys(const FnmKeyList& keys, float* maxFrame, float* rateX, float* 
     *spline = new QmkInterpolationKBSpline(tmp, n);
     QmkHeapFree(tmp);
     return *spline != nullptr;
+}
+
+void FnmQueueParticles(QmkSpanglePrimitive* prim, _qmkPrimEntryParticle* data, _qmkPrimitiveParticle* entries,
+                       QmSint32 count, QmSint32 blend)
+{
+    *data = _qmkPrimEntryParticle{entries, QmUint32(count)};
+    prim->SetBlendType(QmkBlendType(blend));
+    prim->SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_WORLD_PRIMS);
+    prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_PARTICLE, data);
 }
 
 int FnmNextCell(int n, int order, int start, int end, int cells, bool loop)

@@ -9,6 +9,9 @@
 class FnkMomServer;
 class QmkSpangleBase;
 class QmkInterpolationKBSpline;
+class QmkSpanglePrimitive;
+struct _qmkPrimEntryParticle;
+struct _qmkPrimitiveParticle;
 
 // Vertices one module may queue in one frame. A count derived from data that
 // would pass it is cut to what fits, and the module says so once.
@@ -74,6 +77,11 @@ void FnmRandomDirection(QmVector* d);
 // gets the keys' total frames. False when the keys fit neither form.
 bool FnmScaleKeys(const FnmKeyList& keys, float* maxFrame, float* rateX, float* rateY,
                   QmkInterpolationKBSpline** spline);
+
+// Queues `count` particle entries on `prim` as world-space particles with
+// blend mode `blend`; *data holds the entry until it is drawn.
+void FnmQueueParticles(QmkSpanglePrimitive* prim, _qmkPrimEntryParticle* data, _qmkPrimitiveParticle* entries,
+                       QmSint32 count, QmSint32 blend);
 
 // The particle modules' cell animation over a grid of `cells` cells, run in
 // `order` 0 (forwards), 1 (forwards, wrapping), 2 (backwards, wrapping) or 3

@@ -182,10 +182,7 @@ void _fnmParticleBillboardPV::DrawCallingNow(QmMatrix*, float)
     }
     auto* prim = dynamic_cast<QmkSpanglePrimitive*>(_pLeafStatus ? _pLeafStatus->pSpangle : nullptr);
     if (prim && m_nEntry > 0) {
-        m_PrimData = _qmkPrimEntryParticle{m_pEntryData, QmUint32(m_nEntry)};
-        prim->SetBlendType(QmkBlendType(m_nBlendMode));
-        prim->SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_WORLD_PRIMS);
-        prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_PARTICLE, &m_PrimData);
+        FnmQueueParticles(prim, &m_PrimData, m_pEntryData, m_nEntry, m_nBlendMode);
     }
     m_fTimeRate = 0.0f;
 }

@@ -216,10 +216,7 @@ void _fnmSparklingTail::DrawCallingNow(QmMatrix*, float)
     if (QmkEnvGet() && prim && prim->GetTexture()) {
         m_nEntry = 0;
         for (_stParticlePV* p = m_pUse; p; p = p->m_pNext) _ParticleMainExec(p, m_fTimeRate);
-        m_PrimData = _qmkPrimEntryParticle{m_pEntryData, QmUint32(m_nEntry)};
-        prim->SetBlendType(QmkBlendType(m_nBlendMode));
-        prim->SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_WORLD_PRIMS);
-        prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_PARTICLE, &m_PrimData);
+        FnmQueueParticles(prim, &m_PrimData, m_pEntryData, m_nEntry, m_nBlendMode);
     }
     m_fTimeRate = 0.0f;
 }
