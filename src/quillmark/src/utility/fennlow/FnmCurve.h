@@ -142,4 +142,62 @@ inline void KeepOrStop(_fnkMomBase* m)
 {
     if (!m->_isKeepAffection()) m->ResetRun();
 }
+
+// One frame of a Goal or RandomGoal module `g` whose value `cur` eases from
+// `start` to `end` with lerp(&cur, &start, &end, rate): a random module draws
+// anew in random mode 3, load(renewTime) loads the current set, and the set's
+// easing words (3, 6 and 7, or random 6, 11 and 12) give the rate and the
+// continue flag. False when the legs end in error.
+template <class G, class V, class Load, class Lerp>
+bool GoalFrame(G* g, bool random, QmUint32 setCount, V& cur, const V& start, const V& end, float TimeRate, Load load,
+               Lerp lerp)
+{
+    if (random) {
+        if (Redraw(g, S(g->GetParam(), 1), TimeRate)) load(false);
+        g->SetUserStatus(0x0001);
+    }
+    const QmUint32 contWord = random ? 12 : 7;
+    const Leg leg = Advance(
+        g->m_uSetNum, setCount, g->m_fCount, g->m_fSubCount, true, [&](QmUint32) { return load(true); },
+        [&] { return U(g->m_pParam, contWord) != 0; }, [&] { cur = end; });
+    if (leg == Leg::Error) return false;
+    if (leg == Leg::Held) return true;
+    g->m_fCount -= g->m_fSubCount;
+    g->m_fSubCount = TimeRate;
+    if (g->m_fTime != 0.0f) {
+        const float r = g->CalcGoalInterpolationRate(_fnkMomBase::_GOAL_INTERPOLATION(S(g->m_pParam, random ? 6 : 3)),
+                                                     g->m_fTime - g->m_fCount, g->m_fTime,
+                                                     U(g->m_pParam, random ? 11 : 6) != 0, g->m_fCoefficient);
+        lerp(&cur, &start, &end, r);
+    } else {
+        cur = end;
+    }
+    return true;
+}
+
+// One frame of an AddGoal module `g`: its velocity m_Vec eases from m_Start
+// to m_End over the current set's leg (s3 easing, s4 time, s5 coefficient,
+// s6 accelerate, s7 continue); load() loads the current set. False when the
+// legs end in error.
+template <class G, class Load>
+bool AddGoalFrame(G* g, QmUint32 setCount, Load load)
+{
+    const Leg leg = Advance(
+        g->m_uSetNum, setCount, g->m_fCount, g->m_fSubCount, false, [&](QmUint32) { load(); return true; },
+        [&] { return U(g->m_pParam, 7) != 0; }, [&] { g->m_Vec = g->m_End; });
+    if (leg == Leg::Error) return false;
+    if (leg == Leg::Running) {
+        g->m_fCount -= g->m_fSubCount;
+        g->m_fSubCount = 1.0f;
+        const float T = F(g->m_pParam, 4);
+        if (T != 0.0f) {
+            const float r = g->CalcGoalInterpolationRate(_fnkMomBase::_GOAL_INTERPOLATION(S(g->m_pParam, 3)),
+                                                         T - g->m_fCount, T, U(g->m_pParam, 6) != 0, F(g->m_pParam, 5));
+            QmkVectorInterpolate(&g->m_Vec, &g->m_Start, &g->m_End, r);
+        } else {
+            g->m_Vec = g->m_End;
+        }
+    }
+    return true;
+}
 }  // namespace fnm

@@ -10,8 +10,6 @@
 #include "QmkInterpolation.h"
 #include "QmkMath.h"
 
-#include <new>
-
 namespace {
 
 enum : QmUint32 {
@@ -36,15 +34,6 @@ QmColorReal Unpack(QmColor c)
     QmColorReal r;
     r.SetColor(c);
     return r;
-}
-
-void RandomDirection(QmVector* d)
-{
-    d->x = QmkRandom(2.0f) - 1.0f;
-    d->y = QmkRandom(2.0f) - 1.0f;
-    d->z = QmkRandom(2.0f) - 1.0f;
-    d->w = 0.0f;
-    QmkVectorUnit(d, d);
 }
 
 // The current camera, or null.
@@ -261,25 +250,12 @@ void _fnmParticleBillboardEx::_InitParticleList()
 
 _fnmParticleBillboardEx::_stParticle* _fnmParticleBillboardEx::_GetIdlingParticle()
 {
-    _stParticle* p = m_pIdle;
-    if (p) m_pIdle = p->m_pNext;
-    return p;
+    return FnmTakeIdle(m_pIdle);
 }
 
 void _fnmParticleBillboardEx::_DeleteParticle()
 {
-    for (_stParticle* p = m_pUse; p;) {
-        _stParticle* next = p->m_pNext;
-        if (p->m_bDelete) {
-            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
-            else m_pUse = p->m_pNext;
-            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
-            p->m_pPre = nullptr;
-            p->m_pNext = m_pIdle;
-            m_pIdle = p;
-        }
-        p = next;
-    }
+    FnmReleaseDead(m_pUse, m_pIdle, [](const _stParticle* p) { return p->m_bDelete; });
 }
 
 float _fnmParticleBillboardEx::_getBetweenValue(float min, float max)
@@ -327,7 +303,7 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
     switch (S(W_SHAPE)) {
     case 1: {
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * F(W_RADIUS), pos.y += d.y * F(W_RADIUS), pos.z += d.z * F(W_RADIUS);
         break;
     }
@@ -348,7 +324,7 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
     default: {
         const float radius = QmkRandom(F(W_RADIUS));
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * radius, pos.y += d.y * radius, pos.z += d.z * radius;
         break;
     }
@@ -361,7 +337,7 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
         QmkVectorSub(&d, &pos, &P);
         d.w = 0.0f;
         const float speed = F(W_SPEED) + QmkRandom(F(W_SPEED + 1) - F(W_SPEED));
-        if (QmkVectorGetScalar(&d) < 0.0001f) RandomDirection(&d);
+        if (QmkVectorGetScalar(&d) < 0.0001f) FnmRandomDirection(&d);
         else d.Unit();
         p->m_vVel.x = d.x * speed, p->m_vVel.y = d.y * speed, p->m_vVel.z = d.z * speed;
     } else if (S(W_VEL_MODE) == 0) {
@@ -576,33 +552,7 @@ QmColor _fnmParticleBillboardEx::_GetParticleColor(float t)
 int _fnmParticleBillboardEx::_CreateSplineObject()
 {
     const FnmKeyList keys(_pDataInst, &_pParam[W_SCALE_KEYS]);
-    const QmUint32 n = keys.Num();
-    if (n == 2) {
-        const _fndMomParam* k0 = keys.Key(0, 3);
-        const _fndMomParam* k1 = keys.Key(1, 3);
-        if (!k0 || !k1) return 0;
-        m_fMaxFrame = k0[0].fnd_f32 + k1[0].fnd_f32;
-        // A zero duration would divide by zero: the second key then holds at once.
-        const float d1 = k1[0].fnd_f32 != 0.0f ? k1[0].fnd_f32 : 1.0f;
-        m_fScaleRateX = (k1[1].fnd_f32 - k0[1].fnd_f32) / d1;
-        m_fScaleRateY = (k1[2].fnd_f32 - k0[2].fnd_f32) / d1;
-        return 1;
-    }
-    if (n == 0 || !keys.AllKeysHave(8)) return 0;
-    auto* tmp = static_cast<QmkInterpolationKBSpline::Key*>(QmkHeapAlloc(sizeof(QmkInterpolationKBSpline::Key) * n));
-    if (!tmp) return 0;
-    float frame = 0.0f;
-    for (QmUint32 i = 0; i < n; ++i) {
-        const _fndMomParam* k = keys.Key(i, 8);
-        frame += k[0].fnd_f32;
-        new (&tmp[i]) QmkInterpolationKBSpline::Key{};
-        QmkInterpolationKBSpline::SetKey(tmp[i], frame, k[1].fnd_f32, k[2].fnd_f32, 0.0f, k[3].fnd_f32, k[4].fnd_f32,
-                                         k[5].fnd_f32, k[6].fnd_f32, k[7].fnd_f32);
-    }
-    m_fMaxFrame = frame;
-    m_cSpline = new QmkInterpolationKBSpline(tmp, n);
-    QmkHeapFree(tmp);
-    return m_cSpline != nullptr;
+    return FnmScaleKeys(keys, &m_fMaxFrame, &m_fScaleRateX, &m_fScaleRateY, &m_cSpline) ? 1 : 0;
 }
 
 void _fnmParticleBillboardEx::_GetLinearScale(QmVector* out, float t)
@@ -630,61 +580,19 @@ void _fnmParticleBillboardEx::_SetUVParam(int cell, float* u, float* v)
 
 void _fnmParticleBillboardEx::_SetPatternAnimation(_stParticle* p, float* u, float* v)
 {
-    const int S0 = S(W_CELL_START), E = S(W_CELL_END), cells = m_nMaxPattern;
-    const bool loop = S(W_CELL_LOOP) != 0;
-    int& n = p->m_nTexPattern;
-    switch (m_nOrder) {
-    case 0:
-        ++n;
-        if (n > E || n >= cells) n = loop ? S0 : n - 1;
-        break;
-    case 1:
-        if (++n >= cells) n = 0;
-        if (n == E + 1) n = loop ? S0 : n - 1;
-        break;
-    case 2:
-        if (--n < 0) n = cells - 1;
-        if (n == E - 1) n = loop ? S0 : n + 1;
-        break;
-    default:
-        --n;
-        if (n < E) n = loop ? S0 : n + 1;
-        break;
-    }
-    _SetUVParam(n, u, v);
+    p->m_nTexPattern =
+        FnmNextCell(p->m_nTexPattern, m_nOrder, S(W_CELL_START), S(W_CELL_END), m_nMaxPattern, S(W_CELL_LOOP) != 0);
+    _SetUVParam(p->m_nTexPattern, u, v);
 }
 
 int _fnmParticleBillboardEx::_getRandomPattern()
 {
-    const int S0 = S(W_CELL_START), E = S(W_CELL_END), cells = m_nMaxPattern;
-    int n;
-    switch (m_nOrder) {
-    case 0: return S0 + int(QmkRandomI(QmUint32(E - S0 + 1)));
-    case 1: n = S0 + int(QmkRandomI(QmUint32(cells - S0 + E + 1))); break;
-    case 2: n = E + int(QmkRandomI(QmUint32(cells - E + S0 + 1))); break;
-    default: return E + int(QmkRandomI(QmUint32(S0 - E + 1)));
-    }
-    return n >= cells ? n - cells : n;
+    return FnmRandomCell(m_nOrder, S(W_CELL_START), S(W_CELL_END), m_nMaxPattern);
 }
 
 QmAngle _fnmParticleBillboardEx::_Vector2Angle(const QmVector* v)
 {
-    const float fx = QmkVectorInnerProduct(v, &m_vCameraX), fy = QmkVectorInnerProduct(v, &m_vCameraY);
-    QmVector d{};
-    d.x = fx, d.y = fy;
-    QmkVectorUnit(&d, &d);
-    const float g = fx > 0.0f ? -d.y : d.y;
-    if (S(W_ROT_MODE) == 2) return QmkArcCos(g);
-    const float a = g < 0.0f ? -g : g;
-    const bool same = fx * fy > 0.0f;
-    float k;
-    if (a > 0.9f) k = -16384.0f;
-    else if (a > 0.8f) k = same ? -15000.0f : -21500.0f;
-    else if (a > 0.6f) k = same ? -14200.0f : -27000.0f;
-    else if (a > 0.4f) k = same ? -15000.0f : -23500.0f;
-    else if (a > 0.2f) k = same ? -15600.0f : -20000.0f;
-    else k = -16384.0f;
-    return QmkF32S32((g - 1.0f) * k);
+    return FnmVelocityRoll(v, &m_vCameraX, &m_vCameraY, S(W_ROT_MODE) == 2);
 }
 
 void _fnmParticleBillboardEx::_createQuaternion(QmQuaternion* q, const QmVector* a, const QmVector* b)

@@ -29,15 +29,6 @@ constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
 constexpr QmUint32 kMaxNodes = 1024;
 
-void RandomDirection(QmVector* d)
-{
-    d->x = QmkRandom(2.0f) - 1.0f;
-    d->y = QmkRandom(2.0f) - 1.0f;
-    d->z = QmkRandom(2.0f) - 1.0f;
-    d->w = 0.0f;
-    QmkVectorUnit(d, d);
-}
-
 void Turn(QmVector* v, const QmMatrix* m)
 {
     QmVector t;
@@ -300,10 +291,7 @@ void _fnmParticleBillboardND::DrawCallingNow(QmMatrix*, float)
     }
     auto* prim = dynamic_cast<QmkSpanglePrimitive*>(_pLeafStatus ? _pLeafStatus->pSpangle : nullptr);
     if (prim && m_nEntry > 0) {
-        m_PrimData = _qmkPrimEntryParticle{m_pEntryData, QmUint32(m_nEntry)};
-        prim->SetBlendType(QmkBlendType(m_nBlendMode));
-        prim->SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_WORLD_PRIMS);
-        prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_PARTICLE, &m_PrimData);
+        FnmQueueParticles(prim, &m_PrimData, m_pEntryData, m_nEntry, m_nBlendMode);
     }
     m_fTimeRate = 0.0f;
 }
@@ -312,25 +300,12 @@ void _fnmParticleBillboardND::DrawCallingNow(QmMatrix*, float)
 
 _fnmParticleBillboardND::_stParticleND* _fnmParticleBillboardND::_GetIdlingParticle()
 {
-    _stParticleND* p = m_pIdle;
-    if (p) m_pIdle = p->m_pNext;
-    return p;
+    return FnmTakeIdle(m_pIdle);
 }
 
 void _fnmParticleBillboardND::_DeleteParticle()
 {
-    for (_stParticleND* p = m_pUse; p;) {
-        _stParticleND* next = p->m_pNext;
-        if (p->m_uFlag & 0x01) {
-            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
-            else m_pUse = p->m_pNext;
-            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
-            p->m_pPre = nullptr;
-            p->m_pNext = m_pIdle;
-            m_pIdle = p;
-        }
-        p = next;
-    }
+    FnmReleaseDead(m_pUse, m_pIdle, [](const _stParticleND* p) { return (p->m_uFlag & 0x01) != 0; });
 }
 
 int _fnmParticleBillboardND::_CreateParticleND(_stParticleND* p, const QmVector* point, const _fndMomParam* node, int i,
@@ -339,7 +314,7 @@ int _fnmParticleBillboardND::_CreateParticleND(_stParticleND* p, const QmVector*
     if (!p) return 0;
     p->m_uFlag = 0;
     QmVector d;
-    RandomDirection(&d);
+    FnmRandomDirection(&d);
     const float radius = S(W_SURFACE_START) ? node[1].fnd_f32 : QmkRandom(node[1].fnd_f32);
     p->m_vPos = *point;
     p->m_vPos.x += d.x * radius, p->m_vPos.y += d.y * radius, p->m_vPos.z += d.z * radius;
@@ -348,7 +323,7 @@ int _fnmParticleBillboardND::_CreateParticleND(_stParticleND* p, const QmVector*
         QmVector dir;
         QmkVectorSub(&dir, &p->m_vPos, point);
         dir.w = 0.0f;
-        if (QmkVectorGetScalar(&dir) < 0.0001f) RandomDirection(&dir);
+        if (QmkVectorGetScalar(&dir) < 0.0001f) FnmRandomDirection(&dir);
         else dir.Unit();
         QmkVectorMul(&p->m_vVel, QmkRandomRange(F(W_VEL), F(W_VEL + 1)), &dir);
     } else if (S(W_VEL_MODE) == 0) {
@@ -469,65 +444,12 @@ void _fnmParticleBillboardND::_ParticleMainExec(_stParticleND* p, float dt)
 
 QmColorReal _fnmParticleBillboardND::_GetParticleColor(_stParticleND* p, float dt)
 {
-    const QmSint32 mode = S(W_COLOR_MODE);
     QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;
-    QmColorReal col{1.0f, 1.0f, 1.0f, 1.0f};
-    if (mode == 1) return s ? *s->GetMaterialColor() : col;
-    const FnmKeyList keys(_pDataInst, &_pParam[W_COLOR_KEYS]);
-    const _fndMomParam* k0 = keys.Key(0, 5);
-    if (k0) col.SetRGBA(k0[1].fnd_f32, k0[2].fnd_f32, k0[3].fnd_f32, k0[4].fnd_f32);
-    if (keys.Num() > 1 && m_fMaxColorFrame >= 0.0001f) {
-        p->m_fColFrame += dt;
-        if (S(W_COLOR_LOOP)) {
-            while (p->m_fColFrame >= m_fMaxColorFrame) p->m_fColFrame -= m_fMaxColorFrame;
-        } else if (p->m_fColFrame >= m_fMaxColorFrame) {
-            p->m_fColFrame = m_fMaxColorFrame;
-        }
-        float t = p->m_fColFrame;
-        bool taken = false;
-        for (QmUint32 i = 0; i + 1 < keys.Num() && !taken; ++i) {
-            const _fndMomParam* a = keys.Key(i, 5);
-            const _fndMomParam* b = keys.Key(i + 1, 5);
-            if (b[0].fnd_f32 > t) {
-                const float r = t / b[0].fnd_f32;
-                col.SetRGBA(a[1].fnd_f32 + r * (b[1].fnd_f32 - a[1].fnd_f32), a[2].fnd_f32 + r * (b[2].fnd_f32 - a[2].fnd_f32),
-                            a[3].fnd_f32 + r * (b[3].fnd_f32 - a[3].fnd_f32), a[4].fnd_f32 + r * (b[4].fnd_f32 - a[4].fnd_f32));
-                taken = true;
-            } else {
-                t -= b[0].fnd_f32;
-            }
-        }
-        if (!taken) {
-            const _fndMomParam* l = keys.Key(keys.Num() - 1, 5);
-            col.SetRGBA(l[1].fnd_f32, l[2].fnd_f32, l[3].fnd_f32, l[4].fnd_f32);
-        }
-    }
-    if ((mode == 2 || mode == 3) && s) {
-        QmColorReal m;
-        m.SetColor(s->GetMaterialColor()->GetColor());
-        if (mode == 2) col.SetRGBA(col._r + m._r, col._g + m._g, col._b + m._b, col._a + m._a);
-        else col.SetRGBA(col._r * m._r, col._g * m._g, col._b * m._b, col._a * m._a);
-    }
-    if (mode != 0) _fnkColorRealClipUnderZero(&col);
-    return col;
+    return FnmParticleColor(FnmKeyList(_pDataInst, &_pParam[W_COLOR_KEYS]), S(W_COLOR_MODE), S(W_COLOR_LOOP) != 0,
+                            m_fMaxColorFrame, s, &p->m_fColFrame, dt);
 }
 
 QmAngle _fnmParticleBillboardND::_Vector2Angle(const QmVector* v)
 {
-    const float fx = QmkVectorInnerProduct(v, &m_vCameraX), fy = QmkVectorInnerProduct(v, &m_vCameraY);
-    QmVector d{};
-    d.x = fx, d.y = fy;
-    QmkVectorUnit(&d, &d);
-    const float g = fx > 0.0f ? -d.y : d.y;
-    if (S(W_ROT_MODE) == 1) return QmkArcCos(g);
-    const float a = g < 0.0f ? -g : g;
-    const bool same = fx * fy > 0.0f;
-    float k;
-    if (a > 0.9f) k = -16384.0f;
-    else if (a > 0.8f) k = same ? -15000.0f : -21500.0f;
-    else if (a > 0.6f) k = same ? -14200.0f : -27000.0f;
-    else if (a > 0.4f) k = same ? -15000.0f : -23500.0f;
-    else if (a > 0.2f) k = same ? -15600.0f : -20000.0f;
-    else k = -16384.0f;
-    return QmkF32S32((g - 1.0f) * k);
+    return FnmVelocityRoll(v, &m_vCameraX, &m_vCameraY, S(W_ROT_MODE) == 1);
 }

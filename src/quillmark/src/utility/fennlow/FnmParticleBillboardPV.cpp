@@ -10,8 +10,6 @@
 #include "QmkInterpolation.h"
 #include "QmkMath.h"
 
-#include <new>
-
 namespace {
 
 enum : QmUint32 {
@@ -26,15 +24,6 @@ static_assert(W_CELL_RANDOM + 1 == _fnmParticleBillboardPV::kParamWords);
 
 constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
-
-void RandomDirection(QmVector* d)
-{
-    d->x = QmkRandom(2.0f) - 1.0f;
-    d->y = QmkRandom(2.0f) - 1.0f;
-    d->z = QmkRandom(2.0f) - 1.0f;
-    d->w = 0.0f;
-    QmkVectorUnit(d, d);
-}
 
 QmkCamera* Camera()
 {
@@ -193,10 +182,7 @@ void _fnmParticleBillboardPV::DrawCallingNow(QmMatrix*, float)
     }
     auto* prim = dynamic_cast<QmkSpanglePrimitive*>(_pLeafStatus ? _pLeafStatus->pSpangle : nullptr);
     if (prim && m_nEntry > 0) {
-        m_PrimData = _qmkPrimEntryParticle{m_pEntryData, QmUint32(m_nEntry)};
-        prim->SetBlendType(QmkBlendType(m_nBlendMode));
-        prim->SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_WORLD_PRIMS);
-        prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_PARTICLE, &m_PrimData);
+        FnmQueueParticles(prim, &m_PrimData, m_pEntryData, m_nEntry, m_nBlendMode);
     }
     m_fTimeRate = 0.0f;
 }
@@ -205,25 +191,12 @@ void _fnmParticleBillboardPV::DrawCallingNow(QmMatrix*, float)
 
 _fnmParticleBillboardPV::_stParticlePV* _fnmParticleBillboardPV::_GetIdlingParticle()
 {
-    _stParticlePV* p = m_pIdle;
-    if (p) m_pIdle = p->m_pNext;
-    return p;
+    return FnmTakeIdle(m_pIdle);
 }
 
 void _fnmParticleBillboardPV::_DeleteParticle()
 {
-    for (_stParticlePV* p = m_pUse; p;) {
-        _stParticlePV* next = p->m_pNext;
-        if (p->m_bDelete) {
-            if (p->m_pPre) p->m_pPre->m_pNext = p->m_pNext;
-            else m_pUse = p->m_pNext;
-            if (p->m_pNext) p->m_pNext->m_pPre = p->m_pPre;
-            p->m_pPre = nullptr;
-            p->m_pNext = m_pIdle;
-            m_pIdle = p;
-        }
-        p = next;
-    }
+    FnmReleaseDead(m_pUse, m_pIdle, [](const _stParticlePV* p) { return p->m_bDelete; });
 }
 
 int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
@@ -251,7 +224,7 @@ int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
     switch (S(W_SHAPE)) {
     case 1: {
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * F(W_RADIUS), pos.y += d.y * F(W_RADIUS), pos.z += d.z * F(W_RADIUS);
         break;
     }
@@ -267,7 +240,7 @@ int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
     default: {
         const float radius = QmkRandom(F(W_RADIUS));
         QmVector d;
-        RandomDirection(&d);
+        FnmRandomDirection(&d);
         pos.x += d.x * radius, pos.y += d.y * radius, pos.z += d.z * radius;
         break;
     }
@@ -279,7 +252,7 @@ int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
         QmkVectorSub(&d, &pos, &P);
         d.w = 0.0f;
         const float speed = F(W_SPEED) + QmkRandom(F(W_SPEED + 1) - F(W_SPEED));
-        if (QmkVectorGetScalar(&d) < 0.0001f) RandomDirection(&d);
+        if (QmkVectorGetScalar(&d) < 0.0001f) FnmRandomDirection(&d);
         else d.Unit();
         p->m_vVel.x = d.x * speed, p->m_vVel.y = d.y * speed, p->m_vVel.z = d.z * speed;
     } else if (S(W_VEL_MODE) == 0) {
@@ -388,136 +361,29 @@ void _fnmParticleBillboardPV::_ParticleMainExec(_stParticlePV* p, QmMatrix* M, f
 int _fnmParticleBillboardPV::_CreateSplineObject()
 {
     const FnmKeyList keys(_pDataInst, &_pParam[W_SCALE_KEYS]);
-    const QmUint32 n = keys.Num();
-    if (n == 2) {
-        const _fndMomParam* k0 = keys.Key(0, 3);
-        const _fndMomParam* k1 = keys.Key(1, 3);
-        if (!k0 || !k1) return 0;
-        m_fMaxFrame = k0[0].fnd_f32 + k1[0].fnd_f32;
-        const float d1 = k1[0].fnd_f32 != 0.0f ? k1[0].fnd_f32 : 1.0f;
-        m_fScaleRateX = (k1[1].fnd_f32 - k0[1].fnd_f32) / d1;
-        m_fScaleRateY = (k1[2].fnd_f32 - k0[2].fnd_f32) / d1;
-        return 1;
-    }
-    if (n == 0 || !keys.AllKeysHave(8)) return 0;
-    using Key = QmkInterpolationKBSpline::Key;
-    auto* tmp = static_cast<Key*>(QmkHeapAlloc(sizeof(Key) * n));
-    if (!tmp) return 0;
-    float frame = 0.0f;
-    for (QmUint32 i = 0; i < n; ++i) {
-        const _fndMomParam* k = keys.Key(i, 8);
-        frame += k[0].fnd_f32;
-        new (&tmp[i]) Key{};
-        QmkInterpolationKBSpline::SetKey(tmp[i], frame, k[1].fnd_f32, k[2].fnd_f32, 0.0f, k[3].fnd_f32, k[4].fnd_f32,
-                                         k[5].fnd_f32, k[6].fnd_f32, k[7].fnd_f32);
-    }
-    m_fMaxFrame = frame;
-    m_cSpline = new QmkInterpolationKBSpline(tmp, n);
-    QmkHeapFree(tmp);
-    return m_cSpline != nullptr;
+    return FnmScaleKeys(keys, &m_fMaxFrame, &m_fScaleRateX, &m_fScaleRateY, &m_cSpline) ? 1 : 0;
 }
 
 // ---- [cells, colour, roll] --------------------------------------------------------------------
 
 void _fnmParticleBillboardPV::_SetPatternAnimation(_stParticlePV* p)
 {
-    const int S0 = S(W_CELL_START), E = S(W_CELL_END), cells = m_nMaxPattern;
-    const bool loop = S(W_CELL_LOOP) != 0;
-    int& n = p->m_nPattern;
-    switch (m_nOrder) {
-    case 0:
-        ++n;
-        if (n > E || n >= cells) n = loop ? S0 : n - 1;
-        break;
-    case 1:
-        if (++n >= cells) n = 0;
-        if (n == E + 1) n = loop ? S0 : n - 1;
-        break;
-    case 2:
-        if (--n < 0) n = cells - 1;
-        if (n == E - 1) n = loop ? S0 : n + 1;
-        break;
-    default:
-        --n;
-        if (n < E) n = loop ? S0 : n + 1;
-        break;
-    }
+    p->m_nPattern = FnmNextCell(p->m_nPattern, m_nOrder, S(W_CELL_START), S(W_CELL_END), m_nMaxPattern, S(W_CELL_LOOP) != 0);
 }
 
 int _fnmParticleBillboardPV::_getRandomPattern()
 {
-    const int S0 = S(W_CELL_START), E = S(W_CELL_END), cells = m_nMaxPattern;
-    int n;
-    switch (m_nOrder) {
-    case 0: return S0 + int(QmkRandomI(QmUint32(E - S0 + 1)));
-    case 1: n = S0 + int(QmkRandomI(QmUint32(cells - S0 + E + 1))); break;
-    case 2: n = E + int(QmkRandomI(QmUint32(cells - E + S0 + 1))); break;
-    default: return E + int(QmkRandomI(QmUint32(S0 - E + 1)));
-    }
-    return n >= cells ? n - cells : n;
+    return FnmRandomCell(m_nOrder, S(W_CELL_START), S(W_CELL_END), m_nMaxPattern);
 }
 
 QmColorReal _fnmParticleBillboardPV::_GetParticleColor(_stParticlePV* p, float dt)
 {
-    const QmSint32 mode = S(W_COLOR_MODE);
     QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;
-    QmColorReal col{1.0f, 1.0f, 1.0f, 1.0f};
-    if (mode == 1) return s ? *s->GetMaterialColor() : col;
-    const FnmKeyList keys(_pDataInst, &_pParam[W_COLOR_KEYS]);
-    const _fndMomParam* k0 = keys.Key(0, 5);
-    if (k0) col.SetRGBA(k0[1].fnd_f32, k0[2].fnd_f32, k0[3].fnd_f32, k0[4].fnd_f32);
-    if (keys.Num() > 1 && m_fMaxColorFrame >= 0.0001f) {
-        p->m_fFrame += dt;
-        if (S(W_COLOR_LOOP)) {
-            while (p->m_fFrame >= m_fMaxColorFrame) p->m_fFrame -= m_fMaxColorFrame;
-        } else if (p->m_fFrame >= m_fMaxColorFrame) {
-            p->m_fFrame = m_fMaxColorFrame;
-        }
-        float t = p->m_fFrame;
-        bool taken = false;
-        for (QmUint32 i = 0; i + 1 < keys.Num() && !taken; ++i) {
-            const _fndMomParam* a = keys.Key(i, 5);
-            const _fndMomParam* b = keys.Key(i + 1, 5);
-            if (b[0].fnd_f32 > t) {
-                const float r = t / b[0].fnd_f32;
-                col.SetRGBA(a[1].fnd_f32 + r * (b[1].fnd_f32 - a[1].fnd_f32), a[2].fnd_f32 + r * (b[2].fnd_f32 - a[2].fnd_f32),
-                            a[3].fnd_f32 + r * (b[3].fnd_f32 - a[3].fnd_f32), a[4].fnd_f32 + r * (b[4].fnd_f32 - a[4].fnd_f32));
-                taken = true;
-            } else {
-                t -= b[0].fnd_f32;
-            }
-        }
-        if (!taken) {
-            const _fndMomParam* l = keys.Key(keys.Num() - 1, 5);
-            col.SetRGBA(l[1].fnd_f32, l[2].fnd_f32, l[3].fnd_f32, l[4].fnd_f32);
-        }
-    }
-    if ((mode == 2 || mode == 3) && s) {
-        QmColorReal m;
-        m.SetColor(s->GetMaterialColor()->GetColor());
-        if (mode == 2) col.SetRGBA(col._r + m._r, col._g + m._g, col._b + m._b, col._a + m._a);
-        else col.SetRGBA(col._r * m._r, col._g * m._g, col._b * m._b, col._a * m._a);
-    }
-    if (mode != 0) _fnkColorRealClipUnderZero(&col);
-    return col;
+    return FnmParticleColor(FnmKeyList(_pDataInst, &_pParam[W_COLOR_KEYS]), S(W_COLOR_MODE), S(W_COLOR_LOOP) != 0,
+                            m_fMaxColorFrame, s, &p->m_fFrame, dt);
 }
 
 QmAngle _fnmParticleBillboardPV::_Vector2Angle(const QmVector* v)
 {
-    const float fx = QmkVectorInnerProduct(v, &m_vCameraX), fy = QmkVectorInnerProduct(v, &m_vCameraY);
-    QmVector d{};
-    d.x = fx, d.y = fy;
-    QmkVectorUnit(&d, &d);
-    const float g = fx > 0.0f ? -d.y : d.y;
-    if (S(W_ROT_MODE) == 1) return QmkArcCos(g);
-    const float a = g < 0.0f ? -g : g;
-    const bool same = fx * fy > 0.0f;
-    float k;
-    if (a > 0.9f) k = -16384.0f;
-    else if (a > 0.8f) k = same ? -15000.0f : -21500.0f;
-    else if (a > 0.6f) k = same ? -14200.0f : -27000.0f;
-    else if (a > 0.4f) k = same ? -15000.0f : -23500.0f;
-    else if (a > 0.2f) k = same ? -15600.0f : -20000.0f;
-    else k = -16384.0f;
-    return QmkF32S32((g - 1.0f) * k);
+    return FnmVelocityRoll(v, &m_vCameraX, &m_vCameraY, S(W_ROT_MODE) == 1);
 }

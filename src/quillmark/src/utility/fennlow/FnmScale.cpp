@@ -319,28 +319,9 @@ void _fnmScaleGoal::ExecCalling1st(QmMatrix*, float)
 void _fnmScaleGoal::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (CheckError()) return;
-    if (m_bRandom) {
-        if (Redraw(this, S(GetParam(), 1), TimeRate)) _SetParam(false);
-        SetUserStatus(0x0001);
-    }
-    const QmUint32 contWord = m_bRandom ? 12 : 7;
-    const Leg leg = Advance(
-        m_uSetNum, m_Sets.Num(), m_fCount, m_fSubCount, true, [&](QmUint32) { return _SetParam(true); },
-        [&] { return U(m_pParam, contWord) != 0; }, [&] { m_Vec = m_End; });
-    if (leg == Leg::Error) {
+    if (!GoalFrame(this, m_bRandom, m_Sets.Num(), m_Vec, m_Start, m_End, TimeRate,
+                   [&](bool renewTime) { return _SetParam(renewTime); }, QmkVectorInterpolate))
         SetError();
-        return;
-    }
-    if (leg == Leg::Held) return;
-    m_fCount -= m_fSubCount;
-    m_fSubCount = TimeRate;
-    if (m_fTime != 0.0f) {
-        const float r = CalcGoalInterpolationRate(_GOAL_INTERPOLATION(S(m_pParam, m_bRandom ? 6 : 3)), m_fTime - m_fCount,
-                                                  m_fTime, U(m_pParam, m_bRandom ? 11 : 6) != 0, m_fCoefficient);
-        QmkVectorInterpolate(&m_Vec, &m_Start, &m_End, r);
-    } else {
-        m_Vec = m_End;
-    }
 }
 
 void _fnmScaleGoal::Exec(QmMatrix* m, float)
@@ -390,24 +371,9 @@ void _fnmScaleAddGoal::ExecCalling1st(QmMatrix*, float)
 void _fnmScaleAddGoal::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (CheckError()) return;
-    const Leg leg = Advance(
-        m_uSetNum, m_Sets.Num(), m_fCount, m_fSubCount, false, [&](QmUint32) { _SetParam(); return true; },
-        [&] { return U(m_pParam, 7) != 0; }, [&] { m_Vec = m_End; });
-    if (leg == Leg::Error) {
+    if (!AddGoalFrame(this, m_Sets.Num(), [&] { _SetParam(); })) {
         SetError();
         return;
-    }
-    if (leg == Leg::Running) {
-        m_fCount -= m_fSubCount;
-        m_fSubCount = 1.0f;
-        const float T = F(m_pParam, 4);
-        if (T != 0.0f) {
-            const float r = CalcGoalInterpolationRate(_GOAL_INTERPOLATION(S(m_pParam, 3)), T - m_fCount, T,
-                                                      U(m_pParam, 6) != 0, F(m_pParam, 5));
-            QmkVectorInterpolate(&m_Vec, &m_Start, &m_End, r);
-        } else {
-            m_Vec = m_End;
-        }
     }
     m_SclTotal += m_Vec * TimeRate;
 }

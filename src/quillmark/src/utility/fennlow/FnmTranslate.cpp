@@ -367,24 +367,9 @@ void _fnmTranslateAddGoal::ExecCalling1st(QmMatrix*, float)
 void _fnmTranslateAddGoal::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (CheckError()) return;
-    const Leg leg = Advance(
-        m_uSetNum, m_Sets.Num(), m_fCount, m_fSubCount, false, [&](QmUint32) { _SetParam(); return true; },
-        [&] { return U(m_pParam, 7) != 0; }, [&] { m_Vec = m_End; });
-    if (leg == Leg::Error) {
+    if (!AddGoalFrame(this, m_Sets.Num(), [&] { _SetParam(); })) {
         SetError();
         return;
-    }
-    if (leg == Leg::Running) {
-        m_fCount -= m_fSubCount;
-        m_fSubCount = 1.0f;
-        const float T = F(m_pParam, 4);
-        if (T != 0.0f) {
-            const float r = CalcGoalInterpolationRate(_GOAL_INTERPOLATION(S(m_pParam, 3)), T - m_fCount, T,
-                                                      U(m_pParam, 6) != 0, F(m_pParam, 5));
-            QmkVectorInterpolate(&m_Vec, &m_Start, &m_End, r);
-        } else {
-            m_Vec = m_End;
-        }
     }
     m_VecTotal += m_Vec * TimeRate;
 }
