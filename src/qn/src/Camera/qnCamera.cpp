@@ -77,7 +77,7 @@ void qnMakeTargetRollCameraViewMatrix(QNS_MATRIX* mtx, const QNS_CAMERA_TARGET_R
     qnCrossProductVector(&u, &l, &r);
     QNS_MATRIX v, roll;
     qnMakeVectorCameraViewMatrix(&v, &cam->Position, &r, &u, &l);
-    qnMakeRotateZMatrix(&roll, -cam->Roll);
+    qnMakeRotateZMatrix(&roll, Angle32(0u - Uint32(cam->Roll)));   // angles wrap
     qnMultiplyMatrix(mtx, &roll, &v);
 }
 

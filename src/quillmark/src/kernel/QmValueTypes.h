@@ -48,21 +48,34 @@ struct QmVector : QNS_VECTORFAST {
 };
 typedef QmVector QmScale;  // three scale factors in x, y, z
 
-// ---- QmRotation: integer angles; no wrapping ----------------------------------
+// ---- QmRotation: integer angles, not wrapped to a turn; sums wrap at 32 bits ----
+inline QmAngle QmAngleWrap(QmUint32 a) { return QmAngle(a); }
 struct QmRotation {
     QmAngle x, y, z, w;  // w unused
 
     void Init() { x = y = z = 0; }
     QmRotation& Set(QmAngle ax, QmAngle ay, QmAngle az) { x = ax; y = ay; z = az; return *this; }
     QmRotation& Set(const QmRotation* r) { return Set(r->x, r->y, r->z); }
-    QmRotation& Add(QmAngle ax, QmAngle ay, QmAngle az) { x += ax; y += ay; z += az; return *this; }
+    QmRotation& Add(QmAngle ax, QmAngle ay, QmAngle az)
+    {
+        x = QmAngleWrap(QmUint32(x) + QmUint32(ax));
+        y = QmAngleWrap(QmUint32(y) + QmUint32(ay));
+        z = QmAngleWrap(QmUint32(z) + QmUint32(az));
+        return *this;
+    }
     QmRotation& Add(const QmRotation* r) { return Add(r->x, r->y, r->z); }
-    QmRotation& Sub(QmAngle ax, QmAngle ay, QmAngle az) { x -= ax; y -= ay; z -= az; return *this; }
+    QmRotation& Sub(QmAngle ax, QmAngle ay, QmAngle az)
+    {
+        x = QmAngleWrap(QmUint32(x) - QmUint32(ax));
+        y = QmAngleWrap(QmUint32(y) - QmUint32(ay));
+        z = QmAngleWrap(QmUint32(z) - QmUint32(az));
+        return *this;
+    }
     QmRotation& Sub(const QmRotation* r) { return Sub(r->x, r->y, r->z); }
 
     QmRotation operator+(const QmRotation& r) const { QmRotation t = *this; return t.Add(&r); }
     QmRotation operator-(const QmRotation& r) const { QmRotation t = *this; return t.Sub(&r); }
-    QmRotation operator-() const { QmRotation t = *this; t.x = -x; t.y = -y; t.z = -z; return t; }
+    QmRotation operator-() const { QmRotation t = *this; t.x = t.y = t.z = 0; return t.Sub(this); }
     QmRotation& operator+=(const QmRotation& r) { return Add(&r); }
     QmRotation& operator-=(const QmRotation& r) { return Sub(&r); }
 };

@@ -26,8 +26,9 @@ enum : QmUint32 {
 
 class _fnkMomBase : public _fnkBase {
 public:
-    enum _COLOR_BLEND_MODE { _COLOR_BLEND_MODULATION = 0, _COLOR_BLEND_ADDITION = 1, _COLOR_BLEND_SUBTRACTION = 2 };
-    enum _TRANS_VEC_TYPE {
+    // Words from data: every int is a value of these (the unknown ones take the default branches).
+    enum _COLOR_BLEND_MODE : int { _COLOR_BLEND_MODULATION = 0, _COLOR_BLEND_ADDITION = 1, _COLOR_BLEND_SUBTRACTION = 2 };
+    enum _TRANS_VEC_TYPE : int {
         _TRANS_VEC_TYPE_LOCAL = 0,
         _TRANS_VEC_TYPE_WORLD_VEC = 1,
         _TRANS_VEC_TYPE_WORLD = 2,
@@ -36,8 +37,8 @@ public:
         _TRANS_VEC_TYPE_LIGHT_VEC = 5,
         _TRANS_VEC_TYPE_LIGHT = 6,
     };
-    enum _GT_COUNTER { _GT_COUNTER_NONE = 0, _GT_COUNTER_BRANCH = 1, _GT_COUNTER_LEAF = 2, _GT_COUNTER_MOM = 3 };
-    enum _GOAL_INTERPOLATION { _GOAL_INTERPOLATION_LINEAR = 0, _GOAL_INTERPOLATION_SIN = 1, _GOAL_INTERPOLATION_MULTI = 2 };
+    enum _GT_COUNTER : int { _GT_COUNTER_NONE = 0, _GT_COUNTER_BRANCH = 1, _GT_COUNTER_LEAF = 2, _GT_COUNTER_MOM = 3 };
+    enum _GOAL_INTERPOLATION : int { _GOAL_INTERPOLATION_LINEAR = 0, _GOAL_INTERPOLATION_SIN = 1, _GOAL_INTERPOLATION_MULTI = 2 };
 
     // Reads its records from the data instance's current cursors (tag "FKMB").
     _fnkMomBase(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf);

@@ -33,7 +33,7 @@ bool          FnkSetDefaultMomentumServer(FnkMomServer* server);
 void          FnkEraseDefaultMomentumServer();
 FnkMomServer* _fnkGetDefaultMomentumServer();
 
-enum _FNK_CLAMP { _FNK_CLAMP_NONE = 0, _FNK_CLAMP_ON = 1, _FNK_CLAMP_LOOP = 2 };
+enum _FNK_CLAMP : int { _FNK_CLAMP_NONE = 0, _FNK_CLAMP_ON = 1, _FNK_CLAMP_LOOP = 2 };
 
 // QmkSin(Start + Counter x 65536 / Cycle) x Mul + Offset; a Cycle of 0 holds the angle at Start.
 float _fnkSinValue(QmUint32 Cycle, int Start, float Mul, float Offset, QmUint32 Counter);

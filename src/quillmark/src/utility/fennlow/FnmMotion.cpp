@@ -266,7 +266,7 @@ void _fnmMotionSet::_SetMotionInfo(bool advance)
         const float e = m_fFrameSpeed * GetGTCounter(_GT_COUNTER(S(i, 6)));
         m_fFrame += QmkMod(e, span);
         if (S(i, 7) != 0) {
-            const QmSint32 n = QmSint32(QmkAbs(QmkRoundOff(e / span)));
+            const QmSint32 n = QmkF32S32(QmkAbs(QmkRoundOff(e / span)));   // saturates
             if (m_nLoopNum < n) {
                 m_nLoopNum = 0;
                 m_fFrame = m_fFrameCut;
@@ -466,7 +466,9 @@ void _fnmModelMotionSet::_CalculateMotionMoved()
     QmkMatrixCalcVector(&d, &node, &ahead);
     QmRotation r;
     QmkVectorToRotation(&r, d.x, d.y, d.z);
-    const QmAngle ox = S(i, 10) * 182, oy = S(i, 11) * 182, oz = S(i, 12) * 182;
+    // Degrees from data to angle units, wrapping as angles do.
+    auto degrees = [&](int w) { return QmAngle(QmUint32(S(i, w)) * 182u); };
+    const QmAngle ox = degrees(10), oy = degrees(11), oz = degrees(12);
     QmMatrix m;
     QmkMatrixUnit(&m);
     switch (rmode) {

@@ -366,7 +366,8 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
     else p->m_nTexPattern = 0;
     // 11. corners
     const float cx[4] = {-w / 2, -w / 2, w / 2, w / 2}, cy[4] = {h / 2, -h / 2, h / 2, -h / 2};
-    const float c = QmkCos(-p->m_nAngle), s = QmkSin(-p->m_nAngle);
+    const QmAngle back = QmAngle(0u - QmUint32(p->m_nAngle));   // wraps as angles do
+    const float c = QmkCos(back), s = QmkSin(back);
     for (int i = 0; i < 4; ++i) {
         if (S(W_ROT_MODE) == 1) {
             p->m_vDef[i][0] = cx[i] * c + cy[i] * s;

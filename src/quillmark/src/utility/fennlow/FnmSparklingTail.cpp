@@ -160,7 +160,9 @@ void _fnmSparklingTail::ExecCallingNow(QmMatrix* pMomMatrix, float dt)
                          (S(W_LIMIT_MODE) == 1 && m_nTotalParticle >= QmkF32S32(F(W_LIMIT)));
     if (!limited) {
         const QmSint32 lo = S(W_COUNT), hi = S(W_COUNT + 1);
-        const QmSint32 count = !moving ? 1 : lo + QmSint32(QmkRandomI(QmUint32(hi - lo + 1 > 0 ? hi - lo + 1 : 1)));
+        const int64_t span = int64_t(hi) - lo + 1;   // counts from data: no overflow
+        const int64_t drawn = !moving ? 1 : lo + int64_t(QmkRandomI(QmUint32(span > 0 && span <= 0x7FFFFFFF ? span : 1)));
+        const QmSint32 count = QmSint32(drawn < 0 ? 0 : drawn > m_nPool ? m_nPool : drawn);
         const QmSint32 n = count > m_nPool ? m_nPool : count;
         if (m_nResist == 1) {
             _CreateParticle(_GetIdlingParticle(), &m_pKeyPos[0]);

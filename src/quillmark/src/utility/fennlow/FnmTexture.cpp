@@ -231,7 +231,13 @@ _fnmTexturePatternAnimationEasy::_fnmTexturePatternAnimationEasy(_fnkTrunkStatus
     m_nCol = S(w, 1) > 0 ? S(w, 1) : 1;
     m_nRow = S(w, 2) == 0 ? S(w, 1) : S(w, 2);
     if (m_nRow <= 0) m_nRow = 1;
-    m_nPatternCount = m_nCol * m_nRow;
+    // A grid of more cells than a texture can hold is refused.
+    const int64_t cells = int64_t(m_nCol) * m_nRow;
+    if (cells > (1 << 24)) {
+        SetError();
+        return;
+    }
+    m_nPatternCount = QmSint32(cells);
     const QmSint32 from = S(w, 5), to = S(w, 6);
     if (GetLeafTextureCount() == 0 || S(w, 3) < 0 || S(w, 3) >= GetLeafTextureCount() || from < 0 ||
         from >= m_nPatternCount || to < 0 || to >= m_nPatternCount) {
