@@ -39,7 +39,7 @@ run_one() {
   corpus="$(mktemp -d)"
   local seeds=()
   [ -d "$root/tests/fuzz/$name/seeds" ] && seeds=("$root/tests/fuzz/$name/seeds")
-  "$build/fuzz/$t" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" "${seeds[@]}" \
+  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -max_len=4096 -print_final_stats=1 "$corpus" "${seeds[@]}" \
     >"$logs/$t.log" 2>&1 || status=$?
   rm -rf "$corpus"
   echo $status >"$logs/$t.status"

@@ -116,3 +116,21 @@ TEST_F(FnkBranchTest, ANewLeafIsNotClippedInItsFirstFrame)
     Frame();
     EXPECT_EQ(fnktest::Count("now", 900), 1);  // then Z-clipped (100 > 4)
 }
+
+TEST_F(FnkBranchTest, LeavesLoseTheirAttachLeafWhenItFinishes)
+{
+    // Flat branch: level 0 lives two frames; level 1 attaches to it and lives on.
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 num=3 life=2\n"
+         "leaf id=1 num=4 life=100 flags=0x200 attach=0\n");
+    Frame();
+    _fnkBranch* branch = trunk->_getBranch(0);
+    _fnkLeaf* attached = branch->_getLeafList(1);
+    ASSERT_EQ(Count(attached), 4);
+    _fnkLeaf* first = branch->_getLeafList(0);
+    ASSERT_NE(first, nullptr);
+    for (_fnkLeaf* l = attached; l; l = l->_pNext) EXPECT_EQ(l->_pAttach, first);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(branch->_getLeafList(0), nullptr);
+    ASSERT_EQ(Count(branch->_getLeafList(1)), 4);
+    for (_fnkLeaf* l = branch->_getLeafList(1); l; l = l->_pNext) EXPECT_EQ(l->_pAttach, nullptr);
+}

@@ -43,6 +43,28 @@ TEST_F(BillboardTest, AFullPoolSkipsEmissionsSilentlyAndCountsOnlyWhatWasMade)
     EXPECT_EQ(Queued()->_Corner, 4u);
 }
 
+TEST_F(BillboardTest, AHugeEmissionCountStopsWhenThePoolIsSpent)
+{
+    Billboard* b = Start101("p.interval=1.0 p.peremit=2147483647 p.warmup=3.0 p.life=100 p.pool=3");
+    ASSERT_NE(b, nullptr);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_FALSE(b->CheckError());
+    EXPECT_EQ(b->GetTotalParticle(), 3);
+}
+
+TEST(FnmWarmUp, RoundsFollowTheWarmUpTimeWithinARoundAndAWorkBudget)
+{
+    struct Case { float warmUp, interval; QmSint32 pool; int rounds; } cases[] = {
+        {1.0f, 0.25f, 32, 4},       {20.0f, 1.0f, 64, 20},       {2.5f, 1.0f, 8, 3},
+        {1e9f, 1.0f, 1, 4096},      {1e9f, 1.0f, 16384, 256},    {0.0f, 1.0f, 8, 0},
+        {5.0f, 0.0f, 8, 0},         {5.0f, -1.0f, 8, 0},         {NAN, 1.0f, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.warmUp << "/" << c.interval << " pool " << c.pool);
+        EXPECT_EQ(FnmWarmUpRounds(c.warmUp, c.interval, c.pool), c.rounds);
+    }
+}
+
 TEST_F(BillboardTest, ACountLimitTruncatesAtRunTimeAndComparesAsAFloatInTheWarmUp)
 {
     struct Case { const char* fields; int total; } cases[] = {

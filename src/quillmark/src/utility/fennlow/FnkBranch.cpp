@@ -228,7 +228,9 @@ void _fnkBranch::ServerPostExec()
     if (!CheckRun() || CheckFinish() || CheckError() || CheckCancel() || !_ppLeafTree) return;
     for (QmUint32 i = 0; i < _levelLeaf; ++i) _execLeafServerPostExec(_ppLeafTree[i], i);
     if (_ppLeafTree[0] && _ppLeafTree[0]->CheckFinish()) _ChainMatrix = *_ppLeafTree[0]->_getLocalMatrixPtr();
-    for (QmUint32 i = 0; i < _levelLeaf; ++i) _deleteFinishedLeafs(&_ppLeafTree[i]);
+    _fnkLeaf* unlinked = nullptr;
+    for (QmUint32 i = 0; i < _levelLeaf; ++i) _unlinkFinishedLeafs(&_ppLeafTree[i], &unlinked);
+    if (unlinked) _deleteUnlinkedLeafs(unlinked);
     const float rate = _pTrunkStatus->TimeRate;
     if (rate < 0.01f) return;
     for (QmUint32 i = 0; i < _levelLeaf; ++i) {
@@ -425,11 +427,13 @@ void _fnkBranch::_detachLeaf(_fnkLeaf* leaf)
     leaf->_pAttach = nullptr;
 }
 
-void _fnkBranch::_deleteFinishedLeafs(_fnkLeaf** ppLeafTree)
+// Takes every finished leaf without children off its list (children first)
+// and chains it on *ppUnlinked through its next pointer.
+void _fnkBranch::_unlinkFinishedLeafs(_fnkLeaf** ppLeafTree, _fnkLeaf** ppUnlinked)
 {
     for (_fnkLeaf* leaf = *ppLeafTree; leaf;) {
         _fnkLeaf* next = leaf->_pNext;
-        if (leaf->_pChild) _deleteFinishedLeafs(&leaf->_pChild);
+        if (leaf->_pChild) _unlinkFinishedLeafs(&leaf->_pChild, ppUnlinked);
         if (!leaf->_pChild && leaf->CheckFinish()) {
             if (leaf->_pPrev)
                 leaf->_pPrev->_pNext = leaf->_pNext;
@@ -437,13 +441,26 @@ void _fnkBranch::_deleteFinishedLeafs(_fnkLeaf** ppLeafTree)
                 *ppLeafTree = leaf->_pNext;
             if (leaf->_pNext) leaf->_pNext->_pPrev = leaf->_pPrev;
             if (leaf->_getControl()->Flags & FND_LEAF_MODEL_ATTACH) _detachLeaf(leaf);
-            // Later leaves whose attach leaf this was no longer have it.
-            for (QmUint32 i = 0; i < _levelLeaf; ++i)
-                for (_fnkLeaf* l = _ppLeafTree[i]; l; l = l->_pNext)
-                    if (l->_pAttach == leaf) l->_pAttach = nullptr;
-            delete leaf;
+            leaf->_setUnlinked();
+            leaf->_pPrev = nullptr;
+            leaf->_pNext = *ppUnlinked;
+            *ppUnlinked = leaf;
         }
         leaf = next;
+    }
+}
+
+// Leaves still listed lose an attach leaf that was unlinked, then the
+// unlinked leaves are deleted: one pass over the lists however many finished.
+void _fnkBranch::_deleteUnlinkedLeafs(_fnkLeaf* unlinked)
+{
+    for (QmUint32 i = 0; i < _levelLeaf; ++i)
+        for (_fnkLeaf* l = _ppLeafTree[i]; l; l = l->_pNext)
+            if (l->_pAttach && l->_pAttach->_checkUnlinked()) l->_pAttach = nullptr;
+    while (unlinked) {
+        _fnkLeaf* next = unlinked->_pNext;
+        delete unlinked;
+        unlinked = next;
     }
 }
 

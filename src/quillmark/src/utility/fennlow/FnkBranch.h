@@ -65,7 +65,8 @@ private:
     void _execLeafServerExec(_fnkLeaf* list, QmMatrix* pParentMatrix, QmUint32 Depth);
     void _execLeafServerDraw(_fnkLeaf* list, QmUint32 Depth);
     void _execLeafServerPostExec(_fnkLeaf* list, QmUint32 Depth);
-    void _deleteFinishedLeafs(_fnkLeaf** ppLeafTree);
+    void _unlinkFinishedLeafs(_fnkLeaf** ppLeafTree, _fnkLeaf** ppUnlinked);
+    void _deleteUnlinkedLeafs(_fnkLeaf* unlinked);
     void _destroyLeafs(_fnkLeaf* list);
     void _detachLeaf(_fnkLeaf* leaf);
     void _changeCurrentResource(int Depth);

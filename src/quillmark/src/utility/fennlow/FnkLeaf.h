@@ -19,6 +19,7 @@ enum : uint16_t {
     FNK_LEAF_ZCLIPPED    = 0x02,
     FNK_LEAF_NEW         = 0x04,  // until the first post-execution: no clipping
     FNK_LEAF_MADE_CHILD  = 0x08,
+    FNK_LEAF_UNLINKED    = 0x10,  // finished and off its list, deleted at the end of the post-execution
 };
 
 class _fnkLeaf : public _fnkBase {
@@ -41,6 +42,8 @@ public:
     QmSint32  _getLeafId() const { return _pCtrl ? _pCtrl->Id : -1; }
     void      _setMakedChild() { _Flags |= FNK_LEAF_MADE_CHILD; }
     bool      _checkMakedChild() const { return _Flags & FNK_LEAF_MADE_CHILD; }
+    void      _setUnlinked() { _Flags |= FNK_LEAF_UNLINKED; }
+    bool      _checkUnlinked() const { return _Flags & FNK_LEAF_UNLINKED; }
     float     _getTimeRate();
     float     _getTimeRateForMomCall(const _fnkMomBase* mom);
     void SetAlphaNotUpdateOn();

@@ -6,6 +6,9 @@
 #pragma once
 #include "FnkMomBase.h"
 
+#include <algorithm>
+#include <cmath>
+
 class FnkMomServer;
 class QmkSpangleBase;
 class QmkInterpolationKBSpline;
@@ -38,6 +41,18 @@ private:
     FnkDataInst*     _pInst = nullptr;
     _fndMomParamSet* _pSet = nullptr;
 };
+
+// Warm-up rounds a particle module runs at start: its warm-up time over its
+// interval, at most 4096 and at most about four million particle steps over
+// the whole pool, so that no data can stall the start.
+inline int FnmWarmUpRounds(float warmUp, float interval, QmSint32 pool)
+{
+    if (!(interval > 0.0001f) || !(warmUp > 0.0001f)) return 0;
+    const double wanted = std::ceil(double(warmUp) / double(interval));
+    const double budget = double((1 << 22) / (pool > 0 ? pool : 1));
+    const double rounds = std::min({wanted, 4096.0, budget > 1.0 ? budget : 1.0});
+    return int(rounds);
+}
 
 // The particle modules' pools: each particle (a T with m_pPre and m_pNext)
 // is on the used list or the idle list. FnmTakeIdle takes the first idle one

@@ -25,7 +25,6 @@ static_assert(W_CELL_RANDOM + 1 == _fnmParticleBillboardEx::kParamWords);
 
 // Warm-up rounds at most: a tiny interval against a long warm-up would
 // otherwise hold the frame for as long as the data asks.
-constexpr int kMaxWarmUpRounds = 4096;
 // Pattern cells at most (columns x rows).
 constexpr QmSint32 kMaxCells = 1 << 16;
 
@@ -165,11 +164,11 @@ void _fnmParticleBillboardEx::ExecCalling1st(QmMatrix*, float)
     m_fCount = F(W_INTERVAL);
     // 13. warm-up
     if (F(W_INTERVAL) > 0.0001f && F(W_WARMUP) > 0.0001f) {
-        int rounds = 0;
-        for (float t = 0.0f; t < F(W_WARMUP) && rounds < kMaxWarmUpRounds; t += F(W_INTERVAL), ++rounds) {
+        const int rounds = FnmWarmUpRounds(F(W_WARMUP), F(W_INTERVAL), m_nPool);
+        for (int round = 0; round < rounds; ++round) {
             for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i) {
                 if (S(W_LIMIT_MODE) == 1 && float(m_nTotalParticle) >= F(W_LIMIT)) break;
-                _CreateParticle(_GetIdlingParticle(), nullptr);
+                if (!_CreateParticle(_GetIdlingParticle(), nullptr)) break;   // pool spent
             }
             for (_stParticle* p = m_pUse; p; p = p->m_pNext) _ParticlePreExec(p, F(W_INTERVAL));
             _DeleteParticle();
@@ -187,8 +186,8 @@ void _fnmParticleBillboardEx::ExecCallingNow(QmMatrix* pMomMatrix, float TimeRat
         for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i) {
             if (S(W_LIMIT_MODE) == 2 && m_fTotalCount >= F(W_LIMIT)) break;
             if (S(W_LIMIT_MODE) == 1 && m_nTotalParticle >= QmkF32S32(F(W_LIMIT))) break;
-            _CreateParticle(_GetIdlingParticle(), pMomMatrix);
             m_fCount = 0.0f;
+            if (!_CreateParticle(_GetIdlingParticle(), pMomMatrix)) break;   // pool spent
         }
     }
     QmkCamera* cam = Camera();

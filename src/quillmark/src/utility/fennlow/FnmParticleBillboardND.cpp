@@ -25,7 +25,6 @@ enum : QmUint32 {
 };
 static_assert(W_NODES + 1 == _fnmParticleBillboardND::kParamWords);
 
-constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
 constexpr QmUint32 kMaxNodes = 1024;
 
@@ -181,8 +180,8 @@ void _fnmParticleBillboardND::ExecCalling1st(QmMatrix* pMomMatrix, float)
     if (F(W_INTERVAL) > 0.0001f && F(W_WARMUP) > 0.0001f) {
         QmMatrix use;
         _GetUseMatrix(&use, pMomMatrix);
-        int rounds = 0;
-        for (float t = 0.0f; t < F(W_WARMUP) && rounds < kMaxWarmUpRounds; t += F(W_INTERVAL), ++rounds) {
+        const int rounds = FnmWarmUpRounds(F(W_WARMUP), F(W_INTERVAL), m_nPool);
+        for (int round = 0; round < rounds; ++round) {
             if (S(W_LIMIT_MODE) == 1 && float(m_nTotalParticle) >= F(W_LIMIT)) break;
             for (QmUint32 i = 0; i < m_nNode; ++i) {
                 const _fndMomParam* node = nodes.Key(i, kNodeWords);
@@ -197,7 +196,7 @@ void _fnmParticleBillboardND::ExecCalling1st(QmMatrix* pMomMatrix, float)
                     const float r = QmkRandom(1.0f);
                     QmVector at = q;
                     at.x += d.x * r, at.y += d.y * r, at.z += d.z * r;
-                    _CreateParticleND(_GetIdlingParticle(), &at, node, int(i), &N);
+                    if (!_CreateParticleND(_GetIdlingParticle(), &at, node, int(i), &N)) break;   // pool spent
                 }
                 m_pNodePos[i] = q;
             }
@@ -259,7 +258,7 @@ void _fnmParticleBillboardND::ExecCallingNow(QmMatrix* pMomMatrix, float TimeRat
                 const float r = QmkRandom(1.0f);
                 QmVector at = q;
                 at.x += d.x * r, at.y += d.y * r, at.z += d.z * r;
-                _CreateParticleND(_GetIdlingParticle(), &at, node, int(i), &N);
+                if (!_CreateParticleND(_GetIdlingParticle(), &at, node, int(i), &N)) break;   // pool spent
             }
         }
         m_pNodePos[i] = q;

@@ -22,7 +22,6 @@ enum : QmUint32 {
 };
 static_assert(W_CELL_RANDOM + 1 == _fnmParticleBillboardPV::kParamWords);
 
-constexpr int kMaxWarmUpRounds = 4096;
 constexpr QmSint32 kMaxCells = 1 << 16;
 
 QmkCamera* Camera()
@@ -121,11 +120,11 @@ void _fnmParticleBillboardPV::ExecCalling1st(QmMatrix*, float)
     m_fUnitV = 1.0f / float(m_nRow);
     m_fCount = F(W_INTERVAL);
     if (F(W_INTERVAL) > 0.0001f && F(W_WARMUP) > 0.0001f) {
-        int rounds = 0;
-        for (float t = 0.0f; t < F(W_WARMUP) && rounds < kMaxWarmUpRounds; t += F(W_INTERVAL), ++rounds) {
+        const int rounds = FnmWarmUpRounds(F(W_WARMUP), F(W_INTERVAL), m_nPool);
+        for (int round = 0; round < rounds; ++round) {
             for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i) {
                 if (S(W_LIMIT_MODE) == 1 && float(m_nTotalParticle) >= F(W_LIMIT)) break;
-                _CreateParticle(_GetIdlingParticle(), nullptr);
+                if (!_CreateParticle(_GetIdlingParticle(), nullptr)) break;   // pool spent
             }
             for (_stParticlePV* p = m_pUse; p; p = p->m_pNext) _ParticlePreExec(p, F(W_INTERVAL));
             _DeleteParticle();
@@ -151,7 +150,8 @@ void _fnmParticleBillboardPV::ExecCallingNow(QmMatrix* pMomMatrix, float TimeRat
         const bool allowed = !(S(W_LIMIT_MODE) == 2 && m_fTotalCount >= F(W_LIMIT)) &&
                              !(S(W_LIMIT_MODE) == 1 && m_nTotalParticle >= QmkF32S32(F(W_LIMIT)));
         if (allowed)
-            for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i) _CreateParticle(_GetIdlingParticle(), pMomMatrix);
+            for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i)
+                if (!_CreateParticle(_GetIdlingParticle(), pMomMatrix)) break;   // pool spent
         m_fCount = 0.0f;
     }
     QmkCamera* cam = Camera();
