@@ -8,6 +8,7 @@
 #include "KVEnemy_Gun.h"
 #include "KVEnemy_Projectile.h"
 #include "KalvretActionMesh.h"
+#include "KalvretEffect.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerMgr.h"
 #include "Mesh.h"
@@ -29,6 +30,12 @@ constexpr int kTrailNodes[] = {2, 3};   // the exhaust, shown only in flight
 constexpr PxSint32 kFlightSound = 97;
 constexpr PxSint32 kFlightSoundKind12 = 106;
 constexpr unsigned int kKind12Type = 11;
+
+void EndTrail(SMStateRPGBulletAction_Approach* s)
+{
+    KalvretEffect_Destroy(s->pEffect_);
+    s->pEffect_ = nullptr;
+}
 
 void ShowTrailNodes(BaseObject* rocket, bool show)
 {
@@ -64,6 +71,9 @@ KVEnemy_RPGBullet::KVEnemy_RPGBullet(BaseObject* pGun, BaseObject* pParentObj, u
 
 KVEnemy_RPGBullet::~KVEnemy_RPGBullet()
 {
+    // Deleted in flight (the stage's objects freed): the trail follows the
+    // mesh about to go.
+    if (auto* s = dynamic_cast<SMStateRPGBulletAction_Approach*>(StmAction_.GetNowState().get())) EndTrail(s);
     delete HitInfo_;
     HitInfo_ = nullptr;
     delete pActionMesh_;
@@ -147,9 +157,10 @@ void RPGBulletApproachEnter(SMStateRPGBulletAction_Approach* s)
     if (pSoundMgr) s->Handle_ = SoundMgr_Play(soldier->GetType() == kKind12Type ? kFlightSoundKind12 : kFlightSound);
     if (KalvretActionMesh* am = rocket->GetActionMesh()) am->PlayMotion(0, 0, 0);
     ShowTrailNodes(rocket, true);
-    // The trail follows the rocket where its effect asks for tracking; the
-    // effect factory keeps it, so the state holds no handle to free.
-    ProjectileEffect(rocket, "EF_3D_EMY_MISSILE");
+    // Kept until the flight ends; it follows the mesh where its effect asks
+    // for tracking.
+    if (KalvretActionMesh* am = rocket->GetActionMesh())
+        s->pEffect_ = KalvretEffect_Create3DKept("EF_3D_EMY_MISSILE", am->GetCMesh()->GetWorldMatrix());
 }
 
 void RPGBulletApproachUpdate(SMStateRPGBulletAction_Approach* s)
@@ -184,6 +195,7 @@ void RPGBulletApproachExit(SMStateRPGBulletAction_Approach* s)
 {
     if (pSoundMgr && s->Handle_.is_valid()) SoundMgr_Stop(s->Handle_);
     ShowTrailNodes(s->pObj_, false);
+    EndTrail(s);
 }
 
 }  // namespace Kalvret::NativeData

@@ -32,9 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -87,9 +89,20 @@ inline const KalvretPlayerMgrFuncs kPlayers = [] {
     f.cancelFineShotCombo = [](PxSint32) {};
     return f;
 }();
+// The kept effects alive, by handle; a destroy of any other handle is out.
+inline std::map<std::intptr_t, std::string> g_kept;
+inline std::intptr_t g_keptLast = 0;
 inline const KalvretEffectFuncs kEffects = {
     [](const char* name, const ZtVectorQNGL&, const ZtVectorQNGL&, float) { Out(std::string("hit:") + name); },
     [](const char* name, const PxMatrix&, const PxMatrix&) { Out(std::string("fx:") + name); },
+    [](const char* name, const PxMatrix*) {
+        Out(std::string("fx:") + name);
+        g_kept[++g_keptLast] = name;
+        return KalvretEffectHandle(g_keptLast);
+    },
+    [](KalvretEffectHandle effect) {
+        if (g_kept.erase(std::intptr_t(effect)) == 0) Out("fx destroyed twice or unknown");
+    },
 };
 inline const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
 
@@ -162,6 +175,7 @@ protected:
                             &g_IniFile_Common.HitShakeRotY_Rand, &g_IniFile_Common.HitShakeRotZ_Rand})
             *r = 1;
         g_out.clear();
+        g_kept.clear();
         g_alive[0] = g_alive[1] = true;
         Res::g_pObjMgr = &mgr_;
         Res::g_RandGen.SetSeed(1);

@@ -256,6 +256,35 @@ TEST_F(Projectiles, ARocketFacesAlongItsFlightGrowsAndArrivesWithItsTrailGone)
     EXPECT_FLOAT_EQ(rocket_->MoveToLocater_.vScale_.z, 1.0f);
 }
 
+TEST_F(Projectiles, ARocketsTrailIsKeptThroughItsFlightAndDestroyedWhenTheFlightEnds)
+{
+    // The flight ends by arrival, by sleep, or by the rocket deleted in the air.
+    enum class End { Arrival, Sleep, Deleted };
+    for (End end : {End::Arrival, End::Sleep, End::Deleted}) {
+        SCOPED_TRACE(int(end));
+        Fire(10);
+        Drive(rocket_);
+        ASSERT_EQ(g_kept.size(), 1u);
+        EXPECT_EQ(g_kept.begin()->second, "EF_3D_EMY_MISSILE");
+        for (int f = 0; f < 9; ++f) Drive(rocket_);
+        EXPECT_EQ(g_kept.size(), 1u) << "kept while it flies";
+        if (end == End::Arrival) {
+            Drive(rocket_);
+            EXPECT_EQ(StateOf(rocket_), unsigned(STID_ACT_IDLING));
+        } else if (end == End::Sleep) {
+            rocket_->OnSleep();
+        } else {
+            mgr_.ClearObject();
+        }
+        EXPECT_TRUE(g_kept.empty());
+        EXPECT_EQ(Count("fx destroyed twice or unknown"), 0);
+        if (end != End::Deleted) {
+            rocket_->OnAwake();
+            Drive(rocket_);
+        }
+    }
+}
+
 TEST_F(Projectiles, ARocketsGravityDoublesFromAHundredUnitsOn)
 {
     for (float length : {50.0f, 99.9f, 100.0f, 150.0f}) {

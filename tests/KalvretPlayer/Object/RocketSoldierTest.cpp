@@ -240,6 +240,30 @@ TEST_F(RocketSoldiers, ARocketShotDownInFlightScoresExplodesAndNeverArrives)
     for (int f = 0; f < 30; ++f) Frame(s);
     EXPECT_FALSE(Contains("damage0:M07_LAUNCHER"));
     EXPECT_FALSE(Flying(rocket));
+    EXPECT_TRUE(g_kept.empty()) << "the trail goes with the rocket";
+}
+
+TEST_F(RocketSoldiers, ALauncherHiddenByItsSoldierStaysHiddenUntilTheNextWake)
+{
+    const auto shown = [](BaseObject* obj) { return obj->GetActionMesh()->GetCMesh()->GetEnable(); };
+    KVEnemyObjectWithWeapon* s = MakeRocketeer(6);
+    ASSERT_NE(s, nullptr);
+    BaseObject* launcher = s->pGun_;
+    BaseObject* rocket = s->GetSecondWeapon();
+    Frames(s, 3);
+    ASSERT_TRUE(shown(launcher));
+    s->ForcedWeaponDamage_ = 1;
+    if (s->GetHitInfo()) s->GetHitInfo()->DetachObject();
+    launcher->GetHitInfo()->DetachObject();
+    Frame(s, {{0, 1, rocket}});   // the held rocket explodes in the soldier's hands
+    ASSERT_EQ(GetExplosionList().size(), 1u);
+    Frames(s, 5);
+    EXPECT_FALSE(shown(launcher));
+    EXPECT_FALSE(shown(rocket));
+    s->OnSleep();
+    s->OnAwake();
+    Frames(s, 3);
+    EXPECT_TRUE(shown(launcher)) << "woken again, the soldier holds it in view";
 }
 
 }  // namespace
