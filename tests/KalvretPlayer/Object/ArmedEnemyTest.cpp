@@ -5,7 +5,7 @@
 // on a parent, frame by frame; what reached the players and the effects is
 // read back through the seams.
 #include "AdtWriter.h"
-#include "BriTestSupport.h"
+#include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
 #include "FrameRateMgr.h"
 #include "IniFileDecl.h"
@@ -78,8 +78,6 @@ AdtTable Table()
                  {"blow", 1, false, one}, {"after", 2, false, one},  {"sit", 2, false, one}};
     return t;
 }
-
-const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
 
 // What reached the players, the effects and the display, as text.
 std::vector<std::string> g_out;
@@ -208,41 +206,24 @@ using TestSoldier = TestSoldierOf<KVEnemyObjectWithWeapon>;
 
 constexpr float kGunX = 50.0f;
 
-class ArmedEnemy : public BriTest {
+class ArmedEnemy : public enemystage::EnemyStage {
 protected:
     void SetUp() override
     {
-        BriTest::SetUp();
-        KalvretRegisterEnemyNatives();
+        EnemyStage::SetUp();
         ASSERT_TRUE(bank_.Ok());
-        char tmpl[] = "/tmp/armedXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::create_directories(dir_ / "kalvret/object");
+        ASSERT_NO_FATAL_FAILURE(MakeDrive());
         const std::vector<uint8_t> bytes = AdtWriteTable(Table());
         for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt", "kalvret/object/m0520_hol_no.adt",
                                  "kalvret/object/m0510_trv_no.adt",
                                  "kalvret/object/m0650_rock_st1.adt", "kalvret/object/m102_rock_fl.adt"})
-            std::ofstream(dir_ / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
-        Res::g_pActionDataMng = &actions_;
-        server_ = CollisionServer::create();
-        gun_ = GunCollisionManager::create();
-        gun_->init();
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretSetPlayerMgrFuncs(&kPlayers);
-        KalvretSetEffectFuncs(&kEffects);
+            WriteFile(name, bytes);
+        ASSERT_NO_FATAL_FAILURE(StartStage(&kPlayers, &kEffects, 1));
         KalvretSetFineShotFunc(FineShotNotice);
-        KalvretRegisterRiders();
         // The framework's own weapons: no weapon object's states, whatever
         // an earlier start-up registered.
         SetWeaponActionFuncs(nullptr);
         SetHumanGunMaker(nullptr);
-        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
-        Res::g_GlobalBriVMVarMgr.ClearVariable();
-        saved_ = g_IniFile_Common;
-        IniFileDecl::g_IniFile_Common = {};
         g_IniFile_Common.ScoreHitEnemy = 10;
         g_IniFile_Common.ScoreAdditionalAttack = 20;
         g_IniFile_Common.ScoreBeatEnemy = 100;
@@ -270,31 +251,6 @@ protected:
         g_rage = false;
         g_alive[0] = g_alive[1] = true;
         g_combo = 0;
-        Res::g_pObjMgr = &mgr_;
-        Res::g_RandGen.SetSeed(1);
-        FrameRateMgr_InitVideoRate();
-    }
-    void TearDown() override
-    {
-        mgr_.ClearObject();
-        FrameRateMgr_Finish();
-        Res::g_pObjMgr = nullptr;
-        Res::g_pTargetObj = nullptr;
-        ClearExplosionAndDetachList();
-        g_IniFile_Common = saved_;
-        SetDetachParentFunc(nullptr);
-        SetChildOfObjectFunc(nullptr);
-        KalvretSetFineShotFunc(nullptr);
-        KalvretSetEffectFuncs(nullptr);
-        KalvretSetPlayerMgrFuncs(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        gun_->release();
-        GunCollisionManager::destroy();
-        CollisionServer::destroy();
-        Res::g_pActionDataMng = nullptr;
-        actions_.InitMng();
-        std::filesystem::remove_all(dir_);
-        BriTest::TearDown();
     }
 
     // A soldier (with its gun unless noGun) registered, woken and shown.
@@ -382,13 +338,7 @@ protected:
     bool Sleeping(const BaseObject* s) const { return mgr_.GetSleepReserveList().count(s->GetID()) != 0; }
 
     meshtest::MeshBankRunning bank_{CharacterChunk()};
-    std::filesystem::path dir_;
-    ActionDataMng actions_;
-    CollisionServer* server_ = nullptr;
-    GunCollisionManager* gun_ = nullptr;
-    IniFileDecl::IniFile_Common saved_;
     std::deque<ObjectData_BinFile> recs_;   // outlive the objects made from them
-    ObjectManager mgr_;
     std::vector<std::unique_ptr<TestGun>> guns_;
 };
 

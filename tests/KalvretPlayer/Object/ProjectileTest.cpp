@@ -18,7 +18,6 @@ protected:
     void SetUp() override
     {
         ProjectileKinds::SetUp();
-        saved04_ = IniFileDecl::g_IniFile_SovietSoldier04;
         IniFileDecl::g_IniFile_SovietSoldier04.GrenadeRotMin = 5.0f;
         IniFileDecl::g_IniFile_SovietSoldier04.GrenadeRotMax = 10.0f;
         thrower_ = static_cast<KVEnemyObject*>(Make(0));
@@ -35,11 +34,6 @@ protected:
             Drive(p);
         }
         g_out.clear();
-    }
-    void TearDown() override
-    {
-        IniFileDecl::g_IniFile_SovietSoldier04 = saved04_;
-        ProjectileKinds::TearDown();
     }
     static void Drive(BaseObject* p)
     {
@@ -63,7 +57,7 @@ protected:
     int Count(const std::string& s) const { return int(std::count(g_out.begin(), g_out.end(), s)); }
     static unsigned StateOf(BaseObject* p) { return p->GetActionStateMachine()->GetNowStateID(); }
 
-    IniFileDecl::IniFile_SovietSoldier04 saved04_;
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier04> saved04_{IniFileDecl::g_IniFile_SovietSoldier04};
     KVEnemyObject* thrower_ = nullptr;
     KVEnemy_Grenade* grenade_ = nullptr;
     KVEnemy_RPGBullet* rocket_ = nullptr;
