@@ -294,44 +294,13 @@ protected:
     };
     void Frame(BaseObject* s, std::vector<Shot> shots = {})
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        s->OnUpdate();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf(shot.at ? shot.at : s);
-            const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
-            if (state) state->setAttackType(shot.who, shot.type);
-        }
+        PlaceForShots(s);
+        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at ? shot.at : s), shot.who, shot.damage, shot.type);
         s->OnMove();
     }
     void Frames(BaseObject* s, int n)
     {
         for (int i = 0; i < n; ++i) Frame(s);
-    }
-    // Whether a shot at the object's root would hit it now.
-    bool CanBeShot(BaseObject* s)
-    {
-        server_->ClearHitState();
-        gun_->resetState();
-        s->OnUpdate();
-        server_->Update();
-        const PxVector p = RootOf(s);
-        HitState* state = nullptr;
-        return gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1,
-                            &state) != 0;
-    }
-    // Where an object's root node is drawn, which its collision shape follows.
-    static PxVector RootOf(BaseObject* obj)
-    {
-        CMesh* mesh = obj->GetActionMesh()->GetCMesh();
-        PxMatrix node, world;
-        PxMatrixInit(node);
-        mesh->GetNodeMatrix(&node, 0);
-        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
-        return PxVector(world.m[12], world.m[13], world.m[14]);
     }
     static Shot Body(PxUint32 who, PxSint32 damage = 1) { return {who, damage, GC_ATK_TYPE_GUN, nullptr}; }
     static Shot Gun(KVEnemyObjectWithWeapon* s, PxUint32 who) { return {who, 1, GC_ATK_TYPE_GUN, s->pGun_}; }
@@ -1257,7 +1226,7 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     server_->Update();
     const PxVector at = RootOf(box->pItem_);
     HitState* state = nullptr;
-    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(at.x, at.y, at.z + 10), PxVector(at.x, at.y, at.z - 10)}, 0, 1,
+    ASSERT_NE(gun_->attack(AlongZ(at), 0, 1,
                            &state),
               0);
     box->OnMove();

@@ -228,31 +228,13 @@ protected:
     };
     void Frame(BaseObject* s, std::vector<Shot> shots = {})
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        s->OnUpdate();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf(shot.at ? shot.at : s);
-            const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
-            if (state) state->setAttackType(shot.who, GC_ATK_TYPE_GUN);
-        }
+        PlaceForShots(s);
+        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at ? shot.at : s), shot.who, shot.damage, GC_ATK_TYPE_GUN);
         s->OnMove();
     }
     void Frames(BaseObject* s, int n)
     {
         for (int i = 0; i < n; ++i) Frame(s);
-    }
-    static PxVector RootOf(BaseObject* obj)
-    {
-        CMesh* mesh = obj->GetActionMesh()->GetCMesh();
-        PxMatrix node, world;
-        PxMatrixInit(node);
-        mesh->GetNodeMatrix(&node, 0);
-        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
-        return PxVector(world.m[12], world.m[13], world.m[14]);
     }
     bool Sleeping(const BaseObject* s) const { return mgr_.GetSleepReserveList().count(s->GetID()) != 0; }
     // A soldier of the type made, woken and aiming at player 1.

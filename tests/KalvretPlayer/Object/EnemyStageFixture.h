@@ -20,6 +20,7 @@
 #include "Object/ActionData.h"
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
+#include "PxMatrix.h"
 #include "PxFileServer.h"
 #include "SMStateWeaponAction.h"
 #include "collision/gun_collision.h"
@@ -104,6 +105,44 @@ protected:
         Res::g_pObjMgr = &mgr_;
         Res::g_RandGen.SetSeed(seed);
         FrameRateMgr_InitVideoRate();
+    }
+
+    // Where node 0 of a mesh is drawn, which its collision shape follows.
+    static PxVector RootOf(CMesh* mesh)
+    {
+        PxMatrix node, world;
+        PxMatrixInit(node);
+        mesh->GetNodeMatrix(&node, 0);
+        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
+        return PxVector(world.m[12], world.m[13], world.m[14]);
+    }
+    static PxVector RootOf(BaseObject* obj) { return RootOf(obj->GetActionMesh()->GetCMesh()); }
+    static SAPCollisionSegment AlongZ(const PxVector& p)
+    {
+        return SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
+    }
+    // The hit states cleared, obj's update placing its meshes (none: as
+    // placed), and the collision pass the shots land in.
+    void PlaceForShots(BaseObject* obj)
+    {
+        server_->ClearHitState();
+        gun_->resetState();
+        if (obj) obj->OnUpdate();
+        server_->Update();
+    }
+    // A shot by player who along z through p that must hit, of the type.
+    void ShootThrough(const PxVector& p, PxUint32 who, PxSint32 damage, GC_ATK_TYPE type)
+    {
+        HitState* state = nullptr;
+        ASSERT_NE(gun_->attack(AlongZ(p), who, damage, &state), 0);
+        if (state) state->setAttackType(who, type);
+    }
+    // Whether player 0's shot at obj's root would hit it after its update.
+    bool CanBeShot(BaseObject* obj)
+    {
+        PlaceForShots(obj);
+        HitState* state = nullptr;
+        return gun_->attack(AlongZ(RootOf(obj)), 0, 1, &state) != 0;
     }
 
     std::filesystem::path dir_;

@@ -82,26 +82,14 @@ protected:
     // damage, on whose root).
     void Shoot(std::vector<Shot> shots, GC_ATK_TYPE type = GC_ATK_TYPE_GUN)
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf(shot.at);
-            const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
-            if (state) state->setAttackType(shot.who, type);
-        }
+        PlaceForShots(nullptr);
+        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at), shot.who, shot.damage, type);
     }
     bool Hittable(BaseObject* obj)
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        server_->Update();
-        const PxVector p = RootOf(obj);
-        const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
+        PlaceForShots(nullptr);
         HitState* state = nullptr;
-        const bool hit = gun_->attack(segment, 0, 1, &state) != 0;
+        const bool hit = gun_->attack(AlongZ(RootOf(obj)), 0, 1, &state) != 0;
         server_->ClearHitState();
         gun_->resetState();
         return hit;

@@ -228,7 +228,7 @@ TEST_F(Kind11, TheStageThreeBossIsNeverHitAndLeavesTheDamageActionAlone)
     server_->Update();
     const PxVector p = RootOf(boss);
     HitState* state = nullptr;
-    EXPECT_EQ(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1,
+    EXPECT_EQ(gun_->attack(AlongZ(p), 0, 1,
                            &state),
               0)
         << "no collision to hit";

@@ -289,38 +289,11 @@ protected:
     // One frame: the update that places the meshes, the shots at a mesh's root, then the move.
     void Frame(BaseObject* obj, std::vector<Shot> shots = {})
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        obj->OnUpdate();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf((shot.at ? shot.at : obj->GetActionMesh())->GetCMesh());
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)},
-                                   shot.who, shot.damage, &state),
-                      0);
-            if (state) state->setAttackType(shot.who, shot.type);
-        }
+        PlaceForShots(obj);
+        for (const Shot& shot : shots)
+            ShootThrough(RootOf((shot.at ? shot.at : obj->GetActionMesh())->GetCMesh()), shot.who, shot.damage, shot.type);
         g_out.clear();
         obj->OnMove();
-    }
-    bool CanBeShot(BaseObject* obj)
-    {
-        server_->ClearHitState();
-        gun_->resetState();
-        obj->OnUpdate();
-        server_->Update();
-        const PxVector p = RootOf(obj->GetActionMesh()->GetCMesh());
-        HitState* state = nullptr;
-        return gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1,
-                            &state) != 0;
-    }
-    static PxVector RootOf(CMesh* mesh)
-    {
-        PxMatrix node, world;
-        mesh->GetNodeMatrix(&node, 0);
-        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
-        return PxVector(world.m[12], world.m[13], world.m[14]);
     }
     static Shot Gun(PxUint32 who, PxSint32 damage = 1, KalvretMesh* at = nullptr)
     {
@@ -808,7 +781,7 @@ TEST_F(VehicleKinds, TheTanksPartsLiveFromTheirWakeToTheirSleep)
     server_->Update();
     const PxVector p = RootOf(tank->pLeftGun_->GetCMesh());
     HitState* state = nullptr;
-    EXPECT_EQ(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0)
+    EXPECT_EQ(gun_->attack(AlongZ(p), 0, 1, &state), 0)
         << "a sleeping gun cannot be hit";
 
     tank->OnAwake();
@@ -953,7 +926,7 @@ TEST_F(VehicleKinds, TankFlashAndCollisionNativesSetEachPart)
     server_->Update();
     const PxVector p = RootOf(tank->pRightGun_->GetCMesh());
     HitState* state = nullptr;
-    EXPECT_EQ(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0)
+    EXPECT_EQ(gun_->attack(AlongZ(p), 0, 1, &state), 0)
         << "the guns are off";
 }
 
@@ -1177,7 +1150,7 @@ TEST_F(VehicleKinds, AMountedGunRidesItsBoatTakesHitsThroughItAndStaysPutWhenThe
     server_->Update();
     const PxVector p = RootOf(gun->GetActionMesh()->GetCMesh());
     HitState* state = nullptr;
-    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0);
+    ASSERT_NE(gun_->attack(AlongZ(p), 0, 1, &state), 0);
     g_out.clear();
     gun->OnMove();
     EXPECT_EQ(g_out, Outs{});
