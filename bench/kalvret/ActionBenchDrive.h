@@ -1,16 +1,20 @@
 // What the action-mesh benchmarks stand on: the generated strip bank, an
 // action table on a temporary system drive (named kActionTableName), the
 // shared table cache, meshes drawn nowhere and triggers counted; the field
-// the object benchmarks lay their objects on, and the plain per-object step
-// their references time.
+// the object benchmarks lay their objects on (records, meshes, waking), and
+// the plain per-object step their references time.
 #pragma once
 #include "AdtWriter.h"
+#include "BaseObject.h"
 #include "KalvretNativeData.h"
+#include "KalvretPlayerMgr.h"
 #include "MUMath.h"
 #include "Mesh.h"
 #include "MeshBank.h"
 #include "Object/ActionData.h"
 #include "Object/KalvretActionMesh.h"
+#include "ObjectListData.h"
+#include "ObjectManager.h"
 #include "PxFileServer.h"
 
 #include <cmath>
@@ -111,6 +115,54 @@ constexpr float kPathLength = 1000.0f;
 // The end label: arc length and curve position (curve 0, near its end).
 inline float FieldPathDist() { return kPathLength * std::sqrt(kPathDir.x * kPathDir.x + kPathDir.z * kPathDir.z); }
 constexpr float kEndLabelPos = 0.999f;
+
+// Object i's record on the field, of the given type (ID i + 1).
+inline void AddFieldRecord(ObjectListData_BinFile& list, int i, int type)
+{
+    ObjectData_BinFile& rec = list.AddObject();
+    rec.Set(i + 1, type);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    const MUVECTOR a = FieldStart(i);
+    const MUVECTOR& d = kPathDir;
+    path.AddBezierCurve(BezierCurve(a, a + d * (kPathLength / 3), a + d * (kPathLength * 2 / 3), a + d * kPathLength));
+    path.AddLabel(0.0f, 0.0f);
+    path.AddLabel(FieldPathDist() * kEndLabelPos, kEndLabelPos);
+}
+
+// The benchmark's own objects: a mesh of the strip bank following the
+// locater, with the walk table, and a hit view; the object deletes both.
+inline void BuildFieldMesh(BaseObject* obj)
+{
+    obj->pActionMesh_ = new KalvretActionMesh();
+    obj->pActionMesh_->LoadModel(meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, 0, obj->GetID(), -1,
+                                 -1);
+    obj->pActionMesh_->AttachLocater(&obj->Locater_);
+    obj->MeshList_.push_back(obj->pActionMesh_->GetCMesh());
+    obj->pActionMesh_->LoadActionDataTable(kActionTableName, obj);
+    obj->HitInfo_ = new ObjectHitInfoAdapter();
+    obj->HitInfo_->Initialize();
+}
+
+// Players that only take the fine-shot combo's cancel.
+inline const KalvretPlayerMgrFuncs kFieldPlayers = [] {
+    KalvretPlayerMgrFuncs f{};
+    f.cancelFineShotCombo = [](PxSint32) {};
+    return f;
+}();
+
+// Wakes every object through the manager, as at the stage load, and sets
+// them rolling.
+inline void WakeField(ObjectManager& mgr)
+{
+    for (const auto& [id, obj] : mgr.GetAllObjectList()) {
+        obj->OnInitialize();
+        obj->OnSleep();
+        mgr.AwakeObject(id);
+    }
+    mgr.MoveObject();
+    mgr.UpdateObject();
+    for (const auto& [id, obj] : mgr.GetAllObjectList()) obj->PathTraceSpeed_ = obj->GotoPathLabelSpeed_ = 0.01f;
+}
 
 // The references' plain objects: per object one step along its line, its
 // world matrix (rotation fixed along the line) copied to its mesh and the

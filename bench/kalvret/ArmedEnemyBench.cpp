@@ -23,21 +23,9 @@ namespace {
 
 constexpr int kEnemies = 100;
 
-void BuildMesh(BaseObject* obj)
-{
-    obj->pActionMesh_ = new KalvretActionMesh();
-    obj->pActionMesh_->LoadModel(meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, 0, obj->GetID(), -1,
-                                 -1);
-    obj->pActionMesh_->AttachLocater(&obj->Locater_);
-    obj->MeshList_.push_back(obj->pActionMesh_->GetCMesh());
-    obj->pActionMesh_->LoadActionDataTable(kActionTableName, obj);
-    obj->HitInfo_ = new ObjectHitInfoAdapter();
-    obj->HitInfo_->Initialize();
-}
-
 class BenchGun : public BaseObject {
 public:
-    explicit BenchGun(unsigned id) : BaseObject(1000u, id) { BuildMesh(this); }
+    explicit BenchGun(unsigned id) : BaseObject(1000u, id) { BuildFieldMesh(this); }
     ~BenchGun() override
     {
         delete HitInfo_;
@@ -49,7 +37,7 @@ class BenchSoldier : public KVEnemyObjectWithWeapon {
 public:
     BenchSoldier(const IObjectData* rec, BenchGun* gun) : KVEnemyObjectWithWeapon(rec)
     {
-        BuildMesh(this);
+        BuildFieldMesh(this);
         pGun_ = gun;
         ObjectBriVMVarMgr_.AllocVariable(16);
         for (int& a : JusticeShotAction_) a = 0;
@@ -68,12 +56,6 @@ public:
     void DoAttack(int, int, int) override {}
 };
 
-const KalvretPlayerMgrFuncs kPlayers = [] {
-    KalvretPlayerMgrFuncs f{};
-    f.cancelFineShotCombo = [](PxSint32) {};
-    return f;
-}();
-
 void ArmedEnemyFrame(benchmark::State& state)
 {
     WalkDrive drive;
@@ -81,18 +63,9 @@ void ArmedEnemyFrame(benchmark::State& state)
         state.SkipWithError("bank or drive not set up");
         return;
     }
-    KalvretSetPlayerMgrFuncs(&kPlayers);
+    KalvretSetPlayerMgrFuncs(&kFieldPlayers);
     ObjectListData_BinFile list;
-    for (int i = 0; i < kEnemies; ++i) {
-        ObjectData_BinFile& rec = list.AddObject();
-        rec.Set(i + 1, 0);
-        ObjectMovePath_BinFile& path = rec.AddMovePath();
-        const MUVECTOR a = FieldStart(i);
-        const MUVECTOR& d = kPathDir;
-        path.AddBezierCurve(BezierCurve(a, a + d * (kPathLength / 3), a + d * (kPathLength * 2 / 3), a + d * kPathLength));
-        path.AddLabel(0.0f, 0.0f);
-        path.AddLabel(FieldPathDist() * kEndLabelPos, kEndLabelPos);
-    }
+    for (int i = 0; i < kEnemies; ++i) AddFieldRecord(list, i, 0);
     ObjectManager mgr;
     Resource::g_pObjMgr = &mgr;
     std::vector<std::unique_ptr<BenchGun>> guns;

@@ -45,16 +45,7 @@ public:
 // Objects spread over the field, each on a straight path of its own.
 void BuildStage(ObjectListData_BinFile& list, int count = kObjects)
 {
-    for (int i = 0; i < count; ++i) {
-        ObjectData_BinFile& rec = list.AddObject();
-        rec.Set(i + 1, 0);
-        ObjectMovePath_BinFile& path = rec.AddMovePath();
-        const MUVECTOR a = FieldStart(i);
-        const MUVECTOR& d = kPathDir;
-        path.AddBezierCurve(BezierCurve(a, a + d * (kPathLength / 3), a + d * (kPathLength * 2 / 3), a + d * kPathLength));
-        path.AddLabel(0.0f, 0.0f);
-        path.AddLabel(FieldPathDist() * kEndLabelPos, kEndLabelPos);
-    }
+    for (int i = 0; i < count; ++i) AddFieldRecord(list, i, 0);
 }
 
 void ObjectFrame(benchmark::State& state)
@@ -122,14 +113,7 @@ void GenericObjectFrame(benchmark::State& state)
     for (PxUint32 i = 0; i < list.GetObjectDataNum(); ++i)
         mgr.AddObject(new BaseNoAutoObject(list.GetObjectData(i), meshtest::kBank, meshtest::kModelObject,
                                            meshtest::kMotionEntry, -1, -1, kActionTableName, 1, 0, false, -1, -1));
-    for (const auto& [id, obj] : mgr.GetAllObjectList()) {
-        obj->OnInitialize();
-        obj->OnSleep();
-        mgr.AwakeObject(id);
-    }
-    mgr.MoveObject();
-    mgr.UpdateObject();
-    for (const auto& [id, obj] : mgr.GetAllObjectList()) obj->PathTraceSpeed_ = obj->GotoPathLabelSpeed_ = 0.01f;
+    WakeField(mgr);
     g_triggers = 0;
     for (auto _ : state) {
         mgr.MoveObject();

@@ -5,33 +5,18 @@
 // each driving its launcher and rocket, reading its three hit views every
 // move, and one soldier in four firing its rocket at the player each second.
 // The vehicles roll along x. Times are per frame of all the objects.
-#include "AdtWriter.h"
-#include "CcdbWriter.h"
-#include "ChunkFileWriter.h"
+#include "EnemyBenchDrive.h"
 #include "KVEnemyObjectParent.h"
-#include "KVEnemy_Gun.h"
 #include "KVEnemy_RPGBullet.h"
-#include "KalvretNativeData.h"
-#include "KalvretPlayerMgr.h"
-#include "Mesh.h"
-#include "MeshBank.h"
-#include "Object/ActionData.h"
-#include "ObjectListData.h"
-#include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
-#include "PxFileServer.h"
 #include "RoutePlayer.h"
-#include "collision/gun_collision.h"
-#include "qnSampleModels.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <vector>
 
 using namespace Kalvret::NativeData;
+using namespace enemybench;
 
 namespace {
 
@@ -69,10 +54,9 @@ public:
 };
 
 // The soldier's and the vehicle's banks (40-node chains), the rocket's bank
-// (material motion 0, models 1 and 2, node motions to entry 8), collision
-// bank 37, the kind's action table (200 actions on one looping motion), the
-// gun-collision manager and a player manager that lets the rockets hurt.
-class RocketDrive {
+// (material motion 0, models 1 and 2, node motions to entry 8), the kind's
+// action table, the riders registered and a route player to aim at.
+class RocketDrive : public EnemyDrive {
 public:
     RocketDrive()
     {
@@ -83,72 +67,15 @@ public:
         chunkfile::List rocket = {meshtest::MaterialMotionChunk(), model, model};
         while (rocket.size() < 9) rocket.push_back(meshtest::NodeMotionChunk(0));
         if (!bank_.LoadAt(KVEnemy_RPGBullet::kModelBank, chunkfile::Pxca({rocket}))) return;
-        CcdbRecord body;
-        body.node = 0;
-        body.length[0] = 0.3f;
-        const std::string ccdb = CcdbWrite({body});
-        chunkfile::List shapes;
-        for (int i = 0; i < 15; ++i) shapes.push_back(chunkfile::Chunk("CCDB", chunkfile::Bytes(ccdb.begin(), ccdb.end())));
-        if (!bank_.LoadAt(KVEnemy_Gun::kCollisionBank, chunkfile::Pxca({shapes}))) return;
-        char tmpl[] = "/tmp/rocketbenchXXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir_ = tmpl;
-        std::filesystem::create_directories(dir_ / "kalvret/object");
-        AdtTable t;
-        const std::vector<AdtSet> one_set(1);
-        for (int i = 0; i < 200; ++i) t.actions.push_back({"a" + std::to_string(i), 0, true, one_set});
-        const std::vector<uint8_t> bytes = AdtWriteTable(t);
-        std::ofstream(dir_ / "kalvret/object/m0070_sfu_no.adt", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO)) return;
-        Resource::g_pActionDataMng = &mng_;
+        if (!Start({"m0070_sfu_no.adt"})) return;
         Resource::g_pRoutePlayer = &route_;
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretSetPlayerMgrFuncs(&kPlayers);
-        server_ = CollisionServer::create();
-        gun_ = GunCollisionManager::create();
-        gun_->init();
-        KalvretRegisterEnemyGun();
         KalvretRegisterRiders();
-        if (Resource::g_GlobalBriVMVarMgr.GetSize() == 0) Resource::g_GlobalBriVMVarMgr.AllocVariable(Resource::GLOBAL_VAR_NUM);
         ok_ = true;
     }
-    ~RocketDrive()
-    {
-        if (gun_) {
-            gun_->release();
-            GunCollisionManager::destroy();
-            CollisionServer::destroy();
-        }
-        KalvretSetPlayerMgrFuncs(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        Resource::g_pRoutePlayer = nullptr;
-        Resource::g_pActionDataMng = nullptr;
-        mng_.InitMng();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    RocketDrive(const RocketDrive&) = delete;
-    RocketDrive& operator=(const RocketDrive&) = delete;
-    bool Ok() const { return ok_; }
+    ~RocketDrive() { Resource::g_pRoutePlayer = nullptr; }
 
 private:
-    static inline const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
-    static inline const KalvretPlayerMgrFuncs kPlayers = [] {
-        KalvretPlayerMgrFuncs f{};
-        f.cancelFineShotCombo = [](PxSint32) {};
-        f.checkPlayerAlive = [](PxSint32, PxBool) { return PxBool(1); };
-        f.canDamagePlayer = [](PxSint32) { return PxBool(1); };
-        f.damagePlayer = [](PxSint32, const char*, PxBool) { return PxBool(1); };
-        return f;
-    }();
-    std::unique_ptr<QnSampleModel> chain_ = qnMakeSampleChain(40);
-    meshtest::MeshBankRunning bank_{meshtest::MakeModelsBank({&chain_->obj, &chain_->obj}, 3)};   // bank 19
-    std::filesystem::path dir_;
-    ActionDataMng mng_;
     AimRoute route_;
-    CollisionServer* server_ = nullptr;
-    GunCollisionManager* gun_ = nullptr;
-    bool ok_ = false;
 };
 
 // 12 soldiers made by the factory; riding: seated three a vehicle on nodes 4
@@ -172,18 +99,10 @@ void RocketFrame(benchmark::State& state, bool riding)
     ObjectManager mgr;
     Resource::g_pObjMgr = &mgr;
     Resource::g_RandGen.SetSeed(1);
-    std::vector<KVEnemyObjectWithWeapon*> soldiers;
-    for (PxUint32 i = 0; i < list.GetObjectDataNum(); ++i) {
-        BaseObject* obj = CreateKalvretObject(list.GetObjectData(i));
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(obj);
-        if (!s) {
-            delete obj;
-            state.SkipWithError("a kind was not made");
-            Resource::g_pObjMgr = nullptr;
-            return;
-        }
-        soldiers.push_back(s);
-        mgr.AddObject(s);
+    const std::vector<KVEnemyObjectWithWeapon*> soldiers = MakeSoldiers(state, list, mgr, CreateKalvretObject);
+    if (soldiers.empty()) {
+        Resource::g_pObjMgr = nullptr;
+        return;
     }
     std::vector<SeatVehicle*> vehicles;
     if (riding) {
@@ -193,11 +112,7 @@ void RocketFrame(benchmark::State& state, bool riding)
             vehicles.push_back(vehicle);
         }
     }
-    for (KVEnemyObjectWithWeapon* s : soldiers) {
-        s->OnInitialize();
-        s->OnSleep();
-        mgr.AwakeObject(s->GetID());
-    }
+    WakeSoldiers(soldiers, mgr);
     for (SeatVehicle* v : vehicles) mgr.AwakeObject(v->GetID());
     for (size_t i = 0; riding && i < soldiers.size(); ++i)
         vehicles[i / kSeats]->AddChild(static_cast<KVEnemyObjectChildWithWeapon*>(soldiers[i]), 4 + int(i % kSeats));

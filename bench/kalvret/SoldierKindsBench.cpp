@@ -5,33 +5,17 @@
 // move, and one soldier in ten starting an attack of its kind each second.
 // The kinds add their IK controller, level of detail, action tables and
 // attack states. Times are per frame of all 60.
-#include "AdtWriter.h"
-#include "CcdbWriter.h"
-#include "ChunkFileWriter.h"
-#include "KVEnemy_Gun.h"
-#include "KVEnemyObjectWithWeapon.h"
-#include "KalvretNativeData.h"
-#include "KalvretPlayerMgr.h"
-#include "Mesh.h"
-#include "MeshBank.h"
-#include "Object/ActionData.h"
-#include "ObjectListData.h"
-#include "ObjectManager.h"
+#include "EnemyBenchDrive.h"
 #include "ObjectResourceFactory.h"
-#include "PxFileServer.h"
 #include "SMStateBlain.h"
-#include "SMStateWeaponAction.h"
-#include "collision/gun_collision.h"
-#include "qnSampleModels.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include <iterator>
 #include <vector>
 
 using namespace Kalvret::NativeData;
+using namespace enemybench;
 
 namespace {
 
@@ -44,10 +28,9 @@ constexpr const char* kTables[] = {"m0010_sno_no.adt", "m0020_sno_no.adt", "m003
                                    "m0060_smu_no.adt", "m0080_sno_no.adt", "m0100_sno_no.adt", "m0130_vno_no.adt",
                                    "m0140_vno_no.adt", "m0150_vmu_no.adt", "m0170_vfu_no.adt", "base.adt"};
 
-// The kinds' banks (40-node chains), the weapons' (strips), collision bank
-// 37, every kind's action table (200 actions on one looping motion), the
-// gun-collision manager and a player manager that lets attacks hurt.
-class KindsDrive {
+// The kinds' banks (40-node chains), the weapons' (strips) and every kind's
+// action table.
+class KindsDrive : public EnemyDrive {
 public:
     KindsDrive()
     {
@@ -59,71 +42,8 @@ public:
         const chunkfile::Bytes weapon = meshtest::MakeModelsBank({&strip_->obj, &strip_->obj}, 3);
         for (int b : kWeaponBanks)
             if (!bank_.LoadAt(b, weapon)) return;
-        CcdbRecord body;
-        body.node = 0;
-        body.length[0] = 0.3f;
-        const std::string ccdb = CcdbWrite({body});
-        chunkfile::List shapes;
-        for (int i = 0; i < 15; ++i) shapes.push_back(chunkfile::Chunk("CCDB", chunkfile::Bytes(ccdb.begin(), ccdb.end())));
-        if (!bank_.LoadAt(KVEnemy_Gun::kCollisionBank, chunkfile::Pxca({shapes}))) return;
-        char tmpl[] = "/tmp/kindbenchXXXXXX";
-        if (!mkdtemp(tmpl)) return;
-        dir_ = tmpl;
-        std::filesystem::create_directories(dir_ / "kalvret/object");
-        AdtTable t;
-        const std::vector<AdtSet> one_set(1);
-        for (int i = 0; i < 200; ++i) t.actions.push_back({"a" + std::to_string(i), 0, true, one_set});
-        const std::vector<uint8_t> bytes = AdtWriteTable(t);
-        for (const char* name : kTables)
-            std::ofstream(dir_ / "kalvret/object" / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO)) return;
-        Resource::g_pActionDataMng = &mng_;
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretSetPlayerMgrFuncs(&kPlayers);
-        server_ = CollisionServer::create();
-        gun_ = GunCollisionManager::create();
-        gun_->init();
-        KalvretRegisterEnemyGun();
-        if (Resource::g_GlobalBriVMVarMgr.GetSize() == 0) Resource::g_GlobalBriVMVarMgr.AllocVariable(Resource::GLOBAL_VAR_NUM);
-        ok_ = true;
+        ok_ = Start(std::vector<const char*>(std::begin(kTables), std::end(kTables)));
     }
-    ~KindsDrive()
-    {
-        if (gun_) {
-            gun_->release();
-            GunCollisionManager::destroy();
-            CollisionServer::destroy();
-        }
-        SetWeaponActionFuncs(nullptr);
-        KalvretSetPlayerMgrFuncs(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        Resource::g_pActionDataMng = nullptr;
-        mng_.InitMng();
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    }
-    KindsDrive(const KindsDrive&) = delete;
-    KindsDrive& operator=(const KindsDrive&) = delete;
-    bool Ok() const { return ok_; }
-
-private:
-    static inline const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
-    static inline const KalvretPlayerMgrFuncs kPlayers = [] {
-        KalvretPlayerMgrFuncs f{};
-        f.cancelFineShotCombo = [](PxSint32) {};
-        f.checkPlayerAlive = [](PxSint32, PxBool) { return PxBool(1); };
-        f.canDamagePlayer = [](PxSint32) { return PxBool(1); };
-        f.damagePlayer = [](PxSint32, const char*, PxBool) { return PxBool(1); };
-        return f;
-    }();
-    std::unique_ptr<QnSampleModel> chain_ = qnMakeSampleChain(40);
-    std::unique_ptr<QnSampleModel> strip_ = qnMakeSampleSkinnedStrip();
-    meshtest::MeshBankRunning bank_{meshtest::MakeModelsBank({&chain_->obj, &chain_->obj}, 3)};   // bank 19
-    std::filesystem::path dir_;
-    ActionDataMng mng_;
-    CollisionServer* server_ = nullptr;
-    GunCollisionManager* gun_ = nullptr;
-    bool ok_ = false;
 };
 
 // The armed-enemy base alone on kind 01's model and weapon: no IK, no level
@@ -182,24 +102,15 @@ void SoldiersFrame(benchmark::State& state, bool kinds)
     ObjectManager mgr;
     Resource::g_pObjMgr = &mgr;
     Resource::g_RandGen.SetSeed(1);
-    std::vector<KVEnemyObjectWithWeapon*> soldiers;
-    for (PxUint32 i = 0; i < list.GetObjectDataNum(); ++i) {
-        BaseObject* obj = kinds ? CreateKalvretObject(list.GetObjectData(i)) : new BaseSoldier(list.GetObjectData(i));
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(obj);
-        if (!s) {
-            delete obj;
-            state.SkipWithError("a kind was not made");
-            Resource::g_pObjMgr = nullptr;
-            return;
-        }
-        soldiers.push_back(s);
-        mgr.AddObject(s);
+    const std::vector<KVEnemyObjectWithWeapon*> soldiers =
+        MakeSoldiers(state, list, mgr, [kinds](const IObjectData* rec) -> BaseObject* {
+            return kinds ? CreateKalvretObject(rec) : new BaseSoldier(rec);
+        });
+    if (soldiers.empty()) {
+        Resource::g_pObjMgr = nullptr;
+        return;
     }
-    for (KVEnemyObjectWithWeapon* s : soldiers) {
-        s->OnInitialize();
-        s->OnSleep();
-        mgr.AwakeObject(s->GetID());
-    }
+    WakeSoldiers(soldiers, mgr);
     mgr.MoveObject();
     mgr.UpdateObject();
     for (KVEnemyObjectWithWeapon* s : soldiers) {

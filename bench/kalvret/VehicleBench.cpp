@@ -90,13 +90,7 @@ public:
     explicit BenchRider(const IObjectData* rec) : KVEnemyObjectChildWithWeapon(rec)
     {
         TypeID_ = OBJ_TYPE_RIDER_FIRST;
-        pActionMesh_ = new KalvretActionMesh();
-        pActionMesh_->LoadModel(meshtest::kBank, meshtest::kModelObject, meshtest::kMotionEntry, 0, GetID(), -1, -1);
-        pActionMesh_->AttachLocater(&Locater_);
-        MeshList_.push_back(pActionMesh_->GetCMesh());
-        pActionMesh_->LoadActionDataTable(kActionTableName, this);
-        HitInfo_ = new ObjectHitInfoAdapter();
-        HitInfo_->Initialize();
+        BuildFieldMesh(this);
         ObjectBriVMVarMgr_.AllocVariable(16);
     }
     ~BenchRider() override
@@ -113,38 +107,6 @@ public:
     void DoAttack(int, int, int) override {}
 };
 
-const KalvretPlayerMgrFuncs kPlayers = [] {
-    KalvretPlayerMgrFuncs f{};
-    f.cancelFineShotCombo = [](PxSint32) {};
-    return f;
-}();
-
-// Object i's record on the benchmark field, of the given type.
-void AddRecord(ObjectListData_BinFile& list, int i, int type)
-{
-    ObjectData_BinFile& rec = list.AddObject();
-    rec.Set(i + 1, type);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    const MUVECTOR a = FieldStart(i);
-    const MUVECTOR& d = kPathDir;
-    path.AddBezierCurve(BezierCurve(a, a + d * (kPathLength / 3), a + d * (kPathLength * 2 / 3), a + d * kPathLength));
-    path.AddLabel(0.0f, 0.0f);
-    path.AddLabel(FieldPathDist() * kEndLabelPos, kEndLabelPos);
-}
-
-// Wakes every object through the manager and sets them rolling.
-void WakeAll(ObjectManager& mgr)
-{
-    for (const auto& [id, obj] : mgr.GetAllObjectList()) {
-        obj->OnInitialize();
-        obj->OnSleep();
-        mgr.AwakeObject(id);
-    }
-    mgr.MoveObject();
-    mgr.UpdateObject();
-    for (const auto& [id, obj] : mgr.GetAllObjectList()) obj->PathTraceSpeed_ = obj->GotoPathLabelSpeed_ = 0.01f;
-}
-
 class VehicleBenchDrive {
 public:
     VehicleBenchDrive()
@@ -160,7 +122,7 @@ public:
         server_ = CollisionServer::create();
         gun_ = GunCollisionManager::create();
         gun_->init();
-        KalvretSetPlayerMgrFuncs(&kPlayers);
+        KalvretSetPlayerMgrFuncs(&kFieldPlayers);
         KalvretRegisterRiders();
         ok_ = true;
     }
@@ -194,12 +156,12 @@ void VehicleStageFrame(benchmark::State& state)
     ObjectListData_BinFile list;
     int i = 0;
     for (int j = 0; j < kJeeps; ++j) {
-        AddRecord(list, i++, 60);
-        for (int r = 0; r < kRidersPerJeep; ++r) AddRecord(list, i++, OBJ_TYPE_RIDER_FIRST);
-        AddRecord(list, i++, kGunType);
+        AddFieldRecord(list, i++, 60);
+        for (int r = 0; r < kRidersPerJeep; ++r) AddFieldRecord(list, i++, OBJ_TYPE_RIDER_FIRST);
+        AddFieldRecord(list, i++, kGunType);
     }
-    AddRecord(list, i++, OBJ_TYPE_TANK);
-    AddRecord(list, i++, OBJ_TYPE_TANK_CATERPILLAR);
+    AddFieldRecord(list, i++, OBJ_TYPE_TANK);
+    AddFieldRecord(list, i++, OBJ_TYPE_TANK_CATERPILLAR);
     ObjectManager mgr;
     Resource::g_pObjMgr = &mgr;
     std::vector<KVEnemy_Vehicle*> jeeps;
@@ -216,7 +178,7 @@ void VehicleStageFrame(benchmark::State& state)
         if (auto* t = dynamic_cast<KVEnemy_Tank*>(obj)) tank = t;
         if (auto* track = dynamic_cast<KVEnemy_TankCaterpillar*>(obj)) track->PlayMaterialAnimation(0);
     }
-    WakeAll(mgr);
+    WakeField(mgr);
     for (size_t r = 0; r < riders.size(); ++r)
         jeeps[r / kRidersPerJeep]->AddChild(riders[r], 1 + int(r % kRidersPerJeep));
     for (size_t g = 0; g < guns.size(); ++g) jeeps[g]->AddChild(guns[g], kGunMountNode);
@@ -246,13 +208,13 @@ void GenericStageFrame(benchmark::State& state)
         return;
     }
     ObjectListData_BinFile list;
-    for (int i = 0; i < kObjects; ++i) AddRecord(list, i, 100);
+    for (int i = 0; i < kObjects; ++i) AddFieldRecord(list, i, 100);
     ObjectManager mgr;
     Resource::g_pObjMgr = &mgr;
     for (PxUint32 k = 0; k < list.GetObjectDataNum(); ++k)
         mgr.AddObject(new BaseNoAutoObject(list.GetObjectData(k), meshtest::kBank, meshtest::kModelObject,
                                            meshtest::kMotionEntry, -1, -1, kActionTableName, 1, 0, false, -1, -1));
-    WakeAll(mgr);
+    WakeField(mgr);
     for (auto _ : state) {
         mgr.MoveObject();
         mgr.UpdateObject();

@@ -1,5 +1,6 @@
-// What the object natives share: the VM stack's arguments and results, and
-// the object an ID names.
+// What the natives share: the VM stack's arguments and results (the last
+// argument pops first; each native pushes one result and returns 0), and the
+// object an ID names.
 #pragma once
 #include "BaseObject.h"
 #include "BriVMTask.h"

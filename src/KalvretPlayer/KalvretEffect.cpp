@@ -17,3 +17,14 @@ void KalvretEffect_Create3D(const char* name, const PxMatrix& base, const PxMatr
 {
     if (s_funcs && s_funcs->create3D && Named(name)) s_funcs->create3D(name, base, bone);
 }
+
+KalvretEffectHandle KalvretEffect_Create3DKept(const char* name, const PxMatrix* world)
+{
+    if (s_funcs && s_funcs->create3DKept && Named(name) && world) return s_funcs->create3DKept(name, world);
+    return nullptr;
+}
+
+void KalvretEffect_Destroy(KalvretEffectHandle effect)
+{
+    if (s_funcs && s_funcs->destroy && effect) s_funcs->destroy(effect);
+}

@@ -23,6 +23,12 @@ void Create3D(const char* name, const PxMatrix& base, const PxMatrix& bone)
     npFactory::instance()->Create3DAt(name, base, bone);
 }
 
+// The factory keeps world's address where the effect tracks it.
+KalvretEffectHandle Create3DKept(const char* name, const PxMatrix* world)
+{
+    return npFactory::instance()->Create3D(name, *world);
+}
+
 void CreateActionEffect(const char* name, const PxMatrix* base, const PxMatrix* bone)
 {
     if (name && name[0] && base && bone) npFactory::instance()->Create3DAt(name, *base, *bone);
@@ -51,18 +57,19 @@ void Player3D(const char* name, const PxMatrix& placement)
 {
     npFactory::instance()->Create3DAt(name, placement, PX_UNIT_MATRIX);
 }
-// An effect that has already run out and been deleted is no longer listed:
-// the handle is only compared, never followed.
-void PlayerDestroy(PlayerEffectHandle effect)
+// The kept effects of the players and the level runtime. An effect that has
+// already run out and been deleted is no longer listed: the handle is only
+// compared, never followed.
+void DestroyEffect(void* effect)
 {
     ostrelManager* manager = npFactory::instance()->GetManager();
     auto* particle = static_cast<ostrelParticle*>(effect);
     if (manager && particle && manager->Remove(particle)) delete particle;
 }
 
-const KalvretEffectFuncs kEffects = {&CreateHit, &Create3D};
+const KalvretEffectFuncs kEffects = {&CreateHit, &Create3D, &Create3DKept, &DestroyEffect};
 const PlayerEffectFuncs kPlayerEffects = {&PlayerHit,  &Player2D,      &Player2DScreen,
-                                          &Player3D,   &PlayerDestroy, &Player2DScreenKept};
+                                          &Player3D,   &DestroyEffect, &Player2DScreenKept};
 const Kalvret::NativeData::ActionMeshTriggerOut kTriggers = {&CreateActionEffect, &PlayActionSound};
 
 }  // namespace

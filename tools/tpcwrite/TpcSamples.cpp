@@ -122,6 +122,7 @@ std::vector<SampleEffect> SampleEffects()
         {"EF_3D_SMOKE", "3D", "smoke", Smoke(), "zenable = 1\n"},
         {"EF_3D_EXP_M_A", "3D", "exp_m_a", Explosion(), "priority = 2\n"},
         {"gun_fire", "3D", "gun_fire", Muzzle(), "track = 1\n"},
+        {"EF_3D_EMY_MISSILE", "3D", "emy_missile", Smoke(), "track = 1\n"},
         {"EF_2D_DMG_GUN", "2D", "dmg_gun", Damage2D({255, 40, 40, 0.5f}), ""},
         {"EF_2D_DMG_SWORD", "2D", "dmg_sword", Damage2D({255, 80, 200, 0.5f}), ""},
         {"EF_2D_DMG_BOMB", "2D", "dmg_bomb", Damage2D({255, 140, 0, 0.6f}), ""},

@@ -13,6 +13,7 @@
 #include "SMStateWeaponAction.h"
 #include "collision/gun_collision.h"
 
+#include <climits>
 #include <cstring>
 
 namespace Kalvret::NativeData {
@@ -33,6 +34,15 @@ CMesh* MeshOf(BaseObject* obj)
 void Hide(BaseObject* obj)
 {
     if (obj && obj->GetActionMesh()) obj->GetActionMesh()->SetEnable(false);
+}
+
+// The launcher's own update shows a hidden mesh once its first-render count
+// has run out: the count holds it hidden until its next wake resets it.
+void HideLauncher(BaseObject* launcher)
+{
+    if (!launcher) return;
+    Hide(launcher);
+    launcher->FirstRender_ = INT_MAX;
 }
 
 GC_ATK_TYPE AttackTypeOf(const ObjectHitInfoAdapter* hit, PxUint32 pid)
@@ -115,7 +125,7 @@ void RocketSoldierSteps::Weapon(KVEnemyObjectWithWeapon* s, BaseObject* pGun, bo
     if (s->pGun_ && s->pGun_->GetHitInfo()) s->pGun_->GetHitInfo()->DetachObject();
     if (IsBullet) {
         hit->DetachObject();
-        Hide(s->pGun_);
+        HideLauncher(s->pGun_);
         Hide(pGun);
     } else {
         s->ShootWeaponOut(pGun);
@@ -146,7 +156,7 @@ void RocketSoldierSteps::Move(KVEnemyObjectWithWeapon* s, BaseObject* rocket)
             if (IsWeaponFlying(rocket)) flash.push_back(MeshOf(rocket));
             s->FlashMeshes(flash);
         } else if (result == KVEnemyObjectWithWeapon::BodyHit::Reacting) {
-            if (s->pGun_ && s->pGun_->GetActionStateMachine()->GetNowStateID() != STID_ACT_FRONT_MOVE) Hide(s->pGun_);
+            if (s->pGun_ && s->pGun_->GetActionStateMachine()->GetNowStateID() != STID_ACT_FRONT_MOVE) HideLauncher(s->pGun_);
             if (!IsWeaponFlying(rocket)) Hide(rocket);
         }
     }

@@ -5,14 +5,14 @@
 // that player and is back in the hand. The holder drives it; shots on it are
 // the holder's to handle.
 #pragma once
-#include "BaseObject.h"
+#include "KVEnemyCarriedObject.h"
 
 namespace Kalvret::NativeData {
 
 class KVEnemyObject;
 class SMStateGrenadeAction_Approach;
 
-class KVEnemy_Grenade : public BaseObject {
+class KVEnemy_Grenade : public KVEnemyCarriedObject {
 public:
     static constexpr unsigned int kType = 1004;
     static constexpr int kModelBank = 31;
@@ -21,14 +21,10 @@ public:
     static constexpr int kHoldBone = 38;   // the grenadier's hand
 
     KVEnemy_Grenade(KVEnemyObject* pParentObj, unsigned int ID);
-    ~KVEnemy_Grenade() override;   // the hit view, then the mesh
 
-    void OnInitialize() override;
     // Shown as it was, re-initialised, held in the hand.
     void OnAwake() override;
-    void OnMove() override;
     void OnUpdate() override;
-    void OnSleep() override;
     void DoAttack(int Type, int Frame, int DamageEnableCheckFrame);   // does nothing
 
     KVEnemyObject* pParentObj_;   // the grenadier; not owned

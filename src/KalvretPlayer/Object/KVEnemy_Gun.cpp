@@ -65,7 +65,6 @@ void GetBoneMatrix(BaseObject* pParentObj, MUMATRIX* pResult, const MUVECTOR& Of
 // ---- [weapon object] ---------------------------------------------------------------
 
 namespace {
-constexpr PxUint32 kGunVarNum = 256;
 constexpr int kAnimOnce = 0;
 constexpr int kAnimLoop = 2;   // MESH_ANIMESTATUS_LOOP
 constexpr int kBlobShadow = 4;
@@ -73,38 +72,12 @@ constexpr int kBlobShadow = 4;
 
 KVEnemy_Gun::KVEnemy_Gun(KVEnemyObject* pParentObj, unsigned int ID, int ObjType, int BankID, int ModelID,
                          int MotionEP, int ColID)
-    : BaseObject(unsigned(ObjType), ID), pParentObj_(pParentObj), BankID_(BankID), CollisionID_(ColID)
+    : KVEnemyCarriedObject(unsigned(ObjType), ID), pParentObj_(pParentObj), BankID_(BankID), CollisionID_(ColID)
 {
-    ObjectBriVMVarMgr_.AllocVariable(kGunVarNum);
-    pActionMesh_ = new KalvretActionMesh();
-    pActionMesh_->LoadModel(BankID_, ModelID, MotionEP, 0, ID, -1, -1);
-    CMesh* mesh = pActionMesh_->GetCMesh();
-    mesh->SetType(ObjType);
-    mesh->SetCategory(1);
-    mesh->SetBaseObject(this);
+    LoadMesh(BankID_, ModelID, MotionEP, -1, -1);
     pActionMesh_->SetEnable(false);
     pActionMesh_->PlayMotion(0, 0, kAnimLoop);
-    pActionMesh_->AttachLocater(&Locater_);
-    HitInfo_ = new ObjectHitInfoAdapter();
-    HitInfo_->Initialize();
-    NoCollision_ = true;
-    SetLocaterRotIntrpEnable(false);
-    mesh->SetCircleShadowType(kBlobShadow);
-}
-
-KVEnemy_Gun::~KVEnemy_Gun()
-{
-    delete HitInfo_;
-    HitInfo_ = nullptr;
-    delete pActionMesh_;
-    pActionMesh_ = nullptr;
-}
-
-void KVEnemy_Gun::OnInitialize()
-{
-    BaseObject::OnInitialize();
-    ObjectBriVMVarMgr_.ClearVariable();
-    HitInfo_->Initialize();
+    FinishSetUp(kBlobShadow);
 }
 
 void KVEnemy_Gun::OnAwake()
@@ -116,41 +89,10 @@ void KVEnemy_Gun::OnAwake()
         HitInfo_->ResetDamage();
     }
     pActionMesh_->PlayMotion(0, 0, kAnimLoop);
-    StmBlain_.ChangeState(SMStatePtr(new SMState_NULL(&StmBlain_)), true);
-    StmAction_.ChangeState(
-        SMStatePtr(new SMStateGunAction_Held(&StmAction_, this, pParentObj_,
-                                             MUVECTOR(0.0f, 0.0f, 0.0f), kHoldBone)),
-        true);
+    HoldOn(pParentObj_, kHoldBone);
 }
 
-void KVEnemy_Gun::OnMove()
-{
-    MoveFromLocater_ = Locater_;
-    StmBlain_.Update();
-    StmAction_.Update();
-    BriVMTaskMgr_.Update();
-}
-
-void KVEnemy_Gun::OnUpdate()
-{
-    UpdateLocater();
-    CMesh* mesh = pActionMesh_->GetCMesh();
-    if (FirstRender_ > 0) {
-        --FirstRender_;
-    } else if (!mesh->GetEnable()) {
-        pActionMesh_->SetEnable(true);
-    }
-    // Both are 16 floats, row by row, for row vectors.
-    std::memcpy(mesh->GetWorldMatrix()->m, Locater_.GetWorldMatrix()->m, sizeof(float) * 16);
-    mesh->AdvanceTime(1.0f);
-}
-
-void KVEnemy_Gun::OnSleep()
-{
-    HitInfo_->DetachObject();
-    pActionMesh_->SetEnable(false);
-    BaseObject::OnSleep();
-}
+void KVEnemy_Gun::OnUpdate() { PlaceMesh(true); }
 
 void KVEnemy_Gun::DoAttack(int, int, int)
 {

@@ -5,7 +5,7 @@
 // own mesh and hit view, held on a node of its holder, and knocked out of the
 // hand into a flight that bounces once on the holder's floor.
 #pragma once
-#include "BaseObject.h"
+#include "KVEnemyCarriedObject.h"
 #include "MUMath.h"
 #include "SMStateMachine.h"
 
@@ -21,7 +21,7 @@ void GetBoneMatrix(BaseObject* pParentObj, MUMATRIX* pResult, const MUVECTOR& Of
 // Made by its holder's OnInitialize (never by the factory: the types lie
 // above its range), registered with the object manager, which owns it; the
 // holder drives its OnAwake, OnMove, OnUpdate and OnSleep.
-class KVEnemy_Gun : public BaseObject {
+class KVEnemy_Gun : public KVEnemyCarriedObject {
 public:
     static constexpr int kCollisionBank = 37;
     static constexpr int kHoldBone = 38;   // the holder's hand
@@ -29,16 +29,12 @@ public:
     // ColID negative: never attached to gun collision, cannot be shot.
     KVEnemy_Gun(KVEnemyObject* pParentObj, unsigned int ID, int ObjType, int BankID, int ModelID, int MotionEP,
                 int ColID);
-    ~KVEnemy_Gun() override;   // the hit view, then the mesh
 
-    void OnInitialize() override;
     // Back in the hand (held on node 38 of the holder), shootable again.
     void OnAwake() override;
-    void OnMove() override;
     // Places the mesh at the locater and advances its motion by one frame;
     // no quick-shot count and no action table.
     void OnUpdate() override;
-    void OnSleep() override;
     // Attacks are the holder's: only writes a diagnostic line.
     void DoAttack(int Type, int Frame, int DamageEnableCheckFrame);
 

@@ -40,6 +40,17 @@ void ProjectileCheckTarget(KVEnemyObject* shooter)
     }
 }
 
+bool ProjectileLaunchReady(BaseObject* projectile, KVEnemyObject*& shooter, BaseObject* holder, int bone)
+{
+    if (shooter && holder && Res::g_pRoutePlayer) {
+        ProjectileCheckTarget(shooter);
+        return true;
+    }
+    ProjectileRetire(projectile, holder, bone);
+    shooter = nullptr;
+    return false;
+}
+
 MUVECTOR ProjectileLaunchVelocity(BaseObject* projectile, KVEnemyObject* shooter, int N, float g, float* pLength)
 {
     const MUVECTOR P = Res::g_pRoutePlayer->GetEnemyTargetPos(shooter->GetAttackTarget());
@@ -66,6 +77,29 @@ void ProjectileRetire(BaseObject* projectile, BaseObject* holder, int bone)
     SMStateMachine* stm = projectile->GetActionStateMachine();
     while (stm->ReserveStateQueue()) stm->PopStateQueue();
     stm->ChangeState(SMStatePtr(new SMState_NULL(stm)), true);
+}
+
+bool ProjectileFlightFrame(BaseObject* projectile, KVEnemyObject* shooter, int& restFrame, float addScale,
+                           const ProjectileArrival& arrival)
+{
+    KalvretActionMesh* am = projectile->GetActionMesh();
+    if (am && !am->GetCMesh()->GetEnable()) am->SetEnable(true);
+    ObjectLocater& to = projectile->MoveToLocater_;
+    if (restFrame > 0) {
+        --restFrame;
+        to.vScale_ += MUVECTOR(addScale, addScale, addScale);
+        return true;
+    }
+    if (restFrame == 0) {
+        ProjectileEffect(projectile, "EF_3D_EXP_M_A");
+        restFrame = -1;
+    }
+    PlMgr_DamagePlayer(PxSint32(shooter->GetAttackTarget()), arrival.attack, 0);
+    to.vScale_ = MUVECTOR(1.0f, 1.0f, 1.0f);
+    if (am) am->SetEnable(false);
+    if (arrival.detachHit && projectile->GetHitInfo()) projectile->GetHitInfo()->DetachObject();
+    ReturnWeaponToHolder(projectile, arrival.holder, MUVECTOR(0.0f, 0.0f, 0.0f), arrival.bone);
+    return false;
 }
 
 void ProjectileEffect(BaseObject* projectile, const char* name)

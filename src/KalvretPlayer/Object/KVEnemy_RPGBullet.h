@@ -5,13 +5,13 @@
 // explodes, damages the target player and is back in the launcher. The
 // soldier drives it; shots on it are the soldier's to handle.
 #pragma once
-#include "BaseObject.h"
+#include "KVEnemyCarriedObject.h"
 
 namespace Kalvret::NativeData {
 
 class SMStateRPGBulletAction_Approach;
 
-class KVEnemy_RPGBullet : public BaseObject {
+class KVEnemy_RPGBullet : public KVEnemyCarriedObject {
 public:
     static constexpr unsigned int kType = 1009;
     static constexpr int kModelBank = 126;
@@ -21,14 +21,11 @@ public:
     static constexpr float kNearLength = 100.0f;   // below: the lower gravity
 
     KVEnemy_RPGBullet(BaseObject* pGun, BaseObject* pParentObj, unsigned int ID);
-    ~KVEnemy_RPGBullet() override;   // the hit view, then the mesh
+    ~KVEnemy_RPGBullet() override;   // a trail still flying is destroyed
 
-    void OnInitialize() override;
     // Shown, held in the launcher, shootable.
     void OnAwake() override;
-    void OnMove() override;
     void OnUpdate() override;
-    void OnSleep() override;
     void DoAttack(int Type, int Frame, int DamageEnableCheckFrame);   // does nothing
 
     BaseObject* pGun_;         // the launcher; not owned

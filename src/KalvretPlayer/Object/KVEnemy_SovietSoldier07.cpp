@@ -119,8 +119,9 @@ int SovietSoldier12GetDamagePatern(KVEnemyObject* pObj, int HitPart)
 
 // ---- [classes] ---------------------------------------------------------------------
 
-#define ROCKET_SOLDIER_METHODS(Name, kRow, View, Action, Patern)                                      \
-    Name::Name(const IObjectData* pObjData) : KVEnemyObjectWithRPG(pObjData)                           \
+// What the standing kinds and the riders share, over their base class.
+#define ROCKET_KIND_METHODS(Name, Base, kRow, View, Action, Patern)                                   \
+    Name::Name(const IObjectData* pObjData) : Base(pObjData)                                           \
     {                                                                                                  \
         SoldierKindConstruct(this, kRow, View());                                                      \
         pGun2_ = nullptr;                                                                              \
@@ -128,62 +129,49 @@ int SovietSoldier12GetDamagePatern(KVEnemyObject* pObj, int HitPart)
     Name::~Name() { SoldierKindDestroy(this); }                                                        \
     void Name::OnInitialize()                                                                          \
     {                                                                                                  \
-        KVEnemyObjectWithRPG::OnInitialize();                                                          \
+        Base::OnInitialize();                                                                          \
         InitializeRocketSoldier(this, pGun2_, kRow, View());                                           \
     }                                                                                                  \
     void Name::OnSleep()                                                                               \
     {                                                                                                  \
-        KVEnemyObjectWithWeapon::OnSleep();                                                            \
+        Base::OnSleep();                                                                               \
         if (pGun2_) pGun2_->OnSleep();                                                                 \
     }                                                                                                  \
     void Name::DetachAllCollision() { DetachSoldierAndLauncher(this); }                                \
     void Name::DoAttack(int, int Frame, int) { FireRocket(this, pGun_, pGun2_, Action, View(), Frame); } \
     void Name::GetDamagePatern(int HitPart, int& ActionNo) { ActionNo = Patern(this, HitPart); }
 
+#define ROCKET_SOLDIER_METHODS(Name, kRow, View, Action, Patern) \
+    ROCKET_KIND_METHODS(Name, KVEnemyObjectWithRPG, kRow, View, Action, Patern)
+
+// Attached, the vehicle's update places the rider on its bone and runs it;
+// detached, the rider runs itself from the last place on that bone.
 #define ROCKET_RIDER_METHODS(Name, kRow, View, Action, Patern)                                        \
-    Name::Name(const IObjectData* pObjData) : KVEnemyObjectChildWithWeapon(pObjData)                   \
-    {                                                                                                  \
-        SoldierKindConstruct(this, kRow, View());                                                      \
-        pGun2_ = nullptr;                                                                              \
-    }                                                                                                  \
-    Name::~Name() { SoldierKindDestroy(this); }                                                        \
-    void Name::OnInitialize()                                                                          \
-    {                                                                                                  \
-        KVEnemyObjectChildWithWeapon::OnInitialize();                                                  \
-        InitializeRocketSoldier(this, pGun2_, kRow, View());                                           \
-    }                                                                                                  \
+    ROCKET_KIND_METHODS(Name, KVEnemyObjectChildWithWeapon, kRow, View, Action, Patern)                \
     void Name::OnAwake()                                                                               \
     {                                                                                                  \
         KVEnemyObjectChildWithWeapon::OnAwake();                                                       \
         if (pGun2_) pGun2_->OnAwake();                                                                 \
     }                                                                                                  \
-    void Name::OnSleep()                                                                               \
-    {                                                                                                  \
-        KVEnemyObjectChildWithWeapon::OnSleep();                                                       \
-        if (pGun2_) pGun2_->OnSleep();                                                                 \
-    }                                                                                                  \
     void Name::OnMove()                                                                                \
     {                                                                                                  \
         if (!IsAttached_) OnMoveDefault();                                                             \
     }                                                                                                  \
-    void Name::OnUpdate()                                                                              \
-    {                                                                                                  \
-        if (IsMatrixInited_) PlaceAtZeroPoint(this);                                                   \
-        if (!IsAttached_) OnUpdateDefault();                                                           \
-    }                                                                                                  \
+    void Name::OnUpdate() { UpdateOnZeroPoint(IsMatrixInited_, !IsAttached_); }                       \
     void Name::OnMoveFromParent() { OnMoveDefault(); }                                                 \
     void Name::OnUpdateFromParent()                                                                    \
     {                                                                                                  \
         FollowParentBone();                                                                            \
-        if (pParentObj_) PlaceAtZeroPoint(this);                                                       \
-        OnUpdateDefault();                                                                             \
+        UpdateOnZeroPoint(pParentObj_ != nullptr, true);                                               \
+    }                                                                                                  \
+    void Name::UpdateOnZeroPoint(bool Place, bool Run)                                                 \
+    {                                                                                                  \
+        if (Place) PlaceAtZeroPoint(this);                                                             \
+        if (Run) OnUpdateDefault();                                                                    \
     }                                                                                                  \
     void Name::OnMoveDefault() { RocketSoldierSteps::Move(this, pGun2_); }                             \
     void Name::OnUpdateDefault() { RocketSoldierSteps::Update(this, pGun2_, true); }                   \
-    void Name::OnMoveRPG(BaseObject* pGun, bool IsBullet) { RocketSoldierSteps::Weapon(this, pGun, IsBullet); } \
-    void Name::DetachAllCollision() { DetachSoldierAndLauncher(this); }                                \
-    void Name::DoAttack(int, int Frame, int) { FireRocket(this, pGun_, pGun2_, Action, View(), Frame); } \
-    void Name::GetDamagePatern(int HitPart, int& ActionNo) { ActionNo = Patern(this, HitPart); }
+    void Name::OnMoveRPG(BaseObject* pGun, bool IsBullet) { RocketSoldierSteps::Weapon(this, pGun, IsBullet); }
 
 ROCKET_SOLDIER_METHODS(KVEnemy_SovietSoldier07, kRow07, View07, 7, SovietSoldier07GetDamagePatern)
 ROCKET_SOLDIER_METHODS(KVEnemy_SovietSoldier12, kRow12, View12, 6, SovietSoldier12GetDamagePatern)

@@ -46,6 +46,8 @@ const SoldierKindRow& SovietSoldier12Row();
         virtual void OnMoveDefault();                                           \
         virtual void OnUpdateDefault();                                         \
         void OnMoveRPG(BaseObject* pGun, bool IsBullet);                        \
+        /* on the zero point when Place, then the own update when Run */        \
+        void UpdateOnZeroPoint(bool Place, bool Run);                           \
         void DetachAllCollision() override;                                     \
         void DoAttack(int Type, int Frame, int DamageEnableCheckFrame) override; \
         void GetDamagePatern(int HitPart, int& ActionNo) override;              \

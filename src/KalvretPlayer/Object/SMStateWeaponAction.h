@@ -57,7 +57,7 @@ public:
     float          TargetScale_;
     float          AddScale_ = 0.0f;
     sndHandle      Handle_;
-    void*          pEffect_ = nullptr;   // the trail particle, owned by the particle factory
+    void*          pEffect_ = nullptr;   // the trail, kept from entry and destroyed at exit
     bool           IsShortLength_ = false;   // near target: the lower gravity; set at entry
 };
 

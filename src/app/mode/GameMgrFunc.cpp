@@ -5,6 +5,7 @@
 #include "GameMgr.h"
 
 #include "BriCallFunc.h"
+#include "BriObjectNativeArgs.h"
 #include "BriVMTask.h"
 #include "GmMgr.h"
 #include "KalvretPlayerMgr.h"
@@ -17,12 +18,9 @@ namespace BriVM {
 
 namespace {
 
-PxSint32 PopInt(BriVMTask& VM) { return VM.Stack_.Pop().GetIntVal(); }
-int Done(BriVMTask& VM, PxSint32 result = 0)
-{
-    VM.Stack_.Push(BriVMStackValue(int(result)));
-    return 0;
-}
+using BriObjectNative::PopInt;
+using BriObjectNative::PushInt;
+
 void LogArg(const char* file, int line, const char* what, PxSint32 value)
 {
     PxPrint("%s(%d)%s%d\n", file, line, what, int(value));
@@ -34,27 +32,27 @@ int BRF_AddDifficulty(BriVMTask& VM)
 {
     const PxSint32 n = PopInt(VM);
     GmMgr_SetGameDifficulty(GmMgr_GetGameDifficulty() + n);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_SetDifficultyDownParamInDamage(BriVMTask& VM)
 {
     const PxSint32 p2 = PopInt(VM), p1 = PopInt(VM);
     GmMgr_SetGameDifficultyDownParamInDamage(p1, p2);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_SetDifficultyDownParamInContinue(BriVMTask& VM)
 {
     const PxSint32 p2 = PopInt(VM), p1 = PopInt(VM);
     GmMgr_SetGameDifficultyDownParamInContinue(p1, p2);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_ExchangeDifficulty(BriVMTask& VM)
 {
     GmMgr_ExchangeGameDifficulty(PopInt(VM));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_StageStart(BriVMTask& VM)
@@ -62,13 +60,13 @@ int BRF_StageStart(BriVMTask& VM)
     const PxSint32 stage = PopInt(VM);
     LogArg(__FILE__, __LINE__, "(Arg[0]) = ", stage);
     GmMgr_StageStart(stage);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_StageEnd(BriVMTask& VM)
 {
     GmMgr_StageEnd();
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_CheckPointStart(BriVMTask& VM)
@@ -76,21 +74,21 @@ int BRF_CheckPointStart(BriVMTask& VM)
     const PxSint32 checkpoint = PopInt(VM);
     LogArg(__FILE__, __LINE__, "(Arg[0]) = ", checkpoint);
     GmMgr_CheckPointStart(checkpoint);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_CheckPointEnd(BriVMTask& VM)
 {
     GmMgr_CheckPointEnd();
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
-int BRF_GetCheckPoint(BriVMTask& VM) { return Done(VM, GmMgr_GetCheckPoint()); }
+int BRF_GetCheckPoint(BriVMTask& VM) { return PushInt(VM, GmMgr_GetCheckPoint()); }
 
 int BRF_EventStart(BriVMTask& VM)
 {
     GmMgr_EventStart();
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_EventEnd(BriVMTask& VM)
@@ -98,13 +96,13 @@ int BRF_EventEnd(BriVMTask& VM)
     const PxSint32 success = PopInt(VM);
     LogArg(__FILE__, __LINE__, "(Arg[0]) = ", success);
     GmMgr_EventEnd(PxUint32(success));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_BossStart(BriVMTask& VM)
 {
     GmMgr_BossStart();
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_BossEnd(BriVMTask& VM)
@@ -112,7 +110,7 @@ int BRF_BossEnd(BriVMTask& VM)
     const PxSint32 last = PopInt(VM);
     LogArg(__FILE__, __LINE__, "(Arg[0]) = ", last);
     GmMgr_BossEnd(PxUint32(last));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_ResultStart(BriVMTask& VM)
@@ -120,7 +118,7 @@ int BRF_ResultStart(BriVMTask& VM)
     const PxSint32 pid = PopInt(VM);
     LogArg(__FILE__, __LINE__, "ResultStart Player = ", pid);
     uiObjmgr_Result(pid);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_TotalResultStart(BriVMTask& VM)
@@ -132,10 +130,10 @@ int BRF_TotalResultStart(BriVMTask& VM)
         PlMgr_evalTotalResult();
     }
     uiObjmgr_TotalResult(pid);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
-int BRF_ResultEnded(BriVMTask& VM) { return Done(VM, uiObjmgr_ResultIsEnded() ? 1 : 0); }
+int BRF_ResultEnded(BriVMTask& VM) { return PushInt(VM, uiObjmgr_ResultIsEnded() ? 1 : 0); }
 
 int BRF_EntryPlayerGauge(BriVMTask& VM)
 {
@@ -147,25 +145,25 @@ int BRF_EntryPlayerGauge(BriVMTask& VM)
     } else {
         uiObjmgr_EntryPlayer(pid);
     }
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_WinkHideGauge(BriVMTask& VM)
 {
     uiObjmgr_WinkHideGauge();
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_IsGettingMedals(BriVMTask& VM)
 {
     const PxSint32 pid = PopInt(VM);
-    return Done(VM, (PxSint32(uiObjmgr_GetMedalAnimState(pid)) & 0xFF) ? 1 : 0);
+    return PushInt(VM, (PxSint32(uiObjmgr_GetMedalAnimState(pid)) & 0xFF) ? 1 : 0);
 }
 
 int BRF_WinkAppearMedal(BriVMTask& VM)
 {
     uiObjmgr_WinkAppearMedal();
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 // The raw payload decides: a float argument counts by its bit pattern.
@@ -173,7 +171,7 @@ int BRF_SetPausePlayersUI(BriVMTask& VM)
 {
     if (VM.Stack_.Pop().GetVal() != 0) uiObjmgr_SetPause();
     else uiObjmgr_ReleasePause();
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 }  // namespace BriVM

@@ -4,6 +4,7 @@
 #include "KalvretStage.h"
 
 #include "BriCallFunc.h"
+#include "BriObjectNativeArgs.h"
 #include "BriVMTask.h"
 #include "zt_harw/ZtPrint.h"
 
@@ -35,7 +36,9 @@ namespace {
 // The string argument on top of the stack, narrowed.
 std::string PopString(BriVMTask& VM) { return GetString(VM, PxUint32(VM.Stack_.Pop().GetVal())); }
 
-void PushResult(BriVMTask& VM, int value) { VM.Stack_.Push(BriVMStackValue(value)); }
+using BriObjectNative::PopFloat;
+using BriObjectNative::PopInt;
+using BriObjectNative::PushInt;
 
 }  // namespace
 
@@ -44,7 +47,7 @@ template <typename Op>
 int StageCall(BriVMTask& VM, Op op)
 {
     op(morven::g_pKalvretStage);
-    PushResult(VM, 0);
+    PushInt(VM, 0);
     return 0;
 }
 
@@ -116,7 +119,7 @@ int BRF_StageLoadMatAnimBGObject(BriVMTask& VM)
 
 int BRF_StageShowBGObject(BriVMTask& VM)
 {
-    const PxSint32 show = VM.Stack_.Pop().GetIntVal();
+    const PxSint32 show = PopInt(VM);
     const std::string obj = PopString(VM);
     const std::string bank = PopString(VM);
     return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->ShowBGObject(bank, obj, show != 0); });
@@ -124,7 +127,7 @@ int BRF_StageShowBGObject(BriVMTask& VM)
 
 int BRF_StageSetSkyBGObject(BriVMTask& VM)
 {
-    const PxSint32 sky = VM.Stack_.Pop().GetIntVal();
+    const PxSint32 sky = PopInt(VM);
     const std::string obj = PopString(VM);
     const std::string bank = PopString(VM);
     return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->SetSkyBGObject(bank, obj, sky != 0); });
@@ -141,8 +144,8 @@ int BRF_StageRemoveBGObject(BriVMTask& VM)
 
 int BRF_StageSetBGObjectAlpha(BriVMTask& VM)
 {
-    const PxSint32 frames = VM.Stack_.Pop().GetIntVal();
-    const float alpha = VM.Stack_.Pop().GetFloatVal();
+    const PxSint32 frames = PopInt(VM);
+    const float alpha = PopFloat(VM);
     const std::string obj = PopString(VM);
     const std::string bank = PopString(VM);
     return StageCall(VM, [&](morven::KalvretStage* s) {
@@ -152,7 +155,7 @@ int BRF_StageSetBGObjectAlpha(BriVMTask& VM)
 
 int BRF_StageSetBGObjectCategory(BriVMTask& VM)
 {
-    const PxSint32 category = VM.Stack_.Pop().GetIntVal();
+    const PxSint32 category = PopInt(VM);
     const std::string obj = PopString(VM);
     const std::string bank = PopString(VM);
     return StageCall(VM, [&](morven::KalvretStage* s) { if (s) s->SetBGObjectCategory(bank, obj, category); });
@@ -162,20 +165,20 @@ int BRF_StageLoadBank(BriVMTask& VM)
 {
     const std::string bank = PopString(VM);
     if (morven::g_pKalvretStage) morven::g_pKalvretStage->loadBank(bank);
-    PushResult(VM, 0);
+    PushInt(VM, 0);
     return 0;
 }
 
 int BRF_StageIsLoadBank(BriVMTask& VM)
 {
     const std::string bank = PopString(VM);
-    PushResult(VM, morven::g_pKalvretStage && morven::g_pKalvretStage->isLoadBank(bank) ? 1 : 0);
+    PushInt(VM, morven::g_pKalvretStage && morven::g_pKalvretStage->isLoadBank(bank) ? 1 : 0);
     return 0;
 }
 
 int BRF_StageIsLoadAllBank(BriVMTask& VM)
 {
-    PushResult(VM, morven::g_pKalvretStage && morven::g_pKalvretStage->isLoadBank() ? 1 : 0);
+    PushInt(VM, morven::g_pKalvretStage && morven::g_pKalvretStage->isLoadBank() ? 1 : 0);
     return 0;
 }
 
@@ -183,15 +186,15 @@ int BRF_StageRemoveBank(BriVMTask& VM)
 {
     const std::string bank = PopString(VM);
     if (morven::g_pKalvretStage) morven::g_pKalvretStage->removeBank(bank);
-    PushResult(VM, 0);
+    PushInt(VM, 0);
     return 0;
 }
 
 int BRF_DebugDisp(BriVMTask& VM)
 {
-    const PxSint32 y = VM.Stack_.Pop().GetIntVal();
-    const PxSint32 x = VM.Stack_.Pop().GetIntVal();
-    const PxSint32 slot = VM.Stack_.Pop().GetIntVal();
+    const PxSint32 y = PopInt(VM);
+    const PxSint32 x = PopInt(VM);
+    const PxSint32 slot = PopInt(VM);
 #if PX_DEBUG
     // Slots outside the list are ignored.
     if (slot >= 0 && size_t(slot) < morven::g_dbgPrintList.size())
@@ -199,13 +202,13 @@ int BRF_DebugDisp(BriVMTask& VM)
 #else
     (void)x, (void)y, (void)slot;
 #endif
-    PushResult(VM, 0);
+    PushInt(VM, 0);
     return 0;
 }
 
 int BRF_MakeStr(BriVMTask& VM)
 {
-    const PxSint32 n = VM.Stack_.Pop().GetIntVal();
+    const PxSint32 n = PopInt(VM);
     // The 2n values below the count, back in argument order; fewer than that
     // on the stack is the stack's own stop, as popping them one by one would be.
     const size_t count = n > 0 ? size_t(n) * 2 : 0;
@@ -229,7 +232,7 @@ int BRF_MakeStr(BriVMTask& VM)
         }
     }
     g_makeStr = text.str();
-    PushResult(VM, 0);
+    PushInt(VM, 0);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 
 #include "BaseObject.h"
 #include "BriCallFunc.h"
+#include "BriObjectNativeArgs.h"
 #include "BriVMTask.h"
 #include "ConfigMgr.h"
 #include "DvEnv.h"
@@ -57,20 +58,13 @@ constexpr PxSint32 kStageBankSlot = 2, kStageNum = 5, kPlayerMax = 2;
 const char* const stageAuBankTbl[kStageNum] = {"Stage_1.cbc", "Stage_2.cbc", "Stage_3.cbc", "Stage_4.cbc",
                                                "Stage_5.cbc"};
 
-PxSint32 PopInt(BriVMTask& VM) { return VM.Stack_.Pop().GetIntVal(); }
-float PopFloat(BriVMTask& VM) { return VM.Stack_.Pop().GetFloatVal(); }
+using BriObjectNative::PopFloat;
+using BriObjectNative::PopInt;
+using BriObjectNative::PushFloat;
+using BriObjectNative::PushInt;
+
 PxUint32 PopRaw(BriVMTask& VM) { return PxUint32(VM.Stack_.Pop().GetVal()); }
 std::string PopText(BriVMTask& VM) { return BriVM::GetString(VM, PopRaw(VM)); }
-int Done(BriVMTask& VM, PxSint32 v = 0)
-{
-    VM.Stack_.Push(BriVMStackValue(int(v)));
-    return 0;
-}
-int DoneF(BriVMTask& VM, float v)
-{
-    VM.Stack_.Push(BriVMStackValue(v));
-    return 0;
-}
 
 void ScriptError(const char* expr) { KALVRET_LOG("script error: %s; the call is ignored", expr); }
 
@@ -92,7 +86,7 @@ bool AnyMoviePlays() { return SofdecMgr_IsPlay(0) || SofdecMgr_IsPlay(1); }
 
 namespace BriVM {
 
-int BRF_PlaySE(BriVMTask& VM) { return Done(VM, SoundMgr_Play(SoundMgr_StringToID(PopText(VM).c_str())).value); }
+int BRF_PlaySE(BriVMTask& VM) { return PushInt(VM, SoundMgr_Play(SoundMgr_StringToID(PopText(VM).c_str())).value); }
 int BRF_sndPlay(BriVMTask& VM) { return BRF_PlaySE(VM); }
 
 int BRF_sndLoadStageBank(BriVMTask& VM)
@@ -102,7 +96,7 @@ int BRF_sndLoadStageBank(BriVMTask& VM)
         SoundMgr_SeFreePack(kStageBankSlot);
         SoundMgr_SeEntryPack("se+", stageAuBankTbl[stage], kStageBankSlot);
     }
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_sndPlayEx(BriVMTask& VM)
@@ -110,13 +104,13 @@ int BRF_sndPlayEx(BriVMTask& VM)
     const PxSint32 pan = PopInt(VM);
     const float volume = PopFloat(VM);
     const std::string name = PopText(VM);
-    return Done(VM, SoundMgr_Play(SoundMgr_StringToID(name.c_str()), volume, pan).value);
+    return PushInt(VM, SoundMgr_Play(SoundMgr_StringToID(name.c_str()), volume, pan).value);
 }
 
 int BRF_sndStop(BriVMTask& VM)
 {
     SoundMgr_Stop(PopInt(VM));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_sndFade(BriVMTask& VM)
@@ -124,14 +118,14 @@ int BRF_sndFade(BriVMTask& VM)
     const float volume = PopFloat(VM);
     const PxSint32 frames = PopInt(VM), handle = PopInt(VM);
     SoundMgr_AutoFadeStart(handle, frames, volume, volume <= 0.0f);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_zelLoad(BriVMTask& VM)
 {
     const std::string name = PopText(VM);
     zelmgr_Load(name.c_str(), PopInt(VM));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_zelTrackToBone(BriVMTask& VM)
@@ -143,42 +137,42 @@ int BRF_zelTrackToBone(BriVMTask& VM)
         if (object->MeshList_.size() > unsigned(meshId)) zelmgr_SetTrackBone(slot, object->MeshList_[size_t(meshId)], bone);
         else ScriptError("object->MeshList_.size() > (unsigned)meshId");
     }
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
-int BRF_zelStart(BriVMTask& VM) { zelmgr_Start(PopInt(VM)); return Done(VM); }
-int BRF_zelStop(BriVMTask& VM) { zelmgr_Stop(PopInt(VM)); return Done(VM); }
+int BRF_zelStart(BriVMTask& VM) { zelmgr_Start(PopInt(VM)); return PushInt(VM, 0); }
+int BRF_zelStop(BriVMTask& VM) { zelmgr_Stop(PopInt(VM)); return PushInt(VM, 0); }
 
 int BRF_zelSetAP(BriVMTask& VM)
 {
     const PxSint32 view = PopInt(VM);
     zelmgr_SetActivePlayer(PopInt(VM), view);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_zelIsRunning(BriVMTask& VM)
 {
     const PxSint32 slot = PopInt(VM);
-    return Done(VM, zelmgr_IsPlay(slot) && !zelmgr_IsEnded(slot) ? 1 : 0);
+    return PushInt(VM, zelmgr_IsPlay(slot) && !zelmgr_IsEnded(slot) ? 1 : 0);
 }
 
-int BRF_zelReset(BriVMTask& VM) { zelmgr_Reset(PopInt(VM)); return Done(VM); }
+int BRF_zelReset(BriVMTask& VM) { zelmgr_Reset(PopInt(VM)); return PushInt(VM, 0); }
 
 int BRF_zelSnipeTime(BriVMTask& VM)
 {
     const PxSint32 time = PopInt(VM);
     zelmgr_SnipeTime(PopInt(VM), time);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
-int BRF_zelSnipeFire(BriVMTask& VM) { zelmgr_SnipeFire(PopInt(VM)); return Done(VM); }
-int BRF_zelSnipeDeath(BriVMTask& VM) { zelmgr_SnipeDeath(PopInt(VM)); return Done(VM); }
+int BRF_zelSnipeFire(BriVMTask& VM) { zelmgr_SnipeFire(PopInt(VM)); return PushInt(VM, 0); }
+int BRF_zelSnipeDeath(BriVMTask& VM) { zelmgr_SnipeDeath(PopInt(VM)); return PushInt(VM, 0); }
 
 int BRF_zelSetPos(BriVMTask& VM)
 {
     const PxSint32 y = PopInt(VM), x = PopInt(VM);
     zelmgr_SetPos(PopInt(VM), float(x), float(y));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 template <bool Bone, bool Y>
@@ -188,7 +182,7 @@ int ZelQuery(BriVMTask& VM)
     const PxSint32 slot = PopInt(VM);
     if (Bone) zelmgr_GetBonePos(slot, &x, &y);
     else zelmgr_GetPos(slot, &x, &y);
-    return DoneF(VM, Y ? y : x);
+    return PushFloat(VM, Y ? y : x);
 }
 int BRF_zelGetPosX(BriVMTask& VM) { return ZelQuery<false, false>(VM); }
 int BRF_zelGetPosY(BriVMTask& VM) { return ZelQuery<false, true>(VM); }
@@ -200,43 +194,43 @@ int BRF_movLoad(BriVMTask& VM)
     const PxSint32 wide = PopInt(VM), loop = PopInt(VM);
     const std::string name = PopText(VM);
     SofdecMgr_Load(PopInt(VM), name.c_str(), loop != 0, wide ? 3 : 2);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_movLoadNext(BriVMTask& VM)
 {
     const std::string name = PopText(VM);
     SofdecMgr_LoadNext(PopInt(VM), name.c_str());
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_movPlay(BriVMTask& VM)
 {
     SofdecMgr_Play(PopInt(VM));
     for (PxSint32 p = 0; p < kPlayerMax; ++p) LEDTask_Start(p, "MOVIE", -1);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
-int BRF_movPause(BriVMTask& VM) { SofdecMgr_Pause(PopInt(VM), 1); return Done(VM); }
-int BRF_movResume(BriVMTask& VM) { SofdecMgr_Pause(PopInt(VM), 0); return Done(VM); }
+int BRF_movPause(BriVMTask& VM) { SofdecMgr_Pause(PopInt(VM), 1); return PushInt(VM, 0); }
+int BRF_movResume(BriVMTask& VM) { SofdecMgr_Pause(PopInt(VM), 0); return PushInt(VM, 0); }
 
 int BRF_movRelease(BriVMTask& VM)
 {
     SofdecMgr_Release(PopInt(VM));
     for (PxSint32 p = 0; p < kPlayerMax; ++p) LEDTask_Start(p, "MOVIE", 0);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_movIsPlay(BriVMTask& VM)
 {
     const PxSint32 slot = PopInt(VM);
 #if PX_DEBUG
-    if (IsExecOpt(EXECOPT_REPLAY) || IsExecOpt(EXECOPT_KEYLOG)) return Done(VM, 0);
+    if (IsExecOpt(EXECOPT_REPLAY) || IsExecOpt(EXECOPT_KEYLOG)) return PushInt(VM, 0);
 #endif
-    return Done(VM, SofdecMgr_IsPlay(slot) ? 1 : 0);
+    return PushInt(VM, SofdecMgr_IsPlay(slot) ? 1 : 0);
 }
 
-int BRF_movGetFrame(BriVMTask& VM) { return DoneF(VM, SofdecMgr_GetFrame(PopInt(VM))); }
+int BRF_movGetFrame(BriVMTask& VM) { return PushFloat(VM, SofdecMgr_GetFrame(PopInt(VM))); }
 
 int BRF_ostrelCreate(BriVMTask& VM)
 {
@@ -245,23 +239,23 @@ int BRF_ostrelCreate(BriVMTask& VM)
     const std::string name = PopText(VM);
     const PxSint32 slot = PopInt(VM);
     auto* object = FindObject(id, "object != NULL");
-    if (!object) return DoneF(VM, 0.0f);
+    if (!object) return PushFloat(VM, 0.0f);
     if (unsigned(meshId) >= object->MeshList_.size()) {
         ScriptError("(unsigned)meshid < object->MeshList_.size()");
-        return DoneF(VM, 0.0f);
+        return PushFloat(VM, 0.0f);
     }
     CMesh* mesh = object->MeshList_[size_t(meshId)];
     if (!mesh) {
         ScriptError("mesh != NULL");
-        return DoneF(VM, 0.0f);
+        return PushFloat(VM, 0.0f);
     }
     const DvQnMatrixShot* shot = mesh->GetMatrixShot();
     if (!shot || shot->m_nNode <= boneId || boneId < 0) {
         ScriptError("mesh->GetMatrixShot()->m_nNode > (unsigned)boneid");
-        return DoneF(VM, 0.0f);
+        return PushFloat(VM, 0.0f);
     }
     oslmgr_Create(slot, name.c_str(), mesh->GetWorldMatrix(), &shot->m_pMtxList[boneId]);
-    return DoneF(VM, 0.0f);
+    return PushFloat(VM, 0.0f);
 }
 
 int BRF_ostrelCreate3DShot(BriVMTask& VM)
@@ -273,19 +267,19 @@ int BRF_ostrelCreate3DShot(BriVMTask& VM)
     m.m[13] = float(y);
     m.m[14] = float(z);
     if (npFactory::instance()->GetManager()) npFactory::instance()->Create3D(name.c_str(), m);
-    return DoneF(VM, 0.0f);
+    return PushFloat(VM, 0.0f);
 }
 
 int BRF_ostrelCreate2D(BriVMTask& VM)
 {
     const std::string name = PopText(VM);
     oslmgr_Create2D(PopInt(VM), name.c_str());
-    return DoneF(VM, 0.0f);
+    return PushFloat(VM, 0.0f);
 }
 
-int BRF_ostrelDestroy(BriVMTask& VM) { oslmgr_Destroy(PopInt(VM)); return DoneF(VM, 0.0f); }
-int BRF_ostrelEmitOut(BriVMTask& VM) { oslmgr_EmitOut(PopInt(VM)); return DoneF(VM, 0.0f); }
-int BRF_ostrelClear(BriVMTask& VM) { oslmgr_Clear(); return DoneF(VM, 0.0f); }
+int BRF_ostrelDestroy(BriVMTask& VM) { oslmgr_Destroy(PopInt(VM)); return PushFloat(VM, 0.0f); }
+int BRF_ostrelEmitOut(BriVMTask& VM) { oslmgr_EmitOut(PopInt(VM)); return PushFloat(VM, 0.0f); }
+int BRF_ostrelClear(BriVMTask& VM) { oslmgr_Clear(); return PushFloat(VM, 0.0f); }
 
 int BRF_textShow(BriVMTask& VM)
 {
@@ -296,15 +290,15 @@ int BRF_textShow(BriVMTask& VM)
         if (const DvScreen* screen = env->GetScreen()) screen->GetSize(&w, &h);
     const bool vga = ConfigMgr_GetScreenRatio() == 1;
     const float offset = AnyMoviePlays() ? (vga ? 112.0f : 106.0f) : (vga ? 82.0f : 166.0f);
-    if (!text) return Done(VM);
-    return Done(VM, PxSint32(textmgr_Print(0, w / 2.0f, h - offset, -1.0f, text, 18, lifetime)));
+    if (!text) return PushInt(VM, 0);
+    return PushInt(VM, PxSint32(textmgr_Print(0, w / 2.0f, h - offset, -1.0f, text, 18, lifetime)));
 }
 
 int BRF_fxBackBlurEnable(BriVMTask& VM)
 {
     if (PopInt(VM)) LightingPeer::PEffectMgr_OnEach(PEFFECT_TYPE_BACKBLUR);
     else LightingPeer::PEffectMgr_OffEach(PEFFECT_TYPE_BACKBLUR);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 // The surround particle field of a play (none outside one: the calls do nothing).
@@ -313,17 +307,17 @@ int BRF_fxSPRCreate(BriVMTask& VM)
     const std::string path = "../fs/effect/particle/" + PopText(VM);
     surroundParticle_CreateFromFile(path.c_str());
     PxLogPrint("Setup SPR from %s\n", path.c_str());
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 int BRF_fxSPREnable(BriVMTask& VM)
 {
     surroundParticle_Enable(PopInt(VM) != 0 ? 1u : 0u);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 int BRF_fxSPRSetNearClip(BriVMTask& VM)
 {
     surroundParticle_SetNearClip(PopFloat(VM));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_fxBackupSetting(BriVMTask& VM)
@@ -339,7 +333,7 @@ int BRF_fxBackupSetting(BriVMTask& VM)
     FogMgr_SetFogEnable(0);
     BloomMgr_Off();
     DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 int BRF_fxRestoreSetting(BriVMTask& VM)
@@ -354,14 +348,14 @@ int BRF_fxRestoreSetting(BriVMTask& VM)
     if (s.Bloom) BloomMgr_On(nullptr);
     else BloomMgr_Off();
     DvSystemSetBackColor(s.BackColor);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
-int BRF_sysGetScreenMode(BriVMTask& VM) { return Done(VM, ConfigMgr_GetScreenRatio() == 1 ? 1 : 0); }
+int BRF_sysGetScreenMode(BriVMTask& VM) { return PushInt(VM, ConfigMgr_GetScreenRatio() == 1 ? 1 : 0); }
 int BRF_sysGetRegion(BriVMTask& VM)
 {
     const PxSint32 region = ConfigMgr_GetRegion();
-    return Done(VM, region == 1 || region == 2 ? 1 : 0);
+    return PushInt(VM, region == 1 || region == 2 ? 1 : 0);
 }
 
 int BRF_sysStartLamp(BriVMTask& VM)
@@ -370,7 +364,7 @@ int BRF_sysStartLamp(BriVMTask& VM)
     if (unsigned(player) >= unsigned(kPlayerMax)) ScriptError("(unsigned)Param[0].GetIntVal() < PLAYER_MAX");
     else if (unsigned(mode) >= 3u) ScriptError("(unsigned)Param[1].GetIntVal() < 3");
     else StartLamp_SetMode(player, mode);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 
 template <PxSint32 Frames>
@@ -378,17 +372,17 @@ int LedEvent(BriVMTask& VM)
 {
     const std::string name = PopText(VM);
     LEDTask_Start(PopInt(VM), name.c_str(), Frames);
-    return Done(VM);
+    return PushInt(VM, 0);
 }
 int BRF_sysStartLED(BriVMTask& VM) { return LedEvent<-1>(VM); }
 int BRF_sysStopLED(BriVMTask& VM) { return LedEvent<0>(VM); }
 
-int BRF_camTrackFactor(BriVMTask& VM) { GmMgr_SetCameraGunTrakingFactor(PopFloat(VM)); return Done(VM); }
-int BRF_camTrackArea(BriVMTask& VM) { GmMgr_SetCameraGunTrakingArea(PopFloat(VM)); return Done(VM); }
-int BRF_camBodyPitch(BriVMTask& VM) { GmMgr_SetCameraBodyPitchFactor(PopFloat(VM)); return Done(VM); }
+int BRF_camTrackFactor(BriVMTask& VM) { GmMgr_SetCameraGunTrakingFactor(PopFloat(VM)); return PushInt(VM, 0); }
+int BRF_camTrackArea(BriVMTask& VM) { GmMgr_SetCameraGunTrakingArea(PopFloat(VM)); return PushInt(VM, 0); }
+int BRF_camBodyPitch(BriVMTask& VM) { GmMgr_SetCameraBodyPitchFactor(PopFloat(VM)); return PushInt(VM, 0); }
 
 // Not in the native table; does nothing.
-int BRF_sndLoadBank(BriVMTask& VM) { return Done(VM); }
+int BRF_sndLoadBank(BriVMTask& VM) { return PushInt(VM, 0); }
 
 }  // namespace BriVM
 

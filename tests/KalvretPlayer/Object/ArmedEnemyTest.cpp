@@ -5,7 +5,7 @@
 // on a parent, frame by frame; what reached the players and the effects is
 // read back through the seams.
 #include "AdtWriter.h"
-#include "BriTestSupport.h"
+#include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
 #include "FrameRateMgr.h"
 #include "IniFileDecl.h"
@@ -78,8 +78,6 @@ AdtTable Table()
                  {"blow", 1, false, one}, {"after", 2, false, one},  {"sit", 2, false, one}};
     return t;
 }
-
-const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
 
 // What reached the players, the effects and the display, as text.
 std::vector<std::string> g_out;
@@ -208,41 +206,24 @@ using TestSoldier = TestSoldierOf<KVEnemyObjectWithWeapon>;
 
 constexpr float kGunX = 50.0f;
 
-class ArmedEnemy : public BriTest {
+class ArmedEnemy : public enemystage::EnemyStage {
 protected:
     void SetUp() override
     {
-        BriTest::SetUp();
-        KalvretRegisterEnemyNatives();
+        EnemyStage::SetUp();
         ASSERT_TRUE(bank_.Ok());
-        char tmpl[] = "/tmp/armedXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::create_directories(dir_ / "kalvret/object");
+        ASSERT_NO_FATAL_FAILURE(MakeDrive());
         const std::vector<uint8_t> bytes = AdtWriteTable(Table());
         for (const char* name : {kTableName, "kalvret/object/m0660_rope_00.adt", "kalvret/object/m0520_hol_no.adt",
                                  "kalvret/object/m0510_trv_no.adt",
                                  "kalvret/object/m0650_rock_st1.adt", "kalvret/object/m102_rock_fl.adt"})
-            std::ofstream(dir_ / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
-        Res::g_pActionDataMng = &actions_;
-        server_ = CollisionServer::create();
-        gun_ = GunCollisionManager::create();
-        gun_->init();
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretSetPlayerMgrFuncs(&kPlayers);
-        KalvretSetEffectFuncs(&kEffects);
+            WriteFile(name, bytes);
+        ASSERT_NO_FATAL_FAILURE(StartStage(&kPlayers, &kEffects, 1));
         KalvretSetFineShotFunc(FineShotNotice);
-        KalvretRegisterRiders();
         // The framework's own weapons: no weapon object's states, whatever
         // an earlier start-up registered.
         SetWeaponActionFuncs(nullptr);
         SetHumanGunMaker(nullptr);
-        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
-        Res::g_GlobalBriVMVarMgr.ClearVariable();
-        saved_ = g_IniFile_Common;
-        IniFileDecl::g_IniFile_Common = {};
         g_IniFile_Common.ScoreHitEnemy = 10;
         g_IniFile_Common.ScoreAdditionalAttack = 20;
         g_IniFile_Common.ScoreBeatEnemy = 100;
@@ -270,31 +251,6 @@ protected:
         g_rage = false;
         g_alive[0] = g_alive[1] = true;
         g_combo = 0;
-        Res::g_pObjMgr = &mgr_;
-        Res::g_RandGen.SetSeed(1);
-        FrameRateMgr_InitVideoRate();
-    }
-    void TearDown() override
-    {
-        mgr_.ClearObject();
-        FrameRateMgr_Finish();
-        Res::g_pObjMgr = nullptr;
-        Res::g_pTargetObj = nullptr;
-        ClearExplosionAndDetachList();
-        g_IniFile_Common = saved_;
-        SetDetachParentFunc(nullptr);
-        SetChildOfObjectFunc(nullptr);
-        KalvretSetFineShotFunc(nullptr);
-        KalvretSetEffectFuncs(nullptr);
-        KalvretSetPlayerMgrFuncs(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        gun_->release();
-        GunCollisionManager::destroy();
-        CollisionServer::destroy();
-        Res::g_pActionDataMng = nullptr;
-        actions_.InitMng();
-        std::filesystem::remove_all(dir_);
-        BriTest::TearDown();
     }
 
     // A soldier (with its gun unless noGun) registered, woken and shown.
@@ -338,57 +294,20 @@ protected:
     };
     void Frame(BaseObject* s, std::vector<Shot> shots = {})
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        s->OnUpdate();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf(shot.at ? shot.at : s);
-            const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
-            if (state) state->setAttackType(shot.who, shot.type);
-        }
+        PlaceForShots(s);
+        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at ? shot.at : s), shot.who, shot.damage, shot.type);
         s->OnMove();
     }
     void Frames(BaseObject* s, int n)
     {
         for (int i = 0; i < n; ++i) Frame(s);
     }
-    // Whether a shot at the object's root would hit it now.
-    bool CanBeShot(BaseObject* s)
-    {
-        server_->ClearHitState();
-        gun_->resetState();
-        s->OnUpdate();
-        server_->Update();
-        const PxVector p = RootOf(s);
-        HitState* state = nullptr;
-        return gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1,
-                            &state) != 0;
-    }
-    // Where an object's root node is drawn, which its collision shape follows.
-    static PxVector RootOf(BaseObject* obj)
-    {
-        CMesh* mesh = obj->GetActionMesh()->GetCMesh();
-        PxMatrix node, world;
-        PxMatrixInit(node);
-        mesh->GetNodeMatrix(&node, 0);
-        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
-        return PxVector(world.m[12], world.m[13], world.m[14]);
-    }
     static Shot Body(PxUint32 who, PxSint32 damage = 1) { return {who, damage, GC_ATK_TYPE_GUN, nullptr}; }
     static Shot Gun(KVEnemyObjectWithWeapon* s, PxUint32 who) { return {who, 1, GC_ATK_TYPE_GUN, s->pGun_}; }
     bool Sleeping(const BaseObject* s) const { return mgr_.GetSleepReserveList().count(s->GetID()) != 0; }
 
     meshtest::MeshBankRunning bank_{CharacterChunk()};
-    std::filesystem::path dir_;
-    ActionDataMng actions_;
-    CollisionServer* server_ = nullptr;
-    GunCollisionManager* gun_ = nullptr;
-    IniFileDecl::IniFile_Common saved_;
     std::deque<ObjectData_BinFile> recs_;   // outlive the objects made from them
-    ObjectManager mgr_;
     std::vector<std::unique_ptr<TestGun>> guns_;
 };
 
@@ -1307,7 +1226,7 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     server_->Update();
     const PxVector at = RootOf(box->pItem_);
     HitState* state = nullptr;
-    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(at.x, at.y, at.z + 10), PxVector(at.x, at.y, at.z - 10)}, 0, 1,
+    ASSERT_NE(gun_->attack(AlongZ(at), 0, 1,
                            &state),
               0);
     box->OnMove();

@@ -5,7 +5,7 @@
 // Shared by the weapon and kind tests.
 #pragma once
 #include "AdtWriter.h"
-#include "BriTestSupport.h"
+#include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
 #include "FrameRateMgr.h"
 #include "IniFileDecl.h"
@@ -32,9 +32,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,11 +91,21 @@ inline const KalvretPlayerMgrFuncs kPlayers = [] {
     f.cancelFineShotCombo = [](PxSint32) {};
     return f;
 }();
+// The kept effects alive, by handle; a destroy of any other handle is out.
+inline std::map<std::intptr_t, std::string> g_kept;
+inline std::intptr_t g_keptLast = 0;
 inline const KalvretEffectFuncs kEffects = {
     [](const char* name, const ZtVectorQNGL&, const ZtVectorQNGL&, float) { Out(std::string("hit:") + name); },
     [](const char* name, const PxMatrix&, const PxMatrix&) { Out(std::string("fx:") + name); },
+    [](const char* name, const PxMatrix*) {
+        Out(std::string("fx:") + name);
+        g_kept[++g_keptLast] = name;
+        return KalvretEffectHandle(g_keptLast);
+    },
+    [](KalvretEffectHandle effect) {
+        if (g_kept.erase(std::intptr_t(effect)) == 0) Out("fx destroyed twice or unknown");
+    },
 };
-inline const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
 
 // The kinds' model banks: models 0 and 1 (the level of detail) before
 // motion entry 2, or model 0 alone before motion entry 1.
@@ -110,12 +124,43 @@ inline constexpr const char* kTables[] = {
     "m0170_vfu_no.adt", "soldier.adt",
 };
 
-class EnemyKinds : public BriTest {
+// A kind's parameter record, restored when the fixture ends.
+template <class Record>
+class SavedRecord {
+public:
+    explicit SavedRecord(Record& live) : live_(live), saved_(live) {}
+    ~SavedRecord() { live_ = saved_; }
+    SavedRecord(const SavedRecord&) = delete;
+    SavedRecord& operator=(const SavedRecord&) = delete;
+
+private:
+    Record& live_;
+    Record saved_;
+};
+
+// A kind's record zeroed but for what the kind tests share: one hit beats
+// the soldier, weapon radius 5, the attack marker on at 30, every reaction
+// drawn from the lists, and attack entry i (of the first n) firing at frame
+// 50 + i after i + 1 frames of blend.
+template <class Record>
+void FillKindRecord(Record& r, int n)
+{
+    r = {};
+    r.MaxHP = 1.0f;
+    r.WeaponRadius = 5.0f;
+    r.DefaultAttackWaitMarkerOn = 30;
+    r.DamageActionChangeRate = 100;
+    for (int i = 0; i < n; ++i) {
+        r.AttackFrame[i] = PxUint32(50 + i);
+        r.AttackInterpFrame[i] = PxUint32(i + 1);
+    }
+}
+
+class EnemyKinds : public enemystage::EnemyStage {
 protected:
     void SetUp() override
     {
-        BriTest::SetUp();
-        KalvretRegisterEnemyNatives();
+        EnemyStage::SetUp();
         ASSERT_TRUE(bank_.Ok());
         const chunkfile::Bytes one = meshtest::MakeModelsBank({&chain_->obj}, 3);
         const chunkfile::Bytes two = meshtest::MakeModelsBank({&chain_->obj, &chain_->obj}, 3);
@@ -123,28 +168,11 @@ protected:
         const chunkfile::Bytes weapon = meshtest::MakeModelsBank({&strip_->obj, &strip_->obj}, 3);
         for (int b : kWeaponBanks) ASSERT_TRUE(bank_.LoadAt(b, weapon));
         ASSERT_TRUE(bank_.LoadAt(KVEnemy_Gun::kCollisionBank, chunkfile::Pxca({CollisionEntries(15)})));
-        char tmpl[] = "/tmp/kindsXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::create_directories(dir_ / "kalvret/object");
+        ASSERT_NO_FATAL_FAILURE(MakeDrive());
         const std::vector<uint8_t> bytes = AdtWriteTable(KindTable());
-        for (const char* name : kTables)
-            std::ofstream(dir_ / "kalvret/object" / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
-        Res::g_pActionDataMng = &actions_;
-        server_ = CollisionServer::create();
-        gun_ = GunCollisionManager::create();
-        gun_->init();
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretSetPlayerMgrFuncs(&kPlayers);
-        KalvretSetEffectFuncs(&kEffects);
-        KalvretRegisterRiders();
+        for (const char* name : kTables) WriteFile(std::filesystem::path("kalvret/object") / name, bytes);
+        ASSERT_NO_FATAL_FAILURE(StartStage(&kPlayers, &kEffects, 1));
         KalvretRegisterEnemyGun();
-        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
-        Res::g_GlobalBriVMVarMgr.ClearVariable();
-        saved_ = g_IniFile_Common;
-        g_IniFile_Common = {};
         g_IniFile_Common.ScoreHitEnemy = 10;
         g_IniFile_Common.ScoreBeatEnemy = 100;
         g_IniFile_Common.ScoreQuickShot = 40;
@@ -162,31 +190,8 @@ protected:
                             &g_IniFile_Common.HitShakeRotY_Rand, &g_IniFile_Common.HitShakeRotZ_Rand})
             *r = 1;
         g_out.clear();
+        g_kept.clear();
         g_alive[0] = g_alive[1] = true;
-        Res::g_pObjMgr = &mgr_;
-        Res::g_RandGen.SetSeed(1);
-        FrameRateMgr_InitVideoRate();
-    }
-    void TearDown() override
-    {
-        mgr_.ClearObject();
-        FrameRateMgr_Finish();
-        Res::g_pObjMgr = nullptr;
-        Res::g_pTargetObj = nullptr;
-        ClearExplosionAndDetachList();
-        g_IniFile_Common = saved_;
-        SetWeaponActionFuncs(nullptr);
-        SetHumanGunMaker(nullptr);
-        KalvretSetEffectFuncs(nullptr);
-        KalvretSetPlayerMgrFuncs(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        gun_->release();
-        GunCollisionManager::destroy();
-        CollisionServer::destroy();
-        Res::g_pActionDataMng = nullptr;
-        actions_.InitMng();
-        std::filesystem::remove_all(dir_);
-        BriTest::TearDown();
     }
 
     // An object of the type made by the factory from its own record
@@ -223,44 +228,47 @@ protected:
     };
     void Frame(BaseObject* s, std::vector<Shot> shots = {})
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        s->OnUpdate();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf(shot.at ? shot.at : s);
-            const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
-            if (state) state->setAttackType(shot.who, GC_ATK_TYPE_GUN);
-        }
+        PlaceForShots(s);
+        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at ? shot.at : s), shot.who, shot.damage, GC_ATK_TYPE_GUN);
         s->OnMove();
     }
     void Frames(BaseObject* s, int n)
     {
         for (int i = 0; i < n; ++i) Frame(s);
     }
-    static PxVector RootOf(BaseObject* obj)
-    {
-        CMesh* mesh = obj->GetActionMesh()->GetCMesh();
-        PxMatrix node, world;
-        PxMatrixInit(node);
-        mesh->GetNodeMatrix(&node, 0);
-        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
-        return PxVector(world.m[12], world.m[13], world.m[14]);
-    }
     bool Sleeping(const BaseObject* s) const { return mgr_.GetSleepReserveList().count(s->GetID()) != 0; }
+    // A soldier of the type made, woken and aiming at player 1.
+    KVEnemyObjectWithWeapon* MakeAwake(unsigned type)
+    {
+        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(type));
+        EXPECT_NE(s, nullptr);
+        if (!s) return nullptr;
+        Wake(s);
+        s->SetAttackTarget(ATK_TARGET_1P);
+        return s;
+    }
+    // The reactions GetDamagePatern gives over 60 draws for a hit on bone, in
+    // the posture, on the final hit or not, while action playing plays.
+    static std::set<int> DamageActions(KVEnemyObjectWithWeapon* s, int bone, bool sitting, bool final, int playing)
+    {
+        s->IsSitting_ = sitting;
+        s->IsDamageEnable_ = true;
+        s->AdditionalAttackNum_ = final ? g_IniFile_Common.ComboAttackEnableNum : 1;
+        s->GetActionMesh()->PlayAction(playing, 0);
+        std::set<int> got;
+        for (int i = 0; i < 60; ++i) {
+            int action = -1;
+            s->GetDamagePatern(bone, action);
+            got.insert(action);
+        }
+        return got;
+    }
+    static bool Contains(const std::string& s) { return std::find(g_out.begin(), g_out.end(), s) != g_out.end(); }
 
     std::unique_ptr<QnSampleModel> chain_ = qnMakeSampleChain(kNodes);
     std::unique_ptr<QnSampleModel> strip_ = qnMakeSampleSkinnedStrip();
     meshtest::MeshBankRunning bank_{meshtest::MakeModelsBank({&chain_->obj, &chain_->obj}, 3)};   // bank 19
-    std::filesystem::path dir_;
-    ActionDataMng actions_;
-    CollisionServer* server_ = nullptr;
-    GunCollisionManager* gun_ = nullptr;
-    IniFileDecl::IniFile_Common saved_;
     std::deque<ObjectData_BinFile> recs_;   // outlive the objects made from them
-    ObjectManager mgr_;
 };
 
 }  // namespace kindtest

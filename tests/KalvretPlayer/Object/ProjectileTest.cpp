@@ -18,7 +18,6 @@ protected:
     void SetUp() override
     {
         ProjectileKinds::SetUp();
-        saved04_ = IniFileDecl::g_IniFile_SovietSoldier04;
         IniFileDecl::g_IniFile_SovietSoldier04.GrenadeRotMin = 5.0f;
         IniFileDecl::g_IniFile_SovietSoldier04.GrenadeRotMax = 10.0f;
         thrower_ = static_cast<KVEnemyObject*>(Make(0));
@@ -35,11 +34,6 @@ protected:
             Drive(p);
         }
         g_out.clear();
-    }
-    void TearDown() override
-    {
-        IniFileDecl::g_IniFile_SovietSoldier04 = saved04_;
-        ProjectileKinds::TearDown();
     }
     static void Drive(BaseObject* p)
     {
@@ -63,7 +57,7 @@ protected:
     int Count(const std::string& s) const { return int(std::count(g_out.begin(), g_out.end(), s)); }
     static unsigned StateOf(BaseObject* p) { return p->GetActionStateMachine()->GetNowStateID(); }
 
-    IniFileDecl::IniFile_SovietSoldier04 saved04_;
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier04> saved04_{IniFileDecl::g_IniFile_SovietSoldier04};
     KVEnemyObject* thrower_ = nullptr;
     KVEnemy_Grenade* grenade_ = nullptr;
     KVEnemy_RPGBullet* rocket_ = nullptr;
@@ -254,6 +248,35 @@ TEST_F(Projectiles, ARocketFacesAlongItsFlightGrowsAndArrivesWithItsTrailGone)
     EXPECT_TRUE(rocket_->GetActionMesh()->GetCMesh()->GetNodeHide(2));
     EXPECT_FALSE(rocket_->GetActionMesh()->GetCMesh()->GetEnable());
     EXPECT_FLOAT_EQ(rocket_->MoveToLocater_.vScale_.z, 1.0f);
+}
+
+TEST_F(Projectiles, ARocketsTrailIsKeptThroughItsFlightAndDestroyedWhenTheFlightEnds)
+{
+    // The flight ends by arrival, by sleep, or by the rocket deleted in the air.
+    enum class End { Arrival, Sleep, Deleted };
+    for (End end : {End::Arrival, End::Sleep, End::Deleted}) {
+        SCOPED_TRACE(int(end));
+        Fire(10);
+        Drive(rocket_);
+        ASSERT_EQ(g_kept.size(), 1u);
+        EXPECT_EQ(g_kept.begin()->second, "EF_3D_EMY_MISSILE");
+        for (int f = 0; f < 9; ++f) Drive(rocket_);
+        EXPECT_EQ(g_kept.size(), 1u) << "kept while it flies";
+        if (end == End::Arrival) {
+            Drive(rocket_);
+            EXPECT_EQ(StateOf(rocket_), unsigned(STID_ACT_IDLING));
+        } else if (end == End::Sleep) {
+            rocket_->OnSleep();
+        } else {
+            mgr_.ClearObject();
+        }
+        EXPECT_TRUE(g_kept.empty());
+        EXPECT_EQ(Count("fx destroyed twice or unknown"), 0);
+        if (end != End::Deleted) {
+            rocket_->OnAwake();
+            Drive(rocket_);
+        }
+    }
 }
 
 TEST_F(Projectiles, ARocketsGravityDoublesFromAHundredUnitsOn)

@@ -45,32 +45,21 @@ protected:
     void SetUp() override
     {
         ProjectileKinds::SetUp();
-        saved07_ = IniFileDecl::g_IniFile_SovietSoldier07;
-        saved12_ = IniFileDecl::g_IniFile_SovietSoldier12;
-        const auto fill = [](auto* r) {
-            *r = {};
-            r->MaxHP = 1.0f;
-            r->WeaponRadius = 5.0f;
-            r->DefaultAttackWaitMarkerOn = 30;
-            r->DamageActionChangeRate = 100;
+        // Every attack entry fires at frame 30 after one frame of blend.
+        const auto fill = [](auto& r) {
+            FillKindRecord(r, 6);
             for (int i = 0; i < 6; ++i) {
-                r->AttackFrame[i] = 30;
-                r->AttackInterpFrame[i] = 1;
+                r.AttackFrame[i] = 30;
+                r.AttackInterpFrame[i] = 1;
             }
         };
-        fill(&IniFileDecl::g_IniFile_SovietSoldier07);
-        fill(&IniFileDecl::g_IniFile_SovietSoldier12);
+        fill(IniFileDecl::g_IniFile_SovietSoldier07);
+        fill(IniFileDecl::g_IniFile_SovietSoldier12);
         g_IniFile_Common.FrameUntilRPGBulletHit = 20;
         g_IniFile_Common.RPGBulletScale = 1.0f;
         g_IniFile_Common.ScoreHitRock = 7;
         g_IniFile_Common.ScoreEnemyBulletBreak = 9;
         g_IniFile_Common.GrenadeExplosionRadius = 30.0f;
-    }
-    void TearDown() override
-    {
-        ProjectileKinds::TearDown();
-        IniFileDecl::g_IniFile_SovietSoldier07 = saved07_;
-        IniFileDecl::g_IniFile_SovietSoldier12 = saved12_;
     }
     // A rider of the type, woken and seated on a new vehicle at the origin;
     // both registered with the manager.
@@ -93,26 +82,14 @@ protected:
     // damage, on whose root).
     void Shoot(std::vector<Shot> shots, GC_ATK_TYPE type = GC_ATK_TYPE_GUN)
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf(shot.at);
-            const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(segment, shot.who, shot.damage, &state), 0);
-            if (state) state->setAttackType(shot.who, type);
-        }
+        PlaceForShots(nullptr);
+        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at), shot.who, shot.damage, type);
     }
     bool Hittable(BaseObject* obj)
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        server_->Update();
-        const PxVector p = RootOf(obj);
-        const SAPCollisionSegment segment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)};
+        PlaceForShots(nullptr);
         HitState* state = nullptr;
-        const bool hit = gun_->attack(segment, 0, 1, &state) != 0;
+        const bool hit = gun_->attack(AlongZ(RootOf(obj)), 0, 1, &state) != 0;
         server_->ClearHitState();
         gun_->resetState();
         return hit;
@@ -130,13 +107,12 @@ protected:
         return MUVECTOR(bone.m[12], bone.m[13], bone.m[14]);
     }
     static bool Flying(BaseObject* g) { return g->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE; }
-    static bool Contains(const std::string& s) { return std::find(g_out.begin(), g_out.end(), s) != g_out.end(); }
     static int Count(const std::string& s) { return int(std::count(g_out.begin(), g_out.end(), s)); }
     static bool Shown(BaseObject* obj) { return obj->GetActionMesh()->GetCMesh()->GetEnable(); }
 
     RideVehicle* vehicle_ = nullptr;   // the manager's
-    IniFileDecl::IniFile_SovietSoldier07 saved07_;
-    IniFileDecl::IniFile_SovietSoldier12 saved12_;
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier07> saved07_{IniFileDecl::g_IniFile_SovietSoldier07};
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier12> saved12_{IniFileDecl::g_IniFile_SovietSoldier12};
 };
 
 TEST_F(RocketRiders, AttachedTheVehicleMovesThemDetachedTheyGoOnFromTheLastPlace)

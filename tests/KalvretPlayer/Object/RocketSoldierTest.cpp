@@ -34,46 +34,18 @@ protected:
     void SetUp() override
     {
         ProjectileKinds::SetUp();
-        saved07_ = IniFileDecl::g_IniFile_SovietSoldier07;
-        saved12_ = IniFileDecl::g_IniFile_SovietSoldier12;
-        const auto fill = [](auto* r) {
-            *r = {};
-            r->MaxHP = 1.0f;
-            r->WeaponRadius = 5.0f;
-            r->DefaultAttackWaitMarkerOn = 30;
-            r->DamageActionChangeRate = 100;
-            for (int i = 0; i < 6; ++i) {
-                r->AttackFrame[i] = PxUint32(50 + i);
-                r->AttackInterpFrame[i] = PxUint32(i + 1);
-            }
-        };
-        fill(&IniFileDecl::g_IniFile_SovietSoldier07);
-        fill(&IniFileDecl::g_IniFile_SovietSoldier12);
+        FillKindRecord(IniFileDecl::g_IniFile_SovietSoldier07, 6);
+        FillKindRecord(IniFileDecl::g_IniFile_SovietSoldier12, 6);
         g_IniFile_Common.FrameUntilRPGBulletHit = 20;
         g_IniFile_Common.RPGBulletScale = 1.0f;
         g_IniFile_Common.ScoreHitRock = 7;
         g_IniFile_Common.ScoreEnemyBulletBreak = 9;
         g_IniFile_Common.GrenadeExplosionRadius = 30.0f;
     }
-    void TearDown() override
-    {
-        ProjectileKinds::TearDown();
-        IniFileDecl::g_IniFile_SovietSoldier07 = saved07_;
-        IniFileDecl::g_IniFile_SovietSoldier12 = saved12_;
-    }
-    KVEnemyObjectWithWeapon* MakeRocketeer(unsigned type)
-    {
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(type));
-        EXPECT_NE(s, nullptr);
-        if (!s) return nullptr;
-        Wake(s);
-        s->SetAttackTarget(ATK_TARGET_1P);
-        return s;
-    }
+    KVEnemyObjectWithWeapon* MakeRocketeer(unsigned type) { return MakeAwake(type); }
     static bool Flying(BaseObject* g) { return g->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE; }
-    static bool Contains(const std::string& s) { return std::find(g_out.begin(), g_out.end(), s) != g_out.end(); }
-    IniFileDecl::IniFile_SovietSoldier07 saved07_;
-    IniFileDecl::IniFile_SovietSoldier12 saved12_;
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier07> saved07_{IniFileDecl::g_IniFile_SovietSoldier07};
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier12> saved12_{IniFileDecl::g_IniFile_SovietSoldier12};
 };
 
 TEST_F(RocketSoldiers, TheFactoryMakesEachKindWithItsLauncherAndRocket)
@@ -195,17 +167,7 @@ TEST_F(RocketSoldiers, DamagePatternsTakeOneListForBothPostures)
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::to_string(type) + " bone " + std::to_string(c.bone) + (c.final ? " final" : "") +
                              (sitting ? " sitting" : ""));
-                s->IsSitting_ = sitting;
-                s->IsDamageEnable_ = true;
-                s->AdditionalAttackNum_ = c.final ? g_IniFile_Common.ComboAttackEnableNum : 1;
-                s->GetActionMesh()->PlayAction(0, 0);
-                std::set<int> got;
-                for (int i = 0; i < 60; ++i) {
-                    int action = -1;
-                    s->GetDamagePatern(c.bone, action);
-                    got.insert(action);
-                }
-                EXPECT_EQ(got, type == 6 ? c.k07 : c.k12);
+                EXPECT_EQ(DamageActions(s, c.bone, sitting, c.final, 0), type == 6 ? c.k07 : c.k12);
             }
         }
         s->ForcedDamageAction_[4] = 90;
@@ -240,6 +202,30 @@ TEST_F(RocketSoldiers, ARocketShotDownInFlightScoresExplodesAndNeverArrives)
     for (int f = 0; f < 30; ++f) Frame(s);
     EXPECT_FALSE(Contains("damage0:M07_LAUNCHER"));
     EXPECT_FALSE(Flying(rocket));
+    EXPECT_TRUE(g_kept.empty()) << "the trail goes with the rocket";
+}
+
+TEST_F(RocketSoldiers, ALauncherHiddenByItsSoldierStaysHiddenUntilTheNextWake)
+{
+    const auto shown = [](BaseObject* obj) { return obj->GetActionMesh()->GetCMesh()->GetEnable(); };
+    KVEnemyObjectWithWeapon* s = MakeRocketeer(6);
+    ASSERT_NE(s, nullptr);
+    BaseObject* launcher = s->pGun_;
+    BaseObject* rocket = s->GetSecondWeapon();
+    Frames(s, 3);
+    ASSERT_TRUE(shown(launcher));
+    s->ForcedWeaponDamage_ = 1;
+    if (s->GetHitInfo()) s->GetHitInfo()->DetachObject();
+    launcher->GetHitInfo()->DetachObject();
+    Frame(s, {{0, 1, rocket}});   // the held rocket explodes in the soldier's hands
+    ASSERT_EQ(GetExplosionList().size(), 1u);
+    Frames(s, 5);
+    EXPECT_FALSE(shown(launcher));
+    EXPECT_FALSE(shown(rocket));
+    s->OnSleep();
+    s->OnAwake();
+    Frames(s, 3);
+    EXPECT_TRUE(shown(launcher)) << "woken again, the soldier holds it in view";
 }
 
 }  // namespace

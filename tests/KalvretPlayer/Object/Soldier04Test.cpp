@@ -20,40 +20,18 @@ protected:
     void SetUp() override
     {
         ProjectileKinds::SetUp();
-        saved04_ = IniFileDecl::g_IniFile_SovietSoldier04;
         auto& r = IniFileDecl::g_IniFile_SovietSoldier04;
-        r = {};
-        r.MaxHP = 1.0f;
-        r.WeaponRadius = 5.0f;
-        r.DefaultAttackWaitMarkerOn = 30;
-        r.DamageActionChangeRate = 100;
+        FillKindRecord(r, 6);
         r.GrenadeRotMax = 10.0f;
         r.GrenadeRotMin = 5.0f;
-        for (int i = 0; i < 6; ++i) {
-            r.AttackFrame[i] = PxUint32(50 + i);
-            r.AttackInterpFrame[i] = PxUint32(i + 1);
-            r.AttackAwakeFrame[i] = 20 + i;
-        }
+        for (int i = 0; i < 6; ++i) r.AttackAwakeFrame[i] = 20 + i;
         g_IniFile_Common.FrameUntilGrenadeHit = 20;
         g_IniFile_Common.GrenadeScale = 4.5f;
         g_IniFile_Common.ScoreHitRock = 7;
         g_IniFile_Common.ScoreEnemyBulletBreak = 9;
         g_IniFile_Common.GrenadeExplosionRadius = 30.0f;
     }
-    void TearDown() override
-    {
-        ProjectileKinds::TearDown();
-        IniFileDecl::g_IniFile_SovietSoldier04 = saved04_;
-    }
-    KVEnemyObjectWithWeapon* MakeGrenadier(unsigned type = 3)
-    {
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(type));
-        EXPECT_NE(s, nullptr);
-        if (!s) return nullptr;
-        Wake(s);
-        s->SetAttackTarget(ATK_TARGET_1P);
-        return s;
-    }
+    KVEnemyObjectWithWeapon* MakeGrenadier(unsigned type = 3) { return MakeAwake(type); }
     // Throws with entry 0 from frame 0: awake at 6, thrown at 14.
     void StartThrow(KVEnemyObjectWithWeapon* s)
     {
@@ -63,8 +41,7 @@ protected:
         s->DoAttack(0, 0, 0);
     }
     static bool Flying(BaseObject* g) { return g->GetActionStateMachine()->GetNowStateID() == STID_ACT_FRONT_MOVE; }
-    static bool Contains(const std::string& s) { return std::find(g_out.begin(), g_out.end(), s) != g_out.end(); }
-    IniFileDecl::IniFile_SovietSoldier04 saved04_;
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier04> saved04_{IniFileDecl::g_IniFile_SovietSoldier04};
 };
 
 TEST_F(Grenadier, TheFactoryMakesBothKindsWithTheirIdentityRowAndAGrenade)
@@ -194,17 +171,7 @@ TEST_F(Grenadier, DamagePatternsFollowTheHitPartPostureAndFinalRule)
     ASSERT_NE(s, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bone) + (c.sitting ? " sitting" : "") + (c.final ? " final" : ""));
-        s->IsSitting_ = c.sitting;
-        s->IsDamageEnable_ = true;
-        s->AdditionalAttackNum_ = c.final ? g_IniFile_Common.ComboAttackEnableNum : 1;
-        s->GetActionMesh()->PlayAction(c.playing, 0);
-        std::set<int> got;
-        for (int i = 0; i < 60; ++i) {
-            int action = -1;
-            s->GetDamagePatern(c.bone, action);
-            got.insert(action);
-        }
-        EXPECT_EQ(got, c.allowed);
+        EXPECT_EQ(DamageActions(s, c.bone, c.sitting, c.final, c.playing), c.allowed);
     }
 }
 

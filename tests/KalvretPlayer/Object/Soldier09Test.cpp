@@ -21,34 +21,12 @@ protected:
     void SetUp() override
     {
         ProjectileKinds::SetUp();
-        saved_ = IniFileDecl::g_IniFile_SovietSoldier09;
         auto& r = IniFileDecl::g_IniFile_SovietSoldier09;
-        r = {};
-        r.MaxHP = 1.0f;
-        r.WeaponRadius = 5.0f;
+        FillKindRecord(r, 4);
         r.QuickShotFrame = 40;
-        r.DefaultAttackWaitMarkerOn = 30;
-        r.DamageActionChangeRate = 100;
         r.BossAlphaEnd = 45.0f;
-        for (int i = 0; i < 4; ++i) {
-            r.AttackFrame[i] = PxUint32(50 + i);
-            r.AttackInterpFrame[i] = PxUint32(i + 1);
-        }
     }
-    void TearDown() override
-    {
-        ProjectileKinds::TearDown();
-        IniFileDecl::g_IniFile_SovietSoldier09 = saved_;
-    }
-    KVEnemyObjectWithWeapon* MakeFlame(unsigned type)
-    {
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(type));
-        EXPECT_NE(s, nullptr);
-        if (!s) return nullptr;
-        Wake(s);
-        s->SetAttackTarget(ATK_TARGET_1P);
-        return s;
-    }
+    KVEnemyObjectWithWeapon* MakeFlame(unsigned type) { return MakeAwake(type); }
     // Kind 09 and the boss, both made before their weapons take the next free IDs.
     std::pair<KVEnemyObjectWithWeapon*, KVEnemyObjectWithWeapon*> MakeBoth()
     {
@@ -60,8 +38,7 @@ protected:
         Wake(boss);
         return {s, boss};
     }
-    static bool Contains(const std::string& s) { return std::find(g_out.begin(), g_out.end(), s) != g_out.end(); }
-    IniFileDecl::IniFile_SovietSoldier09 saved_;
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier09> saved_{IniFileDecl::g_IniFile_SovietSoldier09};
 };
 
 TEST_F(FlameSoldiers, TheFactoryMakesBothWithTheirIdentityRows)
@@ -157,17 +134,7 @@ TEST_F(FlameSoldiers, DamageListsAreOnePerPartKindAndTheBossAlwaysFallsWithEight
     for (bool sitting : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(c.bone) + (c.final ? " final" : "") + (sitting ? " sitting" : ""));
-            s->IsSitting_ = sitting;
-            s->IsDamageEnable_ = true;
-            s->AdditionalAttackNum_ = c.final ? g_IniFile_Common.ComboAttackEnableNum : 1;
-            s->GetActionMesh()->PlayAction(c.playing, 0);
-            std::set<int> got;
-            for (int i = 0; i < 60; ++i) {
-                int action = -1;
-                s->GetDamagePatern(c.bone, action);
-                got.insert(action);
-            }
-            EXPECT_EQ(got, c.allowed);
+            EXPECT_EQ(DamageActions(s, c.bone, sitting, c.final, c.playing), c.allowed);
         }
     }
     boss->ForcedDamageAction_[2] = 90;

@@ -20,43 +20,20 @@ protected:
     void SetUp() override
     {
         ProjectileKinds::SetUp();
-        saved_ = IniFileDecl::g_IniFile_SovietSoldier11;
         auto& r = IniFileDecl::g_IniFile_SovietSoldier11;
-        r = {};
-        r.MaxHP = 1.0f;
-        r.WeaponRadius = 5.0f;
-        r.DefaultAttackWaitMarkerOn = 30;
-        r.DamageActionChangeRate = 100;
+        FillKindRecord(r, 14);
         r.BossAlphaStartTime = 10.0f;
         r.BossAlphaEndTime = 20.0f;
-        for (int i = 0; i < 14; ++i) {
-            r.AttackFrame[i] = PxUint32(50 + i);
-            r.AttackInterpFrame[i] = PxUint32(i + 1);
-        }
         g_IniFile_Common.ScoreAdditionalAttack = 3;
         g_IniFile_Common.ScoreBeatEnemyRage = 50;
         g_IniFile_Common.EnemyDefaultG = 0.0f;
     }
-    void TearDown() override
-    {
-        ProjectileKinds::TearDown();
-        IniFileDecl::g_IniFile_SovietSoldier11 = saved_;
-    }
-    KVEnemyObjectWithWeapon* Make11(unsigned type)
-    {
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(Make(type));
-        EXPECT_NE(s, nullptr);
-        if (!s) return nullptr;
-        Wake(s);
-        s->SetAttackTarget(ATK_TARGET_1P);
-        return s;
-    }
-    static bool Contains(const std::string& s) { return std::find(g_out.begin(), g_out.end(), s) != g_out.end(); }
+    KVEnemyObjectWithWeapon* Make11(unsigned type) { return MakeAwake(type); }
     static SMStateBlain_SovietSoldier11_Boss_Damage* BossDamage(BaseObject* b)
     {
         return dynamic_cast<SMStateBlain_SovietSoldier11_Boss_Damage*>(b->GetBlainStateMachine()->GetNowState().get());
     }
-    IniFileDecl::IniFile_SovietSoldier11 saved_;
+    SavedRecord<IniFileDecl::IniFile_SovietSoldier11> saved_{IniFileDecl::g_IniFile_SovietSoldier11};
 };
 
 TEST_F(Kind11, TheFactoryMakesTheKindAndBothBossFormsWithTheirRows)
@@ -150,17 +127,7 @@ TEST_F(Kind11, DamageListsFollowPartKindAndPosture)
     ASSERT_NE(s, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.bone) + (c.sitting ? " sitting" : "") + (c.final ? " final" : ""));
-        s->IsSitting_ = c.sitting;
-        s->IsDamageEnable_ = true;
-        s->AdditionalAttackNum_ = c.final ? g_IniFile_Common.ComboAttackEnableNum : 1;
-        s->GetActionMesh()->PlayAction(c.playing, 0);
-        std::set<int> got;
-        for (int i = 0; i < 60; ++i) {
-            int action = -1;
-            s->GetDamagePatern(c.bone, action);
-            got.insert(action);
-        }
-        EXPECT_EQ(got, c.allowed);
+        EXPECT_EQ(DamageActions(s, c.bone, c.sitting, c.final, c.playing), c.allowed);
     }
 }
 
@@ -261,7 +228,7 @@ TEST_F(Kind11, TheStageThreeBossIsNeverHitAndLeavesTheDamageActionAlone)
     server_->Update();
     const PxVector p = RootOf(boss);
     HitState* state = nullptr;
-    EXPECT_EQ(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1,
+    EXPECT_EQ(gun_->attack(AlongZ(p), 0, 1,
                            &state),
               0)
         << "no collision to hit";

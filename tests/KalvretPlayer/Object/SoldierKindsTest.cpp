@@ -450,17 +450,7 @@ TEST_F(SoldierKinds, DamagePatternsFollowTheHitPartPostureAndFinalRule)
         for (const DamageCase& c : k.damages) {
             SCOPED_TRACE(std::to_string(k.type) + " bone " + std::to_string(c.bone) + (c.sitting ? " sitting" : "") +
                          (c.final ? " final" : ""));
-            s->IsSitting_ = c.sitting;
-            s->IsDamageEnable_ = true;
-            s->AdditionalAttackNum_ = c.final ? g_IniFile_Common.ComboAttackEnableNum : 1;
-            s->GetActionMesh()->PlayAction(c.playing, 0);
-            std::set<int> got;
-            for (int i = 0; i < 60; ++i) {
-                int action = -1;
-                s->GetDamagePatern(c.bone, action);
-                got.insert(action);
-            }
-            EXPECT_EQ(got, c.allowed);
+            EXPECT_EQ(DamageActions(s, c.bone, c.sitting, c.final, c.playing), c.allowed);
         }
         s->IsSitting_ = false;
         s->AdditionalAttackNum_ = 1;

@@ -6,7 +6,7 @@
 // the players and the effects is read back through the seams.
 #include "AdtWriter.h"
 #include "BaseNoAutoObject.h"
-#include "BriTestSupport.h"
+#include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
 #include "DvMatrixShot.h"
 #include "FrameRateMgr.h"
@@ -129,8 +129,6 @@ AdtTable RiderTable()
     return t;
 }
 
-const KalvretMeshDrawList kNoDraw = {[](CMesh*) {}, [](CMesh*) {}};
-
 std::vector<std::string> g_out;
 bool g_rage = false;
 void Out(const std::string& s) { g_out.push_back(s); }
@@ -198,45 +196,25 @@ public:
     }
 };
 
-class VehicleKinds : public BriTest {
+class VehicleKinds : public enemystage::EnemyStage {
 protected:
     void SetUp() override
     {
-        BriTest::SetUp();
-        KalvretRegisterEnemyNatives();
+        EnemyStage::SetUp();
         KalvretRegisterVehicleNatives();
         ASSERT_TRUE(bank_.Ok());
         for (int b : kVehicleBanks) ASSERT_TRUE(bank_.LoadAt(b, VehicleBank(b))) << b;
         ASSERT_TRUE(bank_.LoadAt(KVEnemy_Tank::kBank, TankBank()));
-        char tmpl[] = "/tmp/vehicleXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::filesystem::create_directories(dir_ / "kalvret/object");
+        ASSERT_NO_FATAL_FAILURE(MakeDrive());
         std::vector<std::string> tables = {KVEnemy_Tank::kActionTable, KVEnemy_TankCaterpillar::kActionTable};
         for (int t : kVehicleTypes) tables.push_back(KVEnemy_Vehicle::FindTypeParam(t)->actionTable);
         for (int t : kGunTypes)
             if (const char* adt = KVObj_VehicleGun::FindTypeParam(t)->actionTable) tables.push_back(adt + 6);   // past "../fs/"
         const std::vector<uint8_t> bytes = AdtWriteTable(VehicleTable());
-        for (const std::string& name : tables)
-            std::ofstream(dir_ / name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        const std::vector<uint8_t> rider = AdtWriteTable(RiderTable());
-        std::ofstream(dir_ / kRiderTable, std::ios::binary)
-            .write(reinterpret_cast<const char*>(rider.data()), std::streamsize(rider.size()));
-        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
-        Res::g_pActionDataMng = &actions_;
-        server_ = CollisionServer::create();
-        gun_ = GunCollisionManager::create();
-        gun_->init();
-        KalvretMeshSetDrawList(&kNoDraw);
-        KalvretSetPlayerMgrFuncs(&kPlayers);
-        KalvretSetEffectFuncs(&kEffects);
-        KalvretRegisterRiders();
-        if (Res::g_GlobalBriVMVarMgr.GetSize() == 0) Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
-        Res::g_GlobalBriVMVarMgr.ClearVariable();
-        savedCommon_ = g_IniFile_Common;
+        for (const std::string& name : tables) WriteFile(name, bytes);
+        WriteFile(kRiderTable, AdtWriteTable(RiderTable()));
+        ASSERT_NO_FATAL_FAILURE(StartStage(&kPlayers, &kEffects, 7));
         savedTank_ = g_IniFile_Tank;
-        g_IniFile_Common = {};
         g_IniFile_Common.ScoreHitEnemy = 10;
         g_IniFile_Common.ScoreHitBossEnemy = 25;
         g_IniFile_Common.FlashFrame = 3;
@@ -250,31 +228,11 @@ protected:
         g_IniFile_Tank.QuickShotFrame = 120;
         g_out.clear();
         g_rage = false;
-        Res::g_pObjMgr = &mgr_;
-        Res::g_RandGen.SetSeed(7);
-        FrameRateMgr_InitVideoRate();
     }
     void TearDown() override
     {
-        mgr_.ClearObject();
-        FrameRateMgr_Finish();
-        Res::g_pObjMgr = nullptr;
-        Res::g_pTargetObj = nullptr;
-        ClearExplosionAndDetachList();
-        g_IniFile_Common = savedCommon_;
+        EnemyStage::TearDown();
         g_IniFile_Tank = savedTank_;
-        SetDetachParentFunc(nullptr);
-        SetChildOfObjectFunc(nullptr);
-        KalvretSetEffectFuncs(nullptr);
-        KalvretSetPlayerMgrFuncs(nullptr);
-        KalvretMeshSetDrawList(nullptr);
-        gun_->release();
-        GunCollisionManager::destroy();
-        CollisionServer::destroy();
-        Res::g_pActionDataMng = nullptr;
-        actions_.InitMng();
-        std::filesystem::remove_all(dir_);
-        BriTest::TearDown();
     }
 
     ObjectData_BinFile& Record(int id, int type)
@@ -331,38 +289,11 @@ protected:
     // One frame: the update that places the meshes, the shots at a mesh's root, then the move.
     void Frame(BaseObject* obj, std::vector<Shot> shots = {})
     {
-        server_->ClearHitState();
-        gun_->resetState();
-        obj->OnUpdate();
-        server_->Update();
-        for (const Shot& shot : shots) {
-            const PxVector p = RootOf((shot.at ? shot.at : obj->GetActionMesh())->GetCMesh());
-            HitState* state = nullptr;
-            ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)},
-                                   shot.who, shot.damage, &state),
-                      0);
-            if (state) state->setAttackType(shot.who, shot.type);
-        }
+        PlaceForShots(obj);
+        for (const Shot& shot : shots)
+            ShootThrough(RootOf((shot.at ? shot.at : obj->GetActionMesh())->GetCMesh()), shot.who, shot.damage, shot.type);
         g_out.clear();
         obj->OnMove();
-    }
-    bool CanBeShot(BaseObject* obj)
-    {
-        server_->ClearHitState();
-        gun_->resetState();
-        obj->OnUpdate();
-        server_->Update();
-        const PxVector p = RootOf(obj->GetActionMesh()->GetCMesh());
-        HitState* state = nullptr;
-        return gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1,
-                            &state) != 0;
-    }
-    static PxVector RootOf(CMesh* mesh)
-    {
-        PxMatrix node, world;
-        mesh->GetNodeMatrix(&node, 0);
-        PxMatrixMul(world, *mesh->GetWorldMatrix(), node);
-        return PxVector(world.m[12], world.m[13], world.m[14]);
     }
     static Shot Gun(PxUint32 who, PxSint32 damage = 1, KalvretMesh* at = nullptr)
     {
@@ -370,14 +301,8 @@ protected:
     }
 
     meshtest::MeshBankRunning bank_{chunkfile::List{Ccdb()}};
-    std::filesystem::path dir_;
-    ActionDataMng actions_;
-    CollisionServer* server_ = nullptr;
-    GunCollisionManager* gun_ = nullptr;
-    IniFileDecl::IniFile_Common savedCommon_;
     IniFileDecl::IniFile_Tank savedTank_;
     std::deque<ObjectData_BinFile> recs_;
-    ObjectManager mgr_;
 };
 
 using Outs = std::vector<std::string>;
@@ -856,7 +781,7 @@ TEST_F(VehicleKinds, TheTanksPartsLiveFromTheirWakeToTheirSleep)
     server_->Update();
     const PxVector p = RootOf(tank->pLeftGun_->GetCMesh());
     HitState* state = nullptr;
-    EXPECT_EQ(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0)
+    EXPECT_EQ(gun_->attack(AlongZ(p), 0, 1, &state), 0)
         << "a sleeping gun cannot be hit";
 
     tank->OnAwake();
@@ -1001,7 +926,7 @@ TEST_F(VehicleKinds, TankFlashAndCollisionNativesSetEachPart)
     server_->Update();
     const PxVector p = RootOf(tank->pRightGun_->GetCMesh());
     HitState* state = nullptr;
-    EXPECT_EQ(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0)
+    EXPECT_EQ(gun_->attack(AlongZ(p), 0, 1, &state), 0)
         << "the guns are off";
 }
 
@@ -1225,7 +1150,7 @@ TEST_F(VehicleKinds, AMountedGunRidesItsBoatTakesHitsThroughItAndStaysPutWhenThe
     server_->Update();
     const PxVector p = RootOf(gun->GetActionMesh()->GetCMesh());
     HitState* state = nullptr;
-    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(p.x, p.y, p.z + 10), PxVector(p.x, p.y, p.z - 10)}, 0, 1, &state), 0);
+    ASSERT_NE(gun_->attack(AlongZ(p), 0, 1, &state), 0);
     g_out.clear();
     gun->OnMove();
     EXPECT_EQ(g_out, Outs{});

@@ -1,7 +1,9 @@
 // The particle runtime's start-up fills the players' effect seam: shot
 // marks, screen flashes and placed effects are made by the particle factory
-// from the sample tree's property table, and a kept effect is destroyed once.
+// from the sample tree's property table, and a kept effect is destroyed once;
+// the level runtime's kept effects (a rocket's trail) likewise.
 #include "AppParticle.h"
+#include "KalvretEffect.h"
 #include "PlayerEffect.h"
 #include "PxFileServer.h"
 #include "fnr/npFactory.h"
@@ -46,8 +48,19 @@ TEST(AppParticleSeams, ThePlayersEffectsAreMadeByTheParticleFactory)
     PlayerEffect_Destroy(kept);   // already gone: only compared, never followed
     EXPECT_EQ(Live(*manager, "2D"), before2D + 2);
 
+    // The trail follows the matrix it was given until its creator ends it.
+    PxMatrix rocket = PX_UNIT_MATRIX;
+    KalvretEffectHandle trail = KalvretEffect_Create3DKept("EF_3D_EMY_MISSILE", &rocket);
+    ASSERT_NE(trail, nullptr);
+    EXPECT_EQ(Live(*manager, "3D"), before3D + 3);
+    KalvretEffect_Destroy(trail);
+    EXPECT_EQ(Live(*manager, "3D"), before3D + 2);
+    KalvretEffect_Destroy(trail);
+    EXPECT_EQ(Live(*manager, "3D"), before3D + 2);
+
     AppParticleExit();
     PlayerEffect_Create2D("EF_2D_DMG_GUN", 0, 0);   // no seam: nothing made, nothing read
+    EXPECT_EQ(KalvretEffect_Create3DKept("EF_3D_EMY_MISSILE", &rocket), nullptr);
     npFactory::destroy();
     PxFileServerFinish();
 }
