@@ -6,6 +6,7 @@
 #include "fnr/FnvMgr.h"
 #include "FnrBlurBelt2Mom.h"
 #include "FnrLightMom.h"
+#include "FnrMotionMom.h"
 #include "FnrParallelLightMom.h"
 #include "FnrPostEffectMom.h"
 #include "FnrRenderParamMom.h"
@@ -198,6 +199,8 @@ const GameMomEntry kGameMoms[] = {
     {_fnmTexScreenP::SetUp, _fnmTexScreenP::GetId},
     {_fnmScratch::SetUp, _fnmScratch::GetId},
     {_app_fnmParallelLightDirect::SetUp, _app_fnmParallelLightDirect::GetId},
+    {_fnmModelMotionTypeSet::SetUp, _fnmModelMotionTypeSet::GetId},
+    {_fnmCameraNoAspectMotionSet::SetUp, _fnmCameraNoAspectMotionSet::GetId},
 };
 
 }  // namespace
