@@ -56,7 +56,7 @@ const MomLayout kMoms[] = {
     {10153, "EnvUserUniformSet", 5}, {10154, "EnvLodBiasSet", 1}, {10157, "VelocityMapCtrl", 0},
     {5031, "BlurBelt2", 38}, {5021, "TexScreen2", 16}, {5022, "TexScreenP", 19},
     {5032, "Scratch", 16}, {371, "ParallelLightDirect", 2}, {10103, "ModelMotionTypeSet", 13},
-    {5000, "CameraNoAspectMotionSet", 9},
+    {5000, "CameraNoAspectMotionSet", 9}, {10155, "ParticleBillboardPVN_TG", 60},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fnr/FnvMgr.h"
 #include "FnrBlurBelt2Mom.h"
 #include "FnrLightMom.h"
+#include "FnrLightParticleMom.h"
 #include "FnrMotionMom.h"
 #include "FnrParallelLightMom.h"
 #include "FnrPostEffectMom.h"
@@ -201,6 +202,7 @@ const GameMomEntry kGameMoms[] = {
     {_app_fnmParallelLightDirect::SetUp, _app_fnmParallelLightDirect::GetId},
     {_fnmModelMotionTypeSet::SetUp, _fnmModelMotionTypeSet::GetId},
     {_fnmCameraNoAspectMotionSet::SetUp, _fnmCameraNoAspectMotionSet::GetId},
+    {_fnmParticleBillboardPVN_TG::SetUp, _fnmParticleBillboardPVN_TG::GetId},
 };
 
 }  // namespace
