@@ -57,6 +57,7 @@ const MomLayout kMoms[] = {
     {5031, "BlurBelt2", 38}, {5021, "TexScreen2", 16}, {5022, "TexScreenP", 19},
     {5032, "Scratch", 16}, {371, "ParallelLightDirect", 2}, {10103, "ModelMotionTypeSet", 13},
     {5000, "CameraNoAspectMotionSet", 9}, {10155, "ParticleBillboardPVN_TG", 60},
+    {810003, "TextureSwap", 4}, {810004, "TextureCopy", 5},
 };
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "FnrRenderParamMom.h"
 #include "FnrScratchMom.h"
 #include "FnrTexScreenMom.h"
+#include "FnrTextureCopyMom.h"
+#include "FnrTextureSwapMom.h"
 #include "DvEnv.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgr.h"
@@ -203,6 +205,8 @@ const GameMomEntry kGameMoms[] = {
     {_fnmModelMotionTypeSet::SetUp, _fnmModelMotionTypeSet::GetId},
     {_fnmCameraNoAspectMotionSet::SetUp, _fnmCameraNoAspectMotionSet::GetId},
     {_fnmParticleBillboardPVN_TG::SetUp, _fnmParticleBillboardPVN_TG::GetId},
+    {_fnmTextureSwap::SetUp, _fnmTextureSwap::GetId},
+    {_fnmTextureCopy::SetUp, _fnmTextureCopy::GetId},
 };
 
 }  // namespace

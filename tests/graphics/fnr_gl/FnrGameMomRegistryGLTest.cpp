@@ -22,7 +22,7 @@ namespace {
 
 // The game modules built into the registration.
 constexpr QmUint32 kBuiltGameIds[] = {370,   371,   372,   400,   5000,  5001,  5003,  5004,  5021,  5022,  5031,  5032,
-                                      5080,  10100, 10102, 10103, 10150, 10151, 10152, 10153, 10154, 10155, 10157, 10310, 10311};
+                                      5080,  10100, 10102, 10103, 10150, 10151, 10152, 10153, 10154, 10155, 10157, 10310, 10311, 810003, 810004};
 
 class FnrGameMomRegistryGL : public ::testing::Test {
 protected:
