@@ -138,7 +138,7 @@ void _fnmParticleBillboardPV::ExecCalling1st(QmMatrix*, float)
         for (float t = 0.0f; t < F(W_WARMUP) && rounds < kMaxWarmUpRounds; t += F(W_INTERVAL), ++rounds) {
             for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i) {
                 if (S(W_LIMIT_MODE) == 1 && float(m_nTotalParticle) >= F(W_LIMIT)) break;
-                _CreateParticle(_GetIdlingParticle(), nullptr);
+                if (!_CreateParticle(_GetIdlingParticle(), nullptr)) break;   // the pool is used up
             }
             for (_stParticlePV* p = m_pUse; p; p = p->m_pNext) _ParticlePreExec(p, F(W_INTERVAL));
             _DeleteParticle();
@@ -164,7 +164,8 @@ void _fnmParticleBillboardPV::ExecCallingNow(QmMatrix* pMomMatrix, float TimeRat
         const bool allowed = !(S(W_LIMIT_MODE) == 2 && m_fTotalCount >= F(W_LIMIT)) &&
                              !(S(W_LIMIT_MODE) == 1 && m_nTotalParticle >= QmkF32S32(F(W_LIMIT)));
         if (allowed)
-            for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i) _CreateParticle(_GetIdlingParticle(), pMomMatrix);
+            for (QmSint32 i = 0; i < S(W_PER_EMIT); ++i)
+                if (!_CreateParticle(_GetIdlingParticle(), pMomMatrix)) break;   // the pool is used up
         m_fCount = 0.0f;
     }
     QmkCamera* cam = Camera();
