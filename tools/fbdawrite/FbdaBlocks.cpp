@@ -106,6 +106,21 @@ const std::vector<Block>& Blocks()
             {"cols", 53, 'i', "1"}, {"rows", 54, 'i', "1"}, {"cellstart", 55, 'i', "0"}, {"cellend", 56, 'i', "0"},
             {"celldir", 57, 'i', "0"}, {"cellrandom", 58, 'i', "0"},
         }},
+        {10155, "billboardpvn", 60, {
+            // the light particles' slant in degrees stands after the rotation mode
+            {"shape", 0, 'i', "0"}, {"coord", 1, 'i', "0"}, {"offset", 2, 'f', "0,0,0"}, {"camrel", 5, 'i', "0"},
+            {"radius", 6, 'f', "0"}, {"box", 7, 'f', "0,0,0"}, {"width", 10, 'f', "1,1"}, {"height", 12, 'f', "1,1"},
+            {"aspect", 14, 'i', "0"}, {"scaleon", 15, 'i', "0"}, {"scalekeys", 16, 's', "[]"}, {"scaleloop", 17, 'i', "0"},
+            {"colormode", 18, 'i', "0"}, {"blend", 19, 'i', "3"}, {"pool", 20, 'i', "16"}, {"interval", 21, 'f', "1"},
+            {"peremit", 22, 'i', "1"}, {"limitmode", 23, 'i', "0"}, {"limit", 24, 'f', "0"}, {"roll", 25, 'f', "0,0"},
+            {"rotmode", 27, 'i', "0"}, {"slant", 28, 'f', "0"}, {"velmode", 29, 'i', "0"}, {"velx", 30, 'f', "0,0"},
+            {"vely", 32, 'f', "0,0"}, {"velz", 34, 'f', "0,0"}, {"speed", 36, 'f', "0,0"}, {"accx", 38, 'f', "0,0"}, {"accy", 40, 'f', "0,0"},
+            {"accz", 42, 'f', "0,0"}, {"lifetest", 44, 'i', "0"}, {"life", 45, 'f', "30"}, {"warmup", 46, 'f', "0"},
+            {"colorkeys", 47, 's', "[[0.0,1.0,1.0,1.0,1.0]]"}, {"colorloop", 48, 'i', "0"}, {"pattern", 49, 'i', "0"},
+            {"texture", 50, 'i', "0"}, {"surface", 51, 'i', "0"}, {"celltime", 52, 'f', "1"}, {"cellloop", 53, 'i', "0"},
+            {"cols", 54, 'i', "1"}, {"rows", 55, 'i', "1"}, {"cellstart", 56, 'i', "0"}, {"cellend", 57, 'i', "0"},
+            {"celldir", 58, 'i', "0"}, {"cellrandom", 59, 'i', "0"},
+        }},
         {106, "billboardnd", 52, {
             {"surfacestart", 0, 'i', "0"}, {"decay", 1, 'f', "0.1,0.1"}, {"width", 3, 'f', "1,1"}, {"height", 5, 'f', "1,1"},
             {"aspect", 7, 'i', "0"}, {"scaleon", 8, 'i', "0"}, {"scalekeys", 9, 's', "[]"}, {"scaleloop", 10, 'i', "0"},

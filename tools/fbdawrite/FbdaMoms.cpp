@@ -55,7 +55,9 @@ const MomLayout kMoms[] = {
     {10102, "UserProfileSet", 1}, {10150, "WaterCtrl", 0}, {10151, "TextureAdd", 2}, {10152, "DEnvmapCtrl", 5},
     {10153, "EnvUserUniformSet", 5}, {10154, "EnvLodBiasSet", 1}, {10157, "VelocityMapCtrl", 0},
     {5031, "BlurBelt2", 38}, {5021, "TexScreen2", 16}, {5022, "TexScreenP", 19},
-    {5032, "Scratch", 16}, {371, "ParallelLightDirect", 2},
+    {5032, "Scratch", 16}, {371, "ParallelLightDirect", 2}, {10103, "ModelMotionTypeSet", 13},
+    {5000, "CameraNoAspectMotionSet", 9}, {10155, "ParticleBillboardPVN_TG", 60},
+    {810003, "TextureSwap", 4}, {810004, "TextureCopy", 5},
 };
 
 }  // namespace

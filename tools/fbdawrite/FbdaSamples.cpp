@@ -6,6 +6,8 @@
 #include "DdsWriter.h"
 #include "FbdaMoms.h"
 #include "TpcSamples.h"
+#include "qnBinFileWriter.h"
+#include "qnSampleModels.h"
 
 #include <cmath>
 #include <filesystem>
@@ -314,6 +316,66 @@ mom name=MaterialColorNormal params=1.0,0.5,0.2,1.0,0,0
 mom name=Scratch params=0,64,0.0,120.0,0,0.0,0.0,0.0,0,0.0,0.6,0.0,0.25,17,0.2,0.3
 )";
 
+// A window on the frame: a turning backdrop; the frame-buffer copy taken
+// once every opaque renderable is drawn into render buffer 1 (the game
+// picture); a translucent pane, tinted warm, that draws with that copy in
+// place of its texture, so the backdrop shows again through it, shrunk and
+// shifted; and the monochrome post effect at half strength.
+constexpr const char* kGameCopy = R"(# frame-buffer copy, texture swap and a post effect (modules 810004, 810003, 5001)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=8 blend=3 x0=-4.0 y0=-4.0 x1=4.0 y1=4.0
+res list=DTX index=0
+momlist id=0
+mom name=RotateAdd params=0.0,0.0,1.5,0
+leaf id=1 restype=8 flags=2
+res list=DTX index=0
+momlist id=0
+mom name=TextureCopy params=1,0,0.0,5,0.0
+leaf id=2 restype=8 blend=3 x0=-1.5 y0=-1.5 x1=1.5 y1=1.5
+res list=DTX index=1
+momlist id=0
+mom name=TranslateNormal params=1.5,1.0,2.0,0,0
+mom name=MaterialColorNormal params=1.0,0.8,0.5,0.95,0,0
+mom name=TextureSwap params=0,0,0,1
+leaf id=3 restype=8 flags=2
+momlist id=0
+mom name=SendParamNormal params=[[0]],0.5
+mom name=PostEffect2 params=15
+)";
+
+// Motions: a model leaf plays its two motions in turn with motion type 1,
+// each loop's end carried into the next (the model walks on); a second model
+// leaf plays the first motion backward, and a light leaf runs the camera
+// no-aspect motion set on its own clock.
+constexpr const char* kGameMotion = R"(# motion type set and no-aspect motion set (modules 10103, 5000)
+trunk id=0 end=240
+branch id=0 flags=1
+leaf id=0 restype=0
+res list=DMT index=0
+res list=DMT index=1
+momlist id=0
+mom name=ModelMotionTypeSet params=0,-1,0,1.0,1,4.0,-1.0,1,0,0,0,0,[[0,-1.0,2,1,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0],[1,-1.0,1,1,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0]]
+leaf id=1 restype=0
+res list=DMT index=0
+momlist id=0
+mom name=CameraNoAspectMotionSet params=0,-1,0,0,0.0,[[0,-1.0,-1.0,-1.0,2,0,0,0,0.0,0.0,0]],0,0,0
+leaf id=2 restype=7
+momlist id=0
+mom name=CameraNoAspectMotionSet params=1,0,2,0,0.0,[[0,1.0,-1.0,-1.0,-1,0,0,0,0.0,0.0,0]],0,0,0
+)";
+
+// Embers: light particles rising from a box, each tilted 30 degrees so the
+// scene's lights catch them from the side.
+constexpr const char* kGameSparks = R"(# light-particle billboard (module 10155)
+trunk id=0 end=180
+branch id=0 flags=1
+leaf id=0 restype=8 flags=2 blend=4
+res list=DTX index=0
+momlist id=0
+mom id=10155 p.shape=2 p.box=4.0,0.5,2.0 p.pool=80 p.interval=1.0 p.peremit=2 p.warmup=30.0 p.life=40.0 p.vely=0.03,0.07 p.velx=-0.02,0.02 p.width=0.4,0.7 p.aspect=1 p.height=0.4 p.slant=30.0 p.colorkeys=[[0.0,1.0,0.6,0.2,1.0],[40.0,0.6,0.1,0.0,0.0]] p.blend=4
+)";
+
 }  // namespace
 
 std::vector<SampleEffect> SampleEffects()
@@ -349,6 +411,15 @@ std::vector<SampleEffect> GameSampleEffects()
     out.push_back({"game_screen", kGameScreen, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 7)), -1, false}}});
     out.push_back({"game_scratch", kGameScratch, {{ResourceChunk("DDS ", GlowStrip(16, true)), -1, false}}});
     out.push_back({"game_pass", kGamePass, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 3)), -1, false}}});
+    out.push_back({"game_copy",
+                   kGameCopy,
+                   {{ResourceChunk("DDS ", tpc::SampleTexture(32, 4)), -1, false},
+                    {ResourceChunk("DDS ", tpc::SampleTexture(32, 5)), -1, false}}});
+    out.push_back({"game_motion",
+                   kGameMotion,
+                   {{ResourceChunk("QHIF", qnMakeMotionBinFile(qnMakeSampleFigureBend()->mot)), -1, false},
+                    {ResourceChunk("QHIF", qnMakeMotionBinFile(qnMakeSampleFigureSway()->mot)), -1, false}}});
+    out.push_back({"game_sparks", kGameSparks, {{ResourceChunk("DDS ", tpc::SampleTexture(32, 8)), -1, false}}});
     return out;
 }
 

@@ -1,4 +1,4 @@
-// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--check]
+// fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--sorted] [--check]
 // Plays the effect's first trunk with every geometry module registered: the
 // scene runtime and its graphics binding on an offscreen framebuffer under X,
 // a camera at (0, 2, 12) looking at the origin, one execution, draw and
@@ -7,7 +7,12 @@
 // --orbit, carried round a circle of radius R about it (0.12 radians a frame)
 // as a swung or thrown object would carry it. With --nodes the trunk's
 // coordinate model is a stand-in whose eight nodes turn round a ring of
-// radius 2.5 about the placement (0.1 radians a frame). Frame F (default N - 1) is read back and written as a BMP.
+// radius 2.5 about the placement (0.1 radians a frame). With --sorted the
+// trunk's renderables, and what its modules attach, go through a sort order as
+// the render system keeps it (opaque near to far, then translucent far to
+// near), so that an element placed in that order (the frame-buffer copy) acts
+// at its point. Render buffer 1 ("GameBuffer") is a texture of the frame's
+// size. Frame F (default N - 1) is read back and written as a BMP.
 // With --check it fails unless that frame has drawn pixels and no GL error
 // was raised.
 #include "BmpWrite.h"
@@ -18,10 +23,12 @@
 #include "FnmGeometry.h"
 #include "GL/qnGL.h"
 #include "QmkCamera.h"
+#include "QmkDataTransfer.h"
 #include "QmkEnv.h"
 #include "QmkMath.h"
 #include "QmkRBLSystem.h"
 #include "QmkServer.h"
+#include "QmkSortManager.h"
 #include "QmkSpangleBase.h"
 #include "QmkSystem.h"
 #include "Shader/qnShader.h"
@@ -33,6 +40,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -62,9 +70,44 @@ public:
     float angle = 0.0f;
 };
 
+// The frame's sort order: opaque renderables near to far, then translucent
+// ones far to near, by the depth each gives (sort groups are not kept).
+class PlaySort : public QmkSpangleSortManager {
+public:
+    explicit PlaySort(QmSint32 n) : QmkSpangleSortManager(n) {}
+    QmUint32 AttachSpangle(QmkSpangleBase* s) override
+    {
+        if (!s || QmSint32(queue_.size()) >= _MaxNum) return 0;
+        queue_.push_back(s);
+        return 1;
+    }
+    void Draw(QmkCamera* cam)
+    {
+        std::vector<std::pair<float, QmkSpangleBase*>> keyed;
+        for (QmkSpangleBase* s : queue_) keyed.push_back({s->GetZDistanceToCamera(cam), s});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& k : keyed) {
+            const QmUint32 action = k.second->GetDrawActionType();
+            const bool trans = k.second->GetTranslucentFlag() != 0;
+            if (!(action & 0x18u) && !((action & 1u) && trans)) k.second->ServerDraw(1);
+        }
+        for (auto it = keyed.rbegin(); it != keyed.rend(); ++it) {
+            const QmUint32 action = it->second->GetDrawActionType();
+            const bool trans = it->second->GetTranslucentFlag() != 0;
+            if (!(action & 0x14u) && !((action & 1u) && !trans)) it->second->ServerDraw(2);
+        }
+        queue_.clear();
+    }
+
+private:
+    std::vector<QmkSpangleBase*> queue_;
+};
+
+QmkSpangleSortManager* MakePlaySort(QmSint32 n) { return new PlaySort(n); }
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--check]\n");
+    std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--sorted] [--check]\n");
     return 2;
 }
 
@@ -111,7 +154,7 @@ int main(int argc, char** argv)
     long frames = 60, frameAt = -1, size = 256;
     bool check = false;
     float at[3] = {0.0f, 0.0f, 0.0f}, orbit = 0.0f;
-    bool nodes = false;
+    bool nodes = false, sorted = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) out = argv[++i];
@@ -120,6 +163,7 @@ int main(int argc, char** argv)
         else if (a == "--size" && i + 1 < argc) size = std::strtol(argv[++i], nullptr, 10);
         else if (a == "--check") check = true;
         else if (a == "--nodes") nodes = true;
+        else if (a == "--sorted") sorted = true;
         else if (a == "--orbit" && i + 1 < argc) orbit = std::strtof(argv[++i], nullptr);
         else if (a == "--at" && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%f,%f,%f", &at[0], &at[1], &at[2]) != 3) return Usage();
@@ -190,7 +234,9 @@ int main(int argc, char** argv)
     std::vector<uint64_t> work(size_t(16) << 17);  // 16 MiB
     QmkInitQuillmarkSystem(work.data(), QmUint32(work.size() * 8));
     auto* essences = new QmkEssenceServer();
-    auto* spangles = new QmkSpangleServer(0);
+    if (sorted) QmkSetSpangleSortManagerMaker(MakePlaySort);
+    auto* spangles = new QmkSpangleServer(sorted ? 4096 : 0);
+    auto* sort = static_cast<PlaySort*>(spangles->GetSortManager());
     QmkSetupQuillmarkRBLSystem(essences, spangles);
     auto* moms = new FnkMomServer();
     FnmAttachGeometryMomentum(moms);
@@ -216,6 +262,18 @@ int main(int argc, char** argv)
     QmMatrix p;
     std::memcpy(p.m, proj.m, sizeof p.m);
     env->SetProjectionMatrix(&p);
+    // Render buffer 1, as the game's "GameBuffer": a texture of the frame's size.
+    GLuint bufferTex = 0;
+    glGenTextures(1, &bufferTex);
+    glBindTexture(GL_TEXTURE_2D, bufferTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, S, S, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    QNS_TEXINFO bufferInfo{};
+    bufferInfo.TexName = bufferTex;
+    QNS_TEXLIST bufferList{1, &bufferInfo};
+    QmkBufferManagerAttach(&bufferList, 1, 1);
 
     // ---- play ----
     int rc = 0;
@@ -240,6 +298,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "fnkplay: the effect did not start\n");
                 rc = 1;
             }
+            if (sort) trunk.SetSortManagement(1);
             glClearColor(0.1f, 0.1f, 0.2f, 1.0f);
             glEnable(GL_DEPTH_TEST);
             for (long f = 0; rc == 0 && f < frames && !trunk.CheckFinish(); ++f) {
@@ -252,6 +311,7 @@ int main(int argc, char** argv)
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 trunk.ServerExec(1.0f);
                 trunk.ServerDraw();
+                if (sort) sort->Draw(cam);
                 trunk.ServerPostExec();
                 played = f + 1;
                 if (f == frameAt) {
@@ -283,10 +343,13 @@ int main(int argc, char** argv)
     std::printf("fnkplay: %ld frames played, frame %ld has %ld drawn pixels\n", played, frameAt, drawn);
     if (check && drawn == 0) rc = 1;
 
+    QmkBufferManagerDetach(1);
+    glDeleteTextures(1, &bufferTex);
     FnkEraseDefaultMomentumServer();
     delete moms;
     QmkExitQuillmarkRBLSystem();
     delete spangles;
+    if (sorted) QmkEraseSpangleSortManagerMaker();
     delete essences;
     QmkExitQuillmarkSystem();
     qnReleaseShaderGL();

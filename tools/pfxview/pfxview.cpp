@@ -11,6 +11,11 @@
 // drawn (not one colour) and the effect left its mark: it differs from the
 // plain scene, and for bloom, glare, motion blur, the environment map and
 // the reflection the pixels the effect must change have changed.
+// With --fnk DATA PACK the effect manager starts as in the game (the game's
+// modules registered through its hook, render buffers 0 and 1) and the
+// effect's first trunk plays in the game pass over the scene, F frames
+// (--frames, default 30), seen from (0, 2, 12): its modules reach the
+// managers made here, the post effects among them; the last frame is kept.
 #include "BloomMgr.h"
 #include "BlurMgr.h"
 #include "BmpWrite.h"
@@ -22,17 +27,29 @@
 #include "DvScreen.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgrDebug.h"
+#include "DvFennlow.h"
+#include "FnkData.h"
+#include "FnkMomServer.h"
+#include "FnkTrunk.h"
 #include "GlareMgr.h"
 #include "PEffectMgr.h"
 #include "PostEffectStartup.h"
+#include "QmkDataTransfer.h"
+#include "QmkEnv.h"
+#include "QmkRBLSystem.h"
+#include "QmkServer.h"
 #include "Prim/qnPrimitive.h"
 #include "ReflectMgr.h"
 #include "ToolScreen.h"
+#include "fnr/FnrGameMom.h"
+#include "fnr/FnvMgr.h"
 #include "task/VlTask.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +79,7 @@ const Named kTypes[] = {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: pfxview EFFECT -o out.bmp [--fs DIR] [--check]\nEFFECT: none bloom glare motionblur envmap reflect");
+    std::fprintf(stderr, "usage: pfxview EFFECT -o out.bmp [--fs DIR] [--fnk DATA PACK [--frames F]] [--check]\nEFFECT: none bloom glare motionblur envmap reflect");
     for (const Named& n : kTypes) std::fprintf(stderr, " %s", n.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -199,6 +216,97 @@ bool Differs(const Picture& a, const Picture& b, int tol)
     return false;
 }
 
+// A file in 16-byte aligned storage, as the effect engine reads images in place.
+bool ReadAligned(const char* path, std::vector<uint64_t>* store, QmUint32* size)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.empty() || bytes.size() > (64u << 20)) return false;
+    store->assign(bytes.size() / 8 + 2, 0);
+    std::memcpy(store->data(), bytes.data(), bytes.size());
+    *size = QmUint32(bytes.size());
+    return true;
+}
+
+// The render system draws queued trunks through these.
+void DrawerSetSortManagement(FnkTrunk* trunk, PxUint32 flag) { trunk->SetSortManagement(flag); }
+void DrawerServerDraw(FnkTrunk* trunk) { trunk->ServerDraw(); }
+const DvFennlowDrawer kTrunkDrawer = {DrawerSetSortManagement, DrawerServerDraw};
+
+// Plays the effect's first trunk in the game pass over the scene for
+// `frames` frames, with every module registered as the effect manager's
+// start-up registers them, on the tool's scene runtime; the last frame's
+// picture, or false when the effect is refused, does not start or ends early.
+bool PlayEffect(Viewer& v, const char* dataPath, const char* packPath, long frames, Picture* pic)
+{
+    std::vector<uint64_t> data, pack;
+    QmUint32 dataSize = 0, packSize = 0;
+    if (!ReadAligned(dataPath, &data, &dataSize) || !ReadAligned(packPath, &pack, &packSize)) {
+        std::fprintf(stderr, "pfxview: cannot read %s or %s\n", dataPath, packPath);
+        return false;
+    }
+    auto* essences = new QmkEssenceServer();
+    QmkSpangleServer* spangles = _qmkGetDefaultSpangleServer();
+    QmkSetupQuillmarkRBLSystem(essences, spangles);
+    auto* moms = new FnkMomServer();
+    FnrRegisterGameMomentumHook();
+    _fnvAttachAllSystemMomentums(moms);
+    FnkSetDefaultMomentumServer(moms);
+    DvFennlowSetDrawer(&kTrunkDrawer);
+    // Render buffer 1, the game picture: a texture of the game pass's size.
+    const float w = v.W(), h = v.H();
+    GLuint bufferTex = 0;
+    glGenTextures(1, &bufferTex);
+    glBindTexture(GL_TEXTURE_2D, bufferTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    QNS_TEXINFO bufferInfo{};
+    bufferInfo.TexName = bufferTex;
+    QNS_TEXLIST bufferList{1, &bufferInfo};
+    QmkBufferManagerAttach(&bufferList, 1, 1);
+    bool ok = true;
+    {
+        FnkDataInst inst(reinterpret_cast<QmChunk*>(data.data()), dataSize, 0, 0);
+        if (inst.GetErrorCode() != FNK_ERR_NONE || inst.GetTrunkDataNum() == 0 ||
+            inst.AttachResource(reinterpret_cast<QmChunk*>(pack.data()), packSize) != 1) {
+            std::fprintf(stderr, "pfxview: the effect or its pack was refused\n");
+            ok = false;
+        }
+        FnkTrunk trunk(1.0f);
+        if (ok && !trunk.Start(&inst, 0, nullptr, nullptr, nullptr)) {
+            std::fprintf(stderr, "pfxview: the effect did not start\n");
+            ok = false;
+        }
+        for (long f = 0; ok && f < frames; ++f) {
+            if (trunk.CheckFinish()) {
+                std::fprintf(stderr, "pfxview: the effect ended after %ld frames\n", f);
+                ok = false;
+                break;
+            }
+            Scene(w, h, false);
+            // The modules work in the game pass's scene environment, as the effect player's do.
+            DvEnv* game = EnvMgr_SetEnv(ENV_ID_GAME);
+            if (QmkEnv* q = game ? game->GetQmkEnv() : nullptr) QmkEnvSet(q);
+            trunk.ServerExec(1.0f);
+            DvFennlowDraw(&trunk);
+            *pic = v.Frame();
+            trunk.ServerPostExec();
+        }
+    }
+    QmkBufferManagerDetach(1);
+    glDeleteTextures(1, &bufferTex);
+    DvFennlowSetDrawer(nullptr);
+    FnkEraseDefaultMomentumServer();
+    FnvMgrSetMomentumHook(nullptr);
+    delete moms;
+    QmkExitQuillmarkRBLSystem();
+    delete essences;
+    return ok;
+}
+
 bool Drawn(const Picture& p)
 {
     for (size_t i = 4; i < p.rgba.size(); i += 4)
@@ -212,14 +320,18 @@ int main(int argc, char** argv)
     if (argc < 2) return Usage();
     const std::string effect = argv[1];
     std::string out, fs = "fs";
+    const char *fnkData = nullptr, *fnkPack = nullptr;
+    long fnkFrames = 30;
     bool check = false;
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "-o") && i + 1 < argc) out = argv[++i];
+        else if (!std::strcmp(argv[i], "--fnk") && i + 2 < argc) fnkData = argv[++i], fnkPack = argv[++i];
+        else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) fnkFrames = std::strtol(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--fs") && i + 1 < argc) fs = argv[++i];
         else if (!std::strcmp(argv[i], "--check")) check = true;
         else return Usage();
     }
-    if (out.empty()) return Usage();
+    if (out.empty() || fnkFrames < 1 || fnkFrames > 100000) return Usage();
     int chainType = -1;
     for (const Named& n : kTypes)
         if (effect == n.name) chainType = n.type;
@@ -237,7 +349,14 @@ int main(int argc, char** argv)
 
     const char* why = nullptr;
     Picture pic;
-    if (chainType >= 0) {
+    if (fnkData) {
+        DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+        const PxVector eye(0, 2, 12, 1), target(0, 0, 0, 1);
+        game->SetLookAt(&eye, &target);
+        if (effect != "none") return Usage();
+        if (!PlayEffect(v, fnkData, fnkPack, fnkFrames, &pic)) return 1;
+        if (check && !Differs(pic, plain, 2)) why = "the effect left no mark on the scene";
+    } else if (chainType >= 0) {
         PEffectMgr_OnEach(chainType);
         if (chainType == PEFFECT_TYPE_FOG) {
             AddFogParam fog = {0, 0, 50, 100, 0.6f, 0.8f, 1.0f, 0.7f, 0.75f, 0.8f};

@@ -6,11 +6,15 @@
 #include "fnr/FnvMgr.h"
 #include "FnrBlurBelt2Mom.h"
 #include "FnrLightMom.h"
+#include "FnrLightParticleMom.h"
+#include "FnrMotionMom.h"
 #include "FnrParallelLightMom.h"
 #include "FnrPostEffectMom.h"
 #include "FnrRenderParamMom.h"
 #include "FnrScratchMom.h"
 #include "FnrTexScreenMom.h"
+#include "FnrTextureCopyMom.h"
+#include "FnrTextureSwapMom.h"
 #include "DvEnv.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgr.h"
@@ -174,30 +178,35 @@ struct GameMomEntry {
     QmUint32 (*getId)();
 };
 
-// The game modules built so far, in the registration order of the start-up.
+// The game's modules, in the registration order of the start-up.
 const GameMomEntry kGameMoms[] = {
+    {_fnmTranslateErase::SetUp, _fnmTranslateErase::GetId},
     {_app_fnmPointLightDirect::SetUp, _app_fnmPointLightDirect::GetId},
+    {_app_fnmParallelLightDirect::SetUp, _app_fnmParallelLightDirect::GetId},
     {_app_fnmAmbientLightDirect::SetUp, _app_fnmAmbientLightDirect::GetId},
     {_app_fnmFogSetR::SetUp, _app_fnmFogSetR::GetId},
+    {_fnmCameraNoAspectMotionSet::SetUp, _fnmCameraNoAspectMotionSet::GetId},
+    {_fnmTexScreen_2::SetUp, _fnmTexScreen_2::GetId},
+    {_fnmTexScreenP::SetUp, _fnmTexScreenP::GetId},
+    {_fnmTextureSwap::SetUp, _fnmTextureSwap::GetId},
+    {_fnmTextureCopy::SetUp, _fnmTextureCopy::GetId},
     {_app_fnmPostEffect2::SetUp, _app_fnmPostEffect2::GetId},
+    {_fnmBlurBelt2::SetUp, _fnmBlurBelt2::GetId},
     {_fnmShadowSet::SetUp, _fnmShadowSet::GetId},
     {_fnmShadowCtrl::SetUp, _fnmShadowCtrl::GetId},
-    {_fnmLightScattering::SetUp, _fnmLightScattering::GetId},
-    {_fnmLightScatteringAssist::SetUp, _fnmLightScatteringAssist::GetId},
-    {_fnmTranslateErase::SetUp, _fnmTranslateErase::GetId},
+    {_fnmScratch::SetUp, _fnmScratch::GetId},
     {_fnmUserUniformSet::SetUp, _fnmUserUniformSet::GetId},
     {_fnmUserProfileSet::SetUp, _fnmUserProfileSet::GetId},
+    {_fnmModelMotionTypeSet::SetUp, _fnmModelMotionTypeSet::GetId},
     {_fnmWaterCtrl::SetUp, _fnmWaterCtrl::GetId},
     {_fnmTextureAdd::SetUp, _fnmTextureAdd::GetId},
     {_fnmDEnvmapCtrl::SetUp, _fnmDEnvmapCtrl::GetId},
     {_fnmEnvUserUniformSet::SetUp, _fnmEnvUserUniformSet::GetId},
     {_fnmEnvLodBiasSet::SetUp, _fnmEnvLodBiasSet::GetId},
+    {_fnmParticleBillboardPVN_TG::SetUp, _fnmParticleBillboardPVN_TG::GetId},
     {_fnmVelocityMapCtrl::SetUp, _fnmVelocityMapCtrl::GetId},
-    {_fnmBlurBelt2::SetUp, _fnmBlurBelt2::GetId},
-    {_fnmTexScreen_2::SetUp, _fnmTexScreen_2::GetId},
-    {_fnmTexScreenP::SetUp, _fnmTexScreenP::GetId},
-    {_fnmScratch::SetUp, _fnmScratch::GetId},
-    {_app_fnmParallelLightDirect::SetUp, _app_fnmParallelLightDirect::GetId},
+    {_fnmLightScattering::SetUp, _fnmLightScattering::GetId},
+    {_fnmLightScatteringAssist::SetUp, _fnmLightScatteringAssist::GetId},
 };
 
 }  // namespace

@@ -142,8 +142,8 @@ struct FnrGameMomRow {
 // Every game module id with its tag and class, in id order; ids 10101 and 10156 are unused.
 extern const FnrGameMomRow kFnrGameMomTable[27];
 
-// Registers the game's modules that are built with the registry (the effect
-// manager's start-up calls it through its hook); false when any was refused.
+// Registers the game's 27 modules with the registry (the effect manager's
+// start-up calls it through its hook); false when any was refused.
 bool FnrAttachGameMomentums(FnkMomServer* server);
 
 // Makes the effect manager register the game's modules (FnvMgrSetMomentumHook);

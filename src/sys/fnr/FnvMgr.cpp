@@ -7,9 +7,29 @@
 #include "DvQnObjectSwitch.h"
 #include "DvTexture.h"
 #include "FnkMomServer.h"
-#include "FnmParamRegister.h"
 #include "FnkTrunk.h"
-#include "FnmGeometry.h"
+#include "FnmBillboardTail.h"
+#include "FnmBlurBelt.h"
+#include "FnmCamera.h"
+#include "FnmEnvSet.h"
+#include "FnmLeafRate.h"
+#include "FnmLensFlare.h"
+#include "FnmLineEx.h"
+#include "FnmMaterialColor.h"
+#include "FnmMotion.h"
+#include "FnmParticleBillboardEx.h"
+#include "FnmParticleBillboardND.h"
+#include "FnmParticleBillboardPV.h"
+#include "FnmPlace.h"
+#include "FnmRotate.h"
+#include "FnmScale.h"
+#include "FnmSendParam.h"
+#include "FnmSparklingTail.h"
+#include "FnmTexScreen.h"
+#include "FnmTexture.h"
+#include "FnmThunder.h"
+#include "FnmTranslate.h"
+#include "FnmUv.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
@@ -108,16 +128,133 @@ const DvFennlowDrawer kTrunkDrawer = {DrawerSetSortManagement, DrawerServerDraw}
 
 }  // namespace
 
+namespace {
+
+struct SystemMom {
+    FnkMomentumSetup setUp;
+    QmUint32 (*getId)();
+};
+
+// The engine's modules in registration order.
+const SystemMom kSystemMoms[] = {
+    // the parameter modules
+    {_fnmTranslateNormal::SetUp, _fnmTranslateNormal::GetId},
+    {_fnmTranslateAdd::SetUp, _fnmTranslateAdd::GetId},
+    {_fnmTranslateAccel::SetUp, _fnmTranslateAccel::GetId},
+    {_fnmTranslateRandomNormal::SetUp, _fnmTranslateRandomNormal::GetId},
+    {_fnmTranslateRandomAdd::SetUp, _fnmTranslateRandomAdd::GetId},
+    {_fnmTranslateRandomAccel::SetUp, _fnmTranslateRandomAccel::GetId},
+    {_fnmTranslateSin::SetUp, _fnmTranslateSin::GetId},
+    {_fnmTranslateRandomSin::SetUp, _fnmTranslateRandomSin::GetId},
+    {_fnmTranslateGoal::SetUp, _fnmTranslateGoal::GetId},
+    {_fnmTranslateSpline::SetUp, _fnmTranslateSpline::GetId},
+    {_fnmTranslateAddGoal::SetUp, _fnmTranslateAddGoal::GetId},
+    {_fnmTranslateRandomGoal::SetUp, _fnmTranslateRandomGoal::GetId},
+    {_fnmTranslateWrap::SetUp, _fnmTranslateWrap::GetId},
+    {_fnmRotateAdd::SetUp, _fnmRotateAdd::GetId},
+    {_fnmRotateNormal::SetUp, _fnmRotateNormal::GetId},
+    {_fnmRotateAccel::SetUp, _fnmRotateAccel::GetId},
+    {_fnmRotateRandomNormal::SetUp, _fnmRotateRandomNormal::GetId},
+    {_fnmRotateRandomAdd::SetUp, _fnmRotateRandomAdd::GetId},
+    {_fnmRotateRandomAccel::SetUp, _fnmRotateRandomAccel::GetId},
+    {_fnmRotateSin::SetUp, _fnmRotateSin::GetId},
+    {_fnmRotateRandomSin::SetUp, _fnmRotateRandomSin::GetId},
+    {_fnmRotateGoal::SetUp, _fnmRotateGoal::GetId},
+    {_fnmRotateRandomGoal::SetUp, _fnmRotateRandomGoal::GetId},
+    {_fnmRotateAddGoal::SetUp, _fnmRotateAddGoal::GetId},
+    {_fnmRotateErase::SetUp, _fnmRotateErase::GetId},
+    {_fnmScaleAdd::SetUp, _fnmScaleAdd::GetId},
+    {_fnmScaleAccel::SetUp, _fnmScaleAccel::GetId},
+    {_fnmScaleAddGoal::SetUp, _fnmScaleAddGoal::GetId},
+    {_fnmScaleGoal::SetUp, _fnmScaleGoal::GetId},
+    {_fnmScaleNormal::SetUp, _fnmScaleNormal::GetId},
+    {_fnmScaleRandomAccel::SetUp, _fnmScaleRandomAccel::GetId},
+    {_fnmScaleRandomAdd::SetUp, _fnmScaleRandomAdd::GetId},
+    {_fnmScaleRandomGoal::SetUp, _fnmScaleRandomGoal::GetId},
+    {_fnmScaleRandomNormal::SetUp, _fnmScaleRandomNormal::GetId},
+    {_fnmScaleRandomSin::SetUp, _fnmScaleRandomSin::GetId},
+    {_fnmScaleSin::SetUp, _fnmScaleSin::GetId},
+    {_fnmPlaceFanShaped::SetUp, _fnmPlaceFanShaped::GetId},
+    {_fnmPlaceLineShaped::SetUp, _fnmPlaceLineShaped::GetId},
+    {_fnmPlaceSelectLocation::SetUp, _fnmPlaceSelectLocation::GetId},
+    {_fnmPlacePolygonShaped::SetUp, _fnmPlacePolygonShaped::GetId},
+    {_fnmCameraPosition::SetUp, _fnmCameraPosition::GetId},
+    {_fnmCameraTarget::SetUp, _fnmCameraTarget::GetId},
+    {_fnmCameraRoll::SetUp, _fnmCameraRoll::GetId},
+    {_fnmTurnCamera::SetUp, _fnmTurnCamera::GetId},
+    {_fnmCameraContactLens::SetUp, _fnmCameraContactLens::GetId},
+    {_fnmUvScrollByCameraDirection::SetUp, _fnmUvScrollByCameraDirection::GetId},
+    {_fnmSpecularLightDirect::SetUp, _fnmSpecularLightDirect::GetId},
+    {_fnmLightIDSetDirect::SetUp, _fnmLightIDSetDirect::GetId},
+    {_fnmDetachCoordinate::SetUp, _fnmDetachCoordinate::GetId},
+    {_fnmUvScrollSin::SetUp, _fnmUvScrollSin::GetId},
+    {_fnmUvScrollNormal::SetUp, _fnmUvScrollNormal::GetId},
+    {_fnmUvSet::SetUp, _fnmUvSet::GetId},
+    {_fnmFogSet::SetUp, _fnmFogSet::GetId},
+    {_fnmMaterialColorNormal::SetUp, _fnmMaterialColorNormal::GetId},
+    {_fnmMaterialColorSin::SetUp, _fnmMaterialColorSin::GetId},
+    {_fnmMaterialColorRandomNormal::SetUp, _fnmMaterialColorRandomNormal::GetId},
+    {_fnmMaterialColorRandomSin::SetUp, _fnmMaterialColorRandomSin::GetId},
+    {_fnmMaterialColorGoal::SetUp, _fnmMaterialColorGoal::GetId},
+    {_fnmMaterialColorRandomGoal::SetUp, _fnmMaterialColorRandomGoal::GetId},
+    {_fnmMaterialColorSetByCamDist::SetUp, _fnmMaterialColorSetByCamDist::GetId},
+    {_fnmMaterialColorSetByCamDire::SetUp, _fnmMaterialColorSetByCamDire::GetId},
+    {_fnmMotionFrameSet::SetUp, _fnmMotionFrameSet::GetId},
+    {_fnmMotionSet::SetUp, _fnmMotionSet::GetId},
+    {_fnmModelMotionSet::SetUp, _fnmModelMotionSet::GetId},
+    {_fnmModelSet::SetUp, _fnmModelSet::GetId},
+    {_fnmTextureSurfaceAnimation::SetUp, _fnmTextureSurfaceAnimation::GetId},
+    {_fnmTextureSurfaceAnimationEasy::SetUp, _fnmTextureSurfaceAnimationEasy::GetId},
+    {_fnmTextureSet::SetUp, _fnmTextureSet::GetId},
+    {_fnmTexturePatternAnimation::SetUp, _fnmTexturePatternAnimation::GetId},
+    {_fnmTexturePatternAnimationEasy::SetUp, _fnmTexturePatternAnimationEasy::GetId},
+    {_fnmTextureListAnimation::SetUp, _fnmTextureListAnimation::GetId},
+    {_fnmScreenPerspective::SetUp, _fnmScreenPerspective::GetId},
+    {_fnmTimeRate::SetUp, _fnmTimeRate::GetId},
+    {_fnmBackgroundColorSet::SetUp, _fnmBackgroundColorSet::GetId},
+    {_fnmSendParamAccel::SetUp, _fnmSendParamAccel::GetId},
+    {_fnmSendParamAdd::SetUp, _fnmSendParamAdd::GetId},
+    {_fnmSendParamAddGoal::SetUp, _fnmSendParamAddGoal::GetId},
+    {_fnmSendParamEqualSpace::SetUp, _fnmSendParamEqualSpace::GetId},
+    {_fnmSendParamGoal::SetUp, _fnmSendParamGoal::GetId},
+    {_fnmSendParamNormal::SetUp, _fnmSendParamNormal::GetId},
+    {_fnmSendParamRandomAccel::SetUp, _fnmSendParamRandomAccel::GetId},
+    {_fnmSendParamRandomAdd::SetUp, _fnmSendParamRandomAdd::GetId},
+    {_fnmSendParamRandomGoal::SetUp, _fnmSendParamRandomGoal::GetId},
+    {_fnmSendParamRandomNormal::SetUp, _fnmSendParamRandomNormal::GetId},
+    {_fnmSendParamRandomSin::SetUp, _fnmSendParamRandomSin::GetId},
+    {_fnmSendParamSin::SetUp, _fnmSendParamSin::GetId},
+    {_fnmSendParamSpline::SetUp, _fnmSendParamSpline::GetId},
+    // the geometry modules
+    {_fnmParticleBillboardEx::SetUp, _fnmParticleBillboardEx::GetId},
+    {_fnmParticleBillboardPV::SetUp, _fnmParticleBillboardPV::GetId},
+    {_fnmParticleBillboardND::SetUp, _fnmParticleBillboardND::GetId},
+    {_fnmBlurBelt::SetUp, _fnmBlurBelt::GetId},
+    {_fnmSparklingTail::SetUp, _fnmSparklingTail::GetId},
+    {_fnmBillboardTail::SetUp, _fnmBillboardTail::GetId},
+    {_fnmTexScreen::SetUp, _fnmTexScreen::GetId},
+    {_fnmLineEx::SetUp, _fnmLineEx::GetId},
+    {_fnmThunder::SetUp, _fnmThunder::GetId},
+    {_fnmLensFlare::SetUp, _fnmLensFlare::GetId},
+};
+
+}  // namespace
+
+void _fnvAttachAllSystemMomentums(FnkMomServer* pMomServer)
+{
+    if (!pMomServer) return;
+    // A refused registration leaves its id unknown; effects naming it fail as any unknown id.
+    for (const SystemMom& m : kSystemMoms) pMomServer->AttachMomentum(m.setUp, m.getId);
+    if (s_momentumHook) s_momentumHook(pMomServer);
+}
+
 CFnvMgr::CFnvMgr()
 {
     InitQuillmark();
     // The registry lives on the runtime heap, which InitQuillmark has just made.
     m_pMomServer = new FnkMomServer();
-    // The geometry and parameter modules, then the game's own through the hook;
-    // a leaf refuses any other module id ("ID[%d]").
-    if (m_pMomServer) FnmAttachGeometryMomentum(m_pMomServer);
-    if (m_pMomServer) FnmRegisterParamMomentums(m_pMomServer);
-    if (m_pMomServer && s_momentumHook) s_momentumHook(m_pMomServer);
+    // Every module the game knows; a leaf refuses any other module id ("ID[%d]").
+    _fnvAttachAllSystemMomentums(m_pMomServer);
     if (m_pMomServer) FnkSetDefaultMomentumServer(m_pMomServer);
     DvFennlowSetDrawer(&kTrunkDrawer);
 }

@@ -47,6 +47,11 @@ extern QmkSpangleServer* gpSpangleServer;   // renderable factories, sort capaci
 typedef bool (*FnvMomentumHook)(FnkMomServer* server);
 void FnvMgrSetMomentumHook(FnvMomentumHook hook);
 
+// Registers every effect module on a new registry: the engine's parameter
+// and geometry modules, then the game's through the hook. The manager's
+// constructor calls it once.
+void _fnvAttachAllSystemMomentums(FnkMomServer* pMomServer);
+
 CFnvMgr* FnvMgrInit();
 void FnvMgrExit();
 FnkMomServer* GetFnkMomServer();       // null without a manager

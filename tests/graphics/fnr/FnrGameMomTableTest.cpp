@@ -39,5 +39,5 @@ TEST(FnrGameMomTable, EachGameIdIsHeldOnceBesideTheEngineModules)
         ++registered;
         EXPECT_EQ(ids.count(id), 1u) << id;
     }
-    EXPECT_EQ(registered, 22);   // the modules built so far
+    EXPECT_EQ(registered, 27);
 }

@@ -29,6 +29,9 @@ TEST_F(FnrGameSampleTest, EachGameSampleReachesTheManagersItsModulesDrive)
         {"game_screen", {}},   // queues screen rectangles only; its own test reads them
         {"game_scratch", {}},  // drawn only over a coordinate model; its own test has one
         {"game_pass", {"EnvUniform", "EnvLodBias", "DEnvmapSet"}},
+        {"game_copy", {"PEffectOn", "PEffectOnEach", "Mono"}},
+        {"game_motion", {}},   // plays motions on its renderables; its modules' own tests read them
+        {"game_sparks", {}},   // queues light particles only; its own test reads them
     };
     const auto samples = fbda::GameSampleEffects();
     ASSERT_EQ(samples.size(), std::size(rows));

@@ -1,6 +1,6 @@
 // The effect manager's start-up with the game's registration hook, as the
-// program's entry sets it: the game's modules sit beside the engine's in the
-// default registry, and a game module whose manager is not running is
+// program's entry sets it: all 124 modules, the engine's and the game's, in
+// the default registry and no other id, and a game module whose manager is not running is
 // refused with its message when an effect plays it.
 #include "DvSystemRunning.h"
 #include "FbdaWriter.h"
@@ -8,21 +8,36 @@
 #include "FnkTrunk.h"
 #include "PxCaptureOutput.h"
 #include "PxTimer.h"
+#include "FnmLensFlare.h"
+#include "FnmTranslate.h"
 #include "fnr/FnrGameMom.h"
+#include "fnr/FnrLightMom.h"
+#include "fnr/FnrTextureCopyMom.h"
 #include "fnr/FnvMgr.h"
 #include "qnGLFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
 
-// The game modules built into the registration.
-constexpr QmUint32 kBuiltGameIds[] = {370,   371,   372,   400,   5001,  5003,  5004,  5021,  5022,  5031,  5032,  5080,
-                                      10100, 10102, 10150, 10151, 10152, 10153, 10154, 10157, 10310, 10311};
+// Every module id the start-up registers: the engine's parameter modules,
+// its geometry modules and the game's own.
+constexpr QmUint32 kParamIds[] = {0,   1,   2,   3,   4,   5,   6,   7,   8,   9,   10,  11,  810001, 21,  20,
+                                  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  41,  42,  50,     48,  40,
+                                  45,  44,  49,  43,  47,  46,  60,  61,  62,  63,  450, 451, 452,    150, 612,
+                                  300, 373, 374, 602, 302, 301, 303, 401, 200, 201, 202, 203, 204,    205, 206,
+                                  207, 502, 500, 501, 230, 250, 253, 256, 251, 254, 255, 550, 650,    607, 702,
+                                  701, 709, 712, 708, 700, 706, 705, 711, 704, 707, 703, 710};
+constexpr QmUint32 kGeometryIds[] = {101, 103, 106, 120, 105, 122, 611, 102, 600, 613};
+constexpr QmUint32 kBuiltGameIds[] = {5080,  370,   371,   372,   400,   5000,  5021,  5022,  810003,
+                                      810004, 5001, 5031,  5003,  5004,  5032,  10100, 10102, 10103,
+                                      10150, 10151, 10152, 10153, 10154, 10155, 10157, 10310, 10311};
 
 class FnrGameMomRegistryGL : public ::testing::Test {
 protected:
@@ -58,8 +73,20 @@ TEST_F(FnrGameMomRegistryGL, StartUpRegistersTheGameModulesBesideTheEngines)
     ASSERT_NE(FnvMgrInit(), nullptr);
     FnkMomServer* registry = _fnkGetDefaultMomentumServer();
     ASSERT_EQ(registry, GetFnkMomServer());
-    for (QmUint32 id : kBuiltGameIds) EXPECT_NE(registry->_GetMomentumSetup(id), nullptr) << id;
-    for (QmUint32 id : {0u, 613u, 401u, 810001u}) EXPECT_NE(registry->_GetMomentumSetup(id), nullptr) << id;
+    std::set<QmUint32> ids(std::begin(kParamIds), std::end(kParamIds));
+    ids.insert(std::begin(kGeometryIds), std::end(kGeometryIds));
+    ids.insert(std::begin(kBuiltGameIds), std::end(kBuiltGameIds));
+    EXPECT_EQ(std::size(kParamIds), 87u);
+    EXPECT_EQ(ids.size(), 124u);
+    for (QmUint32 id : ids) EXPECT_NE(registry->_GetMomentumSetup(id), nullptr) << id;
+    // Nothing else: a leaf refuses every other id.
+    int registered = 0;
+    for (QmUint32 id = 0; id < 820000; ++id) registered += registry->_GetMomentumSetup(id) != nullptr;
+    EXPECT_EQ(registered, 124);
+    EXPECT_EQ(registry->_GetMomentumSetup(0), FnkMomentumSetup(_fnmTranslateNormal::SetUp));
+    EXPECT_EQ(registry->_GetMomentumSetup(613), FnkMomentumSetup(_fnmLensFlare::SetUp));
+    EXPECT_EQ(registry->_GetMomentumSetup(10311), FnkMomentumSetup(_fnmLightScatteringAssist::SetUp));
+    EXPECT_EQ(registry->_GetMomentumSetup(810004), FnkMomentumSetup(_fnmTextureCopy::SetUp));
     EXPECT_EQ(registry->_GetMomentumSetup(100), nullptr);
     EXPECT_FALSE(FnrAttachGameMomentums(registry)) << "each id is held once";
 }

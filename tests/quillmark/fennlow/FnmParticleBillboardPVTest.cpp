@@ -108,3 +108,16 @@ TEST_F(EntryTest, BadBlocksAreRefused)
 }
 
 }  // namespace
+
+TEST_F(EntryTest, AHugeBatchStopsWhenThePoolIsUsedUp)
+{
+    // Two thousand million a batch, in the warm-up and each frame: one pass
+    // of the pool, not a loop over the count.
+    _fnmParticleBillboardPV* m =
+        Start103("p.interval=1.0 p.peremit=2000000000 p.warmup=3.0 p.life=100.0 p.pool=8");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->CheckError());
+    Place(0, 0, 1.0f);
+    EXPECT_EQ(m->GetTotalParticle(), 8);
+    EXPECT_EQ(m->GetEntryNum(), 8);
+}

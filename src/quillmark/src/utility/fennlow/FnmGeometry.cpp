@@ -103,6 +103,15 @@ void FnmQueueParticles(QmkSpanglePrimitive* prim, _qmkPrimEntryParticle* data, _
     prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_PARTICLE, data);
 }
 
+void FnmQueueLightParticles(QmkSpanglePrimitive* prim, _qmkPrimEntryLightParticle* data,
+                            _qmkPrimitiveLightParticle* entries, QmSint32 count, QmSint32 blend)
+{
+    *data = _qmkPrimEntryLightParticle{entries, QmUint32(count)};
+    prim->SetBlendType(QmkBlendType(blend));
+    prim->SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_WORLD_PRIMS);
+    prim->DrawPrimitiveEntry(QMK_PRIM_ENTRY_LIGHTPARTICLE, data);
+}
+
 int FnmNextCell(int n, int order, int start, int end, int cells, bool loop)
 {
     switch (order) {

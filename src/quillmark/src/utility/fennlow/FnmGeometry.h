@@ -15,6 +15,8 @@ class QmkInterpolationKBSpline;
 class QmkSpanglePrimitive;
 struct _qmkPrimEntryParticle;
 struct _qmkPrimitiveParticle;
+struct _qmkPrimEntryLightParticle;
+struct _qmkPrimitiveLightParticle;
 
 // Vertices one module may queue in one frame. A count derived from data that
 // would pass it is cut to what fits, and the module says so once.
@@ -97,6 +99,9 @@ bool FnmScaleKeys(const FnmKeyList& keys, float* maxFrame, float* rateX, float* 
 // blend mode `blend`; *data holds the entry until it is drawn.
 void FnmQueueParticles(QmkSpanglePrimitive* prim, _qmkPrimEntryParticle* data, _qmkPrimitiveParticle* entries,
                        QmSint32 count, QmSint32 blend);
+// The same for light particles (each with its slant).
+void FnmQueueLightParticles(QmkSpanglePrimitive* prim, _qmkPrimEntryLightParticle* data,
+                            _qmkPrimitiveLightParticle* entries, QmSint32 count, QmSint32 blend);
 
 // The particle modules' cell animation over a grid of `cells` cells, run in
 // `order` 0 (forwards), 1 (forwards, wrapping), 2 (backwards, wrapping) or 3

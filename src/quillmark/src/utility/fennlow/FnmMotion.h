@@ -65,8 +65,10 @@ public:
     void ControlCallback(int Param0, int Param1) override;
     QmFloat32 m_fFrameStart = 0.0f, m_fFrameSpeed = 0.0f;
 
-private:
-    void _SetMotionInfo(bool advance);
+protected:
+    // Starts the current info; advance: chooses the next one first (the
+    // transfer of a finished info), else reloads the one selected.
+    virtual void _SetMotionInfo(bool advance);
 };
 
 class _fnmModelMotionSet : public _fnmMotionSequencer {

@@ -36,20 +36,27 @@ QmkCamera* Camera()
 
 _fnmParticleBillboardPV::_fnmParticleBillboardPV(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch,
                                                  _fnkLeafStatus* leaf)
+    : _fnmParticleBillboardPV(trunk, branch, leaf, false)
+{
+}
+
+_fnmParticleBillboardPV::_fnmParticleBillboardPV(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch,
+                                                 _fnkLeafStatus* leaf, bool slant)
     : _fnkMomBase(trunk, branch, leaf), m_vCameraX{}, m_vCameraY{}, m_vMatScale{}, m_nSurface(0), m_nTextureNo(0),
       m_nBlendMode(3), m_nMaxPattern(0), m_nOrder(0), m_nTotalParticle(0), m_nCol(1), m_nRow(1), m_nEntry(0),
       m_fTimeRate(0), m_fCount(0), m_fTotalCount(0), m_fMaxFrame(0), m_fMaxColorFrame(0), m_fScaleRateX(0),
       m_fScaleRateY(0), m_fUnitU(1), m_fUnitV(1), m_PrimData{}, m_pTexture(nullptr), m_pParticle(nullptr),
-      m_pUse(nullptr), m_pIdle(nullptr), m_pEntryData(nullptr), m_cSpline(nullptr), m_nPool(0), m_bPoolWarned(false)
+      m_pUse(nullptr), m_pIdle(nullptr), m_pEntryData(nullptr), m_cSpline(nullptr), m_nPool(0), m_bPoolWarned(false), m_bSlant(slant), m_LightPrimData{},
+      m_pLightEntryData(nullptr)
 {
     SetTag(QMK_TAG('M', 'P', 'B', 'P'));
     SetIsDraw();
     m_vMatScale.x = m_vMatScale.y = m_vMatScale.z = 1.0f;
-    if (!_pParam || GetParamNum() < kParamWords) {
+    if (!_pParam || GetParamNum() < kParamWords + (slant ? 1 : 0)) {
         SetError();
         return;
     }
-    if (S(W_SCALE_ON) == 1 && FnmKeyList(_pDataInst, &_pParam[W_SCALE_KEYS]).Num() < 2) SetError();
+    if (S(W_SCALE_ON) == 1 && FnmKeyList(_pDataInst, &_pParam[_W(W_SCALE_KEYS)]).Num() < 2) SetError();
 }
 
 _fnmParticleBillboardPV::~_fnmParticleBillboardPV() { _Release(); }
@@ -62,9 +69,11 @@ _fnkMomBase* _fnmParticleBillboardPV::SetUp(_fnkTrunkStatus* trunk, _fnkBranchSt
 void _fnmParticleBillboardPV::_Release()
 {
     if (m_pEntryData) QmkHeapFree(m_pEntryData);
+    if (m_pLightEntryData) QmkHeapFree(m_pLightEntryData);
     if (m_pParticle) QmkHeapFree(m_pParticle);
     delete m_cSpline;
     m_pEntryData = nullptr;
+    m_pLightEntryData = nullptr;
     m_pParticle = nullptr;
     m_cSpline = nullptr;
     m_pUse = m_pIdle = nullptr;
@@ -91,10 +100,14 @@ void _fnmParticleBillboardPV::ExecCalling1st(QmMatrix*, float)
     }
     if (S(W_POOL) <= 0) return fail();
     // One entry a particle; the renderable expands each into four vertices.
-    m_nPool = QmSint32(FnmFitVertexPool(QmUint32(S(W_POOL)), 4, "MPBP", &m_bPoolWarned));
+    m_nPool = QmSint32(FnmFitVertexPool(QmUint32(S(W_POOL)), 4, m_bSlant ? "MPBN" : "MPBP", &m_bPoolWarned));
     m_pParticle = static_cast<_stParticlePV*>(QmkHeapAlloc(sizeof(_stParticlePV) * size_t(m_nPool)));
-    m_pEntryData = static_cast<_qmkPrimitiveParticle*>(QmkHeapAlloc(sizeof(_qmkPrimitiveParticle) * size_t(m_nPool)));
-    if (!m_pParticle || !m_pEntryData) return fail();
+    if (m_bSlant)
+        m_pLightEntryData = static_cast<_qmkPrimitiveLightParticle*>(
+            QmkHeapAlloc(sizeof(_qmkPrimitiveLightParticle) * size_t(m_nPool)));
+    else
+        m_pEntryData = static_cast<_qmkPrimitiveParticle*>(QmkHeapAlloc(sizeof(_qmkPrimitiveParticle) * size_t(m_nPool)));
+    if (!m_pParticle || (!m_pEntryData && !m_pLightEntryData)) return fail();
     if (S(W_TEXTURE) < 0 || S(W_TEXTURE) >= GetLeafTextureCount()) return fail();
     m_pTexture = GetLeafTexture(QmUint32(S(W_TEXTURE)));
     if (!m_pTexture) return fail();
@@ -108,7 +121,7 @@ void _fnmParticleBillboardPV::ExecCalling1st(QmMatrix*, float)
     m_pUse = nullptr;
     m_nBlendMode = S(W_BLEND);
     if (S(W_SCALE_ON) != 0 && !_CreateSplineObject()) return fail();
-    const FnmKeyList colors(_pDataInst, &_pParam[W_COLOR_KEYS]);
+    const FnmKeyList colors(_pDataInst, &_pParam[_W(W_COLOR_KEYS)]);
     if (colors.Num() == 0 || !colors.AllKeysHave(5)) return fail();
     m_fMaxColorFrame = 0.0f;
     for (QmUint32 i = 0; i < colors.Num(); ++i) {
@@ -182,7 +195,8 @@ void _fnmParticleBillboardPV::DrawCallingNow(QmMatrix*, float)
     }
     auto* prim = dynamic_cast<QmkSpanglePrimitive*>(_pLeafStatus ? _pLeafStatus->pSpangle : nullptr);
     if (prim && m_nEntry > 0) {
-        FnmQueueParticles(prim, &m_PrimData, m_pEntryData, m_nEntry, m_nBlendMode);
+        if (m_bSlant) FnmQueueLightParticles(prim, &m_LightPrimData, m_pLightEntryData, m_nEntry, m_nBlendMode);
+        else FnmQueueParticles(prim, &m_PrimData, m_pEntryData, m_nEntry, m_nBlendMode);
     }
     m_fTimeRate = 0.0f;
 }
@@ -274,6 +288,7 @@ int _fnmParticleBillboardPV::_CreateParticle(_stParticlePV* p, QmMatrix* M)
     p->m_fWidth = _getBetweenValue(F(W_WIDTH), F(W_WIDTH + 1));
     p->m_fHeight = S(W_ASPECT) ? F(W_HEIGHT) * (p->m_fWidth / F(W_WIDTH)) : _getBetweenValue(F(W_HEIGHT), F(W_HEIGHT + 1));
     p->m_Angle = QmkF32S32(_getBetweenValue(F(W_ROLL), F(W_ROLL + 1)) * 182.04445f);
+    p->m_NormalSlant = m_bSlant ? QmkF32S32(_pParam[kSlantWord].fnd_f32 * 182.04445f) : 0;
     if (S(W_CELL_RANDOM)) {
         p->m_nPattern = S(W_PATTERN_ON) == 1 ? _getRandomPattern() : 0;
         p->m_fAnime = QmkRandom(F(W_CELL_TIME));
@@ -339,7 +354,7 @@ void _fnmParticleBillboardPV::_ParticleMainExec(_stParticlePV* p, QmMatrix* M, f
         if (m_cSpline) {
             m_cSpline->GetPosition(sc, p->m_fCounter);
         } else {
-            const FnmKeyList keys(_pDataInst, &_pParam[W_SCALE_KEYS]);
+            const FnmKeyList keys(_pDataInst, &_pParam[_W(W_SCALE_KEYS)]);
             const _fndMomParam* k0 = keys.Key(0, 3);
             sc.x = (k0 ? k0[1].fnd_f32 : 1.0f) + p->m_fCounter * m_fScaleRateX;
             sc.y = (k0 ? k0[2].fnd_f32 : 1.0f) + p->m_fCounter * m_fScaleRateY;
@@ -354,13 +369,17 @@ void _fnmParticleBillboardPV::_ParticleMainExec(_stParticlePV* p, QmMatrix* M, f
     if (m_nEntry >= m_nPool) return;
     QmVector at = p->m_vPos;
     if (M) QmkMatrixCalcPoint(&at, M, &p->m_vPos);
-    m_pEntryData[m_nEntry++].Set(at.x, at.y, at.z, p->m_fWidth * sc.x, p->m_fHeight * sc.y, u0, v0, u1, v1,
-                                 col.GetColor(), p->m_Angle, m_nSurface);
+    if (m_bSlant)
+        m_pLightEntryData[m_nEntry++].Set(at.x, at.y, at.z, p->m_fWidth * sc.x, p->m_fHeight * sc.y, u0, v0, u1, v1,
+                                          col.GetColor(), p->m_Angle, m_nSurface, p->m_NormalSlant);
+    else
+        m_pEntryData[m_nEntry++].Set(at.x, at.y, at.z, p->m_fWidth * sc.x, p->m_fHeight * sc.y, u0, v0, u1, v1,
+                                     col.GetColor(), p->m_Angle, m_nSurface);
 }
 
 int _fnmParticleBillboardPV::_CreateSplineObject()
 {
-    const FnmKeyList keys(_pDataInst, &_pParam[W_SCALE_KEYS]);
+    const FnmKeyList keys(_pDataInst, &_pParam[_W(W_SCALE_KEYS)]);
     return FnmScaleKeys(keys, &m_fMaxFrame, &m_fScaleRateX, &m_fScaleRateY, &m_cSpline) ? 1 : 0;
 }
 
@@ -379,7 +398,7 @@ int _fnmParticleBillboardPV::_getRandomPattern()
 QmColorReal _fnmParticleBillboardPV::_GetParticleColor(_stParticlePV* p, float dt)
 {
     QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;
-    return FnmParticleColor(FnmKeyList(_pDataInst, &_pParam[W_COLOR_KEYS]), S(W_COLOR_MODE), S(W_COLOR_LOOP) != 0,
+    return FnmParticleColor(FnmKeyList(_pDataInst, &_pParam[_W(W_COLOR_KEYS)]), S(W_COLOR_MODE), S(W_COLOR_LOOP) != 0,
                             m_fMaxColorFrame, s, &p->m_fFrame, dt);
 }
 

@@ -19,6 +19,7 @@ public:
         QmFloat32      m_fWidth, m_fHeight;
         QmSint32       m_nPattern;
         QmAngle        m_Angle;
+        QmAngle        m_NormalSlant;   // light particles only
         QmBool         m_bDelete;
         _stParticlePV* m_pPre;
         _stParticlePV* m_pNext;
@@ -41,10 +42,19 @@ public:
     QmSint32 GetPoolSize() const { return m_nPool; }
     const _qmkPrimitiveParticle* GetEntries() const { return m_pEntryData; }
     const QmVector& GetMatScale() const { return m_vMatScale; }
+    const _qmkPrimitiveLightParticle* GetLightEntries() const { return m_pLightEntryData; }
+
+protected:
+    // The light-particle form: one word more, the slant in degrees at
+    // kSlantWord, the words from there on one later; each particle queued as
+    // a light particle carrying that slant.
+    static constexpr QmUint32 kSlantWord = 28;
+    _fnmParticleBillboardPV(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafStatus* leaf, bool slant);
 
 private:
-    QmSint32  S(QmUint32 i) const { return _pParam[i].fnd_s32; }
-    QmFloat32 F(QmUint32 i) const { return _pParam[i].fnd_f32; }
+    QmUint32  _W(QmUint32 i) const { return m_bSlant && i >= kSlantWord ? i + 1 : i; }
+    QmSint32  S(QmUint32 i) const { return _pParam[_W(i)].fnd_s32; }
+    QmFloat32 F(QmUint32 i) const { return _pParam[_W(i)].fnd_f32; }
     void           _Release();
     _stParticlePV* _GetIdlingParticle();
     int            _CreateParticle(_stParticlePV* p, QmMatrix* pMomMatrix);
@@ -73,4 +83,7 @@ private:
     QmkInterpolationKBSpline* m_cSpline;
     QmSint32               m_nPool;
     bool                   m_bPoolWarned;
+    bool                   m_bSlant;
+    _qmkPrimEntryLightParticle  m_LightPrimData;
+    _qmkPrimitiveLightParticle* m_pLightEntryData;   // instead of m_pEntryData in the light form
 };

@@ -4,11 +4,15 @@
 #include "QmkHeap.h"
 #include "QmkMath.h"
 
+#include <cstdint>
+
 // ---- key track -----------------------------------------------------------------------------
 
 void _fnmTexScreen::_ElementCtrl::_InitElement()
 {
-    MaxFrame = EndFrame - StartFrame;
+    // Frames from data: the span saturates instead of overflowing.
+    const int64_t span = int64_t(EndFrame) - int64_t(StartFrame);
+    MaxFrame = span > INT32_MAX ? INT32_MAX : (span < INT32_MIN ? INT32_MIN : QmSint32(span));
     bMove = MaxFrame > 0;
     for (int i = 0; i < 4; ++i) {
         VaryElem[i] = 0.0f;
