@@ -41,6 +41,5 @@ log="$(ls "$work/bin/replay/"replay_*.dat 2>/dev/null | head -1)"
 [ -n "$log" ] || { echo "no key log written"; exit 1; }
 mkdir -p "$(dirname "$out")"
 cp "$log" "$out"
-cp "$err" "${out%.dat}-record-log.txt" 2>/dev/null || true
 echo "recorded $(( $(stat -c %s "$out") / 114 )) stage frames into $out"
 grep -E "Beaten Object|PlayerResult" "$err"

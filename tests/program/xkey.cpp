@@ -92,9 +92,9 @@ int main(int argc, char** argv)
         if (buttons.empty()) buttons.push_back(Button1);
         SendMotion(dpy, w, x, y);
         usleep(200000);   // the pointer seen for a few frames before the press
-        for (const unsigned b : buttons) {
-            SendButton(dpy, w, ButtonPress, x, y, b);
-            usleep(100000);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (i > 0) usleep(100000);
+            SendButton(dpy, w, ButtonPress, x, y, buttons[i]);
         }
         usleep(200000);
         for (const unsigned b : buttons) SendButton(dpy, w, ButtonRelease, x, y, b);
