@@ -9,7 +9,9 @@
 #include "FrameRateMgr.h"
 #include "HbbPanelFeed.h"
 #include "JvsMgr.h"
+#include "ModeCtrl.h"
 #include "PxError.h"
+#include "PxTimer.h"
 #include "SysMain.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
@@ -56,6 +58,13 @@ PxBool MyApp::Process()
 PxBool MyApp::Finalize()
 {
     PxPrint("MyApp::Finalize()\n");
+    if (m_gameFrames > 0) {
+        const PxUint64 freq = PxTimerGetFrequency(0);
+        const auto milli = [freq](PxUint64 count) { return freq ? double(count) * 1000.0 / double(freq) : 0.0; };
+        PxLogPrint("frame time of the game: %llu frames, average %.2f ms, busiest %.2f ms (game frame %llu)",
+                   static_cast<unsigned long long>(m_gameFrames), milli(m_gameFrameTotal) / double(m_gameFrames),
+                   milli(m_gameFrameBusiest), static_cast<unsigned long long>(m_gameFrameBusiestAt));
+    }
     UserExit();
     DrovaneApplication::Finalize();
     return PX_TRUE;
@@ -63,6 +72,7 @@ PxBool MyApp::Finalize()
 
 PxBool MyApp::BeginFrame()
 {
+    m_frameStart = PxTimerGetCount(0);
     const PxBool r = DrovaneApplication::BeginFrame();
 #if PX_DEBUG
     DvDCpuMeterBeginFrame();
@@ -82,6 +92,15 @@ PxBool MyApp::EndFrame()
 #endif
     DvSystemEndFrame();
     SwapBuffers();
+    if (GetMainMode() == MAINMODE_GAME) {
+        const PxUint64 spent = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));
+        ++m_gameFrames;
+        m_gameFrameTotal += spent;
+        if (spent > m_gameFrameBusiest) {
+            m_gameFrameBusiest = spent;
+            m_gameFrameBusiestAt = m_gameFrames;
+        }
+    }
 #if PX_DEBUG
     AppMeasureLoadExec(0);
     DvDCpuMeterCheckFrame(0xFF39B54Au);

@@ -13,6 +13,13 @@ public:
     PxBool Finalize() override;
     PxBool BeginFrame() override;
     PxBool EndFrame() override;
+
+private:
+    // The game mode's frames from their start to the buffer swap (the frame
+    // rate's wait left out): counted, summed and the busiest kept, printed at
+    // the end.
+    PxUint64 m_frameStart = 0;
+    PxUint64 m_gameFrames = 0, m_gameFrameTotal = 0, m_gameFrameBusiest = 0, m_gameFrameBusiestAt = 0;
 };
 
 extern MyApp* myapp;

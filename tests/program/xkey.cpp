@@ -1,7 +1,8 @@
 // xkey NAME KEYSYM: presses and releases one key in the top-level window
 // called NAME, as a user at the keyboard would (events sent to the window).
-// xkey NAME click X Y: moves the pointer to (X, Y) of the window and clicks
-// its left button there. The program tests open the debug menu, choose
+// xkey NAME click X Y [BUTTON..]: moves the pointer to (X, Y) of the window
+// and clicks its left button there; with buttons (1 left, 2 middle, 3 right)
+// presses them one after the other, holds them together and releases them. The program tests open the debug menu, choose
 // modes and click the tools' windows with it before taking the picture.
 #include "xwindow.h"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,7 +43,7 @@ void SendMotion(Display* dpy, Window w, int x, int y)
     XFlush(dpy);
 }
 
-void SendButton(Display* dpy, Window w, int type, int x, int y)
+void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button)
 {
     XEvent e{};
     e.xbutton.type = type;
@@ -51,7 +53,7 @@ void SendButton(Display* dpy, Window w, int type, int x, int y)
     e.xbutton.time = CurrentTime;
     e.xbutton.x = x;
     e.xbutton.y = y;
-    e.xbutton.button = Button1;
+    e.xbutton.button = button;
     e.xbutton.same_screen = True;
     XSendEvent(dpy, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
     XFlush(dpy);
@@ -61,9 +63,9 @@ void SendButton(Display* dpy, Window w, int type, int x, int y)
 
 int main(int argc, char** argv)
 {
-    const bool click = argc == 5 && std::strcmp(argv[2], "click") == 0;
+    const bool click = argc >= 5 && std::strcmp(argv[2], "click") == 0;
     if (argc != 3 && !click) {
-        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y\n");
+        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y [BUTTON..]\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -78,11 +80,24 @@ int main(int argc, char** argv)
             return 1;
         }
         const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        std::vector<unsigned> buttons;
+        for (int i = 5; i < argc; ++i) {
+            const int b = std::atoi(argv[i]);
+            if (b < 1 || b > 3) {
+                std::fprintf(stderr, "xkey: no button %s\n", argv[i]);
+                return 2;
+            }
+            buttons.push_back(unsigned(b));
+        }
+        if (buttons.empty()) buttons.push_back(Button1);
         SendMotion(dpy, w, x, y);
         usleep(200000);   // the pointer seen for a few frames before the press
-        SendButton(dpy, w, ButtonPress, x, y);
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            if (i > 0) usleep(100000);
+            SendButton(dpy, w, ButtonPress, x, y, buttons[i]);
+        }
         usleep(200000);
-        SendButton(dpy, w, ButtonRelease, x, y);
+        for (const unsigned b : buttons) SendButton(dpy, w, ButtonRelease, x, y, b);
         XCloseDisplay(dpy);
         return 0;
     }

@@ -128,6 +128,34 @@ std::vector<SampleEffect> SampleEffects()
         {"EF_2D_DMG_BOMB", "2D", "dmg_bomb", Damage2D({255, 140, 0, 0.6f}), ""},
         {"EF_2D_DMG_BOMB_W", "2D", "dmg_bomb_w", Damage2D({255, 255, 255, 0.6f}), ""},
         {"EF_2D_DMG_FIRE", "2D", "dmg_fire", Damage2D({255, 90, 0, 0.6f}), ""},
+        // Every other name the game starts: shots into nothing, the kinds of
+        // hit, the score and item marks, the damage frames (faint: they stay
+        // over the gauges), the blasts.
+        {"EF_3D_HT_VOID_1P", "HIT", "ht_void_1p", Hit({255, 80, 80, 1}), ""},
+        {"EF_3D_HT_VOID_2P", "HIT", "ht_void_2p", Hit({80, 140, 255, 1}), ""},
+        {"EF_3D_HT_IRON", "HIT", "ht_iron", Hit({220, 220, 255, 1}), ""},
+        {"EF_3D_HT_BOSS", "HIT", "ht_boss", Hit({255, 60, 200, 1}), ""},
+        {"EF_3D_HT_QUICK", "HIT", "ht_quick", Hit({120, 255, 120, 1}), ""},
+        {"EF_3D_HT_JUSTICE", "HIT", "ht_justice", Hit({255, 255, 120, 1}), ""},
+        {"EF_3D_HT_HEROIC", "HIT", "ht_heroic", Hit({255, 200, 40, 1}), ""},
+        {"EF_3D_EXP_L_A", "3D", "exp_l_a", Explosion(), "priority = 2\n"},
+        {"EF_3D_EXP_MISSILE", "3D", "exp_missile", Explosion(), "priority = 2\n"},
+        {"EF_3D_EMY_MISSILE", "3D", "emy_missile", Smoke(), "zenable = 1\n"},
+        {"EF_3D_SNT_ANGER_FIRE_1P", "3D", "snt_anger_fire_1p", Single(Burst(Sprite({255, 90, 0, 1}, 10, 4, 1), 14, 9, 10, 0.6f)), ""},
+        {"EF_3D_SNT_ANGER_FIRE_2P", "3D", "snt_anger_fire_2p", Single(Burst(Sprite({255, 90, 0, 1}, 10, 4, 1), 14, 9, 10, 0.6f)), ""},
+        {"EF_3D_SNT_ITEM_GET_GREEN", "3D", "snt_item_get_green", Single(Burst(Sprite({80, 255, 80, 1}, 10, 4, 1), 14, 9, 10, 0.6f)), ""},
+        {"EF_3D_SNT_ITEM_GET_RED", "3D", "snt_item_get_red", Single(Burst(Sprite({255, 60, 60, 1}, 10, 4, 1), 14, 9, 10, 0.6f)), ""},
+        {"EF_3D_SNT_ITEM_GET_YELLOW", "3D", "snt_item_get_yellow", Single(Burst(Sprite({255, 240, 60, 1}, 10, 4, 1), 14, 9, 10, 0.6f)), ""},
+        {"EF_2D_DMG_FRAME_1P", "2D", "dmg_frame_1p", Damage2D({255, 40, 40, 0.1f}), ""},
+        {"EF_2D_DMG_FRAME_2P", "2D", "dmg_frame_2p", Damage2D({255, 40, 40, 0.1f}), ""},
+        {"EF_2D_DMG_FRAME_SOLO", "2D", "dmg_frame_solo", Damage2D({255, 40, 40, 0.1f}), ""},
+        {"EF_2D_DSP_QUICK", "2D", "dsp_quick", Damage2D({120, 255, 120, 0.1f}), ""},
+        {"EF_2D_DSP_JUSTICE", "2D", "dsp_justice", Damage2D({255, 255, 120, 0.1f}), ""},
+        {"EF_2D_DSP_HEROIC", "2D", "dsp_heroic", Damage2D({255, 200, 40, 0.1f}), ""},
+        {"EF_2D_DSP_LIFE_PLUS_1_1P", "2D", "dsp_life_plus_1_1p", Damage2D({80, 255, 80, 0.1f}), ""},
+        {"EF_2D_DSP_LIFE_PLUS_1_2P", "2D", "dsp_life_plus_1_2p", Damage2D({80, 255, 80, 0.1f}), ""},
+        {"EF_2D_DSP_LIFE_PLUS_2_1P", "2D", "dsp_life_plus_2_1p", Damage2D({80, 255, 80, 0.1f}), ""},
+        {"EF_2D_DSP_LIFE_PLUS_2_2P", "2D", "dsp_life_plus_2_2p", Damage2D({80, 255, 80, 0.1f}), ""},
     };
 }
 

@@ -266,6 +266,7 @@ void BaseNoAutoObject::Break()
     if (!suicide) {
         const PxSint32 pid = HitInfo_->IsHit(0) ? 0 : HitInfo_->IsHit(1) ? 1 : -1;
         if (pid >= 0) {
+            KALVRET_LOG("Beaten Object : ID = %u by P%d", GetID(), int(pid));
             PlMgr_addScore(pid, g_IniFile_Common.ScoreBeatEnemy);
             PlMgr_addScore(pid, g_IniFile_Common.ScoreBreakRock);
             if (MedalNum_ > 0) {

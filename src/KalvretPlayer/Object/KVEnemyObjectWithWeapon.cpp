@@ -98,6 +98,7 @@ void KVEnemyObjectWithWeapon::AddComboBonus(PxSint32 pid)
 
 void KVEnemyObjectWithWeapon::AddBeatBonus(PxSint32 pid, bool medals)
 {
+    KALVRET_LOG("Beaten Object : ID = %u by P%d", GetID(), int(pid));
     PlMgr_addScore(pid, g_IniFile_Common.ScoreBeatEnemy);
     if (medals && MedalNum_ > 0) PlMgr_addMedals(pid, MedalNum_);
 }

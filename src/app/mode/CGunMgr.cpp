@@ -61,7 +61,7 @@ void ScreenSize(PxSint32* w, PxSint32* h)
 #if PX_DEBUG
 const GunMgrDebugMenu* s_menu = nullptr;
 PxSint32 (*s_gameMode)() = nullptr;
-constexpr PxSint32 kGameStateStage = 4, kGameStateSelect = 1;
+constexpr PxSint32 kGameStateStage = 4;
 
 PxSint32 GameState() { return s_gameMode ? s_gameMode() : -1; }
 // A stage frame outside hold mode: the frames the key log and the replay count.
@@ -240,10 +240,12 @@ void CGunMgr::Main()
 #if PX_DEBUG
     const bool replay = IsExecOpt(EXECOPT_REPLAY), keylog = IsExecOpt(EXECOPT_KEYLOG);
     const bool stage = StageFrame();
+    // Only the stage frames come from the file: the attract loop, the start,
+    // the stage selection and the hold frames read the guns as always.
     if (replay && stage) {
         m_InputData[0] = GunMgr_FromInputData(m_replay.getInputData(0));
         m_InputData[1] = GunMgr_FromInputData(m_replay.getInputData(1));
-    } else if (!replay || GameState() == kGameStateSelect) {
+    } else {
         MainProc(&m_InputData[0], 0);
         MainProc(&m_InputData[1], 1);
     }
@@ -256,6 +258,8 @@ void CGunMgr::Main()
         }
         m_replay.nextStep();
         if (replay && m_replay.isEnd()) {
+            PxLogPrint("replay: the file ends after %llu stage frames; the mode selection opens",
+                       static_cast<unsigned long long>(m_replay.frameCount()));
             m_replay.playInit();
             ChangeMainModeSelect();
             ConfigMgr_ClrBookMark();

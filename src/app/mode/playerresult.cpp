@@ -49,6 +49,9 @@ void PlayerResultEvaluator::evalStageResult(CPlayer* player, PxSint32 stage)
     evalAccuracyGrade(player, stage);
     evalFineShotGrade(player, stage, playing);
     evalHollinGrade(player, stage, playing);
+    PxLogPrint("PlayerResult: P%d stage %d: %d shots, %d hits, score %d, grade %d", player->GetPlayerID(), stage + 1,
+               player->GetShotCount(stage), player->GetHitShotCount(stage), player->GetStageScore(stage),
+               player->GetStageHollinGrade(stage));
 }
 
 PxSint32 PlayerResultEvaluator::evalScoreGrade(CPlayer* player, PxSint32 stage, PxSint32 playing)

@@ -9,12 +9,14 @@
 #endif
 #include "GunMgr.h"
 #include "JvsMgr.h"
+#include "KalvretPlayerMgr.h"
 #include "ModeCtrl.h"
 #include "PxTimer.h"
 #include "io/GamePadFixture.h"
 #include "mode/CGunMgr.h"
 #include "task/VlTask.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -500,6 +502,90 @@ TEST_F(GunMgrCabinet, AKeyLogReplaysTheSameGunInputFrameByFrame)
     EXPECT_FALSE(pGunMgr->m_replay.isEnd());
     EXPECT_EQ(pGunMgr->m_replay.getInputData(1).ShotX, recorded[1].ShotX);
 
+    ExecOpt_Clear();
+    GunMgr_SetGameModeQuery(nullptr);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+}
+
+// Under replay the players still start the game at the cabinet: outside the
+// stage, and in its hold frames, the guns are read and the file stands still.
+TEST_F(GunMgrCabinet, AReplayReadsTheGunsOutsideTheStageFramesAndKeepsItsPlace)
+{
+    char tmpl[] = "/tmp/replayXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl, previous = std::filesystem::current_path();
+    std::filesystem::create_directory(dir / "replay");
+    std::filesystem::current_path(dir);
+    {
+        // Two frames: player 1 aims at (10, 20) holding the trigger, then at (30, 40).
+        FILE* f = std::fopen("replay/replay.dat", "wb");
+        ASSERT_NE(f, nullptr);
+        for (PxUint8 frame = 0; frame < 2; ++frame) {
+            for (PxUint8 pid = 0; pid < 2; ++pid) {
+                InputData in{};
+                in.Kind = CGunMgr::KIND_JVS;
+                in.ShotX = PxUint8(pid == 0 ? 10 + 20 * frame : 0);
+                in.ShotY = PxUint8(pid == 0 ? 20 + 20 * frame : 0);
+                in.ShotOn = pid == 0 && frame == 0;
+                PxUint8 record[REPLAY_RECORD_SIZE];
+                ReplayEncode(frame, pid, in, record);
+                ASSERT_EQ(std::fwrite(record, 1, sizeof record, f), sizeof record);
+            }
+        }
+        std::fclose(f);
+    }
+    static PxSint32 s_state = -1;
+    static PxBool s_hold = 0;
+    GunMgr_SetGameModeQuery([] { return s_state; });
+    KalvretPlayerMgrFuncs players{};
+    players.isHoldMode = [] { return s_hold; };
+    KalvretSetPlayerMgrFuncs(&players);
+    std::string args[] = {"shooter", "-REPLAY"};
+    char* argv[] = {args[0].data(), args[1].data()};
+    ExecOpt_Clear();
+    testing::internal::CaptureStderr();
+    ExecOpt_Init(2, argv);
+    testing::internal::GetCapturedStderr();
+    pGunMgr->m_replay = Replay();
+    ASSERT_TRUE(pGunMgr->m_replay.playInit());
+
+    // The attract loop (no game manager): START at the cabinet starts the game.
+    Aim(0, 2000, 2000);
+    Panel().SetSwitches(0, 0, kStart);
+    Step();
+    EXPECT_TRUE(GunMgr_GetStartPless(0, 0));
+    Panel().SetSwitches(0, 0, 0);
+    // The stage selection and a hold frame of the stage: the guns again.
+    for (const auto& [state, hold] : {std::pair{1, PxBool(0)}, std::pair{4, PxBool(1)}}) {
+        s_state = state;
+        s_hold = hold;
+        Panel().SetSwitches(0, 0, kTrigger);
+        Step();
+        EXPECT_TRUE(GunMgr_GetShotOn(0, 0)) << state;
+        EXPECT_EQ(pGunMgr->m_replay.frameCount(), 0u) << state;
+        Panel().SetSwitches(0, 0, 0);
+        Step();
+    }
+    // The stage frames: the file's records in order, the gun left alone.
+    s_hold = 0;
+    Panel().SetSwitches(0, 0, kTrigger);
+    PxUint8 x = 0, y = 0;
+    Step();
+    GunMgr_GetGunTarget(&x, &y, 0, 0);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_TRUE(GunMgr_GetShotOn(0, 0));
+    Step();
+    GunMgr_GetGunTarget(&x, &y, 0, 0);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_FALSE(GunMgr_GetShotOn(0, 0));
+    // The end of the file was reached: it is read again from its start.
+    EXPECT_EQ(pGunMgr->m_replay.frameCount(), 2u);
+    EXPECT_EQ(pGunMgr->m_replay.getInputData(0).ShotX, 10);
+
+    KalvretSetPlayerMgrFuncs(nullptr);
     ExecOpt_Clear();
     GunMgr_SetGameModeQuery(nullptr);
     std::filesystem::current_path(previous);

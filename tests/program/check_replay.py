@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""check_replay.py LOG1 LOG2 SELECT.BMP: two runs of the debug program replaying the
+recorded game. Each log must show the mode changes in order (the mode
+selection, the attract mode, the game, the play, the stage, the total
+result, the end of the file and the end of the play), the stage's objects
+woken, the soldiers the recording beat, both players' shots and scores;
+and both logs the same figures; the picture of the first run's window at the end shows the
+mode-select menu's rows. Prints them; exit status 1 on a miss."""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import bmp24  # noqa: E402
+
+ORDER = [r'=== \[JVS_CON\]', r'=== \[ADVER\]', r'=== \[GAME\]', r'GameMgr: play begins', r'GameMgr: stage start-up',
+         r'replay: the file ends after \d+ stage frames', r'TotalResultStart Player = 2', r'GameMgr: play ends']
+STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30]
+failed = []
+
+
+def check(ok, what):
+    if not ok:
+        failed.append(what)
+        print('wrong: ' + what)
+
+
+def figures(path):
+    text = open(path, errors='replace').read()
+    last = -1
+    for pattern in ORDER:
+        m = re.search(pattern, text[last + 1:])
+        check(m is not None, '%s: %s in order' % (path, pattern))
+        if m:
+            last += 1 + m.start()
+    woken = sorted(set(int(i) for i in re.findall(r'Reserve Object Awake : ID = (\d+)', text)))
+    beaten = re.findall(r'Beaten Object : ID = (\d+) by P(\d)', text)
+    results = re.findall(r'PlayerResult: P(\d) stage 1: (\d+) shots, (\d+) hits, score (\d+), grade (\d+)', text)
+    frames = re.findall(r'replay: the file ends after (\d+) stage frames', text)
+    out = {'woken': woken, 'beaten': beaten, 'results': results, 'frames': frames[:1]}
+    print('%s: %s' % (path, out))
+    check(woken == STAGE_OBJECTS, '%s: every object of the stage woken' % path)
+    check(len(beaten) >= 1, '%s: an enemy beaten by the recorded shots' % path)
+    check(len(results) == 2, "%s: both players' stage results" % path)
+    if len(results) == 2:
+        check(int(results[0][1]) >= 5 and int(results[1][1]) >= 1, '%s: both players shot' % path)
+        check(int(results[0][3]) > 0, "%s: player 1's score" % path)
+    return out
+
+
+def select_menu(path):
+    """The menu's white rows of mode names, right of the screen's middle."""
+    rows = bmp24.rows(path)
+    white = sum(1 for row in rows[96:420] for x in range(320 * 3, min(len(row), 560 * 3), 3)
+                if min(row[x], row[x + 1], row[x + 2]) > 200)
+    print('%s: %d white pixels in the menu' % (path, white))
+    check(white >= 2000, 'the mode-select menu at the end of the file')
+
+
+def main():
+    first, second = figures(sys.argv[1]), figures(sys.argv[2])
+    check(first == second, 'the same figures in both runs')
+    select_menu(sys.argv[3])
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == '__main__':
+    main()
