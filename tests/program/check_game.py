@@ -7,7 +7,8 @@ check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
 the SRAM's bookkeeping record (one game, one first play, player 1's shots and
 both players' START presses), its ranking record (the play's score, name and
 grade, from the game's log OUTDIR/game-log.txt, on top of the lowered
-table), every object of the stage woken, and the screens of the game taken
+table), every object of the stage woken, every kind of the fight beaten, an
+item collected and a player damaged, and the screens of the game taken
 into OUTDIR for drawn pixels where they belong. Prints the figures; exit status 1 on a miss."""
 import os
 import re
@@ -80,9 +81,18 @@ def ranking(sram, log):
     check(rows[0][5] == grade, "the evaluation's grade in the top row")
 
 
-# The stage's objects by ID: the figures of the first waves, the soldiers
-# and the item box, the jeep, its riders, the tank and its track, the boss.
-STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30]
+# The stage's objects by ID: at the first location the figures of the
+# first waves, the soldiers and the item box, the jeep, its riders, the tank
+# and its track, the boss; at the second the four waves of the fight.
+STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30,
+                 40, 41, 42, 43, 50, 51, 52, 53, 60, 61, 62, 63, 64, 70]
+# The kinds the fight wakes, each to be beaten: the riflemen (0, 4), the
+# grenadier (3), the item box (200), the rocket soldiers (6, 11), the jeep
+# (60) and its rocket rider (26), the tank (58), the helicopter (63) and its
+# gun (84), the gunship missile (89), the flame boss (67).
+FIGHT_KINDS = {0: 'rifleman', 3: 'grenadier', 4: 'second rifleman', 200: 'item box', 6: 'rocket soldier',
+               11: 'second rocket soldier', 60: 'jeep', 26: 'rocket rider', 58: 'tank', 63: 'helicopter',
+               84: 'mounted gun', 89: 'missile', 67: 'flame boss'}
 
 
 def woken(log):
@@ -90,6 +100,20 @@ def woken(log):
     ids = sorted(set(int(m) for m in re.findall(r'Reserve Object Awake : ID = (\d+)', text)))
     print('objects woken: %s' % ids)
     check(ids == STAGE_OBJECTS, "every object of the stage woken")
+
+
+def fight(log):
+    """Every kind of the fight beaten, an item collected, a player damaged."""
+    text = open(log, errors='replace').read()
+    beaten = {int(t): int(i) for i, t in re.findall(r'Object Beaten : ID = (\d+) Type = (\d+)', text)}
+    print('beaten: %s' % ', '.join('%s (%d)' % (FIGHT_KINDS.get(t, 'type %d' % t), i) for t, i in sorted(beaten.items())))
+    for kind, name in FIGHT_KINDS.items():
+        check(kind in beaten, 'the %s beaten' % name)
+    items = re.findall(r'Item Collected : ID = \d+ Type = (\d+) Player = (\d)', text)
+    damage = re.findall(r'Player (\d) damaged by (\S+) : life (-?\d+)', text)
+    print('items collected: %s; damage taken: %s' % (items, damage))
+    check(len(items) >= 1, 'an item collected')
+    check(len(damage) >= 1, 'a player damaged')
 
 
 def pixels(name):
@@ -118,6 +142,12 @@ def screens():
     green = count(soldiers, 0, 480, lambda r, g, b: g > 170 and r < 160 and b < 60)
     print('soldiers: %d red and %d green pixels' % (red, green))
     check(red >= 200 and green >= 200, "the soldiers' wave drawn")
+    # The fight's third wave above the gauges: the green helicopter and the blue missile.
+    fight = pixels('game-fight.bmp')
+    heli = count(fight, 0, 300, lambda r, g, b: g > 120 and r < 80 and b < 80)
+    missile = count(fight, 0, 300, lambda r, g, b: b > 150 and r < 100 and g < 100)
+    print('fight: %d helicopter and %d missile pixels' % (heli, missile))
+    check(heli >= 200 and missile >= 100, "the fight's helicopter and missile drawn")
     # Both players' total result panels: white lines of text in each.
     result = pixels('game-result.bmp')
     left = count([r[97 * 3:232 * 3] for r in result], 70, 170, white)
@@ -148,6 +178,7 @@ def main():
     bookkeeping(sram)
     ranking(sram, os.path.join(sys.argv[2], 'game-log.txt'))
     woken(os.path.join(sys.argv[2], 'game-log.txt'))
+    fight(os.path.join(sys.argv[2], 'game-log.txt'))
     screens()
     sys.exit(1 if failed else 0)
 

@@ -1,8 +1,9 @@
 // xkey NAME KEYSYM: presses and releases one key in the top-level window
 // called NAME, as a user at the keyboard would (events sent to the window).
 // xkey NAME click X Y: moves the pointer to (X, Y) of the window and clicks
-// its left button there. The program tests open the debug menu, choose
-// modes and click the tools' windows with it before taking the picture.
+// its left button there; xkey NAME rclick X Y: the right button (a mouse
+// player's reload). The program tests open the debug menu, choose modes and
+// click the tools' windows with it before taking the picture.
 #include "xwindow.h"
 
 #include <cstdio>
@@ -41,7 +42,7 @@ void SendMotion(Display* dpy, Window w, int x, int y)
     XFlush(dpy);
 }
 
-void SendButton(Display* dpy, Window w, int type, int x, int y)
+void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button)
 {
     XEvent e{};
     e.xbutton.type = type;
@@ -51,7 +52,7 @@ void SendButton(Display* dpy, Window w, int type, int x, int y)
     e.xbutton.time = CurrentTime;
     e.xbutton.x = x;
     e.xbutton.y = y;
-    e.xbutton.button = Button1;
+    e.xbutton.button = button;
     e.xbutton.same_screen = True;
     XSendEvent(dpy, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
     XFlush(dpy);
@@ -61,9 +62,10 @@ void SendButton(Display* dpy, Window w, int type, int x, int y)
 
 int main(int argc, char** argv)
 {
-    const bool click = argc == 5 && std::strcmp(argv[2], "click") == 0;
+    const bool right = argc == 5 && std::strcmp(argv[2], "rclick") == 0;
+    const bool click = right || (argc == 5 && std::strcmp(argv[2], "click") == 0);
     if (argc != 3 && !click) {
-        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y\n");
+        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click|rclick X Y\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -80,9 +82,9 @@ int main(int argc, char** argv)
         const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
         SendMotion(dpy, w, x, y);
         usleep(200000);   // the pointer seen for a few frames before the press
-        SendButton(dpy, w, ButtonPress, x, y);
+        SendButton(dpy, w, ButtonPress, x, y, right ? Button3 : Button1);
         usleep(200000);
-        SendButton(dpy, w, ButtonRelease, x, y);
+        SendButton(dpy, w, ButtonRelease, x, y, right ? Button3 : Button1);
         XCloseDisplay(dpy);
         return 0;
     }
