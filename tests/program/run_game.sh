@@ -55,7 +55,7 @@ pid=$!
 await "=== \[1\]" 90
 sleep 0.8
 shot game-attract.bmp   # the first logo layout of the attract loop
-for _ in 1 2 3; do key 5; sleep 0.3; done   # COIN 1: three credits
+for _ in 1 2 3 4 5; do key 5; sleep 0.3; done   # COIN 1: five coins, a play for each player
 key 1                                       # START 1
 await "=== \[2\]" 30
 await "GameMgr: play begins" 30
@@ -99,15 +99,15 @@ fire_until() {   # LINE SECONDS X,Y...: past the seconds the fire stops (the che
   done
 }
 await "Reserve Object Awake : ID = 40" 60
-key 2                                       # START 2 again: player 2 joins the fight
 key x
+key click 166 190
+sleep 0.4
+shot game-fight.bmp   # the first wave: the riflemen, the grenadier, the item box, the first hits
 fire_until "Reserve Object Awake : ID = 50" 30 166,190 320,190 474,190 167,349
 key x
 fire_until "Object Beaten : ID = 53" 20 320,160 204,190 436,190
 fire_until "Reserve Object Awake : ID = 60" 30 204,190 436,190 320,281
 key x
-key click 320 279
-shot game-fight.bmp   # the tank just hit, the helicopter, the missile
 fire_until "Reserve Object Awake : ID = 70" 30 320,279 178,152 184,127 498,184
 key x
 fire_until "TotalResultStart Player = 2" 30 320,95 320,125

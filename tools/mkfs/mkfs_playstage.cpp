@@ -18,7 +18,8 @@
 // lighting "lighting/0_02.lit"): the camera holds still while every kind
 // stands and fights in four waves at fixed places (kFightSpots), the
 // players shooting them down: the riflemen, the grenadier and an item box;
-// the two rocket soldiers and a jeep carrying a rocket rider; the tank with
+// the two rocket soldiers and a jeep carrying a rocket rider (firing their
+// rockets at player 2 from 500); the tank with
 // its track, the helicopter with its mounted gun and the gunship missile;
 // the flame boss. Vehicles, the tank and the boss take a few hits (their
 // hit points set by the wave) and leave once beaten; the stage ends with
