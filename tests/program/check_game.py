@@ -4,10 +4,11 @@ cabinet's SRAM (both copies, their CRC stamped anew) so that the sample
 stage's score takes a row and its player enters a name.
 
 check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
-the SRAM's bookkeeping record (one game, one first play, player 1's shots and
-both players' START presses), its ranking record (the play's score, name and
-grade, from the game's log OUTDIR/game-log.txt, on top of the lowered
-table), every object of the stage woken, and the screens of the game taken
+the SRAM's bookkeeping record (a game and a first play for each player,
+player 1's shots and both players' START presses), its ranking record (both
+plays' scores and grades, player 1's name, from the game's log
+OUTDIR/game-log.txt, on top of the lowered table), every object of the stage woken, every kind of the fight beaten, an
+item collected and a player damaged, and the screens of the game taken
 into OUTDIR for drawn pixels where they belong. Prints the figures; exit status 1 on a miss."""
 import os
 import re
@@ -50,16 +51,17 @@ def bookkeeping(sram):
         players.append((trig, start))
     print('games %d, first plays %d, continues %d; triggers %s, START presses %s' %
           (total, first, cont, [p[0] for p in players], [p[1] for p in players]))
-    check(total == 1, 'one game played')
-    check(first == 1, 'one first play')
+    # A play for each player: player 2 joins with credits of its own.
+    check(total == 2, 'a game played by each player')
+    check(first == 2, 'a first play by each player')
     check(players[0][0] >= 5, "player 1's shots counted")
     check(players[0][1] >= 1 and players[1][1] >= 1, "both players' START presses counted")
 
 
-def evaluation(log):
-    """Player 1's stage scores summed and the grade the result evaluation gave."""
+def evaluation(log, pid):
+    """A player's stage scores summed and the grade the result evaluation gave."""
     text = open(log, errors='replace').read()
-    part = text[text.index('Total Torvo Rate P0'):]
+    part = text[text.index('Total Torvo Rate P%d' % pid):]
     part = part[:part.index('Torvo Rate =') + 40]
     score = sum(int(m) for m in re.findall(r'Stage\[\d\] Score = (\d+)', part))
     grade = int(re.search(r'Torvo Rate = (\d+)', part).group(1))
@@ -69,20 +71,33 @@ def evaluation(log):
 def ranking(sram, log):
     rows = [struct.unpack_from('<i4iii', sram, RANK_ADR + 12 + 28 * i) for i in range(RANK_MAX)]
     scores = [r[0] for r in rows]
-    score, grade = evaluation(log)
-    print('ranking scores %s; the top row named %s, grade %d; the play scored %d, grade %d' %
-          (scores, rows[0][1:4], rows[0][5], score, grade))
-    check(score > 0, "player 1's hits scored")
-    # The play's row on top of the lowered table, with the initials A, C, E
-    # shot at the name entry and the evaluation's grade.
-    check(scores == [score] + SEED_SCORES[:-1], 'the play took the top row')
-    check(list(rows[0][1:4]) == [0, 2, 4], 'the entered name in the top row')
-    check(rows[0][5] == grade, "the evaluation's grade in the top row")
+    score, grade = evaluation(log, 0)
+    score2, grade2 = evaluation(log, 1)
+    print('ranking scores %s; the top row named %s, grade %d; player 1 scored %d, grade %d; player 2 %d, grade %d' %
+          (scores, rows[0][1:4], rows[0][5], score, grade, score2, grade2))
+    check(score > SEED_SCORES[0] and score2 > 0, "both players' hits scored, player 1's over the table")
+    # Both plays' scores in the lowered table (a new row after an equal one),
+    # player 1's on top with the initials A, C, E shot at the name entry and
+    # its evaluation's grade; player 2's row, if it took one, with its grade.
+    check(scores == sorted(SEED_SCORES + [score, score2], reverse=True)[:RANK_MAX], "the plays took their rows")
+    check(list(rows[0][1:4]) == [0, 2, 4], "the entered name in player 1's row")
+    check(rows[0][5] == grade, "the evaluation's grade in player 1's row")
+    if score2 > SEED_SCORES[-1]:
+        check(any(r[0] == score2 and r[5] == grade2 for r in rows[1:]), "the evaluation's grade in player 2's row")
 
 
-# The stage's objects by ID: the figures of the first waves, the soldiers
-# and the item box, the jeep, its riders, the tank and its track, the boss.
-STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30]
+# The stage's objects by ID: at the first location the figures of the
+# first waves, the soldiers and the item box, the jeep, its riders, the tank
+# and its track, the boss; at the second the four waves of the fight.
+STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30,
+                 40, 41, 42, 43, 50, 51, 52, 53, 60, 61, 62, 63, 64, 70]
+# The kinds the fight wakes, each to be beaten: the riflemen (0, 4), the
+# grenadier (3), the item box (200), the rocket soldiers (6, 11), the jeep
+# (60) and its rocket rider (26), the tank (58), the helicopter (63) and its
+# gun (84), the gunship missile (89), the flame boss (67).
+FIGHT_KINDS = {0: 'rifleman', 3: 'grenadier', 4: 'second rifleman', 200: 'item box', 6: 'rocket soldier',
+               11: 'second rocket soldier', 60: 'jeep', 26: 'rocket rider', 58: 'tank', 63: 'helicopter',
+               84: 'mounted gun', 89: 'missile', 67: 'flame boss'}
 
 
 def woken(log):
@@ -90,6 +105,20 @@ def woken(log):
     ids = sorted(set(int(m) for m in re.findall(r'Reserve Object Awake : ID = (\d+)', text)))
     print('objects woken: %s' % ids)
     check(ids == STAGE_OBJECTS, "every object of the stage woken")
+
+
+def fight(log):
+    """Every kind of the fight beaten, an item collected, a player damaged."""
+    text = open(log, errors='replace').read()
+    beaten = {int(t): int(i) for i, t in re.findall(r'Object Beaten : ID = (\d+) Type = (\d+)', text)}
+    print('beaten: %s' % ', '.join('%s (%d)' % (FIGHT_KINDS.get(t, 'type %d' % t), i) for t, i in sorted(beaten.items())))
+    for kind, name in FIGHT_KINDS.items():
+        check(kind in beaten, 'the %s beaten' % name)
+    items = re.findall(r'Item Collected : ID = \d+ Type = (\d+) Player = (\d)', text)
+    damage = re.findall(r'Player (\d) damaged by (\S+) : life (-?\d+)', text)
+    print('items collected: %s; damage taken: %s' % (items, damage))
+    check(len(items) >= 1, 'an item collected')
+    check(len(damage) >= 1, 'a player damaged')
 
 
 def pixels(name):
@@ -118,6 +147,14 @@ def screens():
     green = count(soldiers, 0, 480, lambda r, g, b: g > 170 and r < 160 and b < 60)
     print('soldiers: %d red and %d green pixels' % (red, green))
     check(red >= 200 and green >= 200, "the soldiers' wave drawn")
+    # The fight's first wave above the gauges: the soldiers' uniforms (red,
+    # teal, green) and the item box against the grey sky, the brown blocks
+    # and the ground.
+    fight = pixels('game-fight.bmp')
+    bright = count(fight, 0, 300, lambda r, g, b: max(r, g, b) - min(r, g, b) > 90 and max(r, g, b) > 120
+                   and not (r > 200 and g > 200))   # not the players' yellow sights
+    print('fight: %d pixels of the kinds\' colours' % bright)
+    check(bright >= 1000, "the fight's enemies drawn")
     # Both players' total result panels: white lines of text in each.
     result = pixels('game-result.bmp')
     left = count([r[97 * 3:232 * 3] for r in result], 70, 170, white)
@@ -148,6 +185,7 @@ def main():
     bookkeeping(sram)
     ranking(sram, os.path.join(sys.argv[2], 'game-log.txt'))
     woken(os.path.join(sys.argv[2], 'game-log.txt'))
+    fight(os.path.join(sys.argv[2], 'game-log.txt'))
     screens()
     sys.exit(1 if failed else 0)
 

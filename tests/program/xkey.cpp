@@ -2,8 +2,10 @@
 // called NAME, as a user at the keyboard would (events sent to the window).
 // xkey NAME click X Y [BUTTON..]: moves the pointer to (X, Y) of the window
 // and clicks its left button there; with buttons (1 left, 2 middle, 3 right)
-// presses them one after the other, holds them together and releases them. The program tests open the debug menu, choose
-// modes and click the tools' windows with it before taking the picture.
+// presses them one after the other, holds them together and releases them;
+// xkey NAME rclick X Y: the right button (a mouse player's reload). The
+// program tests open the debug menu, choose modes and click the tools' windows
+// with it before taking the picture.
 #include "xwindow.h"
 
 #include <cstdio>
@@ -63,9 +65,10 @@ void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button)
 
 int main(int argc, char** argv)
 {
-    const bool click = argc >= 5 && std::strcmp(argv[2], "click") == 0;
+    const bool right = argc == 5 && std::strcmp(argv[2], "rclick") == 0;
+    const bool click = right || (argc >= 5 && std::strcmp(argv[2], "click") == 0);
     if (argc != 3 && !click) {
-        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y [BUTTON..]\n");
+        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y [BUTTON..] | xkey WINDOW-NAME rclick X Y\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);
@@ -89,7 +92,7 @@ int main(int argc, char** argv)
             }
             buttons.push_back(unsigned(b));
         }
-        if (buttons.empty()) buttons.push_back(Button1);
+        if (buttons.empty()) buttons.push_back(right ? Button3 : Button1);
         SendMotion(dpy, w, x, y);
         usleep(200000);   // the pointer seen for a few frames before the press
         for (size_t i = 0; i < buttons.size(); ++i) {

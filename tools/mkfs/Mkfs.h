@@ -64,9 +64,10 @@ std::string SwingBank();
 // "shader/qnprintfont.bmp"
 bool WriteShaders(const std::filesystem::path& root);
 bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_0_1.*" and its scripts
-// The play stage "kalvret/play_1_1_1.*" with its scripts, start-up script,
-// floor, action table and the stage banks "stage04", "object_Vekko" and
-// "object_FrameBottle"
+// The play stage's two location sets "kalvret/play_1_1_1.*" and
+// "kalvret/play_1_1_2.*" with their scripts, start-up script, floors,
+// lighting files, action table and the stage banks "stage04",
+// "object_Vekko" and "object_FrameBottle"
 bool WritePlayStage(const std::filesystem::path& root);
 // Banks for the play stage's grenadier with its grenade, flame boss with its
 // flame thrower and item box, written before the soldier family's banks

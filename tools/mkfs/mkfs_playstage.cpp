@@ -12,8 +12,18 @@
 // figures in three waves and put the first two to sleep again (each figure
 // slows to a walk by a script on its path and walks its path, bending); then
 // soldiers of three kinds with an item box at frame 300, a jeep with two
-// riders beside the tank at 420 and the flame boss at 600; the stage ends
-// at 840.
+// riders beside the tank at 420 and the flame boss at 600. At 840 the game
+// changes to the second location set, "kalvret/play_1_1_2.olvbin" (loaded
+// with the first at start-up; its floor "kalvret/play_1_1_2.rcf", its
+// lighting "lighting/0_02.lit"): the camera holds still while every kind
+// stands and fights in four waves at fixed places (kFightSpots), the
+// players shooting them down: the riflemen, the grenadier and an item box;
+// the two rocket soldiers and a jeep carrying a rocket rider (firing their
+// rockets at player 2 from 500); the tank with
+// its track, the helicopter with its mounted gun and the gunship missile;
+// the flame boss. Vehicles, the tank and the boss take a few hits (their
+// hit points set by the wave) and leave once beaten; the stage ends with
+// the total result.
 #include "AdtWriter.h"
 #include "BankTable.h"
 #include "BriAsm.h"
@@ -45,14 +55,43 @@ constexpr int kJeepType = 60, kRiderType = 95, kTankType = 58, kTrackType = 59, 
 enum StageId { kSoldierId = 10, kGrenadierId, kSecondSoldierId, kItemBoxId, kJeepId = 20, kRider1Id, kRider2Id, kTankId, kTrackId,
                kBossId = 30 };
 constexpr int kPlayArea = 111, kDuskFrame = 240;   // the lighting files' location
+constexpr int kFightArea = 112;                     // the second set's
+constexpr int kRocketType = 6, kRocket2Type = 11, kRocketRiderType = 26, kHeliType = 63, kHeliGunType = 84,
+              kMissileType = 89;
+constexpr const char* kSecondOlv = "kalvret/play_1_1_2.olvbin";
+constexpr const char* kSecondRcf = "kalvret/play_1_1_2.rcf";
 
 // Script-name list of the stage, in index order.
-enum Script { kWakeFirst, kWakeSecond, kWakeThird, kSleepFirst, kFinal, kWalk, kWakeSoldiers, kWakeVehicles,
+enum Script { kWakeFirst, kWakeSecond, kWakeThird, kSleepFirst, kToSecond, kWalk, kWakeSoldiers, kWakeVehicles,
               kWakeBoss, kScriptCount };
 constexpr const char* kScriptNames[kScriptCount] = {
     "play/wake_first.bribin", "play/wake_second.bribin",   "play/wake_third.bribin",
-    "play/sleep_first.bribin", "play/final.bribin",        "play/walk.bribin",
+    "play/sleep_first.bribin", "play/to_second.bribin",    "play/walk.bribin",
     "play/wake_soldiers.bribin", "play/wake_vehicles.bribin", "play/wake_boss.bribin"};
+
+// The second set's script-name list.
+enum FightScript { kFightWave1, kFightAttack1, kFightWave2, kFightAttack2, kFightWave3, kFightWave4, kFightFinal,
+                   kFightScriptCount };
+constexpr const char* kFightScriptNames[kFightScriptCount] = {
+    "play/fight_wave1.bribin", "play/fight_attack1.bribin", "play/fight_wave2.bribin", "play/fight_attack2.bribin",
+    "play/fight_wave3.bribin", "play/fight_wave4.bribin",   "play/final.bribin"};
+
+// The route tasks of the waves that watch their vehicles or boss.
+constexpr int kWave2Task = 3, kWave3Task = 5, kWave4Task = 6;
+
+// The second set's objects by ID.
+enum FightId { kF1Rifle = 40, kF1Grenadier, kF1Rifle2, kF1Box, kF2Rocket = 50, kF2Rocket2, kF2Jeep, kF2Rider,
+               kF3Tank = 60, kF3Track, kF3Heli, kF3Gun, kF3Missile, kF4Boss = 70 };
+
+// Where the fights stand (stage x, z; the camera holds at (0, 3, 0) looking
+// along +z): the soldiers (eighteen units tall) 40 ahead, the first wave's
+// wider apart than the rocket soldiers; the jeep nearer in the middle, the
+// item box nearer on the left.
+struct FightSpot {
+    float x, z;
+};
+constexpr FightSpot kSpotLeft{-12, 40}, kSpotMiddle{0, 40}, kSpotRight{12, 40}, kSpotBox{-3.5f, 12},
+                    kSpotRocketLeft{-9, 40}, kSpotRocketRight{9, 40}, kSpotJeep{0, 30};
 
 std::string Wake(std::initializer_list<int> ids, const char* verb)
 {
@@ -87,6 +126,40 @@ struct ScriptSource {
     std::string source;
 };
 
+std::string Frames(int n) { return "push " + std::to_string(n) + "\ncall Sleep\npop\n"; }
+
+// Stands still, its hit points set to hp (0: the kind's own).
+std::string Stand(std::initializer_list<int> ids, float hp = 0)
+{
+    std::string s;
+    for (int id : ids) {
+        s += Call("Obj_SetPathTraceSpeed", {std::to_string(id), "0.0"});
+        if (hp > 0) s += Call("Obj_SetMaxHP", {std::to_string(id), std::to_string(hp)});
+    }
+    return s;
+}
+
+// Waits until the object is beaten (no hit points left), then puts it and
+// the others named to sleep: a vehicle or the boss leaves the fight.
+std::string LeaveWhenBeaten(int id, std::initializer_list<int> with)
+{
+    const std::string l = std::to_string(id);
+    std::string s = "beaten" + l + ":\n" + Frames(1) + "push " + l + "\ncall Obj_GetNowHP\npush 0.0\ngreater\njze gone" +
+                    l + "\njmp beaten" + l + "\ngone" + l + ":\n";
+    s += Call("SleepObject", {l});
+    for (int other : with) s += Call("SleepObject", {std::to_string(other)});
+    return s;
+}
+
+// Attacks the player given (0 player 1, 1 player 2).
+std::string FightAttack(std::initializer_list<int> ids, int player)
+{
+    std::string s;
+    for (int id : ids)
+        s += Call("Obj_SetAttackTarget", {std::to_string(id), std::to_string(player)}) + Call("Obj_DoAttack", {std::to_string(id), "0"});
+    return s;
+}
+
 std::vector<ScriptSource> Scripts()
 {
     return {
@@ -98,7 +171,13 @@ std::vector<ScriptSource> Scripts()
          "push \"object_FrameBottle\"\ncall StageLoadBank\npop\n"
          "push \"object_Jeep2\"\ncall StageLoadBank\npop\n"
          "push \"object_Tank\"\ncall StageLoadBank\npop\n"
+         "push \"object_Iroquois2\"\ncall StageLoadBank\npop\n"
+         "push \"object_HeliMissile\"\ncall StageLoadBank\npop\n"
          "wait:\npush 1\ncall Sleep\npop\ncall StageIsLoadAllBank\njze wait\n"
+         // The second location set and its floor are loaded now; the route changes to them.
+         "push \"kalvret/play_1_1_2.olvbin\"\ncall StageLoadOlv\npop\n"
+         "push \"kalvret/play_1_1_2.olvbin\"\ncall StageInitOlv\npop\n"
+         "push \"kalvret/play_1_1_2.rcf\"\ncall StageLoadRcf\npop\n"
          "push \"kalvret/play_1_1_1.olvbin\"\ncall StageLoadOlv\npop\n"
          "push \"kalvret/play_1_1_1.olvbin\"\ncall StageInitOlv\npop\n"
          "push \"kalvret/play_1_1_1.olvbin\"\ncall StageSetOlv\npop\n"
@@ -116,14 +195,47 @@ std::vector<ScriptSource> Scripts()
         {kScriptNames[kWakeSecond], Wake({3, 4}, "AwakeObject")},
         {kScriptNames[kWakeThird], Wake({5}, "AwakeObject")},
         {kScriptNames[kSleepFirst], Wake({1, 2}, "SleepObject")},
+        // The location changes: the second set's floor, then the set (its
+        // route starts and this route's scripts end).
+        {kScriptNames[kToSecond],
+         "push \"play second set\"\ncall DbgPrint\npop\n"
+         "push \"" + std::string(kSecondRcf) + "\"\ncall StageSetRcf\npop\n"
+         "push \"" + std::string(kSecondOlv) + "\"\ncall StageSetOlv\npop\n"},
         // The stage ends: the players hold fire, the grades are evaluated and the
         // total result shown (the name entry and the game over follow).
-        {kScriptNames[kFinal],
+        {kFightScriptNames[kFightFinal],
+         // The waves' watches of the vehicles and the boss end with the fight.
+         Call("Route_KillBriVMTask", {std::to_string(kWave2Task)}) + Call("Route_KillBriVMTask", {std::to_string(kWave3Task)}) +
+         Call("Route_KillBriVMTask", {std::to_string(kWave4Task)}) +
          "push \"play final\"\ncall DbgPrint\npop\npush 60\ncall Sleep\npop\n"
          "push 0\ncall HoldFireEnable\npop\ncall StageEnd\npop\n"
          "push 2\ncall TotalResultStart\npop\n"
          "result:\npush 1\ncall Sleep\npop\ncall ResultEnded\njze result\n"
          "push \"play clear\"\ncall DbgPrint\npop\n"},
+        // The fights: each wave wakes its objects, lets them wake (two
+        // frames), stands them and gives vehicles and the boss their hit points.
+        {kFightScriptNames[kFightWave1],
+         Wake({kF1Rifle, kF1Grenadier, kF1Rifle2, kF1Box}, "AwakeObject") + Frames(2) +
+             Stand({kF1Rifle, kF1Grenadier, kF1Rifle2})},
+        {kFightScriptNames[kFightAttack1], FightAttack({kF1Rifle, kF1Grenadier, kF1Rifle2}, 0)},
+        {kFightScriptNames[kFightWave2],
+         Wake({kF2Rocket, kF2Rocket2, kF2Jeep, kF2Rider}, "AwakeObject") +
+             Call("ChildObj_AttachParentObj", {std::to_string(kF2Rider), std::to_string(kF2Jeep), "4"}) + Frames(2) +
+             Stand({kF2Rocket, kF2Rocket2}) + Stand({kF2Jeep}, 3) + Stand({kF2Rider}) +
+             LeaveWhenBeaten(kF2Jeep, {})},
+        {kFightScriptNames[kFightAttack2], FightAttack({kF2Rocket, kF2Rocket2, kF2Rider}, 1)},
+        {kFightScriptNames[kFightWave3],
+         Wake({kF3Tank, kF3Track, kF3Heli, kF3Gun, kF3Missile}, "AwakeObject") +
+             Call("ChildObj_AttachParentObj", {std::to_string(kF3Gun), std::to_string(kF3Heli), "3"}) +
+             Call("Obj_TankPlayMaterialAnim", {std::to_string(kF3Track), "0"}) +
+             Call("MissileObj_SetScale", {std::to_string(kF3Missile), "200", "0.8", "1.2"}) + Frames(2) +
+             Stand({kF3Track, kF3Missile}) + Stand({kF3Tank}, 6) + Stand({kF3Heli}, 4) + Stand({kF3Gun}, 2) +
+             Call("Obj_SetMaxHP", {std::to_string(kF3Missile), "1.0"}) +
+             Call("VehicleObj_SetFlashEnable", {std::to_string(kF3Gun), "1"}) +
+             Call("Obj_SetPathTraceSpeed", {std::to_string(kF3Missile), "0.01"}) +
+             LeaveWhenBeaten(kF3Tank, {kF3Track}) + LeaveWhenBeaten(kF3Heli, {kF3Gun})},
+        {kFightScriptNames[kFightWave4],
+         Wake({kF4Boss}, "AwakeObject") + Frames(2) + Stand({kF4Boss}, 4) + LeaveWhenBeaten(kF4Boss, {})},
         // On its own path: the figure walks at a tenth of a unit a frame.
         {kScriptNames[kWalk], "call GetMyObjID\npush 0.1\ncall Obj_SetPathTraceSpeed\npop\n"},
         {kScriptNames[kWakeSoldiers],
@@ -188,7 +300,39 @@ OlvStage Stage()
     OlvRoute route = OlvOneCurveRoute(OlvStraightCurve(0, 3, 0, 0, 3, 60), 60, 900, lens);
     route.timeScripts = {{kWakeFirst, 1, 1},        {kWakeSecond, 120, 2},   {kWakeThird, 240, 3},
                          {kWakeSoldiers, 300, 6},   {kSleepFirst, 420, 4},   {kWakeVehicles, 420, 7},
-                         {kWakeBoss, 600, 8},       {kFinal, 840, 5}};
+                         {kWakeBoss, 600, 8},       {kToSecond, 840, 5}};
+    st.routes.push_back(route);
+    return st;
+}
+
+// The second set: the objects at their spots (a path of one unit toward
+// the camera that they do not walk), the camera holding still over the
+// waves at 1, 420, 780 and 1140 and the end at 1500.
+OlvStage FightStage()
+{
+    OlvStage st;
+    st.version = "S101";
+    st.scripts.assign(std::begin(kFightScriptNames), std::end(kFightScriptNames));
+    st.blocks.push_back(OlvBlock{{0, 0, 0}, {0, 0, 0, 1}, 1});
+    const auto at = [](int id, int type, FightSpot spot) { return Still(id, type, spot.x, spot.z); };
+    st.objects = {
+        at(kF1Rifle, kSoldierType, kSpotLeft),     at(kF1Grenadier, kGrenadierType, kSpotMiddle),
+        at(kF1Rifle2, kSecondSoldierType, kSpotRight), at(kF1Box, kItemBoxType, kSpotBox),
+        at(kF2Rocket, kRocketType, kSpotRocketLeft), at(kF2Rocket2, kRocket2Type, kSpotRocketRight),
+        at(kF2Jeep, kJeepType, kSpotJeep),         at(kF2Rider, kRocketRiderType, kSpotJeep),
+        Still(kF3Tank, kTankType, 0, 24, 0, 26),   Still(kF3Track, kTrackType, 0, 24, 0, 26),
+        Walker(kF3Heli, kHeliType, -7, 24, -6, 24, 7), Walker(kF3Gun, kHeliGunType, -7, 24, -7, 23, 7),
+        Walker(kF3Missile, kMissileType, 7, 20, 6, 18, 5), at(kF4Boss, kBossType, kSpotMiddle),
+    };
+    // Without the walk script: the heli, its gun and the missile stand where
+    // the wave puts them (their paths hold them up in the air).
+    for (OlvObject& obj : st.objects) obj.paths[0].timeScripts.clear();
+    OlvKey lens = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
+    lens.posBias1 = lens.posBias2 = lens.dirBias1 = lens.dirBias2 = 1;
+    OlvRoute route = OlvOneCurveRoute(OlvStraightCurve(0, 3, 0, 0, 3, 0.5f), 0.5f, 1800, lens);
+    route.timeScripts = {{kFightWave1, 1, 1},           {kFightAttack1, 90, 2},  {kFightWave2, 420, kWave2Task},
+                         {kFightAttack2, 500, 4},        {kFightWave3, 840, kWave3Task},
+                         {kFightWave4, 1320, kWave4Task}, {kFightFinal, 1680, 7}};
     st.routes.push_back(route);
     return st;
 }
@@ -317,12 +461,14 @@ bool mkfs::WritePlayStageKindBanks(const fs::path& root)
 bool mkfs::WritePlayStage(const fs::path& root)
 {
     const fs::path dir = root / "kalvret";
-    const OlvStage stage = Stage();
-    std::vector<uint8_t> names;
-    if (!OlvWriteScriptNames(stage.scripts, &names)) return false;
-    const std::vector<uint8_t> olv = OlvWriteStage(stage);
-    bool ok = WriteFile(dir / "play_1_1_1.olvbin", std::string(olv.begin(), olv.end()));
-    ok = WriteFile(dir / "play_1_1_1.olvbri", std::string(names.begin(), names.end())) && ok;
+    bool ok = true;
+    for (const auto& [name, stage] : {std::pair{"play_1_1_1", Stage()}, std::pair{"play_1_1_2", FightStage()}}) {
+        std::vector<uint8_t> names;
+        if (!OlvWriteScriptNames(stage.scripts, &names)) return false;
+        const std::vector<uint8_t> olv = OlvWriteStage(stage);
+        ok = WriteFile(dir / (std::string(name) + ".olvbin"), std::string(olv.begin(), olv.end())) && ok;
+        ok = WriteFile(dir / (std::string(name) + ".olvbri"), std::string(names.begin(), names.end())) && ok;
+    }
     for (const ScriptSource& s : Scripts()) {
         const BriAsmResult bin = BriAssemble(s.source);
         if (!bin.ok) {
@@ -339,6 +485,10 @@ bool mkfs::WritePlayStage(const fs::path& root)
     floor.tris.push_back(RcfTriangle{{x1, y, z0, x0, y, z1, x1, y, z1}, 3});
     const std::vector<uint8_t> rcf = RcfWriteFloor(floor);
     ok = WriteFile(dir / "play_1_1_1.rcf", std::string(rcf.begin(), rcf.end())) && ok;
+    RcfFloor flat;
+    RcfAddGrid(&flat, 20, 20, 4.0f, -40.0f, -20.0f, 1, [](float, float, void*) { return 0.0f; }, nullptr);
+    const std::vector<uint8_t> flatRcf = RcfWriteFloor(flat);
+    ok = WriteFile(dir / "play_1_1_2.rcf", std::string(flatRcf.begin(), flatRcf.end())) && ok;
 
     const AdtParseResult adt = AdtParse(kFigureActions);
     if (!adt.ok) {
@@ -359,5 +509,8 @@ bool mkfs::WritePlayStage(const fs::path& root)
     const std::vector<uint8_t> dusk = litwrite::DuskScene(kPlayArea, kDuskFrame, 90).Bytes();
     ok = WriteFile(root / "lighting" / "0_00.lit", std::string(day.begin(), day.end())) && ok;
     ok = WriteFile(root / "lighting" / "0_01.lit", std::string(dusk.begin(), dusk.end())) && ok;
+    // The second set keeps the dusk from its first frame.
+    const std::vector<uint8_t> fight = litwrite::DuskScene(kFightArea, 0, 0).Bytes();
+    ok = WriteFile(root / "lighting" / "0_02.lit", std::string(fight.begin(), fight.end())) && ok;
     return ok;
 }

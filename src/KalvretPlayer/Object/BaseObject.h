@@ -43,6 +43,9 @@ public:
     virtual void OnSleep();
     virtual void SleepAttackMarker() {}
     virtual void DetachAllCollision() {}
+    // Beaten by the players (its hit points used up); the object manager logs
+    // the first frame of it once a waking.
+    virtual bool IsBeaten() const { return false; }
 
     unsigned int GetType() const { return TypeID_; }
     unsigned int GetID() const { return ID_; }
@@ -96,6 +99,7 @@ public:
     ObjectLocater         Locater_;                     // current placement; the mesh follows it
     int                   QuickShotFrame_ = 0;          // frames a kill still counts as quick
     bool                  NoCollision_ = false;         // floor pass only records the height
+    bool                  BeatenNoted_ = false;         // logged as beaten since it last woke
     ObjectLocater         MoveFromLocater_;             // placement at the start of the move
     ObjectLocater         MoveToLocater_;               // built during the move; see UpdateLocater
     ObjectLocater         CalcTempLocater_;             // working placement for states

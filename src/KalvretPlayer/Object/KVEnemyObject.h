@@ -46,6 +46,7 @@ public:
     void SetAttackFlag(int Flg);
 
     float GetNowHP() const { return MaxHP_ - (HitInfo_ ? HitInfo_->GetTotalDamage() : 0.0f); }
+    bool IsBeaten() const override { return GetNowHP() <= 0.0f; }
 
     // Fields in declaration order.
     unsigned int AtkTarget_ = ATK_TARGET_NONE;

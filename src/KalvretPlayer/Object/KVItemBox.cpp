@@ -3,6 +3,7 @@
 #include "KVItemBox.h"
 
 #include "IniFileDecl.h"
+#include "KalvretAssert.h"
 #include "KalvretEffect.h"
 #include "KalvretHud.h"
 #include "KalvretNativeData.h"
@@ -341,6 +342,7 @@ void KVItemObject::OnMove()
                 KalvretEffect_CreateHit("EF_3D_HT_ENEMY", state->getPosition(PxUint32(pid)), state->getNormal(PxUint32(pid)));
             PlMgr_onHitShot(pid, HITSHOT_NORMAL);
             AddBonus(pid);
+            KALVRET_LOG("Item Collected : ID = %u Type = %u Player = %d", GetID(), GetType(), pid);
             HitInfo_->DetachObject();
             IsHit_ = true;
         }

@@ -31,6 +31,7 @@ public:
     // One damage level further; the last one breaks the box.
     void SetNextDamageLevel();
     bool IsBroken() const { return CurrentDamageLevel_ >= MeshSize_ - 1; }
+    bool IsBeaten() const override { return IsBroken(); }
     bool IsDrumCan() const { return GetType() <= 201; }
 
     int           MaxHPList_[4] = {};      // cumulative damage that leaves each level

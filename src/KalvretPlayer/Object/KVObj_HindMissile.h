@@ -26,6 +26,8 @@ public:
     void OnUpdate() override;
     void OnSleep() override;
     void DoAttack(int, int, int) override {}
+    // Shot down: both players' damage on the missile reached its hit points.
+    bool IsBeaten() const override { return float(P1Damage_ + P2Damage_) >= MaxHP_; }
     void OnMoveFromParent() override;
     void OnUpdateFromParent() override;
 

@@ -16,6 +16,14 @@ namespace Res = Resource;
 // ---- [factory] -------------------------------------------------------------------
 namespace {
 ObjectCreateFunc s_createFunc = nullptr;   // the object kinds register theirs at start-up
+
+// The first frame an object is beaten after it woke is logged with its ID and type.
+void NoteBeaten(BaseObject* obj)
+{
+    if (obj->BeatenNoted_ || !obj->IsBeaten()) return;
+    obj->BeatenNoted_ = true;
+    KALVRET_LOG("Object Beaten : ID = %u Type = %u", obj->GetID(), obj->GetType());
+}
 }  // namespace
 
 void ObjectFactorySetCreateFunc(ObjectCreateFunc func) { s_createFunc = func; }
@@ -186,6 +194,7 @@ void ObjectManager::MoveObject()
     for (auto& [id, obj] : AwakeObjList_) {
         if (PendingClear_) break;
         obj->OnMove();
+        NoteBeaten(obj);
     }
     EndWalk();
 }
@@ -213,8 +222,10 @@ void ObjectManager::UpdateObject()
     for (auto it = AwakeReserveObjList_.begin(); it != AwakeReserveObjList_.end() && !PendingClear_;) {
         const unsigned int id = it->first;
         BaseObject* obj = it->second;
+        obj->BeatenNoted_ = false;
         obj->OnAwake();
         obj->OnMove();
+        NoteBeaten(obj);
         SleepObjList_.erase(id);
         AwakeObjList_.emplace(id, obj);
         it = AwakeReserveObjList_.erase(it);

@@ -76,6 +76,7 @@ PxBool CPlayer::DamagePlayer(const char* atk_name, PxBool is_both, PxBool force)
         return 0;
     }
     m_Life -= PxSint32(entry->paDamage[0]);
+    PxLogPrint("Player %d damaged by %s : life %d", PxSint32(m_ID), atk_name, PxSint32(m_Life));
     AddRageLevel(m_SupplyRageByEnemy[BothInPlay(0)], 0);
     cancelFineShotCombo();
 #if PX_DEBUG

@@ -29,6 +29,7 @@
 #include "ObjectData.h"
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
+#include "PxCaptureOutput.h"
 #include "ObjectResourceFactory.h"
 #include "ObjectTypeID.h"
 #include "PxFileServer.h"
@@ -1203,6 +1204,7 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     Frame(box, {Body(0, 25)});   // from 0 to 25: levels 1 and 2 in one frame
     EXPECT_EQ(box->CurrentDamageLevel_, 2);
     EXPECT_EQ(box->MaxHP_, 30.0f);
+    EXPECT_FALSE(box->IsBeaten()) << "a box counts as beaten once broken";
     EXPECT_EQ(g_out, (Outs{"score0:7", "hit:EF_3D_HT_IRON", "shot0:0"}));
     EXPECT_TRUE(mesh->GetNodeHide(1) && mesh->GetNodeHide(3));
     EXPECT_FALSE(mesh->GetNodeHide(5) || mesh->GetNodeHide(6));
@@ -1210,6 +1212,7 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     const MUVECTOR stood = box->MoveToLocater_.vPos_;
     Frame(box, {Body(1, 10)});   // broken
     EXPECT_TRUE(box->IsBroken());
+    EXPECT_TRUE(box->IsBeaten());
     EXPECT_EQ(box->GetBlainStateMachine()->GetNowStateID(), STID_NULL) << "its scripts stop";
     EXPECT_FLOAT_EQ(box->pItem_->MoveToLocater_.vPos_.y, stood.y) << "the item stays where the box stood";
     EXPECT_GT(box->MoveToLocater_.vPos_.y, stood.y + 7.0f);
@@ -1230,7 +1233,13 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
                            &state),
               0);
     box->OnMove();
-    box->OnUpdate();   // the item's move comes with its box's update
+    {
+        PxCaptureOutput log;
+        box->OnUpdate();   // the item's move comes with its box's update
+        EXPECT_NE(log.Text().find("Item Collected : ID = " + std::to_string(box->pItem_->GetID()) +
+                                  " Type = 2000 Player = 0\n"),
+                  std::string::npos);
+    }
     EXPECT_EQ(pickups, std::vector<std::string>{"0ISD_LIFE_L"});
     EXPECT_EQ(g_out, (Outs{"hit:EF_3D_HT_ENEMY", "shot0:0", "fx:EF_3D_SNT_ITEM_GET_GREEN", "item0:0"}));
     EXPECT_TRUE(box->pItem_->IsHit_);

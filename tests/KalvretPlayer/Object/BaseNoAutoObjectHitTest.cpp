@@ -11,6 +11,7 @@
 #include "MeshBank.h"
 #include "ObjectData.h"
 #include "ObjectManager.h"
+#include "PxCaptureOutput.h"
 #include "collision/gun_collision.h"
 
 #include <gtest/gtest.h>
@@ -154,4 +155,31 @@ TEST_F(ObjectCoreGenericHit, RageAndAreaHitsMakeNoHitEffectAndASuicideBreakCredi
     Shot(0, 20, GC_ATK_TYPE_SUICIDE);
     EXPECT_EQ(g_out, (Out{"fx:EF_3D_EXP_M_A"}));   // broken all the same
     EXPECT_EQ(obj_->MedalNum_, 1);
+}
+
+// The manager's move pass logs the frame the object is first beaten (no
+// hit points left), once; the next wake may log it again.
+TEST_F(ObjectCoreGenericHit, TheMovePassLogsTheFirstBeatenFrameOnceAWaking)
+{
+    const auto pass = [&](bool wake) {
+        PxCaptureOutput out;
+        if (wake) mgr_.AwakeObject(8);
+        mgr_.UpdateObject();
+        mgr_.MoveObject();
+        return out.Text();
+    };
+    const auto beaten = [](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find("Object Beaten : ID = 8 Type = 101\n"); at != std::string::npos;
+             at = text.find("Object Beaten : ID = 8 Type = 101\n", at + 1))
+            ++n;
+        return n;
+    };
+    pass(true);
+    obj_->MaxHP_ = 10.0f;
+    EXPECT_EQ(beaten(pass(false)), 0u);
+    obj_->MaxHP_ = 0.0f;   // as a script's Obj_SetDead leaves it
+    EXPECT_EQ(beaten(pass(false)), 1u);
+    EXPECT_EQ(beaten(pass(false)), 0u);
+    EXPECT_EQ(beaten(pass(true)), 1u);
 }

@@ -1258,8 +1258,10 @@ TEST_F(VehicleKinds, TheMissileCountsHitsLikeARockAndItsDestroyerGetsTheRewardAn
     EXPECT_FLOAT_EQ(missile->MissileHitInfo_->GetTotalDamage(), 1.0f);
     // Hit points lowered by a script: a rage hit by player 0 ends it.
     missile->MaxHP_ = 3.0f;
+    EXPECT_FALSE(missile->IsBeaten());
     g_rage = true;
     Frame(missile, {Gun(0, 1, at)});
+    EXPECT_TRUE(missile->IsBeaten()) << "beaten by the missile's own counts";
     EXPECT_EQ(g_out, (Outs{"shot0:0", "score0:10", "score0:500", "medal0:1", "score0:300", "fx:EF_3D_EXP_MISSILE"}));
     EXPECT_EQ(missile->P1Damage_, 3);
     EXPECT_EQ(mgr_.GetSleepReserveList().count(570), 1u);

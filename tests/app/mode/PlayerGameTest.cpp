@@ -165,7 +165,12 @@ TEST_F(PlayerGame, DamageByAttackNameLowersLifeOutsideTheProtectionWindow)
     EXPECT_TRUE(PlMgr_CanDamagePlayer(0) == 0);
     Frames(10);
     EXPECT_TRUE(PlMgr_CanDamagePlayer(0));
-    EXPECT_TRUE(PlMgr_DamagePlayer(0, "M01_GUN", 0));
+    {
+        PxCaptureOutput log;   // each damage is logged with the life left
+        EXPECT_TRUE(PlMgr_DamagePlayer(0, "M01_GUN", 0));
+        EXPECT_NE(log.Text().find("Player 0 damaged by M01_GUN : life " + std::to_string(life - 1) + "\n"),
+                  std::string::npos);
+    }
     EXPECT_EQ(P(0)->GetLife(), life - 1);
     EXPECT_EQ(P(0)->GetRageLevel(), 1);   // splrage 1.0
     EXPECT_TRUE(Contains(g_seen.effects, "screen EF_2D_DMG_GUN -1"));

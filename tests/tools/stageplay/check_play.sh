@@ -2,23 +2,27 @@
 # stageplay over the play stage: the start-up script loads the banks and the
 # sets, route scripts wake and sleep the figures, the figures walk their paths
 # playing their action table, and the last line is the final script's
-# "Script End"; the later waves wake every kind of the stage.
+# "Script End"; the later waves wake every kind of the stage, and the route
+# changes to the second location set, whose waves wake the fight.
 #   check_play.sh STAGEPLAY FS_DIR
 set -eu
 # The object banks power-on loads for the stage's soldier kinds, item box and boss.
 banks="--bank object_SovietSoldier01 --bank object_SovietSoldier04 --bank object_SovietSoldier05
   --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_MachineGun01 --bank object_Grenade01
-  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item"
+  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item --bank object_SovietSoldier07
+  --bank object_SovietSoldier12 --bank object_RPG"
 # shellcheck disable=SC2086
-out="$("$1" --frames 1200 --fs "$2" $banks 2>/dev/null)"
+out="$("$1" --frames 2700 --fs "$2" $banks 2>/dev/null)"
 fail() { echo "check_play: $1"; echo "$out" | tail -n 5; exit 1; }
 has() { echo "$out" | grep -q -- "$1"; }
 echo "$out" | tail -n 1 | grep -q ')Script End$' || fail "does not end with Script End"
 # Nothing of the stage runs while the start-up script waits for its banks.
-has '^frame 0 phase 1 route 0 frame 0 banks loading 5 loaded 0 objects 0 of 0 ' || fail "banks not requested at once"
+has '^frame 0 phase 1 route 0 frame 0 banks loading 7 loaded 0 objects 0 of 0 ' || fail "banks not requested at once"
 echo "$out" | grep '^frame [0-9]* phase 1 ' | grep -qv ' route 0 frame 0 ' && fail "the route ran during start-up"
-has 'phase 2 route 0 frame 1 banks loading 0 loaded 5 objects 0 of 19 meshes 2 ' || fail "no stage with 19 objects and 2 scenery meshes"
-for id in 1 2 3 4 5 10 11 12 13 20 21 22 23 24 30; do has "Reserve Object Awake : ID = $id" || fail "object $id not woken"; done
+has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 19 meshes 2 ' || fail "no stage with 19 objects and 2 scenery meshes"
+# The second set (24 objects with the item box's item) from route frame 1.
+has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 24 ' || fail "no change to the second set"
+for id in 1 2 3 4 5 10 11 12 13 20 21 22 23 24 30 40 41 42 43 50 51 52 53 60 61 62 63 64 70; do has "Reserve Object Awake : ID = $id" || fail "object $id not woken"; done
 has 'Reserve Object Sleep : ID = 1' || fail "object 1 not put to sleep"
 # All five awake after the third wave, four soldiers and the box joining at
 # 300; the first two asleep and the jeep, its riders, the tank and its track
@@ -42,7 +46,7 @@ sounds="$(echo "$out" | grep '^frame ' | tail -n 1 | sed 's/.* sounds \([0-9]*\)
 # a recoil every frame kicks each shown frame's view up by the full 128 units.
 has '^  camera mode 0 eye (0.000 3.000 -4.000) target (0.000 3.000 -5.000) fovy 9102$' || fail "not the route's camera"
 # shellcheck disable=SC2086
-kicked="$("$1" --frames 1200 --fs "$2" $banks --recoil 1 2>/dev/null)"
+kicked="$("$1" --frames 700 --fs "$2" $banks --recoil 1 2>/dev/null || true)"
 echo "$kicked" | grep -q '^  camera mode 0 eye (0.000 3.000 -4.000) target ([-0-9.]* 3.012 -5.000) ' \
   || fail "no recoil on the route's camera"
 # Too few frames leave the stage running: exit status 1 and a closing note.
