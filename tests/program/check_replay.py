@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
-"""check_replay.py LOG1 LOG2 SELECT.BMP: two runs of the debug program replaying the
-recorded game. Each log must show the mode changes in order (the mode
-selection, the attract mode, the game, the play, the stage, the total
-result, the end of the file and the end of the play), the stage's objects
-woken, the soldiers the recording beat, both players' shots and scores;
-and both logs the same figures; the picture of the first run's window at the end shows the
-mode-select menu's rows. Prints them; exit status 1 on a miss."""
+"""check_replay.py LOG1 LOG2 SELECT.BMP FIGURES: two runs of the debug program
+replaying the recorded game. Each log must show the mode changes in order
+(the mode selection, the attract mode, the game, the play, the stage, the
+total result, the end of the file and the end of the play), every object of
+the stage woken, and the objects beaten, the items collected, the damage
+taken and both players' stage results of the recording itself (FIGURES,
+written by record_game.sh), line for line; the picture of the first run's
+window at the end shows the mode-select menu's rows. Prints them; exit
+status 1 on a miss."""
 import os
 import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import bmp24  # noqa: E402
+from check_game import STAGE_OBJECTS  # noqa: E402
 
 ORDER = [r'=== \[JVS_CON\]', r'=== \[ADVER\]', r'=== \[GAME\]', r'GameMgr: play begins', r'GameMgr: stage start-up',
          r'replay: the file ends after \d+ stage frames', r'TotalResultStart Player = 2', r'GameMgr: play ends']
-STAGE_OBJECTS = [1, 2, 3, 4, 5, 10, 11, 12, 13, 20, 21, 22, 23, 24, 30]
+FIGURES = re.compile(r'(Object Beaten|Beaten Object|Item Collected|damaged by|PlayerResult).*')
 failed = []
 
 
@@ -25,7 +28,12 @@ def check(ok, what):
         print('wrong: ' + what)
 
 
-def figures(path):
+def recorded(path):
+    """The lines of the log that the recording's figures name, without their source prefix."""
+    return [m.group(0) for m in (FIGURES.search(line) for line in open(path, errors='replace')) if m]
+
+
+def figures(path, expected):
     text = open(path, errors='replace').read()
     last = -1
     for pattern in ORDER:
@@ -41,6 +49,7 @@ def figures(path):
     print('%s: %s' % (path, out))
     check(woken == STAGE_OBJECTS, '%s: every object of the stage woken' % path)
     check(len(beaten) >= 1, '%s: an enemy beaten by the recorded shots' % path)
+    check(recorded(path) == expected, "%s: the recording's beaten objects, items, damage and results" % path)
     check(len(results) == 2, "%s: both players' stage results" % path)
     if len(results) == 2:
         check(int(results[0][1]) >= 5 and int(results[1][1]) >= 1, '%s: both players shot' % path)
@@ -58,7 +67,8 @@ def select_menu(path):
 
 
 def main():
-    first, second = figures(sys.argv[1]), figures(sys.argv[2])
+    expected = recorded(sys.argv[4])
+    first, second = figures(sys.argv[1], expected), figures(sys.argv[2], expected)
     check(first == second, 'the same figures in both runs')
     select_menu(sys.argv[3])
     sys.exit(1 if failed else 0)

@@ -3,10 +3,12 @@
 # Game.Replay with the debug program under -KEYLOG: the stage played at the
 # cabinet (keys and clicks sent to the window by the xkey tool beside XSHOT)
 # with shots at the figures of the first waves, a reload off screen, player
-# 2 joining with START 2, its trigger and reload, shots at the soldiers,
-# the item box, the vehicles and the boss, to the total result; the key log
+# 2 joining with START 2, its trigger and reload, shots at the soldiers and
+# the fight of the second location set as Game.EndToEnd plays it, to the
+# total result; the key log
 # (57-byte records of both players' input, one pair a stage frame) is
-# copied to OUT. Run it again when the sample stage changes:
+# copied to OUT, the beaten objects and stage results it gave to
+# replay-figures.txt beside it. Run it again when the sample stage changes:
 #   bash tests/program/record_game.sh build/debug/bin/shooter build/debug/fs \
 #        build/debug/bin/shooter_xshot tests/program/replay/replay.dat
 set -u
@@ -28,12 +30,10 @@ key x; key x; key r                                        # player 2's trigger 
 for x in 220 320 420; do key click "$x" 240; done
 await "Reserve Object Awake : ID = 10" 90                  # the soldiers and the item box
 sleep 1
-for _ in 1 2 3; do for x in 232 320 410 300; do key click "$x" 190; done; done
-await "Reserve Object Awake : ID = 20" 90                  # the jeep, its riders, the tank
-for _ in 1 2 3; do for x in 200 260 420 480; do key click "$x" 220; done; done
-await "Reserve Object Awake : ID = 30" 90                  # the boss
-for _ in 1 2 3 4; do for x in 290 320 350; do key click "$x" 200; done; key x; done
-await "TotalResultStart Player = 2" 120
+for _ in 1 2; do for x in 232 320 410 300; do key click "$x" 190; done; done
+. "$here/fight.sh"
+key_pause=0                                                # the fight fires as fast as Game.EndToEnd
+fight_second_location                                      # the second location's waves, to the result
 sleep 2
 kill -TERM "$pid"
 wait "$pid"
@@ -42,4 +42,4 @@ log="$(ls "$work/bin/replay/"replay_*.dat 2>/dev/null | head -1)"
 mkdir -p "$(dirname "$out")"
 cp "$log" "$out"
 echo "recorded $(( $(stat -c %s "$out") / 114 )) stage frames into $out"
-grep -E "Beaten Object|PlayerResult" "$err"
+grep -E "Object Beaten|Beaten Object|Item Collected|damaged by|PlayerResult" "$err" | sed "s/^.*(\([0-9]*\))//" | tee "$(dirname "$out")/replay-figures.txt"

@@ -23,7 +23,8 @@ await() {   # a line of the log, at most $2 seconds; the program's end is a miss
     sleep 0.2
   done
 }
-key() { "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent"; sleep 0.25; }
+key_pause=0.25   # after each key: the menus take one at a time
+key() { "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent"; sleep "$key_pause"; }
 drive_to_stage() {   # OPTION: starts the program and leaves it at the stage's first frames
   (cd / && exec "$work/bin/shooter" -vga "$1" >"$work/out.txt" 2>"$err") &
   pid=$!

@@ -7,7 +7,8 @@
 # its end the mode selection opens. The two logs (OUTDIR/replay-log-1.txt,
 # -2.txt) are checked by check_replay.py: the mode changes in order, the
 # objects woken and beaten, the shots, hits and scores, and the same
-# figures in both runs; and the mode-select menu taken from the first run's
+# figures in both runs as in the recording (replay-figures.txt beside
+# REPLAY); and the mode-select menu taken from the first run's
 # window at the end (OUTDIR/replay-select.bmp) for its rows of text.
 set -u
 shooter="$(realpath "$1")"; fsdir="$(realpath "$2")"; xshot="$(realpath "$3")"; replay="$(realpath "$4")"
@@ -23,7 +24,8 @@ if [ "${REPLAY_RUN:-}" = "" ]; then
   wait "$job1" || { echo "run 1 failed"; status=1; }
   wait "$job2" || { echo "run 2 failed"; status=1; }
   [ $status -eq 0 ] || { cat "$outdir/replay-out-1.txt" "$outdir/replay-out-2.txt"; exit 1; }
-  exec python3 "$here/check_replay.py" "$outdir/replay-log-1.txt" "$outdir/replay-log-2.txt" "$outdir/replay-select.bmp"
+  exec python3 "$here/check_replay.py" "$outdir/replay-log-1.txt" "$outdir/replay-log-2.txt" "$outdir/replay-select.bmp" \
+    "$(dirname "$replay")/replay-figures.txt"
 fi
 . "$here/replay_drive.sh"
 drive_setup

@@ -75,42 +75,9 @@ for x in 220 320 420; do key click "$x" 240; done
 await "Reserve Object Awake : ID = 10" 60
 sleep 2
 shot game-soldiers.bmp
-# The second location set: the camera holds still while the waves stand at
-# fixed places; player 1 fires at each place of the wave round after round
-# (reloading with the right button every sixth shot), player 2 at the
-# middle. The places are the objects' screen positions from the camera at
-# (0, 3, 0), 514.7 pixels a unit at distance one: the soldiers' middles
-# (the figures eighteen units tall) 40 ahead at x -12, 0 and 12, the rocket
-# soldiers' at -9 and 9; the item box (and its item) at x -3.5, 12 ahead; the rider
-# on the jeep 30 ahead (shot first: a beaten jeep takes it along); the
-# tank; the helicopter and its gun up on the left; the missile up on the
-# right; the boss's chest in the middle (only its head and chest are hit).
-fire_until() {   # LINE SECONDS X,Y...: past the seconds the fire stops (the checks tell the misses)
-  local line="$1" until=$((SECONDS + $2)) n=0
-  shift 2
-  until grep -q -- "$line" "$err"; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before: $line"
-    [ $SECONDS -lt $until ] || return 0
-    for spot in "$@"; do
-      key click "${spot%,*}" "${spot#*,}"
-      n=$((n + 1))
-      [ $((n % 6)) -ne 0 ] || key rclick 320 240
-    done
-  done
-}
-await "Reserve Object Awake : ID = 40" 60
-key x
-key click 166 190
-sleep 0.4
-shot game-fight.bmp   # the first wave: the riflemen, the grenadier, the item box, the first hits
-fire_until "Reserve Object Awake : ID = 50" 30 166,190 320,190 474,190 167,349
-key x
-fire_until "Object Beaten : ID = 53" 20 320,160 204,190 436,190
-fire_until "Reserve Object Awake : ID = 60" 30 204,190 436,190 320,281
-key x
-fire_until "Reserve Object Awake : ID = 70" 30 320,279 178,152 184,127 498,184
-key x
-fire_until "TotalResultStart Player = 2" 30 320,95 320,125
+# The second location set and its fight; the picture once its first wave stands.
+. "$here/fight.sh"
+fight_second_location shot game-fight.bmp   # the riflemen, the grenadier, the item box, the first hits
 sleep 1
 shot game-result.bmp
 # The name entry (its music starts): player 1 shoots A, C and E. The sample
