@@ -151,18 +151,7 @@ void _fnmModelMotionTypeSet::_CalculateMotionMoved()
     }
     QmVector n;
     QmkMatrixGetTranslate(&n, &node);
-    const float px = F(i, 7), py = F(i, 8), pz = F(i, 9);
-    QmVector t(0.0f, 0.0f, 0.0f);
-    switch (tmode) {
-    case 0: t.Set(n.x, n.y, n.z); break;
-    case 1: t.Set(px, n.y, n.z); break;
-    case 2: t.Set(n.x, py, n.z); break;
-    case 3: t.Set(n.x, n.y, pz); break;
-    case 4: t.Set(px, py, n.z); break;
-    case 5: t.Set(px, n.y, pz); break;
-    case 6: t.Set(n.x, py, pz); break;
-    default: break;
-    }
+    const QmVector t = FnmNodeStepPlace(n, F(i, 7), F(i, 8), F(i, 9), tmode);
     QmkMatrixSetTranslate(&step, &t);
     m_MoveMatTemp = step;
     m_bRenewMat = 1;

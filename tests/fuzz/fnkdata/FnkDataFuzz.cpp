@@ -3,6 +3,7 @@
 // effect; any other input is effect data. What is accepted must solve again
 // to the same header without change, and is then played for some frames with
 // every trunk; afterwards every runtime-heap byte the play took is back.
+#include "../FnkFuzzSupport.h"
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
 #include "QmkHeap.h"
@@ -16,10 +17,9 @@
 
 namespace {
 
-void Check(bool ok)
-{
-    if (!ok) __builtin_trap();
-}
+using fnkfuzz::Check;
+using fnkfuzz::HeapInUse;
+
 
 class Renderable : public QmkSpangleBase {
 public:
@@ -102,14 +102,6 @@ void Play(FnkDataInst& data)
     }
 }
 
- // Bytes in use on the runtime heap (failed allocations leave it alone).
-size_t HeapInUse()
-{
-    QmkHeapStatus st{};
-    _qmkHeapGetGlobal()->GetStatus(&st);
-    return st.use;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -118,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)runtime;
     if (size > (1u << 20)) return 0;
     const size_t heapBefore = HeapInUse();
-    std::vector<uint64_t> image(size / 8 + 2, 0);
-    std::memcpy(image.data(), data, size);
+    std::vector<uint64_t> image = fnkfuzz::Aligned(data, size);
     auto* chunk = reinterpret_cast<QmChunk*>(image.data());
     const bool isPack = size >= 4 && std::memcmp(data, "FBRS", 4) == 0;
     if (isPack) {

@@ -4,6 +4,7 @@
 // queued vertices are read as a drawer would. Afterwards every runtime-heap
 // byte the play took is back.
 #include "FbdaWriter.h"
+#include "../FnkFuzzSupport.h"
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
@@ -16,14 +17,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
 
-void Check(bool ok)
-{
-    if (!ok) __builtin_trap();
-}
+using fnkfuzz::Check;
+
 
 // Reads every queued vertex, then forgets the queue: no GL.
 class ReadingPrimitive : public QmkSpanglePrimitive {
@@ -78,25 +78,14 @@ struct Runtime {
         cam->SetTarget(0, 0, 0);
         std::vector<fbda::Resource> res;
         for (uint8_t i = 0; i < 4; ++i) res.push_back({fbda::ResourceChunk("TEST", fbda::Bytes{i, 0, 0, 0}), -1, false});
-        const fbda::Bytes p = fbda::WritePack(res);
-        pack.assign(p.size() / 8 + 2, 0);
-        std::memcpy(pack.data(), p.data(), p.size());
-        packSize = QmUint32(p.size());
+        pack = std::make_unique<fnkfuzz::Pack>(fbda::WritePack(res));
     }
     void* area;
     QmkEssenceServer* essences;
     QmkSpangleServer* spangles;
     FnkMomServer* moms;
-    std::vector<uint64_t> pack;
-    QmUint32 packSize = 0;
+    std::unique_ptr<fnkfuzz::Pack> pack;
 };
-
-size_t HeapInUse()
-{
-    QmkHeapStatus st{};
-    _qmkHeapGetGlobal()->GetStatus(&st);
-    return st.use;
-}
 
 }  // namespace
 
@@ -104,25 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Runtime* runtime = new Runtime;
     if (size > (1u << 20)) return 0;
-    const size_t heapBefore = HeapInUse();
-    {
-        std::vector<uint64_t> image(size / 8 + 2, 0);
-        std::memcpy(image.data(), data, size);
-        std::vector<uint64_t> pack = runtime->pack;
-        FnkDataInst inst(reinterpret_cast<QmChunk*>(image.data()), QmUint32(size), 0, 0);
-        if (inst.GetErrorCode() == FNK_ERR_NONE && inst.GetTrunkDataNum() > 0 &&
-            inst.AttachResource(reinterpret_cast<QmChunk*>(pack.data()), runtime->packSize) == 1) {
-            for (QmUint32 t = 0; t < inst.GetTrunkDataNum() && t < 2; ++t) {
-                FnkTrunk trunk(1.0f);
-                if (!trunk.Start(&inst, t, nullptr, nullptr, nullptr)) continue;
-                for (int f = 0; f < 16 && !trunk.CheckFinish(); ++f) {
-                    trunk.ServerExec(f == 4 ? 0.0f : 1.0f);
-                    trunk.ServerDraw();
-                    trunk.ServerPostExec();
-                }
-            }
-        }
-    }
-    Check(HeapInUse() == heapBefore);
+    fnkfuzz::PlayWithPack(data, size, *runtime->pack);
     return 0;
 }

@@ -3,6 +3,7 @@
 // for some frames with every parameter module registered, a camera in the
 // environment, controls sent to every module and time rates that pause and
 // race; afterwards every runtime-heap byte the play took is back.
+#include "../FnkFuzzSupport.h"
 #include "FnkMomServer.h"
 #include "FnkTrunk.h"
 #include "FnmParamRegister.h"
@@ -19,10 +20,9 @@
 
 namespace {
 
-void Check(bool ok)
-{
-    if (!ok) __builtin_trap();
-}
+using fnkfuzz::Check;
+using fnkfuzz::HeapInUse;
+
 
 class Renderable : public QmkSpangleBase {
 public:
@@ -80,14 +80,6 @@ void Play(FnkDataInst& data, FnkMomServer* moms)
     if (QmkEnv* env = QmkEnvGet()) env->ClearLightData();
 }
 
-// Bytes in use on the runtime heap (failed allocations leave it alone).
-size_t HeapInUse()
-{
-    QmkHeapStatus st{};
-    _qmkHeapGetGlobal()->GetStatus(&st);
-    return st.use;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -95,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Runtime* runtime = new Runtime;
     if (size > (1u << 20)) return 0;
     const size_t heapBefore = HeapInUse();
-    std::vector<uint64_t> image(size / 8 + 2, 0);
-    std::memcpy(image.data(), data, size);
+    std::vector<uint64_t> image = fnkfuzz::Aligned(data, size);
     auto* chunk = reinterpret_cast<QmChunk*>(image.data());
     if (FnkSolveChunkFBDA(chunk, QmUint32(size))) {
         FnkDataInst inst(chunk, QmUint32(size), 0, 0);

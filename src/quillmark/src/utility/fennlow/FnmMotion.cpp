@@ -483,9 +483,16 @@ void _fnmModelMotionSet::_CalculateMotionMoved()
     }
     QmVector n;
     QmkMatrixGetTranslate(&n, &node);
-    const float px = F(i, 6), py = F(i, 7), pz = F(i, 8);
+    const QmVector t = FnmNodeStepPlace(n, F(i, 6), F(i, 7), F(i, 8), tmode);
+    QmkMatrixSetTranslate(&m, &t);
+    m_MoveMatTemp = m;
+    m_bRenewMat = 1;
+}
+
+QmVector FnmNodeStepPlace(const QmVector& n, float px, float py, float pz, QmSint32 mode)
+{
     QmVector t(0.0f, 0.0f, 0.0f);
-    switch (tmode) {
+    switch (mode) {
     case 0: t.Set(n.x, n.y, n.z); break;
     case 1: t.Set(px, n.y, n.z); break;
     case 2: t.Set(n.x, py, n.z); break;
@@ -495,9 +502,7 @@ void _fnmModelMotionSet::_CalculateMotionMoved()
     case 6: t.Set(n.x, py, pz); break;
     default: break;
     }
-    QmkMatrixSetTranslate(&m, &t);
-    m_MoveMatTemp = m;
-    m_bRenewMat = 1;
+    return t;
 }
 
 void _fnmModelMotionSet::Exec(QmMatrix* m, float)

@@ -71,6 +71,10 @@ protected:
     virtual void _SetMotionInfo(bool advance);
 };
 
+// A motion-moved node's place for translate mode 0-6: the node's own place,
+// or with x, y, z (modes 1-3) or two of them (4-6) taken from (px, py, pz).
+QmVector FnmNodeStepPlace(const QmVector& node, float px, float py, float pz, QmSint32 mode);
+
 class _fnmModelMotionSet : public _fnmMotionSequencer {
 public:
     FNM_MODULE(_fnmModelMotionSet, 501);
