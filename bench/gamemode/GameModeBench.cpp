@@ -49,7 +49,7 @@ namespace Res = Kalvret::NativeData::Resource;
 
 constexpr const char kStartUp[] = "play/startup.bribin";
 constexpr int kLoadFrames = 90;      // banks, sets and scenery loaded; the first wave awake
-constexpr int kTimedFrames = 300;    // route frames 90..390: every wave walks
+constexpr int kTimedFrames = 1650;   // route frames 90..864, then the fight's first wave standing (it waits to be beaten)
 
 // One player in play with full life, as the game's flow sees a play.
 KalvretPlayerMgrFuncs OnePlayer()
@@ -117,6 +117,11 @@ public:
         CamMgr_SetCam(EnvMgr_GetEnvPtr(ENV_ID_GAME), 5);
         g_CPauseMgr.Init();
         KalvretSetPlayerMgrFuncs(&kOnePlayer);
+        // The power-on's banks (the soldiers' weapons among them), as the start-up queues them.
+        ReqAllBankType(0);
+        ReqAllBankType(2);
+        ReqAllBankType(1);
+        JobMgr_Flush();
         ok_ = true;
     }
     ~PlayWorld()
