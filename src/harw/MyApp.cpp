@@ -12,6 +12,7 @@
 #include "ModeCtrl.h"
 #include "PxError.h"
 #include "PxTimer.h"
+#include "harw/PxGlxWindow.h"
 #include "SysMain.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
@@ -61,9 +62,11 @@ PxBool MyApp::Finalize()
     if (m_gameFrames > 0) {
         const PxUint64 freq = PxTimerGetFrequency(0);
         const auto milli = [freq](PxUint64 count) { return freq ? double(count) * 1000.0 / double(freq) : 0.0; };
-        PxLogPrint("frame time of the game: %llu frames, average %.2f ms, busiest %.2f ms (game frame %llu)",
+        PxLogPrint("frame time of the game: %llu frames, average %.2f ms, busiest %.2f ms (game frame %llu); "
+                   "paced to the vertical count, average %.2f ms",
                    static_cast<unsigned long long>(m_gameFrames), milli(m_gameFrameTotal) / double(m_gameFrames),
-                   milli(m_gameFrameBusiest), static_cast<unsigned long long>(m_gameFrameBusiestAt));
+                   milli(m_gameFrameBusiest), static_cast<unsigned long long>(m_gameFrameBusiestAt),
+                   milli(m_gameFramePaced) / double(m_gameFrames));
     }
     UserExit();
     DrovaneApplication::Finalize();
@@ -93,8 +96,12 @@ PxBool MyApp::EndFrame()
     DvSystemEndFrame();
     SwapBuffers();
     if (GetMainMode() == MAINMODE_GAME) {
-        const PxUint64 spent = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));
+        // The frame's work: the swap's sleep to the vertical count left out.
+        const PxUint64 paced = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));
+        const PxUint64 sleep = PxGlxLastPacingMicro() * PxTimerGetFrequency(0) / 1000000u;
+        const PxUint64 spent = paced > sleep ? paced - sleep : 0;
         ++m_gameFrames;
+        m_gameFramePaced += paced;
         m_gameFrameTotal += spent;
         if (spent > m_gameFrameBusiest) {
             m_gameFrameBusiest = spent;

@@ -20,6 +20,7 @@ private:
     // the end.
     PxUint64 m_frameStart = 0;
     PxUint64 m_gameFrames = 0, m_gameFrameTotal = 0, m_gameFrameBusiest = 0, m_gameFrameBusiestAt = 0;
+    PxUint64 m_gameFramePaced = 0;   // with the swap's sleep to the vertical count
 };
 
 extern MyApp* myapp;

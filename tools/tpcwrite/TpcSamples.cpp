@@ -11,8 +11,6 @@
 namespace tpc {
 namespace {
 
-constexpr uint32_t kEndless = 0xFFFFFFFFu;
-
 // A billboard quad of the colour, textured by cut 0, blended by the codes
 // (alpha blending by default; 4, 1 adds).
 Node Sprite(const Vec4& rgba, int32_t life, uint32_t src = 4, uint32_t dst = 5)

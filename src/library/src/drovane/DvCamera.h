@@ -227,7 +227,7 @@ private:
     void _finishConstruction();
 
     DvQnCamera* _dv_handle;
-    PxMatrix*   _dv_camera_matrix;   // not set by these operations
+    [[maybe_unused]] PxMatrix* _dv_camera_matrix;   // not set by these operations
 };
 
 // A camera motion of a camera file image ("QHCA" camera, "QHMC" motion),

@@ -13,7 +13,7 @@
 class DvEnv;
 class DvQmkEnvEntry;
 class DvTextureUnit;
-class DvLightPack;
+struct DvLightPack;
 struct DvAttribute;
 struct DvUserUniform;
 

@@ -27,7 +27,7 @@ private:
     PxKeybd* _px_keybd_client;
     PxUint8  _aKeyState[SIZE_KEYBUF];
     PxUint32 _px_mode;   // 0 before the first step
-    PxUint8  _nKeyBuf;
+    [[maybe_unused]] PxUint8 _nKeyBuf;
     PxBool   _px_autorepeat_off;  // we turned X auto-repeat off and restore it at finish
 };
 

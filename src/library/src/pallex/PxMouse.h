@@ -70,8 +70,8 @@ private:
     PxMouse*       _px_prev;
     unsigned long  _hwnd;
     DIMOUSESTATE*  pState;
-    PxSint32       nFrameWidth;
-    PxSint32       nFrameHeight;
+    [[maybe_unused]] PxSint32 nFrameWidth;
+    [[maybe_unused]] PxSint32 nFrameHeight;
     PxMouseServer* _px_server;
     ButtonState    Button[3];
     PxSint32       _repeat_wait;

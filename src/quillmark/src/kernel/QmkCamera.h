@@ -63,7 +63,7 @@ private:
     QmFloat32 _ZNear;
     QmFloat32 _ZFar;
     QmFloat32 _AspectRatio;  // 0 until whoever sets up the camera sets it
-    QmSint32  _Roll;         // spare; the kernel neither reads nor writes it
+    [[maybe_unused]] QmSint32 _Roll;         // spare; the kernel neither reads nor writes it
     QmUint32  _IsMatrixUpdate;
     QmUint32  _IsCameraUpdate;
 };

@@ -27,6 +27,7 @@ XF86VidModeModeInfo s_originalMode;
 bool s_modeSwitched = false;
 int s_modeScreen = 0;
 PxUint64 s_lastSwapCount = 0;
+PxUint64 s_lastPacingMicro = 0;   // the last swap's sleep to the vertical count
 
 constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                             PointerMotionMask | ExposureMask | VisibilityChangeMask | StructureNotifyMask |
@@ -172,9 +173,13 @@ void PxGlxRestoreVideoMode(Display* dpy)
 void PxGlxSwapBuffers(Display* dpy, unsigned long window)
 {
     if (dpy && window) glXSwapBuffers(dpy, window);
+    const PxUint64 before = PxClockNowMicro();
     PxClockWaitNextVsync(s_lastSwapCount);
+    s_lastPacingMicro = PxClockNowMicro() - before;
     s_lastSwapCount = PxClockGetVsyncCount();
 }
+
+PxUint64 PxGlxLastPacingMicro() { return s_lastPacingMicro; }
 
 unsigned long smpGlxMakeBlankCursor(Display* dpy, unsigned long window)
 {

@@ -49,6 +49,8 @@ void PxGlxRestoreVideoMode(Display* display);
 // Swaps the buffers, then paces to the next vertical count when the swap
 // returned before the count moved on (servers without vertical sync).
 void PxGlxSwapBuffers(Display* display, unsigned long window);
+// Microseconds the last swap slept to pace to the vertical count.
+PxUint64 PxGlxLastPacingMicro();
 
 // 0 or 1: font cursor of the table entry; 101: the blank cursor; other: none.
 void smpGlxSetCursor(Display* display, unsigned long window, int cursor);
