@@ -303,7 +303,7 @@ std::string Result(bool total)
     if (total) {
         s = Set("sc", Op("push \"SCORE \"\n", Call("totalScore", {Var("player")}), "stringadd")) +
             Set("ac", Op("push \"HIT \"\n", Call("totalAccuracy", {Var("player")}), "stringadd")) +
-            Set("ex", Op("push \"RANK \"\n", Op(Call("totalRank", {Var("player")}), Num(1), "add"), "stringadd"));
+            Set("ex", Op("push \"RANK \"\n", Call("totalRank", {Var("player")}) + "increment\n", "stringadd"));
     } else {
         s = Set("sc", Op("push \"SCORE \"\n", Call("stageScore", {Var("player"), Call("stageNum")}), "stringadd")) +
             Set("ac", Op("push \"HIT \"\n", Call("stageAccuracy", {Var("player"), Call("stageNum")}), "stringadd")) +
