@@ -10,6 +10,18 @@ bool ParseParamText(std::string_view s, std::vector<Param>* out);  // FbdaWriter
 
 const std::vector<Block>& Blocks()
 {
+    // The screen-texture blocks: a common head (drawing mode, scrolling,
+    // depth, UV rectangle), then their own fields; a corner's default key.
+    const auto screen = [](std::initializer_list<BlockField> own) {
+        std::vector<BlockField> f = {
+            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
+            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
+            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+        };
+        f.insert(f.end(), own);
+        return f;
+    };
+    constexpr const char* kCorner = "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]";
     static const std::vector<Block> blocks = {
         {101, "billboard", 66, {
             {"orient", 0, 'i', "0"}, {"dirx", 1, 'f', "0,0"}, {"diry", 3, 'f', "0,0"}, {"dirz", 5, 'f', "1,1"},
@@ -26,38 +38,29 @@ const std::vector<Block>& Blocks()
             {"cols", 60, 'i', "1"}, {"rows", 61, 'i', "1"}, {"cellstart", 62, 'i', "0"}, {"cellend", 63, 'i', "0"},
             {"celldir", 64, 'i', "0"}, {"cellrandom", 65, 'i', "0"},
         }},
-        {611, "texscreen", 19, {
-            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
-            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
-            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+        {611, "texscreen", 19, screen({
             // x0,y0,x1,y1 (pixels), frame0,frame1, alpha,red,green,blue at start and end (0-255), frame0,frame1
-            {"corner0", 14, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
-            {"corner1", 15, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
-            {"corner2", 16, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
-            {"corner3", 17, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner0", 14, 's', kCorner},
+            {"corner1", 15, 's', kCorner},
+            {"corner2", 16, 's', kCorner},
+            {"corner3", 17, 's', kCorner},
             {"matcolor", 18, 'i', "0"},
-        }},
+        })},
         // The game's rectangle form: one set, placed in percent and sized in pixels.
-        {5021, "texscreen2", 16, {
-            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
-            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
-            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+        {5021, "texscreen2", 16, screen({
             // x,y (percent), w,h (pixels), w,h scale (percent), end x,y (percent), frame0,frame1,
             // alpha,red,green,blue at start and end (0-255), frame0,frame1
             {"rect", 14, 's', "[[0.0,0.0,64,64,100.0,100.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
             {"matcolor", 15, 'i', "0"},
-        }},
-        {5022, "texscreenp", 19, {
-            {"mode", 0, 'i', "2"}, {"sort", 1, 'i', "0"}, {"blend", 2, 'i', "3"}, {"punch", 3, 'i', "0"},
-            {"uscroll", 5, 'f', "0"}, {"vscroll", 6, 'f', "0"}, {"scrollstart", 7, 'i', "0"}, {"scrollend", 8, 'i', "0"},
-            {"z", 9, 'f', "0"}, {"uv", 10, 'f', "0,0,1,1"},
+        })},
+        {5022, "texscreenp", 19, screen({
             // x0,y0,x1,y1 (percent of the screen), frame0,frame1, alpha,red,green,blue at start and end (0-255), frame0,frame1
-            {"corner0", 14, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
-            {"corner1", 15, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
-            {"corner2", 16, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
-            {"corner3", 17, 's', "[[0.0,0.0,0.0,0.0,0,0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]"},
+            {"corner0", 14, 's', kCorner},
+            {"corner1", 15, 's', kCorner},
+            {"corner2", 16, 's', kCorner},
+            {"corner3", 17, 's', kCorner},
             {"matcolor", 18, 'i', "0"},
-        }},
+        })},
         {600, "thunder", 13, {
             {"points", 0, 'i', "15"}, {"towards", 1, 'f', "0"}, {"segments", 2, 'i', "1"}, {"tiling", 3, 'i', "1"},
             {"blend", 4, 'i', "3"}, {"colormode", 5, 'i', "0"}, {"width", 6, 's', "[0.2,0.0]"},
