@@ -16,12 +16,16 @@ else()
   target_compile_definitions(shooter_options INTERFACE PX_DEBUG=0 PX_RELEASE=1)
 endif()
 
-# shooter_library(<name> DIRS <dir>... [RECURSE] [DEPS <target>...] [INCLUDES <dir>...])
+# shooter_library(<name> DIRS <dir>... [RECURSE] [DEPS <target>...] [INCLUDES <dir>...]
+#                 [ALONE <file>...])
 # One static library from every .cpp/.c in the listed directories. Its public
 # include directories are the listed ones plus INCLUDES, so a target sees only
-# the headers of what it links.
+# the headers of what it links. The files are compiled a few at a time in one
+# unit (SHOOTER_UNITY_LIBS); the ALONE files (relative to the calling
+# CMakeLists.txt), whose file-local names clash with another file's of the
+# library, are compiled alone.
 function(shooter_library name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DIRS;DEPS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DIRS;DEPS;INCLUDES;ALONE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     if(ARG_RECURSE)
@@ -39,6 +43,10 @@ function(shooter_library name)
     return()
   endif()
   add_library(${name} STATIC ${sources})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${SHOOTER_UNITY_LIBS} UNITY_BUILD_BATCH_SIZE ${SHOOTER_UNITY_BATCH})
+  if(ARG_ALONE)
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   target_include_directories(${name} PUBLIC ${ARG_DIRS} ${ARG_INCLUDES})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE shooter_options)
 endfunction()
@@ -72,6 +80,8 @@ function(shooter_test name)
   target_compile_definitions(${name} PRIVATE LLVMFuzzerTestOneInput=LLVMFuzzerTestOneInput_${name})
   if(SHOOTER_CONFIG STREQUAL "debug" AND NOT SHOOTER_FUZZ)
     target_compile_options(${name} PRIVATE ${SHOOTER_TEST_DEBUG_INFO})
+  elseif(SHOOTER_CONFIG STREQUAL "release")
+    target_compile_options(${name} PRIVATE ${SHOOTER_TEST_RELEASE_OPT})
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${SHOOTER_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${SHOOTER_UNITY_BATCH})
   if(SHOOTER_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -28,13 +28,17 @@ shooter_build() {
 }
 
 # shooter_ctest debug|release: every test of the configuration; the gl tests
-# under a private Xvfb. Then the GoogleTest cases the test programs ran.
+# under a private Xvfb. The whole-program tests (label slow) mostly wait on
+# the program's paced frames: they run beside the others, one more than
+# SHOOTER_JOBS at a time, and the others yield the processor to them (nice)
+# so that the programs keep their frame rate. Then the GoogleTest cases the
+# test programs ran.
 shooter_ctest() {
   local results="$shooter_root/build/$1/tests/results" status=0
   rm -rf "$results"
   mkdir -p "$results"
   (cd "$shooter_root/build/$1" &&
-    bash "$shooter_root/scripts/xvfb.sh" ctest --output-on-failure -j "$shooter_jobs" --timeout 300) || status=$?
+    bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" "$shooter_jobs") || status=$?
   python3 "$shooter_root/scripts/gtest_totals.py" "$1" "$results" || status=1
   return $status
 }

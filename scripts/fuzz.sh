@@ -2,7 +2,9 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on every
 # library) and runs each for a short time: scripts/fuzz.sh [--build|--run] [seconds]
 # (--build only builds, --run only runs what was built). The targets run
-# SHOOTER_JOBS at a time, each for the full time.
+# SHOOTER_JOBS at a time, each for the seconds given (or FUZZ_SECONDS); by
+# default the run takes about FUZZ_BUDGET seconds (100) however many cores
+# share it: each target gets its share, from 5 to 20 seconds.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build_step=1
@@ -11,7 +13,7 @@ case "${1:-}" in
   --build) run_step=0; shift ;;
   --run) build_step=0; shift ;;
 esac
-seconds="${1:-${FUZZ_SECONDS:-20}}"
+seconds="${1:-${FUZZ_SECONDS:-}}"
 root="$shooter_root"
 build="$root/build/fuzz"
 # Every folder under tests/fuzz with a CMakeLists.txt is a target fuzz_<folder>.
@@ -28,6 +30,11 @@ if [ $build_step = 1 ]; then
   ninja -C "$build" -j "$shooter_jobs" "${targets[@]}"
 fi
 [ $run_step = 1 ] || exit 0
+if [ -z "$seconds" ]; then
+  seconds=$(( ${FUZZ_BUDGET:-100} * shooter_jobs / ${#targets[@]} ))
+  [ "$seconds" -ge 5 ] || seconds=5
+  [ "$seconds" -le 20 ] || seconds=20
+fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 logs="$(mktemp -d)"

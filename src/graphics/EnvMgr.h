@@ -101,7 +101,7 @@ private:
     PxSint32        m_CurrentRenderEnv;
     ENV_RENDER_PERF m_RenderPerf[ENV_ID_MAX];
     int             m_StackPointer;
-    int             m_Stack[32];
+    [[maybe_unused]] int m_Stack[32];
 };
 
 extern CEnvMgr* g_EnvMgr;

@@ -20,7 +20,7 @@ public:
     PxSint32 NextLine();
 
 private:
-    const char* m_buf;
+    [[maybe_unused]] const char* m_buf;   // the text's start
     const char* m_pCur;   // null once the end of the text was reached
 };
 

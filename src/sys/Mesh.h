@@ -185,8 +185,8 @@ private:
     PxSint32  m_NodeHideNum;
     PxSint32  m_CircleShadowType;
     void*     m_pBaseObject;                            // not owned
-    DvLight*  m_pLight[4];                              // kept for the layout; unused
-    DvLight*  m_pLightAmbient;
+    [[maybe_unused]] DvLight* m_pLight[4];                            // kept for the layout; unused
+    [[maybe_unused]] DvLight* m_pLightAmbient;
     IKControler* m_pIKCtrl;                             // referenced
     PxBool    m_ikEnable;
     PxBool    m_ikManualUpdate;

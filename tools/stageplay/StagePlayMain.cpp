@@ -24,8 +24,9 @@
 // STARTUP is the start-up script under DIR's "kalvret/" (default
 // "play/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
 // starts a gun recoil every R frames, as a player's shot does. With --gl
-// every frame is drawn on an X window through the game pass (pass 5) from
-// the game camera, and frame F (default 300) is written as a BMP; a line
+// the frames up to F (default 300) are drawn on an X window through the game
+// pass (pass 5) from the game camera and frame F is written as a BMP (the
+// rest of the run is not drawn); a line
 // then counts the picture's drawn pixels and those left the clear colour.
 // Each --bank NAME is loaded before the stage starts, as the game's power-on
 // loads the object banks (the soldier kinds', their weapons'); with --gl the
@@ -462,7 +463,8 @@ constexpr const char kUsage[] =
     "at most N frames (1200), printing what each frame did, lit by the lighting\n"
     "scenes of stage area ID (111). --recoil starts a gun recoil every R frames.\n"
     "Each --bank is loaded first, as power-on loads the object banks.\n"
-    "--gl draws every frame on an X window and writes frame F (300) as a BMP;\n"
+    "--gl draws the frames up to F (300) on an X window and writes frame F as\n"
+    "a BMP;\n"
     "each --effect starts that particle effect of DIR/effect/property.tbl ten\n"
     "frames before.\n";
 
@@ -632,7 +634,9 @@ int main(int argc, char** argv)
             if (f + 10 == shot) StartEffects();
             particles->UpdateAll();
         }
-        if (gl) {
+        // Past the picture's frame the stage runs on undrawn: nothing later is looked at.
+        const bool draw = gl && f <= shot;
+        if (draw) {
             DrawFrame(env, particles);
             if (f == shot) {
                 (Shoot(screen, bmp) ? pictured : pictureFailed) = true;
@@ -642,7 +646,7 @@ int main(int argc, char** argv)
         }
         lighting.End();
         DvSystemEndFrame();
-        if (gl) ShaderMgrExec();
+        if (draw) ShaderMgrExec();
         if (pictureFailed) break;
         if (!busy) {
             code = 0;

@@ -122,7 +122,7 @@ private:
     PxUint32  m_auSeHandle[AU_BANK_NUM_MAX];
     CATEGORY  m_sndCat[CATEGORY_COUNT];
     PxBool    m_notApplyMV;
-    PxSint32  m_preMode;
+    [[maybe_unused]] PxSint32 m_preMode;
     FILE*     m_fplog;
     PxBool    m_initialized;
 };
