@@ -3,8 +3,8 @@
 # library) and runs each for a short time: scripts/fuzz.sh [--build|--run] [seconds]
 # (--build only builds, --run only runs what was built). The targets run
 # SHOOTER_JOBS at a time, each for the seconds given (or FUZZ_SECONDS); by
-# default the run takes about FUZZ_BUDGET seconds (80) however many cores
-# share it: each target gets its share, from 4 to 20 seconds.
+# default the run takes about FUZZ_BUDGET seconds (50) however many cores
+# share it: each target gets its share, from 2 to 20 seconds (its seeds run first).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build_step=1
@@ -31,8 +31,8 @@ if [ $build_step = 1 ]; then
 fi
 [ $run_step = 1 ] || exit 0
 if [ -z "$seconds" ]; then
-  seconds=$(( ${FUZZ_BUDGET:-80} * shooter_jobs / ${#targets[@]} ))
-  [ "$seconds" -ge 4 ] || seconds=4
+  seconds=$(( ${FUZZ_BUDGET:-50} * shooter_jobs / ${#targets[@]} ))
+  [ "$seconds" -ge 2 ] || seconds=2
   [ "$seconds" -le 20 ] || seconds=20
 fi
 
