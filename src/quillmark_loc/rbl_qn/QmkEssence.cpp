@@ -102,10 +102,10 @@ QmUint32 QmkEssenceModel::AttachChunkData(QmChunk* chunk)
     if (CheckReady() || !chunk) return 0;
     void* image = chunk->GetData();
     const QmUint32 size = QmkChunkDataSize(chunk);
+    m_pImage = image;  // noted first: the destructor releases a refused image too
     QNS_OBJECT* src = nullptr;
     qnuBinSetUpObject(&src, &m_pTexFileList, image, size);
     if (!src) return 0;
-    m_pImage = image;
     smpBinSetUpMorphTargetList2(&m_pMorphTarget, image, size);
     qnuBinSetUpNodeNameList2(&m_pNodeNameList, image, size);
     m_pModelSrc = src;

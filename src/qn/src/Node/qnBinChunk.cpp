@@ -19,11 +19,36 @@ struct Translation {
     std::vector<Uint64> block;
     void*               rec = nullptr;
 };
-// Translations of one image, by kind and offset.
+// Translations of one image, by kind and offset, with the fingerprint of the
+// bytes they were made from.
 struct Kept {
-    Uint32 size;
-    std::map<std::pair<Uint32, Uint32>, Translation> blocks;
+    using Blocks = std::map<std::pair<Uint32, Uint32>, Translation>;
+    Uint32              size;
+    Uint64              print;
+    Blocks              blocks;
+    // Translations of bytes no longer there: never answered again, kept (their
+    // records may still be held) until the image is released.
+    std::vector<Blocks> retired;
 };
+
+// A 64-bit fingerprint of the image's bytes, eight at a time: an image freed
+// without a release and another one loaded at its address is told apart.
+Uint64 Fingerprint(const void* image, Uint32 size)
+{
+    const auto* b = static_cast<const Uint8*>(image);
+    Uint64 h = 0x9E3779B97F4A7C15ull ^ size;
+    Uint32 at = 0;
+    for (; size - at >= 8; at += 8) {
+        Uint64 w;
+        std::memcpy(&w, b + at, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    Uint64 tail = 0;
+    std::memcpy(&tail, b + at, size - at);
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 29);
+}
 std::map<const void*, Kept>& KeptImages()
 {
     static std::map<const void*, Kept> s_kept;   // game thread only
@@ -128,10 +153,14 @@ void* qnBinGetRecord(void* image, Uint32 size, Uint32 kind, Uint32 ofsMainData)
 {
     Uint32 dataOfs = 0;
     if (qnBinReadChunks(image, size, nullptr, 0, &dataOfs) < 0 || ofsMainData >= size - dataOfs) return nullptr;
-    Kept& kept = KeptImages()[image];
-    if (kept.size != size) {   // a different image now lives here
+    const Uint64 print = Fingerprint(image, size);
+    auto [it, fresh] = KeptImages().try_emplace(image);
+    Kept& kept = it->second;
+    if (fresh || kept.size != size || kept.print != print) {   // a different image now lives here
+        if (!kept.blocks.empty()) kept.retired.push_back(std::move(kept.blocks));
         kept.blocks.clear();
         kept.size = size;
+        kept.print = print;
     }
     const auto key = std::make_pair(kind, ofsMainData);
     auto found = kept.blocks.find(key);
