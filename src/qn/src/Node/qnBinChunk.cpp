@@ -31,24 +31,32 @@ struct Kept {
     std::vector<Blocks> retired;
 };
 
-// A 64-bit fingerprint of the image's bytes, eight at a time: an image freed
-// without a release and another one loaded at its address is told apart.
+// A 64-bit fingerprint of the image's bytes, 32 at a time in four
+// independent lanes: an image freed without a release and another one loaded
+// at its address is told apart.
 Uint64 Fingerprint(const void* image, Uint32 size)
 {
     const auto* b = static_cast<const Uint8*>(image);
-    Uint64 h = 0x9E3779B97F4A7C15ull ^ size;
+    Uint64 lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
     Uint32 at = 0;
-    for (; size - at >= 8; at += 8) {
-        Uint64 w;
-        std::memcpy(&w, b + at, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
+    for (; size - at >= 32; at += 32) {
+        Uint64 w[4];
+        std::memcpy(w, b + at, 32);
+        for (int i = 0; i < 4; ++i) {
+            lane[i] = (lane[i] ^ w[i]) * 0xFF51AFD7ED558CCDull;
+            lane[i] ^= lane[i] >> 32;
+        }
     }
-    Uint64 tail = 0;
-    std::memcpy(&tail, b + at, size - at);
-    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    return h ^ (h >> 29);
+    Uint64 tail[4] = {};
+    std::memcpy(tail, b + at, size - at);
+    Uint64 h = 0;
+    for (int i = 0; i < 4; ++i) {
+        h = (h ^ lane[i] ^ tail[i]) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+    }
+    return h;
 }
+
 std::map<const void*, Kept>& KeptImages()
 {
     static std::map<const void*, Kept> s_kept;   // game thread only
