@@ -1,6 +1,7 @@
 // Line module: emission, the lines' frames and trails, ribbons and colours.
 #include "FnmLineEx.h"
 
+#include "PxMath.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -288,8 +289,7 @@ QmColor _fnmLineEx::_getLineColor(float f)
     const _fndMomParam* k0 = keys.Key(0, 5);
     if (!k0) return 0xFFFFFFFFu;
     if (keys.Num() == 1) return pack(k0[1].fnd_f32, k0[2].fnd_f32, k0[3].fnd_f32, k0[4].fnd_f32);
-    if (S(37) && m_fMaxColorFrame > 0.0f)
-        while (f >= m_fMaxColorFrame) f -= m_fMaxColorFrame;
+    if (S(37)) PxTimeWrap(f, m_fMaxColorFrame);  // keys of no time do not loop
     for (QmUint32 i = 0; i + 1 < keys.Num(); ++i) {
         const _fndMomParam* a = keys.Key(i, 5);
         const _fndMomParam* b = keys.Key(i + 1, 5);

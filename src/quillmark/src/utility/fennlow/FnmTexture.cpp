@@ -1,6 +1,7 @@
 // Texture modules.
 #include "FnmTexture.h"
 
+#include "PxMath.h"
 #include "QmkQuery.h"
 #include "QmkSpangleBase.h"
 
@@ -86,7 +87,7 @@ bool _fnmTextureSurfaceAnimation::_SetParam()
     case LIST: r->AttachResource(tex); break;
     }
     ResetError();
-    return m_fCount != 0.0f;
+    return m_fCount > 0.0f;
 }
 
 void _fnmTextureSurfaceAnimation::ExecCalling1st(QmMatrix*, float)
@@ -96,11 +97,14 @@ void _fnmTextureSurfaceAnimation::ExecCalling1st(QmMatrix*, float)
     m_fSubCount = GetMyCounter();  // the part of a frame already past the start
 }
 
+// A set of no time (a duration <= 0) is consumed as 0; whole cycles of the
+// list come off at once, and a cycle of no time ends in error.
 void _fnmTextureSurfaceAnimation::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (m_bBad || CheckError() || CheckFinish()) return;
     const QmUint32 bak = m_uSetNum;
-    bool any = false;
+    float cycle = 0.0f;  // the sets walked since the one the frame began in
+    bool  first = true;
     for (;;) {
         if (m_fSubCount < m_fCount) {
             m_fCount -= m_fSubCount;
@@ -118,12 +122,20 @@ void _fnmTextureSurfaceAnimation::ExecCallingNow(QmMatrix*, float TimeRate)
         } else {
             ++m_uSetNum;
         }
-        m_fSubCount -= m_fCount < 0.0f ? 0.0f : m_fCount;
-        any = _SetParam() || any;
+        const float used = m_fCount < 0.0f ? 0.0f : m_fCount;
+        m_fSubCount -= used;
+        if (!first) cycle += used;
+        first = false;
+        _SetParam();
         if (CheckError()) return;
-        if (m_uSetNum == bak && !any) {  // a whole cycle of sets lasting 0 frames
-            SetError();
-            return;
+        if (m_uSetNum == bak) {
+            const float full = cycle + (m_fCount < 0.0f ? 0.0f : m_fCount);
+            const bool more = m_fSubCount >= m_fCount;  // the walk would go round again
+            if (more && (!(full > 0.0f) || (m_fSubCount >= full && !PxTimeWrap(m_fSubCount, full)))) {
+                SetError();  // a whole cycle of sets lasting no time
+                return;
+            }
+            cycle = 0.0f;
         }
     }
 }
