@@ -103,13 +103,21 @@ TEST_F(LineTest, LoopingColourKeysOfTinyLengthReturnEveryFrame)
     }
 }
 
-TEST_F(LineTest, PointTrailsQueueNothing)
+// Only ribbons are drawn: point trails and forms the module does not know
+// (whose buffer holds nothing but UVs) queue nothing.
+TEST_F(LineTest, OnlyRibbonsQueueVertices)
 {
-    _fnmLineEx* m = Start102("p.form=0");
-    ASSERT_NE(m, nullptr);
-    Frame();
-    EXPECT_EQ(m->CountLines(), 2);
-    EXPECT_EQ(Queued(), nullptr);
+    struct Case { const char* form; bool queued; } cases[] = {
+        {"p.form=0", false}, {"p.form=1", true}, {"p.form=2", false}, {"p.form=-1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        _fnmLineEx* m = Start102(c.form);
+        ASSERT_NE(m, nullptr);
+        Frame();
+        EXPECT_FALSE(m->CheckError());
+        EXPECT_EQ(m->CountLines(), 2);
+        EXPECT_EQ(Queued() != nullptr, c.queued);
+    }
 }
 
 TEST_F(LineTest, BadBlocksAreRefused)

@@ -150,9 +150,11 @@ void _fnmLineEx::ExecCallingNow(QmMatrix* pMomMatrix, float TimeRate)
 
 void _fnmLineEx::ExecCallingFinished(QmMatrix*, float) { _release(); }
 
+// Only ribbons (form 1) write the buffer's positions and colours; the other
+// forms leave it holding just its UVs, so they queue nothing.
 void _fnmLineEx::DrawCallingNow(QmMatrix*, float)
 {
-    if (!m_pLineTop || m_nVertex == 0 || CheckError() || S(0) == 0 || !m_pTexVtx) return;
+    if (!m_pLineTop || m_nVertex == 0 || CheckError() || S(0) != 1 || !m_pTexVtx) return;
     auto* prim = dynamic_cast<QmkSpanglePrimitive*>(_pLeafStatus ? _pLeafStatus->pSpangle : nullptr);
     if (!prim) return;
     m_Primitive = _qmkPrimEntryTex3D{m_pTexVtx, QmUint32(m_nVertex * S(1) * 2), QmUint32(S(1) * 2), -1};
