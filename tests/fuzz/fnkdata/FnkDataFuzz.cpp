@@ -111,12 +111,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20)) return 0;
     const size_t heapBefore = HeapInUse();
     const fnkfuzz::Exact image(data, size);
-    QmChunk* chunk = image.Chunk();
+    QmChunk* chunk = image.As<QmChunk>();
     const bool isPack = size >= 4 && std::memcmp(data, "FBRS", 4) == 0;
     if (isPack) {
         const fnkfuzz::Exact effect(kFixedEffect, sizeof kFixedEffect);
         {
-            FnkDataInst inst(effect.Chunk(), QmUint32(sizeof kFixedEffect), 0, 0);
+            FnkDataInst inst(effect.As<QmChunk>(), QmUint32(sizeof kFixedEffect), 0, 0);
             Check(inst.GetTrunkDataNum() == 1);
             inst.AttachResource(chunk, QmUint32(size));
             if (_fbrHeader* h = FnkSolveChunkFBRS(chunk, QmUint32(size))) {

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 20)) return 0;
     const size_t heapBefore = HeapInUse();
     const fnkfuzz::Exact image(data, size);
-    QmChunk* chunk = image.Chunk();
+    QmChunk* chunk = image.As<QmChunk>();
     if (FnkSolveChunkFBDA(chunk, QmUint32(size))) {
         FnkDataInst inst(chunk, QmUint32(size), 0, 0);
         Play(inst, runtime->moms);

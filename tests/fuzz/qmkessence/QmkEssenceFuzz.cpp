@@ -9,10 +9,10 @@
 #include "QmkSpangleCamera.h"
 #include "QmkSpangleLight.h"
 #include "QmkSystem.h"
+#include "../FuzzExact.h"
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,14 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0x100000) return 0;
     static std::vector<uint64_t> area(size_t(1) << 17);
     QmkInitQuillmarkSystem(area.data(), QmUint32(area.size() * 8));
-    // The chunk header, then the image, in a block of exactly their size (8-byte
-    // aligned) so that reads past it are caught.
-    struct Block {
-        explicit Block(size_t n) : p(::operator new(n, std::align_val_t{8})) {}
-        ~Block() { ::operator delete(p, std::align_val_t{8}); }
-        void* p;
-    } block(16 + size);
-    auto* chunk = static_cast<QmChunk*>(block.p);
+    // The chunk header, then the image, in a block of exactly their size.
+    const fuzzsupport::Exact block(16 + size);
+    auto* chunk = block.As<QmChunk>();
     chunk->tag = 0x46494851u;  // "QHIF" in reading order
     chunk->size = QmUint32(16 + size);
     chunk->headsize = 16;
