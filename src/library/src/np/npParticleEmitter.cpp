@@ -9,7 +9,7 @@
 #include "PxMatrix.h"
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
