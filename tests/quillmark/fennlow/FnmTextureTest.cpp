@@ -200,3 +200,19 @@ TEST_F(FnmTextureTest, ANegativeSetIsPassedAndWholeCyclesComeOffAtOnce)
     EXPECT_FALSE(Mom<_fnkMomBase>()->CheckError());
     EXPECT_EQ(Shown().first, 2);
 }
+
+// A looping easy pattern of cells far shorter than a frame, given a frame of
+// thousands: whole runs come off at once and the frame returns inside the run.
+TEST_F(FnmTextureTest, EasyPatternTakesWholeRunsOfTinyCellsAtOnce)
+{
+    PlayTextures("mom id=254 params=0.0001,4,2,0,0,6,1,1,0,0\n");   // cells 6, 7, 0, 1 of 0.0002 frames
+    Frame();
+    Frame(5000.0f);
+    auto* m = Mom<_fnmTexturePatternAnimationEasy>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->CheckError());
+    EXPECT_FALSE(m->CheckFinish());
+    EXPECT_TRUE(m->m_nPattern == 6 || m->m_nPattern == 7 || m->m_nPattern == 0 || m->m_nPattern == 1) << m->m_nPattern;
+    EXPECT_GT(m->m_fCount, 0.0f);
+    EXPECT_LE(m->m_fCount, 0.0002f);
+}

@@ -309,6 +309,16 @@ void _fnmTexturePatternAnimationEasy::ExecCallingNow(QmMatrix*, float TimeRate)
     const _fndMomParam* w = GetParam();
     const QmSint32 from = S(w, 5), to = S(w, 6), last = m_nPatternCount - 1;
     const bool loop = S(w, 7) != 0;
+    // Cells of the run: a looping run is back at a cell with a fresh time
+    // after this many steps, so whole runs come off the time at once.
+    QmSint32 run = 0;
+    switch (m_nOrder) {
+    case 0: run = to - from + 1; break;
+    case 1: run = m_nPatternCount - from + to + 1; break;
+    case 2: run = from + 1 + m_nPatternCount - to; break;
+    case 3: run = from - to + 1; break;
+    default: break;
+    }
     float rate = TimeRate;
     while (m_fCount <= rate) {
         rate -= m_fCount;
@@ -336,6 +346,10 @@ void _fnmTexturePatternAnimationEasy::ExecCallingNow(QmMatrix*, float TimeRate)
             m_nPattern = from;
         }
         SetAnimationParam();
+        if (loop && run > 0) {
+            const float cycle = float(run) * m_fCount;
+            if (rate >= cycle) PxTimeWrap(rate, cycle);
+        }
     }
     m_fCount -= rate;
 }
