@@ -249,18 +249,24 @@ std::string DamageMark(bool guarded)
     return l.Once(s, 20);
 }
 
+// Placed at half size (a quarter in the 4:3 class), with texts of full size:
+// the panel is wide enough for the wide screen's text at half size and for
+// the 4:3 class's shorter one at a quarter.
 std::string Tutorial()
 {
     Layout l;
-    l.Box("panel", 0xE0202060u, 0, 0, 600, 80);
-    l.Text("text", "", "RAGE FULL! HOLD THE SIDE BUTTON", 20, 24);
-    return l.Timed("", 120);
+    l.Box("panel", 0xE0202060u, 0, 0, 1020, 80);
+    l.Label("text", "msg", "", 20, 24);
+    return l.Timed(SetMember("text", "msg", "push \"RAGE FULL! HOLD THE SIDE BUTTON\"\n") +
+                       If(IsVga(), SetMember("text", "msg", "push \"RAGE FULL! SIDE BUTTON\"\n")),
+                   120);
 }
 
+// Half size in the 4:3 class: wide enough there for 12 letters.
 std::string ItemGet()
 {
     Layout l;
-    l.Box("panel", 0xE0204020u, 0, 0, 260, 44);
+    l.Box("panel", 0xE0204020u, 0, 0, 300, 44);
     l.Text("text", "item", "", 10, 10);
     const char* const names[5] = {"LIFE UP", "LIFE +1", "HAIRBAND", "GOLD MEDAL", "SILVER MEDAL"};
     std::string s;
@@ -360,10 +366,11 @@ std::string ResultBg()
 {
     Layout l;
     l.Box("shade", 0x90000010u, 0, 0, 1360, 768);
-    // Centred below the result panels (which reach y 464, in 4:3 257).
+    // Centred below the result panels (which reach y 464, in 4:3 257), high
+    // enough for a 600-line screen too.
     l.Label("title", "msg", "", 0, 0);
-    return l.Loop(If(Op(Var("totalOn"), Num(1), "equals"), ShowCentred("title", "msg", "ALL STAGES CLEAR", 700, 420)) +
-                  If(Op(Var("totalOn"), Num(1), "equals") + "not\n", ShowCentred("title", "msg", "RESULT", 700, 420)));
+    return l.Loop(If(Op(Var("totalOn"), Num(1), "equals"), ShowCentred("title", "msg", "ALL STAGES CLEAR", 520, 420)) +
+                  If(Op(Var("totalOn"), Num(1), "equals") + "not\n", ShowCentred("title", "msg", "RESULT", 520, 420)));
 }
 
 // ---- [name entry and ranking] -------------------------------------------------

@@ -122,8 +122,9 @@ std::vector<Drawn> DrawnOf(const std::vector<std::string>& calls)
 
 // The full-screen layouts place their texts for the screen class: inside the
 // sprite space (1360 x 768, or 640 x 480 in the 4:3 class), whole at the
-// caption font's letter width, centred across it. The result's panels, which
-// the 4:3 class halves, stay wide enough for their texts.
+// caption font's letter width, centred across it. Panels placed smaller
+// (the result's, the tutorial's, the item's), whose texts keep their size,
+// stay wide enough for their texts and on the screen.
 TEST_F(HudTest, FullScreenTextsLieInsideEitherScreen)
 {
     struct Screen {
@@ -167,30 +168,54 @@ TEST_F(HudTest, FullScreenTextsLieInsideEitherScreen)
             EXPECT_LE(it->y + screen.height, float(screen.h));
             EXPECT_NEAR(it->x + width / 2, float(screen.w) / 2, screen.letter);
         }
-        // The total result panel with its figures shown: every text inside
-        // the one panel drawn.
-        zel::Decoder* result = zelApp_Load("UI_total_result.zel");
-        ASSERT_NE(result, nullptr);
-        result->SetX(screen.panelX);
-        result->SetY(screen.panelY);
-        result->SetSx(screen.panelScale);
-        result->SetSy(screen.panelScale);
-        result->SetVariable("PlayOn", zel::Variable(1));
-        recorder.Take();
-        for (int i = 0; i < 3; ++i) zelApp_Play(result, 65505);
-        const std::vector<Drawn> drawn = DrawnOf(recorder.Take());
-        zelApp_Destroy(result);
-        std::vector<Drawn> panels, texts;
-        for (const Drawn& d : drawn) (d.text.empty() ? panels : texts).push_back(d);
-        // Three plays: the panel each play, the texts shown from the first.
-        ASSERT_EQ(panels.size(), 3u);
-        ASSERT_GE(texts.size(), 4u);
-        const float left = panels.back().x, right = left + 16 * panels.back().sx;
-        for (const Drawn& t : texts) {
-            SCOPED_TRACE(t.text);
-            EXPECT_GE(t.x, left);
-            // Lines of up to 15 letters fit.
-            EXPECT_LE(t.x + 15 * screen.letter, right);
+        // Panels placed as the display places them, their texts shown:
+        // every text inside the one panel drawn, and on the screen.
+        const bool vga = screen.w == 640;
+        const uiZelPos* gauges = vga ? ZelPlayerGaugePos_VGA : ZelPlayerGaugePos_Wide;
+        const uiZelPos* items = vga ? UI_Item_Pos_VGA : UI_Item_Pos_Wide;
+        struct Panel {
+            const char* file;
+            uiZelPos at;
+            const char* var;
+            int value;
+            size_t letters;   // the longest text the panel must hold
+        };
+        const Panel panels[] = {
+            {"UI_total_result.zel", {screen.panelX, screen.panelY, screen.panelScale, screen.panelScale}, "PlayOn", 1, 15},
+            {"UI_tutorial.zel", gauges[28], "", 0, 0},
+            {"UI_tutorial.zel", gauges[29], "", 0, 0},
+            {"UI_item_get.zel", items[0], "select", 4, 12},   // "SILVER MEDAL"
+            {"UI_item_get.zel", items[5], "select", 4, 12},
+        };
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(p.file);
+            SCOPED_TRACE(p.at.x);
+            zel::Decoder* layout = zelApp_Load(p.file);
+            ASSERT_NE(layout, nullptr);
+            layout->SetX(p.at.x);
+            layout->SetY(p.at.y);
+            layout->SetSx(p.at.sx);
+            layout->SetSy(p.at.sy);
+            if (*p.var) layout->SetVariable(p.var, zel::Variable(p.value));
+            layout->SetVariable("player", zel::Variable(0));
+            recorder.Take();
+            for (int i = 0; i < 3; ++i) zelApp_Play(layout, 65505);
+            const std::vector<Drawn> drawn = DrawnOf(recorder.Take());
+            zelApp_Destroy(layout);
+            std::vector<Drawn> boxes, texts;
+            for (const Drawn& d : drawn) (d.text.empty() ? boxes : texts).push_back(d);
+            // Three plays: the panel each play, the texts shown from the first.
+            ASSERT_EQ(boxes.size(), 3u);
+            ASSERT_FALSE(texts.empty());
+            const float left = boxes.back().x, right = left + 16 * boxes.back().sx;
+            for (const Drawn& t : texts) {
+                SCOPED_TRACE(t.text);
+                const float width = float(std::max(p.letters, t.text.size())) * screen.letter;
+                EXPECT_GE(t.x, left);
+                EXPECT_LE(t.x + width, right);
+                EXPECT_LE(right, float(screen.w));
+                EXPECT_GE(left, 0.0f);
+            }
         }
         ConfigMgr_Finish();
     }
