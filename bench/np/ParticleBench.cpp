@@ -205,7 +205,31 @@ void BM_ParticleStepAndDraw(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
 
-// The reference: the plain step, then its quads straight to GL in immediate mode.
+// The fragment state the runtime's translucent quads draw under, set in full so
+// that the reference never depends on what the previous case left: depth test
+// and writes, alpha test, blending, no texture, culling, lighting or program.
+void PlainDrawState()
+{
+    glUseProgram(0);
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    for (GLenum off : {GL_TEXTURE_2D, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_STENCIL_TEST, GL_SCISSOR_TEST})
+        glDisable(off);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The reference: the plain step, then its quads straight to GL in immediate
+// mode, under the camera's projection (45 degrees, near 1, far 1000) at the
+// distance the runtime's effects stand from it.
 void BM_PlainStepAndImmediateDraw(benchmark::State& state)
 {
     World& w = TheWorld();
@@ -216,15 +240,13 @@ void BM_PlainStepAndImmediateDraw(benchmark::State& state)
     }
     for (auto _ : state) {
         p.Step();
-        glUseProgram(0);
+        PlainDrawState();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glFrustum(-41.4, 41.4, -41.4, 41.4, 100, 1000);
+        glFrustum(-0.414, 0.414, -0.414, 0.414, 1, 1000);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glTranslatef(0, 0, -100);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glBegin(GL_QUADS);
         for (int i = 0; i < kParticles; ++i) {
