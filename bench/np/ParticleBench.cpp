@@ -11,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -21,6 +23,10 @@ constexpr int kSize = 256;
 constexpr int kEffects = 22;
 constexpr int kPerEffect = 228;   // below the 236 a composite draws
 constexpr int kParticles = kEffects * kPerEffect;
+// Both simulations start again every kCycle frames (untimed), so that what is
+// on screen, and so what a frame costs to fill, follows the same two-second
+// cycle in every case whatever its iteration count or the cases before it.
+constexpr int kCycle = 120;
 
 tpc::File Fountain()
 {
@@ -68,7 +74,15 @@ struct World : DvRenderWorld {
             npParticleCreateComposite(root, &c);
             effects.push_back(c);
         }
-        Step();   // every particle is born in the first update
+        Reset();
+    }
+
+    // Every effect from its start; every particle is born in the first update.
+    void Reset()
+    {
+        std::srand(1);
+        for (npPARTICLECOMPOSITE* c : effects) npParticleResetComposite(c);
+        Step();
     }
 
     void Step()
@@ -118,6 +132,13 @@ struct Plain {
 
     Plain() : pos(3 * kParticles), vel(3 * kParticles), alpha(kParticles, 1.0f), quads(4 * size_t(kParticles))
     {
+        Reset();
+    }
+    void Reset()
+    {
+        age = 0;
+        std::fill(vel.begin(), vel.end(), 0.0f);
+        std::fill(pos.begin(), pos.end(), 0.0f);
         unsigned seed = 1;
         for (int i = 0; i < kParticles; ++i) {
             seed = seed * 1103515245u + 12345u;
@@ -157,10 +178,39 @@ Plain& ThePlain()
     return p;
 }
 
+// Restarts both simulations at the start of a case and every kCycle frames.
+class Cycle {
+public:
+    Cycle(benchmark::State& state, World* w, Plain* p) : state_(state), w_(w), p_(p) { Reset(); }
+    void Next()
+    {
+        if (++frame_ < kCycle) return;
+        state_.PauseTiming();
+        Reset();
+        state_.ResumeTiming();
+    }
+
+private:
+    void Reset()
+    {
+        frame_ = 0;
+        if (w_) w_->Reset();
+        if (p_) p_->Reset();
+    }
+    benchmark::State& state_;
+    World* w_;
+    Plain* p_;
+    int frame_ = 0;
+};
+
 void BM_ParticleStep(benchmark::State& state)
 {
     World& w = TheWorld();
-    for (auto _ : state) w.Step();
+    Cycle cycle(state, &w, nullptr);
+    for (auto _ : state) {
+        w.Step();
+        cycle.Next();
+    }
     state.counters["queued"] = w.Queued();
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
@@ -168,9 +218,11 @@ void BM_ParticleStep(benchmark::State& state)
 void BM_PlainStep(benchmark::State& state)
 {
     Plain& p = ThePlain();
+    Cycle cycle(state, nullptr, &p);
     for (auto _ : state) {
         p.Step();
         benchmark::DoNotOptimize(p.quads.data());
+        cycle.Next();
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
@@ -179,10 +231,12 @@ void BM_PlainStep(benchmark::State& state)
 void BM_ParticleStepAndQueue(benchmark::State& state)
 {
     World& w = TheWorld();
+    Cycle cycle(state, &w, nullptr);
     for (auto _ : state) {
         w.Step();
         w.Draw();
         EndFrame();
+        cycle.Next();
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
@@ -194,12 +248,14 @@ void BM_ParticleStepAndDraw(benchmark::State& state)
         state.SkipWithError("no X display with GLX");
         return;
     }
+    Cycle cycle(state, &w, nullptr);
     for (auto _ : state) {
         w.Step();
         w.Draw();
         w.env->Render(PX_TRUE);
         glFinish();
         EndFrame();
+        cycle.Next();
     }
     state.counters["queued"] = w.Queued();
     state.SetItemsProcessed(state.iterations() * kParticles);
@@ -238,6 +294,7 @@ void BM_PlainStepAndImmediateDraw(benchmark::State& state)
         state.SkipWithError("no X display with GLX");
         return;
     }
+    Cycle cycle(state, nullptr, &p);
     for (auto _ : state) {
         p.Step();
         PlainDrawState();
@@ -256,6 +313,7 @@ void BM_PlainStepAndImmediateDraw(benchmark::State& state)
         }
         glEnd();
         glFinish();
+        cycle.Next();
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
