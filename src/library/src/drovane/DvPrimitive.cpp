@@ -3,6 +3,7 @@
 // Sections: [module state] [batch] [vertices] [drawing] [runs]
 #include "DvPrimitive.h"
 #include "DvAttribute.h"
+#include "DvPrimitiveEntry.h"
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvQmkSortManager.h"
@@ -33,6 +34,16 @@ DvQmkEnvEntry*        _dv_prim_current_entry = nullptr;
 std::vector<GLfloat> s_runVertices;
 std::vector<GLint>   s_runFirst;
 std::vector<GLsizei> s_runCount;
+
+// The run not drawn yet: its units in order, each with its entry's draw matrix.
+// Held across entries only between _dvPrimitiveHoldRuns(true) and (false).
+struct RunUnit {
+    const DvPrimitiveEntryUnit* unit;
+    const PxMatrix*             drawMatrix;
+};
+std::vector<RunUnit> s_run;
+bool                 s_holdRuns = false;
+bool                 s_holdAllowed = true;   // debug switch: false draws every entry on its own
 
 void ClearState()
 {
@@ -66,6 +77,8 @@ void _dvPrimitiveLowCloseLibrary()
     std::vector<GLfloat>().swap(s_runVertices);
     std::vector<GLint>().swap(s_runFirst);
     std::vector<GLsizei>().swap(s_runCount);
+    std::vector<RunUnit>().swap(s_run);
+    s_holdRuns = false;
 }
 PxBool _dvPrimitiveIsOpen() { return _dv_prim_begin ? PX_TRUE : PX_FALSE; }
 
@@ -489,13 +502,17 @@ void UnitMatrix(QNS_MATRIX* pm, const DvPrimitiveEntryUnit& u, const PxMatrix* d
 // Consecutive units of the plain polygon types that share every piece of state
 // their draw reads (all but the matrix and the vertices) draw as one run: the
 // state is set once, 3D vertices go through their unit's matrix here and the
-// whole run is one array draw of its strips, 2D quads one begin/end.
+// whole run is one array draw of its strips, 2D quads one begin/end. While the
+// sort manager holds runs back, a run stays open across batch entries until
+// something else is to be drawn or set.
 
 bool Runs(ZtPrimitiveType t)
 {
     return t == ZT_PRIM_TYPE_TEXTURE_3D || t == ZT_PRIM_TYPE_POLYGON_3D || t == ZT_PRIM_TYPE_TEXTURE_2D ||
            t == ZT_PRIM_TYPE_POLYGON_2D;
 }
+
+bool Is3D(ZtPrimitiveType t) { return t == ZT_PRIM_TYPE_TEXTURE_3D || t == ZT_PRIM_TYPE_POLYGON_3D; }
 
 bool SameState(const DvPrimitiveEntryUnit& a, const DvPrimitiveEntryUnit& b)
 {
@@ -514,25 +531,6 @@ bool Drawable(const DvPrimitiveEntryUnit& u)
     return u._dv_vertices && u._dv_num_vertices >= 1 && u._dv_num_corner >= 1;
 }
 
-// A run's units in drawing order: those of the phase, from first up to end.
-struct Run {
-    const DvPrimitiveEntryUnit* first;
-    const DvPrimitiveEntryUnit* end;
-    PxUint32                    phase;
-    bool                        forceTrans, forceOpaque;
-
-    bool InPhase(const DvPrimitiveEntryUnit& u) const
-    {
-        const bool trans = (u._dv_trans || forceTrans) && !forceOpaque;
-        return !((phase == 1 && trans) || (phase == 2 && !trans));
-    }
-    template <class F> void ForEach(F f) const
-    {
-        for (const DvPrimitiveEntryUnit* u = first; u != end; u = u->_dv_next)
-            if (InPhase(*u) && Drawable(*u)) f(*u);
-    }
-};
-
 // The colours as glColor4ub hands them on: each byte over 255.
 constexpr std::array<GLfloat, 256> kByteToFloat = [] {
     std::array<GLfloat, 256> t{};
@@ -543,14 +541,14 @@ constexpr std::array<GLfloat, 256> kByteToFloat = [] {
 constexpr size_t kRunStride = 10;   // floats a vertex
 
 template <class V>
-void Run3DVertices(const Run& run, const PxMatrix* drawMatrix)
+size_t Run3DVertices()
 {
     size_t vertices = 0, strips = 0;
-    run.ForEach([&](const DvPrimitiveEntryUnit& u) {
-        const PxSint32 prims = u._dv_num_vertices / u._dv_num_corner;
-        vertices += size_t(prims) * size_t(u._dv_num_corner);
+    for (const RunUnit& r : s_run) {
+        const PxSint32 prims = r.unit->_dv_num_vertices / r.unit->_dv_num_corner;
+        vertices += size_t(prims) * size_t(r.unit->_dv_num_corner);
         strips += size_t(prims);
-    });
+    }
     if (s_runVertices.size() < vertices * kRunStride) s_runVertices.resize(vertices * kRunStride);
     if (s_runFirst.size() < strips) {
         s_runFirst.resize(strips);
@@ -558,9 +556,10 @@ void Run3DVertices(const Run& run, const PxMatrix* drawMatrix)
     }
     GLfloat* out = s_runVertices.data();
     size_t next = 0, strip = 0;
-    run.ForEach([&](const DvPrimitiveEntryUnit& u) {
+    for (const RunUnit& r : s_run) {
+        const DvPrimitiveEntryUnit& u = *r.unit;
         QNS_MATRIX pm;
-        UnitMatrix(&pm, u, drawMatrix);
+        UnitMatrix(&pm, u, r.drawMatrix);
         const GLfloat* m = pm.m;
         const PxSint32 corner = u._dv_num_corner;
         const PxSint32 prims = u._dv_num_vertices / corner;
@@ -586,24 +585,21 @@ void Run3DVertices(const Run& run, const PxMatrix* drawMatrix)
             s_runCount[strip] = corner;
             next += size_t(corner);
         }
-    });
+    }
+    return strips;
 }
 
-void DrawRun3D(const Run& run, const PxMatrix* drawMatrix)
+void DrawRun3D()
 {
-    const DvPrimitiveEntryUnit& u = *run.first;
+    const DvPrimitiveEntryUnit& u = *s_run.front().unit;
     const bool tex = u._dv_prim_type == ZT_PRIM_TYPE_TEXTURE_3D;
     ZtSendContext();
     if (tex) {
         BindExtraStages(u, false);
         const QNS_TEXLIST* list = _dvTextureLinkList(u._dv_texunit);
         qnSetPrimitiveTexNum(list, list ? 0 : -1);
-        Run3DVertices<QNS_PRIM3D_PCT>(run, drawMatrix);
-    } else {
-        Run3DVertices<QNS_PRIM3D_PC>(run, drawMatrix);
     }
-    size_t strips = 0;
-    run.ForEach([&](const DvPrimitiveEntryUnit& v) { strips += size_t(v._dv_num_vertices / v._dv_num_corner); });
+    const size_t strips = tex ? Run3DVertices<QNS_PRIM3D_PCT>() : Run3DVertices<QNS_PRIM3D_PC>();
     // The vertices are in view space already.
     qnSetPrimitive3DMatrix(&qngUnitMatrix);
     qnSetPrimitive3DMaterial(&kDiffuse3D, &kAmbient3D, 0.5f);
@@ -631,9 +627,9 @@ void DrawRun3D(const Run& run, const PxMatrix* drawMatrix)
 }
 
 // 2D quads of a run's units: the same calls as one unit's, under one set-up.
-void DrawRun2D(const Run& run)
+void DrawRun2D()
 {
-    const DvPrimitiveEntryUnit& u = *run.first;
+    const DvPrimitiveEntryUnit& u = *s_run.front().unit;
     ZtSendContext();
     if (u._dv_prim_type == ZT_PRIM_TYPE_TEXTURE_2D) {
         BindExtraStages(u, false);
@@ -641,20 +637,18 @@ void DrawRun2D(const Run& run)
         qnSetPrimitiveTexNum(list, list ? 0 : -1);
         SetupTextureParameter(u);
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
-        run.ForEach([](const DvPrimitiveEntryUnit& v) {
-            EmitTexture2D(static_cast<const QNS_PRIM3D_PCT*>(v._dv_vertices), v._dv_num_corner,
-                          v._dv_num_vertices / v._dv_num_corner);
-        });
+        for (const RunUnit& r : s_run)
+            EmitTexture2D(static_cast<const QNS_PRIM3D_PCT*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
+                          r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
         qnEndDrawPrimitive2D();
         return;
     }
     SetupBlend(u);
     qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
     glShadeModel(GL_FLAT);
-    run.ForEach([](const DvPrimitiveEntryUnit& v) {
-        EmitPolygon2D(static_cast<const QNS_PRIM3D_PC*>(v._dv_vertices), v._dv_num_corner,
-                      v._dv_num_vertices / v._dv_num_corner);
-    });
+    for (const RunUnit& r : s_run)
+        EmitPolygon2D(static_cast<const QNS_PRIM3D_PC*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
+                      r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
     qnEndDrawPrimitive2D();
     glShadeModel(GL_SMOOTH);
 }
@@ -781,43 +775,64 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
 }
 }  // namespace
 
+void _dvPrimitiveFlush()
+{
+    _dvPrimitiveEntryClose();
+    if (s_run.empty()) return;
+    if (s_run.size() == 1) DrawUnit(*s_run.front().unit, s_run.front().drawMatrix);
+    else if (Is3D(s_run.front().unit->_dv_prim_type)) DrawRun3D();
+    else DrawRun2D();
+    s_run.clear();
+}
+
+void _dvPrimitiveHoldRuns(PxBool hold)
+{
+    if (!hold) _dvPrimitiveFlush();
+    s_holdRuns = hold && s_holdAllowed;
+}
+
+PxBool _dvPrimitiveAllowHeldRuns(PxBool allow)
+{
+    const PxBool old = s_holdAllowed ? PX_TRUE : PX_FALSE;
+    s_holdAllowed = allow != 0;
+    return old;
+}
+
+PxBool _dvPrimitiveRunsHeld() { return s_holdRuns ? PX_TRUE : PX_FALSE; }
+
+PxBool _dvPrimitiveIsBatchEntry(const DvQmkEnvEntry* entry)
+{
+    if (!entry) return PX_FALSE;
+    const DvQmkEnvEntryFunc f = entry->_getDrawCallbackFunc();
+    return f == _dvDrawPrimitive || f == _drawPrimitiveEntry ? PX_TRUE : PX_FALSE;
+}
+
 PxUint32 _dvDrawPrimitive(DvQmkEnvEntry* entry, DvEnv*, PxUint32 phase)
 {
     auto* work = entry ? static_cast<DvPrimitiveEntryWork*>(entry->_getDrawBuffer()) : nullptr;
     if (!work || !work->_dv_drawable) return 0;
     const DvAttribute* attr = entry->_getAttribute();
     const PxUint32 control = attr ? attr->_getControl() : 0;
-    Run run{work->_dv_top, nullptr, phase, (control & DV_ATTR_CONTROL_ALPHA) != 0,
-            (control & (DV_ATTR_CONTROL_OPAQUE_ONLY | DV_ATTR_CONTROL_OPAQUE_ONLY2)) != 0};
+    const bool forceTrans = (control & DV_ATTR_CONTROL_ALPHA) != 0;
+    const bool forceOpaque = (control & (DV_ATTR_CONTROL_OPAQUE_ONLY | DV_ATTR_CONTROL_OPAQUE_ONLY2)) != 0;
+    const PxMatrix* drawMatrix = entry->_getDrawMatrix();
     DvTextureUnit* seen = nullptr;
     bool first = true;
-    for (const DvPrimitiveEntryUnit* u = work->_dv_top; u;) {
-        if (!run.InPhase(*u)) {
-            u = u->_dv_next;
-            continue;
-        }
+    for (const DvPrimitiveEntryUnit* u = work->_dv_top; u; u = u->_dv_next) {
+        const bool trans = (u->_dv_trans || forceTrans) && !forceOpaque;
+        if ((phase == 1 && trans) || (phase == 2 && !trans)) continue;
+        const bool joins = !s_run.empty() && Runs(u->_dv_prim_type) && SameState(*s_run.front().unit, *u);
+        if (!joins) _dvPrimitiveFlush();
+        // A unit that joins the open run has its texture: set up again, it binds the same one.
         if ((first || u->_dv_texunit != seen) && u->_dv_texunit) _dvTextureLinkSetup(u->_dv_texunit);
         seen = u->_dv_texunit;
         first = false;
-        // The run: this unit and the next ones of its state, past those of the other phase.
-        const DvPrimitiveEntryUnit* end = u->_dv_next;
-        PxSint32 drawn = Drawable(*u) ? 1 : 0;
         if (Runs(u->_dv_prim_type)) {
-            for (; end && (!run.InPhase(*end) || SameState(*u, *end)); end = end->_dv_next)
-                if (run.InPhase(*end) && Drawable(*end)) ++drawn;
-        }
-        if (drawn > 1) {
-            run.first = u;
-            run.end = end;
-            if (u->_dv_prim_type == ZT_PRIM_TYPE_TEXTURE_3D || u->_dv_prim_type == ZT_PRIM_TYPE_POLYGON_3D)
-                DrawRun3D(run, entry->_getDrawMatrix());
-            else
-                DrawRun2D(run);
-            u = end;
+            if (Drawable(*u)) s_run.push_back({u, drawMatrix});
         } else {
-            DrawUnit(*u, entry->_getDrawMatrix());
-            u = u->_dv_next;
+            DrawUnit(*u, drawMatrix);
         }
     }
+    if (!s_holdRuns) _dvPrimitiveFlush();
     return 1;
 }

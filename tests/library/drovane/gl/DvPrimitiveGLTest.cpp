@@ -572,3 +572,46 @@ TEST_F(DvPrimitiveGL, ARunOfTextured3DUnitsSamplesItsSurfaceAtEachPlace)
     qnSetPrimitiveTexNum(nullptr, -1);
     surface->Destroy();
 }
+
+TEST_F(DvPrimitiveGL, RunsHeldAcrossEntriesDrawTheSamePixelsAsEntriesOnTheirOwn)
+{
+    // Translucent batches and primitive entries of a few states, overlapping,
+    // so that any change of order shows in the blend.
+    const PxSint32 R = ZT_BLEND_MODE_RATIO, A = ZT_BLEND_MODE_ADDITION;
+    auto queue = [&] {
+        for (int i = 0; i < 12; ++i) {
+            const PxFloat32 x = PxFloat32(8 + i * 7), y = PxFloat32(10 + (i % 4) * 9);
+            const PxUint32 col = (0x60u + PxUint32(i) * 12u) << 24 | PxUint32(i * 0x151A2Bu & 0xFFFFFFu);
+            const auto q = Rect(x, y, x + 20, y + 24, col);
+            if (i % 3 == 2) {
+                ASSERT_TRUE(DvPolygon2DDrawStrip(q.data(), 4, true));
+                continue;
+            }
+            ASSERT_TRUE(DvPrimitiveBegin());
+            DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
+            DvPrimitiveSetBlendMode(i % 5 == 4 ? A : R);
+            ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &PX_UNIT_MATRIX));
+            ASSERT_TRUE(DvPrimitiveEnd());
+        }
+        Queue3D({{-20, -20, 6, 0x80FF8000u, R, true}, {-14, -16, 6, 0x8000FF80u, R, true}}, true);
+        Queue3D({{-17, -24, 5, 0x908080FFu, A, true}}, true);
+    };
+    auto frame = [&](PxBool hold) {
+        const PxBool old = _dvPrimitiveAllowHeldRuns(hold);
+        queue();
+        Render();
+        _dvPrimitiveAllowHeldRuns(old);
+        std::vector<unsigned char> pixels(size_t(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        system_->NextFrame();
+        return pixels;
+    };
+    const auto apart = frame(PX_FALSE), held = frame(PX_TRUE);
+    size_t lit = 0, differ = 0;
+    for (size_t i = 0; i < apart.size(); i += 4) {
+        lit += apart[i] | apart[i + 1] | apart[i + 2] ? 1 : 0;
+        differ += std::memcmp(&apart[i], &held[i], 4) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 2000u);
+    EXPECT_EQ(differ, 0u);
+}
