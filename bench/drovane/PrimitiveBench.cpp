@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,17 @@ struct World : DvRenderWorld {
     }
 };
 
+// The C library moves its mmap threshold up as large blocks are freed, so that
+// what the driver's large per-frame blocks cost (fresh pages or the heap's)
+// would depend on the cases run before; fixed here, every case gets the heap's.
 World& TheWorld()
 {
+    static const bool fixed = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        return true;
+    }();
+    (void)fixed;
     static World w;
     return w;
 }

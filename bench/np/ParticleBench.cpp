@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -111,8 +112,22 @@ struct World : DvRenderWorld {
     }
 };
 
+// The C library moves its mmap threshold up as large blocks are freed, so that
+// what the driver's large per-frame blocks cost (fresh pages or the heap's)
+// would depend on the cases run before; fixed here, every case gets the heap's.
+void FixAllocator()
+{
+    static const bool fixed = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        return true;
+    }();
+    (void)fixed;
+}
+
 World& TheWorld()
 {
+    FixAllocator();
     static World w;
     return w;
 }
@@ -174,6 +189,7 @@ struct Plain {
 
 Plain& ThePlain()
 {
+    FixAllocator();
     static Plain p;
     return p;
 }
@@ -281,6 +297,19 @@ void PlainDrawState()
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (GLenum unit = GL_TEXTURE0; unit < GL_TEXTURE4; ++unit) {
+        glActiveTexture(unit);
+        for (GLenum off : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S,
+                           GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+            glDisable(off);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glClearDepth(1.0);
+    glDepthRange(0.0, 1.0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_COLOR_LOGIC_OP);
+    for (GLenum plane = GL_CLIP_PLANE0; plane < GL_CLIP_PLANE0 + 6; ++plane) glDisable(plane);
 }
 
 // The reference: the plain step, then its quads straight to GL in immediate
