@@ -524,7 +524,7 @@ QmColor _fnmParticleBillboardEx::_GetParticleColor(float t)
     if (m_nColorKeys < 0) list = FnmKeyList(_pDataInst, &_pParam[W_COLOR_KEYS]);
     const QmUint32 num = m_nColorKeys < 0 ? list.Num() : QmUint32(m_nColorKeys);
     auto key = [&](QmUint32 i) { return m_nColorKeys < 0 ? list.Key(i, 5) : m_pColorKey[i]; };
-    QmColorReal col = Unpack(m_nColor);
+    QmColorReal col = m_nColorKeys < 0 ? Unpack(m_nColor) : m_cColorBase;
     if (num > 1 && m_fMaxColorFrame >= 0.0001f) {
         bool taken = false;
         for (QmUint32 i = 0; i + 1 < num; ++i) {
@@ -560,6 +560,7 @@ void _fnmParticleBillboardEx::_CacheColorKeys()
     const FnmKeyList keys(_pDataInst, &_pParam[W_COLOR_KEYS]);
     if (keys.Num() > kColorKeyTable) return;
     for (QmUint32 i = 0; i < keys.Num(); ++i) m_pColorKey[i] = keys.Key(i, 5);
+    m_cColorBase = Unpack(m_nColor);
     m_nColorKeys = QmSint32(keys.Num());
 }
 
