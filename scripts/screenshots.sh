@@ -28,7 +28,7 @@ for b in SovietSoldier01 SovietSoldier04 SovietSoldier05 SovietSoldier09 AssultR
          FlameThrower01 SoldierCollision Item SovietSoldier07 SovietSoldier12 RPG; do
   banks+=(--bank "object_$b")
 done
-"$bin/stageplay" "${banks[@]}" --frames 2700 --fs "$fsdir" --gl "$work/tool-stageplay.bmp" --shot 420 >"$work/stageplay.log"
+"$bin/stageplay" "${banks[@]}" --frames 2700 --fs "$fsdir" --gl "$work/tool-stageplay.bmp" --shot 420 >"$work/stageplay.log" 2>&1
 png tool-stageplay
 "$bin/shooter_dvview" object_char00_test 0 -o "$work/tool-dvview.bmp" --fs "$fsdir" --check >"$work/dvview.log"
 png tool-dvview
@@ -83,7 +83,8 @@ start game
 await "=== \[1\]"
 sleep 1
 key 5                                   # COIN 1: the title with its invitation
-shot title 3
+await "(KIT) stream afs:0:19 plays"     # the title's music
+shot title 2
 key 5; key 5                            # credits for two players
 key 1                                   # START 1
 await "GameMgr: stage start-up"
