@@ -6,6 +6,7 @@
 #include "DebugMenuItems.h"
 #include "DvSystemRunning.h"
 #include "GamePadFixture.h"
+#include "UiCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,19 @@ TEST_F(DebugMenuDriven, EscapeOpensTheMenuAndTheDisplaySwitchesChangeByTheKeys)
     EXPECT_FALSE(IsDebugMenuActive());
     MenuFrame();
     EXPECT_FALSE(Shows("Debug"));
+}
+
+TEST_F(DebugMenuDriven, TheOpenMenuKeepsTheKeyboardFromTheCabinetButNotFromItsPad)
+{
+    SetDebugDispMenu();
+    MenuFrame();
+    EXPECT_EQ(UiCtrlKeyboardTaken(), 0u);
+    Tap(kEscape);
+    ASSERT_TRUE(IsDebugMenuActive());
+    // The menu reads pad 1 itself: only the cabinet loses the keys.
+    EXPECT_EQ(UiCtrlKeyboardTaken(), PX_KEYBD_TAKEN_CABINET);
+    Tap(kEscape);
+    EXPECT_EQ(UiCtrlKeyboardTaken(), 0u);
 }
 
 TEST_F(DebugMenuDriven, TheDebugMenuHoldsItsEntriesInOrderAndChoicesHighlight)
