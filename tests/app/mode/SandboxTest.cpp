@@ -5,6 +5,9 @@
 #if PX_DEBUG
 #include "ConfigMgr.h"
 #include "PxCaptureOutput.h"
+#include "AppModes.h"
+#include "DevPadTest.h"
+#include "ModeCtrl.h"
 #include "dev/Sandbox.h"
 #include "mode/uiObjmgr.h"
 
@@ -55,6 +58,25 @@ TEST_F(HudTest, DulmarWithoutItsStageRunsNothing)
     EXPECT_FALSE(dulmar->m_running);
     dulmar->Main();
     EXPECT_NE(out.Text().find("test_stage.olvbin cannot be read"), std::string::npos);
+}
+
+// The mode menu's "DEVPADTEST" row makes the pad test mode.
+TEST(DebugModeRows, ThePadTestRowMakesThePadTestMode)
+{
+    const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
+    AppRegisterModes();
+    EXPECT_STREQ(MainModeInitFuncTbl[MAINMODE_DEVPADTEST].name, "DEVPADTEST");
+    ASSERT_NE(MainModeInitFuncTbl[MAINMODE_DEVPADTEST].func0, nullptr);
+    {
+        VlTaskSystem tasks;
+        CModeCtrl* ctrl = new CModeCtrl(&tasks, MainModeInitFuncTbl, MAINMODE_DEVPADTEST);
+        auto* mode = dynamic_cast<CDevPadTest*>(ctrl->pMode);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->m_SubMode, 0);
+        delete ctrl;
+    }
+    ModeCtrl = nullptr;
+    std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
 }
 
 }  // namespace
