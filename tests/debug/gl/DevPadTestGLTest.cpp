@@ -8,6 +8,7 @@
 #include "DvDPrint.h"
 #include "GLXTestContext.h"
 #include "GamePadFixture.h"
+#include "GrabBmp.h"
 #include "PxPadServer.h"
 #include "RenderSystemGLRig.h"
 #include "ZtPrint.h"
@@ -94,30 +95,8 @@ protected:
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         ZtFlushPrint();
-        std::vector<unsigned char> rgb(size_t(kW) * kH * 3);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        if (FILE* out = std::fopen(path, "wb")) {
-            const int stride = (kW * 3 + 3) & ~3;
-            unsigned char head[54] = {'B', 'M'};
-            auto put32 = [&](int at, unsigned v) {
-                for (int i = 0; i < 4; ++i) head[at + i] = (unsigned char)(v >> (8 * i));
-            };
-            put32(2, unsigned(54 + stride * kH));
-            put32(10, 54);
-            put32(14, 40);
-            put32(18, kW);
-            put32(22, kH);
-            head[26] = 1, head[28] = 24;
-            std::fwrite(head, 1, sizeof head, out);
-            std::vector<unsigned char> row(size_t(stride), 0);
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x)
-                    for (int c = 0; c < 3; ++c) row[size_t(x) * 3 + size_t(c)] = rgb[(size_t(y) * kW + size_t(x)) * 3 + size_t(2 - c)];
-                std::fwrite(row.data(), 1, row.size(), out);
-            }
-            std::fclose(out);
-        }
+        std::vector<unsigned char> rgb = GrabRgb(kW, kH);
+        WriteBmp(path, rgb, kW, kH);
         return rgb;
     }
     // Lit pixels of the rectangle, y down from the top.
