@@ -46,6 +46,7 @@ window="Torvo(HARWICK)"
 pid=""
 start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
   local name="$1"; shift
+  stop   # one window of the name at a time
   rm -rf "$work/run"
   mkdir -p "$work/run/bin/state"
   cp "$bin/shooter" "$work/run/bin/shooter"
@@ -55,7 +56,7 @@ start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
   (cd / && exec "$work/run/bin/shooter" "$@" >"$work/$name.out" 2>"$log") &
   pid=$!
 }
-stop() { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+stop() { [ -z "$pid" ] || { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; pid=""; }
 trap stop EXIT
 fail() { echo "screenshots: $1"; tail -n 20 "$log"; exit 1; }
 # await PATTERN [COUNT]: waits on the program's log, as long as it makes
