@@ -210,7 +210,7 @@ void BaseNoAutoObject::OnUpdate()
     pActionMesh_->UpdateEffectAndSound();
     CMesh* main = pActionMesh_->GetCMesh();
     if (RoterBone_ >= 0 && main) {
-        PxMatrix m;
+        PxMatrix m = PX_UNIT_MATRIX;   // a rotor node the model lacks leaves it
         main->GetNodeMatrix(&m, RoterBone_);
         const PxUint32 r = Res::g_RandGen.rand();
         PxMatrixRotateYRadian(m, float(r % 100) * 3.14f / 100.0f);

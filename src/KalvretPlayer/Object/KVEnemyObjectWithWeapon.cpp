@@ -432,9 +432,8 @@ void KVEnemyObjectWithWeapon::UpdateAimAndShake()
                         g_IniFile_Common.HitShakeRotX_Base;
     CMesh* mesh = pActionMesh_ ? pActionMesh_->GetCMesh() : nullptr;
     if (mesh) {
-        PxMatrix rot, node;
+        PxMatrix rot = PX_UNIT_MATRIX, node = PX_UNIT_MATRIX;
         PxMatrixRotateZXY(rot, PxAngle(rx), PxAngle(ry), PxAngle(rz));
-        PxMatrixInit(node);
         mesh->GetNodeMatrix(&node, kAimBaseNode);
         PxMatrixMul(node, rot);
         mesh->SetNodeMatrix(&node, kAimBaseNode, kAimParentNode);
