@@ -18,11 +18,13 @@
 #include "PxTimer.h"
 #include "Tips.h"
 #include "mode/GameMgr.h"
+#include "mode/zelMasterFunctions.h"
 #include "sound/SoundRig.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -244,11 +246,18 @@ TEST_F(GameMgrTest, WhoMayJoinByState)
 
 TEST_F(GameMgrTest, CountdownInHundredthsOfACount)
 {
+    int rows = 0;
+    const ZelMasterFunction* table = ZelMasterFunctionTable(&rows);
+    const ZelMasterFunction* timer = std::find_if(table, table + rows, [](const ZelMasterFunction& f) {
+        return std::string(f.name) == "timer";
+    });
+    ASSERT_NE(timer, table + rows);
     const std::pair<float, PxSint32> cases[] = {{900, 1000}, {0.5f, 1}, {0, 0}, {450, 500}, {89, 99}};
     for (const auto& [frames, want] : cases) {
         mgr_->SetNexModeTimerFrames(frames);
         EXPECT_EQ(mgr_->GetNexModeTimer(), want) << frames;
         EXPECT_EQ(GmMgr_GetNexModeTimer(), want);
+        EXPECT_EQ(timer->function({zel::Variable(2)}).ToIntegerValue(), want) << "the layouts' \"timer\"";
     }
 }
 
