@@ -160,7 +160,7 @@ void BaseNoAutoObject::OnInitialize()
 void BaseNoAutoObject::OnAwake()
 {
     OnInitialize();   // every wake starts from the path start
-    BaseObject::OnAwake();
+    KVEnemyObject::OnAwake();
     if (ColBank_ >= 0) HitInfo_->AttachObject(this, ColBank_, ColID_);
     KillFlag_ = false;
     IsDamageFineShot_ = Is1PDamage_ = Is2PDamage_ = IsDamageGun_ = false;

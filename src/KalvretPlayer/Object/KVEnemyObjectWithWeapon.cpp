@@ -56,7 +56,7 @@ void KVEnemyObjectWithWeapon::OnAwake()
 {
     // Every wake restarts the soldier from its record.
     OnInitialize();
-    BaseObject::OnAwake();
+    KVEnemyObject::OnAwake();
     KillFlag_ = false;
     IsDamageFineShot_ = Is1PDamage_ = Is2PDamage_ = IsDamageGun_ = false;
     PathPlayer_.ResetRelativeRot();

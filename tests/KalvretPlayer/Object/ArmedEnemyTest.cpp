@@ -410,6 +410,50 @@ TEST_F(ArmedEnemy, ANewSequenceOverAQueuedOneLeavesTheFlagUp)
     EXPECT_TRUE(s->IsDoAttack_);
 }
 
+// A sleep drops a pending flag-up state, which raises the flag as it goes:
+// the next wake starts without it.
+TEST_F(ArmedEnemy, AnAttackAskedForJustBeforeASleepLeavesNoFlagAfterTheWake)
+{
+    TestSoldier* s = MakeSoldier();
+    s->DoAttack(0, 0, 0);   // flag-up pending, attack and flag-down queued
+    s->OnSleep();
+    Wake(s);
+    EXPECT_FALSE(s->IsDoAttack_);
+}
+
+namespace {
+// Records, as it goes, whether its object is still an enemy.
+class WitnessState : public SMStateBase {
+public:
+    WitnessState(SMStateMachine* stm, BaseObject* obj, int* seen) : SMStateBase(STID_NULL, stm), obj_(obj), seen_(seen) {}
+    ~WitnessState() override { *seen_ = dynamic_cast<KVEnemyObject*>(obj_) ? 1 : 0; }
+    void OnEnter() override {}
+    void OnUpdate() override {}
+    void OnExit() override {}
+
+private:
+    BaseObject* obj_;
+    int* seen_;
+};
+}  // namespace
+
+// The states go while the enemy is whole: the attack-flag states write into
+// it from their destructors.
+TEST_F(ArmedEnemy, DeletingAnEnemyReleasesItsStatesWhileItIsStillAnEnemy)
+{
+    TestSoldier* s = MakeSoldier();
+    int queued = -1, pending = -1, current = -1;
+    s->GetActionStateMachine()->ChangeState(SMStatePtr(new WitnessState(s->GetActionStateMachine(), s, &current)), true);
+    Frame(s);
+    s->GetActionStateMachine()->PushStateQueue(SMStatePtr(new WitnessState(s->GetActionStateMachine(), s, &queued)));
+    s->GetBlainStateMachine()->ChangeState(SMStatePtr(new WitnessState(s->GetBlainStateMachine(), s, &pending)), true);
+    s->DoAttack(0, 0, 0);
+    mgr_.ClearObject();
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(pending, 1);
+}
+
 TEST_F(ArmedEnemy, AThrowStartedPastItsAwakeFrameShowsTheGrenadeAtOnceAndTheThrowStartsItsFlight)
 {
     TestSoldier* s = MakeSoldier();
