@@ -30,6 +30,7 @@
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
 #include "PxCaptureOutput.h"
+#include "PxError.h"
 #include "ObjectResourceFactory.h"
 #include "ObjectTypeID.h"
 #include "PxFileServer.h"
@@ -48,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Kalvret::NativeData;
@@ -893,9 +895,8 @@ TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
                     id + "\ncall Obj_GetAttackMarkerAwakeFrame\npush " + id +
                     "\npush 1\npush 2\npush 3\npush 4\npush 5\npush 6\ncall Obj_SetDamageAction\npush " + id +
                     "\npush 2\ncall Obj_SetWeaponDamage\npush " + id + "\npush 9\ncall Obj_SetGrenadeDamageAction\npush " +
-                    id + "\npush 40\ncall Obj_SetQuickShotFrame\npush " + id + "\ncall Obj_GetGrenadeAlive");
-    ASSERT_EQ(task->Stack_.Size(), 9u);
-    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);   // not a thrower
+                    id + "\npush 40\ncall Obj_SetQuickShotFrame");
+    ASSERT_EQ(task->Stack_.Size(), 8u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
     EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 12);
     EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 77);
@@ -926,6 +927,27 @@ TEST_F(ArmedEnemy, AGrenadiersFlyingGrenadeIsAliveOnlyWhileItIsAwake)
     mgr_.UpdateObject();
     fly();
     EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "a sleeping grenadier, whatever its grenade does";
+}
+
+// Only the grenadiers and the rocket kinds throw: another kind stops the
+// debug configuration and answers 0 in the release one.
+TEST_F(ArmedEnemy, GrenadeAliveRefusesAKindThatThrowsNothing)
+{
+    TestSoldier* s = MakeSoldier();
+    mgr_.AwakeObject(s->GetID());
+    mgr_.UpdateObject();
+    const std::string call = "push " + std::to_string(s->GetID()) + "\ncall Obj_GetGrenadeAlive";
+#if PX_DEBUG
+    EXPECT_DEATH(
+        {
+            _pxErrorSystemInit();
+            dup2(2, 1);
+            Run(call);
+        },
+        "ASSERT! \"ok\" on file .*BriEnemyNativeFunc");
+#else
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0);
+#endif
 }
 
 TEST_F(ArmedEnemy, ScriptedExplosionsAreReservedAndChildNativesAttachAndReserveDetachment)
