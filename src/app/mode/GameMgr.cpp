@@ -633,7 +633,9 @@ void CGameMgr::StageStart(PxSint32 stage)
 {
     if (stage < 0 || stage > 4) {
         // Stages run 0..4; another number is refused and the stage stays.
-        PX_ASSERT(stage >= 0 && stage <= 4);
+#if PX_DEBUG
+        _pxErrorAssertStop("stage_no < STAGE_MAX", __FILE__, __LINE__);
+#endif
         PxLogPrint("GmMgr_StageStart: stage %d refused", int(stage));
         return;
     }

@@ -564,7 +564,7 @@ TEST_F(GameMgrTest, StageNumbersOutsideTheFiveStages)
     GmMgr_StageStart(4);
     EXPECT_EQ(GmMgr_GetStageNo(), 4);
 #if PX_DEBUG
-    EXPECT_DEATH((dup2(2, 1), GmMgr_StageStart(5)), "ASSERT!");
+    EXPECT_DEATH((dup2(2, 1), GmMgr_StageStart(5)), "ASSERT! \"stage_no < STAGE_MAX\"");
 #else
     GmMgr_StageStart(5);
     GmMgr_StageStart(-1);
