@@ -59,7 +59,7 @@ void* AllocShot(size_t size, const char* what)
 {
     void* p = PxHeapAlloc(size);
     if (!p) {
-        PxErrorPrintFatal("CMesh: no memory for the %s shot (%zu bytes).\n", what, size);
+        PxErrorPrintFatal("CMesh: no memory for the %s shot (%zu bytes).", what, size);
         _pxErrorTrapStop(__FILE__, __LINE__);
     }
     return p;

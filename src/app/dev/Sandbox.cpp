@@ -83,7 +83,7 @@ TestDulmar::TestDulmar(VlTask* parent) : VlTask(parent)
 {
     struct stat st {};
     if (stat(kTestStage, &st) != 0 || !S_ISREG(st.st_mode)) {
-        PxErrorPrint("TestDulmar: %s cannot be read; nothing runs\n", kTestStage);
+        PxErrorPrint("TestDulmar: %s cannot be read; nothing runs", kTestStage);
         return;
     }
     IniFileDecl::IniFileDecl_AllLoad();

@@ -517,7 +517,7 @@ void CPlayerMgr::pickupItem(PxSint32 pid, const std::string& name)
     if (!p) return;
     const auto it = m_ItemMap.find(name);
     if (it == m_ItemMap.end()) {
-        PxErrorPrint("unknown item name! %s\n", name.c_str());
+        PxErrorPrint("unknown item name! %s", name.c_str());
         return;
     }
     p->PickupItem(it->second);

@@ -92,7 +92,7 @@ constexpr PxSint32 kShellMax = 18;
 bool FlagIndex(PxSint32 index)
 {
     if (index >= 0 && PxUint32(index) < Kalvret::NativeData::Resource::g_GlobalBriVMVarMgr.GetSize()) return true;
-    PxErrorPrint("%s(%d): script flag %d outside the table\n", __FILE__, __LINE__, int(index));
+    PxErrorPrint("%s(%d): script flag %d outside the table", __FILE__, __LINE__, int(index));
     return false;
 }
 

@@ -118,7 +118,7 @@ void zelmgr::Load(const char* name, int slot)
     s.track.pMesh = nullptr;
     s.x = s.y = 0;
     if (!s.zel) {
-        PxErrorPrint("zelmgr: %s cound'nt loading.\n", name ? name : "");
+        PxErrorPrint("zelmgr: %s cound'nt loading.", name ? name : "");
     } else if (m_debugPrint) {
         PxLogPrint("zelmgr : %s loeaded in %d", name, slot);
     }

@@ -103,11 +103,11 @@ void TkAdxPort::HandleDestroy()
 PxBool TkAdxPort::PlayStartFile(const char* dir, const char* fname, PxSint32 loopStart, PxSint32 loopLength)
 {
     if (!_tk_adxt && !_tk_aixp) {
-        PxErrorPrint("[Tk] ADX & AIX handle is not create.\n");
+        PxErrorPrint("[Tk] ADX & AIX handle is not create.");
         return PX_FALSE;
     }
     if (_PxAdxSystemGetCurrentNumberADXF() + _PxAdxSystemGetCurrentNumberADXT() >= PxAdxSystemGetMaxOpenFile()) {
-        PxErrorPrint("[Tk] max open file over of ADX stream.\n");
+        PxErrorPrint("[Tk] max open file over of ADX stream.");
         return PX_FALSE;
     }
     PxFileServer* server = PxFileServerGetCurrent();
@@ -135,7 +135,7 @@ PxBool TkAdxPort::PlayStartFile(const char* dir, const char* fname, PxSint32 loo
 PxBool TkAdxPort::PlayStartAfs(PxSint32 partition, PxSint32 file, PxSint32 loopStart, PxSint32 loopLength)
 {
     if (!_tk_adxt && !_tk_aixp) {
-        PxErrorPrint("[Tk] ADX & AIX handle is not create.\n");
+        PxErrorPrint("[Tk] ADX & AIX handle is not create.");
         return PX_FALSE;
     }
     const PxBool loop = CheckUserStatus(TK_ADX_LOOP_PLAY) ? PX_TRUE : PX_FALSE;
@@ -296,12 +296,12 @@ PxFloat32 TkAdxPort::PanpotGet() const { return PxFloat32(PanpotDirectGet() + 15
 
 void TkAdxPort::PanpotSet3D(PxFloat32)
 {
-    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.\n");
+    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.");
 }
 
 void TkAdxPort::PanpotDirectSet3D(PxSint32)
 {
-    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.\n");
+    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.");
 }
 
 // ---- fades, pause, loops ----------------------------------------------------------------------------
