@@ -334,7 +334,7 @@ void Wound()
 {
     if (!Res::g_pObjMgr) return;
     for (const auto& [id, obj] : Res::g_pObjMgr->GetAllObjectList()) {
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(obj);
+        auto* s = dynamic_cast<Kalvret::NativeData::KVEnemyObjectWithWeapon*>(obj);
         if (!s || !Res::g_pObjMgr->IsObjectAwake(id)) continue;
         s->BackUpIKHeight_ = s->IKHeightOn_;
         s->isKnockBack_ = 1;
@@ -345,7 +345,7 @@ void PrintSpines()
 {
     if (!Res::g_pObjMgr) return;
     for (const auto& [id, obj] : Res::g_pObjMgr->GetAllObjectList()) {
-        auto* s = dynamic_cast<KVEnemyObjectWithWeapon*>(obj);
+        auto* s = dynamic_cast<Kalvret::NativeData::KVEnemyObjectWithWeapon*>(obj);
         CMesh* mesh = s && s->GetActionMesh() ? s->GetActionMesh()->GetCMesh() : nullptr;
         if (!mesh || !Res::g_pObjMgr->IsObjectAwake(id)) continue;
         PxMatrix m = PX_UNIT_MATRIX;
