@@ -159,14 +159,14 @@ PxBool TkAdxPort::_adxOnly(const char* message) const
 
 PxBool TkAdxPort::PlayStartMemory(const void* adx)
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return PX_FALSE;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return PX_FALSE;
     ADXT_StartMem(_tk_adxt, adx);
     return PX_TRUE;
 }
 
 PxBool TkAdxPort::PlayStartMemoryIndex(const void* index, PxSint32 entry)
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return PX_FALSE;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return PX_FALSE;
     ADXT_StartMemIdx(_tk_adxt, index, entry);
     return PX_TRUE;
 }
@@ -274,7 +274,7 @@ void TkAdxPort::VolumeRangeMin(PxSint16 volume)
 // ---- pan --------------------------------------------------------------------------------------
 void TkAdxPort::PanpotDirectSet(PxSint32 pan)
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return;
     // A stereo player keeps its channels where they are: both on -128.
     if (_tk_max_channel == 2) {
         ADXT_SetOutPan(_tk_adxt, 0, -128);
@@ -288,7 +288,7 @@ void TkAdxPort::PanpotSet(PxFloat32 rate) { PanpotDirectSet(PxSint32(std::clamp(
 
 PxSint32 TkAdxPort::PanpotDirectGet() const
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return 0;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return 0;
     return _tk_max_channel == 2 ? 0 : ADXT_GetOutPan(_tk_adxt, 0);
 }
 
