@@ -7,6 +7,7 @@
 #include "AppMeasureLoad.h"
 #endif
 #include "FrameRateMgr.h"
+#include "mode/GameMgr.h"
 #include "HbbPanelFeed.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
@@ -67,6 +68,11 @@ PxBool MyApp::Finalize()
                    static_cast<unsigned long long>(m_gameFrames), milli(m_gameFrameTotal) / double(m_gameFrames),
                    milli(m_gameFrameBusiest), static_cast<unsigned long long>(m_gameFrameBusiestAt),
                    milli(m_gameFramePaced) / double(m_gameFrames));
+        if (m_stageFrames > 0)
+            PxLogPrint("frame time of the game after the stage's first drawn frame: %llu frames, busiest %.2f ms "
+                       "(game frame %llu)",
+                       static_cast<unsigned long long>(m_stageFrames), milli(m_stageFrameBusiest),
+                       static_cast<unsigned long long>(m_stageFrameBusiestAt));
     }
     UserExit();
     DrovaneApplication::Finalize();
@@ -107,6 +113,17 @@ PxBool MyApp::EndFrame()
             m_gameFrameBusiest = spent;
             m_gameFrameBusiestAt = m_gameFrames;
         }
+        // Counted from the frame after the one in which the stage started.
+        if (m_stageDrawn) {
+            ++m_stageFrames;
+            if (spent > m_stageFrameBusiest) {
+                m_stageFrameBusiest = spent;
+                m_stageFrameBusiestAt = m_gameFrames;
+            }
+        }
+        m_stageDrawn = m_stageDrawn || GameMgr_IsStageRunning();
+    } else {
+        m_stageDrawn = false;   // the next play loads behind its fade again
     }
 #if PX_DEBUG
     AppMeasureLoadExec(0);

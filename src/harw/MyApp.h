@@ -17,9 +17,12 @@ public:
 private:
     // The game mode's frames from their start to the buffer swap (the frame
     // rate's wait left out): counted, summed and the busiest kept, printed at
-    // the end.
+    // the end; also the busiest of the frames after a stage's first drawn one
+    // (the loading behind the black before it left out).
     PxUint64 m_frameStart = 0;
     PxUint64 m_gameFrames = 0, m_gameFrameTotal = 0, m_gameFrameBusiest = 0, m_gameFrameBusiestAt = 0;
+    bool m_stageDrawn = false;   // this play's stage has drawn its first frame
+    PxUint64 m_stageFrames = 0, m_stageFrameBusiest = 0, m_stageFrameBusiestAt = 0;
     PxUint64 m_gameFramePaced = 0;   // with the swap's sleep to the vertical count
 };
 

@@ -156,6 +156,7 @@ void FadeNow(const DvColorReal& colour, int sortGroup)
 }  // namespace
 
 void GameMgr_SetShaderPrefetch(PxSint32 (*step)()) { s_shaderPrefetch = step; }
+PxBool GameMgr_IsStageRunning() { return pGameMgr && pGameMgr->Stage().getUpdatePhase() == 2; }
 void GameMgr_SetSceneHooks(const GameMgrSceneHooks* hooks) { s_scene = hooks; }
 
 VlTask* NewGAME()
