@@ -8,6 +8,8 @@
 #endif
 #include "FrameRateMgr.h"
 #include "mode/GameMgr.h"
+
+#include <time.h>
 #include "HbbPanelFeed.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
@@ -20,6 +22,18 @@
 #endif
 
 MyApp* myapp = nullptr;
+
+namespace {
+
+// The processor time of the calling thread so far, in microseconds.
+PxUint64 ThreadCpuMicro()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return PxUint64(ts.tv_sec) * 1000000u + PxUint64(ts.tv_nsec) / 1000u;
+}
+
+}  // namespace
 
 MyApp::MyApp(const char* caption, PxSint32 width, PxSint32 height, PxSint32 resoW, PxSint32 resoH, PxSint32 vsync,
              int argc, char** argv)
@@ -70,9 +84,10 @@ PxBool MyApp::Finalize()
                    milli(m_gameFramePaced) / double(m_gameFrames));
         if (m_stageFrames > 0)
             PxLogPrint("frame time of the game after the stage's first drawn frame: %llu frames, busiest %.2f ms "
-                       "(game frame %llu)",
+                       "(game frame %llu); the game thread's processor time, busiest %.2f ms (game frame %llu)",
                        static_cast<unsigned long long>(m_stageFrames), milli(m_stageFrameBusiest),
-                       static_cast<unsigned long long>(m_stageFrameBusiestAt));
+                       static_cast<unsigned long long>(m_stageFrameBusiestAt), double(m_stageCpuBusiest) / 1000.0,
+                       static_cast<unsigned long long>(m_stageCpuBusiestAt));
     }
     UserExit();
     DrovaneApplication::Finalize();
@@ -82,6 +97,7 @@ PxBool MyApp::Finalize()
 PxBool MyApp::BeginFrame()
 {
     m_frameStart = PxTimerGetCount(0);
+    m_frameCpuStart = ThreadCpuMicro();
     const PxBool r = DrovaneApplication::BeginFrame();
 #if PX_DEBUG
     DvDCpuMeterBeginFrame();
@@ -106,6 +122,7 @@ PxBool MyApp::EndFrame()
         const PxUint64 paced = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));
         const PxUint64 sleep = PxGlxLastPacingMicro() * PxTimerGetFrequency(0) / 1000000u;
         const PxUint64 spent = paced > sleep ? paced - sleep : 0;
+        const PxUint64 cpu = ThreadCpuMicro() - m_frameCpuStart;
         ++m_gameFrames;
         m_gameFramePaced += paced;
         m_gameFrameTotal += spent;
@@ -119,6 +136,10 @@ PxBool MyApp::EndFrame()
             if (spent > m_stageFrameBusiest) {
                 m_stageFrameBusiest = spent;
                 m_stageFrameBusiestAt = m_gameFrames;
+            }
+            if (cpu > m_stageCpuBusiest) {
+                m_stageCpuBusiest = cpu;
+                m_stageCpuBusiestAt = m_gameFrames;
             }
         }
         m_stageDrawn = m_stageDrawn || GameMgr_IsStageRunning();
