@@ -286,7 +286,10 @@ TEST_F(GameMgrTest, ScriptPoolAcrossAGame)
     BriFileLoader::LoadFile(name);
     tasks_ = std::make_unique<VlTaskSystem>();
     parent_ = new VlTask(tasks_.get());
-    mgr_ = new CGameMgr(parent_);   // the next game starts
+    mgr_ = new CGameMgr(parent_);
+    ASSERT_EQ(mgr_->GetGameMode(), GM_INIT);
+    mgr_->Main();   // the next game starts
+    EXPECT_NE(mgr_->GetGameMode(), GM_INIT);
     EXPECT_EQ(BriFileLoader::LoadedFileMap_->count(name), kept);
 }
 
