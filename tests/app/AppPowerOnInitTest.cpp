@@ -4,6 +4,7 @@
 #include "LEDTask.h"
 #include "Object/IniFileDecl.h"
 #include "StartUpFixture.h"
+#include "fnr/npFactory.h"
 #include "harw/DvQnTexture.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
@@ -16,24 +17,36 @@
 
 namespace {
 
+// Each test works in bin/ of a program tree of its own, which holds only what
+// the test puts in its fs/.
 struct PowerOnFixture : StartUpFixture {
     void SetUp() override
     {
         StartUpFixture::SetUp();
+        tree_ = dir_ / "tree";
+        std::filesystem::create_directories(tree_ / "bin");
+        std::filesystem::create_directories(tree_ / "fs");
         bHaveJvs = 0;   // no board: phase 2 does not wait for it
         bTestMode = 0;
         ConfigMgr_Init(1360, 768);
-        ctrl = new CModeCtrl(system_, MainModeInitFuncTbl, MAINMODE_ADVER);
+        ctrl = new CModeCtrl(system_, MainModeInitFuncTbl, MAINMODE_ADVER);   // its mode's layouts from the sample tree
+        ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
+        ASSERT_EQ(chdir((tree_ / "bin").c_str()), 0);
         AppPowerOnInitSetHooks(nullptr);
+        _singleton<npFactory>::destroy();   // the release preload's factory starts with no table
     }
     void TearDown() override
     {
+        EXPECT_EQ(chdir(cwd_), 0);
         AppPowerOnInitSetHooks(nullptr);
+        _singleton<npFactory>::destroy();
         _singleton<DamageConfig>::destroy();
         bTestMode = 0;
         StartUpFixture::TearDown();
     }
     CModeCtrl* ctrl = nullptr;
+    std::filesystem::path tree_;
+    char cwd_[PATH_MAX] = {};
 };
 
 PxSint32 g_shaderCalls;
@@ -145,17 +158,12 @@ TEST_F(PowerOnFixture, OutOfRangePhasesOnlyDrawTheText)
 
 TEST_F(PowerOnFixture, ParameterFilesAndDamageTableComeFromTheProgramTree)
 {
-    // The program's tree: bin/ (where it works) beside fs/.
-    const std::filesystem::path tree = dir_ / "tree";
-    std::filesystem::create_directories(tree / "bin");
+    const std::filesystem::path& tree = tree_;
     std::filesystem::create_directories(tree / "fs" / "ObjInit");
     std::filesystem::create_directories(tree / "fs" / "ipd");
     std::ofstream(tree / "fs" / "ObjInit" / "Tank.oni") << "[Params]\nMaxHP=250\n";
     std::ofstream(tree / "fs" / "ipd" / "enemy.ipd") << "[M01_GUN]\ndamage=2\n";
     WriteBanksOfTypes({0, 1});
-    char cwd[PATH_MAX];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    ASSERT_EQ(chdir((tree / "bin").c_str()), 0);
     out_.Clear();
     testing::internal::CaptureStdout();
     EXPECT_EQ(AppPowerOnInitExec(0), 1);
@@ -165,7 +173,6 @@ TEST_F(PowerOnFixture, ParameterFilesAndDamageTableComeFromTheProgramTree)
     for (int frame = 0; (phase == 5 || phase == 8) && frame < 600; ++frame) phase = AppPowerOnInitExec(phase);
     EXPECT_EQ(phase, -1);
     testing::internal::GetCapturedStdout();
-    ASSERT_EQ(chdir(cwd), 0);
 
     EXPECT_EQ(IniFileDecl::g_IniFile_Tank.MaxHP, 250.0f);
     EXPECT_EQ(IniFileDecl::g_IniFile_Tank.MaxHPLeftGun, 100.0f);
@@ -200,11 +207,6 @@ struct ReleasePowerOnFixture : PowerOnFixture {
     void SetUp() override
     {
         PowerOnFixture::SetUp();
-        tree_ = dir_ / "tree";
-        std::filesystem::create_directories(tree_ / "bin");
-        std::filesystem::create_directories(tree_ / "fs");
-        ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);
-        ASSERT_EQ(chdir((tree_ / "bin").c_str()), 0);
         const BriAsmResult bin = BriAssemble("push 1\npop\n");
         ASSERT_TRUE(bin.ok) << bin.error;
         script_ = bin.image;
@@ -212,7 +214,6 @@ struct ReleasePowerOnFixture : PowerOnFixture {
     }
     void TearDown() override
     {
-        EXPECT_EQ(chdir(cwd_), 0);
         BriFileLoader::FreeFileBuffer();
         _singleton<CompiledShaderLoader>::destroy();
         FrameRateMgr_Finish();
@@ -235,8 +236,6 @@ struct ReleasePowerOnFixture : PowerOnFixture {
     static std::string PhaseText() { return AppPowerOnInitGetText().line[1]; }
     static std::string ProgressText() { return AppPowerOnInitGetText().line[2]; }
 
-    std::filesystem::path tree_;
-    char cwd_[PATH_MAX] = {};
     std::vector<PxUint8> script_;
     static inline PxSint32 g_effects = 0, g_effectCalls = 0;
 };
