@@ -22,7 +22,28 @@ shooter_configure() {
   cmake -G Ninja -S "$shooter_root" -B "$shooter_root/build/$config" -DSHOOTER_CONFIG="$config" "${@:2}" >/dev/null
 }
 
-# shooter_build debug|release [target...]: every target without one.
+# shooter_configure_sanitize: build/sanitize, the debug configuration compiled
+# by clang with AddressSanitizer and UndefinedBehaviorSanitizer (the first
+# report stops the program) and libFuzzer's coverage: its test programs run
+# the unit and gl tests under the sanitizers, and its fuzz targets
+# (scripts/fuzz.sh) share its libraries.
+shooter_sanitize_flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
+shooter_configure_sanitize() {
+  CC=clang CXX=clang++ cmake -G Ninja -S "$shooter_root" -B "$shooter_root/build/sanitize" \
+    -DSHOOTER_CONFIG=debug -DSHOOTER_FUZZ=ON -DSHOOTER_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$shooter_sanitize_flags" -DCMAKE_CXX_FLAGS="$shooter_sanitize_flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "$@" >/dev/null
+}
+
+# The sanitizers' run-time settings: leaks checked at exit, reported leaks of
+# the GL driver and the X libraries suppressed (scripts/lsan.supp).
+shooter_sanitize_env() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$shooter_root/scripts/lsan.supp:print_suppressions=0"
+}
+
+# shooter_build debug|release|sanitize [target...]: every target without one.
 shooter_build() {
   ninja -C "$shooter_root/build/$1" -j "$shooter_jobs" "${@:2}"
 }

@@ -37,6 +37,7 @@ if [ -z "$seconds" ]; then
 fi
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+mkdir -p "$build/artifacts"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 # run_one TARGET: runs it over a fresh corpus and its seeds; its output goes
@@ -46,8 +47,10 @@ run_one() {
   corpus="$(mktemp -d)"
   local seeds=()
   [ -d "$root/tests/fuzz/$name/seeds" ] && seeds=("$root/tests/fuzz/$name/seeds")
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -max_len=4096 -print_final_stats=1 "$corpus" "${seeds[@]}" \
-    >"$logs/$t.log" 2>&1 || status=$?
+  # A crash's or a slow input's file goes to build/fuzz/artifacts, never
+  # into the working directory.
+  (cd "$build" && exec "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -max_len=4096 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$name-" "$corpus" "${seeds[@]}") >"$logs/$t.log" 2>&1 || status=$?
   rm -rf "$corpus"
   echo $status >"$logs/$t.status"
 }
