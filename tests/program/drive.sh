@@ -3,8 +3,9 @@
 # runs slower than real time, changes how long a test takes and not what it
 # sees. The program started by the sourcing script logs "frame N" after each
 # displayed frame (SHOOTER_FRAME_LOG=1, exported here); a wait ends when the
-# log shows what it waits for, and fails when the program has ended or has
-# made no progress (its log did not grow) for PROGRAM_STALL seconds (120).
+# log shows what it waits for, and fails when the program has ended, has
+# made no progress (its log did not grow) for PROGRAM_STALL seconds (120),
+# or has shown the frames the wait allows.
 # Needs of the sourcing script: pid (the program), err (its standard error),
 # fail (prints its argument, ends the program and the test), and for keys
 # and clicks window (the window's name) and xshot (the xkey tool beside it).
@@ -68,15 +69,37 @@ frame_now() {
 }
 
 # await LINE [SECONDS [COUNT]]: until the log holds COUNT (1) lines matching
-# LINE (a grep pattern). SECONDS, which older callers give, is no limit: the
-# wait is on the program's progress.
+# LINE (a grep pattern); a miss when the program has shown SECONDS (300) of
+# its own time (60 frames a second) first. "-" for SECONDS is the default.
 await() {
-  local want="${3:-1}"
+  _await "$@" || fail "did not reach in ${2:-300} s of the program's frames: $1"
+}
+_await() {   # as await; status 1 on a miss
+  local want="${3:-1}" budget="${2:--}" until
+  [ "$budget" != - ] || budget=300
+  _drive_read
+  until=$((_frame + budget * 60))
   _drive_at=
   until [ "$(grep -c -- "$1" "$err")" -ge "$want" ]; do
     program_progress "$1"
+    [ "$_frame" -lt "$until" ] || return 1
     sleep 0.1
   done
+}
+
+# key_until LINE SECONDS KEY..: the keys (each as key takes it), again while
+# the log does not show LINE within SECONDS of the program's time after
+# them: a mode that takes a key only in some of its frames (a fade, a load)
+# gets it. Five rounds at most.
+key_until() {
+  local line="$1" budget="$2" round have
+  shift 2
+  have=$(grep -c -- "$line" "$err")
+  for round in 1 2 3 4 5; do
+    key "$@"
+    _await "$line" "$budget" $((have + 1)) && return 0
+  done
+  fail "did not reach after 5 rounds of $*: $line"
 }
 
 # frames N: until N more frames have been shown after the current one.

@@ -17,15 +17,15 @@ drive_setup() {
   err="$work/err.txt"
   touch /var/tmp/warning   # the warning was shown once: the attract loop takes START at once
 }
-fail() { echo "$1"; tail -n 40 "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
+fail() { echo "$1"; grep -v '^frame [0-9]*$' "$err" | tail -n 40; kill -TERM "$pid" 2>/dev/null; exit 1; }
 key_pause=15   # after each key: the menus take one at a time
 drive_to_stage() {   # OPTION: starts the program and leaves it at the stage's first frames
   (cd / && exec "$work/bin/shooter" -vga "$1" >"$work/out.txt" 2>"$err") &
   pid=$!
-  await "entry : object_RPG"   # the last bank of the power-on: the mode-select menu is up
+  await "entry : object_RPG" 90   # the last bank of the power-on: the mode-select menu is up
   frames 60
   key Down; key a                 # ADVER
-  await "=== \[ADVER\]"
+  await "=== \[ADVER\]" 30
   frames 60
   # The debug menu's root: Widget, Debug, Env, Sound, ZEL, FrameRate, GunMgr.
   key Escape
@@ -33,9 +33,9 @@ drive_to_stage() {   # OPTION: starts the program and leaves it at the stage's f
   key Escape
   frames 120
   for _ in 1 2 3; do key 5; done  # COIN 1 (free play in the debug configuration)
-  key 1                           # START 1
-  await "GameMgr: play begins"
+  key_until "=== \[GAME\]" 10 1  # START 1
+  await "GameMgr: play begins" 30
   frames 60
-  key 1                           # the stage selection: START chooses the start-up script
-  await "GameMgr: stage start-up"
+  # The stage selection: START chooses the start-up script.
+  key_until "GameMgr: stage start-up" 10 1
 }

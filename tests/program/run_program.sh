@@ -166,6 +166,7 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     key Escape   # the debug menu opens on the file group of "/viewer"
     pick "$(menu_rows "")" sprite
     await "Delete=Select File|File\[:viewer\]"   # the next frame drops the left group
+    frames 6
     cur=0
     top="$(menu_rows /sprite)"
     for f in badge.csc badge.csa badge.ddm; do pick "$top" "$f"; done
