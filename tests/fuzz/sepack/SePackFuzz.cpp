@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > (1u << 16)) return 0;
     void* image = TkSeHeapAlloc(PxUint32(size ? size : 1));
     if (!image) return 0;
-    memcpy(image, data, size);
+    if (size) memcpy(image, data, size);   // an empty input may come as a null pointer
     if (PxChunk* chunk = SoundMgr_PackChunk(image, PxUint32(size))) {
         const auto* at = static_cast<const uint8_t*>(chunk->GetData());
         if (at < static_cast<const uint8_t*>(image) || at + chunk->GetSize() > static_cast<const uint8_t*>(image) + size) {
