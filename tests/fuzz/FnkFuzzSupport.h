@@ -1,8 +1,9 @@
 // What the effect-data fuzz targets share: a trap on a broken promise, the
-// runtime heap's bytes in use, an 8-byte aligned copy of the input, and the
-// play of effect data with a fixed resource pack.
+// runtime heap's bytes in use, an 8-byte aligned copy of the input in a block
+// of exactly its size, and the play of effect data with a fixed resource pack.
 #pragma once
 
+#include "FuzzExact.h"
 #include "FnkTrunk.h"
 #include "QmkHeap.h"
 
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace fnkfuzz {
+
+using fuzzsupport::Exact;
 
 inline void Check(bool ok)
 {
@@ -25,19 +28,10 @@ inline size_t HeapInUse()
     return st.use;
 }
 
-// The bytes in 8-byte aligned words with room after them.
-inline std::vector<uint64_t> Aligned(const void* data, size_t size)
-{
-    std::vector<uint64_t> words(size / 8 + 2, 0);
-    std::memcpy(words.data(), data, size);
-    return words;
-}
-
-// A resource pack's bytes, aligned as the effect data reads them.
+// A resource pack's bytes, copied afresh for every play.
 struct Pack {
-    explicit Pack(const std::vector<uint8_t>& bytes) : words(Aligned(bytes.data(), bytes.size())), size(QmUint32(bytes.size())) {}
-    std::vector<uint64_t> words;
-    QmUint32 size = 0;
+    explicit Pack(const std::vector<uint8_t>& b) : bytes(b) {}
+    std::vector<uint8_t> bytes;
 };
 
 // Effect data the reader accepts, with a private copy of the pack attached:
@@ -47,11 +41,11 @@ inline void PlayWithPack(const uint8_t* data, size_t size, const Pack& fixed)
 {
     const size_t heapBefore = HeapInUse();
     {
-        std::vector<uint64_t> image = Aligned(data, size);
-        std::vector<uint64_t> pack = fixed.words;
-        FnkDataInst inst(reinterpret_cast<QmChunk*>(image.data()), QmUint32(size), 0, 0);
+        const Exact image(data, size);
+        const Exact pack(fixed.bytes);
+        FnkDataInst inst(image.As<QmChunk>(), QmUint32(size), 0, 0);
         if (inst.GetErrorCode() == FNK_ERR_NONE && inst.GetTrunkDataNum() > 0 &&
-            inst.AttachResource(reinterpret_cast<QmChunk*>(pack.data()), fixed.size) == 1) {
+            inst.AttachResource(pack.As<QmChunk>(), QmUint32(pack.Size())) == 1) {
             for (QmUint32 t = 0; t < inst.GetTrunkDataNum() && t < 2; ++t) {
                 FnkTrunk trunk(1.0f);
                 if (!trunk.Start(&inst, t, nullptr, nullptr, nullptr)) continue;

@@ -97,3 +97,36 @@ TEST(qnBinChunk, ARecordIsTranslatedOnceAndKeptUntilReleased)
     qnBinReleaseImage(f.Data());
     EXPECT_EQ(qnBinGetKeptImageCount(), kept);
 }
+
+TEST(qnBinChunk, OtherBytesAtAKeptAddressAreTranslatedAfresh)
+{
+    // One motion file refused (a submotion count past the image), the same
+    // file, and one with another end frame: all three of one size.
+    const std::vector<Uint8> good = qnMakeSampleBinFile({"QHMO"});
+    File f(good);
+    QNS_BINCNK_ENTRY e;
+    Uint32 dataOfs = 0;
+    ASSERT_EQ(qnBinReadChunks(f.Data(), f.size, &e, 1, &dataOfs), 1);
+    const size_t record = size_t(dataOfs) + e.OfsMainData;
+    std::vector<Uint8> bad = good, later = good;
+    Put32(bad, record + 12, 0x10000000);
+    const Float end = 25.0f;
+    std::memcpy(later.data() + record + 8, &end, 4);
+    const Sint32 kept = qnBinGetKeptImageCount();
+
+    std::memcpy(f.words.data(), bad.data(), bad.size());
+    EXPECT_EQ(qnBinGetRecord(f.Data(), f.size, e.Id, e.OfsMainData), nullptr);
+    std::memcpy(f.words.data(), good.data(), good.size());  // loaded where the refused one lay, unreleased
+    auto* m = static_cast<QNS_MOTION*>(qnBinGetRecord(f.Data(), f.size, e.Id, e.OfsMainData));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->EndFrame, 10.0f);
+    std::memcpy(f.words.data(), later.data(), later.size());
+    auto* l = static_cast<QNS_MOTION*>(qnBinGetRecord(f.Data(), f.size, e.Id, e.OfsMainData));
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->EndFrame, 25.0f);
+    EXPECT_EQ(m->EndFrame, 10.0f);  // a record handed out before stays readable
+    EXPECT_EQ(qnBinGetRecord(f.Data(), f.size, e.Id, e.OfsMainData), l);
+    EXPECT_EQ(qnBinGetKeptImageCount(), kept + 1);
+    qnBinReleaseImage(f.Data());
+    EXPECT_EQ(qnBinGetKeptImageCount(), kept);
+}

@@ -266,7 +266,8 @@ int BRF_ostrelCreate3DShot(BriVMTask& VM)
     m.m[12] = float(x);
     m.m[13] = float(y);
     m.m[14] = float(z);
-    if (npFactory::instance()->GetManager()) npFactory::instance()->Create3D(name.c_str(), m);
+    // m lives only during the call: the effect takes a copy, whatever its property's track says.
+    if (npFactory::instance()->GetManager()) npFactory::instance()->Create3DAt(name.c_str(), m, PX_UNIT_MATRIX);
     return PushFloat(VM, 0.0f);
 }
 

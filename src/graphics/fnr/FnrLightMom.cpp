@@ -10,6 +10,7 @@
 #include "QmkSpangleBase.h"
 
 #include <cmath>
+#include <cstdint>
 
 using namespace fnm;
 
@@ -142,8 +143,11 @@ void _fnmLightScattering::ExecCallingNow(QmMatrix*, float)
     const _fndMomParam* w = GetParam();
     const float* e = m_pfExtParam.v;
     auto f = [&](unsigned i) { return F(w, i) + e[i]; };
-    // The integer words take the truncated sums.
-    auto s = [&](unsigned i) { return S(w, i) + QmSint32(e[i]); };
+    // The integer words take the truncated sums; huge or NaN values saturate.
+    auto s = [&](unsigned i) {
+        const int64_t v = int64_t(S(w, i)) + QmkF32S32(e[i]);
+        return QmSint32(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+    };
     const FnrGameMgrCalls& mgr = FnrGameMgr();
     mgr.LSSetSolarIntensity(f(0));
     mgr.LSSetRayleighScatteringScale(f(1));
@@ -211,7 +215,7 @@ void _fnmShadowSet::ExecCallingNow(QmMatrix* m, float)
     const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
     if (len > 0.0f) dx /= len, dy /= len, dz /= len;
     p.Dir = PxVector(dx, dy, dz);
-    p.FoV = ZtAngle32(m_pfExtParam.Or(0, kMarker, F(w, 1)) * kShadowDegToAngle);
+    p.FoV = QmkF32S32(m_pfExtParam.Or(0, kMarker, F(w, 1)) * kShadowDegToAngle);
     p.zNear = m_pfExtParam.Or(1, kMarker, F(w, 2));
     p.zFar = m_pfExtParam.Or(2, kMarker, F(w, 3));
     QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;

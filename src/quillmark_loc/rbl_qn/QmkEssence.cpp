@@ -46,7 +46,7 @@ QmkEssenceModel::QmkEssenceModel()
       m_pNodeNameList(nullptr), m_pModelSrc(nullptr), m_pTrsList(nullptr), m_pTrsList00(nullptr),
       m_pTrsList01(nullptr), m_pMtxList(nullptr), m_pMtxPalUnit(nullptr), m_pMtxPal(nullptr),
       m_pMtxPalWorld(nullptr), m_pNodeStat(nullptr), m_pMorphObj(nullptr), m_fMorphPallet(nullptr),
-      m_pImage(nullptr)
+      m_pImage(nullptr), m_pModelRetired(nullptr)
 {
     SetTag(QMK_TAG_QXOB);
 }
@@ -56,6 +56,10 @@ QmkEssenceModel::~QmkEssenceModel()
     if (m_pModel && !m_bAttachedModel) {
         qnDeleteBufferObjectGL(m_pModel);
         if (m_pModel != m_pModelSrc) QmkHeapFree(m_pModel);
+    }
+    if (m_pModelRetired) {
+        qnDeleteBufferObjectGL(m_pModelRetired);
+        QmkHeapFree(m_pModelRetired);
     }
     HeapRelease(m_pMtxPal);
     HeapRelease(m_pMtxPalUnit);
@@ -102,10 +106,10 @@ QmUint32 QmkEssenceModel::AttachChunkData(QmChunk* chunk)
     if (CheckReady() || !chunk) return 0;
     void* image = chunk->GetData();
     const QmUint32 size = QmkChunkDataSize(chunk);
+    m_pImage = image;  // noted first: the destructor releases a refused image too
     QNS_OBJECT* src = nullptr;
     qnuBinSetUpObject(&src, &m_pTexFileList, image, size);
     if (!src) return 0;
-    m_pImage = image;
     smpBinSetUpMorphTargetList2(&m_pMorphTarget, image, size);
     qnuBinSetUpNodeNameList2(&m_pNodeNameList, image, size);
     m_pModelSrc = src;
@@ -141,6 +145,13 @@ QmUint32 QmkEssenceModel::AttachModelData(QNS_OBJECT* pModel, QNS_MORPHTARGETLIS
     if (!AllocWork()) return 0;
     SetReady();
     return 1;
+}
+
+void QmkEssenceModel::UseFileObject()
+{
+    if (!m_pModelSrc || m_pModel == m_pModelSrc) return;
+    if (m_pModel && !m_bAttachedModel) m_pModelRetired = m_pModel;  // at most one copy is ever made
+    m_pModel = m_pModelSrc;
 }
 
 // ---- [motions, morph targets, light, camera] --------------------------------------

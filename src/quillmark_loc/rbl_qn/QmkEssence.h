@@ -46,6 +46,10 @@ public:
     QmUint32 AttachChunkData(QmChunk* chunk) override;
     // The caller's records (kept alive by the caller); no GL-buffer copy, no build.
     QmUint32 AttachModelData(QNS_OBJECT* pModel, QNS_MORPHTARGETLIST* pMorphTarget, QNS_TEXFILELIST* pTexFileList);
+    // Draws from the file's object from now on (a renderable attaches morph
+    // targets). The GL-buffer copy is kept, buffers included, until the
+    // resource goes: the other renderables may still read it until they follow.
+    void     UseFileObject();
 
     QmBool               m_bAttachedModel;
     QNS_OBJECT*          m_pModel;        // drawn: the GL-buffer copy, or the file's object with morph targets
@@ -67,7 +71,8 @@ public:
 private:
     QmUint32 SetUpMorph();
     QmUint32 AllocWork();
-    void*    m_pImage;  // the chunk image whose translation the records are
+    void*       m_pImage;         // the chunk image whose translation the records are
+    QNS_OBJECT* m_pModelRetired;  // the GL-buffer copy once the file's object is drawn
 };
 
 class QmkEssenceMotion : public QmkEssenceBase {

@@ -22,6 +22,9 @@ QmSint32        g_nCurrentTextureNo = -1;
 QmUint32        g_nCurrentBlendType = 3;
 QmUint32        g_CurrentFogSwitch = 0;
 QmUint32        g_bObjectiveDraw = 0;
+// Cleared when the texture set up has no filled list: the 3-D batches then
+// open untextured (the library's 3-D textured formats keep the last texture).
+bool            g_bCurrentTextured = true;
 
 const QNS_RGBA kPrimDiffuse = {1.0f, 1.0f, 1.0f, 0.7f};
 const QNS_RGB  kPrimAmbient = {0.2f, 0.2f, 0.2f};
@@ -43,13 +46,15 @@ void OpenBatch(uint8_t type)
     case QMK_PRIM_TEX3D:
     case QMK_PRIM_PARTICLE:
         qnSetPrimitive3DMaterial(&kPrimDiffuse, &kPrimAmbient, kPrimSpecular);
-        qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON, QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
+        qnBeginDrawPrimitive3D(g_bCurrentTextured ? QNE_PRIM3D_FMT_PCT : QNE_PRIM3D_FMT_PC, QNE_PRIM_ALPHABLEND_ON,
+                               QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
         break;
     case QMK_PRIM_TEX2D: qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON); break;
     case QMK_PRIM_POLY2D: qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON); break;
     case QMK_PRIM_LIGHTPARTICLE:
         qnSetPrimitive3DMaterial(&kPrimDiffuse, &kPrimAmbient, kPrimSpecular);
-        qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_PNT, QNE_PRIM_ALPHABLEND_ON, QNE_PRIM_LIGHT_ENABLE, QNE_PRIM_CULL_NONE);
+        qnBeginDrawPrimitive3D(g_bCurrentTextured ? QNE_PRIM3D_FMT_PNT : QNE_PRIM3D_FMT_PN, QNE_PRIM_ALPHABLEND_ON,
+                               QNE_PRIM_LIGHT_ENABLE, QNE_PRIM_CULL_NONE);
         break;
     default: break;
     }
@@ -107,10 +112,16 @@ void QmkPrimitiveSetUpTexture(QmkEssenceBase* texture, QmUint32 number, QmSint32
     g_bCurrentChanged = 1;
     g_pCurrentTexture = texture;
     g_nCurrentTextureNo = QmSint32(number);
-    if (const QNS_TEXLIST* list = TexList(texture)) {
+    const QNS_TEXLIST* list = TexList(texture);
+    g_bCurrentTextured = list != nullptr;
+    if (list) {
         qnSetPrimitiveTexNum(list, QmSint32(number));
         qnSetPrimitiveTexState(QNE_PRIM_TEXBLEND_MODULATE, QNE_PRIM_TEXCOORD_UV, QNE_PRIM_TEXWRAP_REPEAT,
                                QNE_PRIM_TEXWRAP_REPEAT);
+    } else {
+        // No filled texture (a refused upload keeps its list but not its tag):
+        // untextured, never with the texture a previous batch selected.
+        qnSetPrimitiveTexNum(nullptr, -1);
     }
 }
 
@@ -169,6 +180,7 @@ void QmkPrimitiveCleanup()
     g_pCurrentTexture = nullptr;
     g_nCurrentTextureNo = -1;
     g_nCurrentBlendType = 0;
+    g_bCurrentTextured = true;
 }
 
 void QmkPopCurrentTexParameter() { g_bObjectiveDraw = 1; }

@@ -163,11 +163,8 @@ QmUint32 QmkQNSpangleObject::AttachMorphTarget(QmkEssenceMorphTarget* ess)
     if (m_pMorphTarget || !m_pQmkEssModel || !ess->m_pMorphTarget) return 1;
     QmkEssenceModel* res = m_pQmkEssModel;
     if (!res->m_pModelSrc) return 1;  // a model of the caller's records has no file object to go back to
-    if (res->m_pModel && res->m_pModel != res->m_pModelSrc) {
-        qnDeleteBufferObjectGL(res->m_pModel);
-        QmkHeapFree(res->m_pModel);
-    }
-    res->m_pModel = res->m_pModelSrc;
+    // The copy stays alive: renderables of this resource read it until they follow.
+    res->UseFileObject();
     m_pModel = res->m_pModel;
     QmkRegistObjectShaderProfilesGL(m_pModel);
     m_pMorphTarget = ess->m_pMorphTarget;

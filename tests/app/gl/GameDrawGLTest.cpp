@@ -14,9 +14,13 @@
 #include "Mesh.h"
 #include "MeshBank.h"
 #include "MeshMgr.h"
+#include "PxFileServer.h"
 #include "PxTimer.h"
 #include "RenderSystemGLRig.h"
 #include "ShaderParam.h"
+#include "TpcSamples.h"
+#include "fnr/npFactory.h"
+#include "fnr/ostrelManager.h"
 #include "harw/PxClock.h"
 #include "mode/GameMgr.h"
 #include "task/VlTask.h"
@@ -26,7 +30,10 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -208,4 +215,87 @@ TEST_F(GameDrawGL, DebugPictureCoversTheOverlayWhenSwitchedOn)
             drawn += p[0] + p[1] + p[2] > 0;
         }
     EXPECT_GT(drawn, (kW / 8) * (kH / 8) / 4);   // the seeded pattern has dark texels too
+}
+
+namespace {
+
+// A textured, half-transparent red square of side 20 facing +z, lit when
+// asked, blended by its alpha (source alpha, one minus source alpha).
+tpc::File HalfSquare(uint32_t lit)
+{
+    tpc::Node q;
+    q.flags = tpc::kFollow | tpc::kSingleColor | tpc::kTextured | tpc::kTransparency | lit;
+    q.cycle = tpc::Cycle{1, 1, 1, 1, 0, 0, false, false, {}};
+    q.lifespan = 1000;
+    q.alpha = tpc::Block::Fixed({0.5f, 0, 0, 0});
+    q.color[0] = tpc::Block::Fixed({255, 0, 0, 1});
+    q.corner = {tpc::Block::Fixed({-10, 10, 0, 0}), tpc::Block::Fixed({10, 10, 0, 0}), tpc::Block::Fixed({-10, -10, 0, 0}),
+                tpc::Block::Fixed({10, -10, 0, 0})};
+    q.cuts = {tpc::Cut{0, 0.25f, 0.25f, 0.5f, 0.5f}};   // the texture's middle
+    q.texcoord = tpc::Block::CutSequence(0, {{0, 1}});
+    tpc::File f;
+    f.children = {q};
+    return f;
+}
+
+}  // namespace
+
+// The game's Draw pass hands the particles the effect light (white light from
+// above, full white ambient): a lit particle looks as its unlit twin does,
+// its own colour at its own transparency over what lies behind it.
+TEST_F(GameDrawGL, LitParticlesKeepTheirColourAndTransparencyInTheGamePass)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("game_lit_" + std::to_string(getpid()));
+    fs::create_directories(root);
+    ASSERT_TRUE(tpc::WriteSampleEffects(root.string()));
+    for (const auto& [name, lit] : {std::pair<const char*, uint32_t>{"lithalf", tpc::kLit}, {"plainhalf", 0u}}) {
+        const tpc::Bytes b = tpc::Write(HalfSquare(lit));
+        const fs::path dir = root / "effect/particle";
+        std::ofstream(dir / (std::string(name) + ".tpc"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        std::ofstream(dir / (std::string(name) + ".tph")) << tpc::Descriptor(std::string(name) + ".tpc", {"particle.dds"});
+        std::ofstream(root / "effect/property.tbl", std::ios::app)
+            << "[" << name << "]\ntype = 3D\naxp = " << name << ".tph\nzenable = 1\n\n";
+    }
+    PxFileServerInitLibrary();
+    ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+    ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, root.c_str(), PXFS_TYPE_STDIO));
+    npFactory::destroy();
+    npFactory* factory = npFactory::instance();
+    factory->SetDataRoot(root.string() + "/");
+    factory->Build(0);
+    auto* manager = new ostrelManager;
+    manager->Initialize();
+    factory->SetManager(manager, true);
+    ZtMatrixQNGL left = PX_UNIT_MATRIX, right = PX_UNIT_MATRIX;
+    left.m[12] = -30;
+    right.m[12] = 30;
+    ASSERT_NE(factory->Create3D("lithalf", left)->GetComposite(), nullptr);
+    ASSERT_NE(factory->Create3D("plainhalf", right)->GetComposite(), nullptr);
+    manager->UpdateAll();
+
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    mgr_->Draw();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, kW, kH);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    EnvMgr_RenderEnv(ENV_ID_GAME);
+    // x -30 and 30 at distance 100 under a 45-degree view land at columns 73 and 247.
+    const std::array<int, 3> lit = PixelAt(73, kH / 2), plain = PixelAt(247, kH / 2), between = PixelAt(kW / 2, kH / 2);
+    EXPECT_GT(plain[0], 90);   // half red over the black clear
+    EXPECT_LT(plain[0], 140);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(lit[c], plain[c], 2) << c;
+    EXPECT_LE(lit[1] + lit[2], 4);
+    EXPECT_EQ(between, (std::array<int, 3>{0, 0, 0}));
+    std::vector<uint8_t> rgb(size_t(kW) * kH * 3);
+    glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    EXPECT_TRUE(WriteBmp24("game-lit-particle.bmp", rgb.data(), kW, kH, 3, true));
+
+    factory->SetManager(nullptr, false);
+    npFactory::destroy();
+    PxFileServerFinish();
+    fs::remove_all(root);
 }

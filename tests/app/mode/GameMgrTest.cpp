@@ -17,12 +17,17 @@
 #include "PxArcade.h"
 #include "PxTimer.h"
 #include "Tips.h"
+#include "AppParticle.h"
+#include "fnr/npFactory.h"
+#include "fnr/ostrelManager.h"
+#include "fnr/ostrelTracker.h"
 #include "mode/GameMgr.h"
 #include "sound/SoundRig.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -691,6 +696,42 @@ TEST_F(GameMgrTest, PresentationNativesWithoutTheirManagers)
     EXPECT_EQ(RunInt("push \"snow.spd\"\ncall fxSPRCreate"), 0);   // no surround field outside a play
     EXPECT_EQ(RunInt("push 1\ncall fxSPREnable"), 0);
     EXPECT_EQ(RunInt("push 0.5\ncall fxSPRSetNearClip"), 0);
+}
+
+namespace {
+// Writes over the stack below the caller's frame, where the frames of the
+// calls it made lay.
+__attribute__((noinline)) void ScribbleStack()
+{
+    volatile float junk[16384];
+    for (float& f : const_cast<float(&)[16384]>(junk)) f = -12345.0f;
+}
+}  // namespace
+
+// The script's shot effect is placed at its point even when its property
+// tracks (the sample table's "gun_fire"): the point outlives the call.
+TEST_F(GameMgrTest, AScriptShotEffectKeepsItsPointAfterTheCall)
+{
+    npFactory::destroy();
+    AppParticleInit(SHOOTER_SAMPLE_FS "/");
+    ostrelManager* manager = npFactory::instance()->GetManager();
+    ASSERT_NE(manager, nullptr);
+    std::vector<ostrelParticle*> before;
+    manager->Enum(before, "3D");
+    EXPECT_FLOAT_EQ(RunFloat("push \"gun_fire\"\npush 1\npush 2\npush 3\ncall ostrelCreate3DShot"), 0.0f);
+    ScribbleStack();
+    std::vector<ostrelParticle*> after;
+    manager->Enum(after, "3D");
+    ASSERT_EQ(after.size(), before.size() + 1);
+    ostrelParticle* shot = nullptr;
+    for (ostrelParticle* p : after)
+        if (std::find(before.begin(), before.end(), p) == before.end()) shot = p;
+    ASSERT_NE(shot, nullptr);
+    ZtMatrixQNGL m;
+    shot->GetTracker()->GetMatrix(m);
+    EXPECT_EQ((std::vector<float>{m.m[12], m.m[13], m.m[14]}), (std::vector<float>{1, 2, 3}));
+    AppParticleExit();
+    npFactory::destroy();
 }
 
 // The LED natives and the movie natives' lamps reach the LED task: an event

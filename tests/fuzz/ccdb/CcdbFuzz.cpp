@@ -6,6 +6,7 @@
 // node that a record carries.
 #include "PxMatrix.h"
 #include "collision/collision_chara.h"
+#include "../FuzzExact.h"
 
 #include <cstdint>
 #include <cstring>
@@ -33,10 +34,9 @@ void Check(const SAPCharacterCollisionData* d, PxBool got, const SAPCollisionHit
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0xFFFFFFFFu) return 0;
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size) std::memcpy(words.data(), data, size);
-    SAPCharacterCollisionData* d = CCharaCollisionCheckData(words.data(), uint32_t(size));
-    auto* shape = new CCharaCollision(words.data(), uint32_t(size));
+    const fuzzsupport::Exact words(data, size);   // reads past the input are caught
+    SAPCharacterCollisionData* d = CCharaCollisionCheckData(words.As<uint32_t>(), uint32_t(size));
+    auto* shape = new CCharaCollision(words.As<uint32_t>(), uint32_t(size));
     if (d) {
         if (d->cnt > CCDB_NODE_MAX || size < CCDB_HEADER_SIZE + size_t(d->cnt) * sizeof(SAPCharacterCollisionNode))
             __builtin_trap();

@@ -110,30 +110,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)runtime;
     if (size > (1u << 20)) return 0;
     const size_t heapBefore = HeapInUse();
-    std::vector<uint64_t> image = fnkfuzz::Aligned(data, size);
-    auto* chunk = reinterpret_cast<QmChunk*>(image.data());
+    const fnkfuzz::Exact image(data, size);
+    QmChunk* chunk = image.As<QmChunk>();
     const bool isPack = size >= 4 && std::memcmp(data, "FBRS", 4) == 0;
     if (isPack) {
-        std::vector<uint64_t> effect(sizeof kFixedEffect / 8 + 2, 0);
-        std::memcpy(effect.data(), kFixedEffect, sizeof kFixedEffect);
+        const fnkfuzz::Exact effect(kFixedEffect, sizeof kFixedEffect);
         {
-            FnkDataInst inst(reinterpret_cast<QmChunk*>(effect.data()), QmUint32(sizeof kFixedEffect), 0, 0);
+            FnkDataInst inst(effect.As<QmChunk>(), QmUint32(sizeof kFixedEffect), 0, 0);
             Check(inst.GetTrunkDataNum() == 1);
             inst.AttachResource(chunk, QmUint32(size));
             if (_fbrHeader* h = FnkSolveChunkFBRS(chunk, QmUint32(size))) {
-                const std::vector<uint64_t> solved = image;
+                const fnkfuzz::Exact solved = image;
                 Check(FnkSolveChunkFBRS(chunk, QmUint32(size)) == h);
                 Check(image == solved);
             }
             Play(inst);
         }
     } else {
-        const std::vector<uint64_t> before = image;
+        const fnkfuzz::Exact before = image;
         _fndHeader* h = FnkSolveChunkFBDA(chunk, QmUint32(size));
         if (!h) {
             Check(image == before);
         } else {
-            const std::vector<uint64_t> solved = image;
+            const fnkfuzz::Exact solved = image;
             Check(FnkSolveChunkFBDA(chunk, QmUint32(size)) == h);
             Check(image == solved);
             FnkDataInst inst(chunk, QmUint32(size), 0, 0);

@@ -87,8 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Runtime* runtime = new Runtime;
     if (size > (1u << 20)) return 0;
     const size_t heapBefore = HeapInUse();
-    std::vector<uint64_t> image = fnkfuzz::Aligned(data, size);
-    auto* chunk = reinterpret_cast<QmChunk*>(image.data());
+    const fnkfuzz::Exact image(data, size);
+    QmChunk* chunk = image.As<QmChunk>();
     if (FnkSolveChunkFBDA(chunk, QmUint32(size))) {
         FnkDataInst inst(chunk, QmUint32(size), 0, 0);
         Play(inst, runtime->moms);

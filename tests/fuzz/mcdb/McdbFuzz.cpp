@@ -2,6 +2,7 @@
 // resolves is then asked every query, placed and unplaced, from rays,
 // segments and spheres around it; every hit must name a polygon that exists.
 #include "collision/collision_model.h"
+#include "../FuzzExact.h"
 
 #include <cstdint>
 #include <cstring>
@@ -58,9 +59,8 @@ void Ask(const SAPCollisionModel* model, SAPCollisionOffset* offset)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0xFFFFFFFFu) return 0;
-    std::vector<uint32_t> words(size / 4 + 1);
-    if (size) std::memcpy(words.data(), data, size);
-    auto* model = reinterpret_cast<SAPCollisionModel*>(words.data());
+    const fuzzsupport::Exact words(data, size);   // reads past the input are caught
+    auto* model = reinterpret_cast<SAPCollisionModel*>(words.As<uint32_t>());
     if (APCollisionModelResolveAddress(model, uint32_t(size))) {
         if (!APCollisionModelResolveAddress(model, uint32_t(size)) || model->addressoffset != 0) __builtin_trap();
         Ask(model, nullptr);

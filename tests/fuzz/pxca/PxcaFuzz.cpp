@@ -2,6 +2,7 @@
 // would hold them, are checked, and an archive that passes is walked whole.
 #include "PxChunk.h"
 #include "PxChunkArray.h"
+#include "../FuzzExact.h"
 
 #include <cstdint>
 #include <cstring>
@@ -25,9 +26,8 @@ PxBool TouchChunk(PxChunk* chunk, PxChunkUtility*, void*, PxUint32)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0 || size > (1u << 20)) return 0;
-    std::vector<PxUint32> words(size / 4 + 1);
-    memcpy(words.data(), data, size);
-    auto* archive = reinterpret_cast<PxChunk*>(words.data());
+    const fuzzsupport::Exact words(data, size);   // reads past the input are caught
+    auto* archive = reinterpret_cast<PxChunk*>(words.As<PxUint32>());
     const auto loaded = PxUint32(size);
 
     if (PxPXCA_Initialize(archive, nullptr, nullptr, 0, loaded)) {
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const _t_PxChunkPlugin touch = {PX_TAG('D', 'A', 'T', 'A'), &TouchChunk, &TouchChunk, &TouchChunk};
     registry.PluginAttach(&pxca);
     registry.PluginAttach(&touch);
-    memcpy(words.data(), data, size);
+    memcpy(words.As<PxUint32>(), data, size);
     if (registry.CnkListInitialize(archive, nullptr, 0, loaded)) {
         registry.CnkListRelease(archive, nullptr, 0, loaded);
         registry.CnkListClrAdrInfo(archive, nullptr, 0, loaded);

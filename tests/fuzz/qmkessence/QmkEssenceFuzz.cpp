@@ -9,6 +9,7 @@
 #include "QmkSpangleCamera.h"
 #include "QmkSpangleLight.h"
 #include "QmkSystem.h"
+#include "../FuzzExact.h"
 
 #include <cstdint>
 #include <cstring>
@@ -19,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0x100000) return 0;
     static std::vector<uint64_t> area(size_t(1) << 17);
     QmkInitQuillmarkSystem(area.data(), QmUint32(area.size() * 8));
-    // The chunk header, then the image; an exact-size block so reads past it are caught.
-    std::vector<uint64_t> words((16 + size + 7) / 8);
-    auto* chunk = reinterpret_cast<QmChunk*>(words.data());
+    // The chunk header, then the image, in a block of exactly their size.
+    const fuzzsupport::Exact block(16 + size);
+    auto* chunk = block.As<QmChunk>();
     chunk->tag = 0x46494851u;  // "QHIF" in reading order
     chunk->size = QmUint32(16 + size);
     chunk->headsize = 16;

@@ -131,6 +131,19 @@ TEST_F(FnrLightMomTest, ScatteringCallsItsThirteenSettersWithParameterPlusSlot)
     EXPECT_FLOAT_EQ(Calls("LSNorth")[0].v[0], 20.5f);
 }
 
+TEST_F(FnrLightMomTest, ScatteringIntegerWordsSaturateHugeAndNaNSlots)
+{
+    std::string words;
+    for (int i = 0; i < 21; ++i) words += (i ? "," : "") + (i >= 7 && i <= 10 ? std::to_string(i) : Fl(1.0f));
+    // Slot 8 holds a NaN (its bit pattern as a word).
+    Play("mom id=700 params=[[7]],1.0e30\nmom id=700 params=[[8]],0x7FC00000\nmom id=700 params=[[9]],-1.0e30\n"
+         "mom id=10310 params=" + words + "\n");
+    Step();
+    ASSERT_EQ(Calls("LSMonthDay").size(), 1u);
+    EXPECT_EQ(Calls("LSMonthDay")[0].v, (std::vector<float>{float(INT32_MAX), 8.0f}));
+    EXPECT_EQ(Calls("LSHourMinute")[0].v, (std::vector<float>{float(INT32_MIN), 10.0f}));
+}
+
 TEST_F(FnrLightMomTest, EachModuleIsRefusedWithoutItsManagerAndTheOthersGoOn)
 {
     struct Row {

@@ -33,9 +33,10 @@ protected:
     QmkQNSpangleObject* Model() { return dynamic_cast<QmkQNSpangleObject*>(Spangle()); }
 };
 
-// Reads the model's protected sampler names.
+// Reads the model's protected sampler names (through a member pointer: the
+// model is no SamplerPeek to cast to).
 struct SamplerPeek : QmkQNSpangleObject {
-    static QmUint32 Get(QmkQNSpangleObject* m, int slot) { return static_cast<SamplerPeek*>(m)->m_UserSampler[slot]; }
+    static QmUint32 Get(QmkQNSpangleObject* m, int slot) { return (m->*&SamplerPeek::m_UserSampler)[slot]; }
 };
 
 }  // namespace

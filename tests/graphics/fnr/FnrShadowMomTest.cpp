@@ -95,6 +95,17 @@ TEST_F(FnrShadowMomTest, AFieldOfViewBelowOneAngleUnitDisablesTheMapAndASentOneR
     EXPECT_FLOAT_EQ(Calls("ShadowParam")[0].v[10], 9.0f);
 }
 
+TEST_F(FnrShadowMomTest, AHugeFieldOfViewSaturatesAndANaNOneDisablesTheMap)
+{
+    Play(Shadow("1.0e30"));
+    Step();
+    ASSERT_EQ(Calls("ShadowParam").size(), 1u);
+    EXPECT_EQ(Calls("ShadowParam")[0].v[8], float(INT32_MAX));
+    Play(Shadow("0x7FC00000"));  // the bit pattern of a NaN
+    Step();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"ShadowDisable"}));
+}
+
 TEST_F(FnrShadowMomTest, ShadowMapIsRefusedWithoutTheShadowManager)
 {
     Running()[FNR_MGR_SHADOW] = false;

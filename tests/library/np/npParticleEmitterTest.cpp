@@ -115,6 +115,45 @@ TEST(npParticleCount, SequenceKeysFireWhenTheirWaitHasPassed)
     npParticleReleaseFrameEmit(fe);
 }
 
+// Waits far shorter than an update: every repetition the update covers fires
+// in it (whole ones at once), and repetitions of no time fire a bounded number
+// of times an update.
+TEST(npParticleCount, ShortSequenceWaitsFireEveryRepetitionTheUpdateCovers)
+{
+    NpPools pools;
+    npPARTICLEFKEY keys[2] = {};
+    keys[0].Style.m_vecUValue.x = 3;
+    keys[1].Style.m_vecUValue.x = 2;
+    npPARTICLEATTRIBUTE a = {};
+    a.Cycle.Object.m_nType = NP_CYCLE_SEQUENCE;
+    a.Cycle.Style.Sequence.m_nKeys = 2;
+    a.Cycle.Style.Sequence.m_pKeyFrames = keys;
+    struct Case {
+        npS32 wait0, wait1, cycles;
+        std::vector<npU32> counts;
+        bool  finished;
+    } cases[] = {
+        // A repetition a unit: 100 and a key 3 fire in the first update, then 100 an update.
+        {0, 1, -1, {503, 500, 500}, false},
+        {1, 0, -1, {500, 500, 500}, false},
+        {0, 1, 150, {503, 247, 0}, true},                           // the count runs out midway
+        {0, 0, -1, {10, 10, 10}, false},                            // no time: once around an update
+        {300, -400, -1, {0, 0, 10}, false},                         // a negative sum is no time either
+        {0, 1000000, -1, {3, 0, 0}, false},                         // a long wait still waits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.wait0 << ", " << c.wait1 << " x " << c.cycles);
+        keys[0].Unit.m_nFrame = c.wait0;
+        keys[1].Unit.m_nFrame = c.wait1;
+        a.Cycle.m_nCycle = c.cycles;
+        npPARTICLEFRAMEEMIT* fe = nullptr;
+        ASSERT_EQ(npParticleCreateFrameEmit(&a, &fe), 0u);
+        EXPECT_EQ(Counts(fe, 3), c.counts);
+        EXPECT_EQ((fe->Style.Object.m_nState & NP_STATE_FINISHED) != 0, c.finished);
+        npParticleReleaseFrameEmit(fe);
+    }
+}
+
 // A quad emitter: `rate` quads a frame for `frames` frames, each living `life` frames.
 File Stream(uint32_t rate, float frames, int32_t life)
 {

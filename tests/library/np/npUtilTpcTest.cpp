@@ -95,6 +95,7 @@ TEST(npUtilTpc, BlocksByKind)
     q.color[2] = Block::Skipped(63);
     q.color[3] = Block::Velocity({1, 2, 3, 4}, {0, 0, 0, 9});
     q.texcoord = Block::CutSequence(2, {{0, 2}, {1, 3}, {2, 4}});
+    q.alpha = Block::Fixed({0.5f, 0, 0, 0.5f}, {0.25f, 0, 0, 0.25f});
     npPARTICLEEMITCYCLE* root = NpPools::Load(OneQuad(q));
     ASSERT_NE(root, nullptr);
     const npPARTICLEQUAD& got = FirstQuad(root);
@@ -108,6 +109,11 @@ TEST(npUtilTpc, BlocksByKind)
     EXPECT_EQ(got.Color[1].Style.Fixed.m_vecInitial.w, 255.0f);
     EXPECT_EQ(got.Color[2].Object.m_nType, npSTATE(NP_STYLE_FIXED));
     EXPECT_EQ(got.Color[3].Style.Velocity.m_vecInitial.w, 4.0f);   // not scaled
+    // The transparency block is a plain block: nothing of it is scaled.
+    ASSERT_EQ(got.Alpha.Object.m_nType, npSTATE(NP_STYLE_FIXED));
+    EXPECT_EQ(got.Alpha.Style.Fixed.m_vecInitial.x, 0.5f);
+    EXPECT_EQ(got.Alpha.Style.Fixed.m_vecInitial.w, 0.5f);
+    EXPECT_EQ(got.Alpha.Style.Fixed.m_vecRange.w, 0.25f);
     EXPECT_EQ(got.m_nTexture, 3u);
     ASSERT_EQ(got.TexCoord[0].Object.m_nType, npSTATE(NP_STYLE_FCURVE));
     const npPARTICLEFCURVE& c0 = got.TexCoord[0].Style.FCurve;

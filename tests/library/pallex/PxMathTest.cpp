@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -650,4 +651,45 @@ TEST(PxQuaternion, EulerOfAQuarterTurnAboutYTakesTheGimbalBranch)
     EXPECT_EQ(back.z, 0);
     EXPECT_NEAR(back.y, 16384, 2);
     EXPECT_NEAR(back.x, 0, 2);
+}
+
+TEST(PxTimeWrap, WholeCyclesComeOffAtOnceAndNoTimeIsRefused)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float t, length;
+        bool  cycle;   // answer
+        float wrapped;
+    } cases[] = {
+        {2.5f, 1.0f, true, 0.5f},
+        {0.25f, 1.0f, true, 0.25f},           // already inside
+        {1.0f, 1.0f, true, 0.0f},             // exactly one cycle
+        {-0.25f, 1.0f, true, 0.75f},          // below 0: cycles added
+        {3.0e9f, 7.0f, true, std::fmod(3.0e9f, 7.0f)},  // billions of cycles, one step
+        {3000.0f, 0.00011f, true, std::fmod(3000.0f, 0.00011f)},
+        {2.0f, 0.0f, false, 2.0f},            // no length
+        {2.0f, -1.0f, false, 2.0f},           // a negative length
+        {2.0f, 1.0e-9f, true, std::fmod(2.0f, 1.0e-9f)},  // too small to change 2 by subtraction
+        {2.0f, inf, false, 2.0f},
+        {inf, 1.0f, false, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.t << " in " << c.length);
+        float t = c.t;
+        EXPECT_EQ(PxTimeWrap(t, c.length), c.cycle);
+        EXPECT_EQ(t, c.wrapped);
+        if (c.cycle) {
+            EXPECT_GE(t, 0.0f);
+            EXPECT_LT(t, c.length);
+        }
+    }
+    float nan = std::nanf("");
+    EXPECT_FALSE(PxTimeWrap(nan, 1.0f));
+    float t = 1.0f;
+    EXPECT_FALSE(PxTimeWrap(t, std::nanf("")));
+    // A remainder just below 0 that rounds up to the length wraps to 0.
+    t = -1.0e-10f;
+    EXPECT_TRUE(PxTimeWrap(t, 1.0f));
+    EXPECT_GE(t, 0.0f);
+    EXPECT_LT(t, 1.0f);
 }

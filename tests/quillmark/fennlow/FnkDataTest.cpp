@@ -4,6 +4,9 @@
 
 #include <functional>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 using namespace fnktest;
 
 namespace {
@@ -24,6 +27,36 @@ mom id=902
 )";
 
 class FnkDataTest : public Engine {};
+
+// Bytes that end at an unreadable page: a read past them faults.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(size_t bytes)
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        m_size = 2 * page;
+        void* map = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) {
+            ADD_FAILURE() << "no pages";
+            return;
+        }
+        m_map = static_cast<uint8_t*>(map);
+        if (mprotect(m_map + page, page, PROT_NONE) != 0) ADD_FAILURE() << "no guard page";
+        m_data = m_map + page - bytes;
+    }
+    ~GuardedBytes()
+    {
+        if (m_map) munmap(m_map, m_size);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    uint8_t* Data() const { return m_data; }
+
+private:
+    uint8_t* m_map = nullptr;
+    uint8_t* m_data = nullptr;
+    size_t   m_size = 0;
+};
 
 }  // namespace
 
@@ -281,6 +314,37 @@ TEST_F(FnkDataTest, PackErrorsAreReportedByCode)
     QmkStderr err;
     EXPECT_EQ(FnkSolveChunkFBRS(bad.Chunk(), bad.size), nullptr);
     EXPECT_EQ(err.Text(), "[Fnk][Err]FBRS is broken.\n");
+}
+
+TEST_F(FnkDataTest, APackShorterThanItsHeaderIsRefusedBeforeAnyFieldIsRead)
+{
+    // A chunk header "FBRS" and what follows of the pack header, up to `size`
+    // bytes, laid against an unreadable page (the block rounded up to words).
+    const QmUint32 sizes[] = {16, 17, 22, 24, 27};
+    for (const uint16_t flags : {uint16_t(0), uint16_t(0x100), uint16_t(0x140)}) {
+        for (const QmUint32 size : sizes) {
+            GuardedBytes block((size + 3) & ~3u);
+            uint8_t* b = block.Data();
+            std::memset(b, 0, (size + 3) & ~3u);
+            std::memcpy(b, "FBRS", 4);
+            const QmUint32 head[] = {size, 16};
+            std::memcpy(b + 4, head, sizeof head);
+            std::memcpy(b + 12, &flags, 2);
+            auto* pack = reinterpret_cast<QmChunk*>(b);
+            {
+                QmkStderr err;
+                EXPECT_EQ(FnkSolveChunkFBRS(pack, size), nullptr) << size << " flags " << flags;
+                EXPECT_EQ(err.Text(), "[Fnk][Err]FBRS is wrong.\n") << size << " flags " << flags;
+            }
+            QmChunk* c = Effect(kTree);
+            FnkDataInst inst(c, ImageSize(), 0, 0);
+            QmkStderr err;
+            EXPECT_EQ(inst.AttachResource(pack, size), 1u);
+            EXPECT_EQ(inst.GetResourceNum(), 0u);
+            EXPECT_EQ(err.Text(), "[Fnk][Err]FBRS is wrong.\n");
+            EXPECT_EQ(pack->GetSystemFlag(), flags);  // left untouched
+        }
+    }
 }
 
 TEST_F(FnkDataTest, EssencesMadeBeforeAFailedOneAreStillDestroyedWithTheInstance)

@@ -3,6 +3,8 @@
 #include "QmkInterpolation.h"
 #include "QmkMath.h"
 
+#include <cmath>
+
 using namespace fnktest;
 
 namespace {
@@ -108,6 +110,9 @@ TEST(FnkHelpers, SineClampAndRotation)
     EXPECT_EQ(r.y, 16384);
     _fnkVectorToRotation(&r, 0, 1, 0);
     EXPECT_EQ(r.x, -16384);
+    _fnkVectorToRotation(&r, std::nanf(""), 0, 1);  // a NaN direction turns nothing
+    EXPECT_EQ(r.x, 0);
+    EXPECT_EQ(r.y, 0);
     for (QmUint32 t : {0u, 3u, 7u, 100u}) EXPECT_EQ(_fnkConvertBlendType(t), 3u);
     for (QmUint32 t : {4u, 5u, 6u}) EXPECT_EQ(_fnkConvertBlendType(t), t);
     QmColorReal c{2.0f, -3.0f, 0.5f, -0.5f};

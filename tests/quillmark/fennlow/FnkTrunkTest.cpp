@@ -349,6 +349,59 @@ TEST_F(FnkTrunkTest, LeavesAttachTheirPacksResourcesToTheirRenderables)
     EXPECT_EQ(SpangleDraws(), 2);
 }
 
+TEST_F(FnkTrunkTest, ModelAndTextureChangesMatchTheBranchIdLiterallyMinusOneIncluded)
+{
+    Image pack;
+    pack.Keep(fbda::WritePack({{TestChunk(1), -1, false}, {TestChunk(2), -1, false}}));
+    const std::string branch = " flags=1\nleaf id=5 restype=8\nres list=DTX index=0\nres list=DTX index=1\n";
+    Load("trunk id=0\nbranch id=-1" + branch + "branch id=0" + branch);
+    ASSERT_EQ(data->AttachResource(pack.Chunk(), pack.size), 1u);
+    Frame();
+    auto values = [] {
+        std::vector<QmUint32> v;
+        for (QmkEssenceBase* e : Attached()) v.push_back(static_cast<TestEssence*>(e)->value);
+        return v;
+    };
+    ASSERT_EQ(values(), (std::vector<QmUint32>{1, 1}));
+    Attached().clear();
+    EXPECT_TRUE(trunk->ChangeCurrentTexture(-1, 5, 1));
+    EXPECT_EQ(values(), (std::vector<QmUint32>{2}));  // branch -1 only, not every branch
+    Attached().clear();
+    EXPECT_TRUE(trunk->ChangeCurrentTexture(0, 5, 1));
+    EXPECT_EQ(values(), (std::vector<QmUint32>{2}));
+    Attached().clear();
+    EXPECT_TRUE(trunk->ChangeCurrentModel(-1, 5, 0));  // a primitive leaf re-attaches its texture
+    EXPECT_EQ(values(), (std::vector<QmUint32>{2}));
+    Attached().clear();
+    EXPECT_TRUE(trunk->ChangeCurrentTexture(-1, 6, 0));  // no such leaf
+    EXPECT_TRUE(values().empty());
+}
+
+TEST_F(FnkTrunkTest, LeavesBornAfterAModuleListSwitchStartOnTheSwitchedList)
+{
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=3 interval=1 life=100\nmomlist id=0\nmom id=900\n"
+         "momlist id=1\nmom id=901\n");
+    Frame();
+    ASSERT_EQ(Leaves(0), 1);
+    trunk->SetCurrentMomlistId(0, 3, 1);
+    for (int f = 0; f < 4; ++f) Frame();
+    EXPECT_EQ(Leaves(0), 5);
+    EXPECT_EQ(Count("1st", 900), 1);  // the first leaf only, before the switch
+    EXPECT_EQ(Count("1st", 901), 5);  // it switched, and every leaf born since starts there
+    EXPECT_EQ(LiveMoms(), 5);  // one module a leaf
+}
+
+TEST_F(FnkTrunkTest, ALevelNeverSwitchedKeepsItsFirstListForLeafIdZero)
+{
+    // The first list has id 5; a list with id 0 follows it.
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 interval=1 life=100\nmomlist id=5\nmom id=900\n"
+         "momlist id=0\nmom id=901\n");
+    for (int f = 0; f < 3; ++f) Frame();
+    EXPECT_EQ(Leaves(0), 3);
+    EXPECT_EQ(Count("1st", 900), 3);
+    EXPECT_EQ(Count("1st", 901), 0);
+}
+
 TEST(FnkBranchSort, DepthSortPutsTheFarthestFirstAndKeepsEqualOrder)
 {
     for (QmUint32 n : {0u, 1u, 11u, 12u, 100u, 5000u}) {

@@ -83,15 +83,41 @@ TEST_F(LineTest, ColourFollowsTheKeysOverAgeAndHoldsTheLast)
     m = Start102("p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[10.0,0.0,0.0,1.0,1.0]] p.colorloop=1");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->_getLineColor(15.0f), 0x7F007FFFu);
+    EXPECT_EQ(m->_getLineColor(1.0e6f + 5.0f), 0x7F007FFFu) << "a hundred thousand loops at once";
 }
 
-TEST_F(LineTest, PointTrailsQueueNothing)
+// Looping keys far shorter than a frame: each frame returns, however old the
+// lines grow, and a colour inside the keys is drawn.
+TEST_F(LineTest, LoopingColourKeysOfTinyLengthReturnEveryFrame)
 {
-    _fnmLineEx* m = Start102("p.form=0");
-    ASSERT_NE(m, nullptr);
-    Frame();
-    EXPECT_EQ(m->CountLines(), 2);
-    EXPECT_EQ(Queued(), nullptr);
+    for (const char* keys : {"[[0.0,1.0,0.0,0.0,1.0],[0.0000001,0.0,0.0,1.0,1.0]]",
+                             "[[0.0,1.0,0.0,0.0,1.0],[0.0001,0.0,0.0,1.0,1.0]]"}) {
+        SCOPED_TRACE(keys);
+        _fnmLineEx* m = Start102(std::string("p.interval=1.0 p.life=3500.0 p.preroll=3000.0 p.colorloop=1 p.colorkeys=") + keys);
+        ASSERT_NE(m, nullptr);
+        for (int f = 0; f < 3; ++f) Frame();
+        ASSERT_FALSE(m->CheckError());
+        const QmColor c = m->_getLineColor(2.0f);
+        EXPECT_EQ(c & 0x00FF00FFu, 0x000000FFu) << std::hex << c << ": green 0, alpha 255";
+        EXPECT_GE(((c >> 24) & 0xFFu) + ((c >> 8) & 0xFFu), 254u) << std::hex << c << ": red and blue share the key";
+    }
+}
+
+// Only ribbons are drawn: point trails and forms the module does not know
+// (whose buffer holds nothing but UVs) queue nothing.
+TEST_F(LineTest, OnlyRibbonsQueueVertices)
+{
+    struct Case { const char* form; bool queued; } cases[] = {
+        {"p.form=0", false}, {"p.form=1", true}, {"p.form=2", false}, {"p.form=-1", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        _fnmLineEx* m = Start102(c.form);
+        ASSERT_NE(m, nullptr);
+        Frame();
+        EXPECT_FALSE(m->CheckError());
+        EXPECT_EQ(m->CountLines(), 2);
+        EXPECT_EQ(Queued() != nullptr, c.queued);
+    }
 }
 
 TEST_F(LineTest, BadBlocksAreRefused)

@@ -279,3 +279,25 @@ TEST_F(BillboardTest, TwoScaleKeysScaleLinearly)
 }
 
 }  // namespace
+
+namespace {
+
+// A long warm-up on looping colour keys far shorter than a frame: the start
+// and the first draw return, and every colour time lies inside the keys.
+TEST_F(BillboardTest, ALongWarmUpOnTinyLoopingColourKeysKeepsEveryColourTimeInside)
+{
+    const float len = 0.00011f;
+    Billboard* b = Start101("p.interval=1.0 p.warmup=3000 p.life=5000 p.pool=4 p.colorloop=1 "
+                            "p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[0.00011,0.0,0.0,1.0,1.0]]");
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->CheckError());
+    Frame();
+    EXPECT_EQ(b->GetUsedCount(), 4);
+    EXPECT_EQ(b->GetEntryVertex(), 16);
+    for (const Billboard::_stParticle* p = b->GetUsedList(); p; p = p->m_pNext) {
+        EXPECT_GE(p->m_fFrame, 0.0f);
+        EXPECT_LT(p->m_fFrame, len);
+    }
+}
+
+}  // namespace

@@ -111,3 +111,23 @@ TEST_F(NodeTest, WithoutACoordinateModelOrWithBadNodesTheModuleIsInError)
 }
 
 }  // namespace
+
+namespace {
+
+// A long warm-up on looping colour keys far shorter than a frame: the start
+// and the first frames return, and every colour time lies inside the keys.
+TEST_F(NodeTest, ALongWarmUpOnTinyLoopingColourKeysKeepsEveryColourTimeInside)
+{
+    _fnmParticleBillboardND* m = Start106("p.interval=1.0 p.warmup=3000 p.life=5000,5000 p.pool=4 p.colorloop=1 "
+                                          "p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[0.00011,0.0,0.0,1.0,1.0]]");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->CheckError());
+    Frame();
+    EXPECT_EQ(m->GetEntryNum(), 4);
+    for (const auto* p = m->GetUsedList(); p; p = p->m_pNext) {
+        EXPECT_GE(p->m_fColFrame, 0.0f);
+        EXPECT_LT(p->m_fColFrame, 0.00011f);
+    }
+}
+
+}  // namespace

@@ -121,3 +121,21 @@ TEST_F(EntryTest, AHugeBatchStopsWhenThePoolIsUsedUp)
     EXPECT_EQ(m->GetTotalParticle(), 8);
     EXPECT_EQ(m->GetEntryNum(), 8);
 }
+
+namespace {
+
+// A long warm-up on looping colour keys far shorter than a frame: the start
+// and the first frames return with every particle drawn.
+TEST_F(EntryTest, ALongWarmUpOnTinyLoopingColourKeysReturns)
+{
+    _fnmParticleBillboardPV* m = Start103("p.interval=1.0 p.warmup=3000 p.life=5000 p.pool=4 p.colorloop=1 "
+                                          "p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[0.00011,0.0,0.0,1.0,1.0]]");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->CheckError());
+    Place(0, 0, 1.0f);
+    const _qmkPrimEntryParticle* e = Entry();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->_Point, 4u);
+}
+
+}  // namespace

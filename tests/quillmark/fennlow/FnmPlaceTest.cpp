@@ -35,7 +35,13 @@ TEST_F(FnmPlaceTest, FanSpreadsAnglesOverACircleOrBetweenBothEnds)
     struct Case {
         int n, start, end;
         std::vector<QmAngle> angles;
-    } cases[] = {{4, 0, 0, {0, 16384, 32768, 49152}}, {3, 0, 16384, {0, 8192, 16384}}, {1, 100, 200, {0}}};
+    } cases[] = {{4, 0, 0, {0, 16384, 32768, 49152}},
+                 {3, 0, 16384, {0, 8192, 16384}},
+                 {1, 100, 200, {0}},
+                 // Extreme words: the span needs 64 bits, the sums wrap by whole turns.
+                 {3, 1, INT32_MIN, {1, -1073741823, INT32_MIN}},
+                 {3, INT32_MAX, INT32_MIN, {INT32_MAX, 0, INT32_MIN}},
+                 {4, INT32_MAX, INT32_MAX, {INT32_MAX, INT32_MIN + 16383, INT32_MIN + 32767, INT32_MIN + 49151}}};
     for (const Case& c : cases) {
         Play("mom id=60 params=1," + std::to_string(c.start) + "," + std::to_string(c.end) + ",10.0,0\n", c.n);
         Frame();

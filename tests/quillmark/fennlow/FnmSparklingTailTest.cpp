@@ -48,6 +48,17 @@ TEST_F(SparkTest, ParticlesCoverTheStretchFromTheNewestPositionBack)
     EXPECT_EQ(NewestXs(4, t), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f}));
 }
 
+TEST_F(SparkTest, ACountAboveThePoolKeepsItsSpacingAndStopsWhenThePoolIsSpent)
+{
+    _fnmSparklingTail* t = Start105("p.count=10,10 p.pool=5 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->CheckError());
+    MoveTo(10, 0);
+    EXPECT_EQ(t->GetTotalParticle(), 5);
+    // The first frame's particle at 0, then four of ten a tenth apart from 10 back.
+    EXPECT_EQ(NewestXs(5, t), (std::vector<float>{7.0f, 8.0f, 9.0f, 10.0f, 0.0f}));
+}
+
 TEST_F(SparkTest, AStillFrameMakesOneParticleAndTheNextNone)
 {
     _fnmSparklingTail* t = Start105("p.count=4,4 p.life=100.0");

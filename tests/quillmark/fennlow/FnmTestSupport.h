@@ -112,18 +112,21 @@ protected:
     QmkSpangleBase*              coord = nullptr;  // the coordinate renderable handed to Start
 
 private:
-    // Forgets last frame's queue without drawing it.
+    // Forgets last frame's queue without drawing it. The queue is reached
+    // through member pointers: the renderable is no Drainer to cast to.
     struct Drainer : QmkSpanglePrimitive {
         static void Reset(QmkSpanglePrimitive* p)
         {
-            auto* d = static_cast<Drainer*>(p);
-            for (_qmkEntryPrimitive* e = d->_Top; e;) {
+            _qmkEntryPrimitive* QmkSpanglePrimitive::*top = &Drainer::_Top;
+            _qmkEntryPrimitive* QmkSpanglePrimitive::*current = &Drainer::_Current;
+            _qmkEntryPrimitive QmkSpanglePrimitive::*reserved = &Drainer::_ReservedEntry;
+            for (_qmkEntryPrimitive* e = p->*top; e;) {
                 _qmkEntryPrimitive* next = e->_Next;
-                if (e != &d->_ReservedEntry) QmkHeapFree(e);
+                if (e != &(p->*reserved)) QmkHeapFree(e);
                 e = next;
             }
-            d->_Top = nullptr;
-            d->_Current = nullptr;
+            p->*top = nullptr;
+            p->*current = nullptr;
         }
     };
     static void Drain(QmkSpanglePrimitive* p) { Drainer::Reset(p); }

@@ -148,3 +148,71 @@ TEST_F(FnmTextureTest, TextureSetPicksOnceAndItsCallbackFallsBack)
     Frame();
     EXPECT_TRUE(Mom<_fnkMomBase>()->CheckError());
 }
+
+// Set lists whose durations are negative or far shorter than a frame: each
+// frame returns, a cycle of no time is an error, and a cycle of tiny sets is
+// wrapped to a point inside one of them.
+TEST_F(FnmTextureTest, SetListsOfNoTimeOrTinyTimeReturnEveryFrame)
+{
+    struct Case {
+        const char* mom;
+        bool        error;
+        float       dur[2];  // of sets 0 and 1 when they run
+    } cases[] = {
+        {"mom id=255 params=[[-1.0,0]],1\n", true, {}},
+        {"mom id=250 params=[[-0.5,0,0],[-0.5,1,1]],1,0\n", true, {}},
+        {"mom id=251 params=[[-1.0,0,0,2,2,1]],1,0\n", true, {}},
+        {"mom id=255 params=[[1.0e-9,0],[1.0e-9,1]],1\n", false, {1.0e-9f, 1.0e-9f}},
+        {"mom id=250 params=[[1.0e-7,0,1],[2.0e-7,1,2]],1,0\n", false, {1.0e-7f, 2.0e-7f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mom);
+        PlayTextures(c.mom);
+        for (int f = 0; f < 4; ++f) Frame();
+        auto* m = Mom<_fnmTextureSurfaceAnimation>();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->CheckError() != 0, c.error);
+        EXPECT_FALSE(m->CheckFinish());
+        if (!c.error) {
+            // Inside the set now shown: some of it left, no more than all of it.
+            ASSERT_LT(m->m_uSetNum, 2u);
+            EXPECT_GT(m->m_fCount, 0.0f);
+            EXPECT_LE(m->m_fCount, c.dur[m->m_uSetNum]);
+        }
+    }
+}
+
+// A set of negative duration is passed as no time between timed ones, and a
+// frame of many whole cycles lands where the remainder puts it.
+TEST_F(FnmTextureTest, ANegativeSetIsPassedAndWholeCyclesComeOffAtOnce)
+{
+    PlayTextures("mom id=255 params=[[1.0,0],[-1.0,1],[2.0,2]],1\n");
+    std::vector<int> shown;
+    for (int f = 0; f < 7; ++f) {
+        Frame();
+        shown.push_back(Shown().first);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{0, 2, 2, 0, 2, 2, 0}));
+    // A frame of 3,000,001 (consumed in the frame after it): a million
+    // cycles of 3 come off at once and the 1 left lands in set 2.
+    Frame(3000001.0f);
+    Frame();
+    EXPECT_FALSE(Mom<_fnkMomBase>()->CheckError());
+    EXPECT_EQ(Shown().first, 2);
+}
+
+// A looping easy pattern of cells far shorter than a frame, given a frame of
+// thousands: whole runs come off at once and the frame returns inside the run.
+TEST_F(FnmTextureTest, EasyPatternTakesWholeRunsOfTinyCellsAtOnce)
+{
+    PlayTextures("mom id=254 params=0.0001,4,2,0,0,6,1,1,0,0\n");   // cells 6, 7, 0, 1 of 0.0002 frames
+    Frame();
+    Frame(5000.0f);
+    auto* m = Mom<_fnmTexturePatternAnimationEasy>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->CheckError());
+    EXPECT_FALSE(m->CheckFinish());
+    EXPECT_TRUE(m->m_nPattern == 6 || m->m_nPattern == 7 || m->m_nPattern == 0 || m->m_nPattern == 1) << m->m_nPattern;
+    EXPECT_GT(m->m_fCount, 0.0f);
+    EXPECT_LE(m->m_fCount, 0.0002f);
+}

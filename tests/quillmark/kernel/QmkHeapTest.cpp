@@ -158,8 +158,9 @@ TEST(QmkHeap, SharedBlockNeedsOneFreePerReferenceAndTheCountHasALimit)
 
 TEST(QmkHeap, QueriesOnAPointerThatIsNoBlockAreLoggedAndAnswerZero)
 {
-    std::vector<uint64_t> junk(16, 0);
-    void* p = &junk[8];
+    // Zeros on both sides: the queries read the would-be block header before p.
+    std::vector<uint64_t> junk(64, 0);
+    void* p = &junk[32];
     QmkStderr err;
     EXPECT_EQ(QmkHeapShare(p), nullptr);
     EXPECT_EQ(QmkHeapGetBlockSize(p), 0u);

@@ -127,6 +127,26 @@ TEST_F(QmkBindingTest, ResourcesDropTheImageTranslationWhenTheyGo)
     }
 }
 
+TEST_F(QmkBindingTest, ARefusedModelImageIsReleasedWithItsResource)
+{
+    // The object record's material count runs past the image.
+    std::vector<Uint8> bytes = qnMakeSampleBinFile({"QHTL", "QHOB"});
+    QNS_BINCNK_ENTRY e[2];
+    Uint32 dataOfs = 0;
+    ASSERT_EQ(qnBinReadChunks(bytes.data(), Uint32(bytes.size()), e, 2, &dataOfs), 2);
+    const Uint32 huge = 0x10000000;
+    std::memcpy(bytes.data() + dataOfs + e[1].OfsMainData + 16, &huge, 4);
+    const Sint32 before = qnBinGetKeptImageCount();
+    QmkTestChunk chunk("QHIF", bytes);
+    Essence model(SetUpQNDataInstance(chunk.Chunk()));
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->GetTag(), QMK_TAG_QXOB);
+    EXPECT_EQ(model->AttachChunkData(chunk.Chunk()), 0u);
+    EXPECT_EQ(static_cast<QmkEssenceModel*>(model.get())->m_pModel, nullptr);
+    model.reset();
+    EXPECT_EQ(qnBinGetKeptImageCount(), before);
+}
+
 TEST_F(QmkBindingTest, CameraMotionFromCallerRecordsOwnsACopyOfTheCamera)
 {
     QNS_CAMERA_TARGET_UPVECTOR rec{};

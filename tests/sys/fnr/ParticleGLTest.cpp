@@ -229,6 +229,23 @@ TEST_F(ParticleGL, LitQuadsTakeTheLightsDiffuseColour)
     EXPECT_GT(plain[1], 200u);   // unlit: white
 }
 
+// Ambient light adds its share of the quad's own colour to the diffuse part,
+// the light on a channel capped at full.
+TEST_F(ParticleGL, AmbientLightAddsItsShareCappedAtFull)
+{
+    factory_->Create3D("LIT", PX_UNIT_MATRIX);
+    ostrelManager::LIGHT light = {};
+    light.Diffuse = {1, 0, 0, 1};
+    light.Ambient = {0.5f, 0.5f, 0, 1};
+    light.Direction = {0, 0, 1};   // towards the camera, along the quad's normal
+    manager_->SetLight(light);
+    Frames(1);
+    const Rgba p = Pixel(64, 64);
+    EXPECT_GT(p[0], 200u);   // 1 + 0.5 on red: capped at the quad's own red
+    EXPECT_NEAR(int(p[1]), int(p[0]) / 2, 6);   // half of the same texel's green
+    EXPECT_LT(p[2], 8u);
+}
+
 TEST_F(ParticleGL, WithoutALightDirectionLitQuadsStayUnlit)
 {
     factory_->Create3D("LIT", PX_UNIT_MATRIX);

@@ -8,6 +8,8 @@
 #include "PxError.h"
 #include "PxMatrix.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -236,19 +238,46 @@ npU32 npParticleCountSequenceEmitObject(npPARTICLEFRAMEEMIT* fe, unsigned step)
     fe->m_nLocalFrame = npParticleClampS32(int64_t(fe->m_nLocalFrame) - step);
     if (fe->m_nLocalFrame > 0) return 0;
     int64_t result = 0;
-    // Keys that all wait 0 would fire for ever in one update: one pass of
-    // every key a few times over is the most one update takes.
-    for (npS32 guard = 4 * keys + 4; guard > 0; --guard) {
-        result += seq.m_pKeyFrames[s.m_nStep].Style.m_vecUValue.x;
+    const auto add = [&result](int64_t n) { result = std::min<int64_t>(result + n, int64_t(1) << 40); };
+    const auto capped = [](int64_t n) { return std::min<int64_t>(n, int64_t(1) << 24); };   // result saturates anyway
+    int  wraps = 0;
+    bool last = false;   // a repetition of no time: stop once its first key's wait is added
+    for (;;) {
+        add(seq.m_pKeyFrames[s.m_nStep].Style.m_vecUValue.x);
         if (++s.m_nStep >= keys) {
             s.m_nStep = 0;
             if (s.m_nCycle != -1 && --s.m_nCycle <= 0) {
                 s.m_nCycle = 0;
                 return Clamp(result);
             }
+            // Back at key 0 with time still owed: every whole repetition the
+            // debt covers fires at once. A repetition of no time (waits
+            // summing to 0 or less) fires once an update instead of for ever.
+            if (wraps++ > 0) {
+                last = true;
+            } else {
+                int64_t wait = 0, top = INT64_MIN, count = 0;
+                for (npS32 k = 0; k < keys; ++k) {
+                    wait += seq.m_pKeyFrames[k].Unit.m_nFrame;
+                    top = std::max(top, wait);
+                    count += seq.m_pKeyFrames[k].Style.m_vecUValue.x;
+                }
+                const int64_t owed = -int64_t(fe->m_nLocalFrame) - top;   // a whole repetition fires while >= 0
+                if (wait > 0 && owed >= 0) {
+                    const int64_t n = owed / wait + 1;
+                    if (s.m_nCycle != -1 && n >= s.m_nCycle) {
+                        add(capped(s.m_nCycle) * count);
+                        s.m_nCycle = 0;
+                        return Clamp(result);
+                    }
+                    add(capped(n) * count);
+                    if (s.m_nCycle != -1) s.m_nCycle = npS32(s.m_nCycle - n);
+                    fe->m_nLocalFrame = npParticleClampS32(int64_t(fe->m_nLocalFrame) + n * wait);
+                }
+            }
         }
         fe->m_nLocalFrame = npParticleClampS32(int64_t(fe->m_nLocalFrame) + seq.m_pKeyFrames[s.m_nStep].Unit.m_nFrame);
-        if (fe->m_nLocalFrame > 0) break;
+        if (fe->m_nLocalFrame > 0 || last) break;
     }
     return Clamp(result);
 }

@@ -278,6 +278,10 @@ namespace {
 // The light applies unless its direction is degenerate in the library's sense.
 bool LightApplies(const npFVEC3& v) { return v.x == v.y ? v.z != 0.0f : v.z != 1.0f; }
 
+// Each channel c (alpha too) is lit as c x (k x diffuse + ambient), the light
+// on it capped at full: a particle is never lit past its own colour, and a
+// full ambient (the game's effect light) leaves it, transparency and all, as
+// authored.
 npU32 LightColor(npU32 color, npFLOAT k, const npFRGBA& diff, const npFRGBA& amb)
 {
     const npFLOAT d[4] = {diff.b, diff.g, diff.r, diff.a};
@@ -285,13 +289,10 @@ npU32 LightColor(npU32 color, npFLOAT k, const npFRGBA& diff, const npFRGBA& amb
     npU32 out = 0;
     for (int ch = 0; ch < 4; ++ch) {
         const npU32 c = (color >> (8 * ch)) & 0xFF;
-        npFLOAT lit = k * npFLOAT(c) * d[ch];
-        npU32 v = lit > 0 ? (lit < 255.0f ? npU32(lit) : 255u) : 0u;
-        // Ambient: the negated low byte of its integer part, capped at 255.
-        const npFLOAT a = am[ch];
-        const npS32 whole = a > -2147483648.0f && a < 2147483648.0f ? npS32(a) : 0;
-        v += npU32(-whole) & 0xFF;
-        out |= (v > 255 ? 255u : v) << (8 * ch);
+        npFLOAT light = k * d[ch] + am[ch];
+        if (!(light > 0.0f)) light = 0.0f;   // NaN too
+        if (light > 1.0f) light = 1.0f;
+        out |= npU32(npFLOAT(c) * light) << (8 * ch);
     }
     return out;
 }

@@ -407,7 +407,7 @@ bool ReadQuadPart(Reader& r, NPTPCTEXTURE_CONTEXT& ctx, npPARTICLEQUAD* q)
     const bool corners = (a->Node.Object.m_nState & NP_ATTR_BILLBOARD) == 0;
     npU32 scrollTexture = ~0u;
     const bool ok = ReadBlock(r, ctx, Use::Translate, &a->Translate) && ReadBlock(r, ctx, Use::Rotate, &a->Rotate) &&
-                    ReadBlock(r, ctx, Use::Plain, &a->Scale) && ReadBlock(r, ctx, Use::Color, &q->Alpha) &&
+                    ReadBlock(r, ctx, Use::Plain, &a->Scale) && ReadBlock(r, ctx, Use::Plain, &q->Alpha) &&
                     ReadBlock(r, ctx, corners ? Use::Translate : Use::Plain, &q->Vertex[0]) &&
                     ReadBlock(r, ctx, corners ? Use::Translate : Use::Plain, &q->Vertex[1]) &&
                     ReadBlock(r, ctx, corners ? Use::Translate : Use::Plain, &q->Vertex[2]) &&

@@ -19,11 +19,44 @@ struct Translation {
     std::vector<Uint64> block;
     void*               rec = nullptr;
 };
-// Translations of one image, by kind and offset.
+// Translations of one image, by kind and offset, with the fingerprint of the
+// bytes they were made from.
 struct Kept {
-    Uint32 size;
-    std::map<std::pair<Uint32, Uint32>, Translation> blocks;
+    using Blocks = std::map<std::pair<Uint32, Uint32>, Translation>;
+    Uint32              size;
+    Uint64              print;
+    Blocks              blocks;
+    // Translations of bytes no longer there: never answered again, kept (their
+    // records may still be held) until the image is released.
+    std::vector<Blocks> retired;
 };
+
+// A 64-bit fingerprint of the image's bytes, 32 at a time in four
+// independent lanes: an image freed without a release and another one loaded
+// at its address is told apart.
+Uint64 Fingerprint(const void* image, Uint32 size)
+{
+    const auto* b = static_cast<const Uint8*>(image);
+    Uint64 lane[4] = {0x9E3779B97F4A7C15ull ^ size, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, 0x27D4EB2F165667C5ull};
+    Uint32 at = 0;
+    for (; size - at >= 32; at += 32) {
+        Uint64 w[4];
+        std::memcpy(w, b + at, 32);
+        for (int i = 0; i < 4; ++i) {
+            lane[i] = (lane[i] ^ w[i]) * 0xFF51AFD7ED558CCDull;
+            lane[i] ^= lane[i] >> 32;
+        }
+    }
+    Uint64 tail[4] = {};
+    std::memcpy(tail, b + at, size - at);
+    Uint64 h = 0;
+    for (int i = 0; i < 4; ++i) {
+        h = (h ^ lane[i] ^ tail[i]) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
 std::map<const void*, Kept>& KeptImages()
 {
     static std::map<const void*, Kept> s_kept;   // game thread only
@@ -128,10 +161,14 @@ void* qnBinGetRecord(void* image, Uint32 size, Uint32 kind, Uint32 ofsMainData)
 {
     Uint32 dataOfs = 0;
     if (qnBinReadChunks(image, size, nullptr, 0, &dataOfs) < 0 || ofsMainData >= size - dataOfs) return nullptr;
-    Kept& kept = KeptImages()[image];
-    if (kept.size != size) {   // a different image now lives here
+    const Uint64 print = Fingerprint(image, size);
+    auto [it, fresh] = KeptImages().try_emplace(image);
+    Kept& kept = it->second;
+    if (fresh || kept.size != size || kept.print != print) {   // a different image now lives here
+        if (!kept.blocks.empty()) kept.retired.push_back(std::move(kept.blocks));
         kept.blocks.clear();
         kept.size = size;
+        kept.print = print;
     }
     const auto key = std::make_pair(kind, ofsMainData);
     auto found = kept.blocks.find(key);

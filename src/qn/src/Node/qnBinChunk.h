@@ -5,7 +5,10 @@
 // record is translated once into native records by the model loaders
 // (Node/qnObjectLoader.h), with the data start as the loader's image, and the
 // translation is kept with the image until qnBinReleaseImage: asking again
-// gives the same records, so setting an image up twice changes nothing.
+// gives the same records, so setting an image up twice changes nothing. The
+// kept translations carry a fingerprint of the image's bytes: other bytes at
+// the same address (an image freed without its release, another loaded there)
+// are translated afresh, never answered from the old ones.
 // Every walk is bounded by the image size: a header, chunk or record outside
 // it makes the image bad (null records, nothing translated).
 #pragma once

@@ -188,6 +188,48 @@ TEST_F(QmkBindingGLTest, ARefusedDdsImageLeavesTheResourceWithoutItsTag)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+TEST_F(QmkBindingGLTest, ARefusedTextureDrawsUntexturedNotWithTheLastBatchsTexture)
+{
+    // A black texture (luminance 0) darkens a white quad; a texture resource
+    // whose upload was refused keeps its list but not its tag.
+    dds::Layout s;
+    s.format = dds::kL8;
+    dds::Image black = dds::Write(s);
+    std::memset(black.bytes.data() + black.levels[0].offset, 0, black.levels[0].bytes);
+    QmkTestChunk good("DDS ", black.bytes);
+    Essence dark(SetUpQNTextureDDSInstance(good.Chunk()));
+    ASSERT_EQ(dark->AttachChunkData(good.Chunk()), 1u);
+    QmkTestChunk junk("DDS ", std::vector<Uint8>(64, 0x5A));
+    Essence refused(SetUpQNTextureDDSInstance(junk.Chunk()));
+    ASSERT_EQ(refused->AttachChunkData(junk.Chunk()), 0u);
+    ASSERT_NE(static_cast<QmkEssenceTextureBase*>(refused.get())->m_pTexList, nullptr);
+
+    glClearColor(0, 0, 1, 1);
+    Clear();
+    auto quad = [](Float x) {
+        std::array<_qmkPrimitivePolygon, 4> q;
+        q[0].SetXYZUVC(x - 0.5f, 0.5f, 0, 0, 0, 0xFFFFFFFFu);
+        q[1].SetXYZUVC(x - 0.5f, -0.5f, 0, 0, 1, 0xFFFFFFFFu);
+        q[2].SetXYZUVC(x + 0.5f, 0.5f, 0, 1, 0, 0xFFFFFFFFu);
+        q[3].SetXYZUVC(x + 0.5f, -0.5f, 0, 1, 1, 0xFFFFFFFFu);
+        return q;
+    };
+    for (const auto& [texture, x] : {std::pair{dark.get(), -1.0f}, std::pair{refused.get(), 1.0f}}) {
+        auto q = quad(x);
+        QmkPrimitiveSetType(QMK_PRIM_TEX3D);
+        QmkPrimitiveSetUpTexture(texture, 0, -1, -1);
+        QmkPrimitiveSetUpBlendMode(3);
+        QmkPrimitiveBegin(0);
+        QmkPrimitiveDrawPolygonStrip(q.data(), 4, nullptr);
+        QmkPrimitiveEnd();
+    }
+    glClearColor(0, 0, 0, 0);
+    EXPECT_EQ(Pixel(Col(-1.0f), Row(0)), (std::array<unsigned, 4>{0, 0, 0, 255})) << "the black texture";
+    EXPECT_EQ(Pixel(Col(1.0f), Row(0)), (std::array<unsigned, 4>{255, 255, 255, 255})) << "untextured";
+    EXPECT_EQ(Pixel(Col(0.0f), Row(0)), (std::array<unsigned, 4>{0, 0, 255, 255}));
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 TEST_F(QmkBindingGLTest, ImmediatePrimitivesLandOnTheirPixels)
 {
     QmkEssenceTextureDDM none;  // a texture resource without a list: texturing stays off

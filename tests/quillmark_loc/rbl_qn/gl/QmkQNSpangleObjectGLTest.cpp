@@ -8,6 +8,7 @@
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "QmkEssence.h"
+#include "QmkHeap.h"
 #include "QmkMath.h"
 #include "QmkQNSpangleObject.h"
 #include "QmkShaderSetting.h"
@@ -15,7 +16,9 @@
 #include "qnBinFileWriter.h"
 #include "qnGLFixture.h"
 #include "qnSampleModels.h"
+#include "Draw/qnCopyObject.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -248,5 +251,51 @@ TEST_F(QmkQNSpangleObjectGLTest, AModelWithMorphTargetsDrawsFromTheFileObject)
     QmkQNSpangleObject obj;
     obj.AttachResource(m.get());
     obj.ServerDraw(0);
+    EXPECT_GT(Lit(), 50);
+}
+
+// A renderable that attaches morph targets turns the shared resource to the
+// file's object; the others on it read their model until their next draw: the
+// GL-buffer copy must still be there, whatever the heap hands out meanwhile.
+TEST_F(QmkQNSpangleObjectGLTest, AMorphAttachLeavesTheOtherRenderablesAModelToRead)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    QmkTestChunk file("QHIF", qnMakeModelBinFile(quad->obj));  // no targets in the file: a GL-buffer copy
+    std::unique_ptr<QmkEssenceBase, Deleter> m(SetUpQNDataInstance(file.Chunk()));
+    ASSERT_EQ(m->AttachChunkData(file.Chunk()), 1u);
+    auto* res = static_cast<QmkEssenceModel*>(m.get());
+    ASSERT_NE(res->m_pModel, res->m_pModelSrc);
+    const Uint32 copyBytes = qnCalcBindBufferObjectSizeGL(res->m_pModelSrc, 0);
+    QmkEssenceMorphTarget targets;
+    targets.m_pMorphTarget = &quad->targets;
+
+    QmkQNSpangleObject other, morphing;
+    other.AttachResource(m.get());
+    morphing.AttachResource(m.get());
+    QNS_OBJECT* const read = other.GetModel();
+    QmMatrix before;
+    ASSERT_EQ(other.GetNodeMatrix(&before, 0u), 1u);
+    QmkCamera cam;
+    cam.SetPosition(0, 0, 10);
+    cam.SetTarget(0, 0, 0);
+    const QmFloat32 z = other.GetZDistanceToCamera(&cam);
+
+    morphing.AttachResource(&targets);
+    EXPECT_EQ(res->m_pModel, res->m_pModelSrc);
+    EXPECT_EQ(morphing.GetModel(), res->m_pModelSrc);
+    // Whatever the runtime heap gives out now is not the copy the other still reads.
+    void* reuse = QmkHeapAlloc(copyBytes);
+    ASSERT_NE(reuse, nullptr);
+    std::memset(reuse, 0xA5, copyBytes);
+    EXPECT_EQ(other.GetModel(), read);
+    EXPECT_EQ(read->nNode, quad->obj.nNode);
+    QmMatrix after;
+    ASSERT_EQ(other.GetNodeMatrix(&after, 0u), 1u);
+    EXPECT_EQ(std::memcmp(after.m, before.m, sizeof after.m), 0);
+    EXPECT_FLOAT_EQ(other.GetZDistanceToCamera(&cam), z);
+    QmkHeapFree(reuse);
+
+    other.ServerDraw(0);  // follows the resource
+    EXPECT_EQ(other.GetModel(), res->m_pModelSrc);
     EXPECT_GT(Lit(), 50);
 }

@@ -327,7 +327,8 @@ void _fnkBranch::_makeLeaf(_fnkLeaf** ppLeaf, QmUint32 Depth, _fnkLeaf* pParentL
             _fnkLeaf* leaf = new _fnkLeaf(_pTrunkStatus, &_status, &setup);
             // The runtime heap is exhausted: the rest of a huge count would only fail again.
             if (!leaf) break;
-            if ((info._Flags & 0x01) && leaf->_getLeafId() == QmSint32(info._MlsLeafId))
+            // Every leaf born after a switch starts on the switched list.
+            if ((info._Flags & 0x02) && leaf->_getLeafId() == QmSint32(info._MlsLeafId))
                 leaf->_setCurrentMomlistId(info._MlsMomListId);
             leaf->_pParent = pParentLeaf;
             leaf->_pPrev = tail;
@@ -509,7 +510,7 @@ void _fnkBranch::_setCurrentMomlistId(QmUint32 LeafId, QmUint32 MomListId)
         if (!c || c->Id != QmSint32(LeafId)) continue;
         _pLeafIndInfo[i]._MlsLeafId = LeafId;
         _pLeafIndInfo[i]._MlsMomListId = MomListId;
-        _pLeafIndInfo[i]._Flags |= 0x01;
+        _pLeafIndInfo[i]._Flags |= 0x03;
     }
 }
 

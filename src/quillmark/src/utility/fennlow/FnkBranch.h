@@ -12,7 +12,7 @@ struct _fnkLeafIndInfo {
     QmUint32 _MlsMomListId;
     int8_t   _MdlNo;
     int8_t   _TexNo;
-    uint8_t  _Flags;  // 0x01: module-list switch pending
+    uint8_t  _Flags;  // 0x01: module-list switch pending; 0x02: the level was ever switched
 };
 
 enum : QmUint32 {

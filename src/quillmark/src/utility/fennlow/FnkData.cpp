@@ -261,6 +261,11 @@ _fbrHeader* FnkSolveChunkFBRS(QmChunk* chunk, QmUint32 size)
         QmkLogPrint("[Fnk][Err]FBRS is broken.\n");
         return nullptr;
     }
+    // Every header field, the relocated flag's check included, lies behind the chunk header.
+    if (size < offsetof(_fbrHeader, pCnkArray)) {
+        QmkLogPrint("[Fnk][Err]FBRS is wrong.\n");
+        return nullptr;
+    }
     return Solve<_fbrHeader>(chunk, size, offsetof(_fbrHeader, pCnkArray), CheckFBRS, true, "FBRS");
 }
 

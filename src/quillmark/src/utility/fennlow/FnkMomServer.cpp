@@ -136,7 +136,7 @@ float _fnkClampF32(float v, float min, float max, _FNK_CLAMP mode)
     }
 }
 
-int _fnkArcTan2(float x, float y) { return int(std::atan2(x, y) * 10430.378f); }
+int _fnkArcTan2(float x, float y) { return QmkF32S32(std::atan2(x, y) * 10430.378f); }  // NaN gives 0
 
 void _fnkVectorToRotation(QmRotation* rot, float x, float y, float z)
 {

@@ -272,14 +272,14 @@ void FnkTrunk::_allBranchChain(bool UserControl)
 
 // ---- [branch control] ---------------------------------------------------------------------------
 
-template <class F> bool FnkTrunk::_forBranches(int BranchId, F f)
+template <class F> bool FnkTrunk::_forBranches(int BranchId, F f, bool literal)
 {
     if (!_pBranchArray || !_setTrunkCursor()) return false;
     bool any = false;
     for (QmUint32 i = 0; i < _NumBranch; ++i) {
         _status.pDataInst->SetCurrentBranchData(i);
         const _fndBranchControl* c = _status.pDataInst->GetBranchControl();
-        if (BranchId != -1 && c->Id != BranchId) continue;
+        if ((literal || BranchId != -1) && c->Id != BranchId) continue;
         if (f(i)) any = true;
     }
     return any;
@@ -375,39 +375,37 @@ void FnkTrunk::SetMomentumControlId(int BranchId, int Id, int Param0, int Param1
     });
 }
 
+// The levels with leaf id LeafId of the live branches whose id is BranchId,
+// -1 included: these calls know no wildcard.
+template <class F> void FnkTrunk::_forLeafLevels(int BranchId, int LeafId, F f)
+{
+    _forBranches(
+        BranchId,
+        [&](QmUint32 i) {
+            _fnkBranch* b = _pBranchArray[i];
+            if (!b) return false;
+            FnkDataInst* d = _status.pDataInst;
+            for (QmUint32 l = 0; l < d->GetLeafNum(); ++l) {
+                d->SetCurrentLeafData(l);
+                if (d->GetLeafControl()->Id == LeafId) f(b, int(l));
+                d->SetCurrentBranchData(i);
+            }
+            return true;
+        },
+        true);
+}
+
 bool FnkTrunk::ChangeCurrentModel(int BranchId, int LeafId, int8_t MdlNo)
 {
     if (!_status.pDataInst) return false;
-    if (BranchId == -1) return true;  // no wildcard here
-    _forBranches(BranchId, [&](QmUint32 i) {
-        _fnkBranch* b = _pBranchArray[i];
-        if (!b) return false;
-        FnkDataInst* d = _status.pDataInst;
-        for (QmUint32 l = 0; l < d->GetLeafNum(); ++l) {
-            d->SetCurrentLeafData(l);
-            if (d->GetLeafControl()->Id == LeafId) b->_changeCurrentModel(int(l), MdlNo);
-            d->SetCurrentBranchData(i);
-        }
-        return true;
-    });
+    _forLeafLevels(BranchId, LeafId, [&](_fnkBranch* b, int level) { b->_changeCurrentModel(level, MdlNo); });
     return true;
 }
 
 bool FnkTrunk::ChangeCurrentTexture(int BranchId, int LeafId, int8_t TexNo)
 {
     if (!_status.pDataInst) return false;
-    if (BranchId == -1) return true;
-    _forBranches(BranchId, [&](QmUint32 i) {
-        _fnkBranch* b = _pBranchArray[i];
-        if (!b) return false;
-        FnkDataInst* d = _status.pDataInst;
-        for (QmUint32 l = 0; l < d->GetLeafNum(); ++l) {
-            d->SetCurrentLeafData(l);
-            if (d->GetLeafControl()->Id == LeafId) b->_changeCurrentTexture(int(l), TexNo);
-            d->SetCurrentBranchData(i);
-        }
-        return true;
-    });
+    _forLeafLevels(BranchId, LeafId, [&](_fnkBranch* b, int level) { b->_changeCurrentTexture(level, TexNo); });
     return true;
 }
 

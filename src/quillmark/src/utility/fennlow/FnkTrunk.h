@@ -71,7 +71,9 @@ private:
     void _allBranchChain(bool UserControl);
     void _end();
     bool _setTrunkCursor();
-    template <class F> bool _forBranches(int BranchId, F f);
+    // Visits the branch records whose id matches (-1: every one, unless literal).
+    template <class F> bool _forBranches(int BranchId, F f, bool literal = false);
+    template <class F> void _forLeafLevels(int BranchId, int LeafId, F f);
 
     QmUint32          _TrunkNo;
     _fndTrunkControl* _pCtrl;

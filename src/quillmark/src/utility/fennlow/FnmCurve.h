@@ -9,6 +9,7 @@
 // it then reads nothing.
 #pragma once
 #include "FnkMomBase.h"
+#include "PxMath.h"
 #include "QmkMath.h"
 
 #include <cmath>
@@ -91,10 +92,12 @@ Leg Advance(QmUint32& setNum, QmUint32 setCount, QmFloat32& count, QmFloat32& su
             load(setNum);
         }
         // Back at the first set with time still to consume: whole cycles
-        // more would end here again, so only the remainder is walked.
+        // more would end here again, so only the remainder is walked (legs
+        // too short to change the time to consume one by one wrap as well).
         if (setNum == bak) {
             const float full = cycle + (count < 0.0f ? 0.0f : count);
-            if (full > 0.0f && subCount >= full) subCount = std::fmod(subCount, full);
+            if (subCount >= count && (!(full > 0.0f) || (subCount >= full && !PxTimeWrap(subCount, full))))
+                return Leg::Error;
             cycle = 0.0f;
         }
     }

@@ -156,11 +156,7 @@ QmColorReal FnmParticleColor(const FnmKeyList& keys, QmSint32 mode, bool loop, f
     if (k0) col.SetRGBA(k0[1].fnd_f32, k0[2].fnd_f32, k0[3].fnd_f32, k0[4].fnd_f32);
     if (keys.Num() > 1 && maxFrame >= 0.0001f) {
         *frame += dt;
-        if (loop) {
-            while (*frame >= maxFrame) *frame -= maxFrame;
-        } else if (*frame >= maxFrame) {
-            *frame = maxFrame;
-        }
+        FnmKeepTime(frame, maxFrame, loop);
         float t = *frame;
         bool taken = false;
         for (QmUint32 i = 0; i + 1 < keys.Num() && !taken; ++i) {

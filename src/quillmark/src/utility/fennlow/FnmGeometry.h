@@ -5,6 +5,7 @@
 // module with a module registry.
 #pragma once
 #include "FnkMomBase.h"
+#include "PxMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,14 @@ inline int FnmWarmUpRounds(float warmUp, float interval, QmSint32 pool)
     const double budget = double((1 << 22) / (pool > 0 ? pool : 1));
     const double rounds = std::min({wanted, 4096.0, budget > 1.0 ? budget : 1.0});
     return int(rounds);
+}
+
+// A particle's colour or scale time kept to its length: wrapped into it in
+// constant time when `loop` (a length of no time does not loop), else held
+// at it once reached.
+inline void FnmKeepTime(float* t, float length, bool loop)
+{
+    if (!(loop && PxTimeWrap(*t, length)) && *t >= length) *t = length;
 }
 
 // The particle modules' pools: each particle (a T with m_pPre and m_pNext)

@@ -1,6 +1,7 @@
 // Line module: emission, the lines' frames and trails, ribbons and colours.
 #include "FnmLineEx.h"
 
+#include "PxMath.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -149,9 +150,11 @@ void _fnmLineEx::ExecCallingNow(QmMatrix* pMomMatrix, float TimeRate)
 
 void _fnmLineEx::ExecCallingFinished(QmMatrix*, float) { _release(); }
 
+// Only ribbons (form 1) write the buffer's positions and colours; the other
+// forms leave it holding just its UVs, so they queue nothing.
 void _fnmLineEx::DrawCallingNow(QmMatrix*, float)
 {
-    if (!m_pLineTop || m_nVertex == 0 || CheckError() || S(0) == 0 || !m_pTexVtx) return;
+    if (!m_pLineTop || m_nVertex == 0 || CheckError() || S(0) != 1 || !m_pTexVtx) return;
     auto* prim = dynamic_cast<QmkSpanglePrimitive*>(_pLeafStatus ? _pLeafStatus->pSpangle : nullptr);
     if (!prim) return;
     m_Primitive = _qmkPrimEntryTex3D{m_pTexVtx, QmUint32(m_nVertex * S(1) * 2), QmUint32(S(1) * 2), -1};
@@ -288,8 +291,7 @@ QmColor _fnmLineEx::_getLineColor(float f)
     const _fndMomParam* k0 = keys.Key(0, 5);
     if (!k0) return 0xFFFFFFFFu;
     if (keys.Num() == 1) return pack(k0[1].fnd_f32, k0[2].fnd_f32, k0[3].fnd_f32, k0[4].fnd_f32);
-    if (S(37) && m_fMaxColorFrame > 0.0f)
-        while (f >= m_fMaxColorFrame) f -= m_fMaxColorFrame;
+    if (S(37)) PxTimeWrap(f, m_fMaxColorFrame);  // keys of no time do not loop
     for (QmUint32 i = 0; i + 1 < keys.Num(); ++i) {
         const _fndMomParam* a = keys.Key(i, 5);
         const _fndMomParam* b = keys.Key(i + 1, 5);

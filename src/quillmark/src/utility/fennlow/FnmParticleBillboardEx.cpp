@@ -392,9 +392,12 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
 void _fnmParticleBillboardEx::_ParticlePreExec(_stParticle* p, float dt)
 {
     if (_CheckDelete(p, dt)) return;
+    // Both times are kept to their lengths as they grow, so a long warm-up
+    // leaves no large time to wrap.
     p->m_fFrame += dt;
+    _CheckColorFrame(p);
     p->m_fCounter += dt;
-    if (p->m_fCounter >= m_fMaxFrame) p->m_fCounter = S(W_SCALE_LOOP) == 1 ? p->m_fCounter - m_fMaxFrame : m_fMaxFrame;
+    FnmKeepTime(&p->m_fCounter, m_fMaxFrame, S(W_SCALE_LOOP) == 1);
     p->m_vVel.x += p->m_vAcc.x * dt, p->m_vVel.y += p->m_vAcc.y * dt, p->m_vVel.z += p->m_vAcc.z * dt;
     p->m_vPos.x += p->m_vVel.x * dt, p->m_vPos.y += p->m_vVel.y * dt, p->m_vPos.z += p->m_vVel.z * dt;
 }
@@ -506,11 +509,7 @@ void _fnmParticleBillboardEx::_MatrixCalcPoint(QmVector* dst, const QmMatrix* m,
 
 void _fnmParticleBillboardEx::_CheckColorFrame(_stParticle* p)
 {
-    if (S(W_COLOR_LOOP) && m_fMaxColorFrame > 0.0001f) {
-        while (p->m_fFrame >= m_fMaxColorFrame) p->m_fFrame -= m_fMaxColorFrame;
-    } else if (p->m_fFrame >= m_fMaxColorFrame) {
-        p->m_fFrame = m_fMaxColorFrame;
-    }
+    FnmKeepTime(&p->m_fFrame, m_fMaxColorFrame, S(W_COLOR_LOOP) && m_fMaxColorFrame > 0.0001f);
 }
 
 QmColor _fnmParticleBillboardEx::_GetParticleColor(float t)

@@ -366,9 +366,11 @@ void _fnmParticleBillboardND::_ParticlePreExec(_stParticleND* p, float dt)
             return;
         }
     }
+    // Both times are kept to their lengths as they grow (as the colour step does).
     p->m_fColFrame += dt;
+    FnmKeepTime(&p->m_fColFrame, m_fMaxColorFrame, S(W_COLOR_LOOP) != 0);
     p->m_fSclFrame += dt;
-    if (p->m_fSclFrame >= m_fMaxFrame) p->m_fSclFrame = S(W_SCALE_LOOP) == 1 ? p->m_fSclFrame - m_fMaxFrame : m_fMaxFrame;
+    FnmKeepTime(&p->m_fSclFrame, m_fMaxFrame, S(W_SCALE_LOOP) == 1);
     p->m_vVel.x += p->m_vAcc.x * dt, p->m_vVel.y += p->m_vAcc.y * dt, p->m_vVel.z += p->m_vAcc.z * dt;
     p->m_vPos.x += p->m_vVel.x * dt, p->m_vPos.y += p->m_vVel.y * dt, p->m_vPos.z += p->m_vVel.z * dt;
 }

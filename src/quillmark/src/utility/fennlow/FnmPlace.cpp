@@ -20,11 +20,12 @@ void _fnmPlaceFanShaped::ExecCalling1st(QmMatrix*, float)
 {
     const QmSint32 n = QmSint32(GetNumBirth());
     if (CheckError() || n <= 1) return;
-    const QmSint32 start = S(GetParam(), 1), end = S(GetParam(), 2);
-    // Equal ends make a full circle without a leaf on both of them.
-    const QmSint32 span = start == end ? 65536 : end - start;
-    const QmSint32 div = start == end ? n : n - 1;
-    m_nAng = QmAngle(start + QmSint32(int64_t(span) * QmSint32(GetBirthId()) / div));
+    const int64_t start = S(GetParam(), 1), end = S(GetParam(), 2);
+    // Equal ends make a full circle without a leaf on both of them. Extreme
+    // words need 64 bits; the angle wraps as angles do.
+    const int64_t span = start == end ? 65536 : end - start;
+    const int64_t div = start == end ? n : n - 1;
+    m_nAng = QmAngle(QmUint32(uint64_t(start + span * int64_t(GetBirthId()) / div)));
 }
 
 void _fnmPlaceFanShaped::ExecCallingNow(QmMatrix* m, float TimeRate)

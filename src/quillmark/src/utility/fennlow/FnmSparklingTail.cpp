@@ -162,22 +162,27 @@ void _fnmSparklingTail::ExecCallingNow(QmMatrix* pMomMatrix, float dt)
         const QmSint32 lo = S(W_COUNT), hi = S(W_COUNT + 1);
         const int64_t span = int64_t(hi) - lo + 1;   // counts from data: no overflow
         const int64_t drawn = !moving ? 1 : lo + int64_t(QmkRandomI(QmUint32(span > 0 && span <= 0x7FFFFFFF ? span : 1)));
-        const QmSint32 count = QmSint32(drawn < 0 ? 0 : drawn > m_nPool ? m_nPool : drawn);
-        const QmSint32 n = count > m_nPool ? m_nPool : count;
+        // The spacing follows the count drawn; particles beyond the pool's
+        // idle ones are dropped (the rest of the stretch stays empty).
+        const QmSint32 count = QmSint32(drawn < 0 ? 0 : drawn);
+        const float    part = 1.0f / float(count > 0 ? count : 1);
         if (m_nResist == 1) {
             _CreateParticle(_GetIdlingParticle(), &m_pKeyPos[0]);
         } else if (m_nResist < m_nKey || S(W_CURVE) == 0) {
-            const float step = 1.0f / float(n > 0 ? n : 1);
-            for (QmSint32 i = 0; i < n; ++i) {
+            for (QmSint32 i = 0; i < count; ++i) {
+                _stParticlePV* p = _GetIdlingParticle();
+                if (!p) break;
                 QmVector at;
-                _GetLinearPoint(&at, step * float(i));
-                _CreateParticle(_GetIdlingParticle(), &at);
+                _GetLinearPoint(&at, part * float(i));
+                _CreateParticle(p, &at);
             }
         } else if (S(W_CURVE) == 1) {
-            m_cBezier.Create(m_pKeyPos, 0.0f, 0.5f / float(n > 0 ? n : 1));
-            for (QmSint32 i = 0; i < n; ++i) {
+            m_cBezier.Create(m_pKeyPos, 0.0f, 0.5f * part);
+            for (QmSint32 i = 0; i < count; ++i) {
+                _stParticlePV* p = _GetIdlingParticle();
+                if (!p) break;
                 const QmVector at = m_cBezier.Next();
-                _CreateParticle(_GetIdlingParticle(), &at);
+                _CreateParticle(p, &at);
             }
         } else {
             Key* keys = static_cast<Key*>(m_pKey);
@@ -185,11 +190,13 @@ void _fnmSparklingTail::ExecCallingNow(QmMatrix* pMomMatrix, float dt)
                 QmkInterpolationKBSpline::SetKey(keys[k], m_pTime[k], m_pKeyPos[k].x, m_pKeyPos[k].y, m_pKeyPos[k].z, 0, 0,
                                                  0, 0, 0);
             m_cPointSpline->Create(keys, 5);
-            const float step = m_pTime[1] / float(n > 0 ? n : 1);
-            for (QmSint32 i = 0; i < n; ++i) {
+            const float step = m_pTime[1] * part;
+            for (QmSint32 i = 0; i < count; ++i) {
+                _stParticlePV* p = _GetIdlingParticle();
+                if (!p) break;
                 QmVector at;
                 m_cPointSpline->GetPosition(at, step * float(i));
-                _CreateParticle(_GetIdlingParticle(), &at);
+                _CreateParticle(p, &at);
             }
         }
     }

@@ -1,6 +1,7 @@
 // Texture modules.
 #include "FnmTexture.h"
 
+#include "PxMath.h"
 #include "QmkQuery.h"
 #include "QmkSpangleBase.h"
 
@@ -86,7 +87,7 @@ bool _fnmTextureSurfaceAnimation::_SetParam()
     case LIST: r->AttachResource(tex); break;
     }
     ResetError();
-    return m_fCount != 0.0f;
+    return m_fCount > 0.0f;
 }
 
 void _fnmTextureSurfaceAnimation::ExecCalling1st(QmMatrix*, float)
@@ -96,11 +97,14 @@ void _fnmTextureSurfaceAnimation::ExecCalling1st(QmMatrix*, float)
     m_fSubCount = GetMyCounter();  // the part of a frame already past the start
 }
 
+// A set of no time (a duration <= 0) is consumed as 0; whole cycles of the
+// list come off at once, and a cycle of no time ends in error.
 void _fnmTextureSurfaceAnimation::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (m_bBad || CheckError() || CheckFinish()) return;
     const QmUint32 bak = m_uSetNum;
-    bool any = false;
+    float cycle = 0.0f;  // the sets walked since the one the frame began in
+    bool  first = true;
     for (;;) {
         if (m_fSubCount < m_fCount) {
             m_fCount -= m_fSubCount;
@@ -118,12 +122,20 @@ void _fnmTextureSurfaceAnimation::ExecCallingNow(QmMatrix*, float TimeRate)
         } else {
             ++m_uSetNum;
         }
-        m_fSubCount -= m_fCount < 0.0f ? 0.0f : m_fCount;
-        any = _SetParam() || any;
+        const float used = m_fCount < 0.0f ? 0.0f : m_fCount;
+        m_fSubCount -= used;
+        if (!first) cycle += used;
+        first = false;
+        _SetParam();
         if (CheckError()) return;
-        if (m_uSetNum == bak && !any) {  // a whole cycle of sets lasting 0 frames
-            SetError();
-            return;
+        if (m_uSetNum == bak) {
+            const float full = cycle + (m_fCount < 0.0f ? 0.0f : m_fCount);
+            const bool more = m_fSubCount >= m_fCount;  // the walk would go round again
+            if (more && (!(full > 0.0f) || (m_fSubCount >= full && !PxTimeWrap(m_fSubCount, full)))) {
+                SetError();  // a whole cycle of sets lasting no time
+                return;
+            }
+            cycle = 0.0f;
         }
     }
 }
@@ -297,6 +309,16 @@ void _fnmTexturePatternAnimationEasy::ExecCallingNow(QmMatrix*, float TimeRate)
     const _fndMomParam* w = GetParam();
     const QmSint32 from = S(w, 5), to = S(w, 6), last = m_nPatternCount - 1;
     const bool loop = S(w, 7) != 0;
+    // Cells of the run: a looping run is back at a cell with a fresh time
+    // after this many steps, so whole runs come off the time at once.
+    QmSint32 run = 0;
+    switch (m_nOrder) {
+    case 0: run = to - from + 1; break;
+    case 1: run = m_nPatternCount - from + to + 1; break;
+    case 2: run = from + 1 + m_nPatternCount - to; break;
+    case 3: run = from - to + 1; break;
+    default: break;
+    }
     float rate = TimeRate;
     while (m_fCount <= rate) {
         rate -= m_fCount;
@@ -324,6 +346,10 @@ void _fnmTexturePatternAnimationEasy::ExecCallingNow(QmMatrix*, float TimeRate)
             m_nPattern = from;
         }
         SetAnimationParam();
+        if (loop && run > 0) {
+            const float cycle = float(run) * m_fCount;
+            if (rate >= cycle) PxTimeWrap(rate, cycle);
+        }
     }
     m_fCount -= rate;
 }
