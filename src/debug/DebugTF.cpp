@@ -2,6 +2,8 @@
 // Sections: [panel] [emitter] [tool] [facade]
 #include "DebugTF.h"
 
+#include <algorithm>
+
 #include "DvPrimitive.h"
 #include "EnvMgr.h"
 #include "Mesh.h"
@@ -34,7 +36,10 @@ UInterface* Label(int x, int y, int w, int h, const char* text)
 
 SpawnerCtrl::SpawnerCtrl()
 {
-    setSize(960, 400, 224, 320);
+    // At (960, 400), moved in where the overlay's space is smaller.
+    int w = 0, h = 0;
+    spaceSize(&w, &h);
+    setSize(std::clamp(w - 224 - 8, 0, 960), std::clamp(h - 320 - 8, 0, 400), 224, 320);
     m_name0 = Label(0, 0, 80, 16, "");
     m_cycleVal = Label(144, 0, 80, 16, "");
     m_cycleSlider = new UISlider;
@@ -134,7 +139,7 @@ void DebugTF::Draw()
     m_ctrl->update();
     EnvMgr_SetEnv(ENV_ID_OVERLAY);
     if (!DvPrimitiveBegin()) return;
-    m_ctrl->draw();
+    UInterface::drawRoot(m_ctrl);
     DvPrimitiveEnd();
 }
 

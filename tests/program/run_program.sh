@@ -113,7 +113,7 @@ if [ "$case" = game-screen ]; then
   key_pause=0
   key 1                            # START 1
   await "=== \[2\]"
-  await "GameMgr: stage start-up play/startup.bribin"
+  await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
   frames 240   # the banks load and the fade opens; the route runs 10 s
   "$xshot" "$picture" "$window" || fail "no picture of the window"
   await "GameMgr: play ends"

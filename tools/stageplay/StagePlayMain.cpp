@@ -22,7 +22,7 @@
 //   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]
 //             [--bank NAME]... [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
-// "play/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
+// "./jp/stage1/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
 // starts a gun recoil every R frames, as a player's shot does. With --gl
 // the frames up to F (default 300) are drawn on an X window through the game
 // pass (pass 5) from the game camera and frame F is written as a BMP (the
@@ -459,7 +459,7 @@ constexpr const char kUsage[] =
     "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]\n"
     "                 [--bank NAME]... [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]\n"
     "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
-    "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
+    "default ./jp/stage1/startup.bribin; DIR defaults to ../fs beside the program) for\n"
     "at most N frames (1200), printing what each frame did, lit by the lighting\n"
     "scenes of stage area ID (111). --recoil starts a gun recoil every R frames.\n"
     "Each --bank is loaded first, as power-on loads the object banks.\n"
@@ -525,7 +525,7 @@ int main(int argc, char** argv)
             startUp = a;
         }
     }
-    if (startUp.empty()) startUp = "play/startup.bribin";
+    if (startUp.empty()) startUp = "./jp/stage1/startup.bribin";
     // The script loader refuses names leaving the tree; say so here.
     if (startUp[0] == '/' || startUp.find("..") != std::string::npos)
         return Refuse("the start-up script must be a name under DIR/kalvret/");

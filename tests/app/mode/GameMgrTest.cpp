@@ -275,6 +275,29 @@ TEST_F(GameMgrTest, WarmUpWaitsForCatchUpFramesAndItsEnd)
     EXPECT_EQ(mgr_->GetGameMode(), GM_STAGEINIT);   // the stage starts next frame
 }
 
+// The release configuration keeps the compiled scripts its power-on put in
+// the loader's pool through every game, when one ends and when the next
+// starts; the debug one empties the pool when a game ends.
+TEST_F(GameMgrTest, ScriptPoolAcrossAGame)
+{
+    BriFileLoader::SetUsePool(true);
+    const std::string name = "./jp/stage1/kept.bribin";
+    m_files.Put(name, BriAsmOrFail("push 1\npop\n"));
+    BriFileLoader::LoadFile(name);
+    ASSERT_EQ(BriFileLoader::LoadedFileMap_->count(name), 1u);
+    tasks_.reset();   // the game manager ends
+    EXPECT_EQ(BriFileLoader::LoadedFileMap_->count(name), PX_DEBUG ? 0u : 1u);
+    tasks_ = std::make_unique<VlTaskSystem>();
+    parent_ = new VlTask(tasks_.get());
+    mgr_ = new CGameMgr(parent_);
+#if !PX_DEBUG
+    ASSERT_EQ(mgr_->GetGameMode(), GM_INIT);
+    mgr_->Main();   // the next game starts
+    EXPECT_EQ(mgr_->GetGameMode(), GM_PREFETCH_SHADER);
+    EXPECT_EQ(BriFileLoader::LoadedFileMap_->count(name), 1u);
+#endif
+}
+
 TEST_F(GameMgrTest, CountdownRunsOutToGameOverAndBackToTheAttract)
 {
     mgr_->SetGameMode(GM_CONTINIT);

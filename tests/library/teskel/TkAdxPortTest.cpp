@@ -352,4 +352,26 @@ TEST_F(TkAdxPortTest, OpenFileLimitStopsFilePlays)
     PxFileServerInit();
 }
 
+TEST_F(TkAdxPortTest, RestartsAndFinishFreeThePortsAndThePackageManager)
+{
+    const PxSint32 running = PxBase::GetObjectNumber();
+    StopSound();
+    const PxSint32 stopped = PxBase::GetObjectNumber();
+    // The ten ports and the package manager go with the system; a port call after it does nothing.
+    EXPECT_GE(running - stopped, 11);
+    EXPECT_EQ(_TkAdxPortGet(0), nullptr);
+    EXPECT_FALSE(TkAdxHandleCheck(0));
+    for (int i = 0; i < 3; ++i) {
+        StartSound(19);
+        EXPECT_EQ(PxBase::GetObjectNumber(), running) << "start " << i;
+        StopSound();
+        EXPECT_EQ(PxBase::GetObjectNumber(), stopped) << "finish " << i;
+    }
+    // A second start without a finish replaces what the first one made.
+    StartSound(19);
+    StartSound(19);
+    EXPECT_EQ(PxBase::GetObjectNumber(), running);
+    ASSERT_NE(_TkAdxPortGet(9), nullptr);
+}
+
 }  // namespace

@@ -200,6 +200,27 @@ TEST_F(HbbPanelFeedServers, PointerEventBecomesPlayerOnesRawGunReading)
     EXPECT_EQ(Panel().Analog(1), 0x8800);
 }
 
+TEST_F(HbbPanelFeedServers, WhileADebugToolHasTheKeyboardTheCabinetSeesNoKey)
+{
+    HbbPanelFeedFromServers(640, 480);
+    const PxUint16 aimX = Panel().Analog(2);
+    PxKeybdSetTaken(PX_KEYBD_TAKEN_CABINET);
+    for (unsigned long k : {XK_F2, XK_F3, XK_1, XK_2, XK_5, XK_x, XK_c, XK_Left}) Key(k, true);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().CabinetSwitches(), 0);   // F2 is not TEST: the run goes on
+    EXPECT_EQ(Panel().Switches(0, 0), 0);
+    EXPECT_EQ(Panel().Switches(1, 0), 0);
+    EXPECT_EQ(Panel().Switches(1, 1), 0);
+    EXPECT_EQ(Panel().Coins(1), 0);
+    EXPECT_EQ(Panel().Analog(2), aimX);
+    // The pads' maps are another reader: taking them leaves the cabinet its keys.
+    PxKeybdSetTaken(PX_KEYBD_TAKEN_PADS);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().CabinetSwitches(), HbbInputPanel::kCabinetTest | HbbInputPanel::kCabinetService);
+    PxKeybdSetTaken(0);
+    for (unsigned long k : {XK_F2, XK_F3, XK_1, XK_2, XK_5, XK_x, XK_c, XK_Left}) Key(k, false);
+}
+
 TEST_F(HbbPanelFeedServers, KeysGiveButtonsCoinsAndPlayerTwosGun)
 {
     HbbPanelFeedFromServers(640, 480);

@@ -12,6 +12,7 @@ namespace {
 PxKeybdServer* s_server;
 unsigned long  s_window;
 Display*       s_display;
+PxUint32       s_taken;   // PX_KEYBD_TAKEN_* of the tool that has the keyboard
 
 }  // namespace
 
@@ -101,6 +102,9 @@ void PxKeybdServerUpdate(const XEvent* event)
 }
 
 const PxUint8* PxKeybdServerGetData() { return s_server ? s_server->GetKeyState() : nullptr; }
+
+void PxKeybdSetTaken(PxUint32 flags) { s_taken = flags; }
+PxUint32 PxKeybdGetTaken() { return s_taken; }
 
 void PxKeybdServerSetDisplay(Display* display) { s_display = display; }
 

@@ -73,6 +73,14 @@ PxBool PxKeybdServerExecute();
 void PxKeybdServerUpdate(const XEvent* event);
 const PxUint8* PxKeybdServerGetData();
 
+// A debug tool that has the keyboard (the widget panel, the debug menu) takes
+// its keys from the other readers: with PX_KEYBD_TAKEN_CABINET the simulated
+// cabinet's panel sees no key, with PX_KEYBD_TAKEN_PADS the pads' keyboard
+// maps see none. The program sets it once a frame; 0 gives the keys back.
+constexpr PxUint32 PX_KEYBD_TAKEN_CABINET = 0x1, PX_KEYBD_TAKEN_PADS = 0x2;
+void PxKeybdSetTaken(PxUint32 flags);
+PxUint32 PxKeybdGetTaken();
+
 // The display whose auto-repeat the server switches off on its first step.
 void PxKeybdServerSetDisplay(Display* display);
 // A key event's cabinet key code: the key's base symbol mapped through the
