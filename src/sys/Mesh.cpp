@@ -16,7 +16,9 @@
 #include "ZtMath.h"
 #include "trvmath.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 // ---- [helpers] -------------------------------------------------------------------
 // The report carries the expression as the system writes it.
@@ -30,6 +32,17 @@
 namespace {
 
 CMeshGroundYFunc s_groundYFunc = nullptr;
+
+struct GoneListener {
+    CMeshGoneFunc func;
+    void* context;
+    bool operator==(const GoneListener&) const = default;
+};
+std::vector<GoneListener>& GoneListeners()
+{
+    static std::vector<GoneListener> listeners;
+    return listeners;
+}
 
 // A motion entry of a bank; null when the entry is missing or holds no motion,
 // so a bad motion number in stage data never reads another kind as a motion.
@@ -46,7 +59,7 @@ void* AllocShot(size_t size, const char* what)
 {
     void* p = PxHeapAlloc(size);
     if (!p) {
-        PxErrorPrintFatal("CMesh: no memory for the %s shot (%zu bytes).\n", what, size);
+        PxErrorPrintFatal("CMesh: no memory for the %s shot (%zu bytes).", what, size);
         _pxErrorTrapStop(__FILE__, __LINE__);
     }
     return p;
@@ -76,6 +89,19 @@ void WrapFrame(PxFloat32* frame, PxUint32* status, float end)
 }  // namespace
 
 void CMesh_SetGroundYFunc(CMeshGroundYFunc func) { s_groundYFunc = func; }
+
+void CMesh_AddGoneListener(CMeshGoneFunc func, void* context)
+{
+    const GoneListener l{func, context};
+    std::vector<GoneListener>& all = GoneListeners();
+    if (func && std::find(all.begin(), all.end(), l) == all.end()) all.push_back(l);
+}
+
+void CMesh_RemoveGoneListener(CMeshGoneFunc func, void* context)
+{
+    std::vector<GoneListener>& all = GoneListeners();
+    all.erase(std::remove(all.begin(), all.end(), GoneListener{func, context}), all.end());
+}
 
 DvObject3D* DuplicateObject3DWithMaterialAnim(int mdl_bank, int mdl_name, DvMotion* m_mot, DvModel** mat_mdl)
 {
@@ -131,6 +157,9 @@ CMesh::CMesh(int DataBankNo, int objectNo, int MaterialMotionDataBankNo, int Mat
 
 CMesh::~CMesh()
 {
+    // A copy: a listener may remove itself.
+    const std::vector<GoneListener> listeners = GoneListeners();
+    for (const GoneListener& l : listeners) l.func(this, l.context);
     for (int i = 0; i < LODLEVEL_MAX; ++i) {
         if (m_LodObj[i]) {
             m_LodObj[i]->Destroy();

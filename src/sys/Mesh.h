@@ -40,6 +40,15 @@ constexpr int LODLEVEL_MAX = 2;
 typedef float (*CMeshGroundYFunc)(void* pBaseObject);
 void CMesh_SetGroundYFunc(CMeshGroundYFunc func);   // null unregisters
 
+class CMesh;
+
+// Keepers of mesh pointers they do not own hear of each mesh as it is
+// deleted (before it goes) and forget it. A listener is a function and its
+// context; adding one twice keeps one, removing an unknown one does nothing.
+typedef void (*CMeshGoneFunc)(const CMesh* mesh, void* context);
+void CMesh_AddGoneListener(CMeshGoneFunc func, void* context);
+void CMesh_RemoveGoneListener(CMeshGoneFunc func, void* context);
+
 class CMesh {
 public:
     // ---- [construction] ---------------------------------------------------------

@@ -86,7 +86,7 @@ TestDulmar::TestDulmar(VlTask* parent) : VlTask(parent)
 {
     struct stat st {};
     if (stat(kTestStage, &st) != 0 || !S_ISREG(st.st_mode)) {
-        PxErrorPrint("TestDulmar: %s cannot be read; nothing runs\n", kTestStage);
+        PxErrorPrint("TestDulmar: %s cannot be read; nothing runs", kTestStage);
         return;
     }
     IniFileDecl::IniFileDecl_AllLoad();
@@ -101,7 +101,7 @@ TestDulmar::TestDulmar(VlTask* parent) : VlTask(parent)
     m_pData->LoadFile(kTestStageOnDrive);
     IRouteListData* routes = m_pData->GetAreaData()->GetRouteListData();
     if (!routes || !routes->GetRouteData(0)) {
-        PxErrorPrint("TestDulmar: %s has no route 0; nothing runs\n", kTestStage);
+        PxErrorPrint("TestDulmar: %s has no route 0; nothing runs", kTestStage);
         return;
     }
     g_pKalvretData = m_pData;

@@ -346,7 +346,7 @@ ostrelManager::~ostrelManager()
 {
     for (int g = 0; g < NM_GROUP_MAX; ++g) {
         if (!m_renderAttrs[g]) continue;
-        PxErrorPrint("%s : m_renderAttrs[%d] is not NULL. MUST call to SetRenderAttribute(*, NULL) for clean.\n",
+        PxErrorPrint("%s : m_renderAttrs[%d] is not NULL. MUST call to SetRenderAttribute(*, NULL) for clean.",
                      "~ostrelManager", g);
         delete m_renderAttrs[g];
         m_renderAttrs[g] = nullptr;

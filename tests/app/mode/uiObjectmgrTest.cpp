@@ -895,15 +895,17 @@ TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
     StartConfig();
     g_players.now = 1;
     MakeHud();
-    g_players.param[0][15] = 450;   // five counts of 90 frames left
+    // The timers are hundredths of a 90-frame count, as the player and the
+    // game manager give them.
+    g_players.param[0][15] = 500;   // five counts of 90 frames left
     uiObjmgr_Continue(0);
     Frame();
     EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 5);
-    g_players.param[0][15] = 1;   // the last frame still shows a count
+    g_players.param[0][15] = 2;   // the last frame still shows a count
     Frame();
     EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 1);
-    // The whole game's countdown comes from the game manager.
-    g_game.continueFrames = 900;
+    // The whole game's countdown comes from the game manager: 900 frames.
+    g_game.continueTimer = 1000;
     uiObjmgr_Continue(PID_Both);
     Frame();
     EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(true), "t"), 10);

@@ -253,10 +253,10 @@ TEST_F(TkAdxPortTest, PanPauseAndMessagesWithoutAPlayer)
     EXPECT_FALSE(TkAdxPlayStartMemory(4, nullptr));
     TkAdxPanpotSet(4, 0.0f);
     _TkAdxPortGet(0)->PanpotSet3D(0.0f);
-    EXPECT_EQ(out_.Text(), "00000000/[Tk] ADX & AIX handle is not create.\n\n"
-                           "00000000/[Tk] ADX handle is not create.\n\n"
-                           "00000000/[Tk] ADX handle is not create.\n\n"
-                           "00000000/[Tk] ADX handle is not create, or not 3D handle.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[Tk] ADX & AIX handle is not create.\n"
+                           "00000000/[Tk] ADX handle is not create.\n"
+                           "00000000/[Tk] ADX handle is not create.\n"
+                           "00000000/[Tk] ADX handle is not create, or not 3D handle.\n");
 }
 
 TEST_F(TkAdxPortTest, PausedTimeDoesNotCount)
@@ -343,7 +343,7 @@ TEST_F(TkAdxPortTest, OpenFileLimitStopsFilePlays)
     _PxAdxSystemSetCurrentNumberADXT(1);
     out_.Clear();
     EXPECT_FALSE(TkAdxPlayStartFile(0, "bgm+", "a.kst", 0, 0, 0));
-    EXPECT_EQ(out_.Text(), "00000000/[Tk] max open file over of ADX stream.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[Tk] max open file over of ADX stream.\n");
     _PxAdxSystemSetCurrentNumberADXT(0);
     PxFileServerFinish();
     out_.Clear();

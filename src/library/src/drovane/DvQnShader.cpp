@@ -156,7 +156,7 @@ PxSint32 DvQnLoadStandardShaderSource(const char* vertex, PxUint32 vertexSize, c
     s_source.fragment = static_cast<char*>(PxHeapAlloc(fragmentSize + 1));
     s_source.work = static_cast<char*>(PxHeapAlloc(qnCalcBuildShaderWorkBufferSizeGL(vertexSize, fragmentSize)));
     if (!s_source.vertex || !s_source.fragment || !s_source.work) {
-        PxErrorPrint("DvQnLoadStandardShaderSource: no memory for the shader source\n");
+        PxErrorPrint("DvQnLoadStandardShaderSource: no memory for the shader source");
         DvQnReleaseStandardShaderSource();
         return 0;
     }
@@ -210,7 +210,7 @@ void PrintInfoLog(GLhandleARB obj)
     glGetObjectParameterivARB(obj, GL_OBJECT_INFO_LOG_LENGTH_ARB, &len);
     std::vector<char> log(size_t(len > 0 ? len : 0) + 1, '\0');
     if (len > 0) glGetInfoLogARB(obj, len, nullptr, log.data());
-    PxErrorPrint("%s\n", log.data());
+    PxErrorPrint("%s", log.data());
 }
 
 // The failure report of a GLSL build: message, the failing object's log, and
@@ -219,13 +219,13 @@ PxSint32 GlslResult(PxSint32 r)
 {
     if (r >= 0) return r;
     if (r == -1) {
-        PxErrorPrint("Compile error in vertex shader.\n");
+        PxErrorPrint("Compile error in vertex shader.");
         PrintInfoLog(qnGetErrorVertexShaderObjectGL());
     } else if (r == -2) {
-        PxErrorPrint("Compile error in fragment shader.\n");
+        PxErrorPrint("Compile error in fragment shader.");
         PrintInfoLog(qnGetErrorFragmentShaderObjectGL());
     } else {
-        PxErrorPrint("Link error in shader program.\n");
+        PxErrorPrint("Link error in shader program.");
         PrintInfoLog(qnGetErrorShaderProgramObjectGL());
     }
     qnClearShaderProfilesGL();
@@ -282,8 +282,8 @@ enum class Stage { Vertex, Fragment };
 PxSint32 Fail(const char* message)
 {
 #if PX_DEBUG
-    PxErrorPrint("%s\n", message);
-    PxErrorPrint("Assertion failed.\n");
+    PxErrorPrint("%s", message);
+    PxErrorPrint("Assertion failed.");
     PX_TRAP();
 #else
     (void)message;
@@ -379,8 +379,8 @@ GLuint LoadProgram(Stage stage, const std::string& text, bool* rejected)
         const GLubyte* err = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
         while (glGetError() != GL_NO_ERROR) {}
 #if PX_DEBUG
-        PxErrorPrint("%s\n", err ? reinterpret_cast<const char*>(err) : "");
-        PxErrorPrint("Assertion failed.\n");
+        PxErrorPrint("%s", err ? reinterpret_cast<const char*>(err) : "");
+        PxErrorPrint("Assertion failed.");
         PX_TRAP();
 #else
         (void)err;

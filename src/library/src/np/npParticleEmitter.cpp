@@ -68,7 +68,7 @@ void DropBirths(npU32 count)
 {
     s_dropped += count;
     if (!s_reported) {
-        PxErrorPrint("npParticle: the subject pool is empty; new particles are dropped\n");
+        PxErrorPrint("npParticle: the subject pool is empty; new particles are dropped");
         s_reported = true;
     }
 }
