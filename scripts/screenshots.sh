@@ -39,11 +39,18 @@ png tool-fnkplay
 png tool-pfxview
 
 # ---- the program ----------------------------------------------------------------
-# A copy of the program beside the sample tree with a blank cabinet of its own.
+# A copy of the program beside the sample tree with a blank cabinet of its own,
+# driven by its frames as the program tests drive it (tests/program/drive.sh).
 # The attract loop's one-time warning has been shown (its marker file made, as
 # the program tests make it): the logos come first.
 window="Torvo(HARWICK)"
+xshot="$bin/shooter_xshot"
 pid=""
+err=""
+stop() { [ -z "$pid" ] || { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; pid=""; }
+trap stop EXIT
+fail() { echo "screenshots: $1"; [ -z "$err" ] || grep -v '^frame ' "$err" | tail -n 20; stop; exit 1; }
+source "$root/tests/program/drive.sh"
 start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
   local name="$1"; shift
   stop   # one window of the name at a time
@@ -51,49 +58,31 @@ start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
   mkdir -p "$work/run/bin/state"
   cp "$bin/shooter" "$work/run/bin/shooter"
   ln -s "$fsdir" "$work/run/fs"
-  log="$work/$name.log"
+  err="$work/$name.log"
   touch /var/tmp/warning
-  (cd / && exec "$work/run/bin/shooter" "$@" >"$work/$name.out" 2>"$log") &
+  (cd / && exec "$work/run/bin/shooter" "$@" >"$work/$name.out" 2>"$err") &
   pid=$!
 }
-stop() { [ -z "$pid" ] || { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; pid=""; }
-trap stop EXIT
-fail() { echo "screenshots: $1"; tail -n 20 "$log"; exit 1; }
-# await PATTERN [COUNT]: waits on the program's log, as long as it makes
-# progress: fails when it has ended or its log has not grown for 120 seconds.
-await() {
-  local size=-1 still=0
-  until [ "$(grep -c -- "$1" "$log")" -ge "${2:-1}" ]; do
-    kill -0 "$pid" 2>/dev/null || fail "the program ended before: $1"
-    local now; now=$(stat -c %s "$log")
-    if [ "$now" = "$size" ]; then still=$((still + 1)); else still=0; size=$now; fi
-    [ $still -lt 600 ] || fail "no progress for 120 s before: $1"
-    sleep 0.2
-  done
-}
-key() { "$bin/shooter_xkey" "$window" "$@" || fail "no key sent"; }
-shot() { sleep "$2"; "$bin/shooter_xshot" "$work/$1.bmp" "$window" || fail "no picture $1"; png "$1"; }
+shot() { frames "$2"; "$xshot" "$work/$1.bmp" "$window" || fail "no picture $1"; png "$1"; }
 
 # The operator test mode's main menu.
 start testmode -t
 await "=== \[4\]"
-shot testmode 2
+shot testmode 60
 
 # The attract title (a coin jumps to it), play, the total result.
 start game
 await "=== \[1\]"
-sleep 1
-key 5                                   # COIN 1: the title with its invitation
-await "(KIT) stream afs:0:19 plays"     # the title's music
-shot title 2
-key 5; key 5                            # credits for two players
-key 1                                   # START 1
-await "GameMgr: stage start-up"
-await "Reserve Object Awake : ID = 10"  # the soldiers' wave walks in
-sleep 2
+frames 60
+key_until "(KIT) stream afs:0:19 plays" 5 5   # COIN 1 until the title's music plays
+shot title 60
+key 5; key 5                                  # credits for two players
+key_until "GameMgr: stage start-up" 10 1      # START 1
+await "Reserve Object Awake : ID = 10"        # the soldiers' wave walks in
+frames 120
 for x in 220 320 420; do key click "$x" 240; done
-key 2                                   # player 2 joins
-shot play 1
+key 2                                         # player 2 joins
+shot play 60
 await "TotalResultStart Player = "
-shot result 2
+shot result 120
 stop
