@@ -16,7 +16,9 @@
 #include "ZtMath.h"
 #include "trvmath.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 // ---- [helpers] -------------------------------------------------------------------
 // The report carries the expression as the system writes it.
@@ -30,6 +32,17 @@
 namespace {
 
 CMeshGroundYFunc s_groundYFunc = nullptr;
+
+struct ReleaseListener {
+    CMeshReleaseFunc func;
+    void*            context;
+    bool operator==(const ReleaseListener&) const = default;
+};
+std::vector<ReleaseListener>& ReleaseListeners()
+{
+    static std::vector<ReleaseListener> listeners;
+    return listeners;
+}
 
 // A motion entry of a bank; null when the entry is missing or holds no motion,
 // so a bad motion number in stage data never reads another kind as a motion.
@@ -76,6 +89,19 @@ void WrapFrame(PxFloat32* frame, PxUint32* status, float end)
 }  // namespace
 
 void CMesh_SetGroundYFunc(CMeshGroundYFunc func) { s_groundYFunc = func; }
+
+void CMesh_AddReleaseListener(CMeshReleaseFunc func, void* context)
+{
+    auto& all = ReleaseListeners();
+    const ReleaseListener l{func, context};
+    if (func && std::find(all.begin(), all.end(), l) == all.end()) all.push_back(l);
+}
+
+void CMesh_RemoveReleaseListener(CMeshReleaseFunc func, void* context)
+{
+    auto& all = ReleaseListeners();
+    all.erase(std::remove(all.begin(), all.end(), ReleaseListener{func, context}), all.end());
+}
 
 DvObject3D* DuplicateObject3DWithMaterialAnim(int mdl_bank, int mdl_name, DvMotion* m_mot, DvModel** mat_mdl)
 {
@@ -131,6 +157,13 @@ CMesh::CMesh(int DataBankNo, int objectNo, int MaterialMotionDataBankNo, int Mat
 
 CMesh::~CMesh()
 {
+    // A copy: a listener may remove itself while it is told.
+    const std::vector<ReleaseListener> listeners = ReleaseListeners();
+    for (const ReleaseListener& l : listeners) {
+        l.func(l.context, this, this + 1);
+        if (m_pMatrixShot && m_pMatrixShot->m_pMtxList)
+            l.func(l.context, m_pMatrixShot->m_pMtxList, m_pMatrixShot->m_pMtxList + m_pMatrixShot->m_nNode);
+    }
     for (int i = 0; i < LODLEVEL_MAX; ++i) {
         if (m_LodObj[i]) {
             m_LodObj[i]->Destroy();

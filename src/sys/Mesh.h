@@ -40,6 +40,14 @@ constexpr int LODLEVEL_MAX = 2;
 typedef float (*CMeshGroundYFunc)(void* pBaseObject);
 void CMesh_SetGroundYFunc(CMeshGroundYFunc func);   // null unregisters
 
+// Told, at the start of a mesh's destruction while its matrices still hold the
+// last placement, of each block that goes with it and that others may follow:
+// the mesh itself (its world matrix) and its node matrices. Whoever keeps the
+// address of a matrix in [begin, end) lets go of it before the call returns.
+typedef void (*CMeshReleaseFunc)(void* context, const void* begin, const void* end);
+void CMesh_AddReleaseListener(CMeshReleaseFunc func, void* context);      // once a pair
+void CMesh_RemoveReleaseListener(CMeshReleaseFunc func, void* context);   // unknown pairs: nothing
+
 class CMesh {
 public:
     // ---- [construction] ---------------------------------------------------------

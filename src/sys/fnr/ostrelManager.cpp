@@ -13,6 +13,7 @@
 #include "SysUtil.h"
 #include "npParticle.h"
 #include "ostrelTracker.h"
+#include "Mesh.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -110,7 +111,25 @@ bool particleSorter::prioritySort(const particleSorter& a, const particleSorter&
 }
 
 // ---- [start-up] ----------------------------------------------------------------------
-ostrelManager::ostrelManager() = default;
+// Effects that follow a mesh's matrices hear of the mesh's end.
+ostrelManager::ostrelManager() { CMesh_AddReleaseListener(&MeshReleased, this); }
+
+void ostrelManager::MeshReleased(void* self, const void* begin, const void* end)
+{
+    static_cast<ostrelManager*>(self)->ReleaseFollowed(begin, end);
+}
+
+// The matrices are still readable: each follower keeps its last placement.
+void ostrelManager::ReleaseFollowed(const void* begin, const void* end)
+{
+    for (ostrelParticle* p : m_particleList) {
+        ostrelPlaceTracker* t = p->GetTracker();
+        if (!t || !t->Follows(begin, end)) continue;
+        ZtMatrixQNGL last;
+        t->GetMatrix(last);
+        p->SetTracker(new ostrelMatrixTracker(last, false));   // already without rotation where asked
+    }
+}
 
 void ostrelManager::Initialize()
 {
@@ -344,6 +363,7 @@ void ostrelManager::ClearCachedTextures()
 
 ostrelManager::~ostrelManager()
 {
+    CMesh_RemoveReleaseListener(&MeshReleased, this);
     for (int g = 0; g < NM_GROUP_MAX; ++g) {
         if (!m_renderAttrs[g]) continue;
         PxErrorPrint("%s : m_renderAttrs[%d] is not NULL. MUST call to SetRenderAttribute(*, NULL) for clean.\n",
