@@ -38,10 +38,11 @@ struct ReleaseListener {
     void*            context;
     bool operator==(const ReleaseListener&) const = default;
 };
+// Never destroyed: a mesh may go during the program's exit.
 std::vector<ReleaseListener>& ReleaseListeners()
 {
-    static std::vector<ReleaseListener> listeners;
-    return listeners;
+    static auto* listeners = new std::vector<ReleaseListener>;
+    return *listeners;
 }
 
 // A motion entry of a bank; null when the entry is missing or holds no motion,
