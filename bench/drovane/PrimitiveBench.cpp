@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,17 @@ struct World : DvRenderWorld {
     }
 };
 
+// The C library moves its mmap threshold up as large blocks are freed, so that
+// what the driver's large per-frame blocks cost (fresh pages or the heap's)
+// would depend on the cases run before; fixed here, every case gets the heap's.
 World& TheWorld()
 {
+    static const bool fixed = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        return true;
+    }();
+    (void)fixed;
     static World w;
     return w;
 }
@@ -103,7 +113,10 @@ void BM_QueueAndDraw(benchmark::State& state)
 }
 
 // The reference: the same quads straight to GL in immediate mode, with the
-// fixed pipeline's orthographic projection and no state of ours.
+// fixed pipeline's orthographic projection and no state of ours. Its fragment
+// state is set in full (the 2D batches' own: depth test, alpha test and
+// blending on; no texture, culling, lighting or program), so that it never
+// depends on what the previous case left.
 void BM_ImmediateModeReference(benchmark::State& state)
 {
     World& w = TheWorld();
@@ -113,6 +126,20 @@ void BM_ImmediateModeReference(benchmark::State& state)
     }
     for (auto _ : state) {
         glUseProgram(0);
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        for (GLenum off : {GL_TEXTURE_2D, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_STENCIL_TEST, GL_SCISSOR_TEST})
+            glDisable(off);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.0f);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glShadeModel(GL_FLAT);
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glOrtho(0, kSize, kSize, 0, -1, 1);

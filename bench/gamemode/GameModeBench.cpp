@@ -47,7 +47,7 @@ namespace {
 
 namespace Res = Kalvret::NativeData::Resource;
 
-constexpr const char kStartUp[] = "play/startup.bribin";
+constexpr const char kStartUp[] = "./jp/stage1/startup.bribin";
 constexpr int kLoadFrames = 90;      // banks, sets and scenery loaded; the first wave awake
 constexpr int kTimedFrames = 1650;   // route frames 90..864, then the fight's first wave standing (it waits to be beaten)
 

@@ -11,7 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <vector>
 
@@ -21,6 +24,10 @@ constexpr int kSize = 256;
 constexpr int kEffects = 22;
 constexpr int kPerEffect = 228;   // below the 236 a composite draws
 constexpr int kParticles = kEffects * kPerEffect;
+// Both simulations start again every kCycle frames (untimed), so that what is
+// on screen, and so what a frame costs to fill, follows the same two-second
+// cycle in every case whatever its iteration count or the cases before it.
+constexpr int kCycle = 120;
 
 tpc::File Fountain()
 {
@@ -68,7 +75,15 @@ struct World : DvRenderWorld {
             npParticleCreateComposite(root, &c);
             effects.push_back(c);
         }
-        Step();   // every particle is born in the first update
+        Reset();
+    }
+
+    // Every effect from its start; every particle is born in the first update.
+    void Reset()
+    {
+        std::srand(1);
+        for (npPARTICLECOMPOSITE* c : effects) npParticleResetComposite(c);
+        Step();
     }
 
     void Step()
@@ -97,8 +112,22 @@ struct World : DvRenderWorld {
     }
 };
 
+// The C library moves its mmap threshold up as large blocks are freed, so that
+// what the driver's large per-frame blocks cost (fresh pages or the heap's)
+// would depend on the cases run before; fixed here, every case gets the heap's.
+void FixAllocator()
+{
+    static const bool fixed = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        mallopt(M_TRIM_THRESHOLD, 512 << 20);
+        return true;
+    }();
+    (void)fixed;
+}
+
 World& TheWorld()
 {
+    FixAllocator();
     static World w;
     return w;
 }
@@ -118,6 +147,13 @@ struct Plain {
 
     Plain() : pos(3 * kParticles), vel(3 * kParticles), alpha(kParticles, 1.0f), quads(4 * size_t(kParticles))
     {
+        Reset();
+    }
+    void Reset()
+    {
+        age = 0;
+        std::fill(vel.begin(), vel.end(), 0.0f);
+        std::fill(pos.begin(), pos.end(), 0.0f);
         unsigned seed = 1;
         for (int i = 0; i < kParticles; ++i) {
             seed = seed * 1103515245u + 12345u;
@@ -153,14 +189,44 @@ struct Plain {
 
 Plain& ThePlain()
 {
+    FixAllocator();
     static Plain p;
     return p;
 }
 
+// Restarts both simulations at the start of a case and every kCycle frames.
+class Cycle {
+public:
+    Cycle(benchmark::State& state, World* w, Plain* p) : state_(state), w_(w), p_(p) { Reset(); }
+    void Next()
+    {
+        if (++frame_ < kCycle) return;
+        state_.PauseTiming();
+        Reset();
+        state_.ResumeTiming();
+    }
+
+private:
+    void Reset()
+    {
+        frame_ = 0;
+        if (w_) w_->Reset();
+        if (p_) p_->Reset();
+    }
+    benchmark::State& state_;
+    World* w_;
+    Plain* p_;
+    int frame_ = 0;
+};
+
 void BM_ParticleStep(benchmark::State& state)
 {
     World& w = TheWorld();
-    for (auto _ : state) w.Step();
+    Cycle cycle(state, &w, nullptr);
+    for (auto _ : state) {
+        w.Step();
+        cycle.Next();
+    }
     state.counters["queued"] = w.Queued();
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
@@ -168,9 +234,11 @@ void BM_ParticleStep(benchmark::State& state)
 void BM_PlainStep(benchmark::State& state)
 {
     Plain& p = ThePlain();
+    Cycle cycle(state, nullptr, &p);
     for (auto _ : state) {
         p.Step();
         benchmark::DoNotOptimize(p.quads.data());
+        cycle.Next();
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
@@ -179,10 +247,12 @@ void BM_PlainStep(benchmark::State& state)
 void BM_ParticleStepAndQueue(benchmark::State& state)
 {
     World& w = TheWorld();
+    Cycle cycle(state, &w, nullptr);
     for (auto _ : state) {
         w.Step();
         w.Draw();
         EndFrame();
+        cycle.Next();
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
@@ -194,18 +264,57 @@ void BM_ParticleStepAndDraw(benchmark::State& state)
         state.SkipWithError("no X display with GLX");
         return;
     }
+    Cycle cycle(state, &w, nullptr);
     for (auto _ : state) {
         w.Step();
         w.Draw();
         w.env->Render(PX_TRUE);
         glFinish();
         EndFrame();
+        cycle.Next();
     }
     state.counters["queued"] = w.Queued();
     state.SetItemsProcessed(state.iterations() * kParticles);
 }
 
-// The reference: the plain step, then its quads straight to GL in immediate mode.
+// The fragment state the runtime's translucent quads draw under, set in full so
+// that the reference never depends on what the previous case left: depth test
+// and writes, alpha test, blending, no texture, culling, lighting or program.
+void PlainDrawState()
+{
+    glUseProgram(0);
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    for (GLenum off : {GL_TEXTURE_2D, GL_CULL_FACE, GL_LIGHTING, GL_FOG, GL_STENCIL_TEST, GL_SCISSOR_TEST})
+        glDisable(off);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (GLenum unit = GL_TEXTURE0; unit < GL_TEXTURE4; ++unit) {
+        glActiveTexture(unit);
+        for (GLenum off : {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_GEN_S,
+                           GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+            glDisable(off);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glClearDepth(1.0);
+    glDepthRange(0.0, 1.0);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glDisable(GL_POLYGON_STIPPLE);
+    glDisable(GL_COLOR_LOGIC_OP);
+    for (GLenum plane = GL_CLIP_PLANE0; plane < GL_CLIP_PLANE0 + 6; ++plane) glDisable(plane);
+}
+
+// The reference: the plain step, then its quads straight to GL in immediate
+// mode, under the camera's projection (45 degrees, near 1, far 1000) at the
+// distance the runtime's effects stand from it.
 void BM_PlainStepAndImmediateDraw(benchmark::State& state)
 {
     World& w = TheWorld();
@@ -214,17 +323,16 @@ void BM_PlainStepAndImmediateDraw(benchmark::State& state)
         state.SkipWithError("no X display with GLX");
         return;
     }
+    Cycle cycle(state, nullptr, &p);
     for (auto _ : state) {
         p.Step();
-        glUseProgram(0);
+        PlainDrawState();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        glFrustum(-41.4, 41.4, -41.4, 41.4, 100, 1000);
+        glFrustum(-0.414, 0.414, -0.414, 0.414, 1, 1000);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glTranslatef(0, 0, -100);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glBegin(GL_QUADS);
         for (int i = 0; i < kParticles; ++i) {
@@ -234,6 +342,7 @@ void BM_PlainStepAndImmediateDraw(benchmark::State& state)
         }
         glEnd();
         glFinish();
+        cycle.Next();
     }
     state.SetItemsProcessed(state.iterations() * kParticles);
 }

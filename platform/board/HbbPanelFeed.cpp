@@ -118,7 +118,9 @@ void HbbPanelFeedFromServers(PxSint32 width, PxSint32 height)
         s_feed = std::make_unique<HbbPanelFeed>(panel);
         s_feedPanel = &panel;
     }
-    HbbPanelPcInput in{-1, -1, false, false, false, PxKeybdServerGetData()};
+    // A debug tool that has the keyboard keeps its keys from the cabinet (F2 is TEST).
+    const bool taken = PxKeybdGetTaken() & PX_KEYBD_TAKEN_CABINET;
+    HbbPanelPcInput in{-1, -1, false, false, false, taken ? nullptr : PxKeybdServerGetData()};
     if (PxMouseServer* mouse = PxMouseServerGetCurrent()) {
         const DIMOUSESTATE* st = mouse->GetState();
         in.pointerX = st->tmp_x;

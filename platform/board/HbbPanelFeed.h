@@ -50,5 +50,6 @@ private:
 };
 
 // Program side: feeds the installed cabinet's first node from the framework's
-// mouse and keyboard servers; nothing without an installed cabinet.
+// mouse and keyboard servers (no keys while a debug tool has the keyboard,
+// PxKeybdSetTaken); nothing without an installed cabinet.
 void HbbPanelFeedFromServers(PxSint32 width, PxSint32 height);

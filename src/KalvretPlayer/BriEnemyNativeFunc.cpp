@@ -309,7 +309,9 @@ int BRF_Obj_GetGrenadeAlive(BriVMTask& VM)
 {
     const PxSint32 ID = PopInt(VM);
     auto* e = FindAs<KVEnemyObjectWithWeapon>(ID, "Obj_GetGrenadeAlive");
-    if (!e || !Res::g_pObjMgr->IsObjectAwake(e->GetID())) return PushInt(VM, 0);
+    if (!e || !KindCheck(IsGrenadier(e->GetType()) || IsRocketeer(e->GetType()), "Obj_GetGrenadeAlive", e))
+        return PushInt(VM, 0);
+    if (!Res::g_pObjMgr->IsObjectAwake(e->GetID())) return PushInt(VM, 0);
     const unsigned int t = e->GetType();
     BaseObject* thrown = IsGrenadier(t) ? e->pGun_ : IsRocketeer(t) ? e->GetSecondWeapon() : nullptr;
     return PushInt(VM, IsWeaponFlying(thrown) ? 1 : 0);

@@ -47,8 +47,9 @@ void ShakeParam::StartShake(float StartMax, float StartMin, float EndMax, float 
     StartMin_ = StartMin;
     EndMax_ = EndMax;
     EndMin_ = EndMin;
-    if (CycleFrame == 0.0f || !std::isfinite(CycleFrame)) {
-        // The phase would be 0 / 0: a NaN angle, and a NaN camera.
+    if (!(std::fabs(CycleFrame) >= kMinCycleFrame) || !std::isfinite(CycleFrame)) {
+        // The phase (frames left of the cycle over the cycle) would be 0 / 0
+        // or overflow: a NaN angle, and a NaN camera.
         ClearParam();
         return;
     }

@@ -424,6 +424,8 @@ PxBool AppMain()
     }
     // The widget panel over the finished picture.
     if (DebugInfo.uiCtrlExec) ExecUiCtrl();
+    // The panel's or the open menu's keys go to it alone (F2 is not TEST then).
+    PxKeybdSetTaken(UiCtrlKeyboardTaken());
     CGPerfSampling();
     CGPerfDisp();
 #endif

@@ -10,6 +10,7 @@
 #include "mode/testmode.h"
 #if PX_DEBUG
 #include "DebugWindowLight.h"
+#include "DevPadTest.h"
 #include "DevSndTest.h"
 #include "EditCharacterCollision.h"
 #include "SofdecViewer.h"
@@ -35,6 +36,7 @@ void AppRegisterModes()
     ModeCtrl_SetCreator(MAINMODE_SOFDECVIEWER_MODE, NewSOFDECVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_ZELOVIEWER_MODE, NewZELOVIEWER_MODE);
     ModeCtrl_SetCreator(MAINMODE_DEVSNDTEST, NewDEVSNDTEST);
+    ModeCtrl_SetCreator(MAINMODE_DEVPADTEST, NewDEVPADTEST);
     ModeCtrl_SetCreator(MAINMODE_CHARACOLLISION_EDIT, NewCHARACOLLISION_EDIT);
     ModeCtrl_SetCreator(MAINMODE_USER_GRALLO_MODE, NewUSER_GRALLO_MODE);
     ModeCtrl_SetCreator(MAINMODE_USER_HESKET_MODE, NewUSER_HESKET_MODE);

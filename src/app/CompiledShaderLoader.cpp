@@ -37,7 +37,7 @@ bool Hex(const char* s, size_t n, PxUint64* out)
 void BuildPending()
 {
     if (DvQnBuildStandardShader() >= 0) return;
-    PxErrorPrint("precompiled shader refused: built from the source\n");
+    PxErrorPrint("precompiled shader refused: built from the source");
     const PxBool precompiled = DvQnGetUsePreCompiledShader();
     DvQnSetUsePreCompiledShader(0);
     DvQnBuildStandardShader();

@@ -332,7 +332,7 @@ void WriteCharacterCollisionData(const char* filename, CCharacterCollisionData* 
         f = std::fopen(path, "w");
     }
     if (!f) {
-        PxErrorPrint("file %s cannot open!\n", path ? path : (filename ? filename : "(null)"));
+        PxErrorPrint("file %s cannot open!", path ? path : (filename ? filename : "(null)"));
         if (path) PxHeapFree(path);
         return;
     }
@@ -634,13 +634,13 @@ CCDParseStatus CCD_ParseText(const char* text, size_t length)
     for (SCCDCollision& c : cur_collision) {
         const SCCDSymbol* node = FindSymbol(cur_nodename, c.nodename);
         if (!node) {
-            PxErrorPrint("node %s not found!\n", c.nodename);
+            PxErrorPrint("node %s not found!", c.nodename);
             return CCD_PARSE_UNRESOLVED;
         }
         c.collision.node = node->id;
         const SCCDSymbol* shape = FindSymbol(cur_shapename, c.shapename);
         if (!shape) {
-            PxErrorPrint("shape %s not found!\n", c.shapename);
+            PxErrorPrint("shape %s not found!", c.shapename);
             return CCD_PARSE_UNRESOLVED;
         }
         c.collision.shape = shape->id;

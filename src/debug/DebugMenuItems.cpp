@@ -302,9 +302,16 @@ DebugMenuString::DebugMenuString(const char* name, char* buffer, PxSint32 size, 
 {
 }
 
+void DebugMenuString::SyncText()
+{
+    const PxSint32 last = std::max(m_strLen - 1, 0);   // the terminator's place
+    m_currentStrLen = m_pString ? std::min(PxSint32(strnlen(m_pString, size_t(std::max(m_strLen, 0)))), last) : 0;
+    m_cursorPos = std::clamp(m_cursorPos, 0, m_currentStrLen);
+}
+
 void DebugMenuString::itemsize(DebugMenuContext&, int* width, int* height)
 {
-    m_currentStrLen = PxSint32(strnlen(m_pString, size_t(m_strLen)));
+    SyncText();
     m_width = NameWidth(m_name) + valueWidth() + 8;
     m_height = 16;
     *width = m_width;
@@ -331,8 +338,7 @@ void DebugMenuString::itemdraw(DebugMenuContext& ctx, int x, int y)
 PxBool DebugMenuString::select(DebugMenuContext&)
 {
     if (m_for_closing) return 0;
-    m_currentStrLen = PxSint32(strnlen(m_pString, size_t(m_strLen)));
-    if (m_cursorPos > m_currentStrLen) m_cursorPos = m_currentStrLen;
+    SyncText();
     m_repeatTimer = 10;
     m_fMouseCaptured = 1;
     return 1;
@@ -387,6 +393,7 @@ PxSint32 DebugMenuString::SetIndex(char c) const
 void DebugMenuString::valueAdjust(int m, unsigned move)
 {
     if (m_strLen < 1 || m_charSetSize < 1) return;
+    SyncText();
     if (move) {
         m_cursorPos = std::clamp(m_cursorPos + m, 0, m_strLen - 1);
         if (m_cursorPos > m_currentStrLen) {
@@ -409,6 +416,7 @@ void DebugMenuString::valueAdjust(int m, unsigned move)
 
 void DebugMenuString::addLetter()
 {
+    SyncText();
     if (m_currentStrLen >= m_strLen - 1) return;
     if (m_cursorPos >= m_currentStrLen) {
         m_pString[m_currentStrLen] = m_pCharSet[0];
@@ -421,6 +429,7 @@ void DebugMenuString::addLetter()
 
 void DebugMenuString::deleteLetter()
 {
+    SyncText();
     if (m_currentStrLen <= 0) return;
     if (m_cursorPos < m_currentStrLen) {
         std::memmove(m_pString + m_cursorPos, m_pString + m_cursorPos + 1, size_t(m_currentStrLen - m_cursorPos - 1));

@@ -244,6 +244,9 @@ public:
     PxBool      m_fMouseCaptured = 0;
 
 private:
+    // The owner may change the text between frames: its length again, and the
+    // cursor kept on the text or just after it.
+    void SyncText();
     void SetLetterAt(PxSint32 pos, char c);
     PxSint32 SetIndex(char c) const;
 };

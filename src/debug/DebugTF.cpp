@@ -2,6 +2,8 @@
 // Sections: [panel] [emitter] [tool] [facade]
 #include "DebugTF.h"
 
+#include <algorithm>
+
 #include "DvPrimitive.h"
 #include "EnvMgr.h"
 #include "Mesh.h"
@@ -35,7 +37,10 @@ UInterface* Label(int x, int y, int w, int h, const char* text)
 
 SpawnerCtrl::SpawnerCtrl()
 {
-    setSize(960, 400, 224, 320);
+    // At (960, 400), moved in where the overlay's space is smaller.
+    int w = 0, h = 0;
+    spaceSize(&w, &h);
+    setSize(std::clamp(w - 224 - 8, 0, 960), std::clamp(h - 320 - 8, 0, 400), 224, 320);
     m_name0 = Label(0, 0, 80, 16, "");
     m_cycleVal = Label(144, 0, 80, 16, "");
     m_cycleSlider = new UISlider;
@@ -132,17 +137,22 @@ void Emitter::Spawn()
 // Emitters on a mesh that goes keep its last placement.
 DebugTF::DebugTF(VlTask* parent) : VlTask(parent), m_ctrl(new SpawnerCtrl)
 {
-    CMesh_AddReleaseListener(&MeshReleased, this);
+    CMesh_AddGoneListener(&MeshGone, this);
 }
 
-void DebugTF::MeshReleased(void* self, const void* begin, const void* end)
+// Its world matrix lies in the mesh, its node matrices in the matrix shot.
+void DebugTF::MeshGone(const CMesh* mesh, void* self)
 {
-    for (Emitter* e : static_cast<DebugTF*>(self)->m_emitterList) e->LetGo(begin, end);
+    const DvQnMatrixShot* shot = mesh->GetMatrixShot();
+    for (Emitter* e : static_cast<DebugTF*>(self)->m_emitterList) {
+        e->LetGo(mesh, mesh + 1);
+        if (shot && shot->m_pMtxList) e->LetGo(shot->m_pMtxList, shot->m_pMtxList + shot->m_nNode);
+    }
 }
 
 DebugTF::~DebugTF()
 {
-    CMesh_RemoveReleaseListener(&MeshReleased, this);
+    CMesh_RemoveGoneListener(&MeshGone, this);
     delete m_ctrl;
     Clean();
     if (g_pDebugTF == this) {
@@ -161,7 +171,7 @@ void DebugTF::Draw()
     m_ctrl->update();
     EnvMgr_SetEnv(ENV_ID_OVERLAY);
     if (!DvPrimitiveBegin()) return;
-    m_ctrl->draw();
+    UInterface::drawRoot(m_ctrl);
     DvPrimitiveEnd();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CMesh;
 class HitState;
 class ostrelParticle;
 
@@ -87,7 +88,7 @@ public:
     SpawnerCtrl*          m_ctrl;
 
 private:
-    static void MeshReleased(void* self, const void* begin, const void* end);
+    static void MeshGone(const CMesh* mesh, void* self);
 };
 
 extern DebugTF* g_pDebugTF;

@@ -101,7 +101,9 @@ CDebugBall::CDebugBall(VlTask* parent) : VlTask(parent)
 CDebugBall::~CDebugBall()
 {
     if (g_pDebugBall == this) g_pDebugBall = nullptr;
+    // Both items point into this ball.
     DebugMenuDelete(kMenu, "DebugBall");
+    DebugMenuDelete(kMenu, "DebugBall Size");
 }
 
 void CDebugBall::Main()

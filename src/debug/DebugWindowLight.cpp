@@ -73,13 +73,15 @@ void VDebugWindowLight::Create()
 void VDebugWindowLight::SyncAngles(bool load)
 {
     if (!load && m_rotOwner) {
-        m_rotOwner->rotx = ZtAngle32((PxUint32(m_rotOwner->rotx) & 0xFFFF0000u) | m_rot[0]);
-        m_rotOwner->roty = ZtAngle32((PxUint32(m_rotOwner->roty) & 0xFFFF0000u) | m_rot[1]);
+        if (m_rot[0] != m_rotLoaded[0])
+            m_rotOwner->rotx = ZtAngle32((PxUint32(m_rotOwner->rotx) & 0xFFFF0000u) | m_rot[0]);
+        if (m_rot[1] != m_rotLoaded[1])
+            m_rotOwner->roty = ZtAngle32((PxUint32(m_rotOwner->roty) & 0xFFFF0000u) | m_rot[1]);
     }
     if (load) {
         m_rotOwner = m_pTgt;
-        m_rot[0] = PxUint16(PxUint32(m_pTgt->rotx) & 0xFFFF);
-        m_rot[1] = PxUint16(PxUint32(m_pTgt->roty) & 0xFFFF);
+        m_rot[0] = m_rotLoaded[0] = PxUint16(PxUint32(m_pTgt->rotx) & 0xFFFF);
+        m_rot[1] = m_rotLoaded[1] = PxUint16(PxUint32(m_pTgt->roty) & 0xFFFF);
     }
 }
 

@@ -42,9 +42,11 @@ public:
 
 private:
     // The angle spins edit the low 16 bits of the record's angles through
-    // these, written back before each rebinding.
+    // these; only an angle the user changed since the last load is written
+    // back, so other writers' changes stand.
     void SyncAngles(bool load);
     PxUint16         m_rot[2] = {};
+    PxUint16         m_rotLoaded[2] = {};
     DEBUG_LIGHT_BUF* m_rotOwner = nullptr;
 };
 

@@ -6,24 +6,43 @@
 #include "ModeCtrl.h"
 #include "sound/SoundTable.h"
 
+#include <algorithm>
+
 const SoundBankRow g_bankTbl[5] = {
     {2, "Stage_1.cbc"}, {2, "Stage_2.cbc"}, {2, "Stage_3.cbc"}, {2, "Stage_4.cbc"}, {2, "Stage_5.cbc"},
 };
 
 namespace {
 constexpr const char* kBankDrive = "se+";
-constexpr int kTrackRows = 16;
+constexpr int kTrackRows = 16, kListItems = 32, kVolumeSliderWidth = 160;
+constexpr int kLeft = 20, kTop = 124, kMargin = 4;
+constexpr int kItemHeight = 16, kRowHeight = 32, kListWidth = 200, kTrackX = 208;
+
+// The layout in the overlay's space: the list's page and the track rows as
+// many as fit above the bottom (at most 32 and 16), the volume sliders as
+// wide as fit (at most 160).
+struct Layout {
+    int items, rows, slider;
+};
+Layout LayoutFor(int w, int h)
+{
+    Layout l;
+    l.items = std::clamp((h - kMargin - kTop - kItemHeight) / kItemHeight, 1, kListItems);
+    l.rows = std::clamp((h - kMargin - kTop) / kRowHeight, 1, kTrackRows);
+    l.slider = std::clamp(w - kMargin - (kLeft + kTrackX + 200 + 102), 16, kVolumeSliderWidth);
+    return l;
+}
 }  // namespace
 
 // ---- [tracks] ---------------------------------------------------------------------
 
-UITrackList::UITrack::UITrack()
+UITrackList::UITrack::UITrack(int sliderWidth)
 {
     setSize(200, 32);
     m_volume = new UISlider;
     m_volume->setValue(1.0f);
     m_volume->setColor(0x40FFFFFF);
-    m_volume->setSize(m_w + 102, int(float(m_h) * 0.1f), 160, int(float(m_h) * 0.8f));
+    m_volume->setSize(m_w + 102, int(float(m_h) * 0.1f), sliderWidth, int(float(m_h) * 0.8f));
     m_volume->setOnChange(new callback_to_method<UITrack>(this, &UITrack::onVolume));
     addChild(m_volume);
     m_play = new UIButton;
@@ -60,11 +79,12 @@ void UITrackList::UITrack::setVolume(float v)
     if (m_handle.is_valid()) SoundMgr_SetVolume(m_handle, v);
 }
 
-UITrackList::UITrackList()
+UITrackList::UITrackList(int rows, int sliderWidth)
 {
-    setSize(200, 32 * kTrackRows);
-    for (int i = 0; i < kTrackRows; ++i) {
-        auto* row = new UITrack;
+    rows = std::clamp(rows, 1, kTrackRows);
+    setSize(200, 32 * rows);
+    for (int i = 0; i < rows; ++i) {
+        auto* row = new UITrack(sliderWidth);
         row->setSize(0, 32 * i, 200, 32);
         row->setOnClick(new callback_to_method<UITrackList>(this, &UITrackList::onClick));
         addChild(row);
@@ -126,14 +146,17 @@ void CDevSndTest::Init()
 {
     SoundMgr_StopAll();
     FreeSoundPack();
+    int w = 0, h = 0;
+    UInterface::spaceSize(&w, &h);
+    const Layout layout = LayoutFor(w, h);
     m_ui = new UInterface;
-    m_ui->setPos(20, 124);
-    m_soundList = new UIList(200, 16, 32);
+    m_ui->setPos(kLeft, kTop);
+    m_soundList = new UIList(kListWidth, kItemHeight, layout.items);
     // The names of the sound table, in its order; the row is the item's id.
     for (PxSint32 i = 0; i < SE_PROPERTY_TBL_NUM; ++i) m_soundList->addItem(i, SE_PROPERTY_TBL[i].name);
     m_soundList->setOnClick(new callback_to_method<CDevSndTest>(this, &CDevSndTest::onSoundListClick));
-    m_trackList = new UITrackList;
-    m_trackList->setPos(208, 0);
+    m_trackList = new UITrackList(layout.rows, layout.slider);
+    m_trackList->setPos(kTrackX, 0);
     m_bankSwitch = new UISoundBank;
     m_bankSwitch->setSize(0, -32, 200, 32);
     m_ui->addChild(m_soundList);
@@ -149,7 +172,7 @@ void CDevSndTest::Draw()
 {
     EnvMgr_SetEnv(ENV_ID_OVERLAY);
     if (!DvPrimitiveBegin()) return;
-    m_ui->draw();
+    UInterface::drawRoot(m_ui);
     DvPrimitiveEnd();
 }
 

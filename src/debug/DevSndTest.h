@@ -11,7 +11,7 @@ class UITrackList : public UInterface {
 public:
     class UITrack : public UInterface {
     public:
-        UITrack();
+        explicit UITrack(int sliderWidth = 160);
         void play();    // the row's sound at the slider's volume; the one before stops
         void stop();
         void setVolume(float v);
@@ -24,13 +24,13 @@ public:
         sndHandle m_handle;
     };
 
-    UITrackList();
+    explicit UITrackList(int rows = 16, int sliderWidth = 160);
     void onClick(UInterface* row);   // the row becomes the active one
     void onDraw(UInterface*);
     UITrack* getActiveTrack() const { return m_activeTrack; }
     UITrack* track(int i) const { return m_trackList[size_t(i)]; }
 
-    std::vector<UITrack*> m_trackList;   // sixteen rows, also children
+    std::vector<UITrack*> m_trackList;   // sixteen rows where the screen has room, also children
     UITrack* m_activeTrack;
 };
 

@@ -19,6 +19,8 @@ PxUint32 s_options;
 
 void ExecOpt_Init(int argc, char** argv)
 {
+    // A second call starts afresh; the program's name (argv[0]) is no option.
+    s_options = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!arg || arg[0] != '-') continue;

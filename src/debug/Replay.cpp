@@ -76,7 +76,7 @@ size_t ReplayParse(const PxUint8* bytes, size_t size, std::vector<ReplayData> (&
         const PxUint8* p = bytes + offset;
         const PxUint8 id = p[8];
         if (id >= PLAYER_MAX) {
-            PxErrorPrint("replay: %s: record %zu has player id %u; skipped\n", name, offset / REPLAY_RECORD_SIZE,
+            PxErrorPrint("replay: %s: record %zu has player id %u; skipped", name, offset / REPLAY_RECORD_SIZE,
                          unsigned(id));
             continue;
         }
@@ -84,7 +84,7 @@ size_t ReplayParse(const PxUint8* bytes, size_t size, std::vector<ReplayData> (&
         ++kept;
     }
     if (offset < size) {
-        PxErrorPrint("replay: %s ends inside a record; its last %zu bytes are dropped\n", name, size - offset);
+        PxErrorPrint("replay: %s ends inside a record; its last %zu bytes are dropped", name, size - offset);
     }
     return kept;
 }

@@ -3,10 +3,12 @@
 
 #include "DvDPrint.h"
 #include "DvPrimitive.h"
+#include "Resolution.h"
 #include "ZtPrint.h"
 #include "io/Pad.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 ZtPolygonVertex Vertex(float x, float y, float z, unsigned color)
@@ -23,7 +25,45 @@ void Replace(callback*& held, callback* cb)
     delete held;
     held = cb;
 }
+
+// A position scaled from one extent to another, exactly for equal extents.
+int Scale(int v, PxUint32 from, PxUint32 to)
+{
+    if (from == 0 || from == to) return v;
+    return int(std::floor(double(v) * double(to) / double(from)));
+}
+
+struct Extents {
+    PxUint32 dw = 0, dh = 0, sw = 0, sh = 0;
+};
+Extents CurrentExtents()
+{
+    Extents e;
+    GetResolution(&e.dw, &e.dh);
+    GetSpriteResolution(&e.sw, &e.sh);
+    return e;
+}
 }  // namespace
+
+void UInterface::drawRoot(UInterface* root)
+{
+    if (!root) return;
+    const PxBool pushed = DvDPrintPush();
+    DvDPrintSetSize(8);
+    root->draw();
+    if (pushed) DvDPrintPop();
+}
+
+void UInterface::spaceSize(int* w, int* h)
+{
+    const Extents e = CurrentExtents();
+    *w = int(e.sw);
+    *h = int(e.sh);
+}
+int UInterface::displayToSpaceX(int x) { const Extents e = CurrentExtents(); return Scale(x, e.dw, e.sw); }
+int UInterface::displayToSpaceY(int y) { const Extents e = CurrentExtents(); return Scale(y, e.dh, e.sh); }
+int UInterface::spaceToDisplayX(int x) { const Extents e = CurrentExtents(); return Scale(x, e.sw, e.dw); }
+int UInterface::spaceToDisplayY(int y) { const Extents e = CurrentExtents(); return Scale(y, e.sh, e.dh); }
 
 // ---- [widget] ---------------------------------------------------------------------
 
@@ -58,7 +98,8 @@ float UInterface::getAndStepZ()
 void UInterface::update()
 {
     if (!m_enable) return;
-    const int mx = g_Mouse.GetPositionX(), my = g_Mouse.GetPositionY();
+    // The mouse where the widgets draw.
+    const int mx = displayToSpaceX(g_Mouse.GetPositionX()), my = displayToSpaceY(g_Mouse.GetPositionY());
     m_sx = m_x + (m_parent ? m_parent->m_sx : 0);
     m_sy = m_y + (m_parent ? m_parent->m_sy : 0);
     m_mx = mx - m_sx;
@@ -89,7 +130,7 @@ void UInterface::draw()
     DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
     DvPrimitiveSetPolygonVertex(v, 4, 4, &PX_UNIT_MATRIX);
     DvDPrintSetColor(m_fontColor);
-    ZtPrint(m_sx + 4, m_sy + 4, "%s", m_text.c_str());
+    ZtPrint(spaceToDisplayX(m_sx + 4), spaceToDisplayY(m_sy + 4), "%s", m_text.c_str());
     if (m_cfOnDraw) m_cfOnDraw->invoke(this);
     for (UInterface* child : m_children) child->draw();
 }

@@ -60,6 +60,7 @@ public:
     UInterface* getParent() const { return m_parent; }
 
     void addChild(UInterface* child);   // now owned
+    const std::vector<UInterface*>& getChildren() const { return m_children; }
     void setOnClick(callback* cb);      // each deletes the one held before
     void setOnLeftDown(callback* cb);
     void setOnOver(callback* cb);
@@ -67,6 +68,19 @@ public:
 
     static float getAndStepZ();   // the depth of the next rectangle; then 0.01 lower
     static void resetZ() { sm_z = -1.0f; }
+
+    // Widgets are laid out, drawn and hit-tested in the 2-D space of the
+    // overlay pass they draw into (the sprite space, GetSpriteResolution);
+    // the mouse and the debug print count display pixels. These convert a
+    // display position into that space and back.
+    static void spaceSize(int* w, int* h);
+    // A root's draw with the print's cells at 8 pixels, so that the texts
+    // stand at their widgets' pixels whatever cell size the game set.
+    static void drawRoot(UInterface* root);
+    static int displayToSpaceX(int x);
+    static int displayToSpaceY(int y);
+    static int spaceToDisplayX(int x);
+    static int spaceToDisplayY(int y);
 
 protected:
     int m_x = 0, m_y = 0;

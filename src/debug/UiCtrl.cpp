@@ -36,6 +36,14 @@ static_assert(sizeof(g_UIKeyMap) / sizeof(g_UIKeyMap[0]) == 58 + 1);
 
 // ---- [frame] ---------------------------------------------------------------------
 
+PxUint32 UiCtrlKeyboardTaken()
+{
+    PxUint32 taken = 0;
+    if (DebugInfo.uiCtrlExec && g_AppUIManager.getManager()) taken |= PX_KEYBD_TAKEN_CABINET | PX_KEYBD_TAKEN_PADS;
+    if (IsDebugMenuActive()) taken |= PX_KEYBD_TAKEN_CABINET;
+    return taken;
+}
+
 void InitUiCtrl() {}
 
 void ExitUiCtrl() { g_AppUIManager.Exit(); }

@@ -6,6 +6,7 @@
 // widgets by name for the tools that built the panel. Debug configuration only.
 #pragma once
 #include "AppUIManager.h"
+#include "PxKeybd.h"
 
 struct SMouseState {
     int      left, middle, right;   // non-zero while held
@@ -20,6 +21,13 @@ struct UIKeyPair {
 extern const UIKeyPair g_UIKeyMap[];   // ends with (-1, -1)
 
 constexpr int UI_FKEY_POPUP = 67, UI_FKEY_HIDE = 68, UI_FKEY_NEXT_PAGE = 69, UI_FKEY_PREV_PAGE = 70;   // F1..F4
+
+// Who has the keyboard (PX_KEYBD_TAKEN_* flags): the panel while it is built
+// and the "UICtrl Exec" switch is on, hidden or not (F2 shows it again), takes
+// the keys from the cabinet and the pads; the open debug menu takes them from
+// the cabinet (it reads pad 1 itself). The program hands it to
+// PxKeybdSetTaken once a frame.
+PxUint32 UiCtrlKeyboardTaken();
 
 void InitUiCtrl();   // nothing: the tool that needs a panel builds it
 void ExitUiCtrl();   // the panel goes

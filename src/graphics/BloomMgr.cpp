@@ -106,7 +106,7 @@ CBloomMgr::CBloomMgr(VlTask* parentTask)
     for (int p = 0; p < BLOOM_STEP_NUM; ++p) {
         Shader[p]._shader_program_no = PxSint32(SetShadersFromFile(kSteps[p].program, nullptr));
         if (Shader[p]._shader_program_no <= 0 && kSteps[p].drawn) {
-            PxErrorPrint("bloom : program \"%s\" did not build; bloom stays off.\n", kSteps[p].program);
+            PxErrorPrint("bloom : program \"%s\" did not build; bloom stays off.", kSteps[p].program);
             m_Built = 0;
         }
     }

@@ -101,7 +101,7 @@ PxBool CDynamicEnvmapMgr::RenderDynamicEnvmap()
     if (_dvRenderTargetSurfaceWidth(game) < TEX_ENVMAP_W || _dvRenderTargetSurfaceHeight(game) < TEX_ENVMAP_H) {
         static PxBool s_told = 0;
         if (!s_told) {
-            PxErrorPrint("DynamicEnvmap: the %dx%d map does not fit the game screen's target; not rendered.\n",
+            PxErrorPrint("DynamicEnvmap: the %dx%d map does not fit the game screen's target; not rendered.",
                          int(TEX_ENVMAP_W), int(TEX_ENVMAP_H));
             s_told = 1;
         }

@@ -72,7 +72,7 @@ CGlareMgr::CGlareMgr(VlTask* parentTask)
     for (int i = 0; i < 4; ++i) {
         Shader[i]._shader_program_no = PxSint32(SetShadersFromFile(kProgram[i], nullptr));
         if (Shader[i]._shader_program_no <= 0) {
-            PxErrorPrint("glare : program \"%s\" did not build; the glare stays off.\n", kProgram[i]);
+            PxErrorPrint("glare : program \"%s\" did not build; the glare stays off.", kProgram[i]);
             m_Built = 0;
         }
     }

@@ -175,6 +175,8 @@ private:
     void     BindNow(PxSint32 LightSceneId, PxSint32 LightId, DvLight* light);
     PxBool   LoadLightBank(PxSint32 scene, PxSint32 DataBankNo);
     void     ApplyInterGet(LIGHT_SET& s, const LIGHT_INTER& inter);
+    static void ApplyInterValue(DvLight* light, const LIGHT_INTER& inter, const PxVector& v, const DvColorReal& c,
+                                PxFloat32 rn, PxFloat32 rf);
     void     ResetSlot(LIGHT_SET& s, LIGHT_INTER& inter);
     bool     MotionAlive(const LIGHT_SET* l_set, PxSint32 i) const;
 

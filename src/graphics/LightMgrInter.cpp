@@ -336,11 +336,7 @@ void CLightMgr::Main()
             DvColorReal c;
             PxFloat32 rn = 0.0f, rf = 0.0f;
             light->GetRange(&rn, &rf);
-            if (!LightInterExec(&sc.inter[i], &v, &c, &rn, &rf)) continue;
-            if (light->GetLightType() == DV_LIGHT_TYPE_PARALLEL)
-                light->SetLightParallel(&v, &c);
-            else
-                light->SetLightPoint(&v, &c, rn, rf);
+            if (LightInterExec(&sc.inter[i], &v, &c, &rn, &rf)) ApplyInterValue(light, sc.inter[i], v, c, rn, rf);
         }
     }
     DvColorReal c;

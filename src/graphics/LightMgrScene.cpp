@@ -20,10 +20,18 @@ void CLightMgr::ApplyInterGet(LIGHT_SET& s, const LIGHT_INTER& inter)
     PxFloat32 rn = 0.0f, rf = 0.0f;
     s.pLight->GetRange(&rn, &rf);
     if (!LightInterGet(&inter, &v, &c, &rn, &rf)) return;
-    if (s.pLight->GetLightType() == DV_LIGHT_TYPE_PARALLEL)
-        s.pLight->SetLightParallel(&v, &c);
+    ApplyInterValue(s.pLight, inter, v, c, rn, rf);
+}
+
+// By the interpolation's own type: a blend that changes the light's type
+// ends as the light its setter asked for.
+void CLightMgr::ApplyInterValue(DvLight* light, const LIGHT_INTER& inter, const PxVector& v, const DvColorReal& c,
+                                PxFloat32 rn, PxFloat32 rf)
+{
+    if (inter.type == DV_LIGHT_TYPE_PARALLEL)
+        light->SetLightParallel(&v, &c);
     else
-        s.pLight->SetLightPoint(&v, &c, rn, rf);
+        light->SetLightPoint(&v, &c, rn, rf);
 }
 
 void CLightMgr::SetLightScene(PxSint32 LightSceneId, const PxVector* pPos)
@@ -36,10 +44,12 @@ void CLightMgr::SetLightScene(PxSint32 LightSceneId, const PxVector* pPos)
         DvColorReal c;
         if (AmbLightInterGet(sc.ambInter, &c)) (*sc.amb)->SetLightAmbient(&c);
         env->SetLightAmbient(*sc.amb);
+        // Running interpolations first: one may change its light's type.
+        for (PxSint32 s = 0; s < SCENE_LIGHT_MAX; ++s)
+            if (sc.set[s].Enable && sc.inter[s].interon) ApplyInterGet(sc.set[s], sc.inter[s]);
         for (PxSint32 s = 0; s < SCENE_LIGHT_MAX && n < 2; ++s) {
             LIGHT_SET& ls = sc.set[s];
             if (!ls.Enable || ls.pLight->GetLightType() != DV_LIGHT_TYPE_PARALLEL) continue;
-            if (sc.inter[s].interon) ApplyInterGet(ls, sc.inter[s]);
             env->SetLight(ls.pLight, n++);
         }
         // The three nearest point lights, in a fixed table: no sorting.
@@ -61,9 +71,7 @@ void CLightMgr::SetLightScene(PxSint32 LightSceneId, const PxVector* pPos)
             }
         }
         for (PxSint32 j = 0; j < 3 && j < count && n < 8; ++j) {
-            LIGHT_SET& ls = sc.set[near[j].slot];
-            if (sc.inter[near[j].slot].interon) ApplyInterGet(ls, sc.inter[near[j].slot]);
-            env->SetLight(ls.pLight, n++);
+            env->SetLight(sc.set[near[j].slot].pLight, n++);
         }
     }
     for (; n < 8; ++n) env->SetLight(nullptr, n);

@@ -169,7 +169,7 @@ CPEffectMgr::CPEffectMgr(VlTask* parentTask)
     for (PxSint32 idx : kBuildOrder) {
         Shader[idx]._shader_program_no = PxSint32(SetShadersFromFile(PEffectProgramName[idx], nullptr));
         if (Shader[idx]._shader_program_no <= 0)
-            PxErrorPrint("peffect : program \"%s\" did not build; the effects drawn with it stay off.\n",
+            PxErrorPrint("peffect : program \"%s\" did not build; the effects drawn with it stay off.",
                          PEffectProgramName[idx]);
     }
     FillQuad(tVtx, PxFloat32(wd), PxFloat32(hd));

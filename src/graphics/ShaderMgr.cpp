@@ -116,7 +116,7 @@ void QNLoadStandardShaderSource()
     const char* const names[2] = {"qnstdshader.vert", "qnstdshader.frag"};
     for (int i = 0; i < 2; ++i) {
         if (!ReadShaderFile(names[i], nullptr, &text[i])) {
-            PxErrorPrint("QNLoadStandardShaderSource: cannot read %s%s\n", ServerLetter(kSourceServer), names[i]);
+            PxErrorPrint("QNLoadStandardShaderSource: cannot read %s%s", ServerLetter(kSourceServer), names[i]);
             return;
         }
         PxErrorPrint("STDSHADER SIZE %d", int(text[i].size()));
@@ -255,7 +255,7 @@ void WriteInfoLog(GLhandleARB obj, bool asPrint)
     char* log = static_cast<char*>(PxHeapAlloc(size_t(len)));
     if (!log) return;
     glGetInfoLogARB(obj, len, nullptr, log);
-    if (asPrint) PxErrorPrint("%s\n", log);
+    if (asPrint) PxErrorPrint("%s", log);
     else std::fputs(log, stderr);
     PxHeapFree(log);
 }
@@ -291,7 +291,7 @@ PxBool handShadersToOpenGL(PxUint32 program, const char* vertex, const char* fra
     glLinkProgramARB(program);
     GLint linked = 0;
     glGetObjectParameterivARB(program, GL_OBJECT_LINK_STATUS_ARB, &linked);
-    if (const GLenum err = glGetError(); err != GL_NO_ERROR) PxErrorPrint("glLinkErr:%0x\n", unsigned(err));
+    if (const GLenum err = glGetError(); err != GL_NO_ERROR) PxErrorPrint("glLinkErr:%0x", unsigned(err));
     if (!linked) WriteInfoLog(program, true);
     glDetachObjectARB(program, vs);
     glDetachObjectARB(program, fs);
@@ -309,7 +309,7 @@ PxUint32 SetShadersFromFile(const char* name, const char* extrastrings)
     std::string vtext, ftext;
     const char* extra = extrastrings && *extrastrings ? extrastrings : nullptr;
     if (!ReadShaderFile(vname, extra, &vtext) || !ReadShaderFile(fname, extra, &ftext)) {
-        PxErrorPrint("SetShadersFromFile: cannot read %s%s or %s\n", ServerLetter(kSourceServer), vname, fname);
+        PxErrorPrint("SetShadersFromFile: cannot read %s%s or %s", ServerLetter(kSourceServer), vname, fname);
         return 0;
     }
     PxLogPrint("SHADER_SIZE %s:0x%x  %s:0x%x", vname, unsigned(vtext.size()), fname, unsigned(ftext.size()));

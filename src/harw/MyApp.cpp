@@ -7,6 +7,9 @@
 #include "AppMeasureLoad.h"
 #endif
 #include "FrameRateMgr.h"
+#include "mode/GameMgr.h"
+
+#include <time.h>
 #include "HbbPanelFeed.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
@@ -19,6 +22,18 @@
 #endif
 
 MyApp* myapp = nullptr;
+
+namespace {
+
+// The processor time of the calling thread so far, in microseconds.
+PxUint64 ThreadCpuMicro()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return PxUint64(ts.tv_sec) * 1000000u + PxUint64(ts.tv_nsec) / 1000u;
+}
+
+}  // namespace
 
 MyApp::MyApp(const char* caption, PxSint32 width, PxSint32 height, PxSint32 resoW, PxSint32 resoH, PxSint32 vsync,
              int argc, char** argv)
@@ -67,6 +82,12 @@ PxBool MyApp::Finalize()
                    static_cast<unsigned long long>(m_gameFrames), milli(m_gameFrameTotal) / double(m_gameFrames),
                    milli(m_gameFrameBusiest), static_cast<unsigned long long>(m_gameFrameBusiestAt),
                    milli(m_gameFramePaced) / double(m_gameFrames));
+        if (m_stageFrames > 0)
+            PxLogPrint("frame time of the game after the stage's first drawn frame: %llu frames, busiest %.2f ms "
+                       "(game frame %llu); the game thread's processor time, busiest %.2f ms (game frame %llu)",
+                       static_cast<unsigned long long>(m_stageFrames), milli(m_stageFrameBusiest),
+                       static_cast<unsigned long long>(m_stageFrameBusiestAt), double(m_stageCpuBusiest) / 1000.0,
+                       static_cast<unsigned long long>(m_stageCpuBusiestAt));
     }
     UserExit();
     DrovaneApplication::Finalize();
@@ -76,6 +97,7 @@ PxBool MyApp::Finalize()
 PxBool MyApp::BeginFrame()
 {
     m_frameStart = PxTimerGetCount(0);
+    m_frameCpuStart = ThreadCpuMicro();
     const PxBool r = DrovaneApplication::BeginFrame();
 #if PX_DEBUG
     DvDCpuMeterBeginFrame();
@@ -100,6 +122,7 @@ PxBool MyApp::EndFrame()
         const PxUint64 paced = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));
         const PxUint64 sleep = PxGlxLastPacingMicro() * PxTimerGetFrequency(0) / 1000000u;
         const PxUint64 spent = paced > sleep ? paced - sleep : 0;
+        const PxUint64 cpu = ThreadCpuMicro() - m_frameCpuStart;
         ++m_gameFrames;
         m_gameFramePaced += paced;
         m_gameFrameTotal += spent;
@@ -107,6 +130,21 @@ PxBool MyApp::EndFrame()
             m_gameFrameBusiest = spent;
             m_gameFrameBusiestAt = m_gameFrames;
         }
+        // Counted from the frame after the one in which the stage started.
+        if (m_stageDrawn) {
+            ++m_stageFrames;
+            if (spent > m_stageFrameBusiest) {
+                m_stageFrameBusiest = spent;
+                m_stageFrameBusiestAt = m_gameFrames;
+            }
+            if (cpu > m_stageCpuBusiest) {
+                m_stageCpuBusiest = cpu;
+                m_stageCpuBusiestAt = m_gameFrames;
+            }
+        }
+        m_stageDrawn = m_stageDrawn || GameMgr_IsStageRunning();
+    } else {
+        m_stageDrawn = false;   // the next play loads behind its fade again
     }
 #if PX_DEBUG
     AppMeasureLoadExec(0);

@@ -177,7 +177,7 @@ void CDataManager::FreeElements(DATABANKENTRYINFO* info)
     for (PxSint32 k = 0; k < DataBankCommonTextureNum; ++k) {
         if (&DataBankEntryInfo[CommonTexBankNo2BankNo[k]] == info && DataBankCommonTextureTbl[k]) {
             DataBankCommonTextureTbl[k] = nullptr;
-            PxErrorPrint("CommonTexDelete %d %d\n", CommonTexBankNo2BankNo[k], k);
+            PxErrorPrint("CommonTexDelete %d %d", CommonTexBankNo2BankNo[k], k);
         }
     }
     info->DataNum = 0;

@@ -29,13 +29,13 @@ PxSint32 CDataManager::DoAJob_Entry00()
 {
     const PxSint32 bank = DbJobBankNo(m_CurJob.Job);
     if (bank < 0 || bank >= DATA_BANK_NUM) {
-        PxErrorPrint("CDataManager : bank[%d] is no bank\n", bank);
+        PxErrorPrint("CDataManager : bank[%d] is no bank", bank);
         return JOB_STATUS_NOWORK;
     }
     DATABANKENTRYINFO& info = DataBankEntryInfo[bank];
     // Saturates: a count that wrapped to 0 would let one free drop a bank in use.
     if (info.RefCount() < 0xFF) info.SetRefCount(info.RefCount() + 1);
-    else PxErrorPrint("CDataManager : RefCount of %s stays at 255\n", BankName(bank));
+    else PxErrorPrint("CDataManager : RefCount of %s stays at 255", BankName(bank));
     if (info.EntryStatus() != DATABANK_ENTRY_NONE) {
         PX_ASSERT(info.pData != nullptr);
         return JOB_STATUS_NOWORK;
@@ -195,7 +195,7 @@ PxSint32 CDataManager::DoAJob_Entry02_01()
             for (PxSint32 k = 0; k < DataBankCommonTextureNum; ++k) {
                 if (CommonTexBankNo2BankNo[k] != w.DataBankNo) continue;
                 DataBankCommonTextureTbl[k] = elm->pData;
-                PxErrorPrint("CommonTexRead[0201] %d %d\n", w.DataBankNo, k);
+                PxErrorPrint("CommonTexRead[0201] %d %d", w.DataBankNo, k);
                 common = true;
             }
             if (!common) w.pBlockTexture = elm->pData;

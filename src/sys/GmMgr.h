@@ -15,7 +15,7 @@ struct GmMgrFuncs {
     PxBool (*getLastBossFlag)() = nullptr;
     PxSint32 (*getEndStageNo)() = nullptr;
     PxSint32 (*getGameDifficulty)() = nullptr;   // 0..19
-    PxSint32 (*getNexModeTimer)() = nullptr;     // frames left of the game-wide continue
+    PxSint32 (*getNexModeTimer)() = nullptr;     // the game-wide continue: hundredths of a 90-frame count
     const char* (*getNowOlvName)() = nullptr;    // the current location set's file name
     PxSint32 (*getGameMode)() = nullptr;          // 0..9
     PxSint32 (*getSceneNo)() = nullptr;
@@ -42,7 +42,7 @@ PxBool   GmMgr_NotifyMessage(PxSint32 message);
 PxBool   GmMgr_GetLastBossFlag();
 PxSint32 GetEndStageNo();
 PxSint32 GmMgr_GetGameDifficulty();
-PxSint32 GmMgr_GetNexModeTimer();      // 0 without a game
+PxSint32 GmMgr_GetNexModeTimer();      // hundredths of a 90-frame count (900 frames: 1000); 0 without a game
 const char* GmMgr_GetNowOlvName();     // "" without a game or a location set
 
 PxSint32 GmMgr_GetGameMode();           // the game manager's state; 0 without a game

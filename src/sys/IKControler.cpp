@@ -60,7 +60,7 @@ void IKControler::Setup(CMesh* pMesh)
     const size_t size = DvMatrixShotGetSize(model);
     m_ikMatShot = static_cast<DvQnMatrixShot*>(PxHeapAlloc(size));
     if (!m_ikMatShot) {
-        PxErrorPrintFatal("IKControler: no memory for the matrix shot (%zu bytes).\n", size);
+        PxErrorPrintFatal("IKControler: no memory for the matrix shot (%zu bytes).", size);
         return;
     }
     DvInitMatrixShot(m_ikMatShot, model);
@@ -123,7 +123,7 @@ void IKControlerStandard::SetupData()
     // than entries written past its node count.
     if (!m_ikMatShot || m_ikMatShot->m_nNode < kNodeNumNeeded) {
 #if PX_DEBUG
-        PxErrorPrint("IKControlerStandard: %d nodes, %d needed; IK is skipped.\n",
+        PxErrorPrint("IKControlerStandard: %d nodes, %d needed; IK is skipped.",
                      m_ikMatShot ? m_ikMatShot->m_nNode : 0, kNodeNumNeeded);
 #endif
         return;

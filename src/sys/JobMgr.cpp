@@ -182,7 +182,7 @@ PxSint32 CJobQue::AddJob(JOB_CATEGORY category, JOB_KIND kind, PxSint32 param, P
     JOB_ENTRY_QUE* node = GetQue();
     if (!node) {
         // The queue drains on this same thread, so waiting for a node would hang.
-        PxErrorPrint("CJobQue::AddJob : no free node (category %d kind %d param %d)\n", category, kind, param);
+        PxErrorPrint("CJobQue::AddJob : no free node (category %d kind %d param %d)", category, kind, param);
         return JOB_REQ_NO_NODE;
     }
     node->JobCategory = category;

@@ -33,16 +33,15 @@ namespace {
 
 CMeshGroundYFunc s_groundYFunc = nullptr;
 
-struct ReleaseListener {
-    CMeshReleaseFunc func;
-    void*            context;
-    bool operator==(const ReleaseListener&) const = default;
+struct GoneListener {
+    CMeshGoneFunc func;
+    void* context;
+    bool operator==(const GoneListener&) const = default;
 };
-// Never destroyed: a mesh may go during the program's exit.
-std::vector<ReleaseListener>& ReleaseListeners()
+std::vector<GoneListener>& GoneListeners()
 {
-    static auto* listeners = new std::vector<ReleaseListener>;
-    return *listeners;
+    static std::vector<GoneListener> listeners;
+    return listeners;
 }
 
 // A motion entry of a bank; null when the entry is missing or holds no motion,
@@ -60,7 +59,7 @@ void* AllocShot(size_t size, const char* what)
 {
     void* p = PxHeapAlloc(size);
     if (!p) {
-        PxErrorPrintFatal("CMesh: no memory for the %s shot (%zu bytes).\n", what, size);
+        PxErrorPrintFatal("CMesh: no memory for the %s shot (%zu bytes).", what, size);
         _pxErrorTrapStop(__FILE__, __LINE__);
     }
     return p;
@@ -91,17 +90,17 @@ void WrapFrame(PxFloat32* frame, PxUint32* status, float end)
 
 void CMesh_SetGroundYFunc(CMeshGroundYFunc func) { s_groundYFunc = func; }
 
-void CMesh_AddReleaseListener(CMeshReleaseFunc func, void* context)
+void CMesh_AddGoneListener(CMeshGoneFunc func, void* context)
 {
-    auto& all = ReleaseListeners();
-    const ReleaseListener l{func, context};
+    const GoneListener l{func, context};
+    std::vector<GoneListener>& all = GoneListeners();
     if (func && std::find(all.begin(), all.end(), l) == all.end()) all.push_back(l);
 }
 
-void CMesh_RemoveReleaseListener(CMeshReleaseFunc func, void* context)
+void CMesh_RemoveGoneListener(CMeshGoneFunc func, void* context)
 {
-    auto& all = ReleaseListeners();
-    all.erase(std::remove(all.begin(), all.end(), ReleaseListener{func, context}), all.end());
+    std::vector<GoneListener>& all = GoneListeners();
+    all.erase(std::remove(all.begin(), all.end(), GoneListener{func, context}), all.end());
 }
 
 DvObject3D* DuplicateObject3DWithMaterialAnim(int mdl_bank, int mdl_name, DvMotion* m_mot, DvModel** mat_mdl)
@@ -158,13 +157,9 @@ CMesh::CMesh(int DataBankNo, int objectNo, int MaterialMotionDataBankNo, int Mat
 
 CMesh::~CMesh()
 {
-    // A copy: a listener may remove itself while it is told.
-    const std::vector<ReleaseListener> listeners = ReleaseListeners();
-    for (const ReleaseListener& l : listeners) {
-        l.func(l.context, this, this + 1);
-        if (m_pMatrixShot && m_pMatrixShot->m_pMtxList)
-            l.func(l.context, m_pMatrixShot->m_pMtxList, m_pMatrixShot->m_pMtxList + m_pMatrixShot->m_nNode);
-    }
+    // A copy: a listener may remove itself.
+    const std::vector<GoneListener> listeners = GoneListeners();
+    for (const GoneListener& l : listeners) l.func(this, l.context);
     for (int i = 0; i < LODLEVEL_MAX; ++i) {
         if (m_LodObj[i]) {
             m_LodObj[i]->Destroy();

@@ -40,13 +40,14 @@ constexpr int LODLEVEL_MAX = 2;
 typedef float (*CMeshGroundYFunc)(void* pBaseObject);
 void CMesh_SetGroundYFunc(CMeshGroundYFunc func);   // null unregisters
 
-// Told, at the start of a mesh's destruction while its matrices still hold the
-// last placement, of each block that goes with it and that others may follow:
-// the mesh itself (its world matrix) and its node matrices. Whoever keeps the
-// address of a matrix in [begin, end) lets go of it before the call returns.
-typedef void (*CMeshReleaseFunc)(void* context, const void* begin, const void* end);
-void CMesh_AddReleaseListener(CMeshReleaseFunc func, void* context);      // once a pair
-void CMesh_RemoveReleaseListener(CMeshReleaseFunc func, void* context);   // unknown pairs: nothing
+class CMesh;
+
+// Keepers of mesh pointers they do not own hear of each mesh as it is
+// deleted (before it goes) and forget it. A listener is a function and its
+// context; adding one twice keeps one, removing an unknown one does nothing.
+typedef void (*CMeshGoneFunc)(const CMesh* mesh, void* context);
+void CMesh_AddGoneListener(CMeshGoneFunc func, void* context);
+void CMesh_RemoveGoneListener(CMeshGoneFunc func, void* context);
 
 class CMesh {
 public:
@@ -131,6 +132,7 @@ public:
     void SetNodeMatrix(PxMatrix* pMatrix, int NodeNumber, int NodeNumberParent);
     DvPostureShot*  GetPostureShot() { return m_pPostureShot; }
     DvQnMatrixShot* GetMatrixShot() { return m_pMatrixShot; }
+    const DvQnMatrixShot* GetMatrixShot() const { return m_pMatrixShot; }
     // Hides a node in the current level's object only; the flag is kept for both.
     PxBool SetNodeHide(int node, PxBool hide);
     PxBool GetNodeHide(int node) const;

@@ -30,6 +30,7 @@ enum MainMode : PxSint32 {
     MAINMODE_SOFDECVIEWER_MODE = 8,      // debug configuration
     MAINMODE_ZELOVIEWER_MODE = 9,        // debug configuration
     MAINMODE_DEVSNDTEST = 10,            // debug configuration
+    MAINMODE_DEVPADTEST = 11,            // debug configuration
     MAINMODE_CHARACOLLISION_EDIT = 12,   // debug configuration
     MAINMODE_USER_GRALLO_MODE = 13,      // debug configuration: the sandbox modes, 13..18
     MAINMODE_USER_HESKET_MODE = 14,

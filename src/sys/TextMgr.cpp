@@ -142,7 +142,7 @@ PxBool fontTable::LoadData(const char* name)
     HeapBlock table;
     table.p = ReadFileHeap(kFontDir, tableName.c_str(), &tableSize);
     if (!table.p || !LoadGlyphTable(static_cast<const PxUint8*>(table.p), tableSize)) {
-        PxErrorPrint("fontTable : bad glyph table %s\n", tableName.c_str());
+        PxErrorPrint("fontTable : bad glyph table %s", tableName.c_str());
         return PX_FALSE;
     }
 
@@ -161,7 +161,7 @@ PxBool fontTable::LoadData(const char* name)
 #if PX_DEBUG
             if (!image.p) _pxErrorAssertStop("ddsData[i] != NULL", __FILE__, __LINE__);
 #endif
-            PxErrorPrint("fontTable : page %s not loaded\n", page.c_str());
+            PxErrorPrint("fontTable : page %s not loaded", page.c_str());
             break;
         }
     }
@@ -182,7 +182,7 @@ PxBool fontTable::GetCharRenderInfo(PxUint16 code, FONTRENDERINFO& info) const
 {
     const TFCHARACTER* ch = Find(code);
     if (!ch) {
-        PxErrorPrint("fontTable : Unknown code 0x%x\n", unsigned(code));
+        PxErrorPrint("fontTable : Unknown code 0x%x", unsigned(code));
         return PX_FALSE;
     }
     const PxFloat32 w = PxFloat32(m_TFFile.w), h = PxFloat32(m_TFFile.h);

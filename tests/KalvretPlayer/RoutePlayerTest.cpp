@@ -153,7 +153,8 @@ TEST_F(Route, ShakeRunsItsFramesThenDrops)
 TEST_F(Route, AShakeWithoutACycleIsNoShake)
 {
     MUMATRIX m;
-    for (const float cycle : {0.0f, -0.0f, std::nanf(""), INFINITY}) {
+    // Cycles too short to divide by as well: the phase would overflow.
+    for (const float cycle : {0.0f, -0.0f, std::nanf(""), INFINITY, 1e-38f, 1e-44f, -1e-44f, 1e-4f}) {
         SCOPED_TRACE(cycle);
         m_player->StartShakeYaw(2.0f, 1.0f, 2.0f, 1.0f, 5.0f, 10.0f, false);
         Frames(2);
@@ -172,6 +173,19 @@ TEST_F(Route, AShakeWithoutACycleIsNoShake)
         EXPECT_NE(m_player->GetShakePitch().GetRadian(), 0.0f);
         for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(m.m[i])) << i;
         m_player->StartShakePitch(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, false);
+    }
+}
+
+// The shortest cycle taken still swings by finite angles.
+TEST_F(Route, AShortCycleShakesByFiniteAngles)
+{
+    m_player->StartShakeYaw(2.0f, 1.0f, 2.0f, 1.0f, ShakeParam::kMinCycleFrame, 10.0f, false);
+    MUMATRIX m;
+    for (int i = 0; i < 10; ++i) {
+        Frames(1);
+        ASSERT_TRUE(m_player->GetShakeMatrix(&m)) << i;
+        EXPECT_TRUE(std::isfinite(m_player->GetShakeYaw().GetRadian())) << i;
+        for (int k = 0; k < 16; ++k) EXPECT_TRUE(std::isfinite(m.m[k])) << i;
     }
 }
 

@@ -6,10 +6,12 @@
 #include "DebugMenuItems.h"
 #include "DvSystemRunning.h"
 #include "GamePadFixture.h"
+#include "UiCtrl.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -87,6 +89,19 @@ TEST_F(DebugMenuDriven, EscapeOpensTheMenuAndTheDisplaySwitchesChangeByTheKeys)
     EXPECT_FALSE(IsDebugMenuActive());
     MenuFrame();
     EXPECT_FALSE(Shows("Debug"));
+}
+
+TEST_F(DebugMenuDriven, TheOpenMenuKeepsTheKeyboardFromTheCabinetButNotFromItsPad)
+{
+    SetDebugDispMenu();
+    MenuFrame();
+    EXPECT_EQ(UiCtrlKeyboardTaken(), 0u);
+    Tap(kEscape);
+    ASSERT_TRUE(IsDebugMenuActive());
+    // The menu reads pad 1 itself: only the cabinet loses the keys.
+    EXPECT_EQ(UiCtrlKeyboardTaken(), PX_KEYBD_TAKEN_CABINET);
+    Tap(kEscape);
+    EXPECT_EQ(UiCtrlKeyboardTaken(), 0u);
 }
 
 TEST_F(DebugMenuDriven, TheDebugMenuHoldsItsEntriesInOrderAndChoicesHighlight)
@@ -180,6 +195,36 @@ TEST_F(DebugMenuDriven, CursorWrapsAroundAndALongMenuScrollsWithArrows)
     EXPECT_EQ(menu->m_topItemIndex, 0u);
     Tap(kA);
     EXPECT_EQ(flags[0], 1u);
+}
+
+TEST_F(DebugMenuDriven, ATextItsOwnerShortensKeepsTheCursorInsideTheText)
+{
+    struct {
+        char text[8] = "AB";
+        char guard = '#';   // the byte after the buffer
+    } owned;
+    DebugMenuAddString("Edit", "Name", owned.text, sizeof owned.text, nullptr);
+    Tap(kEscape);
+    Tap(kA);
+    Key(kA, true);
+    MenuFrame();
+    MenuFrame();
+    Key(kRight, true);   // the cursor to the last place
+    for (int i = 0; i < 40; ++i) MenuFrame();
+    Key(kRight, false);
+    MenuFrame();
+    std::strcpy(owned.text, "B");   // the owner shortens the text under the cursor
+    MenuFrame();
+    Key(kUp, true);   // a letter change
+    MenuFrame();
+    MenuFrame();
+    Key(kUp, false);
+    MenuFrame();
+    EXPECT_EQ(owned.guard, '#');
+    EXPECT_EQ(std::strlen(owned.text), 2u);   // the letter lands just after the text
+    EXPECT_EQ(owned.text[0], 'B');
+    Key(kA, false);
+    for (int i = 0; i < 4; ++i) MenuFrame();
 }
 
 TEST_F(DebugMenuDriven, ATextIsEditedLetterByLetterWithinItsBuffer)

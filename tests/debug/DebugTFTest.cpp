@@ -14,7 +14,9 @@
 #include "fnr/npFactory.h"
 #include "fnr/ostrelManager.h"
 #include "fnr/ostrelSlotManager.h"
+#include "ConfigMgr.h"
 #include "DvMatrixShot.h"
+#include "Resolution.h"
 #include "harw/PxClock.h"
 #include "task/VlTask.h"
 
@@ -111,6 +113,39 @@ protected:
     VlTask* root_task_ = nullptr;
     PxCaptureOutput quiet_;
 };
+
+// The panel inside the overlay's space of every screen the switch bank
+// offers: at (960, 400) where there is room, moved in where there is not.
+void ExpectInside(const UInterface* u, int w, int h, const std::string& where)
+{
+    EXPECT_GE(u->screenX(), 0) << where << " " << u->getText();
+    EXPECT_GE(u->screenY(), 0) << where << " " << u->getText();
+    EXPECT_LE(u->screenX() + u->getWidth(), w) << where << " " << u->getText();
+    EXPECT_LE(u->screenY() + u->getHeight(), h) << where << " " << u->getText();
+    for (const UInterface* child : u->getChildren()) ExpectInside(child, w, h, where);
+}
+
+TEST_F(EmitterTool, ThePanelLiesInsideEveryScreenOfTheSwitchBank)
+{
+    for (PxUint8 bank = 0; bank < 8; ++bank) {
+        const PxUint32 type = ResolutionTypeFromSwitchBank(PxUint8(bank << 5));
+        SetResolutionType(type);
+        PxUint32 dw = 0, dh = 0, sw = 0, sh = 0;
+        GetResolution(&dw, &dh);
+        ConfigMgr_Init(dw, dh);
+        GetSpriteResolution(&sw, &sh);
+        Start();
+        const UInterface* panel = g_pDebugTF->m_ctrl;
+        if (sw >= 960 + 224 && sh >= 400 + 320) {
+            EXPECT_EQ(panel->screenX(), 960);
+            EXPECT_EQ(panel->screenY(), 400);
+        }
+        ExpectInside(panel, int(sw), int(sh), GetResolutionName(type));
+        debugtf_Uninit();
+        ConfigMgr_Finish();
+    }
+    ResolutionReset();
+}
 
 TEST_F(EmitterTool, PanelListsTheFactorysEffectsAndShowsTheChoices)
 {

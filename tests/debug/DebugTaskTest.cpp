@@ -57,7 +57,7 @@ TEST_F(DebugTasks, TheMenuHoldsTheParametersTogglesAndBallInOrderAndTheyGoWithTh
     EXPECT_EQ(point.z, 7.0f);
     delete g_pDebugBall;
     EXPECT_EQ(FindMenuItem("DebugTask", "DebugBall"), nullptr);
-    EXPECT_NE(FindMenuItem("DebugTask", "DebugBall Size"), nullptr);
+    EXPECT_EQ(FindMenuItem("DebugTask", "DebugBall Size"), nullptr);   // no item left bound to the freed ball
     delete g_pDebugTask;
     EXPECT_EQ(FindMenuItem("DebugTask", nullptr), nullptr);
     EXPECT_EQ(DebugTask_GetFreeFloatParam(3), 0.0f);

@@ -90,6 +90,20 @@ TEST_F(LightWindows, AngleSpinsEditTheLowSixteenBits)
     *spin->m_pTarget = 0x0040;   // as a drag would
     w->OnIdle();
     EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].rotx), 0x00010040u);
+    // Another writer's change stands: the editor writes back only what the user changed.
+    g_DebugLightBGBuf[0].rotx = ZtAngle32(0x1234);
+    g_DebugLightBGBuf[0].roty = ZtAngle32(0x00025678);
+    w->OnIdle();
+    w->OnIdle();
+    EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].rotx), 0x1234u);
+    EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].roty), 0x00025678u);
+    EXPECT_EQ(*spin->m_pTarget, 0x1234);
+    // A change of the other angle leaves this one alone.
+    *static_cast<VWindowSpinButtonU16*>(w->m_pSpinRot[1])->m_pTarget = 0x4000;
+    g_DebugLightBGBuf[0].rotx = ZtAngle32(0x2222);
+    w->OnIdle();
+    EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].rotx), 0x2222u);
+    EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].roty), 0x00024000u);
 }
 
 TEST_F(LightWindows, ExtraTypeStepsStayInRangeAndXCloses)

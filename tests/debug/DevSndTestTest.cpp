@@ -6,6 +6,8 @@
 #include "GamePadFixture.h"
 #include "SoundRig.h"
 #include "sound/SoundTable.h"
+#include "ConfigMgr.h"
+#include "Resolution.h"
 
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
@@ -102,6 +104,70 @@ TEST_F(SoundTestMode, AClickedNamePlaysOnItsTrackAndTheBankButtonCyclesThePacks)
     }
     mode_.reset();
     EXPECT_FALSE(SoundMgr_SeIsEntryPack(2));   // leaving the mode frees the stage pack
+}
+
+namespace {
+// Every shown widget's rectangle inside w x h, after an update placed them.
+void ExpectInside(const UInterface* u, int w, int h, const std::string& where)
+{
+    if (!u->isVisible()) return;
+    EXPECT_GE(u->screenX(), 0) << where << " " << u->getText();
+    EXPECT_GE(u->screenY(), 0) << where << " " << u->getText();
+    EXPECT_LE(u->screenX() + u->getWidth(), w) << where << " " << u->getText();
+    EXPECT_LE(u->screenY() + u->getHeight(), h) << where << " " << u->getText();
+    for (const UInterface* child : u->getChildren()) ExpectInside(child, w, h, where);
+}
+}  // namespace
+
+TEST_F(SoundTestMode, EveryScreenOfTheSwitchBankHoldsTheWholePanel)
+{
+    for (PxUint8 bank = 0; bank < 8; ++bank) {
+        const PxUint32 type = ResolutionTypeFromSwitchBank(PxUint8(bank << 5));
+        SetResolutionType(type);
+        PxUint32 dw = 0, dh = 0, sw = 0, sh = 0;
+        GetResolution(&dw, &dh);
+        ConfigMgr_Init(dw, dh);
+        GetSpriteResolution(&sw, &sh);
+        mode_ = std::make_unique<CDevSndTest>(new VlTask(system_.get()));
+        MoveTo(0, 0);
+        const std::string where = std::string(GetResolutionName(type)) + " in " + std::to_string(sw) + "x" + std::to_string(sh);
+        // The list's PRIOR and NEXT among them: every sound stays reachable.
+        ExpectInside(mode_->m_ui, int(sw), int(sh), where);
+        mode_.reset();
+        ConfigMgr_Finish();
+    }
+    ResolutionReset();
+}
+
+// At xga the overlay's space is 640 x 480 while the mouse counts 1024 x 768
+// display pixels: a click lands on the row drawn under it.
+TEST_F(SoundTestMode, ClicksLandOnTheWidgetDrawnUnderThemWhenTheDisplayIsLarger)
+{
+    SetResolutionType(10);   // xga, 4:3
+    ConfigMgr_Init(1024, 768);
+    PxUint32 sw = 0, sh = 0;
+    GetSpriteResolution(&sw, &sh);
+    ASSERT_EQ(sw, 640u);
+    mode_ = std::make_unique<CDevSndTest>(new VlTask(system_.get()));
+    MoveTo(0, 0);
+    auto display = [&](int x, int y) { return std::pair<int, int>{x * 1024 / 640, y * 768 / 480}; };
+    // The fifth row of the list, drawn at (20, 124 + 4 x 16) in the overlay's space.
+    auto [rx, ry] = display(20 + 50, 124 + 4 * 16 + 8);
+    Click(rx, ry);
+    EXPECT_EQ(mode_->m_trackList->getActiveTrack()->getText(), SE_PROPERTY_TBL[4].name);
+    // The first track's PLAY button plays that sound.
+    auto [px, py] = display(20 + 208 + 210, 124 + 10);
+    Click(px, py);
+    EXPECT_TRUE(mode_->m_trackList->track(0)->m_handle.is_valid());
+    // Empty screen right of the panel plays nothing and changes nothing.
+    mode_->m_trackList->track(0)->stop();
+    auto [ex, ey] = display(630, 20);
+    Click(ex, ey);
+    EXPECT_FALSE(mode_->m_trackList->track(0)->m_handle.is_valid());
+    EXPECT_EQ(mode_->m_trackList->getActiveTrack()->getText(), SE_PROPERTY_TBL[4].name);
+    mode_.reset();
+    ConfigMgr_Finish();
+    ResolutionReset();
 }
 
 TEST_F(SoundTestMode, WidgetsTakeEventsStrictlyInsideAndTheListPagesWrap)

@@ -23,3 +23,28 @@ TEST(ExecOpt, ExactNamesSetTheirBitsAndArePrinted)
     EXPECT_FALSE(IsExecOpt(-1));
     ExecOpt_Clear();
 }
+
+TEST(ExecOpt, ASecondCallStartsAfreshAndTheProgramNameIsNoOption)
+{
+    ExecOpt_Clear();
+    struct Call {
+        std::vector<std::string> args;
+        const char*              printed;
+    };
+    const Call calls[] = {
+        {{"shooter", "-REPLAY", "-KEYLOG"}, "ExecOpt:REPLAY\nExecOpt:KEYLOG\n"},
+        {{"shooter", "-REPLAY"}, "ExecOpt:REPLAY\n"},
+        {{"-KEYLOG"}, ""},   // a program named like an option
+    };
+    for (const Call& c : calls) {
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        testing::internal::CaptureStderr();
+        ExecOpt_Init(int(argv.size()), argv.data());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << c.args.size();
+    }
+    EXPECT_FALSE(IsExecOpt(EXECOPT_REPLAY));
+    EXPECT_FALSE(IsExecOpt(EXECOPT_KEYLOG));
+    ExecOpt_Clear();
+}

@@ -22,8 +22,8 @@
 
 class RenderSystemGLRig {
 public:
-    // Check HasFatalFailure() after it.
-    void Start(int width, int height, PxUint32 userUniforms)
+    // Check HasFatalFailure() after it. printChars: the print queue's size, 0 for the default.
+    void Start(int width, int height, PxUint32 userUniforms, PxUint32 printChars = 0)
     {
         QNS_CONFIG_GL cfg{width, height};
         qnConfigureSystemGL(&cfg);
@@ -34,7 +34,7 @@ public:
         const std::string v = ReadShaderFile("qnstdshader.vert"), f = ReadShaderFile("qnstdshader.frag");
         work_.assign(qnCalcBuildShaderWorkBufferSizeGL(Uint32(v.size()), Uint32(f.size())), 0);
         ASSERT_EQ(qnBuildShaderGL(work_.data(), v.data(), Uint32(v.size()), f.data(), Uint32(f.size())), 0);
-        system_ = std::make_unique<DvSystemRunning>(userUniforms);
+        system_ = std::make_unique<DvSystemRunning>(userUniforms, nullptr, 0, nullptr, 0, printChars);
         ASSERT_TRUE(system_->Ok());
         trap_ = DvNotifyGetTrapLevel();
         DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);

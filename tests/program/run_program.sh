@@ -126,7 +126,7 @@ if [ "$case" = game-screen ]; then
   for c in 1 2 3; do key 5; sleep 0.3; done   # COIN 1, one credit a press or more
   key 1                                        # START 1
   await "=== \[2\]" 30
-  await "GameMgr: stage start-up play/startup.bribin" 30
+  await "GameMgr: stage start-up ./jp/stage1/startup.bribin" 30
   sleep 4   # the banks load and the fade opens; the route runs 10 s
   "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
   await "GameMgr: play ends" 90

@@ -6,6 +6,9 @@
 // xkey NAME rclick X Y: the right button (a mouse player's reload). The
 // program tests open the debug menu, choose modes and click the tools' windows
 // with it before taking the picture.
+// xkey NAME taps KEYSYM COUNT and xkey NAME quickclicks X Y COUNT: COUNT
+// quick presses, each released 2 ms after it (well inside a frame), 120 ms
+// apart: what a fast finger or a touchpad tap sends.
 #include "xwindow.h"
 
 #include <cstdio>
@@ -63,12 +66,67 @@ void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button)
 
 }  // namespace
 
+constexpr useconds_t kQuickHold = 2000, kQuickGap = 120000;
+
+int Count(const char* text)
+{
+    const int n = std::atoi(text);
+    return n > 0 && n <= 1000 ? n : 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::strcmp(argv[2], "taps") == 0) {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (!dpy) {
+            std::fprintf(stderr, "xkey: no X display\n");
+            return 1;
+        }
+        const Window w = FindByName(dpy, DefaultRootWindow(dpy), argv[1]);
+        const KeySym sym = XStringToKeysym(argv[3]);
+        const unsigned code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
+        const int n = Count(argv[4]);
+        if (!w || !code || !n) {
+            std::fprintf(stderr, "xkey: no window called %s, no key %s or no count %s\n", argv[1], argv[3], argv[4]);
+            return 1;
+        }
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) usleep(kQuickGap);
+            Send(dpy, w, KeyPress, code);
+            usleep(kQuickHold);
+            Send(dpy, w, KeyRelease, code);
+        }
+        XCloseDisplay(dpy);
+        return 0;
+    }
+    if (argc == 6 && std::strcmp(argv[2], "quickclicks") == 0) {
+        Display* dpy = XOpenDisplay(nullptr);
+        if (!dpy) {
+            std::fprintf(stderr, "xkey: no X display\n");
+            return 1;
+        }
+        const Window w = FindByName(dpy, DefaultRootWindow(dpy), argv[1]);
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]), n = Count(argv[5]);
+        if (!w || !n) {
+            std::fprintf(stderr, "xkey: no window called %s or no count %s\n", argv[1], argv[5]);
+            return 1;
+        }
+        SendMotion(dpy, w, x, y);
+        usleep(200000);   // the pointer seen for a few frames before the first press
+        for (int i = 0; i < n; ++i) {
+            if (i > 0) usleep(kQuickGap);
+            SendButton(dpy, w, ButtonPress, x, y, Button1);
+            usleep(kQuickHold);
+            SendButton(dpy, w, ButtonRelease, x, y, Button1);
+        }
+        XCloseDisplay(dpy);
+        return 0;
+    }
     const bool right = argc == 5 && std::strcmp(argv[2], "rclick") == 0;
     const bool click = right || (argc >= 5 && std::strcmp(argv[2], "click") == 0);
     if (argc != 3 && !click) {
-        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y [BUTTON..] | xkey WINDOW-NAME rclick X Y\n");
+        std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y [BUTTON..] | xkey WINDOW-NAME rclick X Y"
+                             " | xkey WINDOW-NAME taps KEYSYM COUNT | xkey WINDOW-NAME quickclicks X Y COUNT\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);

@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     bool ok = Write(dir + "/difficulty.set", gamecfg::DifficultySetText(gamecfg::SampleDifficulty()));
-    ok = Write(dir + "/AppConfig.cfg", gamecfg::AppConfigText("play/startup.bribin", {"play/startup.bribin"})) && ok;
+    ok = Write(dir + "/AppConfig.cfg", gamecfg::AppConfigText("./jp/stage1/startup.bribin", {"./jp/stage1/startup.bribin"})) && ok;
     ok = Write(dir + "/mc_attr.cfg", gamecfg::MaterialAttrText()) && ok;
     return ok ? 0 : 1;
 }

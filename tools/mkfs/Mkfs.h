@@ -76,7 +76,8 @@ bool WritePlayStageKindBanks(const std::filesystem::path& root);
 // The soldiers' stage "kalvret/soldier_1_0_2.*" with its scripts under
 // "kalvret/soldier/": one figure of every kind in front of the camera; and
 // the same for the grenadier, rocket, flame and kind-11 soldiers and their
-// bosses in "kalvret/kinds2_1_0_2.*", "kalvret/kinds2/"
+// bosses in "kalvret/kinds2_1_0_2.*", "kalvret/kinds2/", and the object
+// sandbox's three soldiers in "kalvret/test_stage.*", "kalvret/test/"
 bool WriteSoldierStage(const std::filesystem::path& root);
 bool WriteObjectParams(const std::filesystem::path& root);   // "ObjInit/<kind>.oni", all 18 kinds
 bool WriteDamageTables(const std::filesystem::path& root);   // "ipd/*.ipd", the player-damage table

@@ -96,6 +96,22 @@ public:
         d_ += "place " + std::to_string(depth_++) + " char " + std::to_string(edit) + " name " + name + " at " + N(x) +
               " " + N(y) + "\n";
     }
+    // A text that scripts can move: the player publishes the names of
+    // sprites only, so the text goes inside a sprite of its own placed under
+    // `name`. Its variable belongs to that sprite: scripts set it through
+    // the name (SetMember(name, var, value)), like its _x and _y.
+    void Label(const std::string& name, const std::string& var, const std::string& text, double x, double y,
+               uint32_t rgba = 0xFFFFFFFFu)
+    {
+        const int edit = id_++, sprite = id_++;
+        char colour[9];
+        std::snprintf(colour, sizeof colour, "%08x", unsigned(rgba));
+        d_ += "edittext " + std::to_string(edit) + " color " + colour + (var.empty() ? "" : " var " + var) +
+              " text \"" + text + "\" box 0 0 600 40\n";
+        d_ += "sprite " + std::to_string(sprite) + "\n  place 1 char " + std::to_string(edit) + "\n  frame\nendsprite\n";
+        d_ += "place " + std::to_string(depth_++) + " char " + std::to_string(sprite) + " name " + name + " at " +
+              N(x) + " " + N(y) + "\n";
+    }
     // A looping layout: script runs every play, never ends.
     std::string Loop(const std::string& script)
     {
@@ -129,6 +145,30 @@ std::string If(const std::string& cond, const std::string& body)
 {
     const std::string skip = "l" + std::to_string(s_label++);
     return cond + "not\nif " + skip + "\n" + body + skip + ":\n";
+}
+
+// The full-screen layouts' two screens: the wide class's 1360 x 768 sprite
+// space in the caption font (16 pixels a letter), and the 4:3 class's
+// 640 x 480 in its smaller caption font (11 a letter). Texts keep their
+// size when a layout is scaled, so their places are worked out per screen.
+struct Screen {
+    double width, height, letter;
+};
+constexpr Screen kWide{1360, 768, 16}, kVga{640, 480, 11};
+std::string IsVga() { return Op(Call("screenMode"), Num(1), "equals"); }
+// The x that centres a text of `letters` letters on the screen.
+double CentreX(const Screen& screen, size_t letters) { return (screen.width - double(letters) * screen.letter) / 2; }
+// Moves a label (Layout::Label) to (x, y).
+std::string MoveTo(const std::string& label, double x, double y)
+{
+    return SetMember(label, "_x", Num(x)) + SetMember(label, "_y", Num(y));
+}
+// Shows `text` in a label, centred across the screen at the height y of
+// the wide screen or vgaY of the 4:3 one.
+std::string ShowCentred(const std::string& label, const std::string& var, const std::string& text, double y, double vgaY)
+{
+    return SetMember(label, var.c_str(), "push \"" + text + "\"\n") + MoveTo(label, CentreX(kWide, text.size()), y) +
+           If(IsVga(), MoveTo(label, CentreX(kVga, text.size()), vgaY));
 }
 
 // ---- [gauges] -----------------------------------------------------------------
@@ -209,18 +249,24 @@ std::string DamageMark(bool guarded)
     return l.Once(s, 20);
 }
 
+// Placed at half size (a quarter in the 4:3 class), with texts of full size:
+// the panel is wide enough for the wide screen's text at half size and for
+// the 4:3 class's shorter one at a quarter.
 std::string Tutorial()
 {
     Layout l;
-    l.Box("panel", 0xE0202060u, 0, 0, 600, 80);
-    l.Text("text", "", "RAGE FULL! HOLD THE SIDE BUTTON", 20, 24);
-    return l.Timed("", 120);
+    l.Box("panel", 0xE0202060u, 0, 0, 1020, 80);
+    l.Label("text", "msg", "", 20, 24);
+    return l.Timed(SetMember("text", "msg", "push \"RAGE FULL! HOLD THE SIDE BUTTON\"\n") +
+                       If(IsVga(), SetMember("text", "msg", "push \"RAGE FULL! SIDE BUTTON\"\n")),
+                   120);
 }
 
+// Half size in the 4:3 class: wide enough there for 12 letters.
 std::string ItemGet()
 {
     Layout l;
-    l.Box("panel", 0xE0204020u, 0, 0, 260, 44);
+    l.Box("panel", 0xE0204020u, 0, 0, 300, 44);
     l.Text("text", "item", "", 10, 10);
     const char* const names[5] = {"LIFE UP", "LIFE +1", "HAIRBAND", "GOLD MEDAL", "SILVER MEDAL"};
     std::string s;
@@ -276,16 +322,15 @@ std::string GameOverS()
     return l.Timed("", 120);
 }
 
-// "cl" 1: the clear variant.
+// "cl" 1: the clear variant. The message is centred on either screen.
 std::string GameOverL()
 {
     Layout l;
     l.Box("panel", 0xD0000000u, 0, 0, 1360, 768);
-    l.Text("text", "msg", "GAME OVER", 600, 360, 0xFF4040FFu);
-    const std::string frame0 = If(Op(Var("cl"), Num(1), "equals"), Set("msg", "push \"CONGRATULATIONS\"\n")) +
-                               If(Op(Call("screenMode"), Num(1), "equals"), SetMember("text", "_x", Num(240)) +
-                                                                                SetMember("text", "_y", Num(220)) +
-                                                                                SetMember("panel", "_xscale", Num(47)));
+    l.Label("text", "msg", "", 0, 0, 0xFF4040FFu);
+    const std::string frame0 = ShowCentred("text", "msg", "GAME OVER", 360, 220) +
+                               If(Op(Var("cl"), Num(1), "equals"), ShowCentred("text", "msg", "CONGRATULATIONS", 360, 220)) +
+                               If(IsVga(), SetMember("panel", "_xscale", Num(47)));
     return l.Once(frame0, 180);
 }
 
@@ -294,7 +339,10 @@ std::string GameOverL()
 std::string Result(bool total)
 {
     Layout l;
+    // The 4:3 class halves the panel but not its texts: its own panel is
+    // wider to the right, to hold lines of 15 letters.
     l.Box("panel", 0xE0102040u, -150, 0, 300, 420);
+    l.Box("panelVga", 0xE0102040u, -170, 0, 440, 420);
     l.Text("title", "", total ? "TOTAL RESULT" : "STAGE CLEAR", -120, 20);
     l.Text("score", "sc", "", -120, 80);
     l.Text("acc", "ac", "", -120, 130);
@@ -309,16 +357,20 @@ std::string Result(bool total)
             Set("ac", Op("push \"HIT \"\n", Call("stageAccuracy", {Var("player"), Call("stageNum")}), "stringadd")) +
             Set("ex", Op("push \"MEDALS \"\n", Call("stageMedal", {Var("player"), Call("stageNum")}), "stringadd"));
     }
+    const std::string vga = SetMember("panel", "_visible", Op(IsVga(), "", "not")) + SetMember("panelVga", "_visible", IsVga());
     // The figures show once the panel has arrived.
-    return l.Timed(If(Op(Var("PlayOn"), Num(1), "equals"), s), total ? 150 : 120);
+    return l.Timed(vga + If(Op(Var("PlayOn"), Num(1), "equals"), s), total ? 150 : 120);
 }
 
 std::string ResultBg()
 {
     Layout l;
     l.Box("shade", 0x90000010u, 0, 0, 1360, 768);
-    l.Text("title", "msg", "RESULT", 620, 700);
-    return l.Loop(If(Op(Var("totalOn"), Num(1), "equals"), Set("msg", "push \"ALL STAGES CLEAR\"\n")));
+    // Centred below the result panels (which reach y 464, in 4:3 257), high
+    // enough for a 600-line screen too.
+    l.Label("title", "msg", "", 0, 0);
+    return l.Loop(If(Op(Var("totalOn"), Num(1), "equals"), ShowCentred("title", "msg", "ALL STAGES CLEAR", 520, 420)) +
+                  If(Op(Var("totalOn"), Num(1), "equals") + "not\n", ShowCentred("title", "msg", "RESULT", 520, 420)));
 }
 
 // ---- [name entry and ranking] -------------------------------------------------

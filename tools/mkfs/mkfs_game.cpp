@@ -11,7 +11,7 @@ bool mkfs::WriteGameConfigs(const fs::path& root)
 {
     bool ok = WriteFile(root / "difficulty.set", gamecfg::DifficultySetText(gamecfg::SampleDifficulty()));
     ok = WriteFile(root / "AppConfig.cfg",
-                   gamecfg::AppConfigText("play/startup.bribin", {"play/startup.bribin"})) && ok;
+                   gamecfg::AppConfigText("./jp/stage1/startup.bribin", {"./jp/stage1/startup.bribin"})) && ok;
     ok = WriteFile(root / "collision" / "mc_attr.cfg", gamecfg::MaterialAttrText()) && ok;
     dds::Layout picture;
     picture.format = dds::kDXT1;

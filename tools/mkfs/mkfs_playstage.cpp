@@ -1,7 +1,9 @@
 // The sample play stage that the stage host runs (stageplay, the game mode):
 // "kalvret/play_1_1_1.olvbin" with its script-name list and scripts under
-// "kalvret/play/", the start-up script "kalvret/play/startup.bribin", the
-// flat floor "kalvret/play_1_1_1.rcf", the stage banks it loads ("stage04":
+// "kalvret/jp/stage1/" (where the release start-up preloads them; the stage
+// names them "./jp/stage1/<name>"), the start-up script
+// "kalvret/jp/stage1/startup.bribin", the flat floor
+// "kalvret/play_1_1_1.rcf", the stage banks it loads ("stage04":
 // the lit scenery models "bg_ground" and "bg_blocks"; "object_Vekko" and
 // "object_FrameBottle": the figure with its motions; "object_Jeep2" and
 // "object_Tank"), the action table of the figure kinds,
@@ -65,16 +67,17 @@ constexpr const char* kSecondRcf = "kalvret/play_1_1_2.rcf";
 enum Script { kWakeFirst, kWakeSecond, kWakeThird, kSleepFirst, kToSecond, kWalk, kWakeSoldiers, kWakeVehicles,
               kWakeBoss, kScriptCount };
 constexpr const char* kScriptNames[kScriptCount] = {
-    "play/wake_first.bribin", "play/wake_second.bribin",   "play/wake_third.bribin",
-    "play/sleep_first.bribin", "play/to_second.bribin",    "play/walk.bribin",
-    "play/wake_soldiers.bribin", "play/wake_vehicles.bribin", "play/wake_boss.bribin"};
+    "./jp/stage1/wake_first.bribin",    "./jp/stage1/wake_second.bribin",   "./jp/stage1/wake_third.bribin",
+    "./jp/stage1/sleep_first.bribin",   "./jp/stage1/to_second.bribin",     "./jp/stage1/walk.bribin",
+    "./jp/stage1/wake_soldiers.bribin", "./jp/stage1/wake_vehicles.bribin", "./jp/stage1/wake_boss.bribin"};
 
 // The second set's script-name list.
 enum FightScript { kFightWave1, kFightAttack1, kFightWave2, kFightAttack2, kFightWave3, kFightWave4, kFightFinal,
                    kFightScriptCount };
 constexpr const char* kFightScriptNames[kFightScriptCount] = {
-    "play/fight_wave1.bribin", "play/fight_attack1.bribin", "play/fight_wave2.bribin", "play/fight_attack2.bribin",
-    "play/fight_wave3.bribin", "play/fight_wave4.bribin",   "play/final.bribin"};
+    "./jp/stage1/fight_wave1.bribin", "./jp/stage1/fight_attack1.bribin", "./jp/stage1/fight_wave2.bribin",
+    "./jp/stage1/fight_attack2.bribin", "./jp/stage1/fight_wave3.bribin", "./jp/stage1/fight_wave4.bribin",
+    "./jp/stage1/final.bribin"};
 
 // The route tasks of the waves that watch their vehicles or boss.
 constexpr int kWave2Task = 3, kWave3Task = 5, kWave4Task = 6;
@@ -163,7 +166,7 @@ std::string FightAttack(std::initializer_list<int> ids, int player)
 std::vector<ScriptSource> Scripts()
 {
     return {
-        {"play/startup.bribin",
+        {"./jp/stage1/startup.bribin",
          "push \"play startup\"\ncall DbgPrint\npop\n"
          "push 0\ncall StageStart\npop\n"
          "push \"stage04\"\ncall StageLoadBank\npop\n"

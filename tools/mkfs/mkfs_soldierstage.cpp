@@ -11,6 +11,7 @@
 //     boss, kind 11 and its two boss forms, in two rows; attacks at 165 and
 //     345, the grenadier's 40 frames earlier, so that a grenade and a rocket
 //     are in flight together some frames later.
+//   "test": three soldiers for the object sandbox, in "kalvret/test_stage.*".
 #include "BriAsm.h"
 #include "Mkfs.h"
 #include "MkfsSoldiers.h"
@@ -38,6 +39,7 @@ struct FigureStage {
     uint32_t           final;
     std::vector<int>   leaders = {};   // figures (by index) that attack lead frames before the others
     uint32_t           lead = 0;
+    std::string        file = {};      // the stage files' base name; empty: "<name>_1_0_2"
 };
 
 enum Script { kWake, kAttack, kFinal, kWalk, kLeadAttack, kScriptCount };
@@ -45,7 +47,10 @@ constexpr const char* kScriptFiles[kScriptCount] = {"wake.bribin", "attack.bribi
                                                     "lead.bribin"};
 
 std::string ScriptName(const FigureStage& s, int script) { return s.name + "/" + kScriptFiles[script]; }
-std::string StagePath(const FigureStage& s, const char* ext) { return "kalvret/" + s.name + "_1_0_2." + ext; }
+std::string StagePath(const FigureStage& s, const char* ext)
+{
+    return "kalvret/" + (s.file.empty() ? s.name + "_1_0_2" : s.file) + "." + ext;
+}
 
 bool Leads(const FigureStage& s, size_t index)
 {
@@ -161,5 +166,9 @@ bool mkfs::WriteSoldierStage(const fs::path& root)
     FigureStage kinds2{"kinds2", {3, 6, 11, 8, 67, 10, 81, 129}, {}, {165, 345}, 480, {0}, 40};
     kinds2.places = {{-17.6f, 38}, {-5.9f, 38}, {5.9f, 38}, {17.6f, 38},
                      {-22.0f, 58}, {-7.3f, 58}, {7.3f, 58}, {22.0f, 58}};
-    return WriteFigureStage(root, soldiers) && WriteFigureStage(root, kinds2);
+    // The object sandbox's stage "kalvret/test_stage.olvbin": three soldiers
+    // in a row that wake at frame 1, walk and attack once at frame 165.
+    FigureStage test{"test", {1, 5, 7}, {{-8.0f, 40}, {0, 40}, {8.0f, 40}}, {165}, 300};
+    test.file = "test_stage";
+    return WriteFigureStage(root, soldiers) && WriteFigureStage(root, kinds2) && WriteFigureStage(root, test);
 }

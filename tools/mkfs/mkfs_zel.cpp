@@ -2,7 +2,8 @@
 // title, the warning, the rating and the fade-out. Each is a full-screen
 // backdrop (a small texture scaled up), a few texts and a fixed number of
 // frames, after which the layout reports its end. The texts lie inside the
-// 4:3 screen's 640 x 480 so that both screen classes show them whole.
+// 4:3 screen's 640 x 480 so that both screen classes show them whole; the
+// title's are centred on either screen instead.
 #include "DdsWriter.h"
 #include "Mkfs.h"
 #include "ZelDesc.h"
@@ -41,6 +42,14 @@ struct Line {
     int x, y;
 };
 
+// The title's texts in the title fonts: 26 pixels a letter in the wide
+// class's 1360 x 768 sprite space, 16 in the 4:3 class's 640 x 480.
+struct CentredLine {
+    const char* text;
+    int y, vgaY;
+};
+constexpr int kLetter = 26, kVgaWidth = 640, kVgaLetter = 16;
+
 // A layout of `frames` frames: backdrop, the lines in `ink` (rrggbbaa; a text
 // without its own colour would print fully transparent), nothing moving.
 std::string Layout(uint32_t argb, uint32_t ink, std::initializer_list<Line> lines, int frames)
@@ -58,6 +67,43 @@ std::string Layout(uint32_t argb, uint32_t ink, std::initializer_list<Line> line
         d += "place " + std::to_string(depth++) + " char " + std::to_string(id++) + " at " + std::to_string(line.x) +
              " " + std::to_string(line.y) + "\n";
     }
+    for (int f = 0; f < frames; ++f) d += "frame\n";
+    return d;
+}
+
+// A layout of `frames` frames like Layout, whose texts are centred across
+// the screen. The player publishes names of sprites only, so each text sits
+// in a sprite of its own, placed at the origin, which the first frame moves
+// to its place on the screen the host reports ("screenMode" 1: the 4:3
+// class). (A script's _x counts from where the sprite was last drawn, so
+// before the first drawing only a sprite placed at the origin lands where
+// it is sent.)
+std::string CentredLayout(uint32_t argb, uint32_t ink, std::initializer_list<CentredLine> lines, int frames)
+{
+    std::string d = "size " + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\nrate 60\n";
+    d += "d3d 1 " + std::to_string(kTexel) + " " + std::to_string(kTexel) + " " + BackdropHex(argb) + "\n";
+    d += "shape 2 bitmap 1 " + std::to_string(kTexel) + " " + std::to_string(kTexel) + "\n";
+    d += "place 1 char 2 scale " + std::to_string(double(kWidth) / kTexel) + " " +
+         std::to_string(double(kHeight) / kTexel) + "\n";
+    char colour[9];
+    std::snprintf(colour, sizeof colour, "%08x", unsigned(ink));
+    std::string vga, wide;
+    const auto move = [](const std::string& name, const char* prop, int value) {
+        return "push \"" + name + "\"\ngetvariable\npush \"" + prop + "\"\npush " + std::to_string(value) + "\nsetmember\n";
+    };
+    int id = 10, depth = 2;
+    for (const CentredLine& line : lines) {
+        const int letters = int(std::string(line.text).size());
+        const std::string name = "line" + std::to_string(depth);
+        d += "edittext " + std::to_string(id) + " color " + colour + " text \"" + line.text + "\" box 0 0 900 40\n";
+        d += "sprite " + std::to_string(id + 1) + "\n  place 1 char " + std::to_string(id) + "\n  frame\nendsprite\n";
+        d += "place " + std::to_string(depth++) + " char " + std::to_string(id + 1) + " name " + name + "\n";
+        wide += move(name, "_x", (kWidth - letters * kLetter) / 2) + move(name, "_y", line.y);
+        vga += move(name, "_x", (kVgaWidth - letters * kVgaLetter) / 2) + move(name, "_y", line.vgaY);
+        id += 2;
+    }
+    const std::string isVga = "push 0, \"screenMode\"\ncallfunction\npush 1\nequals\n";
+    d += "actions\n" + isVga + "not\nif notvga\n" + vga + "notvga:\n" + isVga + "if notwide\n" + wide + "notwide:\nend\n";
     for (int f = 0; f < frames; ++f) d += "frame\n";
     return d;
 }
@@ -88,8 +134,10 @@ bool WriteAttractLayouts(const std::filesystem::path& root)
     const File files[] = {
         {"Advertise_logo_volk.zel", Layout(0xFFFFFFFFu, kBlackInk, {{"A SHOOTER TEAM PRODUCTION", 120, 220}}, 120)},
         {"Advertise_logo_cri.zel", Layout(0xFF202020u, kWhiteInk, {{"SOUND AND MOVIES BY THE MEDIA KIT", 56, 220}}, 90)},
+        // The join invitation stands raised below the texts while the title
+        // runs (its top near y 590, in 4:3 340).
         {"Advertise_title.zel",
-         Layout(0xFF102050u, kWhiteInk, {{"SHOOTER", 264, 160}, {"PRESS START BUTTON", 176, 330}}, 300)},
+         CentredLayout(0xFF102050u, kWhiteInk, {{"SHOOTER", 220, 130}, {"PRESS START BUTTON", 420, 260}}, 300)},
         {"Advertise_warning.zel",
          Layout(0xFF000000u, kWhiteInk,
                 {{"WARNING", 264, 120},

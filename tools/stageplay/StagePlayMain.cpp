@@ -22,7 +22,7 @@
 //   stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]
 //             [--bank NAME]... [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]
 // STARTUP is the start-up script under DIR's "kalvret/" (default
-// "play/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
+// "./jp/stage1/startup.bribin"); DIR defaults to ../fs beside the program. --recoil
 // starts a gun recoil every R frames, as a player's shot does. With --gl
 // the frames up to F (default 300) are drawn on an X window through the game
 // pass (pass 5) from the game camera and frame F is written as a BMP (the
@@ -64,6 +64,7 @@
 #include "shadow/ShadowMgr.h"
 #include "JobMgr.h"
 #include "KVEnemyObject.h"
+#include "KVEnemyObjectWithWeapon.h"
 #include "KalvretActionMesh.h"
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
@@ -327,6 +328,33 @@ bool LoadBanks(bool gl)
 // Each awake object's place in the picture: its chest (12 units up; a weapon's
 // or projectile's origin) projected through the game camera, in pixels from
 // the top left, and whether its mesh is hidden.
+// Every awake armed soldier takes a survived hit's knock-back: the next
+// update shakes its spine node.
+void Wound()
+{
+    if (!Res::g_pObjMgr) return;
+    for (const auto& [id, obj] : Res::g_pObjMgr->GetAllObjectList()) {
+        auto* s = dynamic_cast<Kalvret::NativeData::KVEnemyObjectWithWeapon*>(obj);
+        if (!s || !Res::g_pObjMgr->IsObjectAwake(id)) continue;
+        s->BackUpIKHeight_ = s->IKHeightOn_;
+        s->isKnockBack_ = 1;
+    }
+}
+
+void PrintSpines()
+{
+    if (!Res::g_pObjMgr) return;
+    for (const auto& [id, obj] : Res::g_pObjMgr->GetAllObjectList()) {
+        auto* s = dynamic_cast<Kalvret::NativeData::KVEnemyObjectWithWeapon*>(obj);
+        CMesh* mesh = s && s->GetActionMesh() ? s->GetActionMesh()->GetCMesh() : nullptr;
+        if (!mesh || !Res::g_pObjMgr->IsObjectAwake(id)) continue;
+        PxMatrix m = PX_UNIT_MATRIX;
+        mesh->GetNodeMatrix(&m, 18);
+        printf("stageplay: obj %u spine x (%.3f %.3f %.3f) at (%.3f %.3f %.3f)\n", id, double(m.m[0]), double(m.m[1]),
+               double(m.m[2]), double(m.m[12]), double(m.m[13]), double(m.m[14]));
+    }
+}
+
 void PrintScreenPlaces()
 {
     DvCamera* camera = CamMgr_GetCameraPtr(kGameCamera);
@@ -456,12 +484,14 @@ private:
 };
 
 constexpr const char kUsage[] =
-    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R]\n"
+    "usage: stageplay [--frames N] [--fs DIR] [--seed S] [--area ID] [--recoil R] [--wound W]\n"
     "                 [--bank NAME]... [--gl OUT.bmp [--shot F] [--effect NAME]...] [STARTUP]\n"
     "Runs the stage host over the start-up script STARTUP (under DIR/kalvret/,\n"
-    "default play/startup.bribin; DIR defaults to ../fs beside the program) for\n"
+    "default ./jp/stage1/startup.bribin; DIR defaults to ../fs beside the program) for\n"
     "at most N frames (1200), printing what each frame did, lit by the lighting\n"
     "scenes of stage area ID (111). --recoil starts a gun recoil every R frames.\n"
+    "--wound gives every awake armed soldier a wound's knock-back at frame W\n"
+    "and prints its spine node (18) after the shake.\n"
     "Each --bank is loaded first, as power-on loads the object banks.\n"
     "--gl draws the frames up to F (300) on an X window and writes frame F as\n"
     "a BMP;\n"
@@ -487,7 +517,7 @@ bool Number(const char* text, unsigned long* out)
 
 int main(int argc, char** argv)
 {
-    unsigned long frames = 1200, shot = 300, seed = 91444800, area = 111, recoil = 0;
+    unsigned long frames = 1200, shot = 300, seed = 91444800, area = 111, recoil = 0, wound = 0;
     const char* bmp = nullptr;
     std::string startUp;
     for (int i = 1; i < argc; ++i) {
@@ -497,12 +527,13 @@ int main(int argc, char** argv)
             fputs(kUsage, stdout);
             return 0;
         }
-        if (a == "--frames" || a == "--seed" || a == "--shot" || a == "--area" || a == "--recoil") {
+        if (a == "--frames" || a == "--seed" || a == "--shot" || a == "--area" || a == "--recoil" || a == "--wound") {
             unsigned long* to = a == "--frames" ? &frames
                                 : a == "--seed" ? &seed
                                 : a == "--shot" ? &shot
                                 : a == "--area" ? &area
-                                                : &recoil;
+                                                : a == "--recoil" ? &recoil
+                                                                  : &wound;
             if (!Number(next, to)) return Refuse("a number must follow " + a);
             ++i;
         } else if (a == "--bank") {
@@ -525,7 +556,7 @@ int main(int argc, char** argv)
             startUp = a;
         }
     }
-    if (startUp.empty()) startUp = "play/startup.bribin";
+    if (startUp.empty()) startUp = "./jp/stage1/startup.bribin";
     // The script loader refuses names leaving the tree; say so here.
     if (startUp[0] == '/' || startUp.find("..") != std::string::npos)
         return Refuse("the start-up script must be a name under DIR/kalvret/");
@@ -624,7 +655,9 @@ int main(int argc, char** argv)
         FrameRateMgr_ExecServer();
         StepServers(gl);
         DvSystemBeginFrame();
+        if (wound && f == wound) Wound();
         stage->update();
+        if (wound && f == wound) PrintSpines();
         lighting.Step();
         if (recoil && f % recoil == 0) CamCtrlMgr_SetRecoil(1.0f);
         tasks->ExecMain();

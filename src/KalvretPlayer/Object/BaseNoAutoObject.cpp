@@ -160,7 +160,7 @@ void BaseNoAutoObject::OnInitialize()
 void BaseNoAutoObject::OnAwake()
 {
     OnInitialize();   // every wake starts from the path start
-    BaseObject::OnAwake();
+    KVEnemyObject::OnAwake();
     if (ColBank_ >= 0) HitInfo_->AttachObject(this, ColBank_, ColID_);
     KillFlag_ = false;
     IsDamageFineShot_ = Is1PDamage_ = Is2PDamage_ = IsDamageGun_ = false;
@@ -210,7 +210,7 @@ void BaseNoAutoObject::OnUpdate()
     pActionMesh_->UpdateEffectAndSound();
     CMesh* main = pActionMesh_->GetCMesh();
     if (RoterBone_ >= 0 && main) {
-        PxMatrix m;
+        PxMatrix m = PX_UNIT_MATRIX;   // a rotor node the model lacks leaves it
         main->GetNodeMatrix(&m, RoterBone_);
         const PxUint32 r = Res::g_RandGen.rand();
         PxMatrixRotateYRadian(m, float(r % 100) * 3.14f / 100.0f);

@@ -16,10 +16,20 @@ KVEnemyObject::KVEnemyObject(unsigned int Type, unsigned int ID) : BaseObject(Ty
 
 KVEnemyObject::~KVEnemyObject()
 {
+    // The attack-flag states write into this enemy as they go: they go now,
+    // not with the base's members.
+    StmAction_.Clear();
+    StmBlain_.Clear();
     if (!Res::g_pZelSlotMgr || !IsAttackWaitMarkerOn_) return;
     for (PxSint32 slot = 0; slot < ZelSlotMgr::kSlotNum; ++slot)
         if (Res::g_pZelSlotMgr->IsUsed(slot) && Res::g_pZelSlotMgr->GetOwner(slot) == this)
             Res::g_pZelSlotMgr->ReleaseSlot(Res::g_pZelSlotMgr->GetMesh(slot));
+}
+
+void KVEnemyObject::OnAwake()
+{
+    IsDoAttack_ = false;
+    BaseObject::OnAwake();
 }
 
 void KVEnemyObject::SleepAttackMarker()

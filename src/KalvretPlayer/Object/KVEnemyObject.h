@@ -22,9 +22,12 @@ class KVEnemyObject : public BaseObject, public AttackWaitMarkerOwner {
 public:
     explicit KVEnemyObject(const IObjectData* record);
     KVEnemyObject(unsigned int Type, unsigned int ID);
-    // Frees the attack-marker slots this enemy still holds (by owner: the
-    // kind may have deleted its meshes already).
+    // Empties the state machines, then frees the attack-marker slots this
+    // enemy still holds (by owner: the kind may have deleted its meshes already).
     ~KVEnemyObject() override;
+    // A wake starts without the attack flag: a sleep may have dropped a
+    // pending flag-up state, which raises it as it goes.
+    void OnAwake() override;
 
     // Each kind starts its attack of the given type.
     virtual void DoAttack(int Type, int Frame, int CheckFrame) = 0;

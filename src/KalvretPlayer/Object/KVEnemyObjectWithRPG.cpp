@@ -111,10 +111,8 @@ void RocketSoldierSteps::Weapon(KVEnemyObjectWithWeapon* s, BaseObject* pGun, bo
         ReturnWeaponToHolder(pGun, s->pGun_, MUVECTOR(0.0f, 0.0f, 0.0f), kHeldBone);
         return;
     }
-    const bool by1 = hit->IsHit(0) && AttackTypeOf(hit, 0) == GC_ATK_TYPE_GUN;
-    const bool by2 = hit->IsHit(1) && AttackTypeOf(hit, 1) == GC_ATK_TYPE_GUN;
-    if (!by1 && !by2) return;
-    const PxSint32 h = hit->IsHit(0) ? 0 : 1;
+    const PxSint32 h = KVEnemyObjectWithWeapon::WeaponShotBy(hit);
+    if (h < 0) return;
     if (!PlMgr_isRageMode(h)) s->MakeHitEffect("EF_3D_HT_ENEMY", hit, h);
     if (s->AdditionalAttackNum_ >= g_IniFile_Common.ComboAttackEnableNum - 1 || s->IsDamageGun_) return;
 

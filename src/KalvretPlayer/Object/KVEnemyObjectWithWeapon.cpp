@@ -56,7 +56,7 @@ void KVEnemyObjectWithWeapon::OnAwake()
 {
     // Every wake restarts the soldier from its record.
     OnInitialize();
-    BaseObject::OnAwake();
+    KVEnemyObject::OnAwake();
     KillFlag_ = false;
     IsDamageFineShot_ = Is1PDamage_ = Is2PDamage_ = IsDamageGun_ = false;
     PathPlayer_.ResetRelativeRot();
@@ -259,15 +259,21 @@ void KVEnemyObjectWithWeapon::OnMove()
     BaseObject::OnMove();
 }
 
+PxSint32 KVEnemyObjectWithWeapon::WeaponShotBy(const ObjectHitInfoAdapter* weaponHit)
+{
+    if (!weaponHit) return -1;
+    for (PxSint32 p = 0; p < 2; ++p)
+        if (weaponHit->IsHit(PxUint32(p)) && AttackTypeOf(weaponHit, PxUint32(p)) == GC_ATK_TYPE_GUN) return p;
+    return -1;
+}
+
 void KVEnemyObjectWithWeapon::OnMoveWeaponShot()
 {
     ObjectHitInfoAdapter* gunHit = pGun_ ? pGun_->GetHitInfo() : nullptr;
     if (!gunHit) return;
     gunHit->Update();
-    const bool by1 = gunHit->IsHit(0) && AttackTypeOf(gunHit, 0) == GC_ATK_TYPE_GUN;
-    const bool by2 = gunHit->IsHit(1) && AttackTypeOf(gunHit, 1) == GC_ATK_TYPE_GUN;
-    if (!by1 && !by2) return;
-    const PxSint32 h = gunHit->IsHit(0) ? 0 : 1;
+    const PxSint32 h = WeaponShotBy(gunHit);
+    if (h < 0) return;
 
     AddHitScore(h);
     if (!PlMgr_isRageMode(h)) MakeHitEffect("EF_3D_HT_ENEMY", gunHit, h);
@@ -432,9 +438,8 @@ void KVEnemyObjectWithWeapon::UpdateAimAndShake()
                         g_IniFile_Common.HitShakeRotX_Base;
     CMesh* mesh = pActionMesh_ ? pActionMesh_->GetCMesh() : nullptr;
     if (mesh) {
-        PxMatrix rot, node;
+        PxMatrix rot = PX_UNIT_MATRIX, node = PX_UNIT_MATRIX;
         PxMatrixRotateZXY(rot, PxAngle(rx), PxAngle(ry), PxAngle(rz));
-        PxMatrixInit(node);
         mesh->GetNodeMatrix(&node, kAimBaseNode);
         PxMatrixMul(node, rot);
         mesh->SetNodeMatrix(&node, kAimBaseNode, kAimParentNode);

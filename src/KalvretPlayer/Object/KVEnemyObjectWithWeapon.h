@@ -26,6 +26,10 @@ public:
     void OnGrenadeDamage() override;
     // A second weapon object (a rocket) that blasts wait for; null here.
     virtual BaseObject* GetSecondWeapon() const { return nullptr; }
+    // Who shoots a held weapon out of the hand this frame: the player (0 or
+    // 1, player 1 first) whose gun hit the weapon's collision; -1 when no gun
+    // hit it (blasts and suicide hits never do).
+    static PxSint32 WeaponShotBy(const ObjectHitInfoAdapter* weaponHit);
 
     // The held weapon: made and registered by the kind, driven by the soldier.
     BaseObject* pGun_ = nullptr;

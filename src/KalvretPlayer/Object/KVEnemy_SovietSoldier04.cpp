@@ -167,12 +167,13 @@ void SovietSoldier04Steps::Grenade(KVEnemyObjectWithWeapon* s, BaseObject* grena
         ProjectileShotDown(grenade, s, KVEnemy_Grenade::kHoldBone, h);
         return;
     }
-    const bool by1 = hit->IsHit(0) && AttackTypeOf(hit, 0) == GC_ATK_TYPE_GUN;
-    if (!by1 && !hit->IsHit(1)) return;
+    // In the hand: only a gun hit by either player shoots it out.
+    const PxSint32 shooter = KVEnemyObjectWithWeapon::WeaponShotBy(hit);
+    if (shooter < 0) return;
     if (s->AdditionalAttackNum_ < g_IniFile_Common.ComboAttackEnableNum - 1 && !s->IsDamageGun_) {
         ++s->AdditionalAttackNum_;
-        s->AwardFineShot(h, hit, true);
-        ExplodeAt(grenade, h);
+        s->AwardFineShot(shooter, hit, true);
+        ExplodeAt(grenade, shooter);
         s->IsDamageFineShot_ = s->IsDamageGun_ = true;
         s->CameraShake(g_IniFile_Common.CameraShakeFineShot);
         if (Res::g_pObjMgr) Res::g_pObjMgr->SleepObject(grenade->GetID());

@@ -194,6 +194,7 @@ void KVEnemy_Tank::AttachGunCollision(bool on)
 void KVEnemy_Tank::OnAwake()
 {
     OnInitialize();   // every wake starts afresh: guns level, full hit points
+    IsDoAttack_ = false;
     for (KalvretActionMesh* m : {pActionMesh_, pLeftGun_, pRightGun_}) m->SetEnable(true);
     for (CMesh* line : {pMainLine_, pCanonLine_}) {
         if (g_pMeshMan) g_pMeshMan->Add(line);
@@ -342,6 +343,7 @@ void KVEnemy_TankCaterpillar::OnInitialize()
 void KVEnemy_TankCaterpillar::OnAwake()
 {
     OnInitialize();
+    IsDoAttack_ = false;
     pActionMesh_->SetEnable(true);
     HitInfo_->AttachMesh(pActionMesh_, kBank, kColID);
     KillFlag_ = false;

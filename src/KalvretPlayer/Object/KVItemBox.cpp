@@ -168,7 +168,7 @@ void KVItemBox::OnInitialize()
 void KVItemBox::OnAwake()
 {
     OnInitialize();
-    BaseObject::OnAwake();
+    KVEnemyObject::OnAwake();
     HitInfo_->AttachObject(this, kBank, VariantOf(*this).colID);
     if (!pItem_ && Res::g_pObjMgr) {
         pItem_ = new KVItemObject(this, GetType() + kItemTypeOffset, Res::g_pObjMgr->GetFreeObjectID());

@@ -122,7 +122,7 @@ void KVObj_HumanWithGun::OnInitialize()
 void KVObj_HumanWithGun::OnAwake()
 {
     OnInitialize();
-    BaseObject::OnAwake();
+    KVEnemyObject::OnAwake();
     SetPathDefaults(this, 3);
     if (pGun_) {
         pGun_->OnAwake();

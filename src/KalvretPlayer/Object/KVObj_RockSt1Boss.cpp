@@ -121,7 +121,7 @@ void KVObj_RockSt1Boss::OnInitialize()
 void KVObj_RockSt1Boss::OnAwake()
 {
     OnInitialize();
-    BaseObject::OnAwake();
+    KVEnemyObject::OnAwake();
     HitInfo_->AttachObject(this, variant_->colBank, variant_->colID);
     Scale_ = variant_->scale;
     KillFlag_ = false;

@@ -27,6 +27,13 @@ GunCollisionManager* GunMgr() { return GunCollisionManager::instance(); }
 
 void ObjectHitInfoSetEffectTool(const HitEffectTool* tool) { s_effectTool = tool; }
 
+bool HitEffectToolTakeShot(const HitState* state)
+{
+    if (!state || !EffectToolOn()) return false;
+    s_effectTool->hit(state);
+    return true;
+}
+
 ObjectHitInfoAdapter::ObjectHitInfoAdapter() { LastHitParts_.reserve(64); }
 
 ObjectHitInfoAdapter::~ObjectHitInfoAdapter()

@@ -32,6 +32,9 @@ struct HitEffectTool {
     void (*clear)(const HitState* state);   // the state is being deleted
 };
 void ObjectHitInfoSetEffectTool(const HitEffectTool* tool);   // null: none
+// A player's shot that hit: while the tool runs it takes the hit state and
+// the answer is true (the shot then shows no marker); else false.
+bool HitEffectToolTakeShot(const HitState* state);
 
 class ObjectHitInfoAdapter {
 public:

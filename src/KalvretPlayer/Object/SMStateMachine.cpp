@@ -51,6 +51,14 @@ SMStateMachine::SMStateMachine() : pNowState_(new SMState_NULL(this)), pNextStat
     SMStateQueue_.clear();
 }
 
+void SMStateMachine::Clear()
+{
+    SMStateQueue_.clear();
+    pNextState_ = SMStatePtr(new SMState_NULL(this));
+    pNowState_ = SMStatePtr(new SMState_NULL(this));
+    ChangeState_ = false;
+}
+
 bool SMStateMachine::ChangeState(SMStatePtr pNextState, bool force)
 {
     KALVRET_ASSERT0(pNextState.get() != __null);

@@ -117,6 +117,9 @@ public:
     SMStateMachine();
     // Releases the current, pending and queued states; no OnExit runs.
     ~SMStateMachine() = default;
+    // Releases them as the destructor does and leaves the machine empty: an
+    // owner whose states reach into it empties its machines while it is whole.
+    void Clear();
     SMStateMachine(const SMStateMachine&) = delete;
     SMStateMachine& operator=(const SMStateMachine&) = delete;
 

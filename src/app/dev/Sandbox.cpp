@@ -76,44 +76,63 @@ void TestFenwith::OnRelease(int x)
 // ---- [dulmar] ----------------------------------------------------------------
 
 namespace {
+// The file as the program's working directory sees it, and its name on the
+// system drive (which refuses names that climb out of the tree).
 constexpr const char* kTestStage = "../fs/kalvret/test_stage.olvbin";
+constexpr const char* kTestStageOnDrive = "kalvret/test_stage.olvbin";
 }  // namespace
 
 TestDulmar::TestDulmar(VlTask* parent) : VlTask(parent)
 {
     struct stat st {};
     if (stat(kTestStage, &st) != 0 || !S_ISREG(st.st_mode)) {
-        PxErrorPrint("TestDulmar: %s cannot be read; nothing runs\n", kTestStage);
+        PxErrorPrint("TestDulmar: %s cannot be read; nothing runs", kTestStage);
         return;
     }
     IniFileDecl::IniFileDecl_AllLoad();
     BriFileLoader::AllockFileBuffer();
+    m_pooled = true;
     g_GlobalBriVMVarMgr.AllocVariable(2048);
     g_GlobalBriVMVarMgr.ClearVariable();
     g_RandGen.SetSeed(91444800);
     m_pData = new KalvretData_OLVBinFile;
     m_pRoute = new ::RoutePlayer;
     m_pAction = new ActionDataMng;
-    m_pData->LoadFile(kTestStage);
+    m_pData->LoadFile(kTestStageOnDrive);
+    IRouteListData* routes = m_pData->GetAreaData()->GetRouteListData();
+    if (!routes || !routes->GetRouteData(0)) {
+        PxErrorPrint("TestDulmar: %s has no route 0; nothing runs", kTestStage);
+        return;
+    }
     g_pKalvretData = m_pData;
     g_pAreaData = m_pData->GetAreaData();
     m_pAction->InitMng();
     g_pActionDataMng = m_pAction;
-    m_pRoute->SetRouteListData(g_pAreaData->GetRouteListData());
+    m_pRoute->SetRouteListData(routes);
     m_pRoute->SetRoute(0);
     g_pRoutePlayer = m_pRoute;
-    if (g_pObjMgr) g_pObjMgr->SetObjectListData(g_pAreaData->GetObjectListData());
+    // Outside a stage no object manager is current: the mode makes its own
+    // and makes it current while it runs.
+    if (!g_pObjMgr) {
+        m_pObjMgr = new ObjectManager;
+        g_pObjMgr = m_pObjMgr;
+    }
+    g_pObjMgr->SetObjectListData(g_pAreaData->GetObjectListData());
     m_running = true;
 }
 
 TestDulmar::~TestDulmar()
 {
-    if (!m_running) return;
-    if (g_pObjMgr) g_pObjMgr->ClearObject();
-    BriFileLoader::FreeFileBuffer();
+    if (m_running && g_pObjMgr) g_pObjMgr->ClearObject();
+    if (m_pObjMgr) {
+        if (g_pObjMgr == m_pObjMgr) g_pObjMgr = nullptr;
+        delete m_pObjMgr;
+        m_pObjMgr = nullptr;
+    }
+    if (m_pooled) BriFileLoader::FreeFileBuffer();
     if (g_pRoutePlayer == m_pRoute) g_pRoutePlayer = nullptr;
     if (g_pActionDataMng == m_pAction) g_pActionDataMng = nullptr;
-    if (g_pKalvretData == m_pData) {
+    if (m_pData && g_pKalvretData == m_pData) {
         g_pKalvretData = nullptr;
         g_pAreaData = nullptr;
     }

@@ -14,6 +14,7 @@ class KalvretData_OLVBinFile;
 class RoutePlayer;
 namespace Kalvret::NativeData {
 class ActionDataMng;
+class ObjectManager;
 }  // namespace Kalvret::NativeData
 
 class TestGrallo : public VlTask {
@@ -53,6 +54,9 @@ public:
     KalvretData_OLVBinFile* m_pData = nullptr;
     RoutePlayer*                        m_pRoute = nullptr;
     Kalvret::NativeData::ActionDataMng* m_pAction = nullptr;
+    // The object manager the mode made when none was current (outside a stage).
+    Kalvret::NativeData::ObjectManager* m_pObjMgr = nullptr;
+    bool                    m_pooled = false;    // the script-file pool is ours to free
     bool                    m_running = false;
 };
 

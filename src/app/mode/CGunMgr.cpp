@@ -71,7 +71,7 @@ bool StageFrame() { return GameState() == kGameStateStage && !PlMgr_IsHoldMode()
 // what it was started for.
 [[noreturn]] void ReplayFileFailed(const char* what, const std::string& name)
 {
-    PxErrorPrint("replay: cannot open %s %s\n", what, name.c_str());
+    PxErrorPrint("replay: cannot open %s %s", what, name.c_str());
     std::exit(1);
 }
 #endif

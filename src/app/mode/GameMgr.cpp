@@ -156,6 +156,7 @@ void FadeNow(const DvColorReal& colour, int sortGroup)
 }  // namespace
 
 void GameMgr_SetShaderPrefetch(PxSint32 (*step)()) { s_shaderPrefetch = step; }
+PxBool GameMgr_IsStageRunning() { return pGameMgr && pGameMgr->Stage().getUpdatePhase() == 2; }
 void GameMgr_SetSceneHooks(const GameMgrSceneHooks* hooks) { s_scene = hooks; }
 
 VlTask* NewGAME()
@@ -208,7 +209,9 @@ CGameMgr::~CGameMgr()
     if (pSoundMgr) SoundMgr_StopAll();
     textmgr_Clear();
     StageCleanUp();
-    BriFileLoader::ClearFileBuffer();
+#if PX_DEBUG
+    BriFileLoader::ClearFileBuffer();   // the release configuration keeps what its power-on loaded
+#endif
     if (GunCollisionManager::exists()) {
         GunCollisionManager::instance()->release();
         GunCollisionManager::destroy();
@@ -350,7 +353,9 @@ PxSint32 CGameMgr::GM_INIT_func()
     GunCollisionManager::instance()->loadMeshCollisionAttr(kMaterialAttr);
     Res::g_GlobalBriVMVarMgr.AllocVariable(Res::GLOBAL_VAR_NUM);
     Res::g_GlobalBriVMVarMgr.ClearVariable();
+#if PX_DEBUG
     BriFileLoader::ClearFileBuffer();
+#endif
     New_ShaderParamControlerSet(this);
     DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
     LEDTask_Start(0, "NONE", -1);
@@ -633,7 +638,9 @@ void CGameMgr::StageStart(PxSint32 stage)
 {
     if (stage < 0 || stage > 4) {
         // Stages run 0..4; another number is refused and the stage stays.
-        PX_ASSERT(stage >= 0 && stage <= 4);
+#if PX_DEBUG
+        _pxErrorAssertStop("stage_no < STAGE_MAX", __FILE__, __LINE__);
+#endif
         PxLogPrint("GmMgr_StageStart: stage %d refused", int(stage));
         return;
     }

@@ -307,7 +307,7 @@ int BRF_fxSPRCreate(BriVMTask& VM)
 {
     const std::string path = "../fs/effect/particle/" + PopText(VM);
     surroundParticle_CreateFromFile(path.c_str());
-    PxLogPrint("Setup SPR from %s\n", path.c_str());
+    PxLogPrint("Setup SPR from %s", path.c_str());
     return PushInt(VM, 0);
 }
 int BRF_fxSPREnable(BriVMTask& VM)

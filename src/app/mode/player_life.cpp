@@ -85,7 +85,7 @@ PxBool CPlayer::DamagePlayer(const char* atk_name, PxBool is_both, PxBool force)
     if (GetMainMode() != MAINMODE_GAME && m_Life <= 0) {
         m_Life = 1;
 #if PX_DEBUG
-        PxErrorPrint("[error] not game mode, player dead. check rec data.\n");
+        PxErrorPrint("[error] not game mode, player dead. check rec data.");
 #endif
     }
     m_DamageTimer = m_DamageInterval;

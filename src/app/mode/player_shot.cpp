@@ -14,6 +14,7 @@
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
 #include "GunMgr.h"
+#include "Object/ObjectHitInfoAdapter.h"
 #include "PlayerCamera.h"
 #include "PxError.h"
 #include "PxMatrix.h"
@@ -217,6 +218,8 @@ void CPlayer::Shot()
         m_LastHitState.position = state->getPosition(PxUint32(m_ID));
         m_LastHitState.normal = state->getNormal(PxUint32(m_ID));
         m_LastHitState.hit = 1;
+        // Debug configuration: the hit-effect test tool takes the hit instead of the marker.
+        if (Kalvret::NativeData::HitEffectToolTakeShot(state)) return;
     } else {
         PlayerEffect_CreateHit(m_ID == 0 ? "EF_3D_HT_VOID_1P" : "EF_3D_HT_VOID_2P", Negated(m_ShotVec), segment.ed);
     }

@@ -347,7 +347,7 @@ PxBool CPlayerMgr::GetPlayerPosition(PxVector* pPos, PxSint32 pid, PxFloat32 Dif
 {
     if (!pPos) return 0;
     if (pid == PID_BOTH) return PlayerCamera_GetCamPosition(pPos);
-    PLMGR_VERIFY(pid == PID_One || pid == PID_Two);
+    Verify(pid == PID_One || pid == PID_Two, "0", __LINE__);
     PxVector local(0.0f, 0.0f, 0.0f, 1.0f);
     if ((pid == PID_ONE || pid == PID_TWO) && (GetNowPlayer(0) == PID_BOTH || LRFlag)) {
         local.x = (pid == PID_ONE ? -kPlayerSideOffset : kPlayerSideOffset) * DiffRate;
@@ -517,7 +517,7 @@ void CPlayerMgr::pickupItem(PxSint32 pid, const std::string& name)
     if (!p) return;
     const auto it = m_ItemMap.find(name);
     if (it == m_ItemMap.end()) {
-        PxErrorPrint("unknown item name! %s\n", name.c_str());
+        PxErrorPrint("unknown item name! %s", name.c_str());
         return;
     }
     p->PickupItem(it->second);

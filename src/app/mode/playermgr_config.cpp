@@ -21,7 +21,7 @@ void LoadOrDefaults(configure& cfg, const char* path, const char* what)
 {
     const bool hr = cfg.loadFile(path);
     if (hr) return;
-    PxErrorPrint("%s(%u): the %s cannot be read; its values keep their defaults\n", path,
+    PxErrorPrint("%s(%u): the %s cannot be read; its values keep their defaults", path,
                  unsigned(cfg.errorLine()), what);
     PX_ASSERT(hr);
     cfg.clear();

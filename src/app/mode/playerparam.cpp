@@ -33,7 +33,7 @@ void PlayerConfigRead(const configure& cfg, PlayerParam& param, PlayerWeaponPara
     }
     // Life is counted from 1: a player cannot enter or hold less.
     if (param.max_life < 1 || param.initial_life < 1) {
-        PxErrorPrint("%s: [INFO] a life below 1 (max %d, initial %d); %d and %d kept\n",
+        PxErrorPrint("%s: [INFO] a life below 1 (max %d, initial %d); %d and %d kept",
                      source ? source : "player configuration", param.max_life, param.initial_life, def.max_life,
                      def.initial_life);
         param.max_life = def.max_life;
@@ -58,7 +58,7 @@ void PlayerConfigRead(const configure& cfg, PlayerParam& param, PlayerWeaponPara
         w.ammo = sec.find<int>("ammo", wd.ammo);
         if (w.ammo < 0) {
             // A magazine cannot hold fewer than no rounds: the default stays.
-            PxErrorPrint("%s: [%s] ammo = %d is below 0; %d kept\n", source ? source : "player configuration",
+            PxErrorPrint("%s: [%s] ammo = %d is below 0; %d kept", source ? source : "player configuration",
                          kPlayerWeaponLabel[t], w.ammo, wd.ammo);
             w.ammo = wd.ammo;
         }

@@ -68,7 +68,7 @@ PxBool PlayerResultEvaluator::initialize(const std::string& cfgfile)
     configure cfg;
     const bool hr = cfg.loadFile(cfgfile.c_str());
     if (!hr) {
-        PxErrorPrint("%s(%u): the result configuration cannot be read\n", cfgfile.c_str(), unsigned(cfg.errorLine()));
+        PxErrorPrint("%s(%u): the result configuration cannot be read", cfgfile.c_str(), unsigned(cfg.errorLine()));
         PX_ASSERT(hr);
         cfg.clear();
     }

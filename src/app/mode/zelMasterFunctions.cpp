@@ -84,7 +84,6 @@ enum : PxSint32 {
     PARAM_CONTINUE_TIMER = 15,
 };
 constexpr PxSint32 kShellMax = 18;
-constexpr double kContinueCount = 90.0;   // frames of one count of the continue
 
 // ---- [flags, sound, pause, system] --------------------------------------------
 
@@ -93,7 +92,7 @@ constexpr double kContinueCount = 90.0;   // frames of one count of the continue
 bool FlagIndex(PxSint32 index)
 {
     if (index >= 0 && PxUint32(index) < Kalvret::NativeData::Resource::g_GlobalBriVMVarMgr.GetSize()) return true;
-    PxErrorPrint("%s(%d): script flag %d outside the table\n", __FILE__, __LINE__, int(index));
+    PxErrorPrint("%s(%d): script flag %d outside the table", __FILE__, __LINE__, int(index));
     return false;
 }
 
@@ -374,18 +373,15 @@ Variable zelacGetStage(const Args& args)
     return Int(GmMgr_GetStageNo());
 }
 
-// Hundredths of a count, rounded up: one frame left shows 2.
+// The countdown as its sources give it: hundredths of a 90-frame count,
+// rounded up (one frame left gives 2).
 Variable zelacGetContinueTimer(const Args& args)
 {
     ARGS(1, Int(0));
     const PxSint32 p = IntArg(args, 0);
-    PxSint32 frames = 0;
-    if (p == 2) {
-        frames = GmMgr_GetNexModeTimer();
-    } else if (IsPlayer(p)) {
-        frames = PlMgr_GetPlayerParam(p, PARAM_CONTINUE_TIMER, 0);
-    }
-    return Int(PxSint32(std::ceil(double(frames) * 100.0 / kContinueCount)));
+    if (p == 2) return Int(GmMgr_GetNexModeTimer());
+    if (IsPlayer(p)) return Int(PlMgr_GetPlayerParam(p, PARAM_CONTINUE_TIMER, 0));
+    return Int(0);
 }
 
 Variable zelacGetContinueBonusLife(const Args& args)

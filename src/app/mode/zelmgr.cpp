@@ -44,6 +44,7 @@ WnZelInputDevice* Input() { return dynamic_cast<WnZelInputDevice*>(zel::system_G
 zelmgr::zelmgr(VlTask* parent) : VlTask(parent), m_slots(kSlotNum)
 {
     Clear(false);
+    CMesh_AddGoneListener(MeshGone, this);
 #if PX_DEBUG
     WnZel_AddDebugToggle(kMenuPath, "DebugPrint", &m_debugPrint);
     WnZel_AddDebugToggle(kMenuPath, "ShowSlotInfo", &m_showSlot);
@@ -53,6 +54,7 @@ zelmgr::zelmgr(VlTask* parent) : VlTask(parent), m_slots(kSlotNum)
 
 zelmgr::~zelmgr()
 {
+    CMesh_RemoveGoneListener(MeshGone, this);
     Clear(true);
     zelmgr_ClearGlobalInstancePointer();
 #if PX_DEBUG
@@ -116,7 +118,7 @@ void zelmgr::Load(const char* name, int slot)
     s.track.pMesh = nullptr;
     s.x = s.y = 0;
     if (!s.zel) {
-        PxErrorPrint("zelmgr: %s cound'nt loading.\n", name ? name : "");
+        PxErrorPrint("zelmgr: %s cound'nt loading.", name ? name : "");
     } else if (m_debugPrint) {
         PxLogPrint("zelmgr : %s loeaded in %d", name, slot);
     }
@@ -171,7 +173,14 @@ void zelmgr::Clear(bool destroy)
         s.zel = nullptr;
         s.start = false;
         s.ap = 0;
+        s.track = TRACK{};
     }
+}
+
+void zelmgr::MeshGone(const CMesh* mesh, void* self)
+{
+    for (SLOT& s : static_cast<zelmgr*>(self)->m_slots)
+        if (s.track.pMesh == mesh) s.track = TRACK{};
 }
 
 void zelmgr::Invoke(int slot, const char* function)

@@ -20,7 +20,7 @@ public:
     static constexpr int kPriority = 65505;
 
     struct TRACK {
-        CMesh* pMesh = nullptr;   // not owned; null: the slot does not track
+        CMesh* pMesh = nullptr;   // not owned, forgotten as it is deleted; null: the slot does not track
         int    iBone = 0;         // index into the mesh's node matrices
     };
     struct SLOT {
@@ -50,7 +50,7 @@ public:
     bool IsPlay(int slot);       // started and loaded
     void SetActivePlayer(int slot, int view);   // view 0..2 (also on an empty slot)
     void SetTrackBone(int slot, CMesh* mesh, int bone);   // null mesh: no tracking
-    void Clear(bool destroy);    // every slot empty, stopped, view 0; positions and tracks kept
+    void Clear(bool destroy);    // every slot empty, stopped, view 0, no track; positions kept
     void Invoke(int slot, const char* function);
     void SetVariable(int slot, int value, const char* name);
     void SetPos(int slot, float x, float y);
@@ -65,6 +65,7 @@ public:
 private:
     bool ValidSlot(int slot) const;
     bool TrackedPos(const SLOT& s, float* x, float* y) const;
+    static void MeshGone(const CMesh* mesh, void* self);   // its tracks end
 
     std::vector<SLOT> m_slots;
 };

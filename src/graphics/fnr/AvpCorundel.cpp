@@ -73,7 +73,7 @@ bool CAvpCorundel::Load(PxChunk* pFbd, PxChunk* pFbr)
     m_pFbdBuf = CopyChunk(pFbd);
     m_pFbrBuf = CopyChunk(pFbr);
     if (!m_pFbdBuf) {
-        PxErrorPrint("CAvpCorundel::Load ERROR\n");
+        PxErrorPrint("CAvpCorundel::Load ERROR");
         _pxErrorAssertStop("0", "sys/fnr/avp_corundel", 166);
     }
     m_pDataInst = new FnkDataInst(AsQm(m_pFbdBuf), WholeSize(m_pFbdBuf), 0, 0);
@@ -81,7 +81,7 @@ bool CAvpCorundel::Load(PxChunk* pFbd, PxChunk* pFbr)
     if (m_pDataInst->GetTrunkDataNum() == 0) {
         delete m_pDataInst;
         m_pDataInst = nullptr;
-        PxErrorPrint("CAvpCorundel::Load ERROR\n");
+        PxErrorPrint("CAvpCorundel::Load ERROR");
         _pxErrorAssertStop("0", "sys/fnr/avp_corundel", 166);
     }
     if (m_pFbrBuf) m_pDataInst->AttachResource(AsQm(m_pFbrBuf), WholeSize(m_pFbrBuf));
@@ -95,7 +95,7 @@ bool CAvpCorundel::Load(PxChunk* pFbd, PxChunk* pFbr)
     m_bDataReady = true;
     m_LoopNum = 0;
     const PxUint64 us = PxTimerCountToMicro(PxTimerGetCount() - start);
-    if (us > kLoadWarnMicro) PxErrorPrint("CAvpCorundel::Load():LOAD over!!(%d[us])\n", int(us));
+    if (us > kLoadWarnMicro) PxErrorPrint("CAvpCorundel::Load():LOAD over!!(%d[us])", int(us));
     return true;
 }
 
@@ -108,8 +108,8 @@ void CAvpCorundel::SolveVirtualResource()
         const QmSint32 id = ids[i];
         if (id < 0 || m_pDataInst->GetResourcePtr(i)) continue;
         // No virtual-resource category exists to supply it.
-        PxErrorPrint("[Fatal error] A category was not found in the virtual resource.\n");
-        PxErrorPrint("ID: %d (categoryID: %d, resourceID: %d, partsID: %d)\n", id, id / 1000000,
+        PxErrorPrint("[Fatal error] A category was not found in the virtual resource.");
+        PxErrorPrint("ID: %d (categoryID: %d, resourceID: %d, partsID: %d)", id, id / 1000000,
                      (id % 1000000) / 10000, id % 10000);
         _pxErrorAssertStop("0", __FILE__, __LINE__);
     }

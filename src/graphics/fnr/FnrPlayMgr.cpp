@@ -295,8 +295,8 @@ void FnrPlyMgr_MessageCallback(unsigned, float, int Param1, int Param2)
         if (const FNRSND_TABLE* e = Find(FnrSndTable, kSnd, Param2)) {
             SoundMgr_Play(e->sndno);
         } else {
-            PxErrorPrint("fnrplaymgr : sound id error.\n");
-            PxErrorPrint("ID: %d\n", Param2);
+            PxErrorPrint("fnrplaymgr : sound id error.");
+            PxErrorPrint("ID: %d", Param2);
             _pxErrorAssertStop("0", "sys/fnr/fnrplaymgr", 715);
         }
         break;
@@ -304,8 +304,8 @@ void FnrPlyMgr_MessageCallback(unsigned, float, int Param1, int Param2)
         if (const FNRSND_TABLE* e = Find(FnrVoiceTable, kVoice, Param2)) {
             SoundMgr_Play(e->sndno);
         } else {
-            PxErrorPrint("fnrplaymgr : voice id error.\n");
-            PxErrorPrint("ID: %d\n", Param2);
+            PxErrorPrint("fnrplaymgr : voice id error.");
+            PxErrorPrint("ID: %d", Param2);
         }
         break;
     case 1: {

@@ -11,6 +11,8 @@
 #include "PxMatrix.h"
 #include "zt_harw/ZtPrint.h"
 
+#include <cmath>
+
 CLSMgr* g_pLSMgr = nullptr;
 
 namespace {
@@ -163,7 +165,10 @@ lsError CLSMgr::SetMonthAndDay(PxSint32 month, PxSint32 day)
 }
 void CLSMgr::SetWaveLength(float r, float g, float b)
 {
-    m_Current.m_waveLength[0] = r, m_Current.m_waveLength[1] = g, m_Current.m_waveLength[2] = b;
+    // A wavelength that is not a finite number keeps the one before.
+    const float wl[3] = {r, g, b};
+    for (int i = 0; i < 3; ++i)
+        if (std::isfinite(wl[i])) m_Current.m_waveLength[i] = wl[i];
 }
 void CLSMgr::SetVisualSensitivity(float r, float g, float b)
 {

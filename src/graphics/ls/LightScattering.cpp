@@ -60,9 +60,13 @@ constexpr lsFloat32 kPi = 3.1415927f;
 constexpr lsFloat32 kTwoPi = 6.2831855f;
 lsFloat32 Rad(lsFloat32 deg) { return deg * kPi / 180.0f; }
 
-// (1 - f) table[i] + f table[i + 1] at table position pos (pos >= 0, i + 1 inside).
-lsFloat32 Lerp(const lsFloat32* table, lsFloat32 pos)
+// (1 - f) table[i] + f table[i + 1] at table position pos, held to the
+// table's ends; a position that is not a number gives the first entry.
+template <size_t N>
+lsFloat32 Lerp(const lsFloat32 (&table)[N], lsFloat32 pos)
 {
+    if (!(pos > 0.0f)) return table[0];
+    if (!(pos < lsFloat32(N - 1))) return table[N - 1];
     const lsFloat32 i = floorf(pos);
     const lsFloat32 f = pos - i;
     const int n = int(i);
@@ -103,7 +107,7 @@ lsFloat32 SolarEnergyTblWrc(int n) { return Spectrum().wrc[n < 0 ? 0 : n > 300 ?
 
 lsFloat32 GetSolarEnergy(lsFloat32 wl)
 {
-    if (wl <= 0.4f) return SolarEnergyTblWrc(0);
+    if (!(wl > 0.4f)) return SolarEnergyTblWrc(0);   // a NaN as well
     if (wl >= 0.7f) return SolarEnergyTblWrc(300);
     const lsFloat32 a = (wl - 0.4f) * 1000.0f;
     const lsFloat32 n = floorf(a);
@@ -296,7 +300,7 @@ void CLightScattering::setWaveLenght(lsFloat32 wlr, lsFloat32 wlg, lsFloat32 wlb
 {
     const lsFloat32 wl[3] = {wlr, wlg, wlb};
     for (int i = 0; i < 3; ++i)
-        if (Differs(wl[i], m_waveLength[i])) {
+        if (std::isfinite(wl[i]) && Differs(wl[i], m_waveLength[i])) {   // a non-finite one keeps the old
             m_waveLength[i] = wl[i];
             m_waveLengthFlag[i] = 1;
         }

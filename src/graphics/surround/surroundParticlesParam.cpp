@@ -84,7 +84,7 @@ bool SprReadText(const std::string& text, SPR_SERIALIZED_DATA& p)
     r.numInstance = s.find<int>("p.numInstance", 0);
     // A count beyond what a field can hold would ask for gigabytes of vertices.
     if (r.numInstance > SPR_INSTANCE_MAX) {
-        PxErrorPrint("surroundParticle: p.numInstance %d is out of range (at most %d)\n", r.numInstance,
+        PxErrorPrint("surroundParticle: p.numInstance %d is out of range (at most %d)", r.numInstance,
                      SPR_INSTANCE_MAX);
         return false;
     }

@@ -28,7 +28,7 @@ SAPCharacterCollisionData* CCharaCollisionCheckData(void* data, PxUint32 size)
     if (size >= CCDB_HEADER_SIZE) std::memcpy(&cnt, static_cast<const char*>(data) + 4, sizeof cnt);
     if (size < CCDB_HEADER_SIZE || cnt > CCDB_NODE_MAX ||
         cnt > (size - CCDB_HEADER_SIZE) / sizeof(SAPCharacterCollisionNode)) {
-        PxErrorPrint("CCharaCollision: CCDB data broken (%u bytes, %u records)\n", size, cnt);
+        PxErrorPrint("CCharaCollision: CCDB data broken (%u bytes, %u records)", size, cnt);
         return nullptr;
     }
     return static_cast<SAPCharacterCollisionData*>(data);

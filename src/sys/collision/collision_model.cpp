@@ -408,7 +408,7 @@ PxBool APCollisionModelResolveAddress(SAPCollisionModel* model, PxUint32 size)
     ImageReader r(model, size);
     std::unique_ptr<ModelViews> views = ReadImage(r, model, size);
     if (!views) {
-        PxErrorPrint("APCollisionModelResolveAddress: broken collision model: %s (offset 0x%x)\n", r.What(),
+        PxErrorPrint("APCollisionModelResolveAddress: broken collision model: %s (offset 0x%x)", r.What(),
                      unsigned(r.Where()));
         return PX_FALSE;
     }

@@ -124,7 +124,7 @@ void GunCollisionManager::loadMeshCollisionAttr(const char* configfile)
     const bool hr = cfg.loadFile(configfile);
     PX_ASSERT(hr);
     if (!hr) {
-        PxErrorPrint("GunCollisionManager: cannot read %s\n", configfile);
+        PxErrorPrint("GunCollisionManager: cannot read %s", configfile);
         return;
     }
     for (size_t i = 0; i < cfg.getSectionCount(); ++i) {

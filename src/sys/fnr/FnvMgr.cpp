@@ -392,7 +392,7 @@ void CreateBufferFromFile(const char* filename, PxUint32 screen_w, PxUint32 scre
     }
     FILE* f = std::fopen(filename, "r");
     if (!f) {
-        PxErrorPrint("Buffer::Not Find Buffer Initialize file.\n");
+        PxErrorPrint("Buffer::Not Find Buffer Initialize file.");
         return;
     }
     while (std::fgets(line, sizeof line, f)) {
@@ -440,7 +440,7 @@ QNS_TEXLIST* CreateRenderTextureList(PxUint32 w, PxUint32 h, PxUint32 /*color_fo
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);
     info.TexName = name;
-    PxErrorPrint("Buffer::Create Texture\n");
+    PxErrorPrint("Buffer::Create Texture");
     return list;
 }
 

@@ -127,7 +127,7 @@ bool npFactory::LoadTable(const std::string& path)
     const bool hr = cfg.loadFile(path.c_str());
     NPF_ASSERT(hr, "hr");
     if (!hr) {
-        PxErrorPrint("npFactory: cannot read %s\n", path.c_str());
+        PxErrorPrint("npFactory: cannot read %s", path.c_str());
         return false;
     }
     m_axpBaseDir = Word(cfg.findSection("PROPERTY"), "axpDir", "./");
@@ -151,7 +151,7 @@ bool npFactory::LoadTable(const std::string& path)
         prop.zenable_defined = zenable != -1;
         NPF_ASSERT(!prop.axp.empty(), "!prop.axp.empty()");
         if (prop.axp.empty()) {
-            PxErrorPrint("npFactory: %s has no axp\n", sec.name().c_str());
+            PxErrorPrint("npFactory: %s has no axp", sec.name().c_str());
             continue;
         }
         m_propertyList[sec.name()] = prop;
@@ -165,14 +165,14 @@ bool npFactory::LoadTableVGA(const std::string& path)
     const bool hr = cfg.loadFile(path.c_str());
     NPF_ASSERT(hr, "hr");
     if (!hr) {
-        PxErrorPrint("npFactory: cannot read %s\n", path.c_str());
+        PxErrorPrint("npFactory: cannot read %s", path.c_str());
         return false;
     }
     for (size_t i = 1; i < cfg.getSectionCount(); ++i) {
         const configure::section& sec = cfg.getSection(i);
         const auto it = m_propertyList.find(sec.name());
         if (it == m_propertyList.end()) {
-            PxErrorPrint("%s is Missing\n", sec.name().c_str());
+            PxErrorPrint("%s is Missing", sec.name().c_str());
             continue;
         }
         const std::string axp = Word(sec, "axp");
@@ -194,7 +194,7 @@ const npFactory::property& npFactory::GetProperty(const char* id, int type) cons
     if (ite == m_propertyList.end()) return kNone;   // an inert effect that stays until cleared
     // A kind that differs from the declared one is reported and accepted.
     if (PX_DEBUG && ite->second.type != 0 && type >= 0 && ite->second.type != type)
-        PxErrorPrint("npFactory: %s is of type %d, created as %d\n", id, ite->second.type, type);
+        PxErrorPrint("npFactory: %s is of type %d, created as %d", id, ite->second.type, type);
     return ite->second;
 }
 

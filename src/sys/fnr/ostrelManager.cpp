@@ -13,6 +13,7 @@
 #include "SysUtil.h"
 #include "npParticle.h"
 #include "ostrelTracker.h"
+#include "DvMatrixShot.h"
 #include "Mesh.h"
 
 #include <algorithm>
@@ -112,11 +113,15 @@ bool particleSorter::prioritySort(const particleSorter& a, const particleSorter&
 
 // ---- [start-up] ----------------------------------------------------------------------
 // Effects that follow a mesh's matrices hear of the mesh's end.
-ostrelManager::ostrelManager() { CMesh_AddReleaseListener(&MeshReleased, this); }
+ostrelManager::ostrelManager() { CMesh_AddGoneListener(&MeshGone, this); }
 
-void ostrelManager::MeshReleased(void* self, const void* begin, const void* end)
+// Its world matrix lies in the mesh, its node matrices in the matrix shot.
+void ostrelManager::MeshGone(const CMesh* mesh, void* self)
 {
-    static_cast<ostrelManager*>(self)->ReleaseFollowed(begin, end);
+    auto* manager = static_cast<ostrelManager*>(self);
+    manager->ReleaseFollowed(mesh, mesh + 1);
+    if (const DvQnMatrixShot* shot = mesh->GetMatrixShot(); shot && shot->m_pMtxList)
+        manager->ReleaseFollowed(shot->m_pMtxList, shot->m_pMtxList + shot->m_nNode);
 }
 
 // The matrices are still readable: each follower keeps its last placement.
@@ -363,10 +368,10 @@ void ostrelManager::ClearCachedTextures()
 
 ostrelManager::~ostrelManager()
 {
-    CMesh_RemoveReleaseListener(&MeshReleased, this);
+    CMesh_RemoveGoneListener(&MeshGone, this);
     for (int g = 0; g < NM_GROUP_MAX; ++g) {
         if (!m_renderAttrs[g]) continue;
-        PxErrorPrint("%s : m_renderAttrs[%d] is not NULL. MUST call to SetRenderAttribute(*, NULL) for clean.\n",
+        PxErrorPrint("%s : m_renderAttrs[%d] is not NULL. MUST call to SetRenderAttribute(*, NULL) for clean.",
                      "~ostrelManager", g);
         delete m_renderAttrs[g];
         m_renderAttrs[g] = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CMesh;
 class DvTextureSurface;
 class ostrelManager;
 class ostrelParticle;
@@ -162,7 +163,7 @@ public:
     const std::vector<particleSorter>& LastDrawList() const { return m_drawList; }
 
 private:
-    static void MeshReleased(void* self, const void* begin, const void* end);
+    static void MeshGone(const CMesh* mesh, void* self);
 
     unsigned char*                               m_sysBuf = nullptr;
     size_t                                       m_sysBufSize = 0;

@@ -90,9 +90,10 @@ const char* SglKp4SwingJoint::RecordFault(const _AppendUserParam* data, PxSint32
         if (!(r.iStartNode >= 1)) return "iStartNode - 1 >= 0";   // tested without the subtraction's overflow
         if (!(r.iEndNode < nodeNum)) return "iEndNode < m_NodeNum";
         if (!(r.iJointType == 1 || r.iEndNode + 1 < nodeNum)) return "iEndNode + 1 < m_NodeNum";
-        // A record running backward would make the joint count smaller than
-        // the joints the following records make.
-        if (!(r.iStartNode <= r.iEndNode)) return "iStartNode <= iEndNode";
+        // A record may hold no joint (iStartNode = iEndNode + 1); one running
+        // further backward would make the joint count smaller than the joints
+        // the following records make.
+        if (!(r.iStartNode <= r.iEndNode + 1)) return "iStartNode <= iEndNode + 1";
     }
     for (PxSint32 i = 0; i < n; ++i) {
         const SglKp4SwingJointParam& r = p[i];

@@ -30,6 +30,7 @@
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
 #include "PxCaptureOutput.h"
+#include "PxError.h"
 #include "ObjectResourceFactory.h"
 #include "ObjectTypeID.h"
 #include "PxFileServer.h"
@@ -48,6 +49,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace Kalvret::NativeData;
@@ -408,6 +410,50 @@ TEST_F(ArmedEnemy, ANewSequenceOverAQueuedOneLeavesTheFlagUp)
     s->DoAttack(0, 0, 0);   // the old flag-down is destroyed before the new flag-up
     Frame(s);
     EXPECT_TRUE(s->IsDoAttack_);
+}
+
+// A sleep drops a pending flag-up state, which raises the flag as it goes:
+// the next wake starts without it.
+TEST_F(ArmedEnemy, AnAttackAskedForJustBeforeASleepLeavesNoFlagAfterTheWake)
+{
+    TestSoldier* s = MakeSoldier();
+    s->DoAttack(0, 0, 0);   // flag-up pending, attack and flag-down queued
+    s->OnSleep();
+    Wake(s);
+    EXPECT_FALSE(s->IsDoAttack_);
+}
+
+namespace {
+// Records, as it goes, whether its object is still an enemy.
+class WitnessState : public SMStateBase {
+public:
+    WitnessState(SMStateMachine* stm, BaseObject* obj, int* seen) : SMStateBase(STID_NULL, stm), obj_(obj), seen_(seen) {}
+    ~WitnessState() override { *seen_ = dynamic_cast<KVEnemyObject*>(obj_) ? 1 : 0; }
+    void OnEnter() override {}
+    void OnUpdate() override {}
+    void OnExit() override {}
+
+private:
+    BaseObject* obj_;
+    int* seen_;
+};
+}  // namespace
+
+// The states go while the enemy is whole: the attack-flag states write into
+// it from their destructors.
+TEST_F(ArmedEnemy, DeletingAnEnemyReleasesItsStatesWhileItIsStillAnEnemy)
+{
+    TestSoldier* s = MakeSoldier();
+    int queued = -1, pending = -1, current = -1;
+    s->GetActionStateMachine()->ChangeState(SMStatePtr(new WitnessState(s->GetActionStateMachine(), s, &current)), true);
+    Frame(s);
+    s->GetActionStateMachine()->PushStateQueue(SMStatePtr(new WitnessState(s->GetActionStateMachine(), s, &queued)));
+    s->GetBlainStateMachine()->ChangeState(SMStatePtr(new WitnessState(s->GetBlainStateMachine(), s, &pending)), true);
+    s->DoAttack(0, 0, 0);
+    mgr_.ClearObject();
+    EXPECT_EQ(current, 1);
+    EXPECT_EQ(queued, 1);
+    EXPECT_EQ(pending, 1);
 }
 
 TEST_F(ArmedEnemy, AThrowStartedPastItsAwakeFrameShowsTheGrenadeAtOnceAndTheThrowStartsItsFlight)
@@ -849,9 +895,8 @@ TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
                     id + "\ncall Obj_GetAttackMarkerAwakeFrame\npush " + id +
                     "\npush 1\npush 2\npush 3\npush 4\npush 5\npush 6\ncall Obj_SetDamageAction\npush " + id +
                     "\npush 2\ncall Obj_SetWeaponDamage\npush " + id + "\npush 9\ncall Obj_SetGrenadeDamageAction\npush " +
-                    id + "\npush 40\ncall Obj_SetQuickShotFrame\npush " + id + "\ncall Obj_GetGrenadeAlive");
-    ASSERT_EQ(task->Stack_.Size(), 9u);
-    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);   // not a thrower
+                    id + "\npush 40\ncall Obj_SetQuickShotFrame");
+    ASSERT_EQ(task->Stack_.Size(), 8u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
     EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 12);
     EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 77);
@@ -882,6 +927,27 @@ TEST_F(ArmedEnemy, AGrenadiersFlyingGrenadeIsAliveOnlyWhileItIsAwake)
     mgr_.UpdateObject();
     fly();
     EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "a sleeping grenadier, whatever its grenade does";
+}
+
+// Only the grenadiers and the rocket kinds throw: another kind stops the
+// debug configuration and answers 0 in the release one.
+TEST_F(ArmedEnemy, GrenadeAliveRefusesAKindThatThrowsNothing)
+{
+    TestSoldier* s = MakeSoldier();
+    mgr_.AwakeObject(s->GetID());
+    mgr_.UpdateObject();
+    const std::string call = "push " + std::to_string(s->GetID()) + "\ncall Obj_GetGrenadeAlive";
+#if PX_DEBUG
+    EXPECT_DEATH(
+        {
+            _pxErrorSystemInit();
+            dup2(2, 1);
+            Run(call);
+        },
+        "ASSERT! \"ok\" on file .*BriEnemyNativeFunc");
+#else
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0);
+#endif
 }
 
 TEST_F(ArmedEnemy, ScriptedExplosionsAreReservedAndChildNativesAttachAndReserveDetachment)

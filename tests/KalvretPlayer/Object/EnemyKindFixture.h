@@ -225,11 +225,12 @@ protected:
         PxUint32 who;
         PxSint32 damage;
         BaseObject* at;   // null: the object itself
+        GC_ATK_TYPE type = GC_ATK_TYPE_GUN;
     };
     void Frame(BaseObject* s, std::vector<Shot> shots = {})
     {
         PlaceForShots(s);
-        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at ? shot.at : s), shot.who, shot.damage, GC_ATK_TYPE_GUN);
+        for (const Shot& shot : shots) ShootThrough(RootOf(shot.at ? shot.at : s), shot.who, shot.damage, shot.type);
         s->OnMove();
     }
     void Frames(BaseObject* s, int n)

@@ -245,6 +245,35 @@ TEST_F(Grenadier, AGrenadeShotInTheHandIsAJusticeOrHeroicShotThatBlowsTheSoldier
     }
 }
 
+// Only a gun hit shoots the grenade out of the hand, by either player; a
+// blast or a suicide hit on it is no justice shot.
+TEST_F(Grenadier, OnlyAGunHitOfEitherPlayerShootsTheGrenadeOutOfTheHand)
+{
+    struct Case {
+        PxUint32 who;
+        GC_ATK_TYPE type;
+        bool out;
+    };
+    for (const Case& c : {Case{1, GC_ATK_TYPE_GUN, true}, Case{1, GC_ATK_TYPE_BOW, false}, Case{1, GC_ATK_TYPE_SUICIDE, false},
+                          Case{0, GC_ATK_TYPE_BOW, false}}) {
+        SCOPED_TRACE(std::to_string(c.who) + " type " + std::to_string(int(c.type)));
+        KVEnemyObjectWithWeapon* s = MakeGrenadier();
+        ASSERT_NE(s, nullptr);
+        BaseObject* grenade = s->pGun_;
+        StartThrow(s);
+        for (int f = 0; f < 30 && !grenade->GetActionMesh()->GetCMesh()->GetEnable(); ++f) Frame(s);
+        Frame(s);
+        ASSERT_FALSE(Flying(grenade));
+        g_out.clear();
+        Frame(s, {{c.who, 1, grenade, c.type}});
+        const std::string p = std::to_string(c.who);
+        EXPECT_EQ(Contains("score" + p + ":130"), c.out);
+        EXPECT_EQ(s->IsDamageGun_, c.out);
+        EXPECT_EQ(s->FineShotType_, c.out ? 1 : -1);
+        mgr_.ClearObject();
+    }
+}
+
 TEST_F(Grenadier, AKillBlowsTheSoldierBackWaitingForItsGrenadeAndItSleepsAfterItsFall)
 {
     g_IniFile_Common.ComboAttackEnableNum = 2;

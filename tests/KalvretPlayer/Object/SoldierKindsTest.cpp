@@ -21,6 +21,7 @@
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <typeinfo>
@@ -491,6 +492,54 @@ TEST_F(SoldierKinds, AKillBlowsTheSoldierBackUntilItsFinalFallAndSleep)
             ++f;
         }
         EXPECT_TRUE(Sleeping(s)) << "gone after its fall";
+        mgr_.ClearObject();
+    }
+}
+
+// A wound turns the spine node (18) by the shake: its columns turn by the
+// shake's rotation, and the hand (38) above it and the weapon held there
+// follow. (The chain hangs node 18 from 17, not from the soldier model's 3,
+// so its translation moves here: only the turn is read.)
+TEST_F(SoldierKinds, AWoundTurnsTheSpineNodeByTheShakeAndTheHeldWeaponFollows)
+{
+    g_IniFile_Common.HitShakeRotX_Base = 900;
+    g_IniFile_Common.HitShakeRotY_Base = -250;
+    g_IniFile_Common.HitShakeRotZ_Base = 1200;
+    PxMatrix turn = PX_UNIT_MATRIX;
+    PxMatrixRotateZXY(turn, PxAngle(900), PxAngle(-250), PxAngle(1200));
+    for (const KindRow& k : Kinds()) {
+        SCOPED_TRACE(k.type);
+        KVEnemyObjectWithWeapon* s = MakeSoldier(k);
+        ASSERT_NE(s, nullptr);
+        ASSERT_NE(s->pGun_, nullptr);
+        s->MaxHP_ = 10.0f;   // the hit wounds
+        CMesh* mesh = s->GetActionMesh()->GetCMesh();
+        Frame(s);
+        PxMatrix spine = PX_UNIT_MATRIX, hand = PX_UNIT_MATRIX;
+        mesh->GetNodeMatrix(&spine, 18);
+        mesh->GetNodeMatrix(&hand, 38);
+        Frame(s, {{0, 1, nullptr}});
+        ASSERT_EQ(s->isKnockBack_, 1);
+        Frame(s);   // the update shakes, then the weapon takes the hand
+        PxMatrix shaken = PX_UNIT_MATRIX, shakenHand = PX_UNIT_MATRIX;
+        mesh->GetNodeMatrix(&shaken, 18);
+        mesh->GetNodeMatrix(&shakenHand, 38);
+        PxMatrix want;
+        PxMatrixMul(want, spine, turn);
+        for (int i = 0; i < 12; ++i) EXPECT_NEAR(shaken.m[i], want.m[i], 1e-3f) << "node 18, element " << i;
+        // The hand keeps its place in the spine's frame.
+        PxMatrix inverse, wantHand;
+        PxMatrixInvert(inverse, spine);
+        PxMatrixMul(wantHand, shaken, inverse);
+        PxMatrixMul(wantHand, hand);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(shakenHand.m[i], wantHand.m[i], 1e-3f) << "node 38, element " << i;
+        MUMATRIX held;
+        GetBoneMatrix(s, &held, MUVECTOR(0.0f, 0.0f, 0.0f), KVEnemy_Gun::kHoldBone);
+        const MUVECTOR& gun = s->pGun_->MoveToLocater_.vPos_;
+        EXPECT_TRUE(std::isfinite(gun.x) && std::isfinite(gun.y) && std::isfinite(gun.z));
+        EXPECT_NEAR(gun.x, held.m[12], 1e-3f);
+        EXPECT_NEAR(gun.y, held.m[13], 1e-3f);
+        EXPECT_NEAR(gun.z, held.m[14], 1e-3f);
         mgr_.ClearObject();
     }
 }

@@ -13,7 +13,11 @@
 
 #include "GLXTestContext.h"
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -110,17 +114,31 @@ TEST_F(StartUpTextGL, PowerOnPhasesShowTheirText)
 {
     static const AppPowerOnInitHooks hooks = {[] { return 50; }, nullptr, nullptr, nullptr, nullptr};
     AppPowerOnInitSetHooks(&hooks);
+    // The phases work in an empty program tree (no scripts or files to load).
+    std::filesystem::create_directories(dir_ / "bin");
+    char cwd[PATH_MAX];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const auto phase = [&](PxSint32 n) {
+        EXPECT_EQ(chdir((dir_ / "bin").c_str()), 0);
+        const PxSint32 next = AppPowerOnInitExec(n);
+        EXPECT_EQ(chdir(cwd), 0);
+        return next;
+    };
     Clear();
-    EXPECT_EQ(AppPowerOnInitExec(0), 1);
+    EXPECT_EQ(phase(0), 1);
     Picture("poweron-phase1");
     ExpectPowerOnRows();
     const int progressAtZero = TextPixels(272, 288);
     Clear();
-    EXPECT_EQ(AppPowerOnInitExec(1), 5);   // the shader build waits at 50 %
+    EXPECT_EQ(phase(1), 5);   // the shader build waits at 50 %
+#if PX_DEBUG
     EXPECT_STREQ(AppPowerOnInitGetText().line[2], "PROGRESS... 50/100");
+#else
+    EXPECT_STREQ(AppPowerOnInitGetText().line[2], "PROGRESS... 25/100");   // halved in the release's twelve phases
+#endif
     Picture("poweron-phase5");
     ExpectPowerOnRows();
-    // "50" has more lit pixels than the blank and "0" it replaces.
+    // The figure has more lit pixels than the blank and "0" it replaces.
     EXPECT_NE(TextPixels(272, 288), progressAtZero);
 }
 

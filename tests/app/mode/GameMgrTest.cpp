@@ -22,6 +22,7 @@
 #include "fnr/ostrelManager.h"
 #include "fnr/ostrelTracker.h"
 #include "mode/GameMgr.h"
+#include "mode/zelMasterFunctions.h"
 #include "sound/SoundRig.h"
 #include "task/VlTask.h"
 
@@ -249,11 +250,18 @@ TEST_F(GameMgrTest, WhoMayJoinByState)
 
 TEST_F(GameMgrTest, CountdownInHundredthsOfACount)
 {
+    int rows = 0;
+    const ZelMasterFunction* table = ZelMasterFunctionTable(&rows);
+    const ZelMasterFunction* timer = std::find_if(table, table + rows, [](const ZelMasterFunction& f) {
+        return std::string(f.name) == "timer";
+    });
+    ASSERT_NE(timer, table + rows);
     const std::pair<float, PxSint32> cases[] = {{900, 1000}, {0.5f, 1}, {0, 0}, {450, 500}, {89, 99}};
     for (const auto& [frames, want] : cases) {
         mgr_->SetNexModeTimerFrames(frames);
         EXPECT_EQ(mgr_->GetNexModeTimer(), want) << frames;
         EXPECT_EQ(GmMgr_GetNexModeTimer(), want);
+        EXPECT_EQ(timer->function({zel::Variable(2)}).ToIntegerValue(), want) << "the layouts' \"timer\"";
     }
 }
 
@@ -273,6 +281,29 @@ TEST_F(GameMgrTest, WarmUpWaitsForCatchUpFramesAndItsEnd)
     s_prefetch = 100;
     mgr_->Main();
     EXPECT_EQ(mgr_->GetGameMode(), GM_STAGEINIT);   // the stage starts next frame
+}
+
+// The release configuration keeps the compiled scripts its power-on put in
+// the loader's pool through every game, when one ends and when the next
+// starts; the debug one empties the pool when a game ends.
+TEST_F(GameMgrTest, ScriptPoolAcrossAGame)
+{
+    BriFileLoader::SetUsePool(true);
+    const std::string name = "./jp/stage1/kept.bribin";
+    m_files.Put(name, BriAsmOrFail("push 1\npop\n"));
+    BriFileLoader::LoadFile(name);
+    ASSERT_EQ(BriFileLoader::LoadedFileMap_->count(name), 1u);
+    tasks_.reset();   // the game manager ends
+    EXPECT_EQ(BriFileLoader::LoadedFileMap_->count(name), PX_DEBUG ? 0u : 1u);
+    tasks_ = std::make_unique<VlTaskSystem>();
+    parent_ = new VlTask(tasks_.get());
+    mgr_ = new CGameMgr(parent_);
+#if !PX_DEBUG
+    ASSERT_EQ(mgr_->GetGameMode(), GM_INIT);
+    mgr_->Main();   // the next game starts
+    EXPECT_EQ(mgr_->GetGameMode(), GM_PREFETCH_SHADER);
+    EXPECT_EQ(BriFileLoader::LoadedFileMap_->count(name), 1u);
+#endif
 }
 
 TEST_F(GameMgrTest, CountdownRunsOutToGameOverAndBackToTheAttract)
@@ -560,7 +591,7 @@ TEST_F(GameMgrTest, StageNumbersOutsideTheFiveStages)
     GmMgr_StageStart(4);
     EXPECT_EQ(GmMgr_GetStageNo(), 4);
 #if PX_DEBUG
-    EXPECT_DEATH((dup2(2, 1), GmMgr_StageStart(5)), "ASSERT!");
+    EXPECT_DEATH((dup2(2, 1), GmMgr_StageStart(5)), "ASSERT! \"stage_no < STAGE_MAX\"");
 #else
     GmMgr_StageStart(5);
     GmMgr_StageStart(-1);

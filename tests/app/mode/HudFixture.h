@@ -53,7 +53,8 @@ inline HudPlayers g_players;
 
 struct HudGame {
     std::vector<PxSint32> messages;
-    PxSint32 stage = 1, continueFrames = 0;
+    PxSint32 stage = 1;
+    PxSint32 continueTimer = 0;   // as the game manager gives it: hundredths of a 90-frame count
     const char* olvName = "";
 };
 inline HudGame g_game;
@@ -231,7 +232,7 @@ protected:
         nullptr,
         nullptr,
         nullptr,
-        [] { return g_game.continueFrames; },
+        [] { return g_game.continueTimer; },
         [] { return g_game.olvName; },
     };
     static constexpr PlayerEffectFuncs kEffects = {

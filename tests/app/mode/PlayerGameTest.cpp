@@ -6,6 +6,7 @@
 // continue rule, and the machine gun's firing line.
 #include "PlayerRig.h"
 
+#include "Object/ObjectHitInfoAdapter.h"
 #include "PxCaptureOutput.h"
 
 using namespace player_rig;
@@ -74,6 +75,50 @@ TEST_F(PlayerGame, ATriggerShotHitsTheCharacterWhichScoresItTheNextFrame)
     EXPECT_EQ(P(0)->GetRageLevel(), 1);   // a normal hit with one player: ragespl
     // The aim runs through the character: no miss effect, only the marker (none named).
     EXPECT_FALSE(Contains(g_seen.effects, "hit EF_3D_HT_VOID_1P"));
+}
+
+// The debug configuration's hit-effect tool takes the hit of a normal shot in
+// place of the marker; a miss still shows the void effect and the marker.
+std::vector<const HitState*> g_toolHits;
+bool g_toolOn = true;
+const Kalvret::NativeData::HitEffectTool kRecordingTool = {
+    [] { return g_toolOn; },
+    [](const HitState* state) { g_toolHits.push_back(state); },
+    [](const HitState*) {},
+};
+
+TEST_F(PlayerGame, WhileTheHitEffectToolRunsAHitGoesToItAndNoMarkerIsDrawn)
+{
+    MakeManager();
+    Enter(0);
+    P(0)->SetHitMarker("EF_2D_MARKER_1P");
+    g_toolHits.clear();
+    g_toolOn = true;
+    Kalvret::NativeData::ObjectHitInfoSetEffectTool(&kRecordingTool);
+    struct Case {
+        PxUint16 aim;       // both axes
+        bool     toolOn;
+        bool     hits;
+    };
+    const Case cases[] = {{2000, true, true}, {1200, true, false}, {2000, false, true}};
+    for (const Case& c : cases) {
+        g_seen.effects.clear();
+        g_toolHits.clear();
+        g_toolOn = c.toolOn;
+        Aim(0, c.aim, c.aim);
+        Buttons(0, kTrigger);
+        Frame();
+        Buttons(0, 0);
+        Frames(5);   // past the shot interval
+        const bool marker = Contains(g_seen.effects, "2d EF_2D_MARKER_1P");
+        const bool tookIt = PX_DEBUG && c.toolOn && c.hits;
+        SCOPED_TRACE(testing::Message() << "aim " << c.aim << " tool " << c.toolOn);
+        EXPECT_EQ(marker, !tookIt);
+        EXPECT_EQ(Contains(g_seen.effects, "hit EF_3D_HT_VOID_1P"), !c.hits);
+        ASSERT_EQ(g_toolHits.size(), tookIt ? 1u : 0u);
+        if (tookIt) EXPECT_EQ(g_toolHits[0], m_game->target);
+    }
+    Kalvret::NativeData::ObjectHitInfoSetEffectTool(nullptr);
 }
 
 TEST_F(PlayerGame, HoldingTheTriggerFiresAtTheShotIntervalAndAMissShowsTheVoidEffect)

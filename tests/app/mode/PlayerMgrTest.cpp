@@ -418,6 +418,8 @@ TEST_F(PlayerMgr, BadIdsStagesAndTypesStopTheDebugConfiguration)
     EXPECT_DEATH({ dup2(2, 1); P(0)->AddScore(1, 5); }, "stage < STAGE_MAX");
     EXPECT_DEATH({ dup2(2, 1); P(0)->SetPlayerMode(13); }, "ASSERT! \"0\"");
     EXPECT_DEATH({ dup2(2, 1); PlMgr_CanDamagePlayer(-1); }, "pid == PID_One \\|\\| pid == PID_Two \\|\\| pid == PID_Both");
+    PxVector pos;
+    EXPECT_DEATH({ dup2(2, 1); PlMgr_GetPlayerPosition(&pos, 3, 1.0f, 0); }, "ASSERT! \"0\" on file .*playermgr");
 }
 #else
 TEST_F(PlayerMgr, BadIdsStagesAndTypesAreRefusedWithoutAWrite)

@@ -12,8 +12,11 @@
 #include "mode/zelmgr.h"
 #include "PxError.h"
 #include "zelMovieClip.h"
+#include "zelRecordDevice.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -81,6 +84,142 @@ TEST_F(HudTest, TheFourByThreeClassTakesItsOwnTablesEverywhere)
     (void)item;
     EXPECT_FLOAT_EQ(UI_Item_Pos[7].x, 368);
     EXPECT_FLOAT_EQ(UI_Item_Pos[7].sx, 0.5f);
+}
+
+namespace {
+
+// What a recording renderer drew: texts and bitmaps with their places.
+struct Drawn {
+    std::string text;          // empty for a bitmap
+    float x, y, sx;            // the matrix's translation (pixels) and x scale
+};
+std::vector<Drawn> DrawnOf(const std::vector<std::string>& calls)
+{
+    std::vector<Drawn> out;
+    for (const std::string& call : calls) {
+        const bool text = call.rfind("DrawText \"", 0) == 0;
+        if (!text && call.rfind("DrawBitmap ", 0) != 0) continue;
+        Drawn d;
+        size_t at = call.find('[');
+        if (text) {
+            const size_t open = call.find('"'), close = call.find('"', open + 1);
+            d.text = call.substr(open + 1, close - open - 1);
+            at = call.find('[', close);
+        }
+        int m11, m12, m13, m21, m22, m23;
+        if (at == std::string::npos ||
+            std::sscanf(call.c_str() + at, "[%d %d %d | %d %d %d]", &m11, &m12, &m13, &m21, &m22, &m23) != 6)
+            continue;
+        d.x = float(m13) / 20.0f;
+        d.y = float(m23) / 20.0f;
+        d.sx = float(m11) / 65536.0f;
+        out.push_back(d);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The full-screen layouts place their texts for the screen class: inside the
+// sprite space (1360 x 768, or 640 x 480 in the 4:3 class), whole at the
+// caption font's letter width, centred across it. Panels placed smaller
+// (the result's, the tutorial's, the item's), whose texts keep their size,
+// stay wide enough for their texts and on the screen.
+TEST_F(HudTest, FullScreenTextsLieInsideEitherScreen)
+{
+    struct Screen {
+        PxUint32 w, h;
+        float letter, height;   // the caption font's advance and line
+        float panelX, panelY, panelScale;   // the total result's placement (player 1)
+    };
+    const Screen screens[] = {{1360, 768, 16, 26, 360, 44, 1}, {640, 480, 11, 18, 165, 68, 0.45f}};
+    struct Case {
+        const char* file;
+        const char* var;
+        int value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"UI_gameover_L.zel", "cl", 0, "GAME OVER"},
+        {"UI_gameover_L.zel", "cl", 1, "CONGRATULATIONS"},
+        {"UI_result_bg.zel", "totalOn", 0, "RESULT"},
+        {"UI_result_bg.zel", "totalOn", 1, "ALL STAGES CLEAR"},
+    };
+    zel::RecordingRenderer recorder;
+    zel::system_SetRenderer(&recorder);
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.w);
+        StartConfig(screen.w, screen.h);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            zel::Decoder* layout = zelApp_Load(c.file);
+            ASSERT_NE(layout, nullptr);
+            layout->SetVariable(c.var, zel::Variable(c.value));
+            recorder.Take();
+            for (int i = 0; i < 3; ++i) zelApp_Play(layout, 65505);
+            const std::vector<Drawn> drawn = DrawnOf(recorder.Take());
+            zelApp_Destroy(layout);
+            const auto it = std::find_if(drawn.rbegin(), drawn.rend(), [&](const Drawn& d) { return d.text == c.text; });
+            ASSERT_NE(it, drawn.rend());
+            const float width = float(std::strlen(c.text)) * screen.letter;
+            EXPECT_GE(it->x, 0.0f);
+            EXPECT_LE(it->x + width, float(screen.w));
+            EXPECT_GE(it->y, 0.0f);
+            EXPECT_LE(it->y + screen.height, float(screen.h));
+            EXPECT_NEAR(it->x + width / 2, float(screen.w) / 2, screen.letter);
+        }
+        // Panels placed as the display places them, their texts shown:
+        // every text inside the one panel drawn, and on the screen.
+        const bool vga = screen.w == 640;
+        const uiZelPos* gauges = vga ? ZelPlayerGaugePos_VGA : ZelPlayerGaugePos_Wide;
+        const uiZelPos* items = vga ? UI_Item_Pos_VGA : UI_Item_Pos_Wide;
+        struct Panel {
+            const char* file;
+            uiZelPos at;
+            const char* var;
+            int value;
+            size_t letters;   // the longest text the panel must hold
+        };
+        const Panel panels[] = {
+            {"UI_total_result.zel", {screen.panelX, screen.panelY, screen.panelScale, screen.panelScale}, "PlayOn", 1, 15},
+            {"UI_tutorial.zel", gauges[28], "", 0, 0},
+            {"UI_tutorial.zel", gauges[29], "", 0, 0},
+            {"UI_item_get.zel", items[0], "select", 4, 12},   // "SILVER MEDAL"
+            {"UI_item_get.zel", items[5], "select", 4, 12},
+        };
+        for (const Panel& p : panels) {
+            SCOPED_TRACE(p.file);
+            SCOPED_TRACE(p.at.x);
+            zel::Decoder* layout = zelApp_Load(p.file);
+            ASSERT_NE(layout, nullptr);
+            layout->SetX(p.at.x);
+            layout->SetY(p.at.y);
+            layout->SetSx(p.at.sx);
+            layout->SetSy(p.at.sy);
+            if (*p.var) layout->SetVariable(p.var, zel::Variable(p.value));
+            layout->SetVariable("player", zel::Variable(0));
+            recorder.Take();
+            for (int i = 0; i < 3; ++i) zelApp_Play(layout, 65505);
+            const std::vector<Drawn> drawn = DrawnOf(recorder.Take());
+            zelApp_Destroy(layout);
+            std::vector<Drawn> boxes, texts;
+            for (const Drawn& d : drawn) (d.text.empty() ? boxes : texts).push_back(d);
+            // Three plays: the panel each play, the texts shown from the first.
+            ASSERT_EQ(boxes.size(), 3u);
+            ASSERT_FALSE(texts.empty());
+            const float left = boxes.back().x, right = left + 16 * boxes.back().sx;
+            for (const Drawn& t : texts) {
+                SCOPED_TRACE(t.text);
+                const float width = float(std::max(p.letters, t.text.size())) * screen.letter;
+                EXPECT_GE(t.x, left);
+                EXPECT_LE(t.x + width, right);
+                EXPECT_LE(right, float(screen.w));
+                EXPECT_GE(left, 0.0f);
+            }
+        }
+        ConfigMgr_Finish();
+    }
+    zel::system_SetRenderer(nullptr);
 }
 
 TEST_F(HudTest, CreateFillsTheHalvesFromThePlayersInPlay)
@@ -756,15 +895,17 @@ TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
     StartConfig();
     g_players.now = 1;
     MakeHud();
-    g_players.param[0][15] = 450;   // five counts of 90 frames left
+    // The timers are hundredths of a 90-frame count, as the player and the
+    // game manager give them.
+    g_players.param[0][15] = 500;   // five counts of 90 frames left
     uiObjmgr_Continue(0);
     Frame();
     EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 5);
-    g_players.param[0][15] = 1;   // the last frame still shows a count
+    g_players.param[0][15] = 2;   // the last frame still shows a count
     Frame();
     EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(false), "t"), 1);
-    // The whole game's countdown comes from the game manager.
-    g_game.continueFrames = 900;
+    // The whole game's countdown comes from the game manager: 900 frames.
+    g_game.continueTimer = 1000;
     uiObjmgr_Continue(PID_Both);
     Frame();
     EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(true), "t"), 10);

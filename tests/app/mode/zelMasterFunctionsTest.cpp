@@ -84,18 +84,18 @@ TEST_F(HostFunctionTest, PlayerValuesGoThroughTheParametersAndOtherPlayersAnswer
     for (const Row& r : rows) EXPECT_EQ(Int(r.name, r.args), r.answer) << r.name;
 }
 
-TEST_F(HostFunctionTest, TheContinueTimerRoundsUpToHundredthsOfACount)
+// Both sources count in hundredths of a 90-frame count already (900 frames
+// left give 1000): "timer" hands their value on.
+TEST_F(HostFunctionTest, TheContinueTimerIsTheSourcesHundredthsOfACount)
 {
     StartConfig();
-    struct Row {
-        PxSint32 frames, answer;
-    } rows[] = {{1, 2}, {0, 0}, {45, 50}, {90, 100}, {899, 999}};
-    for (const Row& r : rows) {
-        g_players.param[1][15] = r.frames;
-        g_game.continueFrames = r.frames;
-        EXPECT_EQ(Int("timer", {Variable(1)}), r.answer) << r.frames;
-        EXPECT_EQ(Int("timer", {Variable(2)}), r.answer) << r.frames;
+    for (PxSint32 hundredths : {1000, 2, 0, 50, 999}) {
+        g_players.param[1][15] = hundredths;
+        g_game.continueTimer = hundredths;
+        EXPECT_EQ(Int("timer", {Variable(1)}), hundredths);
+        EXPECT_EQ(Int("timer", {Variable(2)}), hundredths);
     }
+    EXPECT_EQ(Int("timer", {Variable(3)}), 0) << "no such player";
 }
 
 TEST_F(HostFunctionTest, InputsOfEitherPlayerAndTheirBounds)

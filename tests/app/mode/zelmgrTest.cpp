@@ -2,12 +2,16 @@
 // and the attack-marker slots of the level runtime played through it over
 // the sample tree's marker layout.
 #include "HudFixture.h"
+#include "MeshBank.h"
+#include "Mesh.h"
 #include "Object/ZelSlotMgr.h"
 #include "PxError.h"
 #include "mode/zelmgr.h"
 #include "zelMovieClip.h"
 
 #include <unistd.h>
+
+#include <memory>
 
 namespace {
 
@@ -20,13 +24,22 @@ protected:
         zelmgr_RegisterSlotUI();
         zelmgr_Setup(parent_);
         ASSERT_NE(g_zelmgr, nullptr);
+        bank_ = std::make_unique<meshtest::MeshBankRunning>();
+        ASSERT_TRUE(bank_->Ok());
     }
     void TearDown() override
     {
         Kalvret::NativeData::ZelSlotSetUI(nullptr);
         HudTest::TearDown();
         EXPECT_EQ(g_zelmgr, nullptr);
+        bank_.reset();
     }
+    // A mesh of the generated strip bank.
+    static std::unique_ptr<CMesh> Mesh()
+    {
+        return std::make_unique<CMesh>(meshtest::kBank, meshtest::kModelObject, -1, -1);
+    }
+    std::unique_ptr<meshtest::MeshBankRunning> bank_;
     // The marker layout's own count of its plays.
     static int Plays(int slot) { return g_zelmgr->GetSlot(slot).zel->GetVariable("t").ToIntegerValue(); }
 };
@@ -42,7 +55,8 @@ TEST_F(ZelSlotTest, LoadStartAndReloadFollowTheirRules)
     EXPECT_EQ(g_zelmgr->GetSlot(7).ap, 2);
     zelmgr_SetActivePlayer(7, 1);
     zelmgr_SetPos(7, 100, -40);
-    zelmgr_SetTrackBone(7, reinterpret_cast<CMesh*>(this), 3);
+    const std::unique_ptr<CMesh> mesh = Mesh();
+    zelmgr_SetTrackBone(7, mesh.get(), 1);
     zelmgr_SnipeTime(7, 600);
     EXPECT_TRUE(zelmgr_IsPlay(7));
     EXPECT_EQ(g_zelmgr->GetSlot(7).zel->GetVariable("maxTime").ToIntegerValue(), 600);
@@ -56,10 +70,12 @@ TEST_F(ZelSlotTest, LoadStartAndReloadFollowTheirRules)
     EXPECT_EQ(g_zelmgr->GetSlot(7).ap, 2);
     EXPECT_EQ(g_zelmgr->GetSlot(7).track.pMesh, nullptr);
     EXPECT_FLOAT_EQ(g_zelmgr->GetSlot(7).x, 0);
-    // Clear keeps offsets and tracks, but nothing plays until loaded again.
+    // Clear keeps offsets but ends the tracks, and nothing plays until loaded again.
     zelmgr_SetPos(7, 5, 6);
+    zelmgr_SetTrackBone(7, mesh.get(), 1);
     zelmgr_Start(7);
     zelmgr_Clear();
+    EXPECT_EQ(g_zelmgr->GetSlot(7).track.pMesh, nullptr);
     EXPECT_FALSE(zelmgr_IsExisting(7));
     EXPECT_FALSE(zelmgr_IsPlay(7));
     EXPECT_FALSE(zelmgr_IsEnded(7));
@@ -73,6 +89,29 @@ TEST_F(ZelSlotTest, LoadStartAndReloadFollowTheirRules)
     zelmgr_SnipeTime(9, 100);
     HudTest::Frame();
     EXPECT_EQ(static_cast<WnZelInputDevice*>(zel::system_GetInputDevice())->GetDeviceActivity(), 1);
+}
+
+// A tracked mesh that is deleted ends the track: the slot plays on where it
+// was, and its bone position answers nothing.
+TEST_F(ZelSlotTest, ASlotForgetsItsMeshWhenTheMeshIsDeleted)
+{
+    std::unique_ptr<CMesh> mesh = Mesh(), other = Mesh();
+    zelmgr_Load("UI_snaipe_mark.zel", 4);
+    zelmgr_Load("UI_snaipe_mark.zel", 5);
+    zelmgr_SetTrackBone(4, mesh.get(), 1);
+    zelmgr_SetTrackBone(5, other.get(), 1);
+    zelmgr_SnipeTime(4, 600);
+    zelmgr_SetPos(4, 12, 34);
+    mesh.reset();
+    EXPECT_EQ(g_zelmgr->GetSlot(4).track.pMesh, nullptr);
+    EXPECT_EQ(g_zelmgr->GetSlot(5).track.pMesh, other.get()) << "another mesh's track stays";
+    float x = -1, y = -1;
+    EXPECT_FALSE(g_zelmgr->GetBonePos(4, &x, &y));
+    EXPECT_EQ(x, -1.0f);
+    HudTest::Frame();
+    zelmgr_GetPos(4, &x, &y);
+    EXPECT_FLOAT_EQ(x, 12);
+    EXPECT_FLOAT_EQ(y, 34);
 }
 
 TEST_F(ZelSlotTest, DebugPausesFreezeTheSlotsAndTheLayoutPauseDoesNot)
@@ -100,8 +139,9 @@ TEST_F(ZelSlotTest, AttackMarkersRunInSlotsFromOneHundredAndEndByTheirLayout)
     for (int s = 100; s < 120; ++s) EXPECT_TRUE(zelmgr_IsExisting(s)) << s;
     EXPECT_FALSE(zelmgr_IsExisting(120));
     AttackWaitMarkerOwner enemy[2];
-    CMesh* mesh0 = reinterpret_cast<CMesh*>(&enemy[0]);
-    CMesh* mesh1 = reinterpret_cast<CMesh*>(&enemy[1]);
+    const std::unique_ptr<CMesh> meshes[2] = {Mesh(), Mesh()};
+    CMesh* mesh0 = meshes[0].get();
+    CMesh* mesh1 = meshes[1].get();
     markers.SetNewSlot(&enemy[0], mesh0, 1, 30);
     markers.SetNewSlot(&enemy[1], mesh1, 1, 600);
     EXPECT_TRUE(zelmgr_IsPlay(100));

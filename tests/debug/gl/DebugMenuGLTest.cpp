@@ -11,6 +11,8 @@
 #include "DvEnv.h"
 #include "EnvMgr.h"
 #include "GLXTestContext.h"
+#include "GrabBmp.h"
+#include "ZtPrint.h"
 #include "RenderSystemGLRig.h"
 #include "SoundRig.h"
 #include "Resolution.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <cstdlib>
 
@@ -110,6 +113,7 @@ TEST_F(DebugMenuGL, TheGraphDrawsItsFrameZeroLineAndData)
 
 TEST_F(DebugMenuGL, TheSoundTestScreenDrawsItsListTracksAndSliders)
 {
+    const std::filesystem::path here = std::filesystem::current_path();   // the rig works in a folder of its own
     SoundRig sound;
     sound.Start();
     ASSERT_FALSE(HasFatalFailure());
@@ -128,6 +132,9 @@ TEST_F(DebugMenuGL, TheSoundTestScreenDrawsItsListTracksAndSliders)
     int rail = 0;
     for (int x = 536; x < 630; ++x) rail += Near(Pixel(x, 139), Rgb{0xFF, 0xFF, 0xFF});
     EXPECT_GE(rail, 80);
+    // The panel inside the 640 x 480 screen, written for a person to look at.
+    ZtFlushPrint();
+    WriteBmp((here / "soundtest-640x480.bmp").c_str(), GrabRgb(kW, kH), kW, kH);
     mode.reset();
     sound.Stop();
 }

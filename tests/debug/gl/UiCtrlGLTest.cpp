@@ -68,6 +68,7 @@ protected:
         ExitUiCtrl();
         g_AppUIManager.setHideEnable(0);
         DebugInfo.uiCtrlExec = 0;
+        PxKeybdSetTaken(0);
         GamePadFixture::TearDown();
     }
     // One frame of the program: input servers, then the panel's input step.
@@ -313,6 +314,54 @@ TEST_F(UiCtrlGL, FunctionKeysOpenTheOptionsHideThePanelAndStepPages)
     popup->getPosition(x, y);
     EXPECT_EQ(x, 400);
     EXPECT_EQ(y + popup->getHeight(), 180);
+}
+
+TEST_F(UiCtrlGL, WhileThePanelRunsItsKeysReachNeitherThePadsNorTheCabinet)
+{
+    constexpr unsigned kKeyA = 38;      // pad 1's button 0x10 in the keyboard map
+    constexpr PxPadKey kPadA = 0x10;
+    // The program's frame: servers and pads, the panel, then who has the keyboard.
+    auto programFrame = [&] {
+        Step();
+        PxKeybdSetTaken(UiCtrlKeyboardTaken());
+    };
+    auto padSeesA = [&] {
+        Key(kKeyA, true);
+        programFrame();   // the keyboard client, then the pad
+        programFrame();
+        const bool on = g_pPads[0] && g_pPads[0]->On(kPadA);
+        Key(kKeyA, false);
+        programFrame();
+        return on;
+    };
+    DebugInfo.uiCtrlExec = 1;
+    for (int i = 0; i < 3; ++i) programFrame();   // past the pads' re-creation
+    EXPECT_EQ(UiCtrlKeyboardTaken(), 0u);
+    EXPECT_TRUE(padSeesA());
+
+    g_AppUIManager.Init(640, 480, kOptions, 2, kPages, 3);
+    Recorder* r = AddRecorder();
+    uiCManager::setFocusObject(r);
+    programFrame();
+    EXPECT_EQ(UiCtrlKeyboardTaken(), PX_KEYBD_TAKEN_CABINET | PX_KEYBD_TAKEN_PADS);
+    EXPECT_FALSE(padSeesA());
+    EXPECT_EQ(r->keys, std::vector<uiUint32>{'a'});
+    // Hidden by F2 it keeps the keyboard, so that F2 shows it again.
+    Key(UI_FKEY_HIDE, true);
+    programFrame();
+    Key(UI_FKEY_HIDE, false);
+    programFrame();
+    ASSERT_EQ(g_AppUIManager.getHideEnable(), 1u);
+    EXPECT_EQ(PxKeybdGetTaken(), PX_KEYBD_TAKEN_CABINET | PX_KEYBD_TAKEN_PADS);
+    EXPECT_FALSE(padSeesA());
+    // Switched off, or gone, it gives the keys back.
+    DebugInfo.uiCtrlExec = 0;
+    EXPECT_EQ(UiCtrlKeyboardTaken(), 0u);
+    DebugInfo.uiCtrlExec = 1;
+    ExitUiCtrl();
+    programFrame();
+    EXPECT_EQ(PxKeybdGetTaken(), 0u);
+    EXPECT_TRUE(padSeesA());
 }
 
 TEST_F(UiCtrlGL, AFieldEditedWithTheKeyboardCommitsOnKeypadEnter)

@@ -12,12 +12,14 @@
 #include "LightingPeers.h"
 #include "PxMatrix.h"
 #include "QmkEnv.h"
+#include "ShaderParam.h"
 #include "atmos/FogMgr.h"
 #include "ls/LSMgr.h"
 #include "shadow/ShadowMgr.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -248,6 +250,33 @@ TEST_F(LSMgrTest, ThePeerCallsReachTheManager)
     Frame();
     EXPECT_EQ(g_pLSMgr->Model().mie().getTurbidity(), 2.5f);
     LightingPeer::SetLSMgr(nullptr);
+}
+
+// A wavelength blended towards a value past the float range becomes a NaN
+// on the way: the manager keeps the wavelengths it had, and its model too.
+TEST_F(LSMgrTest, WavelengthsThatAreNotFiniteKeepTheOnesBefore)
+{
+    LSMgr_SetWaveLength(std::nanf(""), INFINITY, 0.5f);
+    LS_Param p{};
+    ::LSMgr_GetLightScatteringParam(&p);
+    EXPECT_EQ(p.m_waveLength[0], 0.65f);
+    EXPECT_EQ(p.m_waveLength[1], 0.57f);
+    EXPECT_EQ(p.m_waveLength[2], 0.5f);
+    ShaderParamLightScatteringParam blend;
+    float values[14];
+    blend.Update(0);   // the manager's values
+    blend.Get(values);
+    values[8] = std::strtof("1e39", nullptr);   // infinity
+    blend.Set(values, 4);
+    for (int f = 0; f < 4; ++f) {
+        blend.Update(1);
+        Frame();
+        ::LSMgr_GetLightScatteringParam(&p);
+        EXPECT_TRUE(std::isfinite(p.m_waveLength[0])) << "frame " << f;
+        float r, g, b;
+        g_pLSMgr->Model().getMieScatteringCoefficient(r, g, b);
+        EXPECT_TRUE(std::isfinite(r)) << "frame " << f;
+    }
 }
 
 TEST(LSMgrFacade, WithoutAManager)

@@ -133,6 +133,34 @@ TEST_F(LightMgrTest, PointLightInterpolatesPositionAndRanges)
     EXPECT_EQ(light->GetLightType(), DV_LIGHT_TYPE_POINT);
 }
 
+// A blend onto a slot of the other type ends as the light its setter asked
+// for: a point light at the position, or a parallel light along the direction.
+TEST_F(LightMgrTest, ABlendToTheOtherTypeEndsAsTheLightAskedFor)
+{
+    const PxVector at(40, 20, -8), down(0, -1, 0);
+    ASSERT_TRUE(LightMgr_SetParallelLight(LIGHT_SCENE_BG, 4, 1, 1, 1, &down, 0, -1, -1));
+    ASSERT_TRUE(LightMgr_SetPointLight(LIGHT_SCENE_BG, 4, 0, 0, 1, &at, 30, 60, 4));
+    DvLight* light = mgr_->GetpLight(LIGHT_SCENE_BG, 4);
+    Frame();
+    EXPECT_EQ(light->GetLightType(), DV_LIGHT_TYPE_POINT) << "the first delivered value is a point's";
+    for (int k = 0; k < 4; ++k) Frame();
+    EXPECT_FALSE(mgr_->GetInter(LIGHT_SCENE_BG, 4)->interon);
+    EXPECT_EQ(light->GetLightType(), DV_LIGHT_TYPE_POINT);
+    ExpectVector(Point(light), 40, 20, -8);
+    EXPECT_FLOAT_EQ(light->GetRangeNear(), 30.0f);
+    EXPECT_FLOAT_EQ(light->GetRangeFar(), 60.0f);
+    ExpectColour(Colour(light), 0, 0, 1);
+
+    // (The blend starts from the point light's vector, its position reversed,
+    // on the same side of the sphere as the target.)
+    const PxVector side(0, 0, 2);
+    ASSERT_TRUE(LightMgr_SetParallelLight(LIGHT_SCENE_BG, 4, 1, 0, 0, &side, 4, -1, -1));
+    for (int k = 0; k < 5; ++k) Frame();
+    EXPECT_EQ(light->GetLightType(), DV_LIGHT_TYPE_PARALLEL);
+    ExpectVector(Vector(light), 0, 0, 1);
+    ExpectColour(Colour(light), 1, 0, 0);
+}
+
 // Zero frames, and frames that are negative or not a number, set at once
 // (no division by zero, no interpolation that never ends).
 TEST_F(LightMgrTest, ZeroOrBadDurationJumpsToTheTarget)
@@ -262,6 +290,26 @@ TEST_F(LightMgrTest, BindingAppliesARunningInterpolationWithoutAdvancingIt)
     LightMgr_SetLightScene(LIGHT_SCENE_BG, &origin);
     ExpectColour(Colour(mgr_->GetpLight(LIGHT_SCENE_BG, 0)), 0.75f, 0.75f, 0.75f);
     EXPECT_FLOAT_EQ(mgr_->GetInter(LIGHT_SCENE_BG, 0)->frame, 0.0f);
+}
+
+// Binding applies a running blend before it sorts the lights: a parallel
+// slot blending into a point light is bound as a point light.
+TEST_F(LightMgrTest, BindingSortsALightByTheTypeItsBlendGivesIt)
+{
+    LightMgr_SetLightOff(LIGHT_SCENE_CHARA, -1);
+    const PxVector down(0, -1, 0), near(5, 0, 0), origin(0, 0, 0);
+    LightMgr_SetParallelLight(LIGHT_SCENE_CHARA, 0, 1, 1, 1, &down, 0, -1, -1);
+    LightMgr_SetLightOn(LIGHT_SCENE_CHARA, 0);
+    LightMgr_SetParallelLight(LIGHT_SCENE_CHARA, 1, 1, 1, 1, &down, 0, -1, -1);
+    LightMgr_SetLightOn(LIGHT_SCENE_CHARA, 1);
+    LightMgr_SetPointLight(LIGHT_SCENE_CHARA, 1, 1, 1, 1, &near, 1, 2, 4);   // not yet stepped
+    LightMgr_SetLightScene(LIGHT_SCENE_CHARA, &origin);
+    const DvLightPack& p = Pack();
+    DvLight* blended = mgr_->GetpLight(LIGHT_SCENE_CHARA, 1);
+    EXPECT_EQ(blended->GetLightType(), DV_LIGHT_TYPE_POINT);
+    EXPECT_EQ(p._dv_light[0], mgr_->GetpLight(LIGHT_SCENE_CHARA, 0));
+    EXPECT_EQ(p._dv_light[1], blended) << "the first point entry";
+    EXPECT_EQ(p._dv_light[2], nullptr);
 }
 
 TEST_F(LightMgrTest, SetGameLightToEnvBindsSlotsByNumber)

@@ -126,6 +126,32 @@ TEST(LightScattering, SpectrumRowsAndInterpolation)
     EXPECT_EQ(lsCMie::GetK(0.9f), 0.689449f);
 }
 
+// A wavelength that is not a finite number is never turned into a table
+// index, and the model's setter keeps the wavelengths it had.
+TEST(LightScattering, WavelengthsThatAreNotFiniteAreNeverLookedUpAndAreRefused)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    EXPECT_EQ(lsCMie::GetK(nan), lsCMie::GetK(0.3f));
+    EXPECT_EQ(lsCMie::GetK(inf), lsCMie::GetK(0.9f));
+    EXPECT_EQ(lsCMie::GetK(-inf), lsCMie::GetK(0.3f));
+    EXPECT_EQ(GetSolarEnergy(nan), GetSolarEnergy(0.3f));
+    lsCSolarAttenuation a;
+    (void)a.atmosphereTransmittance(nan, 1.0f);   // the absorption tables as well
+    CLightScattering ls;
+    float r0, g0, b0;
+    ls.getMieScatteringCoefficient(r0, g0, b0);
+    ls.setWaveLenght(nan, inf, 0.475f);   // blue as it was
+    EXPECT_FALSE(ls.anyFlag()) << "nothing changed";
+    ls.setWaveLenght(nan, -inf, 0.5f);
+    ls.execute();
+    float r, g, b;
+    ls.getMieScatteringCoefficient(r, g, b);
+    EXPECT_EQ(r, r0);
+    EXPECT_EQ(g, g0);
+    EXPECT_TRUE(std::isfinite(b));
+    EXPECT_NE(b, b0);
+}
+
 TEST(LightScattering, PolarDayAndNight)
 {
     CLightScattering ls;

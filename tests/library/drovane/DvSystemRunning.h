@@ -26,11 +26,13 @@ class DvSystemRunning {
 public:
     // With a display, window and context the pbuffers have a window to share with and return to.
     // vtxPool: the vertex pool's bytes, 0 for the default (the program's is 0x180000).
+    // printChars: the print queue's characters, 0 for the default 1024 (the program's is 3584).
     explicit DvSystemRunning(PxUint32 userUniforms = 0, Display* display = nullptr, unsigned long window = 0,
-                             void* context = nullptr, PxUint32 vtxPool = 0)
+                             void* context = nullptr, PxUint32 vtxPool = 0, PxUint32 printChars = 0)
     {
         DvSystemConfigureDefaults(&cfg_, 640, 480);
         if (vtxPool) cfg_.vtx_pool_size = vtxPool;
+        if (printChars) cfg_.print_buffer_size = printChars;
         cfg_.shader_useruniform_num = userUniforms;
         cfg_.system_heap_size = 0;
         cfg_.object_buffer_size = 0;

@@ -1,5 +1,6 @@
 #include "PxKeybd.h"
 #include "PxMouse.h"
+#include "PxPressLatch.h"
 #include "PxCaptureOutput.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,13 +98,46 @@ TEST_F(KeyboardFixture, PressHoldRelease)
     EXPECT_EQ(keybd->GetPressCount(36), 0);
 }
 
-TEST_F(KeyboardFixture, PressAndReleaseBetweenStepsIsInvisible)
+// A tap shorter than a frame: pressed at the next step, released at the one
+// after; two taps between steps are two presses.
+TEST_F(KeyboardFixture, TapBetweenStepsShowsOnePressThenTheRelease)
 {
     Send(KeyPress, 98);
     Send(KeyRelease, 98);
     Step();
+    EXPECT_TRUE(keybd->On(98));
+    EXPECT_TRUE(keybd->Press(98));
+    EXPECT_TRUE(PxKeybdServerGetData()[98] & 0x80);
+    Step();
     EXPECT_FALSE(keybd->On(98));
-    EXPECT_FALSE(keybd->Press(98));
+    EXPECT_TRUE(keybd->Release(98));
+    Step();
+    EXPECT_FALSE(keybd->Release(98));
+
+    for (int i = 0; i < 2; ++i) {
+        Send(KeyPress, 99);
+        Send(KeyRelease, 99);
+    }
+    int presses = 0;
+    for (int i = 0; i < 6; ++i) {
+        Step();
+        presses += keybd->Press(99);
+    }
+    EXPECT_EQ(presses, 2);
+}
+
+TEST_F(KeyboardFixture, FirstStepDropsEventsBeforeIt)
+{
+    PxKeybdServerFinish();
+    delete keybd;
+    keybd = nullptr;
+    ASSERT_TRUE(PxKeybdServerInit());
+    Send(KeyPress, 40);
+    Send(KeyRelease, 40);
+    PxKeybdServerExecute();   // arms: every state cleared
+    keybd = new PxKeybd;
+    Step();
+    EXPECT_FALSE(keybd->On(40));
 }
 
 TEST_F(KeyboardFixture, RepeatWaitAndCycle)
@@ -179,6 +214,35 @@ TEST_F(MouseFixture, ButtonsMapAndWheelCountsAsLeft)
     EXPECT_FALSE(mouse->On(7));
 }
 
+TEST_F(MouseFixture, ClickBetweenStepsShowsOnePressThenTheRelease)
+{
+    Send(ButtonEvent(ButtonPress, 1));
+    Send(ButtonEvent(ButtonRelease, 1));
+    PxMouseServerExecute();
+    EXPECT_TRUE(mouse->Press(PX_MOUSE_BUTTON_LEFT));
+    EXPECT_TRUE(PxMouseServerGetCurrent()->GetState()->rgbButtons[PX_MOUSE_BUTTON_LEFT] & 0x80);
+    PxMouseServerExecute();
+    EXPECT_TRUE(mouse->Release(PX_MOUSE_BUTTON_LEFT));
+    // Three quick clicks between two steps: three presses over the steps.
+    for (int i = 0; i < 3; ++i) {
+        Send(ButtonEvent(ButtonPress, 1));
+        Send(ButtonEvent(ButtonRelease, 1));
+    }
+    int presses = 0;
+    for (int i = 0; i < 8; ++i) {
+        PxMouseServerExecute();
+        presses += mouse->Press(PX_MOUSE_BUTTON_LEFT);
+    }
+    EXPECT_EQ(presses, 3);
+    // A wheel notch (press and release at once) makes no click.
+    Send(ButtonEvent(ButtonPress, 4));
+    Send(ButtonEvent(ButtonRelease, 4));
+    for (int i = 0; i < 3; ++i) {
+        PxMouseServerExecute();
+        EXPECT_FALSE(mouse->On(PX_MOUSE_BUTTON_LEFT));
+    }
+}
+
 TEST_F(MouseFixture, MovementIsMeasuredPerStep)
 {
     Send(Motion(100, 50));
@@ -222,4 +286,69 @@ TEST(PxMouseServer, FirstStepOnlyArms)
     PxCaptureOutput out;
     EXPECT_FALSE(PxMouseServerFinish());
     EXPECT_EQ(out.Text(), "00000000/mouse server does not exist.\n");
+}
+
+// Events: d / u a press / release, w / v a wheel notch's press / release;
+// '.' a step, which records the shown state (D or U).
+TEST(PxPressLatch, ShowsEachChangeAtAStepOfItsOwn)
+{
+    struct Case {
+        const char* events;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"du...", "DUU"},         // a tap inside a frame
+        {"d..u..", "DDUU"},       // held over steps
+        {"dudu.....", "DUDUU"},   // two taps inside a frame
+        {"ddd.u.", "DU"},         // a repeated press event is one press
+        {"u..", "UU"},            // a release without a press
+        {"d.ud..", "DUD"},        // let go and pressed again inside a frame: a new press
+        {"wv..", "UU"},           // a wheel notch
+        {"w.v.", "DU"},           // wheel events far apart follow the level
+        {"dud.wv...", "DUDU"},    // a notch's release lets go of a held button, as its level
+        {"du.wv...", "DUUU"},     // a notch behind a pending click keeps the click
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        PxPressLatch latch;
+        std::string shown;
+        for (const char* e = c.events; *e; ++e) {
+            switch (*e) {
+            case 'd': latch.Latch(true); break;
+            case 'u': latch.Latch(false); break;
+            case 'w': latch.Follow(true); break;
+            case 'v': latch.Follow(false); break;
+            default: shown += latch.Step() ? 'D' : 'U'; break;
+            }
+        }
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(latch.Pending(), 0);
+    }
+}
+
+TEST(PxPressLatch, AFloodKeepsTheLatestTapsAndEndsUp)
+{
+    PxPressLatch latch;
+    for (int i = 0; i < 40; ++i) {
+        latch.Latch(true);
+        latch.Latch(false);
+    }
+    EXPECT_EQ(latch.Pending(), PxPressLatch::kMaxPending);
+    int presses = 0;
+    bool was = false;
+    for (int i = 0; i < 2 * PxPressLatch::kMaxPending; ++i) {
+        const bool now = latch.Step();
+        presses += now && !was;
+        was = now;
+    }
+    EXPECT_EQ(presses, PxPressLatch::kMaxPending / 2);
+    EXPECT_FALSE(latch.Shown());
+    // Held when the flood ends: the last change shown is the press.
+    for (int i = 0; i < 40; ++i) {
+        latch.Latch(true);
+        latch.Latch(false);
+    }
+    latch.Latch(true);
+    for (int i = 0; i < 2 * PxPressLatch::kMaxPending; ++i) latch.Step();
+    EXPECT_TRUE(latch.Shown());
 }

@@ -135,6 +135,35 @@ TEST_F(PadServerFixture, ButtonReachesTheKeyOneFrameLater)
     EXPECT_TRUE(pad->Release(PX_PAD_A));
 }
 
+// A press and its release read in the same step: the button shows for one
+// frame, then the release; two such taps are two presses.
+TEST_F(PadServerFixture, TapBetweenStepsIsOnePress)
+{
+    PxPadPipes pipes({0});
+    PxPadFixedRows rows({{ButtonRow(0, 5, 2)}, -1});
+    PxPadServerAssignKey("rows");
+    PxPad* pad = NewPad(0);
+    Step();
+    pipes.Button(0, 2, true);
+    pipes.Button(0, 2, false);
+    Step();
+    EXPECT_EQ(Port(0).jsdata.tmp_buttons, 1u << 2);
+    Step();
+    EXPECT_TRUE(pad->Press(PX_PAD_A));
+    Step();
+    EXPECT_TRUE(pad->Release(PX_PAD_A));
+    for (int i = 0; i < 2; ++i) {
+        pipes.Button(0, 2, true);
+        pipes.Button(0, 2, false);
+    }
+    int presses = 0;
+    for (int i = 0; i < 6; ++i) {
+        Step();
+        presses += pad->Press(PX_PAD_A);
+    }
+    EXPECT_EQ(presses, 2);
+}
+
 TEST_F(PadServerFixture, InitialStateEventsCountAndBigAxisNumbersAreIgnored)
 {
     PxPadPipes pipes({1});

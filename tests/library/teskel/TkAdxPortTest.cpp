@@ -253,10 +253,10 @@ TEST_F(TkAdxPortTest, PanPauseAndMessagesWithoutAPlayer)
     EXPECT_FALSE(TkAdxPlayStartMemory(4, nullptr));
     TkAdxPanpotSet(4, 0.0f);
     _TkAdxPortGet(0)->PanpotSet3D(0.0f);
-    EXPECT_EQ(out_.Text(), "00000000/[Tk] ADX & AIX handle is not create.\n\n"
-                           "00000000/[Tk] ADX handle is not create.\n\n"
-                           "00000000/[Tk] ADX handle is not create.\n\n"
-                           "00000000/[Tk] ADX handle is not create, or not 3D handle.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[Tk] ADX & AIX handle is not create.\n"
+                           "00000000/[Tk] ADX handle is not create.\n"
+                           "00000000/[Tk] ADX handle is not create.\n"
+                           "00000000/[Tk] ADX handle is not create, or not 3D handle.\n");
 }
 
 TEST_F(TkAdxPortTest, PausedTimeDoesNotCount)
@@ -343,13 +343,35 @@ TEST_F(TkAdxPortTest, OpenFileLimitStopsFilePlays)
     _PxAdxSystemSetCurrentNumberADXT(1);
     out_.Clear();
     EXPECT_FALSE(TkAdxPlayStartFile(0, "bgm+", "a.kst", 0, 0, 0));
-    EXPECT_EQ(out_.Text(), "00000000/[Tk] max open file over of ADX stream.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[Tk] max open file over of ADX stream.\n");
     _PxAdxSystemSetCurrentNumberADXT(0);
     PxFileServerFinish();
     out_.Clear();
     EXPECT_FALSE(TkAdxPlayStartFile(0, "bgm+", "a.kst", 0, 0, 0));
     EXPECT_EQ(out_.Text(), "00000000/File server does not exist.\n");
     PxFileServerInit();
+}
+
+TEST_F(TkAdxPortTest, RestartsAndFinishFreeThePortsAndThePackageManager)
+{
+    const PxSint32 running = PxBase::GetObjectNumber();
+    StopSound();
+    const PxSint32 stopped = PxBase::GetObjectNumber();
+    // The ten ports and the package manager go with the system; a port call after it does nothing.
+    EXPECT_GE(running - stopped, 11);
+    EXPECT_EQ(_TkAdxPortGet(0), nullptr);
+    EXPECT_FALSE(TkAdxHandleCheck(0));
+    for (int i = 0; i < 3; ++i) {
+        StartSound(19);
+        EXPECT_EQ(PxBase::GetObjectNumber(), running) << "start " << i;
+        StopSound();
+        EXPECT_EQ(PxBase::GetObjectNumber(), stopped) << "finish " << i;
+    }
+    // A second start without a finish replaces what the first one made.
+    StartSound(19);
+    StartSound(19);
+    EXPECT_EQ(PxBase::GetObjectNumber(), running);
+    ASSERT_NE(_TkAdxPortGet(9), nullptr);
 }
 
 }  // namespace

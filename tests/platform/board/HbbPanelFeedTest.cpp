@@ -104,6 +104,9 @@ protected:
         PxMouseServerInit();
         PxKeybdServerInitLibrary(1);
         PxKeybdServerInit();
+        // The first steps only arm the servers.
+        PxMouseServerExecute();
+        PxKeybdServerExecute();
     }
     void TearDown() override
     {
@@ -128,6 +131,30 @@ protected:
         e.type = down ? ButtonPress : ButtonRelease;
         e.xbutton.button = button;
         PxMouseServerUpdate(&e);
+        PxMouseServerExecute();
+    }
+    // X events as the frame loop drains them: a key's event carries the
+    // cabinet code (no display: the code is taken as it is).
+    static void KeyEvent(unsigned long keysym, bool down)
+    {
+        XEvent e{};
+        e.type = down ? KeyPress : KeyRelease;
+        e.xkey.keycode = PxXKeysymToCabinetCode(keysym);
+        PxKeybdServerUpdate(&e);
+    }
+    static void ButtonEvent(unsigned button, bool down)
+    {
+        XEvent e{};
+        e.type = down ? ButtonPress : ButtonRelease;
+        e.xbutton.button = button;
+        PxMouseServerUpdate(&e);
+    }
+    // One frame: the servers step, then the panel reads them.
+    static void Frame()
+    {
+        PxMouseServerExecute();
+        PxKeybdServerExecute();
+        HbbPanelFeedFromServers(640, 480);
     }
     static void Key(unsigned long keysym, bool down)
     {
@@ -173,6 +200,27 @@ TEST_F(HbbPanelFeedServers, PointerEventBecomesPlayerOnesRawGunReading)
     EXPECT_EQ(Panel().Analog(1), 0x8800);
 }
 
+TEST_F(HbbPanelFeedServers, WhileADebugToolHasTheKeyboardTheCabinetSeesNoKey)
+{
+    HbbPanelFeedFromServers(640, 480);
+    const PxUint16 aimX = Panel().Analog(2);
+    PxKeybdSetTaken(PX_KEYBD_TAKEN_CABINET);
+    for (unsigned long k : {XK_F2, XK_F3, XK_1, XK_2, XK_5, XK_x, XK_c, XK_Left}) Key(k, true);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().CabinetSwitches(), 0);   // F2 is not TEST: the run goes on
+    EXPECT_EQ(Panel().Switches(0, 0), 0);
+    EXPECT_EQ(Panel().Switches(1, 0), 0);
+    EXPECT_EQ(Panel().Switches(1, 1), 0);
+    EXPECT_EQ(Panel().Coins(1), 0);
+    EXPECT_EQ(Panel().Analog(2), aimX);
+    // The pads' maps are another reader: taking them leaves the cabinet its keys.
+    PxKeybdSetTaken(PX_KEYBD_TAKEN_PADS);
+    HbbPanelFeedFromServers(640, 480);
+    EXPECT_EQ(Panel().CabinetSwitches(), HbbInputPanel::kCabinetTest | HbbInputPanel::kCabinetService);
+    PxKeybdSetTaken(0);
+    for (unsigned long k : {XK_F2, XK_F3, XK_1, XK_2, XK_5, XK_x, XK_c, XK_Left}) Key(k, false);
+}
+
 TEST_F(HbbPanelFeedServers, KeysGiveButtonsCoinsAndPlayerTwosGun)
 {
     HbbPanelFeedFromServers(640, 480);
@@ -214,6 +262,63 @@ TEST_F(HbbPanelFeedServers, KeysGiveButtonsCoinsAndPlayerTwosGun)
     EXPECT_EQ(Panel().Coins(1), 1);
     EXPECT_EQ(Panel().Coins(2), 1);
     Key(XK_6, false);
+}
+
+// A press and its release that both come between two frames show for one
+// frame, the release in the next: no tap is lost, none counts twice.
+TEST_F(HbbPanelFeedServers, TapsShorterThanAFrameShowForOneFrame)
+{
+    struct Case {
+        const char* name;
+        void (*tap)(bool down);
+        PxUint8 (*read)();
+        PxUint8 shown;
+    };
+    const Case cases[] = {
+        {"trigger", [](bool d) { ButtonEvent(1, d); }, [] { return Panel().Switches(0, 0); }, 0x02},
+        {"side button", [](bool d) { ButtonEvent(3, d); }, [] { return Panel().Switches(0, 1); }, 0x80},
+        {"START 1", [](bool d) { KeyEvent(XK_1, d); }, [] { return Panel().Switches(0, 0); }, 0x80},
+        {"START 2", [](bool d) { KeyEvent(XK_2, d); }, [] { return Panel().Switches(1, 0); }, 0x80},
+        {"player 2's trigger", [](bool d) { KeyEvent(XK_x, d); }, [] { return Panel().Switches(1, 0); }, 0x02},
+        {"TEST", [](bool d) { KeyEvent(XK_F2, d); }, [] { return Panel().CabinetSwitches(); }, HbbInputPanel::kCabinetTest},
+        {"SERVICE", [](bool d) { KeyEvent(XK_F3, d); }, [] { return Panel().CabinetSwitches(); },
+         HbbInputPanel::kCabinetService},
+    };
+    Motion(320, 240);
+    Frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.read() & c.shown, 0);
+        c.tap(true);
+        c.tap(false);
+        Frame();
+        EXPECT_EQ(c.read() & c.shown, c.shown);
+        Frame();
+        EXPECT_EQ(c.read() & c.shown, 0);
+        Frame();
+        EXPECT_EQ(c.read() & c.shown, 0);
+    }
+}
+
+TEST_F(HbbPanelFeedServers, EveryQuickCoinTapCounts)
+{
+    Frame();
+    // Three taps of COIN 1 between two frames, one of COIN 2 in the middle.
+    for (int i = 0; i < 3; ++i) {
+        KeyEvent(XK_5, true);
+        KeyEvent(XK_5, false);
+    }
+    KeyEvent(XK_6, true);
+    KeyEvent(XK_6, false);
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_EQ(Panel().Coins(1), 3);
+    EXPECT_EQ(Panel().Coins(2), 1);
+    // A coin key held over many frames is one coin.
+    KeyEvent(XK_5, true);
+    for (int i = 0; i < 5; ++i) Frame();
+    KeyEvent(XK_5, false);
+    Frame();
+    EXPECT_EQ(Panel().Coins(1), 4);
 }
 
 }  // namespace

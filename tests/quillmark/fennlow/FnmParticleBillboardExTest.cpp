@@ -6,6 +6,7 @@
 #include "QmkMath.h"
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -106,6 +107,32 @@ TEST_F(BillboardTest, ASingleColourKeyGivesAConstantColour)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->_GetParticleColor(0.0f), b->_GetParticleColor(7.0f));
     EXPECT_EQ(b->_GetParticleColor(3.0f), 0x00FF007Fu);
+}
+
+TEST_F(BillboardTest, TheQuadsOfADrawTakeTheColoursTheirKeysGiveAtTheirTimes)
+{
+    // Particles of different ages over three keys: the draw looks the keys up
+    // once for all of them, the module's own lookup here for each.
+    for (const char* keys : {"[[0,1.0,0,0,1.0],[4.0,0,1.0,0,0.5],[6.0,0,0,1.0,1.0]]",
+                             "[[0,0,0,1.0,1.0],[3.0,1.0,1.0,0,0.25]]"}) {
+        SCOPED_TRACE(keys);
+        Billboard* b = Start101(std::string("p.interval=1.0 p.life=100 p.pool=16 p.colorkeys=") + keys);
+        ASSERT_NE(b, nullptr);
+        for (int i = 0; i < 11; ++i) Frame();
+        ASSERT_FALSE(b->CheckError());
+        const _qmkPrimEntryTex3D* q = Queued();
+        ASSERT_NE(q, nullptr);
+        const auto* v = static_cast<const _qmkPrimitivePolygon*>(q->_Primitive);
+        std::set<QmColor> seen;
+        QmUint32 n = 0;
+        for (const Billboard::_stParticle* p = b->GetUsedList(); p && n + 4 <= q->_Point; p = p->m_pNext, n += 4) {
+            const QmColor want = b->_GetParticleColor(p->m_fFrame);
+            for (QmUint32 k = 0; k < 4; ++k) EXPECT_EQ(v[n + k]._Col, want) << "particle at " << p->m_fFrame;
+            seen.insert(want);
+        }
+        EXPECT_EQ(n, q->_Point);
+        EXPECT_GE(seen.size(), 3u) << "the particles stand at different points of the keys";
+    }
 }
 
 TEST_F(BillboardTest, CellsRunInTheOrderOfStartEndAndDirection)

@@ -278,7 +278,7 @@ TEST_F(SwingJointTest, ChainRecordsBreakingTheRulesAreRefused)
         {{Chain(INT32_MIN, INT32_MIN + 3)}, "iStartNode - 1 >= 0"},   // the subtraction would overflow
         {{Chain(1, 6)}, "iEndNode < m_NodeNum"},
         {{last}, "iEndNode \\+ 1 < m_NodeNum"},
-        {{Chain(3, 2)}, "iStartNode <= iEndNode"},
+        {{Chain(4, 2)}, "iStartNode <= iEndNode \\+ 1"},
         {{firstLinked}, "i > 0"},
         {{lastLinked}, "i \\+ 1 < nParam"},
         {{a, b}, "same node count as the next"},
@@ -306,4 +306,8 @@ TEST_F(SwingJointTest, ChainRecordsBreakingTheRulesAreRefused)
     ok.iJointType = 1;   // the last joint of a fixed length needs no node after it
     Make(JointImage({ok}));
     EXPECT_TRUE(joint_->IsInit());
+    // A record of no joints between two chains is taken and adds none.
+    Make(JointImage({Chain(1, 2), Chain(3, 2), Chain(3, 4)}));
+    EXPECT_TRUE(joint_->IsInit());
+    EXPECT_EQ(joint_->GetJointNum(), 4);
 }

@@ -337,7 +337,7 @@ void* DvEnv::_copyOnWrite(void* current, bool* used, size_t size)
     *used = false;
     void* copy = DvSystemGetEntryWork(size);
     if (!copy) {
-        PxErrorPrint("prim buffer full.\n");
+        PxErrorPrint("prim buffer full.");
         return current;   // the captured block changes in place
     }
     std::memcpy(copy, current, size);
@@ -432,7 +432,7 @@ static const void* StackPop(DvEnvStackUnit** stack)
 PxBool DvEnv::PushAttribute()
 {
     if (!StackPush(&_dv_attribute_stack, _dv_current_attribute)) {
-        PxErrorPrint("attr stack over.\n");
+        PxErrorPrint("attr stack over.");
         return PX_FALSE;
     }
     _dv_used_attribute = true;
@@ -444,7 +444,7 @@ PxBool DvEnv::PopAttribute()
 {
     const void* block = StackPop(&_dv_attribute_stack);
     if (!block) {
-        PxErrorPrint("attr stack under.\n");
+        PxErrorPrint("attr stack under.");
         return PX_FALSE;
     }
     DvAttribute* cur = _stackAttribute();
@@ -455,7 +455,7 @@ PxBool DvEnv::PopAttribute()
 PxBool DvEnv::PushLight()
 {
     if (!StackPush(&_dv_light_stack, _dv_current_light)) {
-        PxErrorPrint("light stack over.\n");
+        PxErrorPrint("light stack over.");
         return PX_FALSE;
     }
     _dv_used_light = true;
@@ -467,7 +467,7 @@ PxBool DvEnv::PopLight()
 {
     const void* block = StackPop(&_dv_light_stack);
     if (!block) {
-        PxErrorPrint("light stack under.\n");
+        PxErrorPrint("light stack under.");
         return PX_FALSE;
     }
     DvLightPack* cur = _stackLight();
@@ -526,8 +526,8 @@ void DvEnv::_cleanupEntry()
     }
     // What was pushed may point into the frame's entry work, which is reused
     // next frame: a left stack is reported and dropped.
-    if (_dv_attribute_stack && _dv_attribute_stack->num > 0) PxErrorPrint("Attr stack was left.\n");
-    if (_dv_light_stack && _dv_light_stack->num > 0) PxErrorPrint("Light stack was left.\n");
+    if (_dv_attribute_stack && _dv_attribute_stack->num > 0) PxErrorPrint("Attr stack was left.");
+    if (_dv_light_stack && _dv_light_stack->num > 0) PxErrorPrint("Light stack was left.");
     FreeStack(&_dv_attribute_stack);
     FreeStack(&_dv_light_stack);
     _dv_entry_num = 0;

@@ -1,8 +1,9 @@
 // Immediate primitive batches: the batch state machine, vertex units in the
 // frame's memory and the draw callback.
-// Sections: [module state] [batch] [vertices] [drawing]
+// Sections: [module state] [batch] [vertices] [drawing] [runs]
 #include "DvPrimitive.h"
 #include "DvAttribute.h"
+#include "DvPrimitiveEntry.h"
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvQmkSortManager.h"
@@ -15,7 +16,10 @@
 #include "System/qnSystemGL.h"
 #include "ZtContext.h"
 
+#include <array>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 // ---- [module state] ---------------------------------------------------------------
 namespace {
@@ -23,6 +27,23 @@ bool                  _dv_prim_begin = false;
 DvPrimitiveEntryWork* _dv_prim_current_work = nullptr;
 DvPrimitiveEntryUnit* _dv_prim_last_unit = nullptr;
 DvQmkEnvEntry*        _dv_prim_current_entry = nullptr;
+
+// Scratch of the run being drawn: 4 position, 4 colour and 2 texture floats a
+// vertex, and the first vertex and count of each strip. Grown as runs need,
+// freed when the library closes.
+std::vector<GLfloat> s_runVertices;
+std::vector<GLint>   s_runFirst;
+std::vector<GLsizei> s_runCount;
+
+// The run not drawn yet: its units in order, each with its entry's draw matrix.
+// Held across entries only between _dvPrimitiveHoldRuns(true) and (false).
+struct RunUnit {
+    const DvPrimitiveEntryUnit* unit;
+    const PxMatrix*             drawMatrix;
+};
+std::vector<RunUnit> s_run;
+bool                 s_holdRuns = false;
+bool                 s_holdAllowed = true;   // debug switch: false draws every entry on its own
 
 void ClearState()
 {
@@ -50,7 +71,15 @@ bool IsTextured(ZtPrimitiveType t) { return (PxSint32(t) & 1) != 0; }
 }  // namespace
 
 void _dvPrimitiveLowOpenLibrary() { ClearState(); }
-void _dvPrimitiveLowCloseLibrary() { ClearState(); }
+void _dvPrimitiveLowCloseLibrary()
+{
+    ClearState();
+    std::vector<GLfloat>().swap(s_runVertices);
+    std::vector<GLint>().swap(s_runFirst);
+    std::vector<GLsizei>().swap(s_runCount);
+    std::vector<RunUnit>().swap(s_run);
+    s_holdRuns = false;
+}
 PxBool _dvPrimitiveIsOpen() { return _dv_prim_begin ? PX_TRUE : PX_FALSE; }
 
 void _dvPrimitiveEndFrame()
@@ -414,9 +443,219 @@ void ResetForCube(PxUint32 cubeName)
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubeName);
 }
 
+// A unit's 2D textured primitives: quads in the order 0, 1, 3, 2, other corner counts as strips.
+void EmitTexture2D(const QNS_PRIM3D_PCT* pct, PxSint32 corner, PxSint32 prims)
+{
+    if (corner == 4) {
+        glBegin(GL_QUADS);
+        for (PxSint32 i = 0; i < prims; ++i) {
+            const QNS_PRIM3D_PCT* q = pct + i * 4;
+            for (int k : {0, 1, 3, 2}) {
+                Color(q[k].Col);
+                glTexCoord2f(q[k].Tex.u, q[k].Tex.v);
+                dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
+            }
+        }
+        glEnd();
+        return;
+    }
+    for (PxSint32 i = 0; i < prims; ++i)
+        Strip2D(pct + i * corner, corner, [](const QNS_PRIM3D_PCT& v, PxFloat32 z) {
+            Color(v.Col);
+            glTexCoord2f(v.Tex.u, v.Tex.v);
+            dvqnVertexGL2D(v.Pos.x, v.Pos.y, z);
+        });
+}
+
+// A unit's 2D polygons, flat shaded: one colour a primitive, its first
+// vertex's, whatever vertex GL takes it from.
+void EmitPolygon2D(const QNS_PRIM3D_PC* pc, PxSint32 corner, PxSint32 prims)
+{
+    if (corner == 4) {
+        glBegin(GL_QUADS);
+        for (PxSint32 i = 0; i < prims; ++i) {
+            const QNS_PRIM3D_PC* q = pc + i * 4;
+            Color(q[0].Col);
+            for (int k : {0, 1, 3, 2}) dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
+        }
+        glEnd();
+        return;
+    }
+    for (PxSint32 i = 0; i < prims; ++i) {
+        Color(pc[i * corner].Col);
+        Strip2D(pc + i * corner, corner, [](const QNS_PRIM3D_PC& v, PxFloat32 z) { dvqnVertexGL2D(v.Pos.x, v.Pos.y, z); });
+    }
+}
+
+// The matrix a unit's vertices go through: the entry's draw matrix times the unit's own.
+void UnitMatrix(QNS_MATRIX* pm, const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
+{
+    if (drawMatrix) {
+        qnMultiplyMatrix(pm, reinterpret_cast<const QNS_MATRIX*>(drawMatrix),
+                         reinterpret_cast<const QNS_MATRIX*>(&u._dv_matrix));
+    } else {
+        std::memcpy(pm, &u._dv_matrix, sizeof *pm);
+    }
+}
+
+// ---- [runs] -----------------------------------------------------------------------
+// Consecutive units of the plain polygon types that share every piece of state
+// their draw reads (all but the matrix and the vertices) draw as one run: the
+// state is set once, 3D vertices go through their unit's matrix here and the
+// whole run is one array draw of its strips, 2D quads one begin/end. While the
+// sort manager holds runs back, a run stays open across batch entries until
+// something else is to be drawn or set.
+
+bool Runs(ZtPrimitiveType t)
+{
+    return t == ZT_PRIM_TYPE_TEXTURE_3D || t == ZT_PRIM_TYPE_POLYGON_3D || t == ZT_PRIM_TYPE_TEXTURE_2D ||
+           t == ZT_PRIM_TYPE_POLYGON_2D;
+}
+
+bool Is3D(ZtPrimitiveType t) { return t == ZT_PRIM_TYPE_TEXTURE_3D || t == ZT_PRIM_TYPE_POLYGON_3D; }
+
+bool SameState(const DvPrimitiveEntryUnit& a, const DvPrimitiveEntryUnit& b)
+{
+    if (a._dv_prim_type != b._dv_prim_type || a._dv_blend != b._dv_blend || a._dv_clamp != b._dv_clamp ||
+        a._dv_filter != b._dv_filter || a._dv_texunit != b._dv_texunit)
+        return false;
+    if (!IsTextured(a._dv_prim_type)) return true;
+    if (a._dv_texunit_ext_num != b._dv_texunit_ext_num) return false;
+    for (PxSint32 i = 0; i < a._dv_texunit_ext_num && i < 8; ++i)
+        if (a._dv_texunit_ext[i] != b._dv_texunit_ext[i]) return false;
+    return true;
+}
+
+bool Drawable(const DvPrimitiveEntryUnit& u)
+{
+    return u._dv_vertices && u._dv_num_vertices >= 1 && u._dv_num_corner >= 1;
+}
+
+// The colours as glColor4ub hands them on: each byte over 255.
+constexpr std::array<GLfloat, 256> kByteToFloat = [] {
+    std::array<GLfloat, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = GLfloat(i) / 255.0f;
+    return t;
+}();
+
+constexpr size_t kRunStride = 10;   // floats a vertex
+
+template <class V>
+size_t Run3DVertices()
+{
+    size_t vertices = 0, strips = 0;
+    for (const RunUnit& r : s_run) {
+        const PxSint32 prims = r.unit->_dv_num_vertices / r.unit->_dv_num_corner;
+        vertices += size_t(prims) * size_t(r.unit->_dv_num_corner);
+        strips += size_t(prims);
+    }
+    if (s_runVertices.size() < vertices * kRunStride) s_runVertices.resize(vertices * kRunStride);
+    if (s_runFirst.size() < strips) {
+        s_runFirst.resize(strips);
+        s_runCount.resize(strips);
+    }
+    GLfloat* out = s_runVertices.data();
+    size_t next = 0, strip = 0;
+    for (const RunUnit& r : s_run) {
+        const DvPrimitiveEntryUnit& u = *r.unit;
+        QNS_MATRIX pm;
+        UnitMatrix(&pm, u, r.drawMatrix);
+        const GLfloat* m = pm.m;
+        const PxSint32 corner = u._dv_num_corner;
+        const PxSint32 prims = u._dv_num_vertices / corner;
+        const auto* v = static_cast<const V*>(u._dv_vertices);
+        for (PxSint32 i = 0; i < prims * corner; ++i, out += kRunStride) {
+            const GLfloat x = v[i].Pos.x, y = v[i].Pos.y, z = v[i].Pos.z;
+            out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+            out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+            out[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+            out[3] = m[3] * x + m[7] * y + m[11] * z + m[15];
+            const PxUint32 c = v[i].Col.rgba;
+            out[4] = kByteToFloat[c >> 24];
+            out[5] = kByteToFloat[(c >> 16) & 0xFF];
+            out[6] = kByteToFloat[(c >> 8) & 0xFF];
+            out[7] = kByteToFloat[c & 0xFF];
+            if constexpr (std::is_same_v<V, QNS_PRIM3D_PCT>) {
+                out[8] = v[i].Tex.u;
+                out[9] = v[i].Tex.v;
+            }
+        }
+        for (PxSint32 i = 0; i < prims; ++i, ++strip) {
+            s_runFirst[strip] = GLint(next);
+            s_runCount[strip] = corner;
+            next += size_t(corner);
+        }
+    }
+    return strips;
+}
+
+void DrawRun3D()
+{
+    const DvPrimitiveEntryUnit& u = *s_run.front().unit;
+    const bool tex = u._dv_prim_type == ZT_PRIM_TYPE_TEXTURE_3D;
+    ZtSendContext();
+    if (tex) {
+        BindExtraStages(u, false);
+        const QNS_TEXLIST* list = _dvTextureLinkList(u._dv_texunit);
+        qnSetPrimitiveTexNum(list, list ? 0 : -1);
+    }
+    const size_t strips = tex ? Run3DVertices<QNS_PRIM3D_PCT>() : Run3DVertices<QNS_PRIM3D_PC>();
+    // The vertices are in view space already.
+    qnSetPrimitive3DMatrix(&qngUnitMatrix);
+    qnSetPrimitive3DMaterial(&kDiffuse3D, &kAmbient3D, 0.5f);
+    if (tex) SetupTextureParameter(u);
+    else SetupBlend(u);
+    qnBeginDrawPrimitive3D(tex ? QNE_PRIM3D_FMT_PCT : QNE_PRIM3D_FMT_PC, QNE_PRIM_ALPHABLEND_ON,
+                           QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
+    const GLboolean vertexArray = glIsEnabled(GL_VERTEX_ARRAY);
+    const GLfloat* base = s_runVertices.data();
+    constexpr GLsizei stride = kRunStride * sizeof(GLfloat);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(4, GL_FLOAT, stride, base);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, stride, base + 4);
+    if (tex) {
+        glClientActiveTexture(GL_TEXTURE0);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, base + 8);
+    }
+    glMultiDrawArrays(GL_TRIANGLE_STRIP, s_runFirst.data(), s_runCount.data(), GLsizei(strips));
+    if (tex) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    if (!vertexArray) glDisableClientState(GL_VERTEX_ARRAY);
+    qnEndDrawPrimitive3D();
+}
+
+// 2D quads of a run's units: the same calls as one unit's, under one set-up.
+void DrawRun2D()
+{
+    const DvPrimitiveEntryUnit& u = *s_run.front().unit;
+    ZtSendContext();
+    if (u._dv_prim_type == ZT_PRIM_TYPE_TEXTURE_2D) {
+        BindExtraStages(u, false);
+        const QNS_TEXLIST* list = _dvTextureLinkList(u._dv_texunit);
+        qnSetPrimitiveTexNum(list, list ? 0 : -1);
+        SetupTextureParameter(u);
+        qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
+        for (const RunUnit& r : s_run)
+            EmitTexture2D(static_cast<const QNS_PRIM3D_PCT*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
+                          r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
+        qnEndDrawPrimitive2D();
+        return;
+    }
+    SetupBlend(u);
+    qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
+    glShadeModel(GL_FLAT);
+    for (const RunUnit& r : s_run)
+        EmitPolygon2D(static_cast<const QNS_PRIM3D_PC*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
+                      r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
+    qnEndDrawPrimitive2D();
+    glShadeModel(GL_SMOOTH);
+}
+
 void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
 {
-    if (!u._dv_vertices || u._dv_num_vertices < 1 || u._dv_num_corner < 1) return;
+    if (!Drawable(u)) return;
     ZtSendContext();
     const PxSint32 corner = u._dv_num_corner;
     const PxSint32 prims = u._dv_num_vertices / corner;
@@ -427,12 +666,7 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
         qnSetPrimitiveTexNum(list, list ? 0 : -1);
     }
     QNS_MATRIX pm;
-    if (drawMatrix) {
-        qnMultiplyMatrix(&pm, reinterpret_cast<const QNS_MATRIX*>(drawMatrix),
-                         reinterpret_cast<const QNS_MATRIX*>(&u._dv_matrix));
-    } else {
-        std::memcpy(&pm, &u._dv_matrix, sizeof pm);
-    }
+    UnitMatrix(&pm, u, drawMatrix);
     const auto* pct = static_cast<const QNS_PRIM3D_PCT*>(u._dv_vertices);
     const auto* pc = static_cast<const QNS_PRIM3D_PC*>(u._dv_vertices);
     switch (type) {
@@ -454,47 +688,14 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
     case ZT_PRIM_TYPE_TEXTURE_2D:
         SetupTextureParameter(u);
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
-        if (corner == 4) {
-            glBegin(GL_QUADS);
-            for (PxSint32 i = 0; i < prims; ++i) {
-                const QNS_PRIM3D_PCT* q = pct + i * 4;
-                for (int k : {0, 1, 3, 2}) {
-                    Color(q[k].Col);
-                    glTexCoord2f(q[k].Tex.u, q[k].Tex.v);
-                    dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
-                }
-            }
-            glEnd();
-        } else {
-            for (PxSint32 i = 0; i < prims; ++i)
-                Strip2D(pct + i * corner, corner, [](const QNS_PRIM3D_PCT& v, PxFloat32 z) {
-                    Color(v.Col);
-                    glTexCoord2f(v.Tex.u, v.Tex.v);
-                    dvqnVertexGL2D(v.Pos.x, v.Pos.y, z);
-                });
-        }
+        EmitTexture2D(pct, corner, prims);
         qnEndDrawPrimitive2D();
         break;
     case ZT_PRIM_TYPE_POLYGON_2D:
         SetupBlend(u);
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
         glShadeModel(GL_FLAT);
-        // One colour a primitive, its first vertex's, whatever vertex GL takes it from.
-        if (corner == 4) {
-            glBegin(GL_QUADS);
-            for (PxSint32 i = 0; i < prims; ++i) {
-                const QNS_PRIM3D_PC* q = pc + i * 4;
-                Color(q[0].Col);
-                for (int k : {0, 1, 3, 2}) dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
-            }
-            glEnd();
-        } else {
-            for (PxSint32 i = 0; i < prims; ++i) {
-                Color(pc[i * corner].Col);
-                Strip2D(pc + i * corner, corner,
-                        [](const QNS_PRIM3D_PC& v, PxFloat32 z) { dvqnVertexGL2D(v.Pos.x, v.Pos.y, z); });
-            }
-        }
+        EmitPolygon2D(pc, corner, prims);
         qnEndDrawPrimitive2D();
         glShadeModel(GL_SMOOTH);
         break;
@@ -574,6 +775,38 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
 }
 }  // namespace
 
+void _dvPrimitiveFlush()
+{
+    _dvPrimitiveEntryClose();
+    if (s_run.empty()) return;
+    if (s_run.size() == 1) DrawUnit(*s_run.front().unit, s_run.front().drawMatrix);
+    else if (Is3D(s_run.front().unit->_dv_prim_type)) DrawRun3D();
+    else DrawRun2D();
+    s_run.clear();
+}
+
+void _dvPrimitiveHoldRuns(PxBool hold)
+{
+    if (!hold) _dvPrimitiveFlush();
+    s_holdRuns = hold && s_holdAllowed;
+}
+
+PxBool _dvPrimitiveAllowHeldRuns(PxBool allow)
+{
+    const PxBool old = s_holdAllowed ? PX_TRUE : PX_FALSE;
+    s_holdAllowed = allow != 0;
+    return old;
+}
+
+PxBool _dvPrimitiveRunsHeld() { return s_holdRuns ? PX_TRUE : PX_FALSE; }
+
+PxBool _dvPrimitiveIsBatchEntry(const DvQmkEnvEntry* entry)
+{
+    if (!entry) return PX_FALSE;
+    const DvQmkEnvEntryFunc f = entry->_getDrawCallbackFunc();
+    return f == _dvDrawPrimitive || f == _drawPrimitiveEntry ? PX_TRUE : PX_FALSE;
+}
+
 PxUint32 _dvDrawPrimitive(DvQmkEnvEntry* entry, DvEnv*, PxUint32 phase)
 {
     auto* work = entry ? static_cast<DvPrimitiveEntryWork*>(entry->_getDrawBuffer()) : nullptr;
@@ -582,15 +815,24 @@ PxUint32 _dvDrawPrimitive(DvQmkEnvEntry* entry, DvEnv*, PxUint32 phase)
     const PxUint32 control = attr ? attr->_getControl() : 0;
     const bool forceTrans = (control & DV_ATTR_CONTROL_ALPHA) != 0;
     const bool forceOpaque = (control & (DV_ATTR_CONTROL_OPAQUE_ONLY | DV_ATTR_CONTROL_OPAQUE_ONLY2)) != 0;
+    const PxMatrix* drawMatrix = entry->_getDrawMatrix();
     DvTextureUnit* seen = nullptr;
     bool first = true;
     for (const DvPrimitiveEntryUnit* u = work->_dv_top; u; u = u->_dv_next) {
         const bool trans = (u->_dv_trans || forceTrans) && !forceOpaque;
         if ((phase == 1 && trans) || (phase == 2 && !trans)) continue;
+        const bool joins = !s_run.empty() && Runs(u->_dv_prim_type) && SameState(*s_run.front().unit, *u);
+        if (!joins) _dvPrimitiveFlush();
+        // A unit that joins the open run has its texture: set up again, it binds the same one.
         if ((first || u->_dv_texunit != seen) && u->_dv_texunit) _dvTextureLinkSetup(u->_dv_texunit);
         seen = u->_dv_texunit;
         first = false;
-        DrawUnit(*u, entry->_getDrawMatrix());
+        if (Runs(u->_dv_prim_type)) {
+            if (Drawable(*u)) s_run.push_back({u, drawMatrix});
+        } else {
+            DrawUnit(*u, drawMatrix);
+        }
     }
+    if (!s_holdRuns) _dvPrimitiveFlush();
     return 1;
 }

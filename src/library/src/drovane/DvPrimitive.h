@@ -114,7 +114,17 @@ PxBool DvPrimitiveSetPolygonVertex(const ZtPolygonVertex* vertices, PxSint32 cou
                                    const PxMatrix* matrix);
 
 // The draw callback of a batch's entry (phase 1 opaque, 2 translucent, else both).
+// Consecutive units of one state draw as one run; while runs are held, the last
+// run of an entry stays open for the next batch entry's units to join and is
+// drawn by _dvPrimitiveFlush, which the holder calls before anything else sets
+// GL state or draws. Not holding, every call draws all it has.
 PxUint32 _dvDrawPrimitive(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase);
+void     _dvPrimitiveHoldRuns(PxBool hold);   // the sort manager's draw loops; false flushes
+void     _dvPrimitiveFlush();
+PxBool   _dvPrimitiveRunsHeld();
+PxBool   _dvPrimitiveAllowHeldRuns(PxBool allow);   // debug switch, on at start; answers the last setting
+// A batch entry or a primitive entry (DvPrimitiveEntry.h): what may join a held run.
+PxBool   _dvPrimitiveIsBatchEntry(const DvQmkEnvEntry* entry);
 
 // The colour as the stored vertices hold it: RGBA8888, red in the top byte.
 inline PxUint32 PrimCnvPackedColor(PxUint32 c) { return (c << 8) | (c >> 24); }

@@ -1,6 +1,6 @@
 // Primitive entries: conversion into the frame's vertex pool at queue time,
 // the captured environment state, and the draw callback by type.
-// Sections: [types and conversion] [queueing] [entry points] [drawing]
+// Sections: [types and conversion] [queueing] [entry points] [drawing] [held 2D begin]
 #include "DvPrimitiveEntry.h"
 #include "DvAttribute.h"
 #include "DvCamera.h"
@@ -187,6 +187,29 @@ void LineStrip2DPC(const QNS_PRIM2D_PC* v, PxSint32 n, PxFloat32 d)
 }
 }  // namespace
 
+// ---- [held 2D begin] ----------------------------------------------------------------
+// While the sort manager holds runs, a 2D polygon entry leaves its begin open,
+// and the next such entry of the same format, blending and texture draws its
+// strips straight into it: setting the same state again would set nothing.
+namespace {
+struct Open2D {
+    bool           open;
+    QNE_PRIM2D_FMT fmt;
+    QNE_PRIM_ALPHABLEND blend;
+    PxSint32       mode;   // ZtBlendMode
+    DvTextureUnit* texture;
+    bool operator==(const Open2D&) const = default;
+};
+Open2D s_open2D{};
+}  // namespace
+
+void _dvPrimitiveEntryClose()
+{
+    if (!s_open2D.open) return;
+    s_open2D.open = false;
+    qnEndDrawPrimitive2D();
+}
+
 PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
 {
     auto* rec = entry ? static_cast<DvEnvEntryPrimitive*>(entry->_getDrawBuffer()) : nullptr;
@@ -194,6 +217,23 @@ PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
     ZtSendContext();
     if ((phase == 1 && rec->_dv_transparency) || (phase == 2 && !rec->_dv_transparency)) return 0;
     const PxSint32 t = PxSint32(rec->_dv_primitive_type);
+    const bool polygon2D = t >= 6 && t <= 9;
+    const Open2D key{true, t >= 8 ? QNE_PRIM2D_FMT_PCT : QNE_PRIM2D_FMT_PC,
+                     rec->_dv_transparency ? QNE_PRIM_ALPHABLEND_ON : QNE_PRIM_ALPHABLEND_OFF, rec->_dv_blend,
+                     rec->_dv_texture_unit};
+    if (polygon2D && s_open2D.open && key == s_open2D) {
+        if (rec->_dv_texture_unit) _dvTextureLinkSetup(rec->_dv_texture_unit);
+        const size_t size = t >= 8 ? sizeof(QNS_PRIM2D_PCT) : sizeof(QNS_PRIM2D_PC);
+        const auto* bytes = static_cast<const unsigned char*>(rec->_dv_vertices);
+        const PxSint32 corner = rec->_dv_point_corner;
+        const PxSint32 prims = corner > 0 ? rec->_dv_point_count / corner : 0;
+        const PxFloat32 d = _dvPrimitive2DDepth(rec->_dv_z, env);
+        for (PxSint32 i = 0; bytes && i < prims; ++i)
+            qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, bytes + size * size_t(i * corner), corner, d);
+        rec->_dv_vertices = nullptr;
+        return 1;
+    }
+    _dvPrimitiveFlush();   // what is held of the entries before draws first
     if (rec->_dv_texture_unit) _dvTextureLinkSetup(rec->_dv_texture_unit);
     switch (rec->_dv_blend) {
     case ZT_BLEND_MODE_ADDITION: qnSetPrimitiveBlend(QNE_PRIM_BLEND_ADD); break;
@@ -235,7 +275,8 @@ PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
         qnBeginDrawPrimitive2D(tex ? QNE_PRIM2D_FMT_PCT : QNE_PRIM2D_FMT_PC, blend);
         for (PxSint32 i = 0; bytes && i < prims; ++i)
             qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, bytes + size * size_t(i * corner), corner, d);
-        qnEndDrawPrimitive2D();
+        if (_dvPrimitiveRunsHeld()) s_open2D = key;
+        else qnEndDrawPrimitive2D();
         break;
     }
     case 10: case 11: case 12: case 13: {

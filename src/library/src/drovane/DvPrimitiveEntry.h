@@ -84,6 +84,11 @@ PxBool DvPolygon2DDrawList(const ZtTextureVertex* v, PxSint32 count, PxSint32 co
 PxBool DvPolygon2DDrawStrip(const ZtTextureVertex* v, PxSint32 count, bool trans);
 
 // The draw callback of these entries (phase 1 opaque, 2 translucent, else both).
+// While the sort manager holds runs (DvPrimitive.h), a 2D polygon entry may
+// leave its begin open for the next one of the same state to draw into;
+// _dvPrimitiveEntryClose ends it (_dvPrimitiveFlush calls it).
 PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase);
+void     _dvPrimitiveEntryClose();
 // The 2D depth: the smaller of z and -(near clip distance), -1 without a camera.
 PxFloat32 _dvPrimitive2DDepth(PxFloat32 z, DvEnv* env);
+

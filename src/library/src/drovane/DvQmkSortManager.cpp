@@ -2,6 +2,7 @@
 // Sections: [keys] [manager] [drawing] [registration] [entry]
 #include "DvQmkSortManager.h"
 #include "DvMathUtil.h"
+#include "DvPrimitive.h"
 #include "Prim/qnPrimitive.h"
 #include "PxCast.h"
 #include "QmkCamera.h"
@@ -228,6 +229,15 @@ static void SetBlockParameters(const _t_qmkSortManageBlock* b)
     qnSetPrimitive3DAlphaMaskGL(1);
 }
 
+// A primitive batch entry right after one of the same blocks: setting its
+// blocks sets nothing, so a run of the last one may stay open for its units.
+static bool JoinsHeldRun(const _t_qmkSortManageBlock* prev, const _t_qmkSortManageBlock* b)
+{
+    return prev && !prev->_dv_qmkflag && !b->_dv_qmkflag && prev->_dv_attr == b->_dv_attr &&
+           prev->_dv_light == b->_dv_light && prev->_dv_useruniform == b->_dv_useruniform &&
+           _dvPrimitiveIsBatchEntry(static_cast<const DvQmkEnvEntry*>(b->pSpangle));
+}
+
 // The pointer arrays hold this render's order only once Sort ran: a render
 // without a camera (or without a scene-runtime environment) draws nothing
 // rather than walking an earlier render's pointers.
@@ -236,6 +246,8 @@ void DvQmkSortManager::DrawOpaque(PxFloat32, PxSint32 list)
     if (_SortedNum == 0) return;
     s_validate = 0;
     _t_qmkSortManageBlock** order = list ? _ppBlockAutoNearToFar : _ppBlockAutoFarToNear;
+    const _t_qmkSortManageBlock* prev = nullptr;
+    _dvPrimitiveHoldRuns(PX_TRUE);
     for (PxSint32 i = 0; i < _SortedNum; ++i) {
         _t_qmkSortManageBlock* b = order[i];
         QmkSpangleBase* s = b->pSpangle;
@@ -249,11 +261,14 @@ void DvQmkSortManager::DrawOpaque(PxFloat32, PxSint32 list)
             if (trans) continue;
             both = true;
         }
+        if (!JoinsHeldRun(prev, b)) _dvPrimitiveFlush();
         SetBlockParameters(b);
         s->ServerDraw(1);
         if (both) s->ServerDraw(2);
         b->_dv_flags |= 1u;
+        prev = b;
     }
+    _dvPrimitiveHoldRuns(PX_FALSE);
 }
 
 void DvQmkSortManager::DrawTranslucent(PxFloat32, PxSint32 list)
@@ -261,6 +276,8 @@ void DvQmkSortManager::DrawTranslucent(PxFloat32, PxSint32 list)
     if (_SortedNum == 0) return;
     s_validate = 0;
     _t_qmkSortManageBlock** order = list ? _ppBlockAutoNearToFar : _ppBlockAutoFarToNear;
+    const _t_qmkSortManageBlock* prev = nullptr;
+    _dvPrimitiveHoldRuns(PX_TRUE);
     for (PxSint32 i = 0; i < _SortedNum; ++i) {
         _t_qmkSortManageBlock* b = order[i];
         QmkSpangleBase* s = b->pSpangle;
@@ -274,11 +291,14 @@ void DvQmkSortManager::DrawTranslucent(PxFloat32, PxSint32 list)
             if (!trans) continue;
             both = true;
         }
+        if (!JoinsHeldRun(prev, b)) _dvPrimitiveFlush();
         SetBlockParameters(b);
         if (both) s->ServerDraw(1);
         s->ServerDraw(2);
         b->_dv_flags |= 2u;
+        prev = b;
     }
+    _dvPrimitiveHoldRuns(PX_FALSE);
 }
 
 // ---- [registration] -------------------------------------------------------------------

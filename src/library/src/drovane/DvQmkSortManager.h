@@ -116,6 +116,7 @@ public:
     PxMatrix* _getLocalMatrix() { return _dv_matrix; }
     PxMatrix* _getDrawMatrix() { return _dv_matrix ? _dv_matrix + 1 : nullptr; }
     void*     _getDrawBuffer() { return _dv_data; }
+    DvQmkEnvEntryFunc _getDrawCallbackFunc() const { return _dv_func; }
     // The draw matrix from the view matrix, the local matrix and the control flags.
     void _setDrawMatrix(const PxMatrix* view);
 

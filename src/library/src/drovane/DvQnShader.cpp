@@ -156,7 +156,7 @@ PxSint32 DvQnLoadStandardShaderSource(const char* vertex, PxUint32 vertexSize, c
     s_source.fragment = static_cast<char*>(PxHeapAlloc(fragmentSize + 1));
     s_source.work = static_cast<char*>(PxHeapAlloc(qnCalcBuildShaderWorkBufferSizeGL(vertexSize, fragmentSize)));
     if (!s_source.vertex || !s_source.fragment || !s_source.work) {
-        PxErrorPrint("DvQnLoadStandardShaderSource: no memory for the shader source\n");
+        PxErrorPrint("DvQnLoadStandardShaderSource: no memory for the shader source");
         DvQnReleaseStandardShaderSource();
         return 0;
     }
@@ -210,7 +210,7 @@ void PrintInfoLog(GLhandleARB obj)
     glGetObjectParameterivARB(obj, GL_OBJECT_INFO_LOG_LENGTH_ARB, &len);
     std::vector<char> log(size_t(len > 0 ? len : 0) + 1, '\0');
     if (len > 0) glGetInfoLogARB(obj, len, nullptr, log.data());
-    PxErrorPrint("%s\n", log.data());
+    PxErrorPrint("%s", log.data());
 }
 
 // The failure report of a GLSL build: message, the failing object's log, and
@@ -219,13 +219,13 @@ PxSint32 GlslResult(PxSint32 r)
 {
     if (r >= 0) return r;
     if (r == -1) {
-        PxErrorPrint("Compile error in vertex shader.\n");
+        PxErrorPrint("Compile error in vertex shader.");
         PrintInfoLog(qnGetErrorVertexShaderObjectGL());
     } else if (r == -2) {
-        PxErrorPrint("Compile error in fragment shader.\n");
+        PxErrorPrint("Compile error in fragment shader.");
         PrintInfoLog(qnGetErrorFragmentShaderObjectGL());
     } else {
-        PxErrorPrint("Link error in shader program.\n");
+        PxErrorPrint("Link error in shader program.");
         PrintInfoLog(qnGetErrorShaderProgramObjectGL());
     }
     qnClearShaderProfilesGL();
@@ -282,8 +282,8 @@ enum class Stage { Vertex, Fragment };
 PxSint32 Fail(const char* message)
 {
 #if PX_DEBUG
-    PxErrorPrint("%s\n", message);
-    PxErrorPrint("Assertion failed.\n");
+    PxErrorPrint("%s", message);
+    PxErrorPrint("Assertion failed.");
     PX_TRAP();
 #else
     (void)message;
@@ -291,7 +291,9 @@ PxSint32 Fail(const char* message)
     return -1;
 }
 
-bool ReadWholeFile(const char* path, std::vector<char>* text)
+// A std::string keeps a NUL after its text: the driver may run strlen over a
+// program text although it is handed the length.
+bool ReadWholeFile(const char* path, std::string* text)
 {
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
@@ -304,7 +306,7 @@ bool ReadWholeFile(const char* path, std::vector<char>* text)
             ok = false;
             break;
         }
-        text->insert(text->end(), chunk, chunk + got);
+        text->append(chunk, got);
     }
     std::fclose(f);
     return ok;
@@ -363,13 +365,13 @@ bool RunCompiler(Stage stage, const QNS_SHADER_PROFILE& profile, const char* com
 
 // Loads one ARB program text; 0 when GL rejects it (error string printed in
 // the debug configuration).
-GLuint LoadProgram(Stage stage, const std::vector<char>& text, bool* rejected)
+GLuint LoadProgram(Stage stage, const std::string& text, bool* rejected)
 {
     const GLenum target = stage == Stage::Vertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
     GLuint prog = 0;
     glGenProgramsARB(1, &prog);
     glBindProgramARB(target, prog);
-    glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()), text.data());
+    glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()), text.c_str());
     GLint pos = -1;
     glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &pos);
     *rejected = pos != -1;
@@ -377,8 +379,8 @@ GLuint LoadProgram(Stage stage, const std::vector<char>& text, bool* rejected)
         const GLubyte* err = glGetString(GL_PROGRAM_ERROR_STRING_ARB);
         while (glGetError() != GL_NO_ERROR) {}
 #if PX_DEBUG
-        PxErrorPrint("%s\n", err ? reinterpret_cast<const char*>(err) : "");
-        PxErrorPrint("Assertion failed.\n");
+        PxErrorPrint("%s", err ? reinterpret_cast<const char*>(err) : "");
+        PxErrorPrint("Assertion failed.");
         PX_TRAP();
 #else
         (void)err;
@@ -415,16 +417,16 @@ PxBool DvQnGlslCacheMatches(const QNS_SHADER_PROFILE& profile, const char* verte
 }
 
 namespace {
-bool IsGlslCache(const std::vector<char>& text)
+bool IsGlslCache(const std::string& text)
 {
     return text.size() >= qnsShaderHeaderSize && std::strncmp(text.data(), "!!ARB", 5) != 0;
 }
 
 // Both cache files must begin with the header of the profile they are named
 // after; then the bodies build the profile, else the source does.
-PxSint32 BuildFromGlslCache(const QNS_SHADER_PROFILE& profile, const std::vector<char>& vertex, const char* fpath)
+PxSint32 BuildFromGlslCache(const QNS_SHADER_PROFILE& profile, const std::string& vertex, const char* fpath)
 {
-    std::vector<char> fragment;
+    std::string fragment;
     const bool match = ReadWholeFile(fpath, &fragment) && IsGlslCache(fragment) &&
                        DvQnGlslCacheMatches(profile, vertex.data(), vertex.size(), fragment.data(), fragment.size());
     if (!match) return BuildOneFromSource();
@@ -467,7 +469,7 @@ PxSint32 DvQnBuildShaderCgc(PxBool recompile, PxBool all)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // The library keeps no dummy texture, so no texture unit is bound while fetching.
     PxSint32 result = 0;
-    std::vector<char> text;
+    std::string text;
     while (qnGetUnbuildShaderProfileNumberGL() > 0) {
         QNS_SHADER_PROFILE profile;
         qnGetUnbuildShaderProfileOneGL(&profile);

@@ -86,7 +86,7 @@ PxBool DvFBOFrameBuffer::AttachTexture(DvFBOAttachment a, DvTextureSurface* surf
     const bool colour = a >= DV_FBO_COLOR_ATTACHMENT0 && a <= DV_FBO_COLOR_ATTACHMENT15;
     if ((colour && a >= _getMaxColorAttachments()) || (!colour && a != DV_FBO_DEPTH_ATTACHMENT &&
                                                        a != DV_FBO_STENCIL_ATTACHMENT)) {
-        PxErrorPrint("DvFBOFrameBuffer::Invalid Attacment%d\n", PxSint32(a));
+        PxErrorPrint("DvFBOFrameBuffer::Invalid Attacment%d", PxSint32(a));
         return PX_TRUE;
     }
     m_pSurface[a] = surface;
@@ -159,11 +159,11 @@ void _dvFBOPrintStatus(PxUint32 status)
     if (status == GL_FRAMEBUFFER_COMPLETE) return;
     for (const auto& s : kStatus) {
         if (s.status == status) {
-            PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:%s\n", s.text);
+            PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:%s", s.text);
             return;
         }
     }
-    PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:%08X\n", unsigned(status));
+    PxErrorPrint("DvFBOFrameBuffer::BeginRenderFrame:Error:%08X", unsigned(status));
 }
 
 PxBool DvFBOFrameBuffer::EndRenderFrame()

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -67,7 +68,7 @@ void DropBirths(npU32 count)
 {
     s_dropped += count;
     if (!s_reported) {
-        PxErrorPrint("npParticle: the subject pool is empty; new particles are dropped\n");
+        PxErrorPrint("npParticle: the subject pool is empty; new particles are dropped");
         s_reported = true;
     }
 }
@@ -118,9 +119,8 @@ void npParticleSetupObject(npPARTICLEOBJECT* o, npPARTICLEEMITTER* parent, const
 void npParticleUpdateObject(npPARTICLEOBJECT* o, unsigned step)
 {
     if (o->Node.m_pParent) InheritMatrix(o, reinterpret_cast<npPARTICLEOBJECT*>(o->Node.m_pParent)->m_matGlobal);
-    npParticleUpdateTransformFVEC3(&o->m_vecTrans, step);
-    npParticleUpdateTransformFVEC3(&o->m_vecRot, step);
-    npParticleUpdateTransformFVEC3(&o->m_vecScale, step);
+    for (npPARTICLETRANSFORM* t : {&o->m_vecTrans, &o->m_vecRot, &o->m_vecScale})
+        if (!npParticleAdvanceFixed(t, step)) npParticleUpdateTransformFVEC3(t, step);
     npFVECTOR& s = o->m_vecScale.m_vecFValue;
     if (s.x < 0) s.x = 0;
     if (s.y < 0) s.y = 0;

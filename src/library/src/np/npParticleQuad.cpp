@@ -42,6 +42,46 @@ void CameraPosition(const npCONTEXT* ctx, npFLOAT out[3])
     out[2] = inv.m[14];
 }
 
+// md = a * b of affine matrices, term for term as PxMatrixMul; here so that the
+// per-particle step has it inline.
+inline void MulAffine(PxMatrix& md, const PxMatrix& a, const PxMatrix& b)
+{
+    PxMatrix out;
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            PxFloat32 sum = a.m[r] * b.m[4 * c] + a.m[4 + r] * b.m[4 * c + 1] + a.m[8 + r] * b.m[4 * c + 2];
+            if (c == 3) sum += a.m[12 + r];
+            out.m[4 * c + r] = sum;
+        }
+        out.m[4 * c + 3] = (c == 3) ? 1.0f : 0.0f;
+    }
+    md = out;
+}
+
+// The unit matrix turned about z and scaled, as PxMatrixUnit, PxMatrixRotateZ and
+// PxMatrixScaleXYZ make it; without a turn, inline.
+inline void UnitRotateZScale(PxMatrix& l, PxAngle rz, npFLOAT sx, npFLOAT sy, npFLOAT sz)
+{
+    if (rz != 0) {
+        PxMatrixUnit(l);
+        PxMatrixRotateZ(l, rz);
+        PxMatrixScaleXYZ(l, sx, sy, sz);
+        return;
+    }
+    const npFLOAT f[3] = {sx, sy, sz};
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) l.m[4 * c + r] = (r == c ? 1.0f : 0.0f) * f[c];
+        l.m[4 * c + 3] = 0.0f;
+    }
+    l.m[12] = l.m[13] = l.m[14] = 0.0f;
+    l.m[15] = 1.0f;
+}
+
+inline void StepTrack3(npPARTICLETRANSFORM* t, unsigned step)
+{
+    if (!npParticleAdvanceFixed(t, step)) npParticleUpdateTransformFVEC3(t, step);
+}
+
 }  // namespace
 
 // ---- [set-up] ----------------------------------------------------------------------
@@ -141,9 +181,7 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
         if ((f & NP_ATTR_ADD_PARENT_ROLL) && o.Node.m_pParent)
             rz += reinterpret_cast<npPARTICLEOBJECT*>(o.Node.m_pParent)->m_vecRot.m_vecFValue.z;
         PxMatrix l;
-        PxMatrixUnit(l);
-        PxMatrixRotateZ(l, npParticleDegreeToAngle(rz));
-        PxMatrixScaleXYZ(l, sc.x, sc.y, sc.z);
+        UnitRotateZScale(l, npParticleDegreeToAngle(rz), sc.x, sc.y, sc.z);
         const bool R = f & NP_ATTR_INHERIT_ROT, S = f & NP_ATTR_INHERIT_SCALE;
         if (R && !S) {
             PxVector pos;
@@ -172,7 +210,7 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
             l.m[13] = t.y;
             l.m[14] = t.z;
         }
-        PxMatrixMul(w, l);
+        MulAffine(w, w, l);
     } else if (f & NP_ATTR_AXIS_BILLBOARD) {
         PxMatrixTranslateXYZ(w, t.x, t.y, t.z);
     } else {
@@ -187,11 +225,11 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
     w.m[13] += o.m_vecAcc.y;
     w.m[14] += o.m_vecAcc.z;
 
-    for (int i = 0; i < 4; ++i) npParticleUpdateTransformFVEC3(&s->m_vecCorner[i], step);
+    for (int i = 0; i < 4; ++i) StepTrack3(&s->m_vecCorner[i], step);
 
     const bool single = f & NP_ATTR_SINGLE_COLOR;
     for (int i = 0; i < (single ? 1 : 4); ++i) {
-        npParticleUpdateTransformFVEC4(&s->m_vecColor[i], step);
+        if (!npParticleAdvanceFixed(&s->m_vecColor[i], step)) npParticleUpdateTransformFVEC4(&s->m_vecColor[i], step);
         npFVECTOR& col = s->m_vecColor[i].m_vecFValue;
         col.x = Clamp(col.x, 0, 255);
         col.y = Clamp(col.y, 0, 255);
@@ -199,7 +237,11 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
         col.w = Clamp(col.w, 0, 255);
     }
     for (int i = 0; i < 4; ++i) {
-        const npFVECTOR& col = s->m_vecColor[single ? 0 : i].m_vecFValue;
+        if (single && i > 0) {
+            s->m_aVertex[i].color = s->m_aVertex[0].color;
+            continue;
+        }
+        const npFVECTOR& col = s->m_vecColor[i].m_vecFValue;
         s->m_aVertex[i].color = npParticlePackColor(col.x, col.y, col.z, col.w, a, quad->m_nSrcBlend, quad->m_nDstBlend);
     }
 
@@ -307,8 +349,9 @@ void npParticleRenderQuadSurface(npCONTEXT* context, npPARTICLEPRIMITIVE* p, npT
     const npPARTICLEQUAD* quad = QuadOf(p);
     const npSTATE f = quad->Attr.Node.Object.m_nState;
     const PxMatrix& view = context->m_matPallet[NP_MATRIX_VIEW];
-    npFLOAT cam[3];
-    CameraPosition(context, cam);
+    // The camera's position takes a matrix inverse: only the facing modes that use it ask.
+    npFLOAT cam[3] = {};
+    if (f & (NP_ATTR_AXIS_BILLBOARD | NP_ATTR_LIT_CAMERA)) CameraPosition(context, cam);
 
     PxMatrix w = p->Object.m_matGlobal;
     if (f & NP_ATTR_BILLBOARD) {

@@ -125,20 +125,19 @@ void UpdateCurve(npPARTICLETRANSFORM* t, unsigned step, int n, bool alwaysAbsolu
 // ---- [update] ----------------------------------------------------------------------------
 void Update(npPARTICLETRANSFORM* t, unsigned step, int n, bool alwaysAbsolute)
 {
-    if (t->Style.Object.m_nType != NP_STYLE_FIXED) {
-        const unsigned s = t->m_nLocalFrame == 0 ? 0 : step;
-        if (t->Style.Object.m_nType == NP_STYLE_VELOCITY) {
-            const npFLOAT dt = npFLOAT(s) * kDt;
-            npFLOAT* vel = Comp(t->Style.Velocity.m_vecVel);
-            const npFLOAT* acc = Comp(t->Style.Velocity.m_vecAcc);
-            npFLOAT* value = Comp(t->m_vecFValue);
-            for (int c = 0; c < n; ++c) {
-                vel[c] += dt * acc[c];
-                value[c] += dt * vel[c];
-            }
-        } else if (t->Style.Object.m_nType == NP_STYLE_FCURVE) {
-            UpdateCurve(t, s, n, alwaysAbsolute);
+    if (npParticleAdvanceFixed(t, step)) return;
+    const unsigned s = t->m_nLocalFrame == 0 ? 0 : step;
+    if (t->Style.Object.m_nType == NP_STYLE_VELOCITY) {
+        const npFLOAT dt = npFLOAT(s) * kDt;
+        npFLOAT* vel = Comp(t->Style.Velocity.m_vecVel);
+        const npFLOAT* acc = Comp(t->Style.Velocity.m_vecAcc);
+        npFLOAT* value = Comp(t->m_vecFValue);
+        for (int c = 0; c < n; ++c) {
+            vel[c] += dt * acc[c];
+            value[c] += dt * vel[c];
         }
+    } else if (t->Style.Object.m_nType == NP_STYLE_FCURVE) {
+        UpdateCurve(t, s, n, alwaysAbsolute);
     }
     t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
 }

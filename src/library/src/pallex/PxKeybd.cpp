@@ -12,6 +12,7 @@ namespace {
 PxKeybdServer* s_server;
 unsigned long  s_window;
 Display*       s_display;
+PxUint32       s_taken;   // PX_KEYBD_TAKEN_* of the tool that has the keyboard
 
 }  // namespace
 
@@ -33,6 +34,7 @@ void PxKeybdServer::GetKeyState(PxUint8* buffer) const { std::memcpy(buffer, _aK
 PxBool PxKeybdServer::UpdateKeyState(PxUint8 code, PxUint8 setBits, PxUint8 keepMask)
 {
     _aKeyState[code] = PxUint8((_aKeyState[code] | setBits) & keepMask);
+    _aKeyLatch[code].Show(_aKeyState[code] & 0x80);
     return PX_TRUE;
 }
 
@@ -40,12 +42,16 @@ void PxKeybdServer::Execute()
 {
     if (_px_mode == 0) {
         std::memset(_aKeyState, 0, sizeof _aKeyState);
+        for (PxPressLatch& latch : _aKeyLatch) latch.Show(false);
         if (s_display) {
             PxXSetAutoRepeat(s_display, PX_FALSE);
             _px_autorepeat_off = PX_TRUE;
         }
         _px_mode = 1;
         return;
+    }
+    for (int k = 0; k < SIZE_KEYBUF; ++k) {
+        if (_aKeyLatch[k].Pending()) _aKeyState[k] = PxUint8((_aKeyState[k] & 0x7F) | (_aKeyLatch[k].Step() ? 0x80 : 0));
     }
     for (PxKeybd* c = _px_keybd_client; c; c = c->_px_next) c->Process();
 }
@@ -92,12 +98,13 @@ void PxKeybdServerUpdate(const XEvent* event)
 {
     if (!s_server || !event) return;
     if (event->type != KeyPress && event->type != KeyRelease) return;
-    const PxUint8 code = PxKeybdEventToCode(event);
-    if (event->type == KeyPress) s_server->UpdateKeyState(code, 0x80, 0xFF);
-    else s_server->UpdateKeyState(code, 0x00, 0x7F);
+    s_server->LatchKey(PxKeybdEventToCode(event), event->type == KeyPress);
 }
 
 const PxUint8* PxKeybdServerGetData() { return s_server ? s_server->GetKeyState() : nullptr; }
+
+void PxKeybdSetTaken(PxUint32 flags) { s_taken = flags; }
+PxUint32 PxKeybdGetTaken() { return s_taken; }
 
 void PxKeybdServerSetDisplay(Display* display) { s_display = display; }
 

@@ -1,9 +1,12 @@
 // Keyboard server and clients. The frame loop hands every X key event to
 // PxKeybdServerUpdate and steps the server once a frame; each client keeps the
 // current and previous frame's 256 key states and a held-frame count per key.
+// The events between two steps are latched per key: each step shows the next
+// change, so a tap shorter than a frame shows as one down frame, then up.
 // Key codes are the cabinet's X key codes (9 Escape, 36 Return, 98 Up, ...).
 #pragma once
 #include "PxBase.h"
+#include "PxPressLatch.h"
 
 typedef union _XEvent XEvent;
 typedef struct _XDisplay Display;
@@ -19,13 +22,17 @@ public:
 
     const PxUint8* GetKeyState() const { return _aKeyState; }
     void GetKeyState(PxUint8* buffer) const;
+    // Sets the key's state at once (pending events of the key are dropped).
     PxBool UpdateKeyState(PxUint8 code, PxUint8 setBits, PxUint8 keepMask);
+    // A key event: the change shows at the next step after those pending.
+    void LatchKey(PxUint8 code, bool down) { _aKeyLatch[code].Latch(down); }
     void Execute();
 
 private:
     friend class PxKeybd;
     PxKeybd* _px_keybd_client;
     PxUint8  _aKeyState[SIZE_KEYBUF];
+    PxPressLatch _aKeyLatch[SIZE_KEYBUF];
     PxUint32 _px_mode;   // 0 before the first step
     [[maybe_unused]] PxUint8 _nKeyBuf;
     PxBool   _px_autorepeat_off;  // we turned X auto-repeat off and restore it at finish
@@ -65,6 +72,14 @@ PxKeybdServer* PxKeybdServerGetCurrent();
 PxBool PxKeybdServerExecute();
 void PxKeybdServerUpdate(const XEvent* event);
 const PxUint8* PxKeybdServerGetData();
+
+// A debug tool that has the keyboard (the widget panel, the debug menu) takes
+// its keys from the other readers: with PX_KEYBD_TAKEN_CABINET the simulated
+// cabinet's panel sees no key, with PX_KEYBD_TAKEN_PADS the pads' keyboard
+// maps see none. The program sets it once a frame; 0 gives the keys back.
+constexpr PxUint32 PX_KEYBD_TAKEN_CABINET = 0x1, PX_KEYBD_TAKEN_PADS = 0x2;
+void PxKeybdSetTaken(PxUint32 flags);
+PxUint32 PxKeybdGetTaken();
 
 // The display whose auto-repeat the server switches off on its first step.
 void PxKeybdServerSetDisplay(Display* display);

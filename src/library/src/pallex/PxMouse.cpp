@@ -31,8 +31,11 @@ void PxMouseServer::Update(const XEvent* event)
         // 2 is the centre button, 3 the right; every other number (wheel too) the left.
         const unsigned b = event->xbutton.button;
         const int entry = b == 2 ? PX_MOUSE_BUTTON_CENTER : b == 3 ? PX_MOUSE_BUTTON_RIGHT : PX_MOUSE_BUTTON_LEFT;
-        if (event->type == ButtonPress) _State.rgbButtons[entry] |= 0x80;
-        else _State.rgbButtons[entry] &= 0x7F;
+        // A wheel notch comes as a press and a release at once: it follows
+        // the level only, so that scrolling makes no clicks.
+        const bool wheel = b >= 4 && b <= 7;
+        if (wheel) _aButtonLatch[entry].Follow(event->type == ButtonPress);
+        else _aButtonLatch[entry].Latch(event->type == ButtonPress);
         break;
     }
     case MotionNotify:
@@ -57,6 +60,10 @@ void PxMouseServer::Execute()
     _State.x = _State.tmp_x;
     _State.y = _State.tmp_y;
     _State.z = _State.tmp_z;
+    for (int b = 0; b < 3; ++b) {
+        if (_aButtonLatch[b].Pending())
+            _State.rgbButtons[b] = PxUint8((_State.rgbButtons[b] & 0x7F) | (_aButtonLatch[b].Step() ? 0x80 : 0));
+    }
     for (PxMouse* c = _px_mouse_client; c; c = c->_px_next) c->Process();
 }
 

@@ -1,9 +1,12 @@
 // Mouse server and clients. The frame loop hands every X button and motion
 // event to PxMouseServerUpdate and steps the server once a frame; clients see
 // the position at the last step and three buttons with held-frame counts.
+// Button events between two steps are latched: each step shows the next
+// change, so a click shorter than a frame shows as one down frame, then up.
 #pragma once
 #include "PxBase.h"
 #include "PxMathTypes.h"
+#include "PxPressLatch.h"
 
 typedef union _XEvent XEvent;
 
@@ -36,6 +39,7 @@ private:
     PxMouse*      _px_mouse_client;
     PxUint16      _px_mode;
     DIMOUSESTATE  _State;
+    PxPressLatch  _aButtonLatch[3];   // rgbButtons' bit 7 shows these at each step
     unsigned long _hwnd;
 };
 

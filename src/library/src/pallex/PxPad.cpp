@@ -175,7 +175,8 @@ PxBool PxPad::Process()
         st._regular_modify_data = _calcRegularizeData(_regularize_table[k], st._modify_data);
     }
 
-    if (_px_keyboard && _px_keyboardmap) {
+    // A debug tool that has the keyboard keeps its keys from the pads.
+    if (_px_keyboard && _px_keyboardmap && !(PxKeybdGetTaken() & PX_KEYBD_TAKEN_PADS)) {
         for (int i = 0; i < kKeybdMapRowsMax; ++i) {
             const PxPadKeybdMap& row = _px_keyboardmap[i];
             if (row.keybdkey == 0 && row.padkey == 0) break;

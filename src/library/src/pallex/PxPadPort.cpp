@@ -89,13 +89,18 @@ PxBool PxPadPort::_process()
                     jsdata.js.number = e.number;
                     const PxUint8 type = PxUint8(e.type & ~PX_JS_EVENT_INIT);
                     if (type == PX_JS_EVENT_BUTTON) {
-                        const PxUint32 bit = 1u << (e.number % 32u);
-                        if (e.value) jsdata.tmp_buttons |= bit;
-                        else jsdata.tmp_buttons &= ~bit;
+                        // A press and its release read in one step show in
+                        // two; the device's initial state shows at once.
+                        PxPressLatch& latch = jsdata.button_latch[e.number % 32u];
+                        if (e.type & PX_JS_EVENT_INIT) latch.Show(e.value != 0);
+                        else latch.Latch(e.value != 0);
                     } else if (type == PX_JS_EVENT_AXIS && e.number < PX_JS_MAX_AXES) {
                         jsdata.tmp_axes[e.number] = PxFloat32(e.value);
                     }
                 }
+                PxUint32 buttons = 0;
+                for (PxUint32 b = 0; b < 32; ++b) buttons |= jsdata.button_latch[b].Step() ? 1u << b : 0u;
+                jsdata.tmp_buttons = buttons;
             }
             _px_on = 0;
             _checkDigital();

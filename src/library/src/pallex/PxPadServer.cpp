@@ -45,6 +45,7 @@ void PxPadServer::_openDevices()
         js.num_buttons = 32;
         std::memset(js.tmp_axes, 0, sizeof js.tmp_axes);
         js.tmp_buttons = 0;
+        for (PxPressLatch& latch : js.button_latch) latch.Show(false);
         js.fd = PxJoystickOpen(port._px_port_id, &js.num_axes, &js.num_buttons);
         js.error = js.fd < 0;
         if (!js.error && js.num_axes > PX_JS_MAX_AXES) {

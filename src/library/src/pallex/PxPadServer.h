@@ -4,6 +4,7 @@
 #pragma once
 #include "PxBase.h"
 #include "PxPadAssign.h"
+#include "PxPressLatch.h"
 #include "PxPadTypes.h"
 
 class PxPad;
@@ -16,7 +17,8 @@ struct PxPadLinuxJoyStick {
         PxUint8  type;
         PxUint8  number;
     } js;                   // the last event
-    PxUint32  tmp_buttons;  // held buttons
+    PxUint32  tmp_buttons;  // held buttons, as the frames see them
+    PxPressLatch button_latch[32];   // each button's changes since the last step, shown one a step
     PxFloat32 tmp_axes[PX_JS_MAX_AXES];   // last value of each axis, -32767..32767
     PxSint32  fd;
     PxSint32  num_axes;

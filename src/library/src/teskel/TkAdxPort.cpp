@@ -103,11 +103,11 @@ void TkAdxPort::HandleDestroy()
 PxBool TkAdxPort::PlayStartFile(const char* dir, const char* fname, PxSint32 loopStart, PxSint32 loopLength)
 {
     if (!_tk_adxt && !_tk_aixp) {
-        PxErrorPrint("[Tk] ADX & AIX handle is not create.\n");
+        PxErrorPrint("[Tk] ADX & AIX handle is not create.");
         return PX_FALSE;
     }
     if (_PxAdxSystemGetCurrentNumberADXF() + _PxAdxSystemGetCurrentNumberADXT() >= PxAdxSystemGetMaxOpenFile()) {
-        PxErrorPrint("[Tk] max open file over of ADX stream.\n");
+        PxErrorPrint("[Tk] max open file over of ADX stream.");
         return PX_FALSE;
     }
     PxFileServer* server = PxFileServerGetCurrent();
@@ -135,7 +135,7 @@ PxBool TkAdxPort::PlayStartFile(const char* dir, const char* fname, PxSint32 loo
 PxBool TkAdxPort::PlayStartAfs(PxSint32 partition, PxSint32 file, PxSint32 loopStart, PxSint32 loopLength)
 {
     if (!_tk_adxt && !_tk_aixp) {
-        PxErrorPrint("[Tk] ADX & AIX handle is not create.\n");
+        PxErrorPrint("[Tk] ADX & AIX handle is not create.");
         return PX_FALSE;
     }
     const PxBool loop = CheckUserStatus(TK_ADX_LOOP_PLAY) ? PX_TRUE : PX_FALSE;
@@ -159,14 +159,14 @@ PxBool TkAdxPort::_adxOnly(const char* message) const
 
 PxBool TkAdxPort::PlayStartMemory(const void* adx)
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return PX_FALSE;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return PX_FALSE;
     ADXT_StartMem(_tk_adxt, adx);
     return PX_TRUE;
 }
 
 PxBool TkAdxPort::PlayStartMemoryIndex(const void* index, PxSint32 entry)
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return PX_FALSE;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return PX_FALSE;
     ADXT_StartMemIdx(_tk_adxt, index, entry);
     return PX_TRUE;
 }
@@ -274,7 +274,7 @@ void TkAdxPort::VolumeRangeMin(PxSint16 volume)
 // ---- pan --------------------------------------------------------------------------------------
 void TkAdxPort::PanpotDirectSet(PxSint32 pan)
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return;
     // A stereo player keeps its channels where they are: both on -128.
     if (_tk_max_channel == 2) {
         ADXT_SetOutPan(_tk_adxt, 0, -128);
@@ -288,7 +288,7 @@ void TkAdxPort::PanpotSet(PxFloat32 rate) { PanpotDirectSet(PxSint32(std::clamp(
 
 PxSint32 TkAdxPort::PanpotDirectGet() const
 {
-    if (!_adxOnly("[Tk] ADX handle is not create.\n")) return 0;
+    if (!_adxOnly("[Tk] ADX handle is not create.")) return 0;
     return _tk_max_channel == 2 ? 0 : ADXT_GetOutPan(_tk_adxt, 0);
 }
 
@@ -296,12 +296,12 @@ PxFloat32 TkAdxPort::PanpotGet() const { return PxFloat32(PanpotDirectGet() + 15
 
 void TkAdxPort::PanpotSet3D(PxFloat32)
 {
-    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.\n");
+    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.");
 }
 
 void TkAdxPort::PanpotDirectSet3D(PxSint32)
 {
-    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.\n");
+    if (!_tk_adxt || !CheckUserStatus(TK_ADX_3D)) PxErrorPrint("[Tk] ADX handle is not create, or not 3D handle.");
 }
 
 // ---- fades, pause, loops ----------------------------------------------------------------------------

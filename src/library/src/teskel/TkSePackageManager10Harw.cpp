@@ -110,12 +110,12 @@ PxBool TkSePackageManager10Harw::Init(const TkSeInitParameter* param)
     prm.tmppcmbuffersize = param->au10.tmppcmbuffersize;
     PxSint32 err = criAu_SetupInitializeParameter_HARWICK(&prm);
     if (err != 0) {
-        PxErrorPrint("criAu_SetupInitializeParameter_HARWICK error %d\n", err);
+        PxErrorPrint("criAu_SetupInitializeParameter_HARWICK error %d", err);
         PX_TRAP();
     }
     err = criAu_Initialize();
     if (err != 0) {
-        PxErrorPrint("criAu_Initialize error %d\n", err);
+        PxErrorPrint("criAu_Initialize error %d", err);
         PX_TRAP();
     }
     criAu_SetProcessTimeMode_HARWICK(1);

@@ -20,6 +20,20 @@ TkAdxPort* Port(PxSint32 port)
     return SdSystem.adxPort[port];
 }
 
+// Deletes the ports and the package manager a previous start made, so a start
+// after a finish (or a second start) does not leak them.
+void ReleaseSystemObjects()
+{
+    for (TkAdxPort*& port : SdSystem.adxPort) {
+        delete port;
+        port = nullptr;
+    }
+    SdSystem.info.count[2] = 0;
+    SdSystem.info.flags &= ~TK_SYSTEM_FLAG_ADX;
+    delete SdSystem.sePackageManager;
+    SdSystem.sePackageManager = nullptr;
+}
+
 }  // namespace
 
 const TkSystemWork* TkSystemGetWork() { return s_begun ? &SdSystem : nullptr; }
@@ -30,6 +44,7 @@ TkAdxPort* _TkAdxPortGet(PxSint32 port) { return Port(port); }
 TK_ERR TkSystemInitBegin(TkInitParameter* param)
 {
     if (!param) return TK_ERR_GENERAL;
+    ReleaseSystemObjects();
     SdSystem = TkSystemWork{};
     s_begun = true;
     SdSystem.masterVolume = 1.0f;
@@ -74,8 +89,7 @@ TK_ERR TkSystemFinish()
 {
     SdSystem.info.flags &= ~TK_SYSTEM_FLAG_SE;
     TkSeUnitFinishCriAu();
-    delete SdSystem.sePackageManager;
-    SdSystem.sePackageManager = nullptr;
+    ReleaseSystemObjects();
     TkSystemDeviceFinish();
     return TK_SUCCESS;
 }

@@ -177,7 +177,7 @@ QNE_BOOL qnCalcNodeHideMotion(QNF_NODESTATUS* nodestatlist, Sint32 nNode, const 
         if (!qnCalcMotionNodeHide(&s, f)) continue;
         if (s.Id < 0 || s.Id >= nNode) {
 #if PX_DEBUG
-            PxErrorPrint("qn: bad model data: hide channel for node %d of %d\n", s.Id, nNode);
+            PxErrorPrint("qn: bad model data: hide channel for node %d of %d", s.Id, nNode);
 #endif
             continue;
         }

@@ -115,7 +115,7 @@ inline bool CheckWalk(const QNS_OBJECT* obj, const QNS_MATRIXSTACK* mstk)
     if (!qnCheckNodeTree(obj, &depth)) return false;
     if (Uint64(mstk->StackIdx) + Uint64(depth) >= Uint64(mstk->nMtx)) {
 #if PX_DEBUG
-        PxErrorPrint("qn: matrix stack of %u holds no tree of depth %d\n", mstk->nMtx, depth);
+        PxErrorPrint("qn: matrix stack of %u holds no tree of depth %d", mstk->nMtx, depth);
 #endif
         return false;
     }

@@ -20,7 +20,7 @@ QNE_BOOL Bad(const char* fmt, ...)
     va_start(ap, fmt);
     vsnprintf(text, sizeof(text), fmt, ap);
     va_end(ap);
-    PxErrorPrint("qn: bad model data: %s\n", text);
+    PxErrorPrint("qn: bad model data: %s", text);
 #else
     (void)fmt;
 #endif

@@ -530,7 +530,7 @@ template <class T> Uint32 Load(void* dst, Uint32 dstSize, void* image, Uint32 im
     T* out = translate(c, offset);
     if (!c.Ok() || c.a.Over() || c.a.Used() > 0xFFFFFFFFu) {
 #if PX_DEBUG
-        PxErrorPrint("qn: bad model image: %s at offset %u\n", c.r.What(), c.r.Where());
+        PxErrorPrint("qn: bad model image: %s at offset %u", c.r.What(), c.r.Where());
 #endif
         return 0;
     }

@@ -21,6 +21,7 @@
 #include "DvPrimitiveGLFixture.h"
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -401,4 +402,216 @@ TEST_F(DvPrimitiveGL, ATexturedBatchDrawsItsSurface)
     EXPECT_EQ(Pixel(90, 90), kBlack);
     qnSetPrimitiveTexNum(nullptr, -1);
     surface->Destroy();
+}
+
+// ---- runs of units ---------------------------------------------------------------------------
+// Consecutive units of one state draw together; each still goes through its
+// own matrix, in order, and a unit of another state or phase keeps its own.
+
+namespace {
+// A 3D quad of half-size h about the origin, in strip order, in the plane z = 0.
+std::array<ZtPolygonVertex, 4> Quad3D(PxFloat32 h, PxUint32 col)
+{
+    std::array<ZtPolygonVertex, 4> q{};
+    const PxFloat32 xs[4] = {-h, h, -h, h}, ys[4] = {h, h, -h, -h};
+    for (int i = 0; i < 4; ++i) q[size_t(i)].x = xs[i], q[size_t(i)].y = ys[i], q[size_t(i)].col = col;
+    return q;
+}
+
+PxMatrix At(PxFloat32 x, PxFloat32 y)
+{
+    PxMatrix m = PX_UNIT_MATRIX;
+    m.m[12] = x, m.m[13] = y;
+    return m;
+}
+
+struct Unit3D {
+    PxFloat32 x, y, h;
+    PxUint32  col;
+    PxSint32  blend;
+    bool      trans;
+};
+
+void Queue3D(const std::vector<Unit3D>& units, bool oneBatch)
+{
+    if (oneBatch) ASSERT_TRUE(DvPrimitiveBegin());
+    for (const Unit3D& u : units) {
+        if (!oneBatch) ASSERT_TRUE(DvPrimitiveBegin());
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_3D, u.trans);
+        DvPrimitiveSetBlendMode(u.blend);
+        const auto q = Quad3D(u.h, u.col);
+        const PxMatrix m = At(u.x, u.y);
+        ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &m));
+        if (!oneBatch) ASSERT_TRUE(DvPrimitiveEnd());
+    }
+    if (oneBatch) ASSERT_TRUE(DvPrimitiveEnd());
+}
+}  // namespace
+
+TEST_F(DvPrimitiveGL, UnitsOfOneStateDrawEachThroughItsOwnMatrixInOrder)
+{
+    // Three quads across the screen, then a fourth over the first two's meeting
+    // corner: drawn last, it covers them there. At distance 100 a world unit is
+    // about 1.55 pixels; (0, 0) is pixel (64, 64) and y grows up.
+    const PxSint32 R = ZT_BLEND_MODE_RATIO;
+    Queue3D({{-20, 0, 6, 0xFFFF0000u, R, false},
+             {0, 0, 6, 0xFF00FF00u, R, false},
+             {20, 20, 6, 0xFF0000FFu, R, false},
+             {-10, 0, 3, 0xFFFFFFFFu, R, false}},
+            true);
+    ASSERT_NE(Work(0)->_dv_top, nullptr);
+    Render();
+    EXPECT_EQ(Pixel(33, 58), kRed);     // (-20, 4)
+    EXPECT_EQ(Pixel(64, 70), kGreen);   // (0, -4)
+    EXPECT_EQ(Pixel(95, 33), kBlue);    // (20, 20)
+    EXPECT_EQ(Pixel(49, 64), (Rgba{255, 255, 255, 255}));   // (-10, 0): the last unit on top
+    EXPECT_EQ(Pixel(95, 95), kBlack);
+}
+
+TEST_F(DvPrimitiveGL, AUnitOfAnotherStateOrPhaseInsideARunKeepsItsOwn)
+{
+    struct Case {
+        const char*         name;
+        std::vector<Unit3D> units;
+        PxUint32            mask;   // debug draw type mask: 2 skips the translucent phase
+        Rgba                overlap, second;
+    };
+    const PxSint32 R = ZT_BLEND_MODE_RATIO, A = ZT_BLEND_MODE_ADDITION;
+    const Case cases[] = {
+        // An additive unit between two of the ratio mode adds over the first.
+        {"blend", {{-5, 0, 8, 0xFFFF0000u, R, true}, {5, 0, 8, 0xFF00FF00u, A, true}, {30, 0, 3, 0xFFFF0000u, R, true}},
+         0, Rgba{255, 255, 0, 255}, kGreen},
+        // A translucent unit between two opaque ones is left out of the opaque phase.
+        {"phase", {{-5, 0, 8, 0xFFFF0000u, R, false}, {5, 0, 8, 0xFF00FF00u, R, true}, {30, 0, 3, 0xFFFF0000u, R, false}},
+         2, kRed, kBlack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PxUint32 old = DvEnvSetDebugDrawTypeMask(c.mask);
+        Queue3D(c.units, true);
+        Render();
+        EXPECT_EQ(Pixel(64, 64), c.overlap);   // (0, 0): both of the first two
+        EXPECT_EQ(Pixel(76, 64), c.second);    // (8, 0): the second only
+        EXPECT_EQ(Pixel(110, 64), kRed);       // (30, 0): the third, after the odd one
+        DvEnvSetDebugDrawTypeMask(old);
+        system_->NextFrame();
+    }
+}
+
+TEST_F(DvPrimitiveGL, ARunDrawsTheSamePixelsAsItsUnitsOneBatchEach)
+{
+    // Translucent quads of odd sizes and places, apart (batches of their own
+    // are sorted among themselves), seen by a camera off the axis: every pixel
+    // as the units' own batches draw them.
+    const PxVector eye(13, -7, 90, 1), target(2, 3, 0, 1);
+    camera_->SetLookAt(&eye, &target);
+    const PxSint32 R = ZT_BLEND_MODE_RATIO, A = ZT_BLEND_MODE_ADDITION;
+    const std::vector<Unit3D> units = {{-17.3f, 4.1f, 5.0f, 0x80FF4020u, R, true},   {-3.9f, -6.2f, 4.0f, 0xC020FF40u, R, true},
+                                       {8.45f, 2.7f, 5.1f, 0x604080FFu, R, true},    {21.7f, -13.3f, 5.5f, 0xFFFFFF00u, R, true},
+                                       {-25.2f, -21.9f, 4.6f, 0x90FFFFFFu, A, true}, {-9.0f, -20.4f, 4.4f, 0x70FF00FFu, A, true}};
+    auto frame = [&](bool oneBatch) {
+        Queue3D(units, oneBatch);
+        Render();
+        std::vector<unsigned char> pixels(size_t(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        system_->NextFrame();
+        return pixels;
+    };
+    const auto apart = frame(false), together = frame(true);
+    size_t lit = 0, differ = 0;
+    for (size_t i = 0; i < apart.size(); i += 4) {
+        lit += apart[i] | apart[i + 1] | apart[i + 2] ? 1 : 0;
+        differ += std::memcmp(&apart[i], &together[i], 4) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 1000u);
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(DvPrimitiveGL, ARunOf2DQuadsDrawsEachUnit)
+{
+    const auto a = Rect(10, 10, 40, 40, 0xFFFF0000u), b = Rect(60, 10, 90, 40, 0xFF00FF00u),
+               c = Rect(10, 60, 40, 90, 0xFF0000FFu);
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    for (const auto* q : {&a, &b, &c}) ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q->data(), 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    Render();
+    EXPECT_EQ(Pixel(25, 25), kRed);
+    EXPECT_EQ(Pixel(75, 25), kGreen);
+    EXPECT_EQ(Pixel(25, 75), kBlue);
+    EXPECT_EQ(Pixel(75, 75), kBlack);
+}
+
+TEST_F(DvPrimitiveGL, ARunOfTextured3DUnitsSamplesItsSurfaceAtEachPlace)
+{
+    auto* surface = new DvTextureSurface(16, 16, 0xF5000000u, nullptr, 0);
+    ASSERT_NE(surface->_getTexName(), 0u);
+    std::vector<unsigned char> blue(16 * 16 * 4);
+    for (size_t i = 0; i < blue.size(); i += 4) blue[i + 2] = blue[i + 3] = 255;
+    glBindTexture(GL_TEXTURE_2D, surface->_getTexName());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, blue.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ZtTextureVertex v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        v[i].x = (i & 1) ? 6.0f : -6.0f, v[i].y = (i & 2) ? -6.0f : 6.0f, v[i].col = 0xFFFFFFFFu;
+        v[i].u = (i & 1) ? 1.0f : 0.0f, v[i].v = (i & 2) ? 1.0f : 0.0f;
+    }
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_3D, false);
+    ASSERT_TRUE(DvPrimitiveSetTextureSurface(surface));
+    DvPrimitiveSetTextureFilterMode(ZT_TEXTURE_SAMPLE_MODE_POINT);
+    for (PxFloat32 x : {-20.0f, 20.0f}) {
+        const PxMatrix m = At(x, 0);
+        ASSERT_TRUE(DvPrimitiveSetTextureVertex(v, 4, 4, &m));
+    }
+    ASSERT_TRUE(DvPrimitiveEnd());
+    Render();
+    EXPECT_EQ(Pixel(33, 64), kBlue);
+    EXPECT_EQ(Pixel(95, 64), kBlue);
+    EXPECT_EQ(Pixel(64, 64), kBlack);
+    qnSetPrimitiveTexNum(nullptr, -1);
+    surface->Destroy();
+}
+
+TEST_F(DvPrimitiveGL, RunsHeldAcrossEntriesDrawTheSamePixelsAsEntriesOnTheirOwn)
+{
+    // Translucent batches and primitive entries of a few states, overlapping,
+    // so that any change of order shows in the blend.
+    const PxSint32 R = ZT_BLEND_MODE_RATIO, A = ZT_BLEND_MODE_ADDITION;
+    auto queue = [&] {
+        for (int i = 0; i < 12; ++i) {
+            const PxFloat32 x = PxFloat32(8 + i * 7), y = PxFloat32(10 + (i % 4) * 9);
+            const PxUint32 col = (0x60u + PxUint32(i) * 12u) << 24 | PxUint32(i * 0x151A2Bu & 0xFFFFFFu);
+            const auto q = Rect(x, y, x + 20, y + 24, col);
+            if (i % 3 == 2) {
+                ASSERT_TRUE(DvPolygon2DDrawStrip(q.data(), 4, true));
+                continue;
+            }
+            ASSERT_TRUE(DvPrimitiveBegin());
+            DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
+            DvPrimitiveSetBlendMode(i % 5 == 4 ? A : R);
+            ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &PX_UNIT_MATRIX));
+            ASSERT_TRUE(DvPrimitiveEnd());
+        }
+        Queue3D({{-20, -20, 6, 0x80FF8000u, R, true}, {-14, -16, 6, 0x8000FF80u, R, true}}, true);
+        Queue3D({{-17, -24, 5, 0x908080FFu, A, true}}, true);
+    };
+    auto frame = [&](PxBool hold) {
+        const PxBool old = _dvPrimitiveAllowHeldRuns(hold);
+        queue();
+        Render();
+        _dvPrimitiveAllowHeldRuns(old);
+        std::vector<unsigned char> pixels(size_t(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        system_->NextFrame();
+        return pixels;
+    };
+    const auto apart = frame(PX_FALSE), held = frame(PX_TRUE);
+    size_t lit = 0, differ = 0;
+    for (size_t i = 0; i < apart.size(); i += 4) {
+        lit += apart[i] | apart[i + 1] | apart[i + 2] ? 1 : 0;
+        differ += std::memcmp(&apart[i], &held[i], 4) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 2000u);
+    EXPECT_EQ(differ, 0u);
 }

@@ -48,7 +48,7 @@ TEST_F(VlSfdServerTest, SixteenSlotsTheSeventeenthIsRefused)
     Probe* extra = new Probe();
     EXPECT_TRUE(extra->CheckError());
     EXPECT_EQ(extra->GetId(), 0xFFFFFFFFu);
-    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: cannot registe.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: cannot registe.\n");
     // Freed slot: the next registration takes it with the next id.
     live[3]->Destroy();
     Frame();
@@ -151,7 +151,7 @@ TEST_F(VlSfdServerTest, SetupOnceAndDirectDeleteWarns)
     const PxUint32 id = p->GetId();
     out_.Clear();
     delete p;   // before its time to live ran out
-    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]war: TTL doesn't pass.<0>\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]war: TTL doesn't pass.<0>\n");
     EXPECT_FALSE(VlSfdIsExistInstance(id));
 
     VlSfdSystemFinish();

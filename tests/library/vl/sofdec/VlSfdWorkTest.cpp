@@ -99,7 +99,7 @@ TEST_F(VlSfdWorkTest, WorkDividesWhenNoSourceHoldsItInOnePiece)
     EXPECT_GE(w_->GetHeapUse(&heap), 8192u);
     out_.Clear();
     EXPECT_FALSE(w_->UnregistHeap(&heap));
-    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: UnregistHeap fail.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: UnregistHeap fail.\n");
     w_->FreeWork(p);
     EXPECT_EQ(w_->GetHeapUse(&heap), 0u);
     EXPECT_TRUE(w_->UnregistHeap(&heap));
@@ -119,7 +119,7 @@ TEST_F(VlSfdWorkTest, UnregisterAllStopsAtTheFirstHeapInUse)
     ASSERT_EQ(w_->GetWorkType(p), _WKTYPE_HEAP);
     out_.Clear();
     EXPECT_FALSE(w_->UnregistHeap());
-    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: UnregistHeap fail.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: UnregistHeap fail.\n");
     EXPECT_FALSE(w_->IsWorkDivide(16384));   // the second and third stay
     EXPECT_TRUE(w_->UnregistHeap(&h1));      // the first is gone already
     w_->FreeWork(p);

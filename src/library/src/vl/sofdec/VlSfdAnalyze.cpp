@@ -130,7 +130,7 @@ PxBool VlSfdAnalyze::Start()
         Main();   // the data is the head: parsed within this call
         return PX_TRUE;
     default:
-        PxErrorPrint("[vlsfd]err: VlSfdAnalyze unknown mode.<mode=%d>\n", PxSint32(vl_acs_type));
+        PxErrorPrint("[vlsfd]err: VlSfdAnalyze unknown mode.<mode=%d>", PxSint32(vl_acs_type));
         SetError();
         return PX_FALSE;
     }
@@ -154,7 +154,7 @@ void VlSfdAnalyze::Main()
             // A missing or unreadable movie is read again from scratch every
             // frame, for as long as the analyser lives; it is reported once.
             if (!vl_miss_logged) {
-                PxErrorPrint("[vlsfd]war: movie head cannot be read, retrying.<%s%s>\n", vl_dir ? vl_dir : "",
+                PxErrorPrint("[vlsfd]war: movie head cannot be read, retrying.<%s%s>", vl_dir ? vl_dir : "",
                              vl_fname ? vl_fname : "");
                 vl_miss_logged = PX_TRUE;
             }

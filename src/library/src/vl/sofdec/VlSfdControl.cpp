@@ -324,7 +324,7 @@ void VlSfdControl::DestorySofdecResource() { _releaseSofdecResource(PX_TRUE); }
 void* VlSfdControl::_usrMwsfdMalloc(void* object, PxUint32 size)
 {
     if (!object || size == 0) {
-        PxErrorPrint("[vlsfd]err: illegal function call.\n");
+        PxErrorPrint("[vlsfd]err: illegal function call.");
 #if PX_DEBUG
         VLSFD_CONTROL_TRAP();
 #endif
@@ -336,7 +336,7 @@ void* VlSfdControl::_usrMwsfdMalloc(void* object, PxUint32 size)
 void VlSfdControl::_usrMwsfdFree(void* object, void* ptr)
 {
     if (!object || !ptr) {
-        PxErrorPrint("[vlsfd]err: illegal function call.\n");
+        PxErrorPrint("[vlsfd]err: illegal function call.");
 #if PX_DEBUG
         VLSFD_CONTROL_TRAP();
 #endif

@@ -20,7 +20,7 @@ VlSfdBase::VlSfdBase() : vl_ttl(0), vl_id(0xFFFFFFFFu)
 
 VlSfdBase::~VlSfdBase()
 {
-    if (vl_ttl >= 0) PxErrorPrint("[vlsfd]war: TTL doesn't pass.<%d>\n", vl_ttl);
+    if (vl_ttl >= 0) PxErrorPrint("[vlsfd]war: TTL doesn't pass.<%d>", vl_ttl);
     VlSfdSystemRemoveInstance(this);
 }
 
@@ -72,7 +72,7 @@ VlSfdServer::~VlSfdServer()
     for (PxUint32 i = 0; i < vl_num_ins; ++i) {
         VlSfdBase* ins = vl_ins[i];
         if (ins && !ins->CheckError() && !ins->CheckUserStatus(VLSFD_STATUS_DESTROYED)) {
-            PxErrorPrint("[vlsfd]war: VlSfdBase has not been destroyed.<id=%u>\n", ins->GetId());
+            PxErrorPrint("[vlsfd]war: VlSfdBase has not been destroyed.<id=%u>", ins->GetId());
             ins->Destroy();
         }
     }
@@ -84,7 +84,7 @@ VlSfdServer::~VlSfdServer()
         }
     }
     for (PxUint32 i = 0; i < vl_num_ins; ++i) {
-        if (vl_ins[i]) PxErrorPrint("[vlsfd]err: VlSfdBase has not been deleted.\n");
+        if (vl_ins[i]) PxErrorPrint("[vlsfd]err: VlSfdBase has not been deleted.");
     }
     mwPlyFinishSfdFx();
 }
@@ -105,7 +105,7 @@ PxBool VlSfdServer::AddInstance(VlSfdBase* instance)
     if (!_usable() || !instance) return PX_FALSE;
     for (PxUint32 i = 0; i < vl_num_ins; ++i) {
         if (vl_ins[i] == instance) {
-            PxErrorPrint("[vlsfd]war: registered twice.\n");
+            PxErrorPrint("[vlsfd]war: registered twice.");
             return PX_TRUE;
         }
     }
@@ -115,7 +115,7 @@ PxBool VlSfdServer::AddInstance(VlSfdBase* instance)
         instance->SetId(vl_next_id++);
         return PX_TRUE;
     }
-    PxErrorPrint("[vlsfd]err: cannot registe.\n");
+    PxErrorPrint("[vlsfd]err: cannot registe.");
     return PX_FALSE;
 }
 

@@ -23,7 +23,7 @@ VlSfdWork::VlSfdWork() : vl_heap_list(nullptr), vl_mem_list(nullptr), vl_work_li
 VlSfdWork::~VlSfdWork()
 {
     if (vl_work_list) {
-        PxErrorPrint("[vlsfd]err: exist allocate work.\n");
+        PxErrorPrint("[vlsfd]err: exist allocate work.");
         VLSFD_WORK_TRAP();
     }
     // Entries still serving a piece stay registered (release build).
@@ -118,7 +118,7 @@ PxBool VlSfdWork::UnregistHeap(PxHeap* heap)
     while (e && e->heap != heap) e = e->next;
     if (!e) return PX_TRUE;
     if (_heapInUse(e)) {
-        PxErrorPrint("[vlsfd]err: UnregistHeap fail.\n");
+        PxErrorPrint("[vlsfd]err: UnregistHeap fail.");
         return PX_FALSE;
     }
     _unlink(vl_heap_list, e);
@@ -165,7 +165,7 @@ PxBool VlSfdWork::UnregistMemory(void* buf)
     while (e && e->buf != buf) e = e->next;
     if (!e) return PX_TRUE;
     if (_memInUse(e)) {
-        PxErrorPrint("[vlsfd]err: UnregistMemory fail.\n");
+        PxErrorPrint("[vlsfd]err: UnregistMemory fail.");
         return PX_FALSE;
     }
     _unlink(vl_mem_list, e);
@@ -232,7 +232,7 @@ void* VlSfdWork::AllocWork(PxUint32 size, PxUint32 align)
         void* block = PxHeapAlign(size, align ? align : 1);
         if (!block) {
             PxHeapFree(rec);
-            PxErrorPrint("[vlsfd]err: work alloc fail.<%u byte>\n", size);
+            PxErrorPrint("[vlsfd]err: work alloc fail.<%u byte>", size);
             return nullptr;
         }
         rec->wktype = _WKTYPE_PALLEX;
@@ -250,7 +250,7 @@ void VlSfdWork::FreeWork(void* ptr)
     _workList* rec = vl_work_list;
     while (rec && rec->ptr != ptr) rec = rec->next;
     if (!rec) {
-        PxErrorPrint("[vlsfd]war: request ptr(%p) is not exist.\n", ptr);
+        PxErrorPrint("[vlsfd]war: request ptr(%p) is not exist.", ptr);
         VLSFD_WORK_TRAP();
         return;
     }
@@ -266,7 +266,7 @@ void VlSfdWork::FreeWork(void* ptr)
         // A counter lower than the piece would let later pieces overlap:
         // refused and reported in every build, the piece stays listed.
         if (!h || h->use_size < rec->work_size) {
-            PxErrorPrint("[vlsfd]err: work free underflow.<%p>\n", ptr);
+            PxErrorPrint("[vlsfd]err: work free underflow.<%p>", ptr);
             VLSFD_WORK_TRAP();
             return;
         }
@@ -278,7 +278,7 @@ void VlSfdWork::FreeWork(void* ptr)
         _memInfo* m = vl_mem_list;
         while (m && !(p >= m->buf && p < m->buf + m->bufsize)) m = m->next;
         if (!m || m->use_size < rec->work_size) {
-            PxErrorPrint("[vlsfd]err: work free underflow.<%p>\n", ptr);
+            PxErrorPrint("[vlsfd]err: work free underflow.<%p>", ptr);
             VLSFD_WORK_TRAP();
             return;
         }

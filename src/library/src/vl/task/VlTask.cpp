@@ -13,7 +13,7 @@ VlTask::VlTask(VlTaskSystem* system)
     SetTag(PX_TAG('T', 'A', 'S', 'K'));
     ++_mt_task_number;
     if (!system) {
-        PxErrorPrint("task system must not be 0.\n");
+        PxErrorPrint("task system must not be 0.");
         Sleep();
         return;
     }
@@ -35,7 +35,7 @@ VlTask::VlTask(VlTask* parent)
     SetTag(PX_TAG('T', 'A', 'S', 'K'));
     ++_mt_task_number;
     if (!parent) {
-        PxErrorPrint("task parent must not be 0.\n");
+        PxErrorPrint("task parent must not be 0.");
         Sleep();
         return;
     }

@@ -220,7 +220,9 @@ void _fnmParticleBillboardEx::DrawCallingNow(QmMatrix* pMomMatrix, float)
     QmkSpanglePrimitive* prim = _Primitive();
     if (QmkEnvGet() && prim && prim->GetTexture()) {
         m_nEntryVertex = 0;
+        _CacheColorKeys();
         for (_stParticle* p = m_pUse; p; p = p->m_pNext) _ParticleMainExec(p, m_fTimeRate, pMomMatrix);
+        m_nColorKeys = -1;
         if (m_nEntryVertex > 0) {
             m_PrimData._Primitive = m_pEntryData;
             m_PrimData._Point = QmUint32(m_nEntryVertex);
@@ -517,13 +519,16 @@ QmColor _fnmParticleBillboardEx::_GetParticleColor(float t)
     const QmSint32 mode = S(W_COLOR_MODE);
     QmkSpangleBase* s = _pLeafStatus ? _pLeafStatus->pSpangle : nullptr;
     if (mode == 1) return s ? s->GetMaterialColor()->GetColor() : 0xFFFFFFFFu;
-    const FnmKeyList keys(_pDataInst, &_pParam[W_COLOR_KEYS]);
-    QmColorReal col = Unpack(m_nColor);
-    if (keys.Num() > 1 && m_fMaxColorFrame >= 0.0001f) {
+    FnmKeyList list;
+    if (m_nColorKeys < 0) list = FnmKeyList(_pDataInst, &_pParam[W_COLOR_KEYS]);
+    const QmUint32 num = m_nColorKeys < 0 ? list.Num() : QmUint32(m_nColorKeys);
+    auto key = [&](QmUint32 i) { return m_nColorKeys < 0 ? list.Key(i, 5) : m_pColorKey[i]; };
+    QmColorReal col = m_nColorKeys < 0 ? Unpack(m_nColor) : m_cColorBase;
+    if (num > 1 && m_fMaxColorFrame >= 0.0001f) {
         bool taken = false;
-        for (QmUint32 i = 0; i + 1 < keys.Num(); ++i) {
-            const _fndMomParam* a = keys.Key(i, 5);
-            const _fndMomParam* b = keys.Key(i + 1, 5);
+        for (QmUint32 i = 0; i + 1 < num; ++i) {
+            const _fndMomParam* a = key(i);
+            const _fndMomParam* b = key(i + 1);
             if (!a || !b) break;
             if (b[0].fnd_f32 > t) {
                 const float r = t / b[0].fnd_f32;
@@ -535,7 +540,7 @@ QmColor _fnmParticleBillboardEx::_GetParticleColor(float t)
             t -= b[0].fnd_f32;
         }
         if (!taken) {
-            if (const _fndMomParam* l = keys.Key(keys.Num() - 1, 5))
+            if (const _fndMomParam* l = key(num - 1))
                 col.SetRGBA(l[1].fnd_f32, l[2].fnd_f32, l[3].fnd_f32, l[4].fnd_f32);
         }
     }
@@ -546,6 +551,16 @@ QmColor _fnmParticleBillboardEx::_GetParticleColor(float t)
     }
     if (mode != 0) _fnkColorRealClipUnderZero(&col);
     return col.GetColor();
+}
+
+void _fnmParticleBillboardEx::_CacheColorKeys()
+{
+    m_nColorKeys = -1;
+    const FnmKeyList keys(_pDataInst, &_pParam[W_COLOR_KEYS]);
+    if (keys.Num() > kColorKeyTable) return;
+    for (QmUint32 i = 0; i < keys.Num(); ++i) m_pColorKey[i] = keys.Key(i, 5);
+    m_cColorBase = Unpack(m_nColor);
+    m_nColorKeys = QmSint32(keys.Num());
 }
 
 int _fnmParticleBillboardEx::_CreateSplineObject()

@@ -100,4 +100,14 @@ protected:
     QmkInterpolationKBSpline* m_cSpline;
     QmSint32              m_nPool;  // entries of the pool: word 27, cut to the vertex pool
     bool                  m_bPoolWarned;
+
+    // The colour keys of one draw's particles, looked up once before them:
+    // key i's words (null when missing or short), and the first colour. m_nColorKeys is -1 outside a
+    // draw, or when there are more keys than the table holds (each particle
+    // looks them up then).
+    static constexpr QmUint32 kColorKeyTable = 32;
+    const _fndMomParam*   m_pColorKey[kColorKeyTable];
+    QmSint32              m_nColorKeys = -1;
+    QmColorReal           m_cColorBase;   // the first colour unpacked, with the keys
+    void                  _CacheColorKeys();
 };

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# layout_screens.sh SHOOTER FS XSHOT OUTDIR: the release program on a fresh
+# cabinet at two of the switch bank's resolutions, 640x480 (the 4:3 class)
+# and 1360x768 (wide): a coin leads the attract loop to its title, whose
+# picture is taken with the raised join invitation; START plays the sample
+# stage to its end, and from the total result on pictures are taken one
+# after another through the game over. check_layouts.py then checks that every
+# text of the title, the result and the game over lies inside the screen,
+# whole, and clear of the others. The pictures stay in OUTDIR
+# (title-640x480.bmp, ending-640x480-N.bmp, ...).
+set -u
+shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
+here="$(cd "$(dirname "$0")" && pwd)"
+# A screen of its own: other program tests' windows have the same name.
+if [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
+  RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
+fi
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$outdir"
+rm -f "$outdir"/title-*.bmp "$outdir"/ending-*.bmp
+touch /var/tmp/warning   # the warning was shown once: the logos come first
+window="Torvo(HARWICK)"
+xkey="$(dirname "$xshot")/shooter_xkey"
+err="$work/err.txt"
+fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
+await() {   # a line of the log, at most $2 seconds; the program's end is a miss
+  local until=$((SECONDS + $2))
+  until grep -q -- "$1" "$err"; do
+    { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $until ]; } || fail "did not reach: $1"
+    sleep 0.2
+  done
+}
+key() { "$xkey" "$window" "$1" || fail "no key $1 sent"; }
+shot() { "$xshot" "$outdir/$1" "$window" || fail "no picture $1"; }
+
+failed=0
+# The switch bank's top three bits choose the resolution: 0 640x480, 7 1360x768.
+for mode in 640x480:0x00 1360x768:0xE0; do
+  size="${mode%%:*}"
+  rm -rf "$work/bin"
+  mkdir -p "$work/bin/state"
+  cp "$shooter" "$work/bin/shooter"
+  ln -sfn "$fsdir" "$work/fs"
+  printf 'dipsw=%s\n' "${mode##*:}" >"$work/bin/state/settings.txt"
+  (cd / && exec "$work/bin/shooter" >"$work/out.txt" 2>"$err") &
+  pid=$!
+  await "=== \[1\]" 90
+  grep -q "Change Resolution\[${size/x/,}\]" "$err" || fail "not at $size"
+  sleep 1
+  key 5                                   # COIN 1: the loop goes to the title
+  await "(KIT) stream afs:0:19 plays" 30  # the title's music
+  sleep 1
+  shot "title-$size.bmp"
+  key 5; sleep 0.3                        # a second coin
+  key 1                                   # START 1
+  await "=== \[2\]" 30
+  # The route runs to the stage's end; the total result, then the game over
+  # (three seconds), taken a picture after another.
+  await "TotalResultStart" 120
+  for n in $(seq 10 25); do
+    shot "ending-$size-$n.bmp"
+    sleep 0.2
+  done
+  await "GameMgr: play ends" 60
+  kill -TERM "$pid"
+  wait "$pid" || { echo "$size: exit status $?"; failed=1; }
+  python3 "$here/check_layouts.py" title "$outdir/title-$size.bmp" || failed=1
+  python3 "$here/check_layouts.py" ending "$outdir"/ending-"$size"-*.bmp || failed=1
+done
+[ $failed -eq 0 ] || cat "$work/out.txt" "$err"
+exit $failed
