@@ -13,7 +13,7 @@ case "${1:-}" in
   *) echo "usage: scripts/buildtime.sh [--cold]" >&2; exit 2 ;;
 esac
 
-rm -rf "$shooter_root/build/debug" "$shooter_root/build/release" "$shooter_root/build/fuzz"
+rm -rf "$shooter_root/build/debug" "$shooter_root/build/release" "$shooter_root/build/sanitize" "$shooter_root/build/fuzz"
 times_file="$(mktemp)"
 cleanup=("$times_file")
 if [ $cold = 1 ]; then

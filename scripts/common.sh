@@ -22,25 +22,65 @@ shooter_configure() {
   cmake -G Ninja -S "$shooter_root" -B "$shooter_root/build/$config" -DSHOOTER_CONFIG="$config" "${@:2}" >/dev/null
 }
 
-# shooter_build debug|release [target...]: every target without one.
+# shooter_configure_sanitize: build/sanitize, the debug configuration compiled
+# by clang with AddressSanitizer and UndefinedBehaviorSanitizer (the first
+# report stops the program) and libFuzzer's coverage: its test programs run
+# the unit and gl tests under the sanitizers, and its fuzz targets
+# (scripts/fuzz.sh) share its libraries.
+shooter_sanitize_flags="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=all -fno-omit-frame-pointer"
+shooter_configure_sanitize() {
+  CC=clang CXX=clang++ cmake -G Ninja -S "$shooter_root" -B "$shooter_root/build/sanitize" \
+    -DSHOOTER_CONFIG=debug -DSHOOTER_FUZZ=ON -DSHOOTER_BENCH=OFF \
+    -DCMAKE_C_FLAGS="$shooter_sanitize_flags" -DCMAKE_CXX_FLAGS="$shooter_sanitize_flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "$@" >/dev/null
+}
+
+# The sanitizers' run-time settings: leaks checked at exit, reported leaks of
+# the GL driver and the X libraries suppressed (scripts/lsan.supp).
+shooter_sanitize_env() {
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$shooter_root/scripts/lsan.supp:print_suppressions=0"
+}
+
+# shooter_build debug|release|sanitize [target...]: every target without one.
 shooter_build() {
   ninja -C "$shooter_root/build/$1" -j "$shooter_jobs" "${@:2}"
 }
 
-# shooter_ctest debug|release: every test of the configuration; the gl tests
+# shooter_ctest CONFIG [REST_CONFIG]: the tests of build/CONFIG, or its
+# whole-program tests and the other tests of build/REST_CONFIG; the gl tests
 # under a private Xvfb. The whole-program tests (label slow) mostly wait on
 # the program's paced frames: they run beside the others, one more than
 # SHOOTER_JOBS at a time, and the others yield the processor to them (nice)
 # so that the programs keep their frame rate. Then the GoogleTest cases the
 # test programs ran.
 shooter_ctest() {
-  local results="$shooter_root/build/$1/tests/results" status=0
+  local slow="$1" rest="${2:-$1}" status=0
+  local results="$shooter_root/build/$rest/tests/results"
   rm -rf "$results"
   mkdir -p "$results"
-  (cd "$shooter_root/build/$1" &&
-    bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" "$shooter_jobs") || status=$?
-  python3 "$shooter_root/scripts/gtest_totals.py" "$1" "$results" || status=1
+  bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" "$shooter_jobs" \
+    "$shooter_root/build/$slow" "$shooter_root/build/$rest" || status=$?
+  python3 "$shooter_root/scripts/gtest_totals.py" "$rest" "$results" || status=1
   return $status
+}
+
+# shooter_clean_check BEFORE: fails when the checkout holds a file (not
+# ignored by git) or a change that the status BEFORE (git status --porcelain,
+# taken at the start) did not: the tests, tools and fuzz runs write only
+# under build/. Nothing to check outside a git checkout.
+shooter_clean_status() {
+  git -C "$shooter_root" status --porcelain --untracked-files=all 2>/dev/null || true
+}
+shooter_clean_check() {
+  local after new
+  after="$(shooter_clean_status)"
+  new="$(comm -13 <(printf '%s\n' "$1" | sort) <(printf '%s\n' "$after" | sort) | sed '/^$/d')"
+  [ -z "$new" ] && return 0
+  echo "the test command left files in the checkout (they belong under build/):"
+  printf '%s\n' "$new"
+  return 1
 }
 
 # shooter_stage NAME COMMAND...: runs a stage of the test command. With

@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
-# ctest_split.sh JOBS: from a build directory, runs its tests in two ctest
-# runs side by side: the whole-program tests (label slow), JOBS + 1 at a
-# time, and the rest, JOBS at a time under nice 10. The slow run's report follows
-# the other's; fails when either run fails.
+# ctest_split.sh JOBS [SLOW_DIR [REST_DIR]]: runs tests of build directories
+# in two ctest runs side by side: the whole-program tests (label slow) of
+# SLOW_DIR, JOBS + 1 at a time, and the other tests of REST_DIR, JOBS at a
+# time under nice 10 (both directories default to the current one). The
+# slow run's report follows the other's; fails when either run fails.
 set -u
 jobs="$1"
+slow_dir="${2:-.}"
+rest_dir="${3:-$slow_dir}"
 slow_log="$(mktemp)"
 trap 'rm -f "$slow_log"' EXIT
-ctest --output-on-failure -j "$((jobs + 1))" --timeout 300 -L slow >"$slow_log" 2>&1 &
+(cd "$slow_dir" && exec ctest --output-on-failure -j "$((jobs + 1))" --timeout 300 -L slow) >"$slow_log" 2>&1 &
 slow=$!
-nice -n 10 ctest --output-on-failure -j "$jobs" --timeout 300 -LE slow
+(cd "$rest_dir" && exec nice -n 10 ctest --output-on-failure -j "$jobs" --timeout 300 -LE slow)
 rest=$?
 slow_status=0
 wait "$slow" || slow_status=$?
 echo "== the whole-program tests (label slow)"
-cat "$slow_log"
+# The program's frame lines are left out of a failure's log.
+grep -v '^frame [0-9]*$' "$slow_log"
 [ "$rest" -eq 0 ] && [ "$slow_status" -eq 0 ]

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang (AddressSanitizer and UBSan on every
-# library) and runs each for a short time: scripts/fuzz.sh [--build|--run] [seconds]
+# Builds the libFuzzer targets in the sanitizer build (build/sanitize: clang,
+# AddressSanitizer and UBSan on every library, see common.sh) and runs each
+# for a short time: scripts/fuzz.sh [--build|--run] [seconds]
 # (--build only builds, --run only runs what was built). The targets run
 # SHOOTER_JOBS at a time, each for the seconds given (or FUZZ_SECONDS); by
 # default the run takes about FUZZ_BUDGET seconds (50) however many cores
@@ -15,7 +16,7 @@ case "${1:-}" in
 esac
 seconds="${1:-${FUZZ_SECONDS:-}}"
 root="$shooter_root"
-build="$root/build/fuzz"
+build="$root/build/sanitize"
 # Every folder under tests/fuzz with a CMakeLists.txt is a target fuzz_<folder>.
 targets=()
 for d in "$root"/tests/fuzz/*/CMakeLists.txt; do
@@ -23,10 +24,7 @@ for d in "$root"/tests/fuzz/*/CMakeLists.txt; do
 done
 
 if [ $build_step = 1 ]; then
-  CC=clang CXX=clang++ cmake -G Ninja -S "$root" -B "$build" -DSHOOTER_CONFIG=debug -DSHOOTER_FUZZ=ON \
-    -DSHOOTER_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined -fno-omit-frame-pointer" \
-    >/dev/null
+  shooter_configure_sanitize
   ninja -C "$build" -j "$shooter_jobs" "${targets[@]}"
 fi
 [ $run_step = 1 ] || exit 0
@@ -36,7 +34,8 @@ if [ -z "$seconds" ]; then
   [ "$seconds" -le 20 ] || seconds=20
 fi
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+shooter_sanitize_env
+mkdir -p "$build/artifacts"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
 # run_one TARGET: runs it over a fresh corpus and its seeds; its output goes
@@ -46,8 +45,10 @@ run_one() {
   corpus="$(mktemp -d)"
   local seeds=()
   [ -d "$root/tests/fuzz/$name/seeds" ] && seeds=("$root/tests/fuzz/$name/seeds")
-  "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -max_len=4096 -print_final_stats=1 "$corpus" "${seeds[@]}" \
-    >"$logs/$t.log" 2>&1 || status=$?
+  # A crash's or a slow input's file goes to build/sanitize/artifacts, never
+  # into the working directory.
+  (cd "$build" && exec "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -max_len=4096 -print_final_stats=1 \
+    -artifact_prefix="$build/artifacts/$name-" "$corpus" "${seeds[@]}") >"$logs/$t.log" 2>&1 || status=$?
   rm -rf "$corpus"
   echo $status >"$logs/$t.status"
 }

@@ -2,6 +2,7 @@
 #include "AppServices.h"
 #include "harw/PxProgramDir.h"
 #include "PallexApplication.h"
+#include "PxError.h"
 #include "PxTimer.h"
 #include "pgswap.h"
 
@@ -73,4 +74,22 @@ std::string AppEnterProgramDir()
 {
     const std::string dir = PxProgramDirectory();
     return !dir.empty() && chdir(dir.c_str()) == 0 ? dir : std::string();
+}
+
+PxUint32 AppFrameLogPeriod(const char* value)
+{
+    if (!value || !*value) return APP_FRAME_LOG_DEFAULT;
+    PxUint32 n = 0;
+    for (const char* p = value; *p; ++p) {
+        if (*p < '0' || *p > '9') return APP_FRAME_LOG_DEFAULT;
+        n = n * 10 + PxUint32(*p - '0');
+        if (n > 1000000) return APP_FRAME_LOG_DEFAULT;
+    }
+    return n;
+}
+
+void AppFrameLogCount(PxUint64* frames, PxUint32 period)
+{
+    ++*frames;
+    if (period != 0 && *frames % period == 0) PxLogPrint("frame %llu", static_cast<unsigned long long>(*frames));
 }

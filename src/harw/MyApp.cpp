@@ -17,6 +17,8 @@
 #include "PxTimer.h"
 #include "harw/PxGlxWindow.h"
 #include "SysMain.h"
+
+#include <cstdlib>
 #if PX_DEBUG
 #include "ExecOpt.h"
 #endif
@@ -43,6 +45,7 @@ MyApp::MyApp(const char* caption, PxSint32 width, PxSint32 height, PxSint32 reso
     m_bToggleScreen = 0;
     m_bWindow = 1;
     SetDvSystemConfigure(&m_cfg, PxUint32(width), PxUint32(height));
+    m_frameLogPeriod = AppFrameLogPeriod(std::getenv("SHOOTER_FRAME_LOG"));
 #if PX_DEBUG
     ExecOpt_Init(argc, argv);
 #endif
@@ -117,6 +120,7 @@ PxBool MyApp::EndFrame()
 #endif
     DvSystemEndFrame();
     SwapBuffers();
+    AppFrameLogCount(&m_frames, m_frameLogPeriod);
     if (GetMainMode() == MAINMODE_GAME) {
         // The frame's work: the swap's sleep to the vertical count left out.
         const PxUint64 paced = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));

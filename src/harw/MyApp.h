@@ -15,6 +15,8 @@ public:
     PxBool EndFrame() override;
 
 private:
+    PxUint64 m_frames = 0;           // displayed frames, for the frame line
+    PxUint32 m_frameLogPeriod = 0;   // AppFrameLogPeriod
     // The game mode's frames from their start to the buffer swap (the frame
     // rate's wait left out): counted, summed and the busiest kept, printed at
     // the end; also the busiest of the frames after a stage's first drawn one

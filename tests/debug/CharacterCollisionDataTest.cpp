@@ -318,7 +318,9 @@ TEST_F(CcdFiles, MissingFilesAndNamesOutsideTheTreeGiveEmptySets)
         EXPECT_EQ(set->GetCurrentCollisionIdx(), -1);
         ReleaseCharacterCollisionData(set);
     }
-    EXPECT_EQ(CreateCharacterCollisionData(nullptr)->GetCollisionCnt(), 0u);
+    CCharacterCollisionData* none = CreateCharacterCollisionData(nullptr);
+    EXPECT_EQ(none->GetCollisionCnt(), 0u);
+    ReleaseCharacterCollisionData(none);
 }
 
 TEST_F(CcdFiles, WritingRefusesNamesOutsideTheTreeAndUnopenablePaths)

@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "PxError.h"
 #include "PxTimer.h"
 #include "harw/PxClock.h"
 
@@ -96,4 +97,39 @@ TEST(AppServices, FlagFileDoesNotFollowALink)
     EXPECT_NE(AppTouchFlagFile(link.c_str()), 0);
     EXPECT_FALSE(fs::exists(target));
     fs::remove_all(dir);
+}
+
+TEST(AppServices, FrameLogPeriodFromTheEnvironmentValue)
+{
+    const struct {
+        const char* value;
+        PxUint32 period;
+    } cases[] = {
+        {nullptr, APP_FRAME_LOG_DEFAULT}, {"", APP_FRAME_LOG_DEFAULT},     {"1", 1},
+        {"0", 0},                         {"10", 10},                      {"1000000", 1000000},
+        {"1000001", APP_FRAME_LOG_DEFAULT}, {"99999999999999999999", APP_FRAME_LOG_DEFAULT},
+        {"-5", APP_FRAME_LOG_DEFAULT},    {"5x", APP_FRAME_LOG_DEFAULT},   {" 5", APP_FRAME_LOG_DEFAULT},
+    };
+    for (const auto& c : cases) EXPECT_EQ(AppFrameLogPeriod(c.value), c.period) << (c.value ? c.value : "(unset)");
+}
+
+TEST(AppServices, FrameLineEveryPeriodCountingFromOne)
+{
+    // The program's log settings (before the error system's start nothing
+    // is written).
+    const PxErrorOutputLevel level = PxErrorGetOutputLevel();
+    const PxUint32 mode = PxErrorGetOutputMode();
+    PxErrorSetOutputLevel(PX_ERROR_LEVEL_ALL);
+    PxErrorSetOutputMode(PX_ERROR_OUTPUT_STDERR);
+    PxUint64 frames = 0;
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 7; ++i) AppFrameLogCount(&frames, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "frame 3\nframe 6\n");
+    EXPECT_EQ(frames, 7u);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) AppFrameLogCount(&frames, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(frames, 12u);
+    PxErrorSetOutputLevel(level);
+    PxErrorSetOutputMode(mode);
 }

@@ -24,14 +24,7 @@ window="Torvo(HARWICK)"
 xkey="$(dirname "$xshot")/shooter_xkey"
 err="$work/err.txt"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
-await() {   # a line of the log, at most $2 seconds; the program's end is a miss
-  local until=$((SECONDS + $2))
-  until grep -q -- "$1" "$err"; do
-    { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $until ]; } || fail "did not reach: $1"
-    sleep 0.2
-  done
-}
-key() { "$xkey" "$window" "$1" || fail "no key $1 sent"; }
+. "$here/drive.sh"   # the waits and keys by the program's frames
 shot() { "$xshot" "$outdir/$1" "$window" || fail "no picture $1"; }
 
 failed=0
@@ -47,12 +40,12 @@ for mode in 640x480:0x00 1360x768:0xE0; do
   pid=$!
   await "=== \[1\]" 90
   grep -q "Change Resolution\[${size/x/,}\]" "$err" || fail "not at $size"
-  sleep 1
+  frames 60
   key 5                                   # COIN 1: the loop goes to the title
   await "(KIT) stream afs:0:19 plays" 30  # the title's music
-  sleep 1
+  frames 60
   shot "title-$size.bmp"
-  key 5; sleep 0.3                        # a second coin
+  key 5; frames 18                        # a second coin
   key 1                                   # START 1
   await "=== \[2\]" 30
   # The route runs to the stage's end; the total result, then the game over
@@ -60,7 +53,7 @@ for mode in 640x480:0x00 1360x768:0xE0; do
   await "TotalResultStart" 120
   for n in $(seq 10 25); do
     shot "ending-$size-$n.bmp"
-    sleep 0.2
+    frames 12
   done
   await "GameMgr: play ends" 60
   kill -TERM "$pid"

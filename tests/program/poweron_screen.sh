@@ -44,27 +44,22 @@ touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 err="$work/err.txt"
 cd /
+export SHOOTER_FRAME_LOG=1
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
-await() {   # a line of the log, at most $2 seconds; the program's end is a miss
-  local until=$((SECONDS + $2))
-  until grep -q -- "$1" "$err"; do
-    { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $until ]; } || fail "did not reach: $1"
-    sleep 0.1
-  done
-}
-key() { "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent"; }
+. "$here/drive.sh"   # the waits, keys and clicks by the program's frames
+key_pause=18
 
 await "^Effect preloading\.\.\." 90
-sleep 0.5
+frames 30   # one effect a frame: the phase lasts far longer
 grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture"
 "$xshot" "$picture" "$window" || fail "no picture of the window"
 grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture was taken"
 await "=== \[1\]" 90
-sleep 1
-for _ in 1 2 3; do key 5; sleep 0.3; done   # COIN 1
-key 1                                       # START 1
+frames 60
+for _ in 1 2 3; do key 5; done   # COIN 1
+key 1                            # START 1
 await "=== \[2\]" 30
 await "GameMgr: stage start-up" 30
 await "Script End" 30   # the start-up script has run and the route's scripts started

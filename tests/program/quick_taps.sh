@@ -26,24 +26,18 @@ xkey="$(dirname "$xshot")/shooter_xkey"
 err="$work/err.txt"
 cd /
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
-await() {   # a line of the log, at most $2 seconds; the program's end is a miss
-  local until=$((SECONDS + $2))
-  until grep -q -- "$1" "$err"; do
-    { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $until ]; } || fail "did not reach: $1"
-    sleep 0.2
-  done
-}
+. "$here/drive.sh"   # the waits by the program's frames
 
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!
 await "=== \[1\]" 90
-sleep 1
+frames 60
 "$xkey" "$window" taps 5 "$coins" || fail "no coin taps sent"   # COIN 1
-sleep 2   # the coins lead to the title
-"$xkey" "$window" 1 || fail "no START sent"
+frames 120   # the coins lead to the title
+key 1        # START 1
 await "=== \[2\]" 30
 await "GameMgr: stage start-up" 30
-sleep 1
+frames 60
 "$xkey" "$window" quickclicks 320 240 "$clicks" || fail "no clicks sent"
 await "GameMgr: play ends" 90
 kill -TERM "$pid"

@@ -21,20 +21,20 @@ fi
 drive_setup
 trap 'rm -rf "$work"' EXIT
 drive_to_stage -KEYLOG
-sleep 1
+frames 60
 for x in 200 260 320 380 440; do key click "$x" 250; done   # the first waves
 key click 320 240 2                                        # off screen: a reload
 key 2                                                      # START 2: player 2 joins
-sleep 0.5
+frames 30
 key x; key x; key r                                        # player 2's trigger and reload
 for x in 220 320 420; do key click "$x" 240; done
-await "Reserve Object Awake : ID = 10" 90                  # the soldiers and the item box
-sleep 1
+await "Reserve Object Awake : ID = 10"                     # the soldiers and the item box
+frames 60
 for _ in 1 2; do for x in 232 320 410 300; do key click "$x" 190; done; done
 . "$here/fight.sh"
 key_pause=0                                                # the fight fires as fast as Game.EndToEnd
 fight_second_location                                      # the second location's waves, to the result
-sleep 2
+frames 120
 kill -TERM "$pid"
 wait "$pid"
 log="$(ls "$work/bin/replay/"replay_*.dat 2>/dev/null | head -1)"

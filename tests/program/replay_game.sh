@@ -32,10 +32,10 @@ drive_setup
 trap 'rm -rf "$work"' EXIT
 cp "$replay" "$work/bin/replay/replay.dat"
 drive_to_stage -REPLAY
-await "TotalResultStart Player = 2" 120
-await "replay: the file ends" 60
-await "GameMgr: play ends" 30
-sleep 1
+await "TotalResultStart Player = 2"
+await "replay: the file ends"
+await "GameMgr: play ends"
+frames 60
 if [ "$REPLAY_RUN" = 1 ]; then "$xshot" "$outdir/replay-select.bmp" "$window" || fail "no picture"; fi
 kill -TERM "$pid"
 wait "$pid"

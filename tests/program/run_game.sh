@@ -32,66 +32,61 @@ window="Torvo(HARWICK)"
 cd /
 err="$work/err.txt"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
-await() {   # a line of the log, at most $2 seconds; the program's end is a miss
-  local until=$((SECONDS + $2))
-  until [ "$(grep -c -- "$1" "$err")" -ge "${3:-1}" ]; do
-    { kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $until ]; } || fail "did not reach: $1"
-    sleep 0.2
-  done
-}
-key() { "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent"; }
+. "$here/drive.sh"   # the waits, keys and clicks by the program's frames
 shot() { "$xshot" "$outdir/$1" "$window" || fail "no picture $1"; }
 
 # A first power-on writes the cabinet's records; the ranking's scores are
 # then lowered so that the game's score takes a row.
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!
-await "=== \[1\]" 90
+await "=== \[1\]"
 kill -TERM "$pid"
 wait "$pid" || fail "the first power-on did not end cleanly"
 python3 "$here/check_game.py" --seed "$work/bin/state/sram.bin" || fail "no ranking to seed"
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!
-await "=== \[1\]" 90
-sleep 0.8
+await "=== \[1\]"
+frames 48
 shot game-attract.bmp   # the first logo layout of the attract loop
-for _ in 1 2 3 4 5; do key 5; sleep 0.3; done   # COIN 1: five coins, a play for each player
+key_pause=18
+for _ in 1 2 3 4 5; do key 5; done          # COIN 1: five coins, a play for each player
+key_pause=0
 key 1                                       # START 1
-await "=== \[2\]" 30
-await "GameMgr: play begins" 30
-await "GameMgr: stage start-up" 30
-sleep 1
+await "=== \[2\]"
+await "GameMgr: play begins"
+await "GameMgr: stage start-up"
+frames 60
 # Player 1 shoots along the figures' rows (the mouse), then reloads: the
 # middle of the stage's first second holds the first wave.
 for x in 200 260 320 380 440; do key click "$x" 250; done
 key 2                                       # START 2: player 2 joins
-sleep 0.5
+frames 30
 key x; key x                                # player 2's trigger at the screen's middle
 key r                                       # player 2's gun off screen: a reload
 shot game-play.bmp
 for x in 220 320 420; do key click "$x" 240; done
 # The soldiers' wave (the rifleman red, the grenadier orange, the second
 # rifleman green) walking toward the camera.
-await "Reserve Object Awake : ID = 10" 60
-sleep 2
+await "Reserve Object Awake : ID = 10"
+frames 120
 shot game-soldiers.bmp
 # The second location set and its fight; the picture once its first wave stands.
 . "$here/fight.sh"
 fight_second_location shot game-fight.bmp   # the riflemen, the grenadier, the item box, the first hits
-sleep 1
+frames 60
 shot game-result.bmp
 # The name entry (its music starts): player 1 shoots A, C and E. The sample
 # layout takes the letter's column as the aim's x times 26 over the screen's
 # sprite width, 640 at 640x480: each click in the middle of its column.
-await "(KIT) stream afs:0:17 plays" 60
-sleep 0.5
+await "(KIT) stream afs:0:17 plays"
+frames 30
 for x in 12 61; do key click "$x" 300; done
 shot game-entry.bmp
 key click 110 300
-await "GameMgr: game over" 60
-await "GameMgr: play ends" 60
-await "=== \[1\]" 60 2
-sleep 1.5   # the ranking opens the loop after a game over
+await "GameMgr: game over"
+await "GameMgr: play ends"
+await "=== \[1\]" - 2
+frames 90   # the ranking opens the loop after a game over
 shot game-ranking.bmp
 kill -TERM "$pid"
 wait "$pid"

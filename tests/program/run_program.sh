@@ -97,68 +97,52 @@ fi
 
 # Standard output and standard error apart: the cases check what reaches the
 # latter, where every line below is written.
-cd /
-"$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$work/err.txt" &
-pid=$!
+# The waits, keys and clicks go by the program's frames (drive.sh).
 err="$work/err.txt"
-deadline=$((SECONDS + 90))
-for w in "${want[@]}" "$loaded"; do
-  until grep -q "$w" "$err"; do
-    if ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $deadline ]; then
-      echo "did not reach: $w"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1
-    fi
-    sleep 0.2
-  done
-done
-# Waits (at most the seconds given) for a line of the log; the program's end is a miss.
-await() {
-  local until=$((SECONDS + $2))
-  until grep -q -- "$1" "$err"; do
-    if ! kill -0 "$pid" 2>/dev/null || [ $SECONDS -ge $until ]; then
-      echo "did not reach: $1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1
-    fi
-    sleep 0.2
-  done
-}
+window="Torvo(HARWICK)"
+fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
+. "$here/drive.sh"
+cd /
+"$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$err" &
+pid=$!
+for w in "${want[@]}" "$loaded"; do await "$w"; done
 if [ "$case" = game-screen ]; then
-  key() { "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" "$1" || { echo "no key sent"; kill -TERM "$pid"; exit 1; }; }
-  sleep 1
-  for c in 1 2 3; do key 5; sleep 0.3; done   # COIN 1, one credit a press or more
-  key 1                                        # START 1
-  await "=== \[2\]" 30
-  await "GameMgr: stage start-up ./jp/stage1/startup.bribin" 30
-  sleep 4   # the banks load and the fade opens; the route runs 10 s
-  "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
-  await "GameMgr: play ends" 90
-  until [ "$(grep -c "=== \[1\]" "$err")" -ge 2 ]; do
-    kill -0 "$pid" 2>/dev/null || { echo "the program ended before the attract loop"; exit 1; }
-    sleep 0.2
-  done
-  sleep 1.5   # the ranking opens the loop after a game over
-  "$xshot" "${picture%.bmp}-ranking.bmp" "Torvo(HARWICK)" || { echo "no picture of the ranking"; kill -TERM "$pid"; exit 1; }
+  frames 60
+  key_pause=18
+  for c in 1 2 3; do key 5; done   # COIN 1, one credit a press or more
+  key_pause=0
+  key 1                            # START 1
+  await "=== \[2\]"
+  await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
+  frames 240   # the banks load and the fade opens; the route runs 10 s
+  "$xshot" "$picture" "$window" || fail "no picture of the window"
+  await "GameMgr: play ends"
+  await "=== \[1\]" - 2
+  frames 90   # the ranking opens the loop after a game over
+  "$xshot" "${picture%.bmp}-ranking.bmp" "$window" || fail "no picture of the ranking"
 elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
-  key() { "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" "$@" || { echo "no key sent"; kill -TERM "$pid"; exit 1; }; sleep 0.25; }
-  sleep 0.5
+  key_pause=15
+  frames 30
   # The mode-select menu: the cursor down to the mode's row, then A (decide).
   if [ "$case" = viewer-screen ]; then mode=VIEWER_MODE; rows=6; else mode=SPRITEVIEWER_MODE; rows=7; fi
   for _ in $(seq "$rows"); do key Down; done
   key a
-  await "=== \[$mode\]" 15
-  sleep 0.5
+  await "=== \[$mode\]"
+  frames 30
   if [ "$case" = viewer-screen ]; then
     # A click the program's frames missed is clicked again: each lands in
     # the log ("Sel = ..." of the list clicked, "TEX:" of the model's texture).
     clicked() {   # clicked X Y LOG-LINE COUNT
       for _ in 1 2 3; do
         key click "$1" "$2"
-        sleep 0.5
+        frames 30
         [ "$(grep -c -- "$3" "$err")" -ge "$4" ] && return 0
       done
-      echo "no click seen at $1 $2"; kill -TERM "$pid"; exit 1
+      fail "no click seen at $1 $2"
     }
     clicked 52 664 "Sel = " 1   # object 0's window at (12, 632): its model row
     clicked 744 82 "TEX:" 1     # the browser at (704, 16): row 1, "figure.hqo"
-    sleep 1
+    frames 60
   else
     # The file menu lists a directory in its listing order: "..", the
     # directories and the sprite files, each a row of its group.
@@ -173,7 +157,7 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     pick() {   # the cursor to the row of $2 in the rows $1, then Return
       local target i=0
       target=$(printf '%s\n' "$1" | grep -nx -- "$2" | cut -d: -f1)
-      [ -n "$target" ] || { echo "no row $2"; kill -TERM "$pid"; exit 1; }
+      [ -n "$target" ] || fail "no row $2"
       target=$((target - 1))
       while [ $cur -lt $target ]; do key Down; cur=$((cur + 1)); done
       while [ $cur -gt $target ]; do key Up; cur=$((cur - 1)); done
@@ -181,7 +165,8 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     }
     key Escape   # the debug menu opens on the file group of "/viewer"
     pick "$(menu_rows "")" sprite
-    await "Delete=Select File|File\[:viewer\]" 10   # the next frame drops the left group
+    await "Delete=Select File|File\[:viewer\]"   # the next frame drops the left group
+    frames 6
     cur=0
     top="$(menu_rows /sprite)"
     for f in badge.csc badge.csa badge.ddm; do pick "$top" "$f"; done
@@ -190,32 +175,30 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     cur=1
     pick "$(printf 'Play selected file\nFile\n')" "Play selected file"
     key Escape
-    sleep 1
+    frames 60
   fi
-  "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
+  "$xshot" "$picture" "$window" || fail "no picture of the window"
 elif [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
   # The logo layout lasts two seconds from the mode's start.
   case "$case" in
-    attract-screen) sleep 1.5 ;;
-    attract-logo-screen) sleep 0.8 ;;
-    *) sleep 0.3 ;;
+    attract-screen) frames 90 ;;
+    attract-logo-screen) frames 48 ;;
+    *) frames 18 ;;
   esac
   if [ "$case" = menu-screen ]; then
-    "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" Escape || { echo "no key sent"; kill -TERM "$pid"; exit 1; }
-    sleep 0.5
+    key Escape
+    frames 18
   fi
   if [ "$case" = widget-screen ]; then
-    for key in Escape Return Return Escape; do
-      "$(dirname "$xshot")/shooter_xkey" "Torvo(HARWICK)" $key || { echo "no key sent"; kill -TERM "$pid"; exit 1; }
-      sleep 0.3
-    done
-    sleep 0.3
+    key_pause=6
+    for k in Escape Return Return Escape; do key $k; done
+    frames 18
   fi
-  "$xshot" "$picture" "Torvo(HARWICK)" || { echo "no picture of the window"; kill -TERM "$pid"; exit 1; }
+  "$xshot" "$picture" "$window" || fail "no picture of the window"
   if [ "$case" = attract-logo-screen ] && grep -q "mov_adv_010_advertize.sfd plays" "$err"; then
-    echo "the picture came after the logos"; kill -TERM "$pid"; exit 1
+    fail "the picture came after the logos"
   fi
 fi
 kill -TERM "$pid"

@@ -6,6 +6,10 @@
 // xkey NAME rclick X Y: the right button (a mouse player's reload). The
 // program tests open the debug menu, choose modes and click the tools' windows
 // with it before taking the picture.
+// The halves of those, for a driver that holds a key or a button for a count
+// of the program's frames rather than for a time: xkey NAME keydown KEYSYM,
+// xkey NAME keyup KEYSYM, xkey NAME motion X Y, xkey NAME buttondown X Y
+// BUTTON, xkey NAME buttonup X Y BUTTON (tests/program/drive.sh).
 // xkey NAME taps KEYSYM COUNT and xkey NAME quickclicks X Y COUNT: COUNT
 // quick presses, each released 2 ms after it (well inside a frame), 120 ms
 // apart: what a fast finger or a touchpad tap sends.
@@ -66,6 +70,56 @@ void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button)
 
 }  // namespace
 
+// The single events: keydown/keyup KEYSYM, motion X Y, buttondown/buttonup
+// X Y BUTTON. -1 when argv is none of them, else the exit status.
+static int SendOne(int argc, char** argv)
+{
+    const char* what = argv[2];
+    const bool keyEvent = std::strcmp(what, "keydown") == 0 || std::strcmp(what, "keyup") == 0;
+    const bool motion = std::strcmp(what, "motion") == 0;
+    const bool button = std::strcmp(what, "buttondown") == 0 || std::strcmp(what, "buttonup") == 0;
+    if (!keyEvent && !motion && !button) return -1;
+    if ((keyEvent && argc != 4) || (motion && argc != 5) || (button && argc != 6)) {
+        std::fprintf(stderr, "xkey: %s takes %s\n", what, keyEvent ? "KEYSYM" : motion ? "X Y" : "X Y BUTTON");
+        return 2;
+    }
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "xkey: no X display\n");
+        return 1;
+    }
+    const Window w = FindByName(dpy, DefaultRootWindow(dpy), argv[1]);
+    int status = 0;
+    if (!w) {
+        std::fprintf(stderr, "xkey: no window called %s\n", argv[1]);
+        status = 1;
+    } else if (keyEvent) {
+        const KeySym sym = XStringToKeysym(argv[3]);
+        const unsigned code = sym == NoSymbol ? 0 : XKeysymToKeycode(dpy, sym);
+        if (!code) {
+            std::fprintf(stderr, "xkey: no key %s\n", argv[3]);
+            status = 1;
+        } else {
+            Send(dpy, w, what[3] == 'd' ? KeyPress : KeyRelease, code);
+        }
+    } else {
+        const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
+        if (motion) {
+            SendMotion(dpy, w, x, y);
+        } else {
+            const int b = std::atoi(argv[5]);
+            if (b < 1 || b > 3) {
+                std::fprintf(stderr, "xkey: no button %s\n", argv[5]);
+                status = 2;
+            } else {
+                SendButton(dpy, w, what[6] == 'd' ? ButtonPress : ButtonRelease, x, y, unsigned(b));
+            }
+        }
+    }
+    XCloseDisplay(dpy);
+    return status;
+}
+
 constexpr useconds_t kQuickHold = 2000, kQuickGap = 120000;
 
 int Count(const char* text)
@@ -76,6 +130,10 @@ int Count(const char* text)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 3) {
+        const int status = SendOne(argc, argv);
+        if (status >= 0) return status;
+    }
     if (argc == 5 && std::strcmp(argv[2], "taps") == 0) {
         Display* dpy = XOpenDisplay(nullptr);
         if (!dpy) {
@@ -126,7 +184,8 @@ int main(int argc, char** argv)
     const bool click = right || (argc >= 5 && std::strcmp(argv[2], "click") == 0);
     if (argc != 3 && !click) {
         std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y [BUTTON..] | xkey WINDOW-NAME rclick X Y"
-                             " | xkey WINDOW-NAME taps KEYSYM COUNT | xkey WINDOW-NAME quickclicks X Y COUNT\n");
+                             " | xkey WINDOW-NAME taps KEYSYM COUNT | xkey WINDOW-NAME quickclicks X Y COUNT\n"
+                             "       xkey WINDOW-NAME keydown|keyup KEYSYM | motion X Y | buttondown|buttonup X Y BUTTON\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);

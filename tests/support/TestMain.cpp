@@ -3,7 +3,9 @@
 // open across exec: the tests' path definitions name the source and build
 // trees through it ("/proc/self/fd/N/.."), so their objects do not depend on
 // where the repository lies and the compiler cache serves them to any clone,
-// whatever directory a case moves to.
+// whatever directory a case moves to. The cases start in that directory
+// too, wherever the program was started from, so that the files they write
+// (pictures to look at, logs) land in the build tree as under ctest.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -29,6 +31,10 @@ int main(int argc, char** argv)
         return 1;
     }
     if (fd != SHOOTER_TEST_DIR_FD) close(fd);
+    if (chdir(exe) != 0) {
+        std::perror("test main: the program's directory");
+        return 1;
+    }
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

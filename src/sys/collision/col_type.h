@@ -4,7 +4,7 @@
 #pragma once
 #include "PxTypes.h"
 
-enum APCollisionType {
+enum APCollisionType : PxSint32 {   // every PxSint32 a value, the stray ones too
     APCOLLTYPE_None      = 0,
     APCOLLTYPE_Gun       = 1,
     APCOLLTYPE_SmallGun  = 2,

@@ -166,13 +166,12 @@ TEST_F(GunMgrCabinet, EdgesLastOneFrameAndTheGameModeBooksPressAndRelease)
     Step();
     EXPECT_FALSE(GunMgr_GetShotPless(0, 0) || GunMgr_GetStartPless(0, 0) || GunMgr_GetSWPress(0, 0));
     const USER_BACKUP_PL_DATA released = Book(0);
-    // The record is packed (4-byte aligned): its 64-bit fields are compared as values.
-    EXPECT_GT(PxUint64(released.m_GunTrigPressTime), PxUint64(before.m_GunTrigPressTime));
+    EXPECT_GT(PxUint64{released.m_GunTrigPressTime}, PxUint64{before.m_GunTrigPressTime});   // packed fields: copied
     EXPECT_EQ(released.m_GunSubweaponBtnCnt, before.m_GunSubweaponBtnCnt + 1);
     EXPECT_EQ(released.m_StartButtonCnt, before.m_StartButtonCnt + 1);
     Step();
     Step();
-    EXPECT_EQ(PxUint64(Book(0).m_GunTrigPressTime), PxUint64(released.m_GunTrigPressTime));
+    EXPECT_EQ(PxUint64{Book(0).m_GunTrigPressTime}, PxUint64{released.m_GunTrigPressTime});
     EXPECT_EQ(Book(0).m_GunSubweaponBtnCnt, released.m_GunSubweaponBtnCnt);
     EXPECT_EQ(Book(0).m_StartButtonCnt, released.m_StartButtonCnt);
     EXPECT_EQ(Book(0).m_GunTrigCnt, before.m_GunTrigCnt + 1);
@@ -189,7 +188,7 @@ TEST_F(GunMgrCabinet, OutsideTheGameModeNothingIsBooked)
         Step();
     }
     EXPECT_EQ(Book(0).m_GunTrigCnt, before.m_GunTrigCnt);
-    EXPECT_EQ(PxUint64(Book(0).m_GunTrigPressTime), PxUint64(before.m_GunTrigPressTime));
+    EXPECT_EQ(PxUint64{Book(0).m_GunTrigPressTime}, PxUint64{before.m_GunTrigPressTime});
     EXPECT_EQ(Book(0).m_GunSubweaponBtnCnt, before.m_GunSubweaponBtnCnt);
     EXPECT_EQ(Book(0).m_StartButtonCnt, before.m_StartButtonCnt);
     EXPECT_EQ(ConfigMgr_GetTriggerDutyPullTime(0), 0u);

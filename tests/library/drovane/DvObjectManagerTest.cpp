@@ -127,6 +127,15 @@ TEST_F(DvObjectManagerTest, FinishingTheManagerDeletesEveryDestroyedContainerWha
     EXPECT_TRUE(_dvObjectManagerCloseLibrary());
 }
 
+TEST_F(DvObjectManagerTest, OpeningTheLibraryAgainKeepsTheLiveManager)
+{
+    ASSERT_TRUE(_dvObjectManagerInit(nullptr));
+    DvObjectManager* const live = _dvObjectManagerGetCurrent();
+    EXPECT_TRUE(_dvObjectManagerOpenLibrary());
+    EXPECT_EQ(_dvObjectManagerGetCurrent(), live);
+    EXPECT_TRUE(_dvObjectManagerFinish());
+}
+
 TEST_F(DvObjectManagerTest, LibraryErrorsAreReported)
 {
     DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);

@@ -126,7 +126,7 @@ TEST_F(ConfigMgr, BlankDevicesGiveTheRegionDefaultsWithCorrectCrcs)
         EXPECT_EQ(ConfigMgr_GetGunAccelAdjust(0)->maxlimit[1], 0x7000);
         EXPECT_TRUE(ConfigMgr_IsGunReactionEnable(1));
         EXPECT_EQ(ConfigMgr_GetRankDataPtr()[9].score, 75000);
-        EXPECT_EQ(PxUint64(ConfigMgr_GetUserBackupData()->m_ShortestPlayTime), ~PxUint64(0));
+        EXPECT_EQ(PxUint64{ConfigMgr_GetUserBackupData()->m_ShortestPlayTime}, ~PxUint64(0));
 
         ExpectStored(jxBackupDevInfo_MbEeprom, CONFIG_EEP_ADR, CONFIG_EEP_COPY_ADR, eep, sizeof *eep);
         ExpectStored(jxBackupDevInfo_BbBuSram, CONFIG_BACKUP_ADR, CONFIG_BACKUP_COPY_ADR,
@@ -189,7 +189,7 @@ TEST_F(ConfigMgr, BookkeepingIsWrittenEveryTwoSeconds)
     EXPECT_EQ(StoredPowerOnTime(), start);
     Advance(1);
     ConfigMgr_ExecServer();
-    EXPECT_EQ(StoredPowerOnTime(), PxUint64(ConfigMgr_GetUserBackupData()->m_PowerOnTimeNP));
+    EXPECT_EQ(StoredPowerOnTime(), PxUint64{ConfigMgr_GetUserBackupData()->m_PowerOnTimeNP});   // a packed field: copied
     EXPECT_GE(StoredPowerOnTime(), start + 2001);
     const PxUint64 written = StoredPowerOnTime();
     // A request writes at the next service; the period restarts from there.
@@ -215,12 +215,12 @@ TEST_F(ConfigMgr, PowerOnTimeContinuesFromTheStoredValueAndSkipsTestRuns)
     m_clock.step = 0;
     Advance(3000);
     ConfigMgr_ExecServer();
-    EXPECT_GE(PxUint64(ConfigMgr_GetUserBackupData()->m_PowerOnTimeNP), first + 3000);
+    EXPECT_GE(PxUint64{ConfigMgr_GetUserBackupData()->m_PowerOnTimeNP}, first + 3000);
     s_testRun = 1;
     const PxUint64 before = ConfigMgr_GetUserBackupData()->m_PowerOnTimeNP;
     Advance(3000);
     ConfigMgr_ExecServer();
-    EXPECT_EQ(PxUint64(ConfigMgr_GetUserBackupData()->m_PowerOnTimeNP), before);
+    EXPECT_EQ(PxUint64{ConfigMgr_GetUserBackupData()->m_PowerOnTimeNP}, before);
 }
 
 TEST_F(ConfigMgr, FinishWritesPendingRecords)
@@ -312,25 +312,25 @@ TEST_F(ConfigMgr, PlaysFillTheCountersAndTheHistogram)
     EXPECT_EQ(b.m_FirstPlayCnt, 2u);
     EXPECT_EQ(b.m_ContPlayCnt, 1u);
     EXPECT_EQ(b.m_FirstContCnt, 1u);
-    EXPECT_EQ(PxUint64(b.m_ShortestPlayTime), 30000u);
-    EXPECT_EQ(PxUint64(b.m_LongestPlayTime), 25u * 60000 + 30000);
-    EXPECT_EQ(PxUint64(b.m_TotalPlayTime), 30000u + 25 * 60000 + 1500);
+    EXPECT_EQ(PxUint64{b.m_ShortestPlayTime}, 30000u);
+    EXPECT_EQ(PxUint64{b.m_LongestPlayTime}, 25u * 60000 + 30000);
+    EXPECT_EQ(PxUint64{b.m_TotalPlayTime}, 30000u + 25 * 60000 + 1500);
     EXPECT_EQ(b.p[1].m_GunTrigCnt, 2u);
-    EXPECT_EQ(PxUint64(b.p[1].m_GunTrigPressTime), 1500u);
+    EXPECT_EQ(PxUint64{b.p[1].m_GunTrigPressTime}, 1500u);
 
     BOOKKEEPING_DATA s;
     ConfigMgr_GetBookkeepingData(&s);
     EXPECT_EQ(s.m_NumOfGames, 3u);
     EXPECT_EQ(s.m_AveragePlayTime, (30u + 25 * 60 + 25 * 60 + 30) / 3);
-    EXPECT_EQ(s.m_ShortestPlayTime, 30u);
-    EXPECT_EQ(s.m_GunTrigPressTime[1], 1u);
+    EXPECT_EQ(PxUint64{s.m_ShortestPlayTime}, 30u);
+    EXPECT_EQ(PxUint64{s.m_GunTrigPressTime[1]}, 1u);
 
     ConfigMgr_ClearUserBackupData();
     ConfigMgr_ExecServer();
     ConfigMgr_GetBookkeepingData(&s);
     EXPECT_EQ(s.m_NumOfGames, 0u);
-    EXPECT_EQ(s.m_ShortestPlayTime, 0u);
-    EXPECT_EQ(s.m_PowerOnTimeNP, 0u);
+    EXPECT_EQ(PxUint64{s.m_ShortestPlayTime}, 0u);
+    EXPECT_EQ(PxUint64{s.m_PowerOnTimeNP}, 0u);
     EXPECT_EQ(s.m_AveragePlayTime, 0u);
 }
 

@@ -261,7 +261,8 @@ void _dvObjectManagerCollectGarbagePostCB(void* src, void* dst, void*)
 
 PxBool _dvObjectManagerOpenLibrary()
 {
-    _dv_object_manager = nullptr;
+    // Opened again while a manager lives (a second user of the library in
+    // the process): the manager stays current, neither dropped nor leaked.
     return PX_TRUE;
 }
 

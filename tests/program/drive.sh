@@ -1,0 +1,147 @@
+# Sourced by the whole-program tests: the program driven by what its log
+# shows, never by the wall clock, so that a busy machine, where the program
+# runs slower than real time, changes how long a test takes and not what it
+# sees. The program started by the sourcing script logs "frame N" after each
+# displayed frame (SHOOTER_FRAME_LOG=1, exported here); a wait ends when the
+# log shows what it waits for, and fails when the program has ended, has
+# made no progress (its log did not grow) for PROGRAM_STALL seconds (120),
+# or has shown the frames the wait allows.
+# Needs of the sourcing script: pid (the program), err (its standard error),
+# fail (prints its argument, ends the program and the test), and for keys
+# and clicks window (the window's name) and xshot (the xkey tool beside it).
+export SHOOTER_FRAME_LOG=1
+program_stall="${PROGRAM_STALL:-120}"
+key_hold=6     # frames a key or a button stays down (the pads repeat a key held 30)
+key_pause=0    # frames after each key or click
+
+# The log is followed by a descriptor of this shell (no process a poll, so a
+# busy machine does not make the waits overshoot): _frame is the last frame
+# it showed, _drive_new 1 when the last read found more of it. A new pid
+# (the program started again, its log truncated) starts it over.
+_frame=0
+_drive_read() {
+  local line
+  _drive_new=0
+  if [ "${_drive_pid:-}" != "$pid" ]; then
+    [ -z "${_drive_fd:-}" ] || exec {_drive_fd}<&-
+    _drive_fd=
+    _drive_pid="$pid"
+    _drive_part=
+    _frame=0
+  fi
+  if [ -z "${_drive_fd:-}" ]; then
+    [ -e "$err" ] || return 0
+    exec {_drive_fd}<"$err"
+  fi
+  while IFS= read -r -u "$_drive_fd" line; do
+    _drive_new=1
+    line="$_drive_part$line"
+    _drive_part=
+    [[ $line == "frame "* ]] && _frame="${line#frame }"
+  done
+  # A line not yet ended: kept for the next read.
+  [ -z "$line" ] || { _drive_new=1; _drive_part+="$line"; }
+}
+
+# _drive_sleep: a fiftieth of a second, without a process.
+_drive_sleep() {
+  [ -n "${_drive_sleep_fd:-}" ] || exec {_drive_sleep_fd}<> <(:)
+  read -r -t 0.02 -u "$_drive_sleep_fd" _ || true
+}
+
+# program_progress WHAT: fails when the program has ended, or when its log
+# has not grown for program_stall seconds; WHAT names what was awaited. A
+# wait starts its watch with _drive_at empty.
+program_progress() {
+  kill -0 "$pid" 2>/dev/null || fail "the program ended before: $1"
+  _drive_read
+  if [ "$_drive_new" = 1 ] || [ -z "${_drive_at:-}" ]; then
+    _drive_at=$SECONDS
+  elif [ $((SECONDS - _drive_at)) -ge "$program_stall" ]; then
+    fail "no progress for ${program_stall} s before: $1"
+  fi
+}
+
+# frame_now: the last frame the log shows (0 before the first).
+frame_now() {
+  _drive_read
+  echo "$_frame"
+}
+
+# await LINE [SECONDS [COUNT]]: until the log holds COUNT (1) lines matching
+# LINE (a grep pattern); a miss when the program has shown SECONDS (300) of
+# its own time (60 frames a second) first. "-" for SECONDS is the default.
+await() {
+  _await "$@" || fail "did not reach in ${2:-300} s of the program's frames: $1"
+}
+_await() {   # as await; status 1 on a miss
+  local want="${3:-1}" budget="${2:--}" until
+  [ "$budget" != - ] || budget=300
+  _drive_read
+  until=$((_frame + budget * 60))
+  _drive_at=
+  until [ "$(grep -c -- "$1" "$err")" -ge "$want" ]; do
+    program_progress "$1"
+    [ "$_frame" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
+
+# key_until LINE SECONDS KEY..: the keys (each as key takes it), again while
+# the log does not show LINE within SECONDS of the program's time after
+# them: a mode that takes a key only in some of its frames (a fade, a load)
+# gets it. Five rounds at most.
+key_until() {
+  local line="$1" budget="$2" round have
+  shift 2
+  have=$(grep -c -- "$line" "$err")
+  for round in 1 2 3 4 5; do
+    key "$@"
+    _await "$line" "$budget" $((have + 1)) && return 0
+  done
+  fail "did not reach after 5 rounds of $*: $line"
+}
+
+# frames N: until N more frames have been shown after the current one.
+frames() {
+  local target
+  _drive_read
+  target=$((_frame + 1 + $1))
+  _drive_at=
+  while [ "$_frame" -lt "$target" ]; do
+    program_progress "frame $target"
+    [ "$_frame" -ge "$target" ] || _drive_sleep
+  done
+}
+
+# xkey EVENT ARG..: one event of the xkey tool to the window.
+xkey() { "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent: $*"; }
+
+# key KEYSYM | key click X Y [BUTTON..] | key rclick X Y: as xkey's, held
+# for key_hold frames (a click's pointer moved there that long before it),
+# then up for a frame or more, then key_pause frames.
+key() {
+  case "$1" in
+    click | rclick)
+      local x="$2" y="$3" buttons b i=0
+      if [ "$1" = rclick ]; then buttons=(3); else buttons=("${@:4}"); fi
+      [ ${#buttons[@]} -gt 0 ] || buttons=(1)
+      xkey motion "$x" "$y"
+      frames "$key_hold"
+      for b in "${buttons[@]}"; do
+        [ $i -eq 0 ] || frames $((key_hold / 2))
+        xkey buttondown "$x" "$y" "$b"
+        i=$((i + 1))
+      done
+      frames "$key_hold"
+      for b in "${buttons[@]}"; do xkey buttonup "$x" "$y" "$b"; done
+      ;;
+    *)
+      xkey keydown "$1"
+      frames "$key_hold"
+      xkey keyup "$1"
+      ;;
+  esac
+  frames 1
+  [ "$key_pause" -eq 0 ] || frames "$key_pause"
+}
