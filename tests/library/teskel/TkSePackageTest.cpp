@@ -233,7 +233,7 @@ TEST_F(TkSePackageTest, KitStartFailure)
 #else
     out_.Clear();
     EXPECT_EQ(TkSystemInitBegin(&p), TK_SUCCESS);   // goes on after the line
-    EXPECT_EQ(out_.Text(), "00000000/criAu_Initialize error -5\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/criAu_Initialize error -5\n");
 #endif
 }
 

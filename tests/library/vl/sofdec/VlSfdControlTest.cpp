@@ -294,8 +294,8 @@ TEST_F(VlSfdControlTest, WorkThatNoSourceHoldsInOnePiece)
     out_.Clear();
     EXPECT_EQ(VlSfdControl::_usrMwsfdMalloc(nullptr, 16), nullptr);
     VlSfdControl::_usrMwsfdFree(nullptr, nullptr);
-    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: illegal function call.\n\n"
-                           "00000000/[vlsfd]err: illegal function call.\n\n");
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: illegal function call.\n"
+                           "00000000/[vlsfd]err: illegal function call.\n");
 #endif
     v->Destroy();
     Frame();
