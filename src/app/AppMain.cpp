@@ -1,5 +1,5 @@
-// The game's start-up, frame and shutdown. A service that is not built yet
-// has a one-line comment at its place naming what fills it.
+// The game's start-up, frame and shutdown: the user init's order of
+// services, the frame's passes and servers, and the orderly exit.
 #include "AppMain.h"
 
 #include "AppModes.h"

@@ -7,6 +7,7 @@
 #include "fnr/FnrGameMom.h"
 #include "FrameRateMgr.h"
 #include "HbbSimHost.h"
+#include "JobMgr.h"
 #include "JvsMgr.h"
 #include "KitFramework.h"
 #include "MyApp.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
 
     static const JvsMgrAppHooks jvsHooks = {AppCheckJvsHave, AppSetJvsEnable, AppCheckJvsEnable, AppIsTestModeRun};
     JvsMgr_SetAppHooks(&jvsHooks);
+    JobMgr_SetGarbageCollector(AppGarbageCollectionOnce);
     bHaveJvs = 1;
     bEnableJvs = 0;
     JvsMgr_Init();

@@ -2,7 +2,6 @@
 // stack of free-node pointers, so queuing never allocates.
 // Sections: [queue] [steps] [manager] [facade]
 #include "JobMgr.h"
-#include "AppServices.h"
 #include "DataMgr.h"
 #include "DvDPrint.h"
 #include "PxError.h"
@@ -215,7 +214,7 @@ PxSint32 CJobQue::DoAJob()
             status = JOB_STATUS_FINISHED;
             break;
         case JOB_CATEGORY_GARBAGECOLLECTION:
-            AppGarbageCollectionOnce(8);
+            JobMgr_GarbageCollectionOnce(8);
             status = JOB_STATUS_FINISHED;
             break;
         case JOB_CATEGORY_MALLOC:
@@ -451,4 +450,15 @@ const REQJOBDATA* JobMgr_ReqJobTable(const REQJOBDATA* pTable, JOB_KIND AllKind)
 {
     JOBMGR_REQUIRED(nullptr);
     return g_pJobMgr->ReqJobTable(pTable, AllKind);
+}
+
+namespace {
+JobMgrGarbageCollector s_garbageCollector = nullptr;   // the entry's; null: none
+}  // namespace
+
+void JobMgr_SetGarbageCollector(JobMgrGarbageCollector collect) { s_garbageCollector = collect; }
+
+void JobMgr_GarbageCollectionOnce(int frames)
+{
+    if (s_garbageCollector) s_garbageCollector(frames);
 }

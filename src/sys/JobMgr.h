@@ -170,3 +170,11 @@ PxSint32 JobMgr_ReqSetFlag(PxSint32 FlagNo, PxSint32 Value, PxBool cancel_same);
 PxSint32 JobMgr_ReqEntryGarbageCollection();
 PxSint32 JobMgr_ReqJob(JOB_CATEGORY Category, JOB_KIND Kind, PxSint32 Param, PxBool ontop);
 const REQJOBDATA* JobMgr_ReqJobTable(const REQJOBDATA* pTable, JOB_KIND AllKind);
+
+// The memory-swap collection that a garbage-collection job and the mode
+// changes run, within about `frames` frames. The program entry registers it
+// (harw/main_harw.cpp, before the task tree is made); without it nothing is
+// collected.
+typedef void (*JobMgrGarbageCollector)(int frames);
+void JobMgr_SetGarbageCollector(JobMgrGarbageCollector collect);   // null unregisters
+void JobMgr_GarbageCollectionOnce(int frames);

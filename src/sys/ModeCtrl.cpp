@@ -2,7 +2,6 @@
 // Sections: [table] [facade] [controller] [select controller]
 #include "ModeCtrl.h"
 #include "Tips.h"
-#include "AppServices.h"
 #include "CamMgr.h"
 #include "ConfigMgr.h"
 #include "DvCamera.h"
@@ -11,6 +10,8 @@
 #include "DvLight.h"
 #include "DvSystem.h"
 #include "FrameRateMgr.h"
+#include "JobMgr.h"
+#include "JvsMgr.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
 #include "PxMath.h"
@@ -227,7 +228,7 @@ void CModeCtrl::RequestNextMode() { SetNextMode(InitFuncTbl[mode].nextmode[Regio
 
 void CModeCtrl::CreateGlobalTask()
 {
-    const PxBool testRun = AppIsTestModeRun();
+    const PxBool testRun = JvsMgr_AppIsTestModeRun();
     for (const GlobalTaskCreator& c : GlobalTaskCreators()) {
         if (c.skipInTestModeRun && testRun) continue;
         c.create(this);
@@ -316,7 +317,7 @@ void CModeCtrl::ModeChangeInit()
 #else
     PxErrorPrint("=== [%d](%d:%02d:%02d) ===", int(mode), int(d * 24 + h), int(m), int(s));
 #endif
-    AppGarbageCollectionOnce(8);
+    JobMgr_GarbageCollectionOnce(8);
 }
 
 void CModeCtrl::ModeControl()
@@ -417,7 +418,7 @@ void CModeCtrl_Select::Pre()
         if (firstInitPhase < 0) {
             firstInitFlag = 0;
             // A test-mode run goes on to the test mode, as the connect mode does.
-            if (AppIsTestModeRun()) SelectEnd(MAINMODE_TESTMODE);
+            if (JvsMgr_AppIsTestModeRun()) SelectEnd(MAINMODE_TESTMODE);
         }
         return;
     }

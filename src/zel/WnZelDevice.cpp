@@ -75,8 +75,11 @@ zel::Bitmap WnZel3DRenderer::CreateBitmap(int width, int height, int plttNum, vo
     // size is known only once the image is set up).
     if (!surface->CheckError() && surface->_getTextureUnit()) surface->_getTextureUnit()->ExecLoad();
     // A refused image makes no bitmap: nothing to draw and no size to map.
+    // One made without an object manager was never registered: no manager
+    // will delete it, so it goes here.
     if (surface->CheckError() || !surface->_getTextureUnit() || surface->GetWidth() == 0 || surface->GetHeight() == 0) {
-        surface->Destroy();
+        if (surface->_getManageStatus() == DvContainer::_STAT_FREE) delete surface;
+        else surface->Destroy();
         return nullptr;
     }
     return new BitmapObject{surface, width, height};

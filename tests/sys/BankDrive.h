@@ -1,6 +1,6 @@
 // A temporary directory as the data drive "data+" (on a fake clock unless
-// asked for the real one), with the timer, the file server and the
-// middleware file system started; banks are
+// asked for the real one), with the timer, the file server (unless one runs
+// already) and the middleware file system started; banks are
 // written into it and loaded through the job manager. The destructor stops
 // the drive and removes the directory: stop what reads from it first.
 #pragma once
@@ -28,10 +28,15 @@ public:
         dir_ = tmpl;
         if (fakeClock) previousClock_ = PxClockSetSource(&clock_);
         PxTimerInitialize(nullptr);
-        PxFileServerInitLibrary();
-        if (PxFileServerInit() != PX_TRUE) return;
-        served_ = true;
+        // Inside another rig's file server the drive is one more assign on
+        // it: starting the library again would drop that server unfinished.
+        if (!PxFileServerGetCurrent()) {
+            PxFileServerInitLibrary();
+            if (PxFileServerInit() != PX_TRUE) return;
+            served_ = true;
+        }
         if (!PxFileServerAssign("data+", PXFS_DEVICE_HOST, dir_.c_str(), PXFS_TYPE_ADX)) return;
+        assigned_ = PxFileServerGetCurrent();
         PxAdxInitParameter param{};
         param.maxOpenFile = 19;
         ok_ = PxAdxSystemInit(&param, PX_TRUE) == PX_TRUE;
@@ -40,6 +45,7 @@ public:
     {
         if (ok_) PxAdxSystemFinish();
         if (served_) PxFileServerFinish();
+        else if (assigned_ && PxFileServerGetCurrent() == assigned_) PxFileServerUnassign("data+");
         if (previousClock_) PxClockSetSource(previousClock_);
         if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
@@ -74,5 +80,6 @@ private:
     PxFakeClock clock_;
     PxClockSource* previousClock_ = nullptr;
     bool served_ = false;   // the file server was started
+    PxFileServer* assigned_ = nullptr;   // the server "data+" was assigned on
     bool ok_ = false;
 };

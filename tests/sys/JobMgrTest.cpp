@@ -168,10 +168,17 @@ TEST_F(JobMgrTest, AFullPoolRefusesWithADistinctAnswerAndQueuesNothing)
     EXPECT_EQ(JobMgr_ReqEntryGarbageCollection(), 0);   // the nodes came back
 }
 
-TEST_F(JobMgrTest, GarbageCollectionJobRunsAndFinishes)
+TEST_F(JobMgrTest, GarbageCollectionJobRunsTheRegisteredCollectorAndFinishes)
 {
+    static std::vector<int> frames;
+    frames.clear();
+    JobMgr_ReqEntryGarbageCollection();
+    EXPECT_EQ(JobMgr_DoAJob(), JOB_STATUS_FINISHED);   // none registered: nothing collected
+    JobMgr_SetGarbageCollector([](int f) { frames.push_back(f); });
     JobMgr_ReqEntryGarbageCollection();
     EXPECT_EQ(JobMgr_DoAJob(), JOB_STATUS_FINISHED);
+    JobMgr_SetGarbageCollector(nullptr);
+    EXPECT_EQ(frames, std::vector<int>{8});
     EXPECT_EQ(JobMgr_GetNumQueuedJob(), 0);
 }
 

@@ -1,10 +1,11 @@
-#include "AppServices.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvLight.h"
 #include "DvDPrint.h"
 #include "DvSystemRunning.h"
+#include "JobMgr.h"
+#include "JvsMgr.h"
 #include "ModeCtrl.h"
 #include "PowerOnTimer.h"
 #include "PxError.h"
@@ -25,6 +26,7 @@
 namespace {
 
 std::vector<std::string> g_created;
+std::vector<int> g_collections;   // frames of each collection the entry was asked for
 
 class ModeTask : public VlTask {
 public:
@@ -51,9 +53,12 @@ struct ModeFixture : ::testing::Test {
         ModeCtrl_SetCreator(MAINMODE_GAME, [] { return CreateFor("GAME"); });
         ModeCtrl_SetCreator(MAINMODE_PRELOAD, [] { return CreateFor("PRELOAD"); });
         ModeCtrl_SetPowerOnInit(nullptr);
+        g_collections.clear();
+        JobMgr_SetGarbageCollector([](int frames) { g_collections.push_back(frames); });
     }
     void TearDown() override
     {
+        JobMgr_SetGarbageCollector(nullptr);
         delete system;
         std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
         PxClockSetSource(previous);
@@ -101,7 +106,7 @@ TEST_F(ModeFixture, ChangeTakesTwoFramesAndIsLogged)
 #else
     EXPECT_NE(log.find("00000000/=== [2](0:01:05) ===\n"), std::string::npos) << log;
 #endif
-    EXPECT_NE(log.find("AppGarbageCollectionOnce:"), std::string::npos);
+    EXPECT_EQ(g_collections, std::vector<int>{8});   // one collection of 8 frames at the change
 }
 
 TEST_F(ModeFixture, SecondRequestWinsAndRequestNextModeFollowsTheTable)
@@ -224,14 +229,15 @@ TEST_F(ModeFixture, TheMenuIsDrawnInEightPixelCellsWithTheHighlightedRowMarked)
 
 TEST_F(ModeFixture, SelectControllerEntersTheTestModeInATestModeRun)
 {
-    bTestMode = 1;
+    static const JvsMgrAppHooks testRun = {nullptr, nullptr, nullptr, [] { return PxUint32(1); }};
+    JvsMgr_SetAppHooks(&testRun);   // the entry's hooks of a test-mode run
     ModeCtrl_SetCreator(MAINMODE_TESTMODE, [] { return CreateFor("TESTMODE"); });
     ModeCtrl_SetPowerOnInit([](PxSint32 phase) -> PxSint32 { return phase >= 1 ? -1 : phase + 1; });
     auto* ctrl = new CModeCtrl_Select(system, MainModeInitFuncTbl, -1);
     testing::internal::CaptureStderr();
     for (int i = 0; i < 4; ++i) Frame();
     testing::internal::GetCapturedStderr();
-    bTestMode = 0;
+    JvsMgr_SetAppHooks(nullptr);
     EXPECT_FALSE(ctrl->IsSelecting());
     EXPECT_EQ(ctrl->GetMode(), MAINMODE_TESTMODE);
     EXPECT_EQ(g_created, (std::vector<std::string>{"TESTMODE"}));

@@ -2,7 +2,8 @@
 // empty object scope and 2048 global variables, and prints the log to
 // standard output (the run ends with "Script End" when the code ends).
 //   brirun [--frames N] [--max-steps N] FILE.bribin
-// Natives of subsystems not built yet stop the run, naming themselves.
+// Natives that the game registers at start-up (objects, players, game flow)
+// are not there: calling one stops the run, naming it.
 #include "BriFileLoader.h"
 #include "BriVMTask.h"
 #include "KalvretAssert.h"
@@ -34,7 +35,7 @@ constexpr const char kUsage[] =
     "and prints its log; the run ends with \"Script End\" when the code ends.\n"
     "--max-steps bounds the instructions run in one frame (10000000; 0 none).\n"
     "Exit status: 0 ended, 1 still running, 2 a bad command line, 3 stopped\n"
-    "(an assertion, a step bound, or a native function not built yet).\n";
+    "(an assertion, a step bound, or a native the game registers).\n";
 
 int Usage(const char* problem, const char* arg)
 {

@@ -1,5 +1,5 @@
 // The native-function table expanded from its one list, its lookup, and the
-// seams standing in for natives of subsystems not built yet.
+// seams standing in for natives that the layers above register at start-up.
 #include "BriCallFunc.h"
 
 #include "BriVMTask.h"

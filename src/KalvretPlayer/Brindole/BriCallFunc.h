@@ -2,8 +2,10 @@
 // argument count (-1: a count n on top and 2n values below it) and whether
 // the level runtime has built the native. Written once, expanded into the
 // name table, the argument counts and the handler table.
-// Rows of subsystems not built yet are seams: they pop their arguments and
-// stop, naming themselves, until their subsystem registers the native.
+// Seam rows are natives of the layers above the level runtime (objects, game
+// flow, players, lighting, effects), which register them at start-up; a seam
+// still unregistered (brirun runs the level runtime alone) pops its arguments
+// and stops, naming itself.
 #pragma once
 #include "PxTypes.h"
 

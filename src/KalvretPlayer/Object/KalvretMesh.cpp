@@ -10,7 +10,8 @@
 namespace Kalvret::NativeData {
 
 namespace {
-// Filled by the mesh manager once it is built and created.
+// The mesh manager's draw list while a play runs (the game manager
+// attaches it at the play's start and detaches it at its end); null otherwise.
 const KalvretMeshDrawList* s_drawList = nullptr;
 }  // namespace
 

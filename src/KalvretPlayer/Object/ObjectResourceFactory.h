@@ -1,7 +1,8 @@
 // The object kinds' factory: one stage object record to a level object by
 // its type id. Generic objects come from the table of BaseNoAutoObject
-// parameters; the kinds with classes of their own are logged and skipped
-// (once per id) until their classes exist.
+// parameters, the kinds with classes of their own from one table of types
+// and classes; a type that names nothing stops the debug build and is
+// logged and skipped in release.
 #pragma once
 #include "KalvretDataInterface.h"
 

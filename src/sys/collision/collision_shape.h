@@ -204,7 +204,7 @@ public:
 #endif
 
 protected:
-    explicit CPrimitiveCollision(CAPCollPrim* prim);   // prim: the member not built yet
+    explicit CPrimitiveCollision(CAPCollPrim* prim);   // prim: a member of the concrete shape, not yet constructed
     ~CPrimitiveCollision() override = default;
 
     PxUint32     m_objid;

@@ -90,7 +90,13 @@ void HitState::setSEID(PxUint32 i, PxSint32 id) { if (Attacker* a = at(i)) a->se
 
 GunCollisionManager::~GunCollisionManager()
 {
-    // The owner releases before destroying; what is left is only freed here.
+    // The owner releases before destroying; what is left goes here, its
+    // entries out of the collision server too (else they would still be
+    // shot at, and never freed).
+    if (CollisionServer::exists()) {
+        clear();
+        return;
+    }
     for (HitState* s : state_collection_) delete s;
     for (HitState* s : invalid_state_collection_) delete s;
 }

@@ -2,12 +2,12 @@
 // Sections: [names] [task] [slots] [queries] [facade]
 #include "movie/SofdecMgr.h"
 #include "DebugMenuFacade.h"
-#include "AppServices.h"
 #include "ConfigMgr.h"
 #include "DvEnv.h"
 #include "DvPrimitive.h"
 #include "DvSfdRender.h"
 #include "FrameRateMgr.h"
+#include "JobMgr.h"
 #include "ModeCtrl.h"
 #include "PauseMgr.h"
 #include "PxError.h"
@@ -398,7 +398,7 @@ void SofdecMgr_LoadNext(PxSint32 slot, PxSint32 index)
 void SofdecMgr_Play(PxSint32 slot)
 {
     if (!pSofdecMgr) return;
-    AppGarbageCollectionOnce(1);
+    JobMgr_GarbageCollectionOnce(1);
     pSofdecMgr->Play(slot);
 }
 

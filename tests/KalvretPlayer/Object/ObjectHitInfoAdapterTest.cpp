@@ -246,6 +246,7 @@ TEST_F(ObjectCoreHitInfo, DeletionAfterTheGameDestroyedTheManagerMakesNoNewOne)
     adapter_->AttachMesh(mesh_.get(), meshtest::kBank, kCcdbEntry);
     ASSERT_NE(adapter_->GetHitState(), nullptr);
     GunCollisionManager::destroy();   // deletes the hit state it still holds
+    EXPECT_TRUE(server_->GetValidEntries().empty());   // and its shape with it
     adapter_.reset();
     EXPECT_FALSE(GunCollisionManager::exists());
     mgr_ = GunCollisionManager::create();   // for the tear-down

@@ -609,8 +609,6 @@ protected:
         QmkInitQuillmarkSystem(runtime_.data(), QmUint32(runtime_.size()));
         g_pass5 = new DvEnv(256);
         SysRenderPass_SetOps(&kPass5);
-        // The bank's rig restarted the file server: the stage files again.
-        ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
         KalvretAttachMeshManager(true);
         ObjectFactorySetCreateFunc(MakeMeshObject);
     }

@@ -7,6 +7,8 @@
 #include "AttackWaitMgr.h"
 #include "WnZelDevice.h"
 
+#include <memory>
+
 using namespace player_rig;
 
 namespace {
@@ -42,7 +44,8 @@ TEST_F(PlayerSeams, TheAttackWaitAdjustmentAppliesWhileBothPlayersAreInPlay)
 
 TEST_F(PlayerSeams, TheUiCursorOfAPlayerOutOfPlayFollowsTheOtherGun)
 {
-    WnZelInputDevice& in = *static_cast<WnZelInputDevice*>(GetZelCustomInput());
+    const std::unique_ptr<zel::InputDevice> device(GetZelCustomInput());
+    WnZelInputDevice& in = static_cast<WnZelInputDevice&>(*device);
     MakeManager();
     Enter(0);
     Buttons(1, 0, kSide);   // only player 1's gun holds its side button

@@ -187,7 +187,7 @@ TEST_F(qnShaderGL, BindingUsesTheBuiltProgramOrFixedFunction)
     qnaSetShaderNameAutoRegist(QNE_TRUE);
     ASSERT_EQ(BuildShaders(), 0);
     qnInitPreviousMaterialValueGL();
-    qnBindShaderGL(&val);   // not built yet: registered for later, fixed program bound
+    qnBindShaderGL(&val);   // the profile has no program yet: registered for later, fixed program bound
     EXPECT_EQ(qnGetUnbuildShaderProfileNumberGL(), 1);
     EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), qnSearchShaderManager(qngFixedShaderName)->ProgramObject);
     ASSERT_EQ(BuildShaders(), 0);

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Writes the documentation's pictures into docs/images/ (PNG): the release
+# program at 640x480 driven under a private Xvfb as the program tests drive it
+# (the attract title, play with enemies and the heads-up display, the total
+# result, the operator test mode), and one picture of each tool that draws.
+# Builds what it needs first. Works under build/screenshots/.
+#   scripts/screenshots.sh
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+root="$shooter_root"
+if [ -z "${SCREENSHOTS_INNER:-}" ]; then
+  bash "$root/scripts/setup.sh"
+  shooter_configure release
+  shooter_build release program stageplay shooter_dvview shooter_fnkplay shooter_pfxview shooter_xshot shooter_xkey
+  SCREENSHOTS_INNER=1 exec env -u DISPLAY bash "$root/scripts/xvfb.sh" bash "$0" "$@"
+fi
+bin="$root/build/release/bin"
+fsdir="$root/build/release/fs"
+out="$root/docs/images"
+work="$root/build/screenshots"
+rm -rf "$work"
+mkdir -p "$work" "$out"
+png() { python3 "$root/scripts/bmp2png.py" "$work/$1.bmp" "$out/$1.png"; echo "screenshots: docs/images/$1.png"; }
+
+# ---- the tools ----------------------------------------------------------------
+banks=()
+for b in SovietSoldier01 SovietSoldier04 SovietSoldier05 SovietSoldier09 AssultRifle01 MachineGun01 Grenade01 \
+         FlameThrower01 SoldierCollision Item SovietSoldier07 SovietSoldier12 RPG; do
+  banks+=(--bank "object_$b")
+done
+"$bin/stageplay" "${banks[@]}" --frames 2700 --fs "$fsdir" --gl "$work/tool-stageplay.bmp" --shot 420 >"$work/stageplay.log" 2>&1
+png tool-stageplay
+"$bin/shooter_dvview" object_char00_test 0 -o "$work/tool-dvview.bmp" --fs "$fsdir" --check >"$work/dvview.log"
+png tool-dvview
+"$bin/shooter_fnkplay" "$fsdir/effect/fnk/billboard.fbda" "$fsdir/effect/fnk/billboard.fbrs" --frames 40 --frame 30 \
+  -o "$work/tool-fnkplay.bmp" --check >"$work/fnkplay.log"
+png tool-fnkplay
+"$bin/shooter_pfxview" bloom -o "$work/tool-pfxview.bmp" --fs "$fsdir" --check >"$work/pfxview.log"
+png tool-pfxview
+
+# ---- the program ----------------------------------------------------------------
+# A copy of the program beside the sample tree with a blank cabinet of its own,
+# driven by its frames as the program tests drive it (tests/program/drive.sh).
+# The attract loop's one-time warning has been shown (its marker file made, as
+# the program tests make it): the logos come first.
+window="Torvo(HARWICK)"
+xshot="$bin/shooter_xshot"
+pid=""
+err=""
+stop() { [ -z "$pid" ] || { kill -TERM "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }; pid=""; }
+trap stop EXIT
+fail() { echo "screenshots: $1"; [ -z "$err" ] || grep -v '^frame ' "$err" | tail -n 20; stop; exit 1; }
+source "$root/tests/program/drive.sh"
+start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
+  local name="$1"; shift
+  stop   # one window of the name at a time
+  rm -rf "$work/run"
+  mkdir -p "$work/run/bin/state"
+  cp "$bin/shooter" "$work/run/bin/shooter"
+  ln -s "$fsdir" "$work/run/fs"
+  err="$work/$name.log"
+  touch /var/tmp/warning
+  (cd / && exec "$work/run/bin/shooter" "$@" >"$work/$name.out" 2>"$err") &
+  pid=$!
+}
+shot() { frames "$2"; "$xshot" "$work/$1.bmp" "$window" || fail "no picture $1"; png "$1"; }
+
+# The operator test mode's main menu.
+start testmode -t
+await "=== \[4\]"
+shot testmode 60
+
+# The attract title (a coin jumps to it), play, the total result.
+start game
+await "=== \[1\]"
+frames 60
+key_until "(KIT) stream afs:0:19 plays" 5 5   # COIN 1 until the title's music plays
+shot title 60
+key 5; key 5                                  # credits for two players
+key_until "GameMgr: stage start-up" 10 1      # START 1
+await "Reserve Object Awake : ID = 10"        # the soldiers' wave walks in
+frames 120
+for x in 220 320 420; do key click "$x" 240; done
+key 2                                         # player 2 joins
+shot play 60
+await "TotalResultStart Player = "
+shot result 120
+stop
