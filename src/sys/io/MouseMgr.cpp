@@ -25,7 +25,10 @@ void CMouseMgr::Exit()
     delete m_izmouse;
     m_izmouse = nullptr;
     m_ready = false;
+    // No pointer and no button of this run stays for whoever reads next.
     m_onscreen = false;
+    m_position = m_position_prev = m_position_diff = PxVectorXYZ{};
+    m_buttonOn = m_buttonPress = m_buttonRelease = m_buttonRepeat = 0;
 }
 
 void CMouseMgr::Update()

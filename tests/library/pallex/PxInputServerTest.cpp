@@ -352,3 +352,32 @@ TEST(PxPressLatch, AFloodKeepsTheLatestTapsAndEndsUp)
     for (int i = 0; i < 2 * PxPressLatch::kMaxPending; ++i) latch.Step();
     EXPECT_TRUE(latch.Shown());
 }
+
+// A client the program frees after the server: it lets go of the server and
+// reads nothing of it (the sanitizer build catches any reach into it).
+TEST_F(MouseFixture, AClientOutlivingItsServerReadsNothingAndLetsGo)
+{
+    PxMouse* second = new PxMouse;   // two clients: the server's list is walked
+    Send(Motion(30, 40));
+    PxMouseServerExecute();
+    ASSERT_TRUE(PxMouseServerFinish());
+    EXPECT_FALSE(mouse->Process());
+    EXPECT_EQ(mouse->GetDifferenceX(), 0);
+    delete second;
+    delete mouse;
+    mouse = nullptr;
+    ASSERT_TRUE(PxMouseServerInit());   // for TearDown
+}
+
+TEST_F(KeyboardFixture, AClientOutlivingItsServerLetsGo)
+{
+    PxKeybd* second = new PxKeybd;
+    Send(KeyPress, 40);
+    Step();
+    PxKeybdServerFinish();
+    delete keybd;   // the later client first: it heads the server's list
+    keybd = nullptr;
+    delete second;
+    ASSERT_TRUE(PxKeybdServerInit());   // for TearDown
+    EXPECT_EQ(PxKeybdServerGetCurrent()->GetKeyState()[40], 0);
+}

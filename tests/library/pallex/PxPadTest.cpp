@@ -465,3 +465,20 @@ TEST(PxPadAnalog, RegularizeRows)
     EXPECT_FLOAT_EQ(_calcRegularizeData(PxPad::_regularize_table[0], -128), -1.0f);
     EXPECT_FLOAT_EQ(_calcRegularizeData(PxPad::_regularize_table[12], 127), 1.0f);
 }
+
+// Pads the program frees after the server read no port meanwhile and let go
+// of it (the sanitizer build catches any reach into the freed server).
+TEST_F(PadServerFixture, PadsOutlivingTheServerReadNothingAndLetGo)
+{
+    PxPadPipes none({});
+    PxCaptureOutput out;
+    PxPad* first = NewPad(0);
+    NewPad(1);
+    Step();
+    ASSERT_TRUE(PxPadServerFinish());
+    EXPECT_EQ(first->ReadKey(), 0u);
+    EXPECT_FALSE(first->Process());
+    for (PxPad* p : pads) delete p;
+    pads.clear();
+    ASSERT_TRUE(PxPadServerInit());   // for TearDown
+}

@@ -156,11 +156,22 @@ TEST_F(GamePadFixture, MouseInDisplayCoordinates)
 
 TEST_F(GamePadFixture, ExitDropsEverything)
 {
+    SetResolutionType(1);   // vga: display 640 x 480
+    Mouse(Motion(100, 50));
+    Mouse(ButtonEvent(ButtonPress, 1));
+    Frame();
+    ASSERT_TRUE(g_Mouse.Press(PX_MOUSE_BUTTON_LEFT));
     PadExit();
     EXPECT_EQ(g_pPads[0], nullptr);
     EXPECT_EQ(g_pPads[1], nullptr);
     EXPECT_EQ(g_pKeyBoard, nullptr);
     EXPECT_FALSE(g_Mouse.IsReady());
+    // Whoever reads the mouse next sees no pointer and no button of the last run.
+    EXPECT_EQ(g_Mouse.GetPositionX(), 0);
+    EXPECT_EQ(g_Mouse.GetPositionY(), 0);
+    EXPECT_EQ(g_Mouse.GetPositionDX(), 0);
+    EXPECT_FALSE(g_Mouse.On(PX_MOUSE_BUTTON_LEFT));
+    EXPECT_FALSE(g_Mouse.Press(PX_MOUSE_BUTTON_LEFT));
     g_Mouse.Update();
     EXPECT_FALSE(g_Mouse.On(PX_MOUSE_BUTTON_LEFT));
 }

@@ -231,11 +231,14 @@ static void SetBlockParameters(const _t_qmkSortManageBlock* b)
 
 // A primitive batch entry right after one of the same blocks: setting its
 // blocks sets nothing, so a run of the last one may stay open for its units.
+// A block may hold any spangle (the runtime flag is only the state current
+// when it was attached), so what it holds is checked before it is read as an
+// environment entry.
 static bool JoinsHeldRun(const _t_qmkSortManageBlock* prev, const _t_qmkSortManageBlock* b)
 {
     return prev && !prev->_dv_qmkflag && !b->_dv_qmkflag && prev->_dv_attr == b->_dv_attr &&
            prev->_dv_light == b->_dv_light && prev->_dv_useruniform == b->_dv_useruniform &&
-           _dvPrimitiveIsBatchEntry(static_cast<const DvQmkEnvEntry*>(b->pSpangle));
+           _dvPrimitiveIsBatchEntry(dynamic_cast<const DvQmkEnvEntry*>(b->pSpangle));
 }
 
 // The pointer arrays hold this render's order only once Sort ran: a render

@@ -26,6 +26,15 @@ PxKeybdServer::PxKeybdServer() : _px_keybd_client(nullptr), _px_mode(0), _nKeyBu
 
 PxKeybdServer::~PxKeybdServer()
 {
+    // Clients that outlive the server forget it: their destructors then leave
+    // the freed server alone.
+    for (PxKeybd* c = _px_keybd_client; c;) {
+        PxKeybd* next = c->_px_next;
+        c->_px_server = nullptr;
+        c->_px_next = c->_px_prev = nullptr;
+        c = next;
+    }
+    _px_keybd_client = nullptr;
     if (_px_autorepeat_off && s_display) PxXSetAutoRepeat(s_display, PX_TRUE);
 }
 

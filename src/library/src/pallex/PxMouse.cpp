@@ -21,7 +21,18 @@ PxMouseServer::PxMouseServer(unsigned long window) : _px_mouse_client(nullptr), 
     std::memset(&_State, 0, sizeof _State);
 }
 
-PxMouseServer::~PxMouseServer() = default;
+PxMouseServer::~PxMouseServer()
+{
+    // Clients that outlive the server forget it and its state.
+    for (PxMouse* c = _px_mouse_client; c;) {
+        PxMouse* next = c->_px_next;
+        c->_px_server = nullptr;
+        c->pState = nullptr;
+        c->_px_next = c->_px_prev = nullptr;
+        c = next;
+    }
+    _px_mouse_client = nullptr;
+}
 
 void PxMouseServer::Update(const XEvent* event)
 {

@@ -29,6 +29,14 @@ PxPadServer::PxPadServer()
 
 PxPadServer::~PxPadServer()
 {
+    // Pads that outlive the server forget it: they read no port afterwards.
+    for (PxPad* c = _px_pad_client; c;) {
+        PxPad* next = c->_px_next;
+        c->_px_server = nullptr;
+        c->_px_next = c->_px_prev = nullptr;
+        c = next;
+    }
+    _px_pad_client = nullptr;
     for (PxPadPort& port : _px_port) {
         PxJoystickClose(port.jsdata.fd);
         port.jsdata.fd = -1;
