@@ -4,13 +4,16 @@
 #include "FrameRateMgr.h"
 #include "PxTimer.h"
 #include "PxFileServer.h"
+#include "PxMouse.h"
 #include "PxPadServer.h"
 #include "SysMain.h"
+#include "io/MouseMgr.h"
 #include "io/Pad.h"
 #include "harw/PxClock.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
 
 #include <string>
 #include <vector>
@@ -28,7 +31,76 @@ public:
     void Post() override { g_trace.push_back("Post"); }
 };
 
+// Each Main pass: the mouse's left button as the game reads it ("down",
+// "press" on its first pass down, "up").
+class MouseTask : public VlTask {
+public:
+    using VlTask::VlTask;
+    void Main() override
+    {
+        g_trace.push_back(g_Mouse.Press(PX_MOUSE_BUTTON_LEFT) ? "press"
+                          : g_Mouse.On(PX_MOUSE_BUTTON_LEFT)  ? "down"
+                                                              : "up");
+    }
+};
+
+void LeftButton(int type)
+{
+    XEvent e{};
+    e.type = type;
+    e.xbutton.button = Button1;
+    PxMouseServerUpdate(&e);
+}
+
 }  // namespace
+
+// A frame that overran by two video frames is caught up by three Main passes;
+// each is a frame for the inputs: a click whose press and release both came
+// before the frame's step is down for the first pass only (else the gun's
+// firing interval runs out within the passes and one click fires twice),
+// while a button held on stays down through every pass.
+TEST(AppMain, CatchUpPassesStepTheLatchedInputs)
+{
+    struct Case {
+        const char* name;
+        bool released;
+        std::vector<std::string> passes;
+    };
+    const Case cases[] = {
+        {"click shorter than a frame", true, {"press", "up", "up"}},
+        {"button held", false, {"press", "down", "down"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PxFakeClock clock;
+        PxClockSource* previous = PxClockSetSource(&clock);
+        PxTimerSystemInitialize(nullptr);
+        PxTimerInitialize(nullptr);
+        ASSERT_TRUE(PxFileServerInitLibrary());
+        ASSERT_TRUE(PxFileServerInit());
+        ASSERT_TRUE(PxPadServerInitLibrary());
+        ASSERT_TRUE(PxPadServerInit());
+        ASSERT_TRUE(PxMouseServerInitLibrary(1));
+        ASSERT_TRUE(PxMouseServerInit());
+        ASSERT_TRUE(AppInit());
+        new MouseTask(g_TaskSystem);
+        PxMouseServerExecute();   // the first step arms the server
+        LeftButton(ButtonPress);
+        if (c.released) LeftButton(ButtonRelease);
+        PxMouseServerExecute();   // the frame's step
+        clock.Advance(16666 * 3);
+        FrameRateMgr_ExecServer();
+        ASSERT_EQ(FrameRateMgr_GetSkipFrames(), 2);
+        g_trace.clear();
+        AppMain();
+        EXPECT_EQ(g_trace, c.passes);
+        AppExit();
+        PxMouseServerFinish();
+        PxPadServerFinish();
+        PxFileServerFinish();
+        PxClockSetSource(previous);
+    }
+}
 
 TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
 {
