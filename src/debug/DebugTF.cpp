@@ -16,6 +16,7 @@
 #include "fnr/ostrelManager.h"
 #include "DvMatrixShot.h"
 
+#include <cstdint>
 #include <cstdio>
 
 DebugTF* g_pDebugTF = nullptr;
@@ -94,6 +95,22 @@ Emitter::~Emitter()
     for (ostrelParticle* p : m_particleList) delete p;
 }
 
+void Emitter::LetGo(const void* begin, const void* end)
+{
+    const auto within = [&](const PxMatrix* m) {
+        const auto a = reinterpret_cast<uintptr_t>(m);
+        return a >= reinterpret_cast<uintptr_t>(begin) && a < reinterpret_cast<uintptr_t>(end);
+    };
+    if (within(m_mWorld)) {
+        m_keptWorld = *m_mWorld;
+        m_mWorld = &m_keptWorld;
+    }
+    if (within(m_mBone)) {
+        m_keptBone = *m_mBone;
+        m_mBone = &m_keptBone;
+    }
+}
+
 void Emitter::CalcMatrix()
 {
     PxMatrixMul(m_matrix, *m_mWorld, *m_mBone);
@@ -117,10 +134,25 @@ void Emitter::Spawn()
 
 // ---- [tool] ------------------------------------------------------------------
 
-DebugTF::DebugTF(VlTask* parent) : VlTask(parent), m_ctrl(new SpawnerCtrl) {}
+// Emitters on a mesh that goes keep its last placement.
+DebugTF::DebugTF(VlTask* parent) : VlTask(parent), m_ctrl(new SpawnerCtrl)
+{
+    CMesh_AddGoneListener(&MeshGone, this);
+}
+
+// Its world matrix lies in the mesh, its node matrices in the matrix shot.
+void DebugTF::MeshGone(const CMesh* mesh, void* self)
+{
+    const DvQnMatrixShot* shot = mesh->GetMatrixShot();
+    for (Emitter* e : static_cast<DebugTF*>(self)->m_emitterList) {
+        e->LetGo(mesh, mesh + 1);
+        if (shot && shot->m_pMtxList) e->LetGo(shot->m_pMtxList, shot->m_pMtxList + shot->m_nNode);
+    }
+}
 
 DebugTF::~DebugTF()
 {
+    CMesh_RemoveGoneListener(&MeshGone, this);
     delete m_ctrl;
     Clean();
     if (g_pDebugTF == this) {

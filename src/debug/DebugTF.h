@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class CMesh;
 class HitState;
 class ostrelParticle;
 
@@ -44,7 +45,7 @@ public:
     static constexpr PxUint64 kOnce = ~PxUint64(0);
 
     // interval: milliseconds between spawns, 0 once only. world and bone are
-    // read at every update, so they must outlive the emitter.
+    // read at every update until their mesh goes (see LetGo).
     Emitter(const char* id, PxUint64 interval, const HitState* hit, const PxVector& nor, const PxVector& pos,
             const PxMatrix* world, const PxMatrix* bone);
     ~Emitter();   // its effects are deleted
@@ -55,10 +56,14 @@ public:
     void Spawn();
     void CalcMatrix();
     const HitState* GetHitState() const { return m_hitState; }
+    // The mesh whose block [begin, end) goes: a followed matrix in it is
+    // copied and the copy read from then on.
+    void LetGo(const void* begin, const void* end);
 
     std::string                 m_id;
     const PxMatrix*             m_mWorld;
     const PxMatrix*             m_mBone;
+    PxMatrix                    m_keptWorld, m_keptBone;   // the copies LetGo reads from
     PxMatrix                    m_matrix;
     PxVector                    m_pos;
     PxVector                    m_nor;
@@ -81,6 +86,9 @@ public:
 
     std::vector<Emitter*> m_emitterList;
     SpawnerCtrl*          m_ctrl;
+
+private:
+    static void MeshGone(const CMesh* mesh, void* self);
 };
 
 extern DebugTF* g_pDebugTF;

@@ -132,6 +132,7 @@ public:
     void SetNodeMatrix(PxMatrix* pMatrix, int NodeNumber, int NodeNumberParent);
     DvPostureShot*  GetPostureShot() { return m_pPostureShot; }
     DvQnMatrixShot* GetMatrixShot() { return m_pMatrixShot; }
+    const DvQnMatrixShot* GetMatrixShot() const { return m_pMatrixShot; }
     // Hides a node in the current level's object only; the flag is kept for both.
     PxBool SetNodeHide(int node, PxBool hide);
     PxBool GetNodeHide(int node) const;

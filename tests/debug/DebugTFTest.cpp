@@ -208,6 +208,30 @@ TEST_F(EmitterTool, HitPlacesAnEmitterThatFollowsTheNodeAndTakesThePanelsChoices
     EXPECT_EQ(g_pDebugTF->m_emitterList[1]->m_interval, Emitter::kOnce);
 }
 
+// The target's mesh goes (an enemy deleted, the stage cleaned up) while its
+// emitter runs: the emitter stays where the mesh last put it.
+TEST_F(EmitterTool, AnEmitterWhoseMeshGoesKeepsItsLastPlacement)
+{
+    Start();
+    SetCycle(0.5f);
+    PxMatrixTranslateXYZ(*mesh_->GetWorldMatrix(), 3.0f, 0.0f, 0.0f);
+    const PxMatrix* bone = &mesh_->GetMatrixShot()->m_pMtxList[1];
+    auto hit = Hit(entry_.get(), 1, PxVector(bone->m[12] + 3.0f, bone->m[13], bone->m[14]));
+    debugtf_Hit(hit.get());
+    ASSERT_EQ(g_pDebugTF->m_emitterList.size(), 1u);
+    Emitter* e = g_pDebugTF->m_emitterList[0];
+    system_->ExecMain();
+    const PxMatrix last = e->m_matrix;
+    EXPECT_NEAR(last.m[12], 3.0f, 1e-4);
+    EXPECT_NEAR(last.m[13], 1.0f, 1e-4);
+
+    mesh_.reset();
+    Ms(501);
+    system_->ExecMain();   // reads the placement again and spawns
+    EXPECT_EQ(e->m_particleList.size(), 2u);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(e->m_matrix.m[i], last.m[i]) << "element " << i;
+}
+
 TEST_F(EmitterTool, ShortCyclesSpawnOnceAndNoEmitterHoldsMoreThanEight)
 {
     Start();

@@ -1,7 +1,9 @@
-// A scene-runtime chunk in 8-byte aligned memory: the 16-byte header (size
+// A scene-runtime chunk in an 8-byte aligned block of exactly its size (a read
+// past it is a read past the block): the 16-byte header (size
 // counting the header) followed by a file image, with the image's kept
 // translations released with it.
 #pragma once
+#include "../fuzz/FuzzExact.h"
 #include "Node/qnBinChunk.h"
 #include "QmChunk.h"
 
@@ -9,7 +11,7 @@
 #include <vector>
 
 struct QmkTestChunk {
-    QmkTestChunk(const char (&tag)[5], const std::vector<Uint8>& image) : words((16 + image.size() + 7) / 8 + 1)
+    QmkTestChunk(const char (&tag)[5], const std::vector<Uint8>& image) : words(16 + image.size())
     {
         auto* c = Chunk();
         c->tag = Uint32(Uint8(tag[0])) | Uint32(Uint8(tag[1])) << 8 | Uint32(Uint8(tag[2])) << 16 |
@@ -23,6 +25,6 @@ struct QmkTestChunk {
     ~QmkTestChunk() { qnBinReleaseImage(Chunk()->GetData()); }
     QmkTestChunk(const QmkTestChunk&) = delete;
     QmkTestChunk& operator=(const QmkTestChunk&) = delete;
-    QmChunk* Chunk() { return reinterpret_cast<QmChunk*>(words.data()); }
-    std::vector<uint64_t> words;
+    QmChunk* Chunk() { return words.As<QmChunk>(); }
+    fuzzsupport::Exact words;
 };

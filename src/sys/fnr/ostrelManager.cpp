@@ -13,6 +13,8 @@
 #include "SysUtil.h"
 #include "npParticle.h"
 #include "ostrelTracker.h"
+#include "DvMatrixShot.h"
+#include "Mesh.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -110,7 +112,29 @@ bool particleSorter::prioritySort(const particleSorter& a, const particleSorter&
 }
 
 // ---- [start-up] ----------------------------------------------------------------------
-ostrelManager::ostrelManager() = default;
+// Effects that follow a mesh's matrices hear of the mesh's end.
+ostrelManager::ostrelManager() { CMesh_AddGoneListener(&MeshGone, this); }
+
+// Its world matrix lies in the mesh, its node matrices in the matrix shot.
+void ostrelManager::MeshGone(const CMesh* mesh, void* self)
+{
+    auto* manager = static_cast<ostrelManager*>(self);
+    manager->ReleaseFollowed(mesh, mesh + 1);
+    if (const DvQnMatrixShot* shot = mesh->GetMatrixShot(); shot && shot->m_pMtxList)
+        manager->ReleaseFollowed(shot->m_pMtxList, shot->m_pMtxList + shot->m_nNode);
+}
+
+// The matrices are still readable: each follower keeps its last placement.
+void ostrelManager::ReleaseFollowed(const void* begin, const void* end)
+{
+    for (ostrelParticle* p : m_particleList) {
+        ostrelPlaceTracker* t = p->GetTracker();
+        if (!t || !t->Follows(begin, end)) continue;
+        ZtMatrixQNGL last;
+        t->GetMatrix(last);
+        p->SetTracker(new ostrelMatrixTracker(last, false));   // already without rotation where asked
+    }
+}
 
 void ostrelManager::Initialize()
 {
@@ -344,6 +368,7 @@ void ostrelManager::ClearCachedTextures()
 
 ostrelManager::~ostrelManager()
 {
+    CMesh_RemoveGoneListener(&MeshGone, this);
     for (int g = 0; g < NM_GROUP_MAX; ++g) {
         if (!m_renderAttrs[g]) continue;
         PxErrorPrint("%s : m_renderAttrs[%d] is not NULL. MUST call to SetRenderAttribute(*, NULL) for clean.",

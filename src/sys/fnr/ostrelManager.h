@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CMesh;
 class DvTextureSurface;
 class ostrelManager;
 class ostrelParticle;
@@ -145,6 +146,10 @@ public:
     void EndDraw() {}
     bool Register(ostrelParticle* particle);
     bool Remove(ostrelParticle* particle);
+    // Every effect whose tracker reads a matrix in [begin, end) is placed from
+    // then on by a copy of where that matrix puts it now. Called for each mesh
+    // that goes (the manager listens from construction to destruction).
+    void ReleaseFollowed(const void* begin, const void* end);
     void ClearCachedObject();
     void ClearCachedTextures();
     npCONTEXT* GetNPContext() const { return m_npContext; }
@@ -158,6 +163,8 @@ public:
     const std::vector<particleSorter>& LastDrawList() const { return m_drawList; }
 
 private:
+    static void MeshGone(const CMesh* mesh, void* self);
+
     unsigned char*                               m_sysBuf = nullptr;
     size_t                                       m_sysBufSize = 0;
     npSYSTEM*                                    m_npSystem = nullptr;

@@ -8,10 +8,18 @@
 #include "SysRenderPass.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 constexpr int kOverlayPass = 32;
+
+// Compared as addresses: the block may already be on its way out.
+bool Within(const void* p, const void* begin, const void* end)
+{
+    const auto a = reinterpret_cast<uintptr_t>(p);
+    return p && a >= reinterpret_cast<uintptr_t>(begin) && a < reinterpret_cast<uintptr_t>(end);
 }
+}  // namespace
 
 ostrelMatrixTracker::ostrelMatrixTracker(const ZtMatrixQNGL& matrix, bool norot)
     : m_pMatrix(nullptr), m_Matrix(matrix), m_noRotate(norot)
@@ -28,6 +36,8 @@ void ostrelMatrixTracker::GetMatrix(ZtMatrixQNGL& mat)
     mat = m_pMatrix ? *m_pMatrix : m_Matrix;
     if (m_noRotate) PxMatrixUnitRotate(mat);
 }
+
+bool ostrelMatrixTracker::Follows(const void* begin, const void* end) const { return Within(m_pMatrix, begin, end); }
 
 ostrelMatrixTracker2::ostrelMatrixTracker2(const ZtMatrixQNGL& matrix, const ZtMatrixQNGL& bone, bool noRotation)
     : m_Bone(&bone), m_noRotation(noRotation)
@@ -59,6 +69,8 @@ void ostrelMatrixTracker2::GetMatrix(ZtMatrixQNGL& mat)
     }
 }
 
+bool ostrelMatrixTracker2::Follows(const void* begin, const void* end) const { return Within(m_Bone, begin, end); }
+
 ostrelMatrixTrackerWB::ostrelMatrixTrackerWB(const ZtMatrixQNGL& world, const ZtMatrixQNGL& bone, bool noRotation)
     : m_Matrix(&world), m_Bone(&bone), m_noRotation(noRotation)
 {
@@ -68,6 +80,11 @@ void ostrelMatrixTrackerWB::GetMatrix(ZtMatrixQNGL& mat)
 {
     PxMatrixMul(mat, *m_Matrix, *m_Bone);
     if (m_noRotation) PxMatrixUnitRotate(mat);
+}
+
+bool ostrelMatrixTrackerWB::Follows(const void* begin, const void* end) const
+{
+    return Within(m_Matrix, begin, end) || Within(m_Bone, begin, end);
 }
 
 ostrelNearClipTracker::ostrelNearClipTracker(float x, float y) : m_x(x), m_y(y) { CalcCoordRatio(); }

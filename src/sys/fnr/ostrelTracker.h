@@ -1,7 +1,8 @@
 // Placement trackers: what an effect asks each update for its world matrix.
 // A fixed copy, a followed matrix (an object's world matrix, a bone), or a
 // point on the screen overlay for 2-D effects. A tracker that follows keeps
-// only the address: the matrix must outlive the effect.
+// only the address: the matrix must outlive the effect, or its owner must have
+// the effect let go of it first (see ostrelManager::ReleaseFollowed).
 #pragma once
 #include "PxMathTypes.h"
 
@@ -9,6 +10,12 @@ class ostrelPlaceTracker {
 public:
     virtual ~ostrelPlaceTracker() = default;
     virtual void GetMatrix(ZtMatrixQNGL& mat) = 0;
+    // Whether it reads a matrix that lies in [begin, end).
+    virtual bool Follows(const void* begin, const void* end) const
+    {
+        (void)begin, (void)end;
+        return false;
+    }
 };
 
 class ostrelMatrixTracker : public ostrelPlaceTracker {
@@ -16,6 +23,7 @@ public:
     ostrelMatrixTracker(const ZtMatrixQNGL& matrix, bool norot);   // a copy, followed by nothing
     ostrelMatrixTracker(const ZtMatrixQNGL* matrix, bool norot);   // follows *matrix
     void GetMatrix(ZtMatrixQNGL& mat) override;
+    bool Follows(const void* begin, const void* end) const override;
 
 private:
     const PxMatrix* m_pMatrix;
@@ -28,6 +36,7 @@ class ostrelMatrixTracker2 : public ostrelPlaceTracker {
 public:
     ostrelMatrixTracker2(const ZtMatrixQNGL& matrix, const ZtMatrixQNGL& bone, bool noRotation);
     void GetMatrix(ZtMatrixQNGL& mat) override;
+    bool Follows(const void* begin, const void* end) const override;
 
 private:
     PxMatrix        m_Matrix;
@@ -40,6 +49,7 @@ class ostrelMatrixTrackerWB : public ostrelPlaceTracker {
 public:
     ostrelMatrixTrackerWB(const ZtMatrixQNGL& world, const ZtMatrixQNGL& bone, bool noRotation);
     void GetMatrix(ZtMatrixQNGL& mat) override;
+    bool Follows(const void* begin, const void* end) const override;
 
 private:
     const PxMatrix* m_Matrix;

@@ -2,6 +2,7 @@
 // program's entry sets it: all 124 modules, the engine's and the game's, in
 // the default registry and no other id, and a game module whose manager is not running is
 // refused with its message when an effect plays it.
+#include "../../fuzz/FuzzExact.h"
 #include "DvSystemRunning.h"
 #include "FbdaWriter.h"
 #include "FnkMomServer.h"
@@ -112,11 +113,10 @@ TEST_F(FnrGameMomRegistryGL, AModuleOfAManagerNotRunningIsRefusedThroughTheRealF
                                     &error);
     ASSERT_TRUE(effect) << error;
     const fbda::Bytes bytes = fbda::Write(*effect);
-    std::vector<uint64_t> image(bytes.size() / 8 + 1);
-    std::memcpy(image.data(), bytes.data(), bytes.size());
+    const fuzzsupport::Exact image(bytes);
     PxCaptureOutput out;
     {
-        FnkDataInst data(reinterpret_cast<QmChunk*>(image.data()), PxUint32(bytes.size()), 0, 0);
+        FnkDataInst data(image.As<QmChunk>(), PxUint32(bytes.size()), 0, 0);
         FnkTrunk trunk(1.0f);
         ASSERT_TRUE(trunk.Start(&data, 0, nullptr, nullptr, nullptr));
         for (int i = 0; i < 3; ++i) {

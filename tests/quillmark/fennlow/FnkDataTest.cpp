@@ -67,7 +67,7 @@ TEST_F(FnkDataTest, SolvingTwiceRelocatesOnceAndLeavesOnlyTheRelocatedFlag)
     _fndHeader* h = FnkSolveChunkFBDA(c, ImageSize());
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(c->GetSystemFlag(), 0x100);
-    const std::vector<uint64_t> once = image.store;
+    const auto once = image.store;
     EXPECT_EQ(FnkSolveChunkFBDA(c, ImageSize()), h);
     EXPECT_EQ(image.store, once);
     EXPECT_EQ(FnkGetTrunkNum(h), 1u);
@@ -81,7 +81,7 @@ TEST_F(FnkDataTest, SolvingTwiceRelocatesOnceAndLeavesOnlyTheRelocatedFlag)
 TEST_F(FnkDataTest, AWrongVersionLogsBothVersionsAndGivesNoTrunks)
 {
     QmChunk* c = Effect(std::string("version value=0x77831B47\n") + kTree);
-    const std::vector<uint64_t> before = image.store;
+    const auto before = image.store;
     QmkStderr err;
     FnkDataInst inst(c, ImageSize(), 0, 0);
     const std::string text = err.Text();
@@ -196,7 +196,7 @@ TEST_F(FnkDataTest, HostileImagesAreRefusedWholeAndLeftAsTheyWere)
         const size_t at = static_cast<uint8_t*>(dmg.field(probe)) - solved.Bytes();
         Image bad = good;
         std::memcpy(bad.Bytes() + at, &dmg.value, 4);
-        const std::vector<uint64_t> before = bad.store;
+        const auto before = bad.store;
         QmkStderr err;
         EXPECT_EQ(FnkSolveChunkFBDA(bad.Chunk(), bad.size), nullptr);
         EXPECT_NE(err.Text().find("[Fnk][Err]"), std::string::npos);

@@ -3,6 +3,7 @@
 // parameter words), a recording renderable and a counted test resource, and
 // effect images written by the pack writer from text.
 #pragma once
+#include "../../fuzz/FuzzExact.h"
 #include "../kernel/QmkRuntimeFixture.h"
 #include "FbdaWriter.h"
 #include "FnkMomServer.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,20 +143,20 @@ inline fbda::Bytes TestChunk(QmUint32 value)
     return fbda::ResourceChunk("TEST", fbda::Bytes{uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)});
 }
 
-// An image in 8-byte aligned storage of its own.
+// An image in an 8-byte aligned block of exactly its size: a read one byte
+// past the image is a read past the block, which AddressSanitizer reports.
 struct Image {
-    std::vector<uint64_t> store;
+    std::optional<fuzzsupport::Exact> store;
     QmUint32 size = 0;
 
     QmChunk* Keep(const fbda::Bytes& b)
     {
-        store.assign((b.size() + 7) / 8 + 1, 0);
-        std::memcpy(store.data(), b.data(), b.size());
+        store.emplace(b);
         size = QmUint32(b.size());
         return Chunk();
     }
-    QmChunk* Chunk() { return reinterpret_cast<QmChunk*>(store.data()); }
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(store.data()); }
+    QmChunk* Chunk() { return store->As<QmChunk>(); }
+    uint8_t* Bytes() { return store->Data(); }
 };
 
 // The runtime, both kernel registries and a module registry as the process

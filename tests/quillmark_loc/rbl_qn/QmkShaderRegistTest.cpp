@@ -1,4 +1,5 @@
 // Profiles of a model registered under every word of the registration table.
+#include "../../fuzz/FuzzExact.h"
 #include "Node/qnObject.h"
 #include "QmkShaderSetting.h"
 #include "Shader/qnShader.h"
@@ -11,11 +12,11 @@ namespace {
 
 class QmkShaderRegist : public testing::Test {
 protected:
-    QmkShaderRegist() : block_(qnCalcShaderManageBufferSizeGL(16) / 8 + 1)
+    QmkShaderRegist() : block_(qnCalcShaderManageBufferSizeGL(16))
     {
         QNS_SHADER_CONFIG c;
         qnSetUpShaderConfigBasicGL(&c);
-        qnConfigureShaderGL(&c, block_.data(), 16);
+        qnConfigureShaderGL(&c, block_.Data(), 16);
         so_ = {QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 1, &ms_, 0, nullptr};
         mp_ = {QNF_MATTYPE_MATERIAL, &mat_};
         obj_.nMaterial = 1;
@@ -32,7 +33,7 @@ protected:
         qngShaderMaxNum = qngShaderCurrentNum = qngBuildShaderCurrentNum = 0;
     }
 
-    std::vector<Uint64> block_;
+    fuzzsupport::Exact block_;   // exactly the size asked for
     QNS_MATERIAL_DESC mat_ = {};
     QNS_MATERIALPTR mp_ = {};
     QNS_MESHSET ms_ = {{0, 0, 0}, 0, -1, 0, 0, 0, 0, 0, 0, 0};

@@ -1,5 +1,6 @@
 // The effect runtime's set-up and its render-buffer table: buffers made from
 // the built-in text and from files, the size rules, and what is released.
+#include "../../fuzz/FuzzExact.h"
 #include "qnGLFixture.h"
 #include "fnr/FnvMgr.h"
 #include "DvSystemRunning.h"
@@ -281,10 +282,9 @@ TEST_F(FnvBufferTest, TheManagerMakesTheDefaultModuleRegistryAndDrawsTrunksForTh
 
     const fbda::SampleEffect chain = fbda::SampleEffects()[1];
     const fbda::Bytes bytes = fbda::Write(*fbda::Parse(chain.text, nullptr));
-    std::vector<uint64_t> image(bytes.size() / 8 + 1);
-    std::memcpy(image.data(), bytes.data(), bytes.size());
+    const fuzzsupport::Exact image(bytes);
     {
-        FnkDataInst data(reinterpret_cast<QmChunk*>(image.data()), PxUint32(bytes.size()), 0, 0);
+        FnkDataInst data(image.As<QmChunk>(), PxUint32(bytes.size()), 0, 0);
         FnkTrunk trunk(1.0f);
         ASSERT_TRUE(trunk.Start(&data, 0, nullptr, nullptr, nullptr));
         trunk.ServerExec(1.0f);

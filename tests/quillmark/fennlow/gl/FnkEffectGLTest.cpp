@@ -1,6 +1,7 @@
 // Sample effects played through the real graphics binding: their packs'
 // textures become resources, their primitive leaves draw textured quads that
 // land on the pixels, and everything they made is gone once they end.
+#include "../../../fuzz/FuzzExact.h"
 #include "../../kernel/QmkRuntimeFixture.h"
 #include "FbdaSamples.h"
 #include "FnkMomServer.h"
@@ -75,17 +76,11 @@ protected:
     FnkMomServer* moms_ = nullptr;
 };
 
-// Image bytes in 16-byte aligned storage.
+// Image bytes in an aligned block of exactly their size.
 struct Aligned {
-    explicit Aligned(const fbda::Bytes& b) : store((b.size() + 15) / 16 + 1), size(QmUint32(b.size()))
-    {
-        std::memcpy(store.data(), b.data(), b.size());
-    }
-    QmChunk* Chunk() { return reinterpret_cast<QmChunk*>(store.data()); }
-    struct alignas(16) Block {
-        uint8_t b[16];
-    };
-    std::vector<Block> store;
+    explicit Aligned(const fbda::Bytes& b) : store(b), size(QmUint32(b.size())) {}
+    QmChunk* Chunk() { return store.As<QmChunk>(); }
+    fuzzsupport::Exact store;
     QmUint32 size;
 };
 

@@ -1,5 +1,6 @@
 // Geometry modules drawn through the real graphics binding: small scenes in
 // a 128-pixel framebuffer whose pixels show what each module built.
+#include "../../../fuzz/FuzzExact.h"
 #include "../../kernel/QmkRuntimeFixture.h"
 #include "DdsWriter.h"
 #include "FbdaWriter.h"
@@ -118,12 +119,10 @@ protected:
     }
 
     struct Store {
-        explicit Store(const fbda::Bytes& b) : words(b.size() / 8 + 2, 0), size(QmUint32(b.size()))
-        {
-            std::memcpy(words.data(), b.data(), b.size());
-        }
-        QmChunk* Chunk() { return reinterpret_cast<QmChunk*>(words.data()); }
-        std::vector<uint64_t> words;
+        // An aligned block of exactly the image's size.
+        explicit Store(const fbda::Bytes& b) : words(b), size(QmUint32(b.size())) {}
+        QmChunk* Chunk() { return words.As<QmChunk>(); }
+        fuzzsupport::Exact words;
         QmUint32 size;
     };
 

@@ -1,5 +1,6 @@
 // Parameter modules against a real GL context: the fog module's state in GL,
 // and the ring sample's quads drawn on their circle, not at its centre.
+#include "../../../fuzz/FuzzExact.h"
 #include "../../kernel/QmkRuntimeFixture.h"
 #include "FbdaSamples.h"
 #include "FnkMomServer.h"
@@ -64,12 +65,10 @@ protected:
     {
         const fbda::Bytes d = fbda::Write(*fbda::Parse(text, nullptr));
         const fbda::Bytes p = fbda::WritePack(pack);
-        std::vector<uint64_t> data(d.size() / 8 + 2), packImage(p.size() / 8 + 2);
-        std::memcpy(data.data(), d.data(), d.size());
-        std::memcpy(packImage.data(), p.data(), p.size());
-        FnkDataInst inst(reinterpret_cast<QmChunk*>(data.data()), QmUint32(d.size()), 0, 0);
+        const fuzzsupport::Exact data(d), packImage(p);
+        FnkDataInst inst(data.As<QmChunk>(), QmUint32(d.size()), 0, 0);
         if (!pack.empty()) {
-            ASSERT_EQ(inst.AttachResource(reinterpret_cast<QmChunk*>(packImage.data()), QmUint32(p.size())), 1u);
+            ASSERT_EQ(inst.AttachResource(packImage.As<QmChunk>(), QmUint32(p.size())), 1u);
         }
         FnkTrunk trunk(1.0f);
         ASSERT_TRUE(trunk.Start(&inst, 0, nullptr, nullptr, nullptr));

@@ -2,6 +2,7 @@
 // renderable matches the library's own draw, immediate primitives and the
 // primitive renderable land on their pixels, resources leave no GL object
 // behind, and a DDS texture resource answers its size.
+#include "../../../fuzz/FuzzExact.h"
 #include "../../../quillmark/kernel/QmkRuntimeFixture.h"
 #include "DdsWriter.h"
 #include "Draw/qnDrawObject.h"
@@ -464,9 +465,9 @@ TEST_F(QmkBindingGLTest, CornerStripsDrawWholeStripsOnlyAndAParticlesTopLeftTake
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    std::vector<uint64_t> buf(qnEstimateTexlistSize(1) / 8 + 1);
+    const fuzzsupport::Exact buf(qnEstimateTexlistSize(1));   // exactly the size asked for
     QmkEssenceTextureDDM textured;
-    qnSetUpTexlist(&textured.m_pTexList, 1, buf.data());
+    qnSetUpTexlist(&textured.m_pTexList, 1, buf.Data());
     textured.m_pTexList->pTexInfoList[0].TexName = tex;
     textured.SetTag(QMK_TAG_TEX);
     Clear();

@@ -1,6 +1,7 @@
 // The cell-sprite binding: the "DBLK" factory by block type, the order in
 // which the renderable's resources make its player, bank switching, the end
 // frame of bank 0, and sprites drawn on their pixels with the player colour.
+#include "../../../fuzz/FuzzExact.h"
 #include "../../../quillmark/kernel/QmkRuntimeFixture.h"
 #include "../../../sys/CsSceneSupport.h"
 #include "QmkEnv.h"
@@ -12,6 +13,7 @@
 #include "Prim/qnPrimitive.h"
 #include "qnGLFixture.h"
 
+#include <optional>
 #include <cstring>
 #include <memory>
 
@@ -42,8 +44,8 @@ protected:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
         texEss_.m_pTexListBuf = nullptr;
-        listBuf_.assign(qnEstimateTexlistSize(1) / 8 + 1, 0);
-        qnSetUpTexlist(&texEss_.m_pTexList, 1, listBuf_.data());
+        listBuf_.emplace(qnEstimateTexlistSize(1));   // exactly the size asked for
+        qnSetUpTexlist(&texEss_.m_pTexList, 1, listBuf_->Data());
         texEss_.m_pTexList->pTexInfoList[0].TexName = tex_;
         texEss_.SetTag(QMK_TAG_TEX);
     }
@@ -57,7 +59,7 @@ protected:
 
     QmkRuntime runtime_{4u << 20};
     GLuint tex_ = 0;
-    std::vector<uint64_t> listBuf_;
+    std::optional<fuzzsupport::Exact> listBuf_;
     QmkEssenceTextureDDM texEss_;
 };
 

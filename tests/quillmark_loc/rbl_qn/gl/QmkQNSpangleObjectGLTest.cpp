@@ -2,6 +2,7 @@
 // each resource kind does to the renderable, the previous motion, UV layers,
 // the hidden-sampler mask, texture-surface swapping, instanced drawing and
 // the after-draw callback.
+#include "../../../fuzz/FuzzExact.h"
 #include "../../../quillmark/kernel/QmkRuntimeFixture.h"
 #include "Draw/qnMaterial.h"
 #include "Draw/qnTexture.h"
@@ -164,8 +165,8 @@ TEST_F(QmkQNSpangleObjectGLTest, TheHiddenSamplerMaskSuppressesExactlyTheUsersOf
 TEST_F(QmkQNSpangleObjectGLTest, ASurfaceNumberDrawsTextureZeroWithThatSurfacesImage)
 {
     QmkEssenceTextureDDM tex;
-    std::vector<uint64_t> buf(qnEstimateTexlistSize(4) / 8 + 1);
-    qnSetUpTexlist(&tex.m_pTexList, 4, buf.data());
+    const fuzzsupport::Exact buf(qnEstimateTexlistSize(4));   // exactly the size asked for
+    qnSetUpTexlist(&tex.m_pTexList, 4, buf.Data());
     for (Uint32 i = 0; i < 4; ++i) tex.m_pTexList->pTexInfoList[i].TexName = 100 + i;
     tex.SetTag(QMK_TAG_TEX);
     QmkQNSpangleObject obj;
