@@ -321,6 +321,17 @@ PxBool AppInit()
     return PX_TRUE;
 }
 
+PxBool AppCatchUpPasses(PxBool (*pass)())
+{
+    while (FrameRateMgr_GetSkipFrames() > 0) {
+        if (!pass()) return PX_FALSE;
+        FrameRateMgr_DecrementSkipFrames();
+        UserServerExecute(0xFFFFFFE5u);
+        PadStepPass();
+    }
+    return PX_TRUE;
+}
+
 PxBool AppMain()
 {
     PadUpdate();
@@ -354,16 +365,14 @@ PxBool AppMain()
     }
 #endif
     {
-        // One Main pass per video frame still to be caught up, with only the
-        // texture, file and archive servers in between.
         APP_PERF_SECTION("SkipUpdate@app/app(509)");
-        while (FrameRateMgr_GetSkipFrames() > 0) {
-            const PxUint64 start = PxTimerGetCount(0);
-            if (!TaskMain(0x02)) return PX_FALSE;
-            AddProfileSample(PxTimerDiffCount(start, PxTimerGetCount(0)));
-            FrameRateMgr_DecrementSkipFrames();
-            UserServerExecute(0xFFFFFFE5u);
-        }
+        if (!AppCatchUpPasses([] {
+                const PxUint64 start = PxTimerGetCount(0);
+                if (!TaskMain(0x02)) return PX_FALSE;
+                AddProfileSample(PxTimerDiffCount(start, PxTimerGetCount(0)));
+                return PX_TRUE;
+            }))
+            return PX_FALSE;
     }
     {
         APP_PERF_SECTION("FinalUpdate@app/app(538)");

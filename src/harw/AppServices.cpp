@@ -88,8 +88,10 @@ PxUint32 AppFrameLogPeriod(const char* value)
     return n;
 }
 
-void AppFrameLogCount(PxUint64* frames, PxUint32 period)
+void AppFrameLogCount(PxUint64* frames, PxUint32 passes, PxUint32 period)
 {
-    ++*frames;
-    if (period != 0 && *frames % period == 0) PxLogPrint("frame %llu", static_cast<unsigned long long>(*frames));
+    const PxUint64 before = *frames;
+    *frames += passes;
+    if (period != 0 && *frames / period != before / period)
+        PxLogPrint("frame %llu", static_cast<unsigned long long>(*frames));
 }

@@ -32,12 +32,16 @@ constexpr const char APP_FLAG_FILE[] = "/tmp/volkboot/test";
 // own path cannot be read.
 std::string AppEnterProgramDir();
 
-// The frame line: every so many displayed frames the program logs "frame N"
-// (N counts the displayed frames from 1), the heartbeat its log is read by.
+// The frame line: every so many frames of the game's own time the program
+// logs "frame N" after a displayed frame (N counts the game's frames from 1:
+// a displayed frame that catches up overrun video frames counts each of its
+// game passes), the heartbeat its log is read by. A frame that passes a
+// multiple of the period logs the count it reached.
 // The period comes from the environment variable SHOOTER_FRAME_LOG: a count
 // of frames, 0 for none; unset, empty or not a number within 1..1000000
 // (or 0) gives the default.
 constexpr PxUint32 APP_FRAME_LOG_DEFAULT = 600;
 PxUint32 AppFrameLogPeriod(const char* value);
-// Counts one displayed frame; logs the frame line when the period says so.
-void AppFrameLogCount(PxUint64* frames, PxUint32 period);
+// Counts one displayed frame of PASSES game passes; logs the frame line when
+// the period says so.
+void AppFrameLogCount(PxUint64* frames, PxUint32 passes, PxUint32 period);

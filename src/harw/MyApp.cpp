@@ -120,7 +120,7 @@ PxBool MyApp::EndFrame()
 #endif
     DvSystemEndFrame();
     SwapBuffers();
-    AppFrameLogCount(&m_frames, m_frameLogPeriod);
+    AppFrameLogCount(&m_frames, m_framePasses, m_frameLogPeriod);
     if (GetMainMode() == MAINMODE_GAME) {
         // The frame's work: the swap's sleep to the vertical count left out.
         const PxUint64 paced = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));
@@ -157,5 +157,7 @@ PxBool MyApp::EndFrame()
 #endif
     if (jvs) JvsMgr_ArcadeServerIdleExecute();
     FrameRateMgr_ExecServer();
+    // The next frame's Main passes: one, and one more per video frame it catches up.
+    m_framePasses = FrameRateMgr_Exists() ? PxUint32(FrameRateMgr_GetSkipFrames()) + 1 : 1;
     return r;
 }

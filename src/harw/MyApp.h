@@ -15,7 +15,8 @@ public:
     PxBool EndFrame() override;
 
 private:
-    PxUint64 m_frames = 0;           // displayed frames, for the frame line
+    PxUint64 m_frames = 0;           // game frames, for the frame line
+    PxUint32 m_framePasses = 1;      // the game passes of the frame being run
     PxUint32 m_frameLogPeriod = 0;   // AppFrameLogPeriod
     // The game mode's frames from their start to the buffer swap (the frame
     // rate's wait left out): counted, summed and the busiest kept, printed at

@@ -123,13 +123,21 @@ TEST(AppServices, FrameLineEveryPeriodCountingFromOne)
     PxErrorSetOutputMode(PX_ERROR_OUTPUT_STDERR);
     PxUint64 frames = 0;
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 7; ++i) AppFrameLogCount(&frames, 3);
+    for (int i = 0; i < 7; ++i) AppFrameLogCount(&frames, 1, 3);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "frame 3\nframe 6\n");
     EXPECT_EQ(frames, 7u);
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 5; ++i) AppFrameLogCount(&frames, 0);
+    for (int i = 0; i < 5; ++i) AppFrameLogCount(&frames, 1, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(frames, 12u);
+    // Frames that catch up overrun video frames count every game pass: the
+    // line tells the game's own time, and a period passed over still logs.
+    testing::internal::CaptureStderr();
+    for (const PxUint32 passes : {3u, 3u, 1u, 2u}) AppFrameLogCount(&frames, passes, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "frame 15\nframe 18\nframe 19\nframe 21\n");
+    testing::internal::CaptureStderr();
+    for (const PxUint32 passes : {3u, 3u, 3u}) AppFrameLogCount(&frames, passes, 4);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "frame 24\nframe 30\n");
     PxErrorSetOutputLevel(level);
     PxErrorSetOutputMode(mode);
 }

@@ -2,7 +2,10 @@
 # shows, never by the wall clock, so that a busy machine, where the program
 # runs slower than real time, changes how long a test takes and not what it
 # sees. The program started by the sourcing script logs "frame N" after each
-# displayed frame (SHOOTER_FRAME_LOG=1, exported here); a wait ends when the
+# displayed frame, N its game frames so far (a displayed frame that catches
+# up overrun video frames counts each of its game passes: N is the program's
+# own time, 60 a second, however slow the machine), SHOOTER_FRAME_LOG=1,
+# exported here; a wait ends when the
 # log shows what it waits for, and fails when the program has ended, has
 # made no progress (its log did not grow) for PROGRAM_STALL seconds (120),
 # or has shown the frames the wait allows.

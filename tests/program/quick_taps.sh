@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # quick_taps.sh SHOOTER FS XSHOT: the release program on a fresh cabinet at
 # 640x480, fed taps shorter than a frame through X (the xkey tool beside
-# XSHOT: each press released 2 ms after it): six coin taps in the attract
+# XSHOT: each press sent together with its release): six coin taps in the attract
 # loop, then, once a game runs, twelve quick clicks of player 1's trigger at
 # the screen (fewer than a magazine, further apart than the gun's firing
 # interval). Every one must count: the cabinet's coin bookkeeping in its

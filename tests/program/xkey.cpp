@@ -11,8 +11,9 @@
 // xkey NAME keyup KEYSYM, xkey NAME motion X Y, xkey NAME buttondown X Y
 // BUTTON, xkey NAME buttonup X Y BUTTON (tests/program/drive.sh).
 // xkey NAME taps KEYSYM COUNT and xkey NAME quickclicks X Y COUNT: COUNT
-// quick presses, each released 2 ms after it (well inside a frame), 120 ms
-// apart: what a fast finger or a touchpad tap sends.
+// quick presses 120 ms apart, each sent together with its release (one
+// flush), so that the program gets both between two of its frames however
+// busy the machine is: what a fast finger or a touchpad tap sends.
 #include "xwindow.h"
 
 #include <cstdio>
@@ -23,7 +24,7 @@
 
 namespace {
 
-void Send(Display* dpy, Window w, int type, unsigned keycode)
+void Send(Display* dpy, Window w, int type, unsigned keycode, bool flush = true)
 {
     XEvent e{};
     e.xkey.type = type;
@@ -34,7 +35,7 @@ void Send(Display* dpy, Window w, int type, unsigned keycode)
     e.xkey.keycode = keycode;
     e.xkey.same_screen = True;
     XSendEvent(dpy, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-    XFlush(dpy);
+    if (flush) XFlush(dpy);
 }
 
 void SendMotion(Display* dpy, Window w, int x, int y)
@@ -52,7 +53,7 @@ void SendMotion(Display* dpy, Window w, int x, int y)
     XFlush(dpy);
 }
 
-void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button)
+void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button, bool flush = true)
 {
     XEvent e{};
     e.xbutton.type = type;
@@ -65,7 +66,7 @@ void SendButton(Display* dpy, Window w, int type, int x, int y, unsigned button)
     e.xbutton.button = button;
     e.xbutton.same_screen = True;
     XSendEvent(dpy, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &e);
-    XFlush(dpy);
+    if (flush) XFlush(dpy);
 }
 
 }  // namespace
@@ -120,7 +121,7 @@ static int SendOne(int argc, char** argv)
     return status;
 }
 
-constexpr useconds_t kQuickHold = 2000, kQuickGap = 120000;
+constexpr useconds_t kQuickGap = 120000;
 
 int Count(const char* text)
 {
@@ -150,8 +151,7 @@ int main(int argc, char** argv)
         }
         for (int i = 0; i < n; ++i) {
             if (i > 0) usleep(kQuickGap);
-            Send(dpy, w, KeyPress, code);
-            usleep(kQuickHold);
+            Send(dpy, w, KeyPress, code, false);
             Send(dpy, w, KeyRelease, code);
         }
         XCloseDisplay(dpy);
@@ -173,8 +173,7 @@ int main(int argc, char** argv)
         usleep(200000);   // the pointer seen for a few frames before the first press
         for (int i = 0; i < n; ++i) {
             if (i > 0) usleep(kQuickGap);
-            SendButton(dpy, w, ButtonPress, x, y, Button1);
-            usleep(kQuickHold);
+            SendButton(dpy, w, ButtonPress, x, y, Button1, false);
             SendButton(dpy, w, ButtonRelease, x, y, Button1);
         }
         XCloseDisplay(dpy);
