@@ -321,17 +321,6 @@ PxBool AppInit()
     return PX_TRUE;
 }
 
-PxBool AppCatchUpPasses(PxBool (*pass)())
-{
-    while (FrameRateMgr_GetSkipFrames() > 0) {
-        if (!pass()) return PX_FALSE;
-        FrameRateMgr_DecrementSkipFrames();
-        UserServerExecute(0xFFFFFFE5u);
-        PadStepPass();
-    }
-    return PX_TRUE;
-}
-
 PxBool AppMain()
 {
     PadUpdate();
@@ -365,14 +354,18 @@ PxBool AppMain()
     }
 #endif
     {
+        // One Main pass per video frame still to be caught up, with only the
+        // texture, file and archive servers in between. The inputs stay as
+        // the frame's step left them: the cabinet's guns are read once a
+        // displayed frame, so a latched press must last the whole frame.
         APP_PERF_SECTION("SkipUpdate@app/app(509)");
-        if (!AppCatchUpPasses([] {
-                const PxUint64 start = PxTimerGetCount(0);
-                if (!TaskMain(0x02)) return PX_FALSE;
-                AddProfileSample(PxTimerDiffCount(start, PxTimerGetCount(0)));
-                return PX_TRUE;
-            }))
-            return PX_FALSE;
+        while (FrameRateMgr_GetSkipFrames() > 0) {
+            const PxUint64 start = PxTimerGetCount(0);
+            if (!TaskMain(0x02)) return PX_FALSE;
+            AddProfileSample(PxTimerDiffCount(start, PxTimerGetCount(0)));
+            FrameRateMgr_DecrementSkipFrames();
+            UserServerExecute(0xFFFFFFE5u);
+        }
     }
     {
         APP_PERF_SECTION("FinalUpdate@app/app(538)");

@@ -6,11 +6,6 @@
 PxBool AppInit();
 PxBool AppMain();
 PxBool AppExit();
-// The game passes that catch up the video frames the last one overran: one
-// pass per skip frame, each followed by the texture, file and archive servers
-// and the inputs' step (the next pass is a frame of its own for them, so a
-// tap shorter than a frame is down for one pass only). False when a pass is.
-PxBool AppCatchUpPasses(PxBool (*pass)());
 // The frame's test-switch step, given the system switches pressed this frame:
 // true when it ended the run.
 PxBool AppCheckTestSwitch(PxUint32 pressed);

@@ -1,7 +1,6 @@
 // Pad set-up of the game: the two pad clients, the keyboard client and the
 // re-creation of the pads on the third frame.
 #include "io/Pad.h"
-#include "PxPadServer.h"
 
 #include <initializer_list>
 
@@ -82,14 +81,6 @@ void PadInit()
     g_pKeyBoard->SetRepeat(kRepeatWait, kRepeatCycle);
 #endif
     g_Mouse.Init();
-}
-
-void PadStepPass()
-{
-    if (PxPadServerGetCurrent()) PxPadServerExecute();
-    if (PxMouseServerGetCurrent()) PxMouseServerExecute();
-    if (PxKeybdServerGetCurrent()) PxKeybdServerExecute();
-    g_Mouse.Update();
 }
 
 void PadUpdate()

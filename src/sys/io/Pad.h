@@ -16,11 +16,6 @@ extern const PxPadKeybdMap padassign2p[];   // port 1
 
 void PadInit();
 void PadUpdate();   // first step of every frame
-// The inputs' step before each further game pass of one displayed frame (the
-// passes that catch up a frame that overran): the framework's input servers
-// show their next latched change and the mouse follows. A tap shorter than a
-// frame is thus down for one pass, not for every pass of a slow frame.
-void PadStepPass();
 void PadExit();
 void PadObjectCreate();
 void AdjustPadMinimum(int port);
