@@ -12,7 +12,8 @@
 # and its gun up on the left; the missile up on the right; the boss's chest
 # in the middle (only its head and chest are hit).
 fire_until() {   # LINE FRAMES X,Y...: past the frames the fire stops (the checks tell the misses)
-  local line="$1" until n=0
+  # fire_hold: the frames a click is held (the key_hold of drive.sh unless set).
+  local line="$1" until n=0 key_hold="${fire_hold:-$key_hold}"
   _drive_read
   until=$((_frame + $2))
   shift 2
@@ -35,10 +36,12 @@ fight_second_location() {   # [COMMAND..]: run once the first wave stands and is
   [ $# -eq 0 ] || "$@"
   fire_until "Reserve Object Awake : ID = 50" 1800 166,190 320,190 474,190 167,349
   key x
-  fire_until "Object Beaten : ID = 53" 1200 320,160 204,190 436,190
-  fire_until "Reserve Object Awake : ID = 60" 1800 204,190 436,190 320,281
+  fire_hold=2 fire_until "Object Beaten : ID = 53" 1200 320,160 204,190 436,190
+  fire_hold=2 fire_until "Reserve Object Awake : ID = 60" 1800 204,190 436,190 320,281
   key x
   fire_until "Reserve Object Awake : ID = 70" 1800 320,279 178,152 184,127 498,184
   key x
-  fire_until "TotalResultStart Player = 2" 1800 320,95 320,125
+  # The rocket soldiers and the boss stand only so long: clicks held 2 frames
+  # (every press counts however short) get enough shots in on a slow machine.
+  fire_hold=2 fire_until "TotalResultStart Player = 2" 1800 320,95 320,125
 }
