@@ -63,7 +63,7 @@ start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
   (cd / && exec "$work/run/bin/shooter" "$@" >"$work/$name.out" 2>"$err") &
   pid=$!
 }
-shot() { frames "$2"; "$xshot" "$work/$1.bmp" "$window" || fail "no picture $1"; png "$1"; }
+shot() { frames "$2"; window_shot "$work/$1.bmp" || fail "no picture $1"; png "$1"; }
 
 # The operator test mode's main menu.
 start testmode -t

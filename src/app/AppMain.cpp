@@ -81,6 +81,7 @@
 #endif
 
 #include <GL/gl.h>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -281,6 +282,13 @@ PxBool AppInit()
         GameMgr_SetSceneHooks(&sceneHooks);
     }
     FrameRateMgr_InitVideoRate();
+    // Lock step: one game pass a displayed frame, never a catch-up pass, so
+    // that a program driven by the frame line sees the same game however
+    // slow the machine.
+    if (AppEnvSwitch(std::getenv("SHOOTER_LOCKSTEP"))) {
+        FrameRateMgr_SetMaxSkipFrames(0);
+        PxPrint("Lock step: one game pass a displayed frame\n");
+    }
 #if PX_DEBUG
     CGPerfInit();
 #endif

@@ -88,6 +88,11 @@ PxUint32 AppFrameLogPeriod(const char* value)
     return n;
 }
 
+PxBool AppEnvSwitch(const char* value)
+{
+    return value && value[0] == '1' && value[1] == '\0' ? PX_TRUE : PX_FALSE;
+}
+
 void AppFrameLogCount(PxUint64* frames, PxUint32 passes, PxUint32 period)
 {
     const PxUint64 before = *frames;

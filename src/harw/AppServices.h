@@ -45,3 +45,7 @@ PxUint32 AppFrameLogPeriod(const char* value);
 // Counts one displayed frame of PASSES game passes; logs the frame line when
 // the period says so.
 void AppFrameLogCount(PxUint64* frames, PxUint32 passes, PxUint32 period);
+
+// A switch of the environment (SHOOTER_LOCKSTEP, SHOOTER_AIM_LOG): on for
+// "1" only; unset or anything else is off.
+PxBool AppEnvSwitch(const char* value);

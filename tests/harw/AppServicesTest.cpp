@@ -113,6 +113,15 @@ TEST(AppServices, FrameLogPeriodFromTheEnvironmentValue)
     for (const auto& c : cases) EXPECT_EQ(AppFrameLogPeriod(c.value), c.period) << (c.value ? c.value : "(unset)");
 }
 
+TEST(AppServices, EnvironmentSwitchOnlyForOne)
+{
+    const struct {
+        const char* value;
+        PxBool on;
+    } cases[] = {{nullptr, 0}, {"", 0}, {"0", 0}, {"1", 1}, {"10", 0}, {"1 ", 0}, {"yes", 0}};
+    for (const auto& c : cases) EXPECT_EQ(AppEnvSwitch(c.value), c.on) << (c.value ? c.value : "(unset)");
+}
+
 TEST(AppServices, FrameLineEveryPeriodCountingFromOne)
 {
     // The program's log settings (before the error system's start nothing

@@ -2,26 +2,32 @@
 # shows, never by the wall clock, so that a busy machine, where the program
 # runs slower than real time, changes how long a test takes and not what it
 # sees. The program started by the sourcing script logs "frame N" after each
-# displayed frame, N its game frames so far (a displayed frame that catches
-# up overrun video frames counts each of its game passes: N is the program's
-# own time, 60 a second, however slow the machine), SHOOTER_FRAME_LOG=1,
-# exported here; a wait ends when the
-# log shows what it waits for, and fails when the program has ended, has
-# made no progress (its log did not grow) for PROGRAM_STALL seconds (120),
-# or has shown the frames the wait allows.
+# displayed frame, N its game frames so far (SHOOTER_FRAME_LOG=1), and runs
+# in lock step (SHOOTER_LOCKSTEP=1: one game pass a displayed frame, never a
+# catch-up pass), so that its inputs meet the same game frames on any
+# machine, and logs "aims ID:X,Y ..." in play, where a shot hits each
+# object (SHOOTER_AIM_LOG=1); all three exported here. While the driver sends a key or takes a
+# picture the program is held (held), so that the driver's own slowness
+# costs no frames either. A wait ends when the log shows what it waits for,
+# and fails when the program has ended, has made no progress (its log did
+# not grow) for PROGRAM_STALL seconds (120), or has shown the frames the
+# wait allows.
 # Needs of the sourcing script: pid (the program), err (its standard error),
 # fail (prints its argument, ends the program and the test), and for keys
 # and clicks window (the window's name) and xshot (the xkey tool beside it).
-export SHOOTER_FRAME_LOG=1
+export SHOOTER_FRAME_LOG=1 SHOOTER_LOCKSTEP=1 SHOOTER_AIM_LOG=1
 program_stall="${PROGRAM_STALL:-120}"
 key_hold=6     # frames a key or a button stays down (the pads repeat a key held 30)
 key_pause=0    # frames after each key or click
 
 # The log is followed by a descriptor of this shell (no process a poll, so a
 # busy machine does not make the waits overshoot): _frame is the last frame
-# it showed, _drive_new 1 when the last read found more of it. A new pid
-# (the program started again, its log truncated) starts it over.
+# it showed, _aims the last aim line's points (" ID:X,Y ..."; the program
+# logs them with SHOOTER_AIM_LOG=1), _drive_new 1 when the last read found
+# more of it. A new pid (the program started again, its log truncated)
+# starts it over.
 _frame=0
+_aims=
 _drive_read() {
   local line
   _drive_new=0
@@ -31,6 +37,7 @@ _drive_read() {
     _drive_pid="$pid"
     _drive_part=
     _frame=0
+    _aims=
   fi
   if [ -z "${_drive_fd:-}" ]; then
     [ -e "$err" ] || return 0
@@ -40,7 +47,9 @@ _drive_read() {
     _drive_new=1
     line="$_drive_part$line"
     _drive_part=
-    [[ $line == "frame "* ]] && _frame="${line#frame }"
+    if [[ $line =~ ^frame\ ([0-9]+)$ ]]; then _frame="${BASH_REMATCH[1]}"
+    elif [[ $line == "aims"* ]]; then _aims="${line#aims}"
+    fi
   done
   # A line not yet ended: kept for the next read.
   [ -z "$line" ] || { _drive_new=1; _drive_part+="$line"; }
@@ -117,8 +126,26 @@ frames() {
   done
 }
 
+# held COMMAND..: the command run with the program stopped (SIGSTOP) and
+# let go after it whatever its status, so that what the driver does between
+# its waits (a tool started, a picture taken) takes none of the program's
+# frames: a program behind real time catches up after a stop by its skip
+# limit only (two passes), never by the time it was held.
+held() {
+  local status
+  kill -STOP "$pid" 2>/dev/null
+  "$@"
+  status=$?
+  kill -CONT "$pid" 2>/dev/null
+  return $status
+}
+
 # xkey EVENT ARG..: one event of the xkey tool to the window.
-xkey() { "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent: $*"; }
+xkey() { held "$(dirname "$xshot")/shooter_xkey" "$window" "$@" || fail "no key sent: $*"; }
+
+# window_shot FILE: the window's picture (a BMP) as the frame shown when
+# the driver asked for it.
+window_shot() { held "$xshot" "$1" "$window"; }
 
 # key KEYSYM | key click X Y [BUTTON..] | key rclick X Y: as xkey's, held
 # for key_hold frames (a click's pointer moved there that long before it),

@@ -21,11 +21,10 @@ mkdir -p "$outdir"
 rm -f "$outdir"/title-*.bmp "$outdir"/ending-*.bmp
 touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
-xkey="$(dirname "$xshot")/shooter_xkey"
 err="$work/err.txt"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits and keys by the program's frames
-shot() { "$xshot" "$outdir/$1" "$window" || fail "no picture $1"; }
+shot() { window_shot "$outdir/$1" || fail "no picture $1"; }
 
 failed=0
 # The switch bank's top three bits choose the resolution: 0 640x480, 7 1360x768.

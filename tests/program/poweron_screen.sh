@@ -54,7 +54,7 @@ key_pause=18
 await "^Effect preloading\.\.\." 90
 frames 30   # one effect a frame: the phase lasts far longer
 grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture"
-"$xshot" "$picture" "$window" || fail "no picture of the window"
+window_shot "$picture" || fail "no picture of the window"
 grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture was taken"
 await "=== \[1\]" 90
 frames 60

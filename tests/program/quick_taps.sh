@@ -27,6 +27,8 @@ err="$work/err.txt"
 cd /
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits by the program's frames
+# The catch-up passes stay on: a busy machine's catch-up must lose no tap.
+unset SHOOTER_LOCKSTEP
 
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!

@@ -36,7 +36,7 @@ await "TotalResultStart Player = 2"
 await "replay: the file ends"
 await "GameMgr: play ends"
 frames 60
-if [ "$REPLAY_RUN" = 1 ]; then "$xshot" "$outdir/replay-select.bmp" "$window" || fail "no picture"; fi
+if [ "$REPLAY_RUN" = 1 ]; then window_shot "$outdir/replay-select.bmp" || fail "no picture"; fi
 kill -TERM "$pid"
 wait "$pid"
 status=$?

@@ -33,7 +33,7 @@ cd /
 err="$work/err.txt"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits, keys and clicks by the program's frames
-shot() { "$xshot" "$outdir/$1" "$window" || fail "no picture $1"; }
+shot() { window_shot "$outdir/$1" || fail "no picture $1"; }
 
 # A first power-on writes the cabinet's records; the ranking's scores are
 # then lowered so that the game's score takes a row.

@@ -115,11 +115,11 @@ if [ "$case" = game-screen ]; then
   await "=== \[2\]"
   await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
   frames 240   # the banks load and the fade opens; the route runs 10 s
-  "$xshot" "$picture" "$window" || fail "no picture of the window"
+  window_shot "$picture" || fail "no picture of the window"
   await "GameMgr: play ends"
   await "=== \[1\]" - 2
   frames 90   # the ranking opens the loop after a game over
-  "$xshot" "${picture%.bmp}-ranking.bmp" "$window" || fail "no picture of the ranking"
+  window_shot "${picture%.bmp}-ranking.bmp" || fail "no picture of the ranking"
 elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
   key_pause=15
   frames 30
@@ -177,7 +177,7 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     key Escape
     frames 60
   fi
-  "$xshot" "$picture" "$window" || fail "no picture of the window"
+  window_shot "$picture" || fail "no picture of the window"
 elif [[ "$case" == *screen ]]; then
   # A few frames after the mode's log line; the text stays while the mode
   # does (the menu until a choice, the preload for a frame or more a bank).
@@ -196,7 +196,7 @@ elif [[ "$case" == *screen ]]; then
     for k in Escape Return Return Escape; do key $k; done
     frames 18
   fi
-  "$xshot" "$picture" "$window" || fail "no picture of the window"
+  window_shot "$picture" || fail "no picture of the window"
   if [ "$case" = attract-logo-screen ] && grep -q "mov_adv_010_advertize.sfd plays" "$err"; then
     fail "the picture came after the logos"
   fi

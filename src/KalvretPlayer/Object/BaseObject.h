@@ -89,6 +89,12 @@ public:
     SMStateMachine* GetActionStateMachine() { return &StmAction_; }
     ObjectMovePathPlayer* GetPathPlayer() { return &PathPlayer_; }
     ObjectHitInfoAdapter* GetHitInfo() const { return HitInfo_; }
+    // Every hit view the object owns (the base's and any of a subclass), for
+    // whoever asks where the object can be shot.
+    virtual void CollectHitInfos(std::vector<const ObjectHitInfoAdapter*>* out) const
+    {
+        if (HitInfo_) out->push_back(HitInfo_);
+    }
     float GetCurrentHeight() const { return CurrentHeight_; }
     int GetFirstRender() const { return FirstRender_; }
 

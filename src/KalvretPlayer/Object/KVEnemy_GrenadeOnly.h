@@ -23,6 +23,11 @@ public:
     void OnSleep() override;
 
     KalvretActionMesh*    GrenadeMesh_ = nullptr;     // type 66: the visible grenade (owned)
+    void CollectHitInfos(std::vector<const ObjectHitInfoAdapter*>* out) const override
+    {
+        BaseNoAutoObject::CollectHitInfos(out);
+        if (GrenadeHitInfo_) out->push_back(GrenadeHitInfo_);
+    }
     ObjectHitInfoAdapter* GrenadeHitInfo_ = nullptr;  // type 66: its hit view (owned)
 };
 

@@ -57,6 +57,12 @@ public:
     KalvretActionMesh*  pRightGun_ = nullptr;          // owned; at the body's node 8
     bool                FlashEnable_[kPartNum] = {true, true, true};
     DvColorReal         DamageFlashColor_[kPartNum] = {};
+    void CollectHitInfos(std::vector<const ObjectHitInfoAdapter*>* out) const override
+    {
+        KVEnemyObject::CollectHitInfos(out);
+        for (const ObjectHitInfoAdapter* h : {HitInfoLeftGun_, HitInfoRightGun_})
+            if (h) out->push_back(h);
+    }
     ObjectHitInfoAdapter* HitInfoLeftGun_ = nullptr;   // owned
     ObjectHitInfoAdapter* HitInfoRightGun_ = nullptr;  // owned
     float               MaxHPLeftGun_ = 0.0f;

@@ -46,6 +46,11 @@ public:
     int   P1Damage_ = 0;   // survive a wake
     int   P2Damage_ = 0;
     KalvretActionMesh*    MissileMesh_ = nullptr;       // owned
+    void CollectHitInfos(std::vector<const ObjectHitInfoAdapter*>* out) const override
+    {
+        KVEnemyObjectChildWithWeapon::CollectHitInfos(out);
+        if (MissileHitInfo_) out->push_back(MissileHitInfo_);
+    }
     ObjectHitInfoAdapter* MissileHitInfo_ = nullptr;    // owned
 };
 

@@ -18,6 +18,7 @@
 #include "io/MouseMgr.h"
 #include "IniFileDecl.h"
 #include "KalvretNativeData.h"
+#include "mode/GameAimLog.h"
 #include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
 #include "LEDTask.h"
@@ -475,6 +476,7 @@ PxSint32 CGameMgr::GM_LOOP_func()
     GunCollisionManager::instance()->resetState();
     CollisionServer::instance()->ClearHitState();
     CollisionServer::instance()->Update();
+    GameAimLogExec();
     return 0;
 }
 

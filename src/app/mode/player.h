@@ -21,6 +21,17 @@
 struct _tPLAYER_DAMAGE;
 struct ItemParam;
 
+// A shot's ray through a point of the screen: from the eye of camera camno,
+// through (gx, gy) given 0..1 over env envno's screen (the display's size
+// when it has none); local is the direction in the camera's frame, dir in
+// the world's, toWorld the camera's rotation.
+struct PlayerShotRayResult {
+    PxVector eye, local, dir;
+    PxMatrix toWorld;
+};
+// 0 without the camera (nothing written).
+PxBool PlayerShotRay(PxSint32 envno, PxSint32 camno, PxFloat32 gx, PxFloat32 gy, PlayerShotRayResult* out);
+
 constexpr PxSint32 STAGE_MAX = 5;
 constexpr PxSint32 FINESHOT_MAX = 3;   // 0 quick, 1 justice, 2 heroic
 

@@ -89,16 +89,13 @@ void CPlayer::CalcTargetVector()
     m_CalcTargetFlag = 1;
 }
 
-PxBool CPlayer::GetTarget(PxSint32 envno, PxSint32 camno, PxVector* pos, PxVector* vec, PxVector* r_vec,
-                          PxVector* l_vec, PxVector* vec_local)
+PxBool PlayerShotRay(PxSint32 envno, PxSint32 camno, PxFloat32 gx, PxFloat32 gy, PlayerShotRayResult* out)
 {
     DvCamera* camera = CamMgr_GetCameraPtr(camno);
     DvScreen* slotScreen = CamMgr_GetScreenPtr(camno);
-    if (!camera) return 1;   // no camera slots yet: the aim stays as it was
-    PxVector eye;
-    camera->GetPosition(&eye);
-    eye.w = 1.0f;
-    if (pos) *pos = eye;
+    if (!camera) return 0;
+    camera->GetPosition(&out->eye);
+    out->eye.w = 1.0f;
     PxFloat32 cx = 0.0f, cy = 0.0f;
     if (slotScreen) slotScreen->GetCenter(&cx, &cy);
     const PxAngle fovy = camera->GetQNFovy();
@@ -113,29 +110,39 @@ PxBool CPlayer::GetTarget(PxSint32 envno, PxSint32 camno, PxVector* pos, PxVecto
         w = PxFloat32(uw);
         h = PxFloat32(uh);
     }
-    PxFloat32 gx = 0.0f, gy = 0.0f;
-    GunMgr_GetGunTarget(&gx, &gy, PxUint8(m_ID), 0);
     gx *= w;
     gy *= h;
     const PxFloat32 ax = (h > 0.0f && aspect != 0.0f) ? (w / h) / aspect : 1.0f;
     const PxFloat32 s = qnGetScreenFocusScale();
     const PxFloat32 focus = 2.0f * ZtTan(PxAngle(fovy / 2)) * s;
-    const PxVector t = Unit(PxVector((gx - cx) / ax, cy - gy, focus != 0.0f ? -h / focus : -1.0f, 0.0f));
+    out->local = Unit(PxVector((gx - cx) / ax, cy - gy, focus != 0.0f ? -h / focus : -1.0f, 0.0f));
+    PxMatrix view;
+    camera->GetMatrix(&view);
+    PxMatrixUnitTranslate(view);
+    PxMatrixInvert(out->toWorld, view);
+    out->dir = Rotate(out->toWorld, out->local);
+    return 1;
+}
 
+PxBool CPlayer::GetTarget(PxSint32 envno, PxSint32 camno, PxVector* pos, PxVector* vec, PxVector* r_vec,
+                          PxVector* l_vec, PxVector* vec_local)
+{
+    PxFloat32 gx = 0.0f, gy = 0.0f;
+    GunMgr_GetGunTarget(&gx, &gy, PxUint8(m_ID), 0);
+    PlayerShotRayResult ray;
+    if (!PlayerShotRay(envno, camno, gx, gy, &ray)) return 1;   // no camera slots yet: the aim stays as it was
+    if (pos) *pos = ray.eye;
+    const PxVector& t = ray.local;
     if (vec || r_vec || l_vec) {
-        PxMatrix view;
-        camera->GetMatrix(&view);
-        PxMatrixUnitTranslate(view);
-        PxMatrix r;
-        PxMatrixInvert(r, view);
-        if (vec) *vec = Rotate(r, t);
+        const PxMatrix& r = ray.toWorld;
+        if (vec) *vec = ray.dir;
         if (r_vec) *r_vec = Rotate(r, Unit(PxVector(-t.x, -t.y, t.z, 0.0f)));
         if (l_vec) *l_vec = Rotate(r, Unit(PxVector(2.0f * t.x, 2.0f * t.y, t.z, 0.0f)));
         PxVector o = Weapon().shot_offset;
         if (m_ID == 0) o.x = -o.x;
         o.w = 0.0f;
         const PxVector muzzle = Rotate(r, o);
-        m_ShotOffset = PxVector(muzzle.x + eye.x, muzzle.y + eye.y, muzzle.z + eye.z);
+        m_ShotOffset = PxVector(muzzle.x + ray.eye.x, muzzle.y + ray.eye.y, muzzle.z + ray.eye.z);
         PxMatrixSetTranslate(m_ShotMatrix, m_ShotOffset);
     }
     if (vec_local) *vec_local = t;
