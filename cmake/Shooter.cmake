@@ -175,14 +175,6 @@ function(shooter_test_programs)
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
       set_tests_properties(${program}.${shard} PROPERTIES LABELS ${label} TIMEOUT 600
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${SHOOTER_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
-      if(SHOOTER_FUZZ AND label MATCHES "gl")
-        # The sanitizer build: the software GL driver's compiled shader code
-        # allocates blocks it never frees, from code no leak report can name
-        # (generated at run time, gone with the driver at exit), so the gl
-        # programs check memory errors and undefined behaviour but no leaks.
-        set_tests_properties(${program}.${shard} PROPERTIES
-          ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=0")
-      endif()
       string(APPEND listed "${program}.${shard}\n")
     endforeach()
   endforeach()

@@ -60,9 +60,9 @@ shooter_ctest() {
   local results="$shooter_root/build/$rest/tests/results"
   rm -rf "$results"
   mkdir -p "$results"
-  local gl_no_leaks=""
-  [ "$rest" != sanitize ] || gl_no_leaks=1
-  SHOOTER_GL_NO_LEAKS="$gl_no_leaks" bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" \
+  local preload=""
+  [ "$rest" != sanitize ] || preload="$shooter_root/build/sanitize/lib/libshooter_keep_modules.so"
+  SHOOTER_TEST_PRELOAD="$preload" bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" \
     "$shooter_jobs" "$shooter_root/build/$slow" "$shooter_root/build/$rest" || status=$?
   python3 "$shooter_root/scripts/gtest_totals.py" "$rest" "$results" || status=1
   return $status

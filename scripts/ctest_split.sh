@@ -4,8 +4,8 @@
 # SLOW_DIR, JOBS + 1 at a time, and the other tests of REST_DIR, JOBS at a
 # time under nice 10 (both directories default to the current one). The
 # slow run's report follows the other's; fails when either run fails. With
-# SHOOTER_GL_NO_LEAKS set (the sanitizer build), the gl tests run after the
-# others, without leak detection.
+# SHOOTER_TEST_PRELOAD set (the sanitizer build), the other tests run with
+# that library preloaded.
 set -u
 jobs="$1"
 slow_dir="${2:-.}"
@@ -14,19 +14,13 @@ slow_log="$(mktemp)"
 trap 'rm -f "$slow_log"' EXIT
 (cd "$slow_dir" && exec ctest --output-on-failure -j "$((jobs + 1))" --timeout 300 -L slow) >"$slow_log" 2>&1 &
 slow=$!
-rest_run() { (cd "$rest_dir" && exec nice -n 10 ctest --output-on-failure -j "$jobs" --timeout 300 "$@"); }
-if [ -n "${SHOOTER_GL_NO_LEAKS:-}" ]; then
-  # The sanitizer build: the software GL driver allocates blocks it never frees
-  # from the shader code it compiles at run time, which no leak report can name,
-  # so the gl tests (programs and tools) check memory errors and undefined
-  # behaviour but no leaks; the other tests check leaks too.
-  rest_run -LE 'slow|gl'
-  rest=$?
-  ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" rest_run -L gl -LE slow || rest=1
-else
-  rest_run -LE slow
-  rest=$?
-fi
+preload=()
+[ -z "${SHOOTER_TEST_PRELOAD:-}" ] || preload=("LD_PRELOAD=$SHOOTER_TEST_PRELOAD")
+rest_run() {
+  (cd "$rest_dir" && exec env "${preload[@]}" nice -n 10 ctest --output-on-failure -j "$jobs" --timeout 300 "$@")
+}
+rest_run -LE slow
+rest=$?
 slow_status=0
 wait "$slow" || slow_status=$?
 echo "== the whole-program tests (label slow)"
