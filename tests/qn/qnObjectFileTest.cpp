@@ -7,6 +7,7 @@
 #include "qnImageWriter.h"
 
 #include <memory>
+#include <utility>
 
 static_assert(sizeof(QNS_OBJECT_FILE) == 88 && sizeof(QNS_SUBOBJ_FILE) == 20);
 static_assert(sizeof(QNS_MOTION_FILE) == 32 && sizeof(QNS_SUBMOTION_FILE) == 40);
@@ -453,4 +454,43 @@ TEST(qnObjectFile, BadMotionsAreRefused)
     EXPECT_EQ(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr), 0u);
     mf->nSubmotion = 1000;
     EXPECT_EQ(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr), 0u);
+}
+
+// A channel may name several groups, each evaluated from the same keys by its
+// own layout: a 16-bit X rotation (4-byte keys) that also hides its node
+// (8-byte keys) needs room for the larger layout.
+TEST(qnObjectFile, AChannelOfSeveralGroupsNeedsItsLargestKeyLayout)
+{
+    struct Case {
+        Uint32 fType;
+        Uint32 need;  // bytes a key of the channel takes
+    } cases[] = {
+        {QNF_SUBMOTION_ROTATION_X | QNF_SUBMOTION_ANGLE16, 4},
+        {QNF_SUBMOTION_ROTATION_X | QNF_SUBMOTION_ANGLE16 | QNF_SUBMOTION_NODEHIDE, 8},
+        {QNF_SUBMOTION_ROTATION_X | QNF_SUBMOTION_ANGLE16 | QNF_SUBMOTION_TRANSLATION_XYZ, 16},
+        {QNF_SUBMOTION_NODEHIDE | QNF_SUBMOTION_SCALING_XYZ, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fType);
+        struct Key16 {
+            Uint8 bytes[16];
+        };
+        TestMotion tm;
+        tm.Add(0, c.fType, QNF_SMOTIPTYPE_CONSTANT, std::vector<Key16>(4, Key16{}));
+        qnImageWriter w;
+        const Uint32 mo = w.WriteMotion(*tm.Motion());
+        auto image = w.AlignedCopy();
+        const Uint32 bytes = Uint32(w.Bytes().size());
+        auto* mf = reinterpret_cast<QNS_MOTION_FILE*>(reinterpret_cast<Uint8*>(image.data()) + mo);
+        auto* sf = reinterpret_cast<QNS_SUBMOTION_FILE*>(reinterpret_cast<Uint8*>(image.data()) + mf->pSubmotion);
+        sf->KeySize = 4;  // the stated size: the smallest layout
+        PxCaptureOutput out;
+        // The four keys laid at the image's end, then with room for two of the larger layout.
+        for (const auto& [room, n] : {std::pair<Uint32, Sint32>{16, 4}, {2 * c.need, 2}}) {
+            sf->pKeyList = bytes - room;
+            sf->nKeyFrame = n;
+            const bool fits = Uint32(n) * c.need <= room;
+            EXPECT_EQ(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr) > 0, fits) << n << " keys in " << room;
+        }
+    }
 }

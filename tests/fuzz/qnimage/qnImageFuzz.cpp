@@ -1,10 +1,14 @@
 // Fuzz entry for the model-image loaders: the first four bytes give the
 // offset of the record, the rest is the image. Whatever loads is then posed,
-// so a model or motion the loader accepts must also be safe to walk.
+// so a model or motion the loader accepts must also be safe to walk. The
+// image and each record block lie in blocks of exactly their size, so a read
+// past the image or a write past the size a loader asked for is seen.
+#include "../FuzzExact.h"
 #include "Matrix/qnMatrixPalette.h"
 #include "Node/qnObjectLoader.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -32,13 +36,14 @@ QNS_OBJECT* SmallModel()
     return &obj;
 }
 
-template <class T, class F> T* LoadInto(std::vector<Uint64>& block, F load, void* image, Uint32 size, Uint32 off)
+template <class T, class F>
+T* LoadInto(std::optional<fuzzsupport::Exact>& block, F load, void* image, Uint32 size, Uint32 off)
 {
     const Uint32 need = load(nullptr, 0, image, size, off, nullptr);
     if (need == 0) return nullptr;
-    block.assign((need + 7) / 8, 0);
+    block.emplace(size_t(need));
     T* out = nullptr;
-    if (load(block.data(), need, image, size, off, &out) != need) __builtin_trap();
+    if (load(block->Data(), need, image, size, off, &out) != need) __builtin_trap();
     return out;
 }
 
@@ -77,16 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Uint32 off;
     std::memcpy(&off, data, 4);
     const Uint32 bytes = Uint32(size - 4);
-    std::vector<Uint64> image((bytes + 7) / 8 + 1, 0);
-    std::memcpy(image.data(), data + 4, bytes);
+    const fuzzsupport::Exact image(data + 4, bytes);
 
-    std::vector<Uint64> objBlock, motBlock, nameBlock, texBlock, tgtBlock;
-    QNS_OBJECT* obj = LoadInto<QNS_OBJECT>(objBlock, qnLoadObjectImage, image.data(), bytes, off);
-    QNS_MOTION* mot = LoadInto<QNS_MOTION>(motBlock, qnLoadMotionImage, image.data(), bytes, off);
-    QNS_NODENAMELIST* names = LoadInto<QNS_NODENAMELIST>(nameBlock, qnLoadNodeNameListImage, image.data(), bytes, off);
-    LoadInto<QNS_TEXFILELIST>(texBlock, qnLoadTexFileListImage, image.data(), bytes, off);
+    std::optional<fuzzsupport::Exact> objBlock, motBlock, nameBlock, texBlock, tgtBlock;
+    QNS_OBJECT* obj = LoadInto<QNS_OBJECT>(objBlock, qnLoadObjectImage, image.Data(), bytes, off);
+    QNS_MOTION* mot = LoadInto<QNS_MOTION>(motBlock, qnLoadMotionImage, image.Data(), bytes, off);
+    QNS_NODENAMELIST* names = LoadInto<QNS_NODENAMELIST>(nameBlock, qnLoadNodeNameListImage, image.Data(), bytes, off);
+    LoadInto<QNS_TEXFILELIST>(texBlock, qnLoadTexFileListImage, image.Data(), bytes, off);
     QNS_MORPHTARGETLIST* targets =
-        LoadInto<QNS_MORPHTARGETLIST>(tgtBlock, qnLoadMorphTargetListImage, image.data(), bytes, off);
+        LoadInto<QNS_MORPHTARGETLIST>(tgtBlock, qnLoadMorphTargetListImage, image.Data(), bytes, off);
     if (targets) {
         // Every accepted target list is a table of GL lists, each with its arrays inside the image.
         for (Sint32 t = 0; t < targets->nMorphTarget; ++t)

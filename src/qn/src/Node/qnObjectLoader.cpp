@@ -10,6 +10,7 @@
 #include "PxError.h"
 
 #include <cstring>
+#include <initializer_list>
 
 Sint32 qnGetGLTypeSize(Uint32 glType)
 {
@@ -424,6 +425,22 @@ QNS_OBJECT* Object(Ctx& c, QNS_FILE_OFFSET off)
 }
 
 // ---- [motions and names] ---------------------------------------------------
+// Bytes of a node channel's key: a channel may name several groups (rotation,
+// translation, scaling, user value, hiding), each evaluated from the same keys
+// by its own layout, so the largest of those layouts counts.
+Sint32 NodeKeyBytes(Uint32 fType, Uint32 fIPType)
+{
+    const Uint32 keyKind = fType & QNF_SUBMOTION_KEYKIND_MASK;
+    Sint32 bytes = 0;
+    for (const Uint32 group : {QNF_SUBMOTION_ROTATION_MASK, QNF_SUBMOTION_TRANSLATION_MASK, QNF_SUBMOTION_SCALING_MASK,
+                               QNF_SUBMOTION_USER_UINT32, QNF_SUBMOTION_USER_FLOAT, QNF_SUBMOTION_NODEHIDE}) {
+        if (!(fType & group)) continue;
+        const Sint32 n = qnGetNodeMotionKeySize((fType & group) | keyKind, fIPType);
+        if (n > bytes) bytes = n;
+    }
+    return bytes;
+}
+
 QNS_MOTION* Motion(Ctx& c, QNS_FILE_OFFSET off)
 {
     const auto* f = c.r.Records<QNS_MOTION_FILE>(off, 1);
@@ -433,11 +450,11 @@ QNS_MOTION* Motion(Ctx& c, QNS_FILE_OFFSET off)
     auto* subs = c.a.Alloc<QNS_SUBMOTION>(f->nSubmotion);
     for (Sint32 i = 0; i < f->nSubmotion; ++i) {
         const QNS_SUBMOTION_FILE& s = fs[i];
-        // Node channels have a known key layout; other kinds are taken at
+        // Node channels have known key layouts; other kinds are taken at
         // their stated key size.
         Sint32 keySize = s.KeySize;
         if (f->fType & QNF_MOTIONTYPE_NODE) {
-            const Sint32 known = qnGetNodeMotionKeySize(s.fType, s.fIPType);
+            const Sint32 known = NodeKeyBytes(s.fType, s.fIPType);
             if (known > keySize) keySize = known;
         }
         const void* keys = nullptr;
