@@ -24,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ZtInitNotify();
         DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
         ZtSetErrorTrapLevel(ZT_ERRORLEVEL_MAX);
+        // The seed tests run in one process with other entries: an object
+        // manager one of them made (with its render system) serves as well.
+        if (_dvObjectManagerGetCurrent()) return true;
         _dvObjectManagerOpenLibrary();
         return _dvObjectManagerInit(nullptr) != PX_FALSE;
     }();

@@ -8,6 +8,7 @@
 #include "DvModel.h"
 #include "DvNotify.h"
 #include "DvObject3D.h"
+#include "DvObjectManager.h"
 #include "DvSystem.h"
 #include "QmkSystem.h"
 #include "ZtNotify.h"
@@ -40,6 +41,13 @@ struct World {
         cfg.store_buffer_size = 0;
         cfg.entry_buffer_size = 256 << 10;
         buffer.resize(DvSystemCalcBufferSize(&cfg) + 64);
+        // The seed tests run in one process with other entries: a bare object
+        // manager one of them made (holding nothing between inputs) gives way
+        // to the render system's own.
+        if (_dvObjectManagerGetCurrent()) {
+            _dvObjectManagerFinish();
+            _dvObjectManagerCloseLibrary();
+        }
         DvSystemInit(nullptr, 0, nullptr, &cfg, buffer.data(), nullptr, 0);
         // Refused operations report and go on.
         DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
