@@ -53,6 +53,14 @@ void ShakeParam::StartShake(float StartMax, float StartMin, float EndMax, float 
         ClearParam();
         return;
     }
+    // Endless frames would make the ramp inf / inf, and an amplitude that is
+    // not finite a NaN angle.
+    for (const float v : {StartMax, StartMin, EndMax, EndMin, ShakeFrame}) {
+        if (!std::isfinite(v)) {
+            ClearParam();
+            return;
+        }
+    }
     CycleFrame_ = CycleFrame;
     RestShakeFrameAll_ = MaxShakeFrame_ = ShakeFrame;
     RestShakeFrame1Cycle_ = 0.0f;
@@ -65,15 +73,17 @@ bool ShakeParam::Update()
 {
     if (!(RestShakeFrameAll_ > 0.0f)) return false;
     if (RestShakeFrame1Cycle_ <= 0.0f) {
-        const float rate = (MaxShakeFrame_ - RestShakeFrameAll_) / MaxShakeFrame_;
+        // In double: the differences of amplitudes near the float range's
+        // ends would overflow; the results lie between their ends.
+        const double rate = (double(MaxShakeFrame_) - RestShakeFrameAll_) / MaxShakeFrame_;
         RestShakeFrame1Cycle_ += CycleFrame_;
-        CurrentShakeMax_ = (EndMax_ - StartMax_) * rate + StartMax_;
+        double max = (double(EndMax_) - StartMax_) * rate + StartMax_;
         if (RandomShake_) {
-            const float min = (EndMin_ - StartMin_) * rate + StartMin_;
-            const float r = float(Res::g_RandGen.rand() % 100u);
-            CurrentShakeMax_ = r * (CurrentShakeMax_ - min) / 100.0f + min;
+            const double min = (double(EndMin_) - StartMin_) * rate + StartMin_;
+            const double r = double(Res::g_RandGen.rand() % 100u);
+            max = r * (max - min) / 100.0 + min;
         }
-        CurrentShakeMax_ = CurrentShakeMax_ * kPi / 180.0f;
+        CurrentShakeMax_ = float(max * kPi / 180.0);
     }
     CurrentShakeRadian_ = std::sin(RestShakeFrame1Cycle_ / CycleFrame_ * kPi * 2.0f) * CurrentShakeMax_;
     RestShakeFrameAll_ -= 1.0f;

@@ -189,6 +189,40 @@ TEST_F(Route, AShortCycleShakesByFiniteAngles)
     }
 }
 
+// A script's shake values that are not finite give no shake; amplitudes at
+// the ends of the float range swing by finite angles.
+TEST_F(Route, ShakeValuesOutsideTheFloatsGiveNoShakeAndExtremeOnesFiniteAngles)
+{
+    const float inf = INFINITY, nan = std::nanf("");
+    struct Case {
+        const char* what;
+        float startMax, startMin, endMax, endMin, frames;
+        bool random, shakes;
+    };
+    const Case cases[] = {
+        {"endless frames", 2, 1, 2, 1, inf, false, false},
+        {"frames not a number", 2, 1, 2, 1, nan, false, false},
+        {"start amplitude infinite", inf, 1, 2, 1, 10, false, false},
+        {"start minimum not a number", 2, nan, 2, 1, 10, true, false},
+        {"end amplitude infinite", 2, 1, -inf, 1, 10, false, false},
+        {"end minimum infinite", 2, 1, 2, inf, 10, true, false},
+        {"amplitudes at the range's ends", 3e38f, -3e38f, -3e38f, 3e38f, 10, false, true},
+        {"random between the range's ends", 3e38f, -3e38f, -3e38f, 3e38f, 10, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_player->StartShakeYaw(c.startMax, c.startMin, c.endMax, c.endMin, 5.0f, c.frames, c.random);
+        MUMATRIX m;
+        for (int i = 0; i < 4; ++i) {
+            Frames(1);
+            EXPECT_EQ(m_player->GetShakeMatrix(&m), c.shakes) << i;
+            EXPECT_TRUE(std::isfinite(m_player->GetShakeYaw().GetRadian())) << i;
+            for (int k = 0; k < 16; ++k) EXPECT_TRUE(std::isfinite(m.m[k])) << i;
+        }
+        m_player->StartShakeYaw(0, 0, 0, 0, 0, 0, false);
+    }
+}
+
 TEST_F(Route, RandomShakeWithEqualBoundsIsAFixedShake)
 {
     RoutePlayer fixed;

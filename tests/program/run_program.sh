@@ -18,7 +18,8 @@
 #                  xkey tool beside XSHOT) over the mode-select menu
 #   widget-screen  debug: the widget panel's sample opened from the debug
 #                  menu ("Widget|Sample Panel", the root's first entry) and
-#                  the menu closed again, all with keys
+#                  the menu closed again, all with keys; then F2 hides the
+#                  panel (PICTURE's "-hidden" sibling) and the run goes on
 #   viewer-screen  debug, 1024x768: the model viewer chosen in the mode-select
 #                  menu with keys, object 0's model row and the browser's
 #                  "figure.hqo" clicked (xkey's pointer), the figure drawn
@@ -197,6 +198,13 @@ elif [[ "$case" == *screen ]]; then
     frames 18
   fi
   window_shot "$picture" || fail "no picture of the window"
+  if [ "$case" = widget-screen ]; then
+    # F2 with the panel open hides it: the key goes to the panel alone, so
+    # the cabinet's TEST (F2 otherwise) does not end the run.
+    key F2
+    frames 18
+    window_shot "${picture%.bmp}-hidden.bmp" || fail "no picture of the window after F2"
+  fi
   if [ "$case" = attract-logo-screen ] && grep -q "mov_adv_010_advertize.sfd plays" "$err"; then
     fail "the picture came after the logos"
   fi
@@ -298,6 +306,22 @@ swatch = sum(near(rgb(x, y), (230, 77, 26)) for y in range(266, 340) for x in ra
 face = sum(near(rgb(x, y), (128, 128, 128)) for y in range(356, 375) for x in range(100, 200))
 print('swatch pixels', swatch, 'button face pixels', face)
 sys.exit(0 if swatch >= 3000 and face >= 1000 else 1)
+PY
+    # After F2 the swatch is gone.
+    python3 - "${picture%.bmp}-hidden.bmp" <<'PY' || fail=1
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+off, = struct.unpack_from('<I', data, 10)
+w, h = struct.unpack_from('<ii', data, 18)
+stride = (w * 3 + 3) & ~3
+def rgb(x, y):
+    row = off + stride * (h - 1 - y)
+    b, g, r = data[row + 3 * x: row + 3 * x + 3]
+    return r, g, b
+near = lambda p, q: all(abs(a - b) < 24 for a, b in zip(p, q))
+swatch = sum(near(rgb(x, y), (230, 77, 26)) for y in range(266, 340) for x in range(100, 150))
+print('swatch pixels after F2', swatch)
+sys.exit(0 if swatch < 100 else 1)
 PY
     ;;
   viewer-screen)

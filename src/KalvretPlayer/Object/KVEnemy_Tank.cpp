@@ -63,7 +63,7 @@ PxMatrix BodyNodeWorld(CMesh* body, int node)
     PxMatrix w = *body->GetWorldMatrix();
     const DvQnMatrixShot* shot = body->GetMatrixShot();
     if (shot && node < shot->m_nNode) {
-        PxMatrix m;
+        PxMatrix m = PX_UNIT_MATRIX;
         body->GetNodeMatrix(&m, node);
         PxMatrixMul(w, m);
     }

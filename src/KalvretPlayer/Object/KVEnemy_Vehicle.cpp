@@ -171,7 +171,7 @@ void KVEnemy_Vehicle::OnUpdate()
         // A random jump each frame reads as a blur of blades.
         const PxUint32 r = Res::g_RandGen.rand() % 100u;
         if (RoterBone_ < nodes) {
-            PxMatrix m;
+            PxMatrix m = PX_UNIT_MATRIX;
             body->GetNodeMatrix(&m, RoterBone_);
             PxMatrixRotateYRadian(m, float(r) * 3.14f / 100.0f);
             body->SetNodeMatrix(&m, RoterBone_, RoterParentBone_);
@@ -181,7 +181,7 @@ void KVEnemy_Vehicle::OnUpdate()
         ShadowMesh_->AdvanceTime(1.0f);
         PxMatrix w = *body->GetWorldMatrix();
         if (nodes > 1) {
-            PxMatrix node;
+            PxMatrix node = PX_UNIT_MATRIX;
             body->GetNodeMatrix(&node, 1);
             PxMatrixMul(w, node);
         }

@@ -207,7 +207,7 @@ void KVObj_HindMissile::OnUpdateMissileCommon()
     PxMatrix m = *carrier->GetWorldMatrix();
     const DvQnMatrixShot* shot = carrier->GetMatrixShot();
     if (shot && shot->m_nNode > 1) {
-        PxMatrix node;
+        PxMatrix node = PX_UNIT_MATRIX;
         carrier->GetNodeMatrix(&node, 1);
         PxMatrixMul(m, node);
     }

@@ -75,7 +75,7 @@ private:
     PxSint32 Playing_ = 0;
     zel::Decoder* pZelFadeOut_ = nullptr;
     bool Input_ = false;
-    bool GameOver_ = false;
+    [[maybe_unused]] bool GameOver_ = false;   // never set
     bool VGA_On_ = false;
     PxSint32 CreditMax_ = 0;
     PxSint32 Secret_[2] = {0, 0};

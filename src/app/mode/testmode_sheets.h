@@ -65,6 +65,7 @@ public:
     PxSint32 findIndex(context* column) const;
     void adjust(context* column, PxSint32 point);
     void defaultSetting(context* column);
+    using sheet::cancel;
     void cancel(context* column);
     const ADJUST& getNew(PxSint32 player) const { return m_new[player]; }
 

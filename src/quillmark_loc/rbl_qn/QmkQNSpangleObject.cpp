@@ -219,12 +219,18 @@ QmFloat32 QmkQNSpangleObject::GetZDistanceToCamera(QmkCamera* camera)
     return view.z > 0.0f ? 0.0f : -view.z;
 }
 
+// A node it cannot give is the identity, as the base renderable's: callers
+// multiply by the answer whatever it is.
 QmUint32 QmkQNSpangleObject::GetNodeMatrix(QmMatrix* out, QmUint32 NodeNo)
 {
-    if (!out || !m_pModel || NodeNo == 0xFFFFFFFFu || NodeNo >= QmUint32(m_pModel->nNode)) return 0;
-    const QNE_BOOL ok = m_pMotion ? qnCalcNodeMatrixMotion(out, m_pModel, Sint32(NodeNo), m_pMotion, GetMotionFrame(0), nullptr)
-                                  : qnCalcNodeMatrix(out, m_pModel, Sint32(NodeNo), nullptr);
-    return ok ? 1 : 0;
+    if (!out) return 0;
+    const bool known = m_pModel && NodeNo != 0xFFFFFFFFu && NodeNo < QmUint32(m_pModel->nNode);
+    const QNE_BOOL ok = !known ? QNE_FALSE
+                        : m_pMotion ? qnCalcNodeMatrixMotion(out, m_pModel, Sint32(NodeNo), m_pMotion, GetMotionFrame(0), nullptr)
+                                    : qnCalcNodeMatrix(out, m_pModel, Sint32(NodeNo), nullptr);
+    if (ok) return 1;
+    QmkMatrixUnit(out);
+    return 0;
 }
 
 QmUint32 QmkQNSpangleObject::GetNodeConverted(QmMatrix* out, const QmMatrix* coordinate, QmSint32 NodeNo)
@@ -237,10 +243,8 @@ QmUint32 QmkQNSpangleObject::GetNodeConverted(QmMatrix* out, const QmMatrix* coo
 
 QmUint32 QmkQNSpangleObject::GetNodeMatrix(QmMatrix* out, char* name)
 {
-    if (!m_pNodeNameList || !name) return 0;
-    const Sint32 i = qnGetNodeIndex(m_pNodeNameList, name);
-    if (i < 0) return 0;
-    return GetNodeMatrix(out, QmUint32(i));
+    const Sint32 i = m_pNodeNameList && name ? qnGetNodeIndex(m_pNodeNameList, name) : -1;
+    return GetNodeMatrix(out, i < 0 ? 0xFFFFFFFFu : QmUint32(i));
 }
 
 QmUint32 QmkQNSpangleObject::GetNodeConverted(QmMatrix* out, const QmMatrix* coordinate, char* name)
@@ -267,7 +271,7 @@ QmUint32 QmkQNSpangleObject::GetCalculateMotionMoved(QmMatrix* out, QmUint32 Nod
 
 QmUint32 QmkCordinateObject::GetNodeMatrix(QmMatrix* out, QmUint32 NodeNo)
 {
-    if (NodeNo > 5000) return 0;
+    if (NodeNo > 5000) return QmkQNSpangleObject::GetNodeMatrix(out, 0xFFFFFFFFu);
     if (m_pMtxListLocal && out && m_pModel && NodeNo < QmUint32(m_pModel->nNode)) {
         static_cast<QNS_MATRIX&>(*out) = m_pMtxListLocal[NodeNo];
         return 1;

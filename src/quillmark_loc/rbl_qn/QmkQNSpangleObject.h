@@ -35,7 +35,7 @@ public:
     QmFloat32 GetDistanceToCamera(QmkCamera* camera) override;   // 0 for null
     QmFloat32 GetZDistanceToCamera(QmkCamera* camera) override;  // depth of the bounding-sphere centre; 0 behind
     // Model-space node matrix at the node-motion frame (bind pose without a
-    // motion); 0 for 0xFFFFFFFF or a node past the model.
+    // motion); 0 and the identity for 0xFFFFFFFF or a node past the model.
     QmUint32  GetNodeMatrix(QmMatrix* out, QmUint32 NodeNo) override;
     QmUint32  GetNodeConverted(QmMatrix* out, const QmMatrix* coordinate, QmSint32 NodeNo) override;
     QmUint32  GetNodeMatrix(QmMatrix* out, char* name) override;  // 0 without a name list or an unknown name
@@ -134,7 +134,8 @@ protected:
 class QmkCordinateObject : public QmkQNSpangleObject {
 public:
     QmkCordinateObject() : m_pMtxListLocal(nullptr) {}
-    // Node numbers above 5000 give 0; with a local list the node's matrix is copied from it.
+    // Node numbers above 5000 give 0 and the identity; with a local list the
+    // node's matrix is copied from it.
     QmUint32 GetNodeMatrix(QmMatrix* out, QmUint32 NodeNo) override;
     using QmkQNSpangleObject::GetNodeMatrix;
     void SetLocalMatrixList(QNS_MATRIX* list) { m_pMtxListLocal = list; }

@@ -1,7 +1,7 @@
 // Every call in the sources of a print routine that ends its line itself
-// (PxLogPrint, PxErrorPrint, PxErrorPrintFatal, KALVRET_LOG) passes a format
-// without a newline of its own at the end: one there prints an empty line
-// after the message.
+// (PxLogPrint, PxErrorPrint, PxErrorPrintFatal, KALVRET_LOG, and the objects'
+// LogPrint and ErrorPrint) passes a format without a newline of its own at
+// the end: one there prints an empty line after the message.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kRoutines[] = {"PxLogPrint", "PxErrorPrint", "PxErrorPrintFatal", "KALVRET_LOG"};
+const char* const kRoutines[] = {"PxLogPrint", "PxErrorPrint", "PxErrorPrintFatal", "KALVRET_LOG", "LogPrint", "ErrorPrint"};
 
 // The call's arguments from just after its '(' up to the matching ')',
 // split at the top-level commas; string and character literals are kept
@@ -106,14 +106,17 @@ bool EndsInNewline(const std::string& format)
 TEST(LogCallers, TheScannerFindsAFormatEndingInANewline)
 {
     const std::string text = "void f() {\n  PxLogPrint(\"a %d\"\n   \" b\\n\", g(1, 2));\n"
-                             "  PxErrorPrint(3, \"c\");\n  MyPxLogPrint(\"skipped\\n\");\n  KALVRET_LOG(\"%s\", \"x\\n\");\n}\n";
+                             "  PxErrorPrint(3, \"c\");\n  MyPxLogPrint(\"skipped\\n\");\n  KALVRET_LOG(\"%s\", \"x\\n\");\n"
+                             "  obj->LogPrint(\"d\\n\");\n}\n";
     const std::vector<Call> calls = LiteralCalls("probe.cpp", text);
-    ASSERT_EQ(calls.size(), 3u);
+    ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[0].where, "probe.cpp:2");
     EXPECT_TRUE(EndsInNewline(calls[0].format));
     EXPECT_EQ(calls[1].format, "c");
     EXPECT_FALSE(EndsInNewline(calls[1].format));
     EXPECT_EQ(calls[2].format, "%s") << "the format, not a later argument";
+    EXPECT_EQ(calls[3].where, "probe.cpp:7") << "an object's own log line";
+    EXPECT_TRUE(EndsInNewline(calls[3].format));
 }
 
 TEST(LogCallers, NoFormatEndsInItsOwnNewline)

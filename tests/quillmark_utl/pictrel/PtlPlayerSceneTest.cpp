@@ -11,7 +11,7 @@ using namespace PtlTest;
 
 namespace {
 
-constexpr int LIN = PT_COMP_LINEAR, CON = PT_COMP_CONSTANT;
+constexpr int CON = PT_COMP_CONSTANT;
 constexpr int32_t kAll = 0x1F;
 
 uint32_t Red(uint8_t a = 255) { return RGBA(255, 0, 0, a); }

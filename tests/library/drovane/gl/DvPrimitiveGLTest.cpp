@@ -434,17 +434,25 @@ struct Unit3D {
 
 void Queue3D(const std::vector<Unit3D>& units, bool oneBatch)
 {
-    if (oneBatch) ASSERT_TRUE(DvPrimitiveBegin());
+    if (oneBatch) {
+        ASSERT_TRUE(DvPrimitiveBegin());
+    }
     for (const Unit3D& u : units) {
-        if (!oneBatch) ASSERT_TRUE(DvPrimitiveBegin());
+        if (!oneBatch) {
+            ASSERT_TRUE(DvPrimitiveBegin());
+        }
         DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_3D, u.trans);
         DvPrimitiveSetBlendMode(u.blend);
         const auto q = Quad3D(u.h, u.col);
         const PxMatrix m = At(u.x, u.y);
         ASSERT_TRUE(DvPrimitiveSetPolygonVertex(q.data(), 4, 4, &m));
-        if (!oneBatch) ASSERT_TRUE(DvPrimitiveEnd());
+        if (!oneBatch) {
+            ASSERT_TRUE(DvPrimitiveEnd());
+        }
     }
-    if (oneBatch) ASSERT_TRUE(DvPrimitiveEnd());
+    if (oneBatch) {
+        ASSERT_TRUE(DvPrimitiveEnd());
+    }
 }
 }  // namespace
 

@@ -23,6 +23,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -236,6 +238,33 @@ TEST_F(QmkQNSpangleObjectGLTest, NodeMatricesAndTheirRange)
     cam.SetTarget(0, 0, 0);
     EXPECT_NEAR(obj.GetZDistanceToCamera(&cam), 10.0f, 1e-3f);
     EXPECT_FLOAT_EQ(obj.GetZDistanceToCamera(nullptr), 0.0f);
+}
+
+// A node the renderable cannot give leaves the identity, as the base
+// renderable does: callers multiply by the answer without looking at it.
+TEST_F(QmkQNSpangleObjectGLTest, ANodeThatCannotBeGivenIsTheIdentity)
+{
+    QmkQNSpangleObject obj;
+    QmkCordinateObject cord;
+    char name[] = "root";
+    const std::vector<std::pair<const char*, std::function<QmUint32(QmMatrix*)>>> cases = {
+        {"no model", [&](QmMatrix* m) { return obj.GetNodeMatrix(m, 0u); }},
+        {"past the last node", [&](QmMatrix* m) { return obj.GetNodeMatrix(m, QmUint32(cube_->obj.nNode)); }},
+        {"node -1", [&](QmMatrix* m) { return obj.GetNodeMatrix(m, 0xFFFFFFFFu); }},
+        {"no node-name list", [&](QmMatrix* m) { return obj.GetNodeMatrix(m, name); }},
+        {"above 5000", [&](QmMatrix* m) { return cord.GetNodeMatrix(m, 5001u); }},
+    };
+    for (const auto& [what, get] : cases) {
+        SCOPED_TRACE(what);
+        if (std::string(what) == "past the last node") {
+            obj.AttachResource(model_.get());
+            cord.AttachResource(model_.get());
+        }
+        QmMatrix m;
+        for (float& v : m.m) v = 7.0f;
+        EXPECT_EQ(get(&m), 0u);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(m.m[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
+    }
 }
 
 TEST_F(QmkQNSpangleObjectGLTest, AModelWithMorphTargetsDrawsFromTheFileObject)

@@ -117,6 +117,7 @@ void _fnkBranch::_coordinate()
     const _fndBranchControl& c = *_pCtrl;
     char* name = c.CoordNodeName.Get();
     QmMatrix node;
+    QmkMatrixUnit(&node);   // a node the renderable lacks leaves it
     if (c.CoordTarget == 0) return;
     if (c.CoordTarget == 2) {
         _fnkBranch* other = c.CoordBranchNo < _pDataInst->GetBranchNum() ? _pBranchArray[c.CoordBranchNo] : nullptr;
@@ -383,6 +384,7 @@ void _fnkBranch::_execLeafServerExec(_fnkLeaf* list, QmMatrix* pParentMatrix, Qm
                         s->GetNodeConverted(coord, leaf->_getLocalMatrixPtr(), QmSint32(cc->ToLeafCoordNode));
                     } else {
                         QmMatrix node;
+                        QmkMatrixUnit(&node);
                         s->GetNodeMatrix(&node, cc->ToLeafCoordNode);
                         DropRotation(&node);
                         QmkMatrixMul(coord, leaf->_getLocalMatrixPtr(), &node);
