@@ -173,7 +173,7 @@ function(shooter_test_programs)
       add_test(NAME ${program}.${shard}
         COMMAND ${program} "--gtest_output=json:${results}/${program}.${shard}.json"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-      set_tests_properties(${program}.${shard} PROPERTIES LABELS ${label} TIMEOUT 600
+      set_tests_properties(${program}.${shard} PROPERTIES LABELS ${label} TIMEOUT ${SHOOTER_TEST_TIMEOUT}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${SHOOTER_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
       string(APPEND listed "${program}.${shard}\n")
     endforeach()

@@ -52,9 +52,8 @@ shooter_build() {
 # whole-program tests and the other tests of build/REST_CONFIG; the gl tests
 # under a private Xvfb. The whole-program tests (label slow) mostly wait on
 # the program's paced frames: they run beside the others, one more than
-# SHOOTER_JOBS at a time, and the others yield the processor to them (nice)
-# so that the programs keep their frame rate. Then the GoogleTest cases the
-# test programs ran.
+# SHOOTER_JOBS at a time (scripts/ctest_split.sh). Then the GoogleTest cases
+# the test programs ran.
 shooter_ctest() {
   local slow="$1" rest="${2:-$1}" status=0
   local results="$shooter_root/build/$rest/tests/results"
