@@ -73,13 +73,13 @@ shot testmode 60
 # The attract title (a coin jumps to it), play, the total result.
 start game
 await "=== \[1\]"
-frames 60
+after 60
 key_until "(KIT) stream afs:0:19 plays" 5 5   # COIN 1 until the title's music plays
 shot title 60
 key 5; key 5                                  # credits for two players
 key_until "GameMgr: stage start-up" 10 1      # START 1
 await "Reserve Object Awake : ID = 10"        # the soldiers' wave walks in
-frames 120
+after 120
 for x in 220 320 420; do key click "$x" 240; done
 key 2                                         # player 2 joins
 shot play 60

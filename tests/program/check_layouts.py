@@ -15,9 +15,10 @@ lines (the name, "PRESS START BUTTON", the invitation's "PRESS START" and its
 credits), none taller than a line of the title font (two texts over one
 another make one taller line), one as wide as "PRESS START BUTTON".
 
-ending: pictures taken one after another from the total result on. The game
-over pictures hold red text; the result pictures before the first of them
-whose panels have arrived hold five or more white lines. At least one of
+ending: pictures taken one after another from the total result on. The result
+pictures hold five or more white lines (the panels have arrived); the game
+over pictures after them hold red text (a red figure of the stage before the
+result is no game over). At least one of
 each; in each result picture a line as wide as "ALL STAGES CLEAR" below the
 panels (in the lower 45 per cent of the screen); in each game over picture
 one red line as wide as "GAME OVER" or more, centred.
@@ -115,7 +116,7 @@ def ending(paths):
         rows, w, h = picture(path)
         letter = fonts(w)[0]
         reds = lines_of(rows, RED, letter)
-        if reds:
+        if reds and results:
             over.append((path, w, h, reds))
         elif not over:
             whites = lines_of(rows, WHITE, letter)

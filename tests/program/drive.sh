@@ -97,6 +97,31 @@ _await() {   # as await; status 1 on a miss
     [ "$_frame" -lt "$until" ] || return 1
     sleep 0.1
   done
+  _mark=$(_line_frame "$1" "$want")
+}
+
+# _line_frame PATTERN COUNT: the last frame the log showed before its
+# COUNT-th line matching PATTERN: the frame in which that line was logged.
+_mark=0
+_line_frame() {
+  local n
+  n=$(grep -n -- "$1" "$err" | sed -n "${2}p" | cut -d: -f1)
+  awk -v n="${n:-0}" 'NR >= n { exit } /^frame [0-9]+$/ { f = $2 } END { print f + 0 }' "$err"
+}
+
+# after N: until N frames after the frame in which the line the last wait
+# awaited was logged, however late the wait saw it, so that what follows
+# meets the same game frame on any machine. Says so when the driver was
+# later than that already.
+after() {
+  local target=$((_mark + $1))
+  _drive_read
+  [ "$_frame" -le "$target" ] || echo "after $1: the driver came $((_frame - target)) frames late"
+  _drive_at=
+  while [ "$_frame" -lt "$target" ]; do
+    program_progress "frame $target"
+    [ "$_frame" -ge "$target" ] || _drive_sleep
+  done
 }
 
 # key_until LINE SECONDS KEY..: the keys (each as key takes it), again while

@@ -42,6 +42,7 @@ fire_until() {   # LINE FRAMES TARGET...: past the frames the fire stops (the ch
 }
 fight_second_location() {   # [COMMAND..]: run once the first wave stands and is fired at
   await "Reserve Object Awake : ID = 40"
+  after 6
   key x
   key click 166 190
   frames 24

@@ -42,7 +42,7 @@ for mode in 640x480:0x00 1360x768:0xE0; do
   frames 60
   key 5                                   # COIN 1: the loop goes to the title
   await "(KIT) stream afs:0:19 plays" 30  # the title's music
-  frames 60
+  after 60
   shot "title-$size.bmp"
   key 5; frames 18                        # a second coin
   key 1                                   # START 1
@@ -50,6 +50,7 @@ for mode in 640x480:0x00 1360x768:0xE0; do
   # The route runs to the stage's end; the total result, then the game over
   # (three seconds), taken a picture after another.
   await "TotalResultStart" 120
+  after 48                                # its panels have come in
   for n in $(seq 10 25); do
     shot "ending-$size-$n.bmp"
     frames 12

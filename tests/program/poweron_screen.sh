@@ -52,12 +52,12 @@ fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; e
 key_pause=18
 
 await "^Effect preloading\.\.\." 90
-frames 30   # one effect a frame: the phase lasts far longer
+after 30   # one effect a frame: the phase lasts far longer
 grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture"
 window_shot "$picture" || fail "no picture of the window"
 grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture was taken"
 await "=== \[1\]" 90
-frames 60
+after 60
 for _ in 1 2 3; do key 5; done   # COIN 1
 key 1                            # START 1
 await "=== \[2\]" 30

@@ -33,13 +33,13 @@ unset SHOOTER_LOCKSTEP
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!
 await "=== \[1\]" 90
-frames 60
+after 60
 "$xkey" "$window" taps 5 "$coins" || fail "no coin taps sent"   # COIN 1
 frames 120   # the coins lead to the title
 key 1        # START 1
 await "=== \[2\]" 30
 await "GameMgr: stage start-up" 30
-frames 60
+after 60
 "$xkey" "$window" quickclicks 320 240 "$clicks" || fail "no clicks sent"
 await "GameMgr: play ends" 90
 kill -TERM "$pid"

@@ -29,7 +29,7 @@ frames 30
 key x; key x; key r                                        # player 2's trigger and reload
 for x in 220 320 420; do key click "$x" 240; done
 await "Reserve Object Awake : ID = 10"                     # the soldiers and the item box
-frames 60
+after 60
 for _ in 1 2; do for x in 232 320 410 300; do key click "$x" 190; done; done
 . "$here/fight.sh"
 key_pause=0                                                # the fight fires as fast as Game.EndToEnd

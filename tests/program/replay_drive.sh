@@ -23,10 +23,10 @@ drive_to_stage() {   # OPTION: starts the program and leaves it at the stage's f
   (cd / && exec "$work/bin/shooter" -vga "$1" >"$work/out.txt" 2>"$err") &
   pid=$!
   await "entry : object_RPG" 90   # the last bank of the power-on: the mode-select menu is up
-  frames 60
+  after 60
   key Down; key a                 # ADVER
   await "=== \[ADVER\]" 30
-  frames 60
+  after 60
   # The debug menu's root: Widget, Debug, Env, Sound, ZEL, FrameRate, GunMgr.
   key Escape
   for k in Down Down Down Down Down Down a a a b Down a a; do key "$k"; done
@@ -35,7 +35,7 @@ drive_to_stage() {   # OPTION: starts the program and leaves it at the stage's f
   for _ in 1 2 3; do key 5; done  # COIN 1 (free play in the debug configuration)
   key_until "=== \[GAME\]" 10 1  # START 1
   await "GameMgr: play begins" 30
-  frames 60
+  after 60
   # The stage selection: START chooses the start-up script.
   key_until "GameMgr: stage start-up" 10 1
 }

@@ -35,7 +35,7 @@ drive_to_stage -REPLAY
 await "TotalResultStart Player = 2"
 await "replay: the file ends"
 await "GameMgr: play ends"
-frames 60
+after 60
 if [ "$REPLAY_RUN" = 1 ]; then window_shot "$outdir/replay-select.bmp" || fail "no picture"; fi
 kill -TERM "$pid"
 wait "$pid"

@@ -46,7 +46,7 @@ python3 "$here/check_game.py" --seed "$work/bin/state/sram.bin" || fail "no rank
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!
 await "=== \[1\]"
-frames 48
+after 48
 shot game-attract.bmp   # the first logo layout of the attract loop
 key_pause=18
 for _ in 1 2 3 4 5; do key 5; done          # COIN 1: five coins, a play for each player
@@ -55,7 +55,7 @@ key 1                                       # START 1
 await "=== \[2\]"
 await "GameMgr: play begins"
 await "GameMgr: stage start-up"
-frames 60
+after 60
 # Player 1 shoots along the figures' rows (the mouse), then reloads: the
 # middle of the stage's first second holds the first wave.
 for x in 200 260 320 380 440; do key click "$x" 250; done
@@ -68,25 +68,26 @@ for x in 220 320 420; do key click "$x" 240; done
 # The soldiers' wave (the rifleman red, the grenadier orange, the second
 # rifleman green) walking toward the camera.
 await "Reserve Object Awake : ID = 10"
-frames 120
+after 120
 shot game-soldiers.bmp
 # The second location set and its fight; the picture once its first wave stands.
 . "$here/fight.sh"
 fight_second_location shot game-fight.bmp   # the riflemen, the grenadier, the item box, the first hits
-frames 60
+await "TotalResultStart Player = 2"
+after 60
 shot game-result.bmp
 # The name entry (its music starts): player 1 shoots A, C and E. The sample
 # layout takes the letter's column as the aim's x times 26 over the screen's
 # sprite width, 640 at 640x480: each click in the middle of its column.
 await "(KIT) stream afs:0:17 plays"
-frames 30
+after 30
 for x in 12 61; do key click "$x" 300; done
 shot game-entry.bmp
 key click 110 300
 await "GameMgr: game over"
 await "GameMgr: play ends"
 await "=== \[1\]" - 2
-frames 90   # the ranking opens the loop after a game over
+after 90   # the ranking opens the loop after a game over
 shot game-ranking.bmp
 kill -TERM "$pid"
 wait "$pid"

@@ -115,11 +115,11 @@ if [ "$case" = game-screen ]; then
   key 1                            # START 1
   await "=== \[2\]"
   await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
-  frames 240   # the banks load and the fade opens; the route runs 10 s
+  after 240   # the banks load and the fade opens; the route runs 10 s
   window_shot "$picture" || fail "no picture of the window"
   await "GameMgr: play ends"
   await "=== \[1\]" - 2
-  frames 90   # the ranking opens the loop after a game over
+  after 90   # the ranking opens the loop after a game over
   window_shot "${picture%.bmp}-ranking.bmp" || fail "no picture of the ranking"
 elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
   key_pause=15
@@ -129,7 +129,7 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
   for _ in $(seq "$rows"); do key Down; done
   key a
   await "=== \[$mode\]"
-  frames 30
+  after 30
   if [ "$case" = viewer-screen ]; then
     # A click the program's frames missed is clicked again: each lands in
     # the log ("Sel = ..." of the list clicked, "TEX:" of the model's texture).
@@ -167,7 +167,7 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     key Escape   # the debug menu opens on the file group of "/viewer"
     pick "$(menu_rows "")" sprite
     await "Delete=Select File|File\[:viewer\]"   # the next frame drops the left group
-    frames 6
+    after 6
     cur=0
     top="$(menu_rows /sprite)"
     for f in badge.csc badge.csa badge.ddm; do pick "$top" "$f"; done
