@@ -116,7 +116,9 @@ TEST_F(PlayerGame, WhileTheHitEffectToolRunsAHitGoesToItAndNoMarkerIsDrawn)
         EXPECT_EQ(marker, !tookIt);
         EXPECT_EQ(Contains(g_seen.effects, "hit EF_3D_HT_VOID_1P"), !c.hits);
         ASSERT_EQ(g_toolHits.size(), tookIt ? 1u : 0u);
-        if (tookIt) EXPECT_EQ(g_toolHits[0], m_game->target);
+        if (tookIt) {
+            EXPECT_EQ(g_toolHits[0], m_game->target);
+        }
     }
     Kalvret::NativeData::ObjectHitInfoSetEffectTool(nullptr);
 }
