@@ -5,6 +5,7 @@
 #include "KalvretActionMesh.h"
 #include "KalvretEffect.h"
 #include "PlayerEffect.h"
+#include "mode/GameMgr.h"
 #include "fnr/npFactory.h"
 #include "sound/SoundMgr.h"
 
@@ -40,6 +41,7 @@ void PlayActionSound(PxSint32 no)
 }
 
 PxSint32 PreloadEffects() { return npFactory::instance()->Preload(); }
+PxSint32 WarmUpEffects() { return npFactory::instance()->WarmUp(); }
 
 // The players' shot marks and screen effects.
 void PlayerHit(const char* name, const PxVector& direction, const PxVector& position)
@@ -86,11 +88,13 @@ void AppParticleInit(const char* dataRoot)
     PlayerEffect_SetFuncs(&kPlayerEffects);
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(&kTriggers);
     AppPowerOnInitSetPreloadEffects(&PreloadEffects);
+    GameMgr_SetEffectPrefetch(&WarmUpEffects);
 }
 
 void AppParticleExit()
 {
     AppPowerOnInitSetPreloadEffects(nullptr);
+    GameMgr_SetEffectPrefetch(nullptr);
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(nullptr);
     KalvretSetEffectFuncs(nullptr);
     PlayerEffect_SetFuncs(nullptr);

@@ -98,17 +98,20 @@ void DrawText(PxSint32 nextPhase, PxSint32 progress)
     for (PxSint32 i = 0; i < 3; ++i) ZtPrint(s_text.x, s_text.y + 2 * H * i, "%s", s_text.line[i]);
 }
 
-// The initial shader build: one step a frame until the status reads ready
-// (100); before that the progress read before the step, 0 to 99.
-PxSint32 InitialShaderBuild()
+// The initial shader build: one step a frame until the status reads ready;
+// until then *progress is the percentage read before the step.
+bool InitialShaderBuild(PxSint32* progress)
 {
-    if (s_hooks.shaderBuildStep) return s_hooks.shaderBuildStep();
+    if (s_hooks.shaderBuildStep) {
+        *progress = s_hooks.shaderBuildStep();
+        return *progress >= 100;
+    }
     tagSHADER_INITIAL_BUILD_STATUS status{};
     InitialShaderBuildGetStatus(&status);
-    if (status.m_IsReady) return 100;
+    if (status.m_IsReady) return true;
     InitialShaderBuildExecServer();
-    const PxSint32 progress = PxSint32(status.m_Progress * 100.0f);
-    return progress < 100 ? progress : 99;
+    *progress = PxSint32(status.m_Progress * 100.0f);
+    return false;
 }
 
 // Phase 0: the text layout and the board's start.
@@ -193,8 +196,8 @@ PxSint32 DebugPhases(PxSint32 phase, PxSint32* progress)
         LoadParameterFiles();
         [[fallthrough]];
     case 5: {
-        const PxSint32 built = InitialShaderBuild();
-        if (built < 100) {
+        PxSint32 built = 0;
+        if (!InitialShaderBuild(&built)) {
             *progress = built;
             return 5;
         }
@@ -288,8 +291,8 @@ PxSint32 ReleasePhases(PxSint32 phase, PxSint32* progress)
         LoadParameterFiles();
         [[fallthrough]];
     case 5: {
-        const PxSint32 built = InitialShaderBuild();
-        if (built < 100) {
+        PxSint32 built = 0;
+        if (!InitialShaderBuild(&built)) {
             *progress = built / 2;
             return 5;
         }

@@ -352,20 +352,31 @@ TEST_F(ReleasePowerOnFixture, PrecompiledShadersRegisterOneAFrame)
     AppPowerOnInitSetHooks(&hooks);
     Touch("fs/compiled/qnstdshader_0123456789abcdef0011223344556677.vert");
     Touch("fs/compiled/qnstdshader_ffffffff000000000000000000000001.vert");
+    Touch("fs/compiled/qnstdshader_00000000000000000000000000000000.vert");   // the first by name
     Touch("fs/compiled/a.vert");
+    Touch("fs/compiled/qnstdshader_0123456789abcdef0011223344556677.frag");
     EXPECT_EQ(AppPowerOnInitExec(0), 1);
     // The scan at the end of phase 5; phase 6 registers the first name.
     EXPECT_EQ(AppPowerOnInitExec(1), 6);
     ASSERT_TRUE(_singleton<CompiledShaderLoader>::exists());
     const CompiledShaderLoader* loader = _singleton<CompiledShaderLoader>::instance();
-    EXPECT_EQ(loader->m_foundCount, 2u) << "a.vert is not a shader name";
+    EXPECT_EQ(loader->m_foundCount, 3u) << "a.vert and the .frag are not shader names";
     EXPECT_EQ(loader->m_registeredCount, 1u);
-    ASSERT_EQ(loader->m_shaderNames.size(), 1u);
+    ASSERT_EQ(loader->m_shaderNames.size(), 2u);
+    // The name's words from the last eight digits to the first.
+    const QNS_SHADER_NAME& next = loader->m_shaderNames.front();
+    EXPECT_EQ(Uint32(next.low), 0x44556677u);
+    EXPECT_EQ(Uint32(next.low >> 32), 0x00112233u);
+    EXPECT_EQ(Uint32(next.high), 0x89abcdefu);
+    EXPECT_EQ(Uint32(next.high >> 32), 0x01234567u);
+    EXPECT_EQ(PhaseText(), "PHASE:7/12");
+    EXPECT_EQ(ProgressText(), "PROGRESS... 67/100");   // 51 + 50 x 1 / 3
+    EXPECT_EQ(AppPowerOnInitExec(6), 6);
+    EXPECT_EQ(ProgressText(), "PROGRESS... 84/100");
     // ffffffff read without sign: the last word.
+    ASSERT_EQ(loader->m_shaderNames.size(), 1u);
     EXPECT_EQ(Uint32(loader->m_shaderNames.front().high >> 32), 0xFFFFFFFFu);
     EXPECT_EQ(Uint32(loader->m_shaderNames.front().low), 1u);
-    EXPECT_EQ(PhaseText(), "PHASE:7/12");
-    EXPECT_EQ(ProgressText(), "PROGRESS... 76/100");
     // The last name: built, the loader deleted, on to the end in this call.
     EXPECT_EQ(AppPowerOnInitExec(6), -1);
     EXPECT_FALSE(_singleton<CompiledShaderLoader>::exists());

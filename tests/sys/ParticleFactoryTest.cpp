@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -437,3 +438,60 @@ TEST_F(ParticleFactory, ANameTheTableLacksMakesAnInertEffectThatStays)
     EXPECT_EQ(manager_->ParticleCount(), 1u);
 }
 #endif
+
+// The drawing warm-up at the start of play: every effect of the table once in
+// its group, kept through its frames however soon it finishes, then removed.
+TEST_F(ParticleFactory, WarmUpRunsEveryEffectForItsFramesThenRemovesThem)
+{
+    const size_t others = manager_->ParticleCount();
+    ostrelParticle* kept = factory_->CreateHit("HIT_Z", ZtVectorQNGL(0, 0, 1), ZtVectorQNGL(0, 0, 0));
+    kept->SetDieFinished(false);
+    EXPECT_EQ(factory_->WarmUp(), 100 / npFactory::kWarmUpFrames);
+    ASSERT_EQ(manager_->ParticleCount(), others + 1 + 5) << "one of each table entry";
+    std::vector<ostrelParticle*> threeD;
+    manager_->Enum(threeD, "3D");
+    ostrelParticle* flash = manager_->Find("2D");
+    ASSERT_NE(flash, nullptr);
+    EXPECT_EQ(flash->GetRenderGroup(), EFUT_MGR_GAME_2D);
+    EXPECT_TRUE(flash->IsFinished()) << "inert, yet kept";
+    std::vector<int> seen;
+    for (ostrelParticle* p : threeD) {
+        if (p == kept) continue;
+        EXPECT_FALSE(p->IsDieFinished());
+        seen.push_back(p->GetRenderGroup());
+    }
+    std::sort(seen.begin(), seen.end());
+    // HIT_A and SOFT soft particles, HIT_Z and TRACKED (zenable given) in the game pass.
+    EXPECT_EQ(seen, (std::vector<int>{EFUT_MGR_GAME_3D_GAME, EFUT_MGR_GAME_3D_GAME, EFUT_MGR_GAME_3D,
+                                      EFUT_MGR_GAME_3D}));
+    for (int frame = 2; frame < npFactory::kWarmUpFrames; ++frame)
+        EXPECT_EQ(factory_->WarmUp(), frame * 100 / npFactory::kWarmUpFrames) << frame;
+    EXPECT_EQ(manager_->ParticleCount(), others + 1 + 5) << "finished effects stay to the end";
+    EXPECT_EQ(factory_->WarmUp(), 100);
+    EXPECT_EQ(manager_->ParticleCount(), others + 1) << "only the play's own effect is left";
+    EXPECT_EQ(manager_->Find("3D"), kept);
+    // Once a run: the next play starts at once.
+    EXPECT_EQ(factory_->WarmUp(), 100);
+    EXPECT_EQ(manager_->ParticleCount(), others + 1);
+}
+
+TEST_F(ParticleFactory, WarmUpWithoutAManagerOrWithANewOneLeavesNothing)
+{
+    factory_->SetManager(nullptr, false);
+    EXPECT_EQ(factory_->WarmUp(), 100);
+    auto* manager = new ostrelManager;
+    manager->Initialize();
+    factory_->SetManager(manager, false);
+    EXPECT_LT(factory_->WarmUp(), 100);
+    EXPECT_EQ(manager->ParticleCount(), 5u);
+    // The manager goes midway (the particle library has one set-up at a time):
+    // its effects went with it; the warm-up starts again on the next one.
+    factory_->SetManager(nullptr, false);
+    EXPECT_EQ(factory_->WarmUp(), 100);
+    auto* next = new ostrelManager;
+    next->Initialize();
+    factory_->SetManager(next, false);
+    EXPECT_EQ(next->ParticleCount(), 0u);
+    EXPECT_LT(factory_->WarmUp(), 100);
+    EXPECT_EQ(next->ParticleCount(), 5u);
+}

@@ -90,8 +90,12 @@ TestDulmar::TestDulmar(VlTask* parent) : VlTask(parent)
         return;
     }
     IniFileDecl::IniFileDecl_AllLoad();
-    BriFileLoader::AllockFileBuffer();
-    m_pooled = true;
+    // The power-on made the script pool for the run: a second one would stop
+    // the loader, and freeing it would leave the next game without it.
+    if (!BriFileLoader::pFullFileBuffer_) {
+        BriFileLoader::AllockFileBuffer();
+        m_pooled = true;
+    }
     g_GlobalBriVMVarMgr.AllocVariable(2048);
     g_GlobalBriVMVarMgr.ClearVariable();
     g_RandGen.SetSeed(91444800);

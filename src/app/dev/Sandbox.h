@@ -56,7 +56,7 @@ public:
     Kalvret::NativeData::ActionDataMng* m_pAction = nullptr;
     // The object manager the mode made when none was current (outside a stage).
     Kalvret::NativeData::ObjectManager* m_pObjMgr = nullptr;
-    bool                    m_pooled = false;    // the script-file pool is ours to free
+    bool                    m_pooled = false;    // the mode made the script-file pool and frees it
     bool                    m_running = false;
 };
 

@@ -79,6 +79,7 @@ constexpr float kContinueShortenBelow = 630.0f, kContinueCount = 90.0f;
 constexpr PxSint32 kCharaLightScene = 2;
 
 PxSint32 (*s_shaderPrefetch)() = nullptr;
+PxSint32 (*s_effectPrefetch)() = nullptr;
 const GameMgrSceneHooks* s_scene = nullptr;
 
 // ---- [facade] ----------------------------------------------------------------------
@@ -157,6 +158,7 @@ void FadeNow(const DvColorReal& colour, int sortGroup)
 }  // namespace
 
 void GameMgr_SetShaderPrefetch(PxSint32 (*step)()) { s_shaderPrefetch = step; }
+void GameMgr_SetEffectPrefetch(PxSint32 (*step)()) { s_effectPrefetch = step; }
 PxBool GameMgr_IsStageRunning() { return pGameMgr && pGameMgr->Stage().getUpdatePhase() == 2; }
 void GameMgr_SetSceneHooks(const GameMgrSceneHooks* hooks) { s_scene = hooks; }
 
@@ -431,6 +433,7 @@ PxSint32 CGameMgr::GM_PREFETCH_SHADER_func()
     if (FrameRateMgr_GetSkipFrames() > 0) return 0;
     const PxSint32 progress = s_shaderPrefetch ? s_shaderPrefetch() : 100;
     if (progress < 100) return 0;
+    if (s_effectPrefetch && s_effectPrefetch() < 100) return 0;
     LightingPeer::PEffectMgr_OnEach(17);   // colour correction
     m_GameMode = GM_STAGEINIT;
     return 0;

@@ -205,6 +205,9 @@ void Draw7SegNumber(unsigned x, unsigned y, signed char digit, int colour);
 // The post-effect manager registers one step of its shader warm-up (0..100);
 // until then the warm-up is complete at once.
 void GameMgr_SetShaderPrefetch(PxSint32 (*step)());
+// One step of the particle effects' drawing warm-up (0..100), run after the
+// post effects' one, behind the same fade; without it there is none.
+void GameMgr_SetEffectPrefetch(PxSint32 (*step)());
 // A play's stage has left its start-up script: its frames are drawn (for the
 // program's frame log). False without a game.
 PxBool GameMgr_IsStageRunning();

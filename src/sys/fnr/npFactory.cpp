@@ -207,6 +207,14 @@ void npFactory::EnumID(std::vector<std::string>& arr) const
 ostrelParticle* npFactory::Create(const property& prop, ostrelPlaceTracker* tracker, const std::string& identifer,
                                   EFUTMGR mgrid)
 {
+    ostrelParticle* p = Make(prop, tracker, identifer, mgrid);
+    if (p && prop.sound != -1) SoundMgr_Play(prop.sound);
+    return p;
+}
+
+ostrelParticle* npFactory::Make(const property& prop, ostrelPlaceTracker* tracker, const std::string& identifer,
+                                EFUTMGR mgrid)
+{
     if (!m_pOstrel) {
         delete tracker;
         return nullptr;
@@ -220,7 +228,6 @@ ostrelParticle* npFactory::Create(const property& prop, ostrelPlaceTracker* trac
     p->SetUseShader(prop.shader != 0);
     p->SetZBias(prop.zbias, prop.zslope);
     p->SetIdentifer(identifer);
-    if (prop.sound != -1) SoundMgr_Play(prop.sound);
     p->SetTracker(tracker);
     return p;
 }
@@ -362,9 +369,55 @@ int npFactory::Preload()
     return int(m_preloadCount * 100 / m_propertyList.size());
 }
 
+int npFactory::WarmUp()
+{
+    if (m_warmedUp || !m_pOstrel || m_propertyList.empty()) return 100;
+    if (m_warmUpFrame < 0) {
+        // Far enough in front of the camera to be inside its view whatever its planes.
+        ZtVectorQNGL eye(0, 0, 0), ahead(0, 0, -1);
+        if (DvCamera* cam = CamMgr_GetCameraPtr(kGameCamera)) {
+            PxVector p, t;
+            cam->GetPosition(&p);
+            cam->GetTarget(&t);
+            const float dx = t.x - p.x, dy = t.y - p.y, dz = t.z - p.z;
+            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+            eye = ZtVectorQNGL(p.x, p.y, p.z);
+            if (len > 1e-6f) ahead = ZtVectorQNGL(dx / len, dy / len, dz / len);
+        }
+        constexpr float kDistance = 20.0f;
+        const ZtVectorQNGL at(eye.x + ahead.x * kDistance, eye.y + ahead.y * kDistance, eye.z + ahead.z * kDistance);
+        ZtMatrixQNGL place;
+        BuildMatrix(place, ZtVectorQNGL(-ahead.x, -ahead.y, -ahead.z), at);
+        for (const auto& [name, prop] : m_propertyList) {
+            if (prop.type == 0 || prop.axp.empty()) continue;
+            ostrelParticle* p = prop.type == 1
+                                    ? Make(prop, new ostrelNearClipTracker(0.0f, 0.0f), "2D", EFUT_MGR_GAME_2D)
+                                    : Make(prop, new ostrelMatrixTracker(place, prop.norotate), "3D", Group3D(prop));
+            if (!p) continue;
+            p->SetDieFinished(false);   // kept to the end of the warm-up, then removed here
+            m_warmUp.push_back(p);
+        }
+        m_warmUpFrame = 0;
+    }
+    m_pOstrel->UpdateAll();
+    if (++m_warmUpFrame < kWarmUpFrames) return m_warmUpFrame * 100 / kWarmUpFrames;
+    EndWarmUp();
+    m_warmedUp = true;
+    return 100;
+}
+
+void npFactory::EndWarmUp()
+{
+    for (ostrelParticle* p : m_warmUp)
+        if (m_pOstrel && m_pOstrel->Remove(p)) delete p;
+    m_warmUp.clear();
+    m_warmUpFrame = -1;
+}
+
 // ---- [manager] -----------------------------------------------------------------------------
 void npFactory::SetManager(ostrelManager* pOstrel, bool testmode)
 {
+    EndWarmUp();   // the effects go with their manager
     if (m_pOstrel) {
         for (int g = 0; g < COUNT_EFUT_MANAGER; ++g) m_pOstrel->SetRenderAttribute(g, nullptr);
         delete m_pOstrel;

@@ -101,6 +101,16 @@ public:
     void Pause3D(bool flag);
     void EnumID(std::vector<std::string>& arr) const;
     int  Preload();   // progress in percent; 100 once every entry is loaded
+    // The drawing warm-up behind the fade at the start of play, one call a
+    // frame: the first call makes every effect of the table once, without its
+    // sound (3-D and hit effects in front of the game camera, 2-D ones at the
+    // screen centre), each call runs them a frame, and after kWarmUpFrames
+    // frames they are removed. The renderer builds its code for each kind of
+    // quad on its first draw; here that happens behind the fade instead of at
+    // the play's first hits. The progress 0..100; 100 at once once done, or
+    // without a manager or a table.
+    static constexpr int kWarmUpFrames = 30;
+    int WarmUp();
     static int StrToType(const std::string& type);
     // Columns x = up x n, y = n x x, z = n, position pos; nothing normalised.
     static void BuildMatrix(ZtMatrixQNGL& mat, const ZtVectorQNGL& n, const ZtVectorQNGL& pos);
@@ -114,6 +124,10 @@ private:
     bool LoadTableVGA(const std::string& path);
     EFUTMGR Group3D(const property& prop) const;
     ostrelParticle* Named(ostrelParticle* p, const char* id);
+    // Create without the effect's sound.
+    ostrelParticle* Make(const property& prop, ostrelPlaceTracker* tracker, const std::string& identifer,
+                         EFUTMGR mgrid);
+    void EndWarmUp();
 
     std::map<std::string, property>           m_propertyList;
     int                                       m_level = -1;
@@ -121,5 +135,8 @@ private:
     std::map<std::string, property>::iterator m_preloadIte = m_propertyList.end();
     unsigned                                  m_preloadCount = 0;
     ostrelManager*                            m_pOstrel = nullptr;
+    std::vector<ostrelParticle*>              m_warmUp;         // the warm-up's effects
+    int                                       m_warmUpFrame = -1;   // frames run; -1 not started
+    bool                                      m_warmedUp = false;
     std::string                               m_dataRoot = "../fs/";
 };

@@ -128,6 +128,7 @@ protected:
     {
         tasks_.reset();
         GameMgr_SetShaderPrefetch(nullptr);
+        GameMgr_SetEffectPrefetch(nullptr);
         GunMgr_SetFuncs(nullptr);
         KalvretSetPlayerMgrFuncs(nullptr);
         FrameRateMgr_Finish();
@@ -281,6 +282,37 @@ TEST_F(GameMgrTest, WarmUpWaitsForCatchUpFramesAndItsEnd)
     s_prefetch = 100;
     mgr_->Main();
     EXPECT_EQ(mgr_->GetGameMode(), GM_STAGEINIT);   // the stage starts next frame
+}
+
+// The effects' warm-up steps only once the post effects' is complete, and the
+// stage waits for both.
+TEST_F(GameMgrTest, EffectWarmUpFollowsThePostEffectsOne)
+{
+    static std::vector<std::string> s_steps;
+    static PxSint32 s_effects;
+    s_steps.clear();
+    GameMgr_SetShaderPrefetch([] {
+        s_steps.push_back("post");
+        return s_prefetch;
+    });
+    GameMgr_SetEffectPrefetch([] {
+        s_steps.push_back("effects");
+        return s_effects;
+    });
+    mgr_->SetGameMode(GM_PREFETCH_SHADER);
+    s_prefetch = 50;
+    s_effects = 0;
+    mgr_->Main();
+    s_prefetch = 100;
+    mgr_->Main();
+    EXPECT_EQ(mgr_->GetGameMode(), GM_PREFETCH_SHADER);
+    s_effects = 100;
+    FrameRateMgr_SetSkipFrames(1);
+    mgr_->Main();   // a frame being caught up steps neither
+    FrameRateMgr_SetSkipFrames(0);
+    mgr_->Main();
+    EXPECT_EQ(mgr_->GetGameMode(), GM_STAGEINIT);
+    EXPECT_EQ(s_steps, (std::vector<std::string>{"post", "post", "effects", "post", "effects"}));
 }
 
 // The release configuration keeps the compiled scripts its power-on put in

@@ -3,6 +3,7 @@
 // leaves the table as it found it, and the stage test without its file.
 #include "HudFixture.h"
 #if PX_DEBUG
+#include "Brindole/BriFileLoader.h"
 #include "ConfigMgr.h"
 #include "PxCaptureOutput.h"
 #include "AppModes.h"
@@ -128,6 +129,9 @@ public:
     }
 };
 
+// Without a script pool (as in this fixture) the mode makes one and frees it;
+// after a power-on, which made the pool for the run, it uses that one and
+// leaves it.
 TEST_F(HudTest, DulmarRunsTheTestStagesRouteAndObjectsAndLeavesNoManager)
 {
     namespace Res = Kalvret::NativeData::Resource;
@@ -136,33 +140,49 @@ TEST_F(HudTest, DulmarRunsTheTestStagesRouteAndObjectsAndLeavesNoManager)
     ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
     ASSERT_TRUE(std::filesystem::is_regular_file("../fs/kalvret/test_stage.olvbin"));
     ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, "../fs/", PXFS_TYPE_STDIO));
-    g_madeTypes.clear();
-    g_moves.clear();
     Kalvret::NativeData::ObjectFactorySetCreateFunc([](const IObjectData* record) -> Kalvret::NativeData::BaseObject* {
         g_madeTypes.push_back(record->GetType());
         return new CountingObject(record);
     });
     KalvretRegisterObjectNatives();   // the route's scripts wake the objects
-    ASSERT_EQ(Res::g_pObjMgr, nullptr);   // outside a stage
-    auto* dulmar = new TestDulmar(parent_);
-    ASSERT_TRUE(dulmar->m_running);
-    // The mode made an object manager, current while it runs, with the file's three soldiers.
-    Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
-    ASSERT_NE(mgr, nullptr);
-    EXPECT_EQ(g_madeTypes, (std::vector<unsigned>{1, 5, 7}));
-    EXPECT_EQ(mgr->GetAllObjectList().size(), 3u);
-    EXPECT_EQ(Res::g_pRoutePlayer, dulmar->m_pRoute);
-    // Its frames step the route, whose script of frame 1 wakes the three, and the awake objects.
-    for (int i = 0; i < 10; ++i) dulmar->Main();
-    EXPECT_GE(dulmar->m_pRoute->GetRouteFrame(), 9u);
-    for (unsigned id : {1u, 2u, 3u}) {
-        EXPECT_TRUE(mgr->IsObjectAwake(id)) << id;
-        EXPECT_GE(g_moves[id], 5) << id;
+    for (const bool poweredOn : {false, true}) {
+        SCOPED_TRACE(poweredOn ? "after a power-on" : "without a pool");
+        g_madeTypes.clear();
+        g_moves.clear();
+        if (poweredOn) BriFileLoader::AllockFileBuffer();
+        const PxUint8* pool = BriFileLoader::pFullFileBuffer_;
+        Res::g_RandGen.SetSeed(1);
+        ASSERT_EQ(Res::g_pObjMgr, nullptr);   // outside a stage
+        auto* dulmar = new TestDulmar(parent_);
+        ASSERT_TRUE(dulmar->m_running);
+        EXPECT_EQ(Res::g_RandGen.GetSeed(), 91444800u);
+        EXPECT_EQ(Res::g_GlobalBriVMVarMgr.GetSize(), 2048u);
+        ASSERT_NE(BriFileLoader::pFullFileBuffer_, nullptr);
+        if (poweredOn) {
+            EXPECT_EQ(BriFileLoader::pFullFileBuffer_, pool);
+        }
+        // The mode made an object manager, current while it runs, with the file's three soldiers.
+        Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
+        ASSERT_NE(mgr, nullptr);
+        EXPECT_EQ(g_madeTypes, (std::vector<unsigned>{1, 5, 7}));
+        EXPECT_EQ(mgr->GetAllObjectList().size(), 3u);
+        EXPECT_EQ(Res::g_pRoutePlayer, dulmar->m_pRoute);
+        EXPECT_EQ(Res::g_pKalvretData, dulmar->m_pData);
+        // Its frames step the route, whose script of frame 1 wakes the three, and the awake objects.
+        for (int i = 0; i < 10; ++i) dulmar->Main();
+        EXPECT_GE(dulmar->m_pRoute->GetRouteFrame(), 9u);
+        for (unsigned id : {1u, 2u, 3u}) {
+            EXPECT_TRUE(mgr->IsObjectAwake(id)) << id;
+            EXPECT_GE(g_moves[id], 5) << id;
+        }
+        dulmar->Kill();
+        tasks_->ExecCleanUp();
+        EXPECT_EQ(Res::g_pObjMgr, nullptr);
+        EXPECT_EQ(Res::g_pRoutePlayer, nullptr);
+        EXPECT_EQ(Res::g_pKalvretData, nullptr);
+        EXPECT_EQ(BriFileLoader::pFullFileBuffer_, poweredOn ? pool : nullptr) << "the pool the mode found stays";
+        BriFileLoader::FreeFileBuffer();
     }
-    dulmar->Kill();
-    tasks_->ExecCleanUp();
-    EXPECT_EQ(Res::g_pObjMgr, nullptr);
-    EXPECT_EQ(Res::g_pRoutePlayer, nullptr);
     Kalvret::NativeData::ObjectFactorySetCreateFunc(nullptr);
     PxFileServerUnassign("SYS+");
     std::filesystem::current_path(previous);

@@ -9,6 +9,7 @@
 #include "GLXTestContext.h"
 #include "GamePadFixture.h"
 #include "GrabBmp.h"
+#include "ModeCtrl.h"
 #include "PxPadServer.h"
 #include "RenderSystemGLRig.h"
 #include "ZtPrint.h"
@@ -17,6 +18,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -27,7 +29,8 @@ namespace {
 
 constexpr int kW = 640, kH = 480;
 constexpr PxUint32 kProgramPrintChars = 3584;   // the program's print queue: the key page needs about 1250
-constexpr unsigned kKeyA = 38, kKeyReturn = 36, kKeyUp = 98;   // pad 1: A, START, UP
+constexpr unsigned kKeyA = 38, kKeyReturn = 36, kKeyUp = 98, kKeyDown = 104;   // pad 1: A, START, UP, DOWN
+constexpr PxPadKey kVirtualDecide = 0x1000000;
 
 class DevPadTestGL : public GamePadFixture {
 protected:
@@ -128,6 +131,9 @@ TEST_F(DevPadTestGL, TheKeyPageShowsHeldKeysOnAndTheJoystickPageTheRawRecord)
     Step();
     ASSERT_EQ(mode_->m_Mode, 1);
     ASSERT_NE(mode_->pad[0], nullptr);
+    // A held also sets the pad's virtual decide key, which no line shows.
+    EXPECT_TRUE(mode_->pad[0]->On(kVirtualDecide));
+    EXPECT_FALSE(mode_->pad[1]->On(kVirtualDecide));
     rig_.System().NextFrame();
     mode_->Draw();
     auto lines = Lines();
@@ -158,10 +164,8 @@ TEST_F(DevPadTestGL, TheKeyPageShowsHeldKeysOnAndTheJoystickPageTheRawRecord)
     EXPECT_GT(Lit(keys, 288, 352, 464, 360), 40);   // the last line of port B
     EXPECT_EQ(Lit(keys, 0, 368, kW, kH), 0);
 
-    // Page 2: the raw joystick record of each port, with the axes the device reported.
-    Key(kKeyA, false);
-    Key(kKeyReturn, false);
-    Key(kKeyUp, false);
+    // Page 2, the keys still held: the raw joystick record of each port, with
+    // the axes the device reported.
     Click();
     ASSERT_EQ(mode_->m_SubMode, 1);
     PxPadLinuxJoyStick& js = PxPadServerGetCurrent()->GetPort(0).jsdata;
@@ -194,7 +198,63 @@ TEST_F(DevPadTestGL, TheKeyPageShowsHeldKeysOnAndTheJoystickPageTheRawRecord)
     js = saved;
 
     // A second click returns to the key page.
+    Key(kKeyA, false);
+    Key(kKeyReturn, false);
+    Key(kKeyUp, false);
     Click();
     EXPECT_EQ(mode_->m_SubMode, 0);
     EXPECT_GE(mode_->m_Counter, 6u);
+}
+
+// Reached from the mode menu: DOWN to its row and A choose it; START held for
+// two seconds leaves it for the menu again.
+TEST_F(DevPadTestGL, TheModeMenuOpensItAndHoldingStartLeavesIt)
+{
+    const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
+    ModeCtrl_SetCreator(MAINMODE_DEVPADTEST, NewDEVPADTEST);
+    ModeCtrl_SetPowerOnInit(nullptr);
+    VlTaskSystem tasks;
+    auto* menu = new CModeCtrl_Select(&tasks, MainModeInitFuncTbl, -1);
+    auto frame = [&] {
+        rig_.System().NextFrame();
+        Frame();
+        tasks.ExecPre();
+        tasks.ExecMain();
+        tasks.ExecDraw();
+        tasks.ExecPost();
+        tasks.ExecCleanUp();
+    };
+    auto tap = [&](unsigned key) {
+        Key(key, true);
+        frame();
+        Key(key, false);
+        frame();
+    };
+    testing::internal::CaptureStderr();
+    frame();
+    ASSERT_TRUE(menu->IsSelecting());
+    for (int row = 0; row < MAINMODE_DEVPADTEST; ++row) tap(kKeyDown);
+    tap(kKeyA);
+    for (int i = 0; i < 3; ++i) frame();   // a change takes two frames
+    EXPECT_FALSE(menu->IsSelecting());
+    EXPECT_EQ(menu->GetMode(), MAINMODE_DEVPADTEST);
+    auto* padTest = dynamic_cast<CDevPadTest*>(menu->pMode);
+    ASSERT_NE(padTest, nullptr);
+    EXPECT_GT(padTest->m_Counter, 0u);
+    // START held: the mode stays for two seconds of frames, then the menu returns.
+    Key(kKeyReturn, true);
+    const int limit = int(DvSystemGetFramePerSecond()) * 2;
+    for (int i = 0; i < limit; ++i) frame();
+    EXPECT_FALSE(menu->IsSelecting());
+    EXPECT_NE(dynamic_cast<CDevPadTest*>(menu->pMode), nullptr);
+    for (int i = 0; i < 3; ++i) frame();
+    Key(kKeyReturn, false);
+    frame();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(menu->IsSelecting());
+    EXPECT_EQ(menu->pMode, nullptr);
+    bool menuShown = false;
+    for (const DvPrintedText& t : DvSystemRunning::Printed()) menuShown = menuShown || t.text == "== Mode Select ==";
+    EXPECT_TRUE(menuShown);
+    std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
 }
