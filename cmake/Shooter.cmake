@@ -87,6 +87,11 @@ function(shooter_test name)
   if(SHOOTER_CONFIG STREQUAL "debug" AND NOT SHOOTER_FUZZ)
     target_compile_options(${name} PRIVATE ${SHOOTER_TEST_DEBUG_INFO})
   endif()
+  if(SHOOTER_FUZZ)
+    # Coverage counters guide the fuzz targets through the libraries; the
+    # tests' own code needs none (it compiles in half the time without).
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${SHOOTER_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE ${SHOOTER_UNITY_TEST_BATCH})
   if(SHOOTER_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # A unity unit includes the test files, so GCC would take a fixture in an
