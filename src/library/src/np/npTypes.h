@@ -251,6 +251,7 @@ struct npPARTICLEQUADSURFACE {
     npPARTICLETRANSFORM m_vecColor[4];
     npPARTICLETRANSFORM m_vecTexCoord[2];
     npPARTICLEVERTEX    m_aVertex[4];
+    npU32               m_nPlan;   // what the updates take of the attribute and the tracks' styles; set at birth
 };
 
 constexpr npU32 NP_COMPOSITE_STACK_MAX = 236;   // quads drawn per update
