@@ -7,6 +7,7 @@
 
 #include <GL/gl.h>
 #include <cmath>
+#include <vector>
 
 using namespace tpc;
 
