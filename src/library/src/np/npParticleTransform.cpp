@@ -59,6 +59,7 @@ npU32 Setup(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
             }
         }
         t->Style.FCurve.m_nCurrKey = 0;
+        t->Style.FCurve.m_nKeyLength = -1;
         break;
     }
     default:
@@ -111,6 +112,7 @@ npS32 npParticleNormalRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end
     if (t->m_nLocalFrame >= end) {
         t->m_nLocalFrame %= end;
         t->Style.FCurve.m_nCurrKey = 0;
+        t->Style.FCurve.m_nKeyLength = -1;
     }
     return t->m_nLocalFrame;
 }
@@ -121,6 +123,9 @@ npS32 npParticleMirrorRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end
     if (end <= start) return start;
     const int64_t span = int64_t(end) - start;
     const int64_t f = (int64_t(t->m_nLocalFrame) - start) % (2 * span);
-    if (f == 0) t->Style.FCurve.m_nCurrKey = 0;
+    if (f == 0) {
+        t->Style.FCurve.m_nCurrKey = 0;
+        t->Style.FCurve.m_nKeyLength = -1;
+    }
     return npParticleClampS32(f <= span ? start + f : end - (f - span));
 }

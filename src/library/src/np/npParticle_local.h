@@ -74,22 +74,33 @@ template <int n>
     default: break;   // npParticleNoRepeatFrame
     }
     // The segment from key i while the frame is below its end, else the next
-    // one (a key at most an update), else the last key's value.
-    npS32& i = t->Style.FCurve.m_nCurrKey;
-    if (i < 0 || i >= count) i = 0;
+    // one (a key at most an update), else the last key's value. Times in
+    // fractions of the life are kept for the segment and the length.
+    auto& fc = t->Style.FCurve;
+    npS32& i = fc.m_nCurrKey;
+    if (i < 0 || i >= count) {
+        i = 0;
+        fc.m_nKeyLength = -1;
+    }
     bool segment = false;
     npS32 t0 = 0, t1 = 0;
     if (i + 1 < count) {
-        const npS32 next = T(i + 1);
-        if (npU32(frame) < npU32(next)) {
+        bool kept = ratio && len >= 0 && fc.m_nKeyLength == len;
+        t0 = kept ? fc.m_nKeyTime[0] : T(i);
+        t1 = kept ? fc.m_nKeyTime[1] : T(i + 1);
+        if (npU32(frame) < npU32(t1)) {
             segment = true;
-            t0 = T(i);
-            t1 = next;
         } else if (i + 1 < count - 1) {
             ++i;
             segment = true;
-            t0 = next;
+            t0 = t1;
             t1 = T(i + 1);
+            kept = false;
+        }
+        if (!kept && ratio && len >= 0) {
+            fc.m_nKeyLength = len;
+            fc.m_nKeyTime[0] = t0;
+            fc.m_nKeyTime[1] = t1;
         }
     }
     npFLOAT result[n];

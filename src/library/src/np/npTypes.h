@@ -190,6 +190,10 @@ struct npPARTICLETRANSFORM {
             npOBJECT  Object;
             npFVECTOR m_vecDir;
             npS32     m_nCurrKey;
+            // The times of keys m_nCurrKey and m_nCurrKey + 1 of a curve timed in
+            // fractions of the life, taken at the length m_nKeyLength (-1: none).
+            npS32     m_nKeyLength;
+            npS32     m_nKeyTime[2];
         } FCurve;
     } Style;
     npFVECTOR                   m_vecFValue;
