@@ -261,6 +261,33 @@ TEST_F(RenderCoreTest, SortOrdersByGroupThenDepthBothWays)
     EXPECT_EQ(Order(m, 0), (std::vector<int>{3, 1, 2, 5, 4}));
 }
 
+TEST_F(RenderCoreTest, EqualKeysKeepTheOrderTheQuicksortsPassesGiveThem)
+{
+    // Pictures of overlapping drawables of one key depend on it: the passes
+    // over a range of one key move each middle element to the front.
+    struct Case {
+        std::vector<PxFloat32> z;
+        std::vector<int>       nearToFar, farToNear;
+    };
+    const Case cases[] = {
+        {{5, 5, 5, 5, 5, 5}, {2, 3, 1, 4, 0, 5}, {1, 4, 3, 0, 2, 5}},
+        {{5, 5, 1, 5, 5, 9, 5, 5, 5, 1, 5, 5}, {9, 2, 0, 6, 7, 4, 8, 3, 1, 11, 10, 5}, {5, 4, 8, 3, 6, 1, 7, 0, 10, 11, 9, 2}},
+    };
+    for (const Case& c : cases) {
+        DvQmkSortManager m(16);
+        ASSERT_TRUE(m.Ok());
+        std::vector<std::unique_ptr<DepthSpangle>> s;
+        for (size_t i = 0; i < c.z.size(); ++i) {
+            s.push_back(std::make_unique<DepthSpangle>(c.z[i], 0, int(i)));
+            ASSERT_TRUE(m.AttachSpangle(s.back().get(), 7, 2, 127));
+        }
+        QmkCamera camera;
+        m.Sort(&camera);
+        EXPECT_EQ(Order(m, 1), c.nearToFar);
+        EXPECT_EQ(Order(m, 0), c.farToNear);
+    }
+}
+
 TEST_F(RenderCoreTest, OnlyARenderThatWasSortedDraws)
 {
     DvQmkSortManager m(16);

@@ -390,3 +390,52 @@ TEST(npParticleEmitter, AMortalEmitterEndsAtItsLifespan)
     EXPECT_EQ(NpPools::Stats().subjectsFree, 256u);
     NpPools::Free(root);
 }
+
+TEST(npParticleEmitter, QuadsAndEmittersAmongOneParentsChildrenAreAllUpdated)
+{
+    NpPools pools;
+    // The root emits a quad and an emitter each frame; each emitter emits a
+    // quad each frame. Quads live three updates, emitters two.
+    Node quad;
+    quad.lifespan = 3;
+    quad.cycle = Cycle{1, 0xFFFFFFFFu, 1, 1, 0, 0, false, false, {}};
+    Node emitter;
+    emitter.quad = false;
+    emitter.lifespan = 2;
+    emitter.flags = kMortal;
+    emitter.cycle = quad.cycle;
+    emitter.children = {quad};
+    File f;
+    f.flags = kUnsorted;
+    f.children = {quad, emitter};
+    npPARTICLEEMITCYCLE* root = NpPools::Load(f);
+    ASSERT_NE(root, nullptr);
+    npPARTICLECOMPOSITE* c = nullptr;
+    ASSERT_EQ(npParticleCreateComposite(root, &c), 0u);
+    for (int i = 0; i < 6; ++i) npParticleUpdateComposite(c, 100);
+    // Newest first, each child once an update: the root's quads are 100, 200
+    // and 300 old, its emitters 100 and 200, and each emitter's quads as old as
+    // the emitter's updates.
+    std::vector<npS32> quads, emitters;
+    int inner = 0;
+    for (const npPARTICLENODE* n = c->Root.Object.Node.m_pChild; n; n = n->m_pSibling) {
+        const auto* o = reinterpret_cast<const npPARTICLEOBJECT*>(n);
+        if (n->Object.m_nType == NP_NODE_QUAD) {
+            quads.push_back(o->m_nLocalFrame);
+            continue;
+        }
+        emitters.push_back(o->m_nLocalFrame);
+        std::vector<npS32> ages;
+        for (const npPARTICLENODE* k = n->m_pChild; k; k = k->m_pSibling)
+            ages.push_back(reinterpret_cast<const npPARTICLEOBJECT*>(k)->m_nLocalFrame);
+        std::vector<npS32> expect;
+        for (npS32 a = 100; a <= o->m_nLocalFrame; a += 100) expect.push_back(a);
+        EXPECT_EQ(ages, expect) << "emitter of age " << o->m_nLocalFrame;
+        inner += int(ages.size());
+    }
+    EXPECT_EQ(quads, (std::vector<npS32>{100, 200, 300}));
+    EXPECT_EQ(emitters, (std::vector<npS32>{100, 200}));
+    EXPECT_EQ(int(c->m_nStack), 3 + inner);
+    npParticleReleaseComposite(c);
+    NpPools::Free(root);
+}

@@ -1,11 +1,13 @@
 // Quads: colour packing by blend pair, the per-update draw queue and its
-// limit, facing matrices, and the drawing order of a composite.
+// limit, facing matrices, the tracks' time and clamped values over updates,
+// and the drawing order of a composite.
 #include "NpPools.h"
 
 #include "PxMatrix.h"
 
 #include <GL/gl.h>
 #include <cmath>
+#include <vector>
 
 using namespace tpc;
 
@@ -161,4 +163,184 @@ TEST(npParticleQuad, BillboardInheritingRotationTakesItsTranslationIntoTheWorld)
     EXPECT_NEAR(w.m[4], -3.0f, 1e-4);
     npParticleReleaseComposite(c);
     NpPools::Free(root);
+}
+
+namespace {
+
+// A composite of the file with its emitter turned and at x = 10, updated once;
+// the emitter then moves to x = 20 for the updates that follow.
+struct OneQuad {
+    NpPools              pools;
+    npPARTICLEEMITCYCLE* root = nullptr;
+    npPARTICLECOMPOSITE* c = nullptr;
+
+    explicit OneQuad(const Node& q)
+    {
+        File f;
+        f.children = {q};
+        root = NpPools::Load(f);
+        EXPECT_NE(root, nullptr);
+        if (!root || npParticleCreateComposite(root, &c) != 0u) return;
+        Place(10);
+        npParticleUpdateComposite(c, 100);
+    }
+    ~OneQuad()
+    {
+        npParticleReleaseComposite(c);
+        if (root) NpPools::Free(root);
+    }
+    void Place(float x)
+    {
+        PxMatrix& m = c->Root.Object.m_matGlobal;
+        PxMatrixUnit(m);
+        PxMatrixTranslateXYZ(m, x, 0, 0);
+        PxMatrixRotateY(m, 16384);
+    }
+    void Update(int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            Place(20);
+            npParticleUpdateComposite(c, 100);
+        }
+    }
+    npPARTICLEQUADSURFACE* Quad() const
+    {
+        return c && c->m_nStack == 1 ? reinterpret_cast<npPARTICLEQUADSURFACE*>(c->m_pStack[0]) : nullptr;
+    }
+};
+
+}  // namespace
+
+// Billboards that take neither rotation nor scale from their emitter: world-
+// aligned, their roll and scale at their birth place (the emitter's current
+// place with follow) moved by their translation.
+struct BillboardCase {
+    uint32_t flags;
+    float    roll;
+    float    x;                  // world x
+    float    axisX[3], axisY[3];
+};
+
+void PrintTo(const BillboardCase& c, std::ostream* os) { *os << "flags 0x" << std::hex << c.flags << " roll " << c.roll; }
+
+class npParticleBillboard : public ::testing::TestWithParam<BillboardCase> {};
+
+TEST_P(npParticleBillboard, InheritingNothingStandsAtItsPlaceMovedByItsTranslation)
+{
+    Node q;
+    q.flags = kBillboard | GetParam().flags;
+    q.lifespan = 100;
+    q.translate = Block::Fixed({1, 2, 3, 0});
+    q.rotate = Block::Fixed({0, 0, GetParam().roll, 0});
+    q.scale = Block::Fixed({2, 3, 4, 0});
+    OneQuad e(q);
+    e.Update(2);
+    ASSERT_NE(e.Quad(), nullptr);
+    const PxMatrix& w = e.Quad()->Primitive.Object.m_matGlobal;
+    EXPECT_NEAR(w.m[12], GetParam().x, 1e-5);
+    EXPECT_NEAR(w.m[13], 2.0f, 1e-5);
+    EXPECT_NEAR(w.m[14], 3.0f, 1e-5);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_NEAR(w.m[r], GetParam().axisX[r], 1e-3) << "x axis row " << r;
+        EXPECT_NEAR(w.m[4 + r], GetParam().axisY[r], 1e-3) << "y axis row " << r;
+    }
+    EXPECT_NEAR(w.m[8], 0.0f, 1e-5);
+    EXPECT_NEAR(w.m[10], 4.0f, 1e-5);
+    EXPECT_EQ(w.m[15], 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, npParticleBillboard,
+                         ::testing::Values(BillboardCase{0, 0, 11, {2, 0, 0}, {0, 3, 0}},
+                                           BillboardCase{kFollow, 0, 21, {2, 0, 0}, {0, 3, 0}},
+                                           BillboardCase{kAtEmission, 0, 11, {2, 0, 0}, {0, 3, 0}},
+                                           BillboardCase{0, 90, 11, {0, 2, 0}, {-3, 0, 0}},
+                                           BillboardCase{kFollow | kAtEmission, 90, 21, {0, 2, 0}, {-3, 0, 0}}));
+
+TEST(npParticleQuad, EveryTrackCountsTheParticlesAge)
+{
+    Node q;
+    q.flags = kBillboard | kTransparency | kTextured;
+    q.lifespan = 100;
+    q.translate = Block::Velocity({0, 0, 0, 0}, {0, 1, 0, 0});
+    q.alpha = Block::Curve({1, 0, 0, 0}, {{1, 0, 0, 0}, {0, 0, 0, 100}});
+    q.corner[2] = Block::Velocity({-1, -1, 0, 0}, {0, -1, 0, 0});
+    OneQuad e(q);
+    e.Update(4);
+    const npPARTICLEQUADSURFACE* s = e.Quad();
+    ASSERT_NE(s, nullptr);
+    const npPARTICLEOBJECT& o = s->Primitive.Object;
+    EXPECT_EQ(o.m_nLocalFrame, 500);
+    const npPARTICLETRANSFORM* tracks[] = {&o.m_vecTrans,      &o.m_vecRot,         &o.m_vecScale,
+                                           &s->Primitive.m_vecAlpha, &s->m_vecCorner[0], &s->m_vecCorner[1],
+                                           &s->m_vecCorner[2], &s->m_vecCorner[3], &s->m_vecColor[0],
+                                           &s->m_vecColor[1],  &s->m_vecColor[2],   &s->m_vecColor[3],
+                                           &s->m_vecTexCoord[0], &s->m_vecTexCoord[1]};
+    for (const npPARTICLETRANSFORM* t : tracks) EXPECT_EQ(t->m_nLocalFrame, 500) << "track " << (t - tracks[0]);
+    EXPECT_FLOAT_EQ(o.m_vecTrans.m_vecFValue.y, 2.0f);          // 0, 0.5, 1, 1.5, 2
+    EXPECT_FLOAT_EQ(s->m_vecCorner[2].m_vecFValue.y, -3.0f);    // a moving corner among fixed ones
+    EXPECT_FLOAT_EQ(s->m_vecCorner[3].m_vecFValue.y, -0.5f);
+}
+
+// A fixed colour out of range is clamped once and keeps being packed with the
+// transparency of each update; four vertices of one colour.
+struct FadeCase {
+    uint32_t src, dst;   // blend codes
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os) { *os << "blend codes " << c.src << ", " << c.dst; }
+
+class npParticleFade : public ::testing::TestWithParam<FadeCase> {};
+
+TEST_P(npParticleFade, AClampedFixedColourFollowsTheTransparency)
+{
+    Node q;
+    q.flags = kBillboard | kTransparency | kSingleColor;
+    q.lifespan = 10;
+    q.srcBlend = GetParam().src;
+    q.dstBlend = GetParam().dst;
+    q.alpha = Block::Curve({1, 0, 0, 0}, {{1, 0, 0, 0}, {0, 0, 0, 100}});
+    q.color[0] = Block::Fixed({300, -5, 50, 2});   // alpha 2 is 510 of 255
+    OneQuad e(q);
+    std::vector<npU32> packed;
+    for (int i = 0; i < 6; ++i) {
+        const npPARTICLEQUADSURFACE* s = e.Quad();
+        ASSERT_NE(s, nullptr);
+        const npFVECTOR& col = s->m_vecColor[0].m_vecFValue;
+        EXPECT_EQ(col.x, 255.0f);
+        EXPECT_EQ(col.y, 0.0f);
+        EXPECT_EQ(col.w, 255.0f);
+        const npPARTICLEQUAD* attr = reinterpret_cast<const npPARTICLEQUAD*>(s->Primitive.Object.m_pAttr);
+        const npFLOAT a = s->Primitive.m_vecAlpha.m_vecFValue.x;
+        EXPECT_EQ(s->m_aVertex[0].color, npParticlePackColor(255, 0, 50, 255, a, attr->m_nSrcBlend, attr->m_nDstBlend))
+            << "update " << i;
+        for (int k = 1; k < 4; ++k) EXPECT_EQ(s->m_aVertex[k].color, s->m_aVertex[0].color);
+        packed.push_back(s->m_aVertex[0].color);
+        e.Update(1);
+    }
+    EXPECT_EQ(packed[0] >> 24, 0xFFu);   // full at birth, then fading
+    for (size_t i = 1; i < packed.size(); ++i) EXPECT_LT(packed[i] >> 24, packed[i - 1] >> 24) << "update " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, npParticleFade,
+                         ::testing::Values(FadeCase{4, 5},     // the colour kept, its alpha fading
+                                           FadeCase{1, 1}));   // additive: the fade in the colour too
+
+TEST(npParticleQuad, ANegativeFixedScaleStaysClampedUpdateAfterUpdate)
+{
+    for (const bool uniform : {false, true}) {
+        Node q;
+        q.flags = kBillboard | (uniform ? uint32_t(kUniformScale) : 0u);
+        q.lifespan = 100;
+        q.scale = Block::Fixed({-1, 2, 3, 0});
+        OneQuad e(q);
+        e.Update(3);
+        ASSERT_NE(e.Quad(), nullptr);
+        const npFVECTOR& s = e.Quad()->Primitive.Object.m_vecScale.m_vecFValue;
+        EXPECT_EQ(s.x, 0.0f);
+        EXPECT_EQ(s.y, uniform ? 0.0f : 2.0f);
+        EXPECT_EQ(s.z, uniform ? 0.0f : 3.0f);
+        const PxMatrix& w = e.Quad()->Primitive.Object.m_matGlobal;
+        EXPECT_EQ(w.m[0], 0.0f);
+        EXPECT_EQ(w.m[5], s.y);
+    }
 }

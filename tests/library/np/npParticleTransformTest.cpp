@@ -78,6 +78,23 @@ TEST(npParticleTransform, LinearAbsoluteCurveOverTheLife)
     }
 }
 
+TEST(npParticleTransform, ALoopOverFractionsOfTheLifeStartsAgainAtItsFirstSegment)
+{
+    // Keys at 0, 50 and 100 % of the life: times 0, 500, 1000 at the first
+    // update (step 0 passed), 0, 450, 900 after; the loop starts again at 900.
+    Curve c({{0, 0, 0, 0}, {10, 0, 0, 0}, {0, 0, 0, 0}}, {0.0f, 0.5f, 1.0f}, npCurveConfig(1, 0xFF, 1, 2));
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFLOAT(&t, &c.k);
+    t.m_nFrameLength = 1000;
+    const float up = 10.0f / 450;
+    const float expect[12] = {0,        100 * up, 200 * up, 300 * up, 400 * up, 10 - 50 * up,
+                              10 - 150 * up, 10 - 250 * up, 10 - 350 * up, 0, 100 * up, 200 * up};
+    for (int i = 0; i < 12; ++i) {
+        npParticleUpdateTransformFLOAT(&t, 100);
+        EXPECT_NEAR(t.m_vecFValue.x, expect[i], 1e-4) << "update " << i;
+    }
+}
+
 TEST(npParticleTransform, StepwiseLoopStartsAgain)
 {
     Curve c({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, {0, 200, 500, 900}, npCurveConfig(0, 0xFF, 0, 2));

@@ -1,7 +1,8 @@
 // Immediate primitive batches: the batch state machine, vertex units in the
 // frame's memory and the draw callback.
-// Sections: [module state] [batch] [vertices] [drawing] [runs]
+// Sections: [module state] [batch] [vertices] [drawing] [2D arrays] [runs]
 #include "DvPrimitive.h"
+#include "DvPrimitive_local.h"
 #include "DvAttribute.h"
 #include "DvPrimitiveEntry.h"
 #include "DvEnv.h"
@@ -42,6 +43,7 @@ struct RunUnit {
     const PxMatrix*             drawMatrix;
 };
 std::vector<RunUnit> s_run;
+DvPrimitive2DArrays  s_run2D;   // the 2D primitives of the unit or run being drawn
 bool                 s_holdRuns = false;
 bool                 s_holdAllowed = true;   // debug switch: false draws every entry on its own
 
@@ -78,6 +80,8 @@ void _dvPrimitiveLowCloseLibrary()
     std::vector<GLint>().swap(s_runFirst);
     std::vector<GLsizei>().swap(s_runCount);
     std::vector<RunUnit>().swap(s_run);
+    s_run2D.Release();
+    _dvPrimitiveEntryRelease();
     s_holdRuns = false;
 }
 PxBool _dvPrimitiveIsOpen() { return _dv_prim_begin ? PX_TRUE : PX_FALSE; }
@@ -375,15 +379,6 @@ void UseShader(const DvPrimitiveShader& s)
         if (s._uniform_location_argf[i] >= 0) glUniform1fARB(s._uniform_location_argf[i], s._uniform_value_argf[i]);
 }
 
-// One screen-space primitive of n stored vertices at the depth of its first.
-template <class V, class Emit>
-void Strip2D(const V* v, PxSint32 n, Emit emit)
-{
-    glBegin(GL_TRIANGLE_STRIP);
-    for (PxSint32 k = 0; k < n; ++k) emit(v[k], v[0].Pos.z);
-    glEnd();
-}
-
 void DrawCube(const QNS_PRIM3D_PCT* v, PxSint32 count)
 {
     static const PxFloat32 kDir[6][4][3] = {
@@ -443,47 +438,16 @@ void ResetForCube(PxUint32 cubeName)
     glBindTexture(GL_TEXTURE_CUBE_MAP, cubeName);
 }
 
-// A unit's 2D textured primitives: quads in the order 0, 1, 3, 2, other corner counts as strips.
-void EmitTexture2D(const QNS_PRIM3D_PCT* pct, PxSint32 corner, PxSint32 prims)
+// A unit's 2D primitives gathered: quads for 4 corners, other corner counts
+// as strips, each at the depth of its first vertex. Polygons are flat shaded
+// in the first vertex's colour; textured ones take each vertex's.
+template <class V>
+void Gather2D(const V* v, PxSint32 corner, PxSint32 prims)
 {
-    if (corner == 4) {
-        glBegin(GL_QUADS);
-        for (PxSint32 i = 0; i < prims; ++i) {
-            const QNS_PRIM3D_PCT* q = pct + i * 4;
-            for (int k : {0, 1, 3, 2}) {
-                Color(q[k].Col);
-                glTexCoord2f(q[k].Tex.u, q[k].Tex.v);
-                dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
-            }
-        }
-        glEnd();
-        return;
-    }
-    for (PxSint32 i = 0; i < prims; ++i)
-        Strip2D(pct + i * corner, corner, [](const QNS_PRIM3D_PCT& v, PxFloat32 z) {
-            Color(v.Col);
-            glTexCoord2f(v.Tex.u, v.Tex.v);
-            dvqnVertexGL2D(v.Pos.x, v.Pos.y, z);
-        });
-}
-
-// A unit's 2D polygons, flat shaded: one colour a primitive, its first
-// vertex's, whatever vertex GL takes it from.
-void EmitPolygon2D(const QNS_PRIM3D_PC* pc, PxSint32 corner, PxSint32 prims)
-{
-    if (corner == 4) {
-        glBegin(GL_QUADS);
-        for (PxSint32 i = 0; i < prims; ++i) {
-            const QNS_PRIM3D_PC* q = pc + i * 4;
-            Color(q[0].Col);
-            for (int k : {0, 1, 3, 2}) dvqnVertexGL2D(q[k].Pos.x, q[k].Pos.y, q[0].Pos.z);
-        }
-        glEnd();
-        return;
-    }
+    constexpr bool flat = std::is_same_v<V, QNS_PRIM3D_PC>;
     for (PxSint32 i = 0; i < prims; ++i) {
-        Color(pc[i * corner].Col);
-        Strip2D(pc + i * corner, corner, [](const QNS_PRIM3D_PC& v, PxFloat32 z) { dvqnVertexGL2D(v.Pos.x, v.Pos.y, z); });
+        const V* q = v + i * corner;
+        s_run2D.Add(q, corner, q[0].Pos.z, corner == 4, flat);
     }
 }
 
@@ -498,7 +462,80 @@ void UnitMatrix(QNS_MATRIX* pm, const DvPrimitiveEntryUnit& u, const PxMatrix* d
     }
 }
 
+}  // namespace
+
+// ---- [2D arrays] ------------------------------------------------------------------
+namespace {
+// The colours as glColor4ub hands them on: each byte over 255.
+constexpr std::array<GLfloat, 256> kByteToFloat = [] {
+    std::array<GLfloat, 256> t{};
+    for (int i = 0; i < 256; ++i) t[size_t(i)] = GLfloat(i) / 255.0f;
+    return t;
+}();
+
+}  // namespace
+
+DvPrimitive2DArrays::Map::Map(PxFloat32 depth)
+{
+    const PxFloat32* P = qngProjectionMatrix.m;
+    cx = qngScreen.cx, cy = qngScreen.cy, w = qngScreen.w, h = qngScreen.h;
+    wc = P[11] * depth + P[15];
+    zx = P[8] * depth, zy = P[9] * depth;
+    px = P[12], py = P[13], sx = P[0], sy = P[5];
+    z = depth;
+}
+
+void DvPrimitive2DArrays::Colour(GLfloat* out, PxUint32 rgba)
+{
+    out[0] = kByteToFloat[rgba >> 24];
+    out[1] = kByteToFloat[(rgba >> 16) & 0xFF];
+    out[2] = kByteToFloat[(rgba >> 8) & 0xFF];
+    out[3] = kByteToFloat[rgba & 0xFF];
+}
+
+void DvPrimitive2DArrays::Draw()
+{
+    if (count_ == 0) return;
+    const GLsizei stride = GLsizei((textured_ ? 9 : 7) * sizeof(GLfloat));
+    const GLfloat* base = vertices_.data();
+    glClientActiveTexture(GL_TEXTURE0);
+    const GLboolean vertexArray = glIsEnabled(GL_VERTEX_ARRAY), colourArray = glIsEnabled(GL_COLOR_ARRAY),
+                    texArray = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, base);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, stride, base + 3);
+    if (textured_) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, stride, base + 7);
+    } else if (texArray) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    if (quads_) glDrawArrays(GL_QUADS, 0, GLsizei(count_));
+    else glMultiDrawArrays(GL_TRIANGLE_STRIP, first_.data(), strip_.data(), GLsizei(first_.size()));
+    if (!vertexArray) glDisableClientState(GL_VERTEX_ARRAY);
+    if (!colourArray) glDisableClientState(GL_COLOR_ARRAY);
+    if (texArray) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    else if (textured_) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    const GLfloat* last = base + (count_ - 1) * size_t(stride / sizeof(GLfloat));
+    glColor4fv(last + 3);
+    if (textured_) glTexCoord2fv(last + 7);
+    vertices_.clear();
+    first_.clear();
+    strip_.clear();
+    count_ = 0;
+}
+
+void DvPrimitive2DArrays::Release()
+{
+    std::vector<GLfloat>().swap(vertices_);
+    std::vector<GLint>().swap(first_);
+    std::vector<GLsizei>().swap(strip_);
+    count_ = 0;
+}
+
 // ---- [runs] -----------------------------------------------------------------------
+namespace {
 // Consecutive units of the plain polygon types that share every piece of state
 // their draw reads (all but the matrix and the vertices) draw as one run: the
 // state is set once, 3D vertices go through their unit's matrix here and the
@@ -530,13 +567,6 @@ bool Drawable(const DvPrimitiveEntryUnit& u)
 {
     return u._dv_vertices && u._dv_num_vertices >= 1 && u._dv_num_corner >= 1;
 }
-
-// The colours as glColor4ub hands them on: each byte over 255.
-constexpr std::array<GLfloat, 256> kByteToFloat = [] {
-    std::array<GLfloat, 256> t{};
-    for (int i = 0; i < 256; ++i) t[size_t(i)] = GLfloat(i) / 255.0f;
-    return t;
-}();
 
 constexpr size_t kRunStride = 10;   // floats a vertex
 
@@ -626,7 +656,7 @@ void DrawRun3D()
     qnEndDrawPrimitive3D();
 }
 
-// 2D quads of a run's units: the same calls as one unit's, under one set-up.
+// 2D primitives of a run's units: one array draw under one set-up.
 void DrawRun2D()
 {
     const DvPrimitiveEntryUnit& u = *s_run.front().unit;
@@ -638,8 +668,9 @@ void DrawRun2D()
         SetupTextureParameter(u);
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
         for (const RunUnit& r : s_run)
-            EmitTexture2D(static_cast<const QNS_PRIM3D_PCT*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
-                          r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
+            Gather2D(static_cast<const QNS_PRIM3D_PCT*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
+                     r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
+        s_run2D.Draw();
         qnEndDrawPrimitive2D();
         return;
     }
@@ -647,8 +678,9 @@ void DrawRun2D()
     qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
     glShadeModel(GL_FLAT);
     for (const RunUnit& r : s_run)
-        EmitPolygon2D(static_cast<const QNS_PRIM3D_PC*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
-                      r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
+        Gather2D(static_cast<const QNS_PRIM3D_PC*>(r.unit->_dv_vertices), r.unit->_dv_num_corner,
+                 r.unit->_dv_num_vertices / r.unit->_dv_num_corner);
+    s_run2D.Draw();
     qnEndDrawPrimitive2D();
     glShadeModel(GL_SMOOTH);
 }
@@ -688,14 +720,16 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
     case ZT_PRIM_TYPE_TEXTURE_2D:
         SetupTextureParameter(u);
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
-        EmitTexture2D(pct, corner, prims);
+        Gather2D(pct, corner, prims);
+        s_run2D.Draw();
         qnEndDrawPrimitive2D();
         break;
     case ZT_PRIM_TYPE_POLYGON_2D:
         SetupBlend(u);
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
         glShadeModel(GL_FLAT);
-        EmitPolygon2D(pc, corner, prims);
+        Gather2D(pc, corner, prims);
+        s_run2D.Draw();
         qnEndDrawPrimitive2D();
         glShadeModel(GL_SMOOTH);
         break;

@@ -7,6 +7,7 @@
 #include "DvEnv.h"
 #include "DvNotify.h"
 #include "DvPrimitive.h"
+#include "DvPrimitive_local.h"
 #include "DvQmkSortManager.h"
 #include "DvSystem.h"
 #include "DvTextureLink.h"
@@ -189,8 +190,9 @@ void LineStrip2DPC(const QNS_PRIM2D_PC* v, PxSint32 n, PxFloat32 d)
 
 // ---- [held 2D begin] ----------------------------------------------------------------
 // While the sort manager holds runs, a 2D polygon entry leaves its begin open,
-// and the next such entry of the same format, blending and texture draws its
-// strips straight into it: setting the same state again would set nothing.
+// and the next such entry of the same format, blending and texture adds its
+// strips to it: setting the same state again would set nothing. The strips of
+// the entries an open begin takes are drawn with one call when it closes.
 namespace {
 struct Open2D {
     bool           open;
@@ -200,15 +202,38 @@ struct Open2D {
     DvTextureUnit* texture;
     bool operator==(const Open2D&) const = default;
 };
-Open2D s_open2D{};
+Open2D              s_open2D{};
+DvPrimitive2DArrays s_strips2D;   // of the entries drawn into the open begin, or of the one being drawn
+
+// An entry's 2D strips gathered at depth d, none outside the 2D clip (as the
+// library's 2D draw skips them).
+void Gather2DStrips(const DvEnvEntryPrimitive* rec, PxFloat32 d)
+{
+    const auto* bytes = static_cast<const unsigned char*>(rec->_dv_vertices);
+    const PxSint32 corner = rec->_dv_point_corner;
+    const PxSint32 prims = corner > 0 ? rec->_dv_point_count / corner : 0;
+    if (!bytes || !(-qngClip2d.f_clip <= d && d <= -qngClip2d.n_clip)) return;
+    for (PxSint32 i = 0; i < prims; ++i) {
+        if (rec->_dv_primitive_type >= 8) {
+            const auto* v = reinterpret_cast<const QNS_PRIM2D_PCT*>(bytes) + size_t(i * corner);
+            s_strips2D.Add(v, corner, d, false, false);
+        } else {
+            const auto* v = reinterpret_cast<const QNS_PRIM2D_PC*>(bytes) + size_t(i * corner);
+            s_strips2D.Add(v, corner, d, false, false);
+        }
+    }
+}
 }  // namespace
 
 void _dvPrimitiveEntryClose()
 {
     if (!s_open2D.open) return;
     s_open2D.open = false;
+    s_strips2D.Draw();
     qnEndDrawPrimitive2D();
 }
+
+void _dvPrimitiveEntryRelease() { s_strips2D.Release(); }
 
 PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
 {
@@ -223,13 +248,7 @@ PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
                      rec->_dv_texture_unit};
     if (polygon2D && s_open2D.open && key == s_open2D) {
         if (rec->_dv_texture_unit) _dvTextureLinkSetup(rec->_dv_texture_unit);
-        const size_t size = t >= 8 ? sizeof(QNS_PRIM2D_PCT) : sizeof(QNS_PRIM2D_PC);
-        const auto* bytes = static_cast<const unsigned char*>(rec->_dv_vertices);
-        const PxSint32 corner = rec->_dv_point_corner;
-        const PxSint32 prims = corner > 0 ? rec->_dv_point_count / corner : 0;
-        const PxFloat32 d = _dvPrimitive2DDepth(rec->_dv_z, env);
-        for (PxSint32 i = 0; bytes && i < prims; ++i)
-            qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, bytes + size * size_t(i * corner), corner, d);
+        Gather2DStrips(rec, _dvPrimitive2DDepth(rec->_dv_z, env));
         rec->_dv_vertices = nullptr;
         return 1;
     }
@@ -269,16 +288,16 @@ PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
     case 2: case 3: tris3D(QNE_PRIM3D_FMT_PCT, QNE_PRIM_LIGHT_DISABLE, sizeof(QNS_PRIM3D_PCT)); break;
     case 22: case 23: tris3D(QNE_PRIM3D_FMT_PN, QNE_PRIM_LIGHT_ENABLE, sizeof(QNS_PRIM3D_PN)); break;
     case 24: case 25: tris3D(QNE_PRIM3D_FMT_PNT, QNE_PRIM_LIGHT_ENABLE, sizeof(QNS_PRIM3D_PNT)); break;
-    case 6: case 7: case 8: case 9: {
-        const bool tex = t >= 8;
-        const size_t size = tex ? sizeof(QNS_PRIM2D_PCT) : sizeof(QNS_PRIM2D_PC);
-        qnBeginDrawPrimitive2D(tex ? QNE_PRIM2D_FMT_PCT : QNE_PRIM2D_FMT_PC, blend);
-        for (PxSint32 i = 0; bytes && i < prims; ++i)
-            qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, bytes + size * size_t(i * corner), corner, d);
-        if (_dvPrimitiveRunsHeld()) s_open2D = key;
-        else qnEndDrawPrimitive2D();
+    case 6: case 7: case 8: case 9:
+        qnBeginDrawPrimitive2D(t >= 8 ? QNE_PRIM2D_FMT_PCT : QNE_PRIM2D_FMT_PC, blend);
+        Gather2DStrips(rec, d);
+        if (_dvPrimitiveRunsHeld()) {
+            s_open2D = key;
+        } else {
+            s_strips2D.Draw();
+            qnEndDrawPrimitive2D();
+        }
         break;
-    }
     case 10: case 11: case 12: case 13: {
         const QNS_RGBA col = Real(rec->_dv_prim_color);
         qnBeginDrawPrimitiveLine3D(&col, blend);

@@ -89,6 +89,7 @@ PxBool DvPolygon2DDrawStrip(const ZtTextureVertex* v, PxSint32 count, bool trans
 // _dvPrimitiveEntryClose ends it (_dvPrimitiveFlush calls it).
 PxUint32 _drawPrimitiveEntry(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase);
 void     _dvPrimitiveEntryClose();
+void     _dvPrimitiveEntryRelease();   // frees what the held begin gathers in (the library closing)
 // The 2D depth: the smaller of z and -(near clip distance), -1 without a camera.
 PxFloat32 _dvPrimitive2DDepth(PxFloat32 z, DvEnv* env);
 

@@ -33,6 +33,10 @@ constexpr PxUint64 kSystemMask = 15ull << 56;
 // Quicksort on one key. The far-to-near pass sorts an array already in
 // near-to-far order, reversed within each group: a first-element pivot would
 // go quadratic there, so the middle element is moved to the front as pivot.
+// A range of one key would go quadratic too (each pass takes one element off
+// its front): seen when nothing is below the pivot, its remaining passes
+// only move each middle element to the front, and are done so, without the
+// comparisons, to the same order.
 template <class T, class Key>
 void QuickSort(T* a, PxSint32 lo, PxSint32 hi, Key key)
 {
@@ -42,6 +46,14 @@ void QuickSort(T* a, PxSint32 lo, PxSint32 hi, Key key)
         PxSint32 last = lo;
         for (PxSint32 i = lo + 1; i <= hi; ++i)
             if (key(a[i]) < pivot) std::swap(a[++last], a[i]);
+        if (last == lo) {
+            PxSint32 i = lo + 1;
+            while (i <= hi && key(a[i]) == pivot) ++i;
+            if (i > hi) {
+                for (PxSint32 l = lo + 1; l < hi; ++l) std::swap(a[l], a[l + (hi - l) / 2]);
+                return;
+            }
+        }
         std::swap(a[lo], a[last]);
         // The smaller side recursively, the larger by iteration: bounded depth.
         if (last - lo < hi - last) {

@@ -85,9 +85,6 @@ npU32 npParticleSetupTransformFLOAT(npPARTICLETRANSFORM* t, const npPARTICLEKINE
 npU32 npParticleSetupTransformFVEC2(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k);
 npU32 npParticleSetupTransformFVEC3(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k);
 npU32 npParticleSetupTransformFVEC4(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k);
-// A fixed track only counts its frames: done here, inline for the per-particle
-// step, answering true; false for the styles the updates below step.
-inline bool npParticleAdvanceFixed(npPARTICLETRANSFORM* t, unsigned step);
 void  npParticleUpdateTransformFLOAT(npPARTICLETRANSFORM* t, unsigned step);
 void  npParticleUpdateTransformFVEC2(npPARTICLETRANSFORM* t, unsigned step);
 void  npParticleUpdateTransformFVEC3(npPARTICLETRANSFORM* t, unsigned step);
@@ -110,12 +107,6 @@ inline npS32 npParticleTrunc(double v)
 inline npS32 npParticleClampS32(int64_t v)
 {
     return v > 2147483647 ? 2147483647 : v < -2147483647 - 1 ? -2147483647 - 1 : npS32(v);
-}
-inline bool npParticleAdvanceFixed(npPARTICLETRANSFORM* t, unsigned step)
-{
-    if (t->Style.Object.m_nType != NP_STYLE_FIXED) return false;
-    t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
-    return true;
 }
 
 // ---- emitters and composites -------------------------------------------------------------

@@ -4,13 +4,13 @@
 // emit-out, reset and repeat.
 // Sections: [kind tables] [objects] [frame emitters] [emitters] [composites]
 #include "npParticle.h"
+#include "npParticle_local.h"
 
 #include "PxError.h"
 #include "PxMatrix.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -19,8 +19,6 @@ namespace {
 // ---- module state ----
 npU32 s_dropped = 0;         // births refused for an empty subject pool
 bool  s_reported = false;    // the shortage was reported; cleared by a birth
-
-constexpr npFLOAT kDt = 0.005f;
 
 // ---- [kind tables] ---------------------------------------------------------------
 using CreateFunc = npU32 (*)(const npPARTICLEATTRIBUTE*, npPARTICLEEMITTER*, npPARTICLESUBJECT**);
@@ -31,37 +29,6 @@ constexpr UpdateFunc  kUpdate[2] = {&npParticleUpdateEmitter, &npParticleUpdateQ
 constexpr ReleaseFunc kRelease[2] = {&npParticleReleaseEmitter, &npParticleReleaseQuadSurface};
 
 npU32 Kind(npSTATE type) { return type == NP_NODE_QUAD ? 1 : 0; }
-
-npFLOAT AxisLength(const PxMatrix& m, int c)
-{
-    return std::sqrt(m.m[4 * c] * m.m[4 * c] + m.m[4 * c + 1] * m.m[4 * c + 1] + m.m[4 * c + 2] * m.m[4 * c + 2]);
-}
-
-// The node's world matrix from its birth matrix and its parent's current one.
-void InheritMatrix(npPARTICLEOBJECT* o, const PxMatrix& parent)
-{
-    const npSTATE f = o->m_pAttr->Node.Object.m_nState;
-    const bool R = f & NP_ATTR_INHERIT_ROT, S = f & NP_ATTR_INHERIT_SCALE, F = f & NP_ATTR_AT_EMISSION;
-    const PxMatrix& src = F ? o->m_matOrigin : parent;
-    PxMatrix& w = o->m_matGlobal;
-    PxMatrixUnit(w);
-    for (int c = 0; c < 3 && (R || S); ++c) {
-        const npFLOAT len = AxisLength(src, c);
-        if (R && S) {
-            for (int r = 0; r < 3; ++r) w.m[4 * c + r] = src.m[4 * c + r];
-        } else if (R) {
-            // An axis of no length stays a unit axis.
-            if (len != 0.0f)
-                for (int r = 0; r < 3; ++r) w.m[4 * c + r] = src.m[4 * c + r] / len;
-        } else if (S) {
-            w.m[4 * c + c] = len;
-        }
-    }
-    const PxMatrix& pos = (f & NP_ATTR_FOLLOW) ? parent : o->m_matOrigin;
-    w.m[12] = pos.m[12];
-    w.m[13] = pos.m[13];
-    w.m[14] = pos.m[14];
-}
 
 // Count of births refused with one report a shortage.
 void DropBirths(npU32 count)
@@ -75,12 +42,7 @@ void DropBirths(npU32 count)
 
 }  // namespace
 
-PxAngle npParticleDegreeToAngle(npFLOAT degrees)
-{
-    const npFLOAT units = degrees * 0.017453292f * 10430.378f;
-    if (!(units > -2147483648.0f && units < 2147483648.0f)) return 0;
-    return PxAngle(units);
-}
+PxAngle npParticleDegreeToAngle(npFLOAT degrees) { return npparticle::DegreeToAngle(degrees); }
 
 npU32 npParticleDroppedBirths() { return s_dropped; }
 
@@ -116,26 +78,11 @@ void npParticleSetupObject(npPARTICLEOBJECT* o, npPARTICLEEMITTER* parent, const
     o->m_vecAcc = {0, 0, 0, 0};
 }
 
+// A fixed track counts its own time here: a caller may update an object on
+// its own, without its age.
 void npParticleUpdateObject(npPARTICLEOBJECT* o, unsigned step)
 {
-    if (o->Node.m_pParent) InheritMatrix(o, reinterpret_cast<npPARTICLEOBJECT*>(o->Node.m_pParent)->m_matGlobal);
-    for (npPARTICLETRANSFORM* t : {&o->m_vecTrans, &o->m_vecRot, &o->m_vecScale})
-        if (!npParticleAdvanceFixed(t, step)) npParticleUpdateTransformFVEC3(t, step);
-    npFVECTOR& s = o->m_vecScale.m_vecFValue;
-    if (s.x < 0) s.x = 0;
-    if (s.y < 0) s.y = 0;
-    if (s.z < 0) s.z = 0;
-    if (o->m_pAttr->Node.Object.m_nState & NP_ATTR_UNIFORM_SCALE) s.y = s.z = s.x;
-    if (o->m_pAttr->Node.Object.m_nState & NP_ATTR_ACCELERATION) {
-        const npFLOAT dt = npFLOAT(step) * kDt;
-        const npFVECTOR& a = o->m_pAttr->m_vecAccel;
-        o->m_vecVel.x += dt * a.x;
-        o->m_vecVel.y += dt * a.y;
-        o->m_vecVel.z += dt * a.z;
-        o->m_vecAcc.x += dt * o->m_vecVel.x;
-        o->m_vecAcc.y += dt * o->m_vecVel.y;
-        o->m_vecAcc.z += dt * o->m_vecVel.z;
-    }
+    npparticle::UpdateObject<npparticle::Count::Own>(o, step);
 }
 
 // ---- [frame emitters] ---------------------------------------------------------------
@@ -346,7 +293,7 @@ void npParticleUpdateEmitter(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subject,
         o->Node.Object.m_nState |= NP_STATE_FINISHED;
         return;
     }
-    npParticleUpdateObject(o, step);
+    npparticle::UpdateObject<npparticle::Count::Age>(o, step);
 
     // Local transform: scale, then Z, X, Y rotation, then translation.
     const npFVECTOR& t = o->m_vecTrans.m_vecFValue;
@@ -389,6 +336,10 @@ void npParticleUpdateEmitter(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subject,
     // Newest first: what was just born moves with the whole step.
     npPARTICLENODE* child = o->Node.m_pChild;
     while (child) {
+        if (child->Object.m_nType == NP_NODE_QUAD) {
+            child = npparticle::UpdateQuadRun(c, child, step);
+            continue;
+        }
         npPARTICLENODE* next = child->m_pSibling;
         auto* cs = reinterpret_cast<npPARTICLESUBJECT*>(child);
         const npU32 kind = Kind(child->Object.m_nType);

@@ -4,6 +4,7 @@
 // render system's primitive batch with its blend mode, texture and light.
 // Sections: [set-up] [update] [sorting] [drawing]
 #include "npParticle.h"
+#include "npParticle_local.h"
 
 #include "DvAttribute.h"
 #include "DvPrimitive.h"
@@ -17,10 +18,8 @@ namespace {
 
 constexpr npFLOAT kPi = 3.14159265f;
 
-npFLOAT AxisLength(const PxMatrix& m, int c)
-{
-    return std::sqrt(m.m[4 * c] * m.m[4 * c] + m.m[4 * c + 1] * m.m[4 * c + 1] + m.m[4 * c + 2] * m.m[4 * c + 2]);
-}
+using npparticle::AxisLength;
+using npparticle::DegreeToAngle;
 
 const npPARTICLEQUAD* QuadOf(const npPARTICLEPRIMITIVE* p)
 {
@@ -29,8 +28,13 @@ const npPARTICLEQUAD* QuadOf(const npPARTICLEPRIMITIVE* p)
 
 bool Has(const npPARTICLEPRIMITIVE* p, npSTATE flag) { return p->Object.m_pAttr->Node.Object.m_nState & flag; }
 
-// NaN from file data becomes lo.
-npFLOAT Clamp(npFLOAT v, npFLOAT lo, npFLOAT hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
+// NaN from file data becomes lo. Written as a minimum and a maximum, so that
+// it compiles to the two instructions (a zero's sign may go).
+inline npFLOAT Clamp(npFLOAT v, npFLOAT lo, npFLOAT hi)
+{
+    const npFLOAT m = hi < v ? hi : v;
+    return lo < m ? m : lo;
+}
 
 // The camera's world position: the position of the inverse view matrix.
 void CameraPosition(const npCONTEXT* ctx, npFLOAT out[3])
@@ -68,18 +72,53 @@ inline void UnitRotateZScale(PxMatrix& l, PxAngle rz, npFLOAT sx, npFLOAT sy, np
         PxMatrixScaleXYZ(l, sx, sy, sz);
         return;
     }
-    const npFLOAT f[3] = {sx, sy, sz};
-    for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) l.m[4 * c + r] = (r == c ? 1.0f : 0.0f) * f[c];
-        l.m[4 * c + 3] = 0.0f;
-    }
-    l.m[12] = l.m[13] = l.m[14] = 0.0f;
-    l.m[15] = 1.0f;
+    const npFLOAT zx = 0.0f * sx, zy = 0.0f * sy, zz = 0.0f * sz;
+    l = PxMatrix(sx, zx, zx, 0, zy, sy, zy, 0, zz, zz, sz, 0, 0, 0, 0, 1);
 }
 
-inline void StepTrack3(npPARTICLETRANSFORM* t, unsigned step)
+// Additive and subtractive pairs carry their transparency in the colour.
+inline bool Premultiplied(npU32 src, npU32 dst)
 {
-    if (!npParticleAdvanceFixed(t, step)) npParticleUpdateTransformFVEC3(t, step);
+    return (src == GL_ONE && dst == GL_ONE) || (src == GL_ONE && dst == GL_ONE_MINUS_SRC_COLOR) ||
+           (src == GL_ZERO && dst == GL_ONE_MINUS_SRC_COLOR) || (src == GL_DST_ALPHA && dst == GL_ONE);
+}
+
+// What a quad's update takes from its attribute's flags and blend pair and
+// from its tracks' styles (which never change after set-up), worked out once
+// at birth.
+enum : npU32 {
+    kPlanDirect        = 0x1,   // a billboard inheriting neither rotation nor scale
+    kPlanPremultiply   = 0x2,   // its blend pair carries the transparency in the colour
+    kPlanSingleColor   = 0x4,
+    kPlanFixedCorners  = 0x8,   // all four corners fixed
+};
+
+npU32 MakePlan(const npPARTICLEQUADSURFACE* s, const npPARTICLEQUAD* quad)
+{
+    const npSTATE f = quad->Attr.Node.Object.m_nState;
+    npU32 plan = 0;
+    if ((f & NP_ATTR_BILLBOARD) && !(f & (NP_ATTR_INHERIT_ROT | NP_ATTR_INHERIT_SCALE))) plan |= kPlanDirect;
+    if (Premultiplied(quad->m_nSrcBlend, quad->m_nDstBlend)) plan |= kPlanPremultiply;
+    if (f & NP_ATTR_SINGLE_COLOR) plan |= kPlanSingleColor;
+    bool fixed = true;
+    for (const npPARTICLETRANSFORM& corner : s->m_vecCorner) fixed &= corner.Style.Object.m_nType == NP_STYLE_FIXED;
+    if (fixed) plan |= kPlanFixedCorners;
+    return plan;
+}
+
+// A colour of r, g, b, w already clamped to 0..255 packed under transparency a.
+inline npU32 PackClamped(const npFVECTOR& col, npFLOAT a, bool premultiply)
+{
+    const npFLOAT aw = a * col.w;
+    npFLOAT r = col.x, g = col.y, b = col.z;
+    if (premultiply) {
+        const npFLOAT f = aw / 255.0f;
+        r *= f;
+        g *= f;
+        b *= f;
+    }
+    const npU32 A = npU32(aw), R = npU32(r), G = npU32(g), B = npU32(b);
+    return (A & 0xFF) << 24 | (R & 0xFF) << 16 | (G & 0xFF) << 8 | (B & 0xFF);
 }
 
 }  // namespace
@@ -117,6 +156,7 @@ npU32 npParticleSetupQuadSurface(npPARTICLEQUADSURFACE* s, npPARTICLEEMITTER* pa
             s->m_vecTexCoord[i].m_nFrameLength = life;
         }
     }
+    s->m_nPlan = MakePlan(s, quad);
     return NP_OK;
 }
 
@@ -137,37 +177,67 @@ void npParticleReleaseQuadSurface(npPARTICLESUBJECT* s) { npParticleReleaseSubje
 // ---- [update] -------------------------------------------------------------------------
 npU32 npParticlePackColor(npFLOAT r, npFLOAT g, npFLOAT b, npFLOAT w, npFLOAT a, npU32 src, npU32 dst)
 {
-    r = Clamp(r, 0, 255);
-    g = Clamp(g, 0, 255);
-    b = Clamp(b, 0, 255);
-    w = Clamp(w, 0, 255);
-    const npFLOAT aw = a * w;
-    // Additive and subtractive pairs carry their transparency in the colour.
-    const bool premultiply = (src == GL_ONE && dst == GL_ONE) || (src == GL_ONE && dst == GL_ONE_MINUS_SRC_COLOR) ||
-                             (src == GL_ZERO && dst == GL_ONE_MINUS_SRC_COLOR) ||
-                             (src == GL_DST_ALPHA && dst == GL_ONE);
-    const npFLOAT f = premultiply ? aw / 255.0f : 1.0f;
-    const npU32 A = npU32(aw), R = npU32(f * r), G = npU32(f * g), B = npU32(f * b);
-    return (A & 0xFF) << 24 | (R & 0xFF) << 16 | (G & 0xFF) << 8 | (B & 0xFF);
+    const npFVECTOR col = {Clamp(r, 0, 255), Clamp(g, 0, 255), Clamp(b, 0, 255), Clamp(w, 0, 255)};
+    return PackClamped(col, a, Premultiplied(src, dst));
 }
 
-void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subject, unsigned step)
+namespace {
+
+// A colour track stepped, clamped to 0..255 and packed under transparency a.
+[[gnu::always_inline]] inline npU32 StepColor(npPARTICLETRANSFORM& track, unsigned step, npS32 age, npFLOAT a,
+                                               bool premultiply)
 {
-    npPARTICLEQUADSURFACE* s = &subject->Quad;
+    using namespace npparticle;
+    npFVECTOR& col = track.m_vecFValue;
+    // A fixed colour that has counted time was clamped when it started to.
+    if (track.Style.Object.m_nType != NP_STYLE_FIXED || track.m_nLocalFrame == 0) {
+        StepTrack<4, Count::Age>(&track, step, age);
+        col.x = Clamp(col.x, 0, 255);
+        col.y = Clamp(col.y, 0, 255);
+        col.z = Clamp(col.z, 0, 255);
+        col.w = Clamp(col.w, 0, 255);
+    } else {
+        track.m_nLocalFrame = age;
+    }
+    return PackClamped(col, a, premultiply);
+}
+
+// npParticleUpdateQuadSurface, inline for the runs of quads an emitter updates.
+[[gnu::always_inline]] inline void UpdateQuad(npPARTICLECOMPOSITE* c, npPARTICLEQUADSURFACE* s, unsigned step)
+{
+    using namespace npparticle;
     npPARTICLEPRIMITIVE& p = s->Primitive;
     npPARTICLEOBJECT& o = p.Object;
     const npPARTICLEQUAD* quad = QuadOf(&p);
     const npSTATE f = quad->Attr.Node.Object.m_nState;
-    o.m_nLocalFrame = npParticleClampS32(int64_t(o.m_nLocalFrame) + step);
-    if ((f & NP_ATTR_MORTAL) && o.m_nLocalFrame > o.m_nLifespan) {
+    const npU32 plan = s->m_nPlan;
+    const npS32 age = o.m_nLocalFrame = npParticleClampS32(int64_t(o.m_nLocalFrame) + step);
+    if ((f & NP_ATTR_MORTAL) && age > o.m_nLifespan) {
         o.Node.Object.m_nState |= NP_STATE_FINISHED;
         return;
     }
-    npParticleUpdateObject(&o, step);
+
+    // The object update. A billboard that takes neither rotation nor scale
+    // from its parent would get unit axes from it: its world matrix is written
+    // in one go below instead. A fixed scale that has counted time was
+    // clamped when it started to.
+    const auto* parent = reinterpret_cast<const npPARTICLEOBJECT*>(o.Node.m_pParent);
+    const bool direct = parent && (plan & kPlanDirect);
+    if (parent && !direct) InheritMatrix(&o, parent->m_matGlobal, f);
+    StepTrack<3, Count::Age>(&o.m_vecTrans, step, age);
+    StepTrack<3, Count::Age>(&o.m_vecRot, step, age);
+    npPARTICLETRANSFORM& scale = o.m_vecScale;
+    if (scale.Style.Object.m_nType == NP_STYLE_FIXED && scale.m_nLocalFrame != 0) {
+        scale.m_nLocalFrame = age;
+        FinishObject<false>(&o, step, f);
+    } else {
+        StepTrack<3, Count::Age>(&scale, step, age);
+        FinishObject<true>(&o, step, f);
+    }
 
     npFLOAT a = 1.0f;
     if (f & NP_ATTR_TRANSPARENCY) {
-        npParticleUpdateTransformFLOAT(&p.m_vecAlpha, step);
+        StepTrack<1, Count::Age, true>(&p.m_vecAlpha, step, age);
         p.m_vecAlpha.m_vecFValue.x = Clamp(p.m_vecAlpha.m_vecFValue.x, 0, 1);
         a = p.m_vecAlpha.m_vecFValue.x;
     }
@@ -178,46 +248,61 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
     PxMatrix& w = o.m_matGlobal;
     if (f & NP_ATTR_BILLBOARD) {
         npFLOAT rz = r.z;
-        if ((f & NP_ATTR_ADD_PARENT_ROLL) && o.Node.m_pParent)
-            rz += reinterpret_cast<npPARTICLEOBJECT*>(o.Node.m_pParent)->m_vecRot.m_vecFValue.z;
-        PxMatrix l;
-        UnitRotateZScale(l, npParticleDegreeToAngle(rz), sc.x, sc.y, sc.z);
-        const bool R = f & NP_ATTR_INHERIT_ROT, S = f & NP_ATTR_INHERIT_SCALE;
-        if (R && !S) {
-            PxVector pos;
-            PxMatrixCalcPoint(pos, w, PxVector(t.x, t.y, t.z));
-            l.m[12] = pos.x;
-            l.m[13] = pos.y;
-            l.m[14] = pos.z;
-            PxMatrixUnit(w);
-        } else if (R && S) {
-            PxVector d;
-            PxMatrixCalcVector(d, w, PxVector(t.x, t.y, t.z));
-            npFLOAT len[3];
-            for (int k = 0; k < 3; ++k) len[k] = AxisLength(w, k);
-            l.m[12] = len[0] != 0 ? d.x / len[0] : 0;
-            l.m[13] = len[1] != 0 ? d.y / len[1] : 0;
-            l.m[14] = len[2] != 0 ? d.z / len[2] : 0;
-            PxMatrix keep;
-            PxMatrixUnit(keep);
-            for (int k = 0; k < 3; ++k) keep.m[5 * k] = len[k];
-            keep.m[12] = w.m[12];
-            keep.m[13] = w.m[13];
-            keep.m[14] = w.m[14];
-            w = keep;
+        if ((f & NP_ATTR_ADD_PARENT_ROLL) && parent) rz += parent->m_vecRot.m_vecFValue.z;
+        const PxAngle roll = DegreeToAngle(rz);
+        if (direct) {
+            // [unit axes | position] x translate(T) x L: L at the position moved
+            // by T (the product's numbers but for the sign of a zero).
+            const PxMatrix& at = (f & NP_ATTR_FOLLOW) ? parent->m_matGlobal : o.m_matOrigin;
+            const npFLOAT x = t.x + at.m[12], y = t.y + at.m[13], z = t.z + at.m[14];
+            if (roll == 0) {
+                w = PxMatrix(sc.x, 0, 0, 0, 0, sc.y, 0, 0, 0, 0, sc.z, 0, x, y, z, 1);
+            } else {
+                UnitRotateZScale(w, roll, sc.x, sc.y, sc.z);
+                w.m[12] = x;
+                w.m[13] = y;
+                w.m[14] = z;
+            }
         } else {
-            l.m[12] = t.x;
-            l.m[13] = t.y;
-            l.m[14] = t.z;
+            const bool R = f & NP_ATTR_INHERIT_ROT, S = f & NP_ATTR_INHERIT_SCALE;
+            PxMatrix l;
+            UnitRotateZScale(l, roll, sc.x, sc.y, sc.z);
+            if (R && !S) {
+                PxVector pos;
+                PxMatrixCalcPoint(pos, w, PxVector(t.x, t.y, t.z));
+                l.m[12] = pos.x;
+                l.m[13] = pos.y;
+                l.m[14] = pos.z;
+                PxMatrixUnit(w);
+            } else if (R && S) {
+                PxVector d;
+                PxMatrixCalcVector(d, w, PxVector(t.x, t.y, t.z));
+                npFLOAT len[3];
+                for (int k = 0; k < 3; ++k) len[k] = AxisLength(w, k);
+                l.m[12] = len[0] != 0 ? d.x / len[0] : 0;
+                l.m[13] = len[1] != 0 ? d.y / len[1] : 0;
+                l.m[14] = len[2] != 0 ? d.z / len[2] : 0;
+                PxMatrix keep;
+                PxMatrixUnit(keep);
+                for (int k = 0; k < 3; ++k) keep.m[5 * k] = len[k];
+                keep.m[12] = w.m[12];
+                keep.m[13] = w.m[13];
+                keep.m[14] = w.m[14];
+                w = keep;
+            } else {
+                l.m[12] = t.x;
+                l.m[13] = t.y;
+                l.m[14] = t.z;
+            }
+            MulAffine(w, w, l);
         }
-        MulAffine(w, w, l);
     } else if (f & NP_ATTR_AXIS_BILLBOARD) {
         PxMatrixTranslateXYZ(w, t.x, t.y, t.z);
     } else {
         PxMatrix m;
         PxMatrixUnit(m);
         PxMatrixTranslateXYZ(m, t.x, t.y, t.z);
-        PxMatrixRotateZXY(m, npParticleDegreeToAngle(r.x), npParticleDegreeToAngle(r.y), npParticleDegreeToAngle(r.z));
+        PxMatrixRotateZXY(m, DegreeToAngle(r.x), DegreeToAngle(r.y), DegreeToAngle(r.z));
         PxMatrixScaleXYZ(m, sc.x, sc.y, sc.z);
         PxMatrixMul(w, m);
     }
@@ -225,29 +310,23 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
     w.m[13] += o.m_vecAcc.y;
     w.m[14] += o.m_vecAcc.z;
 
-    for (int i = 0; i < 4; ++i) StepTrack3(&s->m_vecCorner[i], step);
-
-    const bool single = f & NP_ATTR_SINGLE_COLOR;
-    for (int i = 0; i < (single ? 1 : 4); ++i) {
-        if (!npParticleAdvanceFixed(&s->m_vecColor[i], step)) npParticleUpdateTransformFVEC4(&s->m_vecColor[i], step);
-        npFVECTOR& col = s->m_vecColor[i].m_vecFValue;
-        col.x = Clamp(col.x, 0, 255);
-        col.y = Clamp(col.y, 0, 255);
-        col.z = Clamp(col.z, 0, 255);
-        col.w = Clamp(col.w, 0, 255);
+    if (plan & kPlanFixedCorners) {
+        for (npPARTICLETRANSFORM& corner : s->m_vecCorner) corner.m_nLocalFrame = age;
+    } else {
+        for (npPARTICLETRANSFORM& corner : s->m_vecCorner) StepTrack<3, Count::Age>(&corner, step, age);
     }
-    for (int i = 0; i < 4; ++i) {
-        if (single && i > 0) {
-            s->m_aVertex[i].color = s->m_aVertex[0].color;
-            continue;
-        }
-        const npFVECTOR& col = s->m_vecColor[i].m_vecFValue;
-        s->m_aVertex[i].color = npParticlePackColor(col.x, col.y, col.z, col.w, a, quad->m_nSrcBlend, quad->m_nDstBlend);
+
+    const bool premultiply = plan & kPlanPremultiply;
+    if (plan & kPlanSingleColor) {
+        const npU32 color = StepColor(s->m_vecColor[0], step, age, a, premultiply);
+        for (npPARTICLEVERTEX& v : s->m_aVertex) v.color = color;
+    } else {
+        for (int i = 0; i < 4; ++i) s->m_aVertex[i].color = StepColor(s->m_vecColor[i], step, age, a, premultiply);
     }
 
     if (f & NP_ATTR_TEXTURED) {
-        npParticleUpdateTransformFVEC2(&s->m_vecTexCoord[0], step);
-        npParticleUpdateTransformFVEC2(&s->m_vecTexCoord[1], step);
+        StepTrack<2, Count::Age>(&s->m_vecTexCoord[0], step, age);
+        StepTrack<2, Count::Age>(&s->m_vecTexCoord[1], step, age);
         const npFVECTOR& ta = s->m_vecTexCoord[0].m_vecFValue;
         const npFVECTOR& tb = s->m_vecTexCoord[1].m_vecFValue;
         const npFLOAT uv[4][2] = {{ta.x, ta.y}, {tb.x, ta.y}, {ta.x, tb.y}, {tb.x, tb.y}};
@@ -258,6 +337,25 @@ void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subj
     }
     // A full queue leaves the quad undrawn this update; it still lives.
     if (c->m_nStack < NP_COMPOSITE_STACK_MAX) c->m_pStack[c->m_nStack++] = &p;
+}
+
+}  // namespace
+
+void npParticleUpdateQuadSurface(npPARTICLECOMPOSITE* c, npPARTICLESUBJECT* subject, unsigned step)
+{
+    UpdateQuad(c, &subject->Quad, step);
+}
+
+npPARTICLENODE* npparticle::UpdateQuadRun(npPARTICLECOMPOSITE* c, npPARTICLENODE* child, unsigned step)
+{
+    while (child && child->Object.m_nType == NP_NODE_QUAD) {
+        npPARTICLENODE* next = child->m_pSibling;
+        auto* s = reinterpret_cast<npPARTICLESUBJECT*>(child);
+        UpdateQuad(c, &s->Quad, step);
+        if (child->Object.m_nState & NP_STATE_FINISHED) npParticleReleaseQuadSurface(s);
+        child = next;
+    }
+    return child;
 }
 
 // ---- [sorting] -------------------------------------------------------------------------

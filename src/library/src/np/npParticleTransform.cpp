@@ -2,14 +2,13 @@
 // of its attribute as a fixed value, a velocity with acceleration, or a curve
 // of keys (absolute values or a speed along a direction). Spreads are drawn
 // once at set-up from the C library's generator.
-// Sections: [random] [set-up] [curves] [update]
+// Sections: [random] [set-up] [update] [curves]
 #include "npParticle.h"
+#include "npParticle_local.h"
 
 #include <cstdlib>
 
 namespace {
-
-constexpr npFLOAT kDt = 0.005f;   // time units to the velocity time base
 
 npFLOAT* Comp(npFVECTOR& v) { return &v.x; }
 const npFLOAT* Comp(const npFVECTOR& v) { return &v.x; }
@@ -60,6 +59,7 @@ npU32 Setup(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
             }
         }
         t->Style.FCurve.m_nCurrKey = 0;
+        t->Style.FCurve.m_nKeyLength = -1;
         break;
     }
     default:
@@ -67,79 +67,6 @@ npU32 Setup(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
         break;
     }
     return NP_OK;
-}
-
-// ---- [curves] ----------------------------------------------------------------------
-using RepeatFunc = npS32 (*)(npPARTICLETRANSFORM*, npS32, npS32);
-constexpr RepeatFunc kRepeat[4] = {&npParticleNoRepeatFrame, &npParticleConstRepeatFrame,
-                                   &npParticleNormalRepeatFrame, &npParticleMirrorRepeatFrame};
-
-void Interpolate(npFLOAT* out, const npFVECTOR& p, npS32 t0, const npFVECTOR& q, npS32 t1, npS32 frame, int n,
-                 bool linear)
-{
-    for (int c = 0; c < n; ++c) {
-        const npFLOAT pc = Comp(p)[c], qc = Comp(q)[c];
-        if (!linear) out[c] = frame < t1 ? pc : qc;
-        else if (t1 == t0) out[c] = qc;   // a segment of no length takes the later key
-        else out[c] = pc + (qc - pc) * npFLOAT(int64_t(frame) - t0) / npFLOAT(int64_t(t1) - t0);
-    }
-}
-
-void UpdateCurve(npPARTICLETRANSFORM* t, unsigned step, int n, bool alwaysAbsolute)
-{
-    const npPARTICLEFCURVE& c = t->m_pKinematics->Style.FCurve;
-    const npPARTICLEFKEY* keys = c.m_pKeyFrames;
-    const npS32 count = npS32(c.m_nKeys);
-    if (!keys || count < 1) return;
-    const npS32 len = npParticleClampS32(int64_t(t->m_nFrameLength) - step);
-    const bool ratio = (c.m_nConfig & 0xFF) != 0;
-    auto T = [&](npS32 k) {
-        return ratio ? npParticleTrunc(double(npFLOAT(len) * keys[k].Unit.m_fRatio)) : keys[k].Unit.m_nFrame;
-    };
-    const npU32 repeat = (c.m_nConfig >> 24) & 0xFF;
-    const npS32 frame = kRepeat[repeat < 4 ? repeat : 0](t, 0, T(count - 1));
-    const bool linear = ((c.m_nConfig >> 16) & 0xFF) == 1;
-    npS32& i = t->Style.FCurve.m_nCurrKey;
-    if (i < 0 || i >= count) i = 0;
-    npFLOAT result[4] = {};
-    if (i + 1 < count && npU32(frame) < npU32(T(i + 1))) {
-        Interpolate(result, keys[i].Style.m_vecFValue, T(i), keys[i + 1].Style.m_vecFValue, T(i + 1), frame, n,
-                    linear);
-    } else if (i + 1 < count - 1) {
-        ++i;
-        Interpolate(result, keys[i].Style.m_vecFValue, T(i), keys[i + 1].Style.m_vecFValue, T(i + 1), frame, n,
-                    linear);
-    } else {
-        for (int k = 0; k < n; ++k) result[k] = Comp(keys[count - 1].Style.m_vecFValue)[k];
-    }
-    npFLOAT* value = Comp(t->m_vecFValue);
-    if (alwaysAbsolute || ((c.m_nConfig >> 8) & 0xFF) != 0) {
-        for (int k = 0; k < n; ++k) value[k] = result[k];
-    } else {
-        const npFLOAT move = result[0] * npFLOAT(step) * kDt;
-        const npFLOAT* dir = Comp(t->Style.FCurve.m_vecDir);
-        for (int k = 0; k < n; ++k) value[k] += move * dir[k];
-    }
-}
-
-// ---- [update] ----------------------------------------------------------------------------
-void Update(npPARTICLETRANSFORM* t, unsigned step, int n, bool alwaysAbsolute)
-{
-    if (npParticleAdvanceFixed(t, step)) return;
-    const unsigned s = t->m_nLocalFrame == 0 ? 0 : step;
-    if (t->Style.Object.m_nType == NP_STYLE_VELOCITY) {
-        const npFLOAT dt = npFLOAT(s) * kDt;
-        npFLOAT* vel = Comp(t->Style.Velocity.m_vecVel);
-        const npFLOAT* acc = Comp(t->Style.Velocity.m_vecAcc);
-        npFLOAT* value = Comp(t->m_vecFValue);
-        for (int c = 0; c < n; ++c) {
-            vel[c] += dt * acc[c];
-            value[c] += dt * vel[c];
-        }
-    } else if (t->Style.Object.m_nType == NP_STYLE_FCURVE) {
-        UpdateCurve(t, s, n, alwaysAbsolute);
-    }
-    t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
 }
 
 }  // namespace
@@ -151,18 +78,32 @@ npU32 npParticleSetupTransformFVEC2(npPARTICLETRANSFORM* t, const npPARTICLEKINE
 npU32 npParticleSetupTransformFVEC3(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 3); }
 npU32 npParticleSetupTransformFVEC4(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 4); }
 
-void npParticleUpdateTransformFLOAT(npPARTICLETRANSFORM* t, unsigned step) { Update(t, step, 1, true); }
-void npParticleUpdateTransformFVEC2(npPARTICLETRANSFORM* t, unsigned step) { Update(t, step, 2, false); }
-void npParticleUpdateTransformFVEC3(npPARTICLETRANSFORM* t, unsigned step) { Update(t, step, 3, false); }
+// ---- [update] ----------------------------------------------------------------------------
+// The steps themselves are inline (npParticle_local.h) for the particle updates.
+void npParticleUpdateTransformFLOAT(npPARTICLETRANSFORM* t, unsigned step)
+{
+    npparticle::StepTrack<1, npparticle::Count::Own, true>(t, step, 0);
+}
+void npParticleUpdateTransformFVEC2(npPARTICLETRANSFORM* t, unsigned step)
+{
+    npparticle::StepTrack<2, npparticle::Count::Own, true>(t, step, 0);
+}
+void npParticleUpdateTransformFVEC3(npPARTICLETRANSFORM* t, unsigned step)
+{
+    npparticle::StepTrack<3, npparticle::Count::Own, true>(t, step, 0);
+}
 // Colours advance as three components: w keeps the value drawn at set-up.
-void npParticleUpdateTransformFVEC4(npPARTICLETRANSFORM* t, unsigned step) { Update(t, step, 3, false); }
+void npParticleUpdateTransformFVEC4(npPARTICLETRANSFORM* t, unsigned step)
+{
+    npparticle::StepTrack<4, npparticle::Count::Own, true>(t, step, 0);
+}
 
+// ---- [curves] ----------------------------------------------------------------------
 npS32 npParticleNoRepeatFrame(npPARTICLETRANSFORM* t, npS32, npS32) { return t->m_nLocalFrame; }
 
 npS32 npParticleConstRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end)
 {
-    const npS32 f = t->m_nLocalFrame;
-    return f < start ? start : f > end ? (end > start ? end : start) : f;
+    return npparticle::HoldFrame(t->m_nLocalFrame, start, end);
 }
 
 npS32 npParticleNormalRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end)
@@ -171,6 +112,7 @@ npS32 npParticleNormalRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end
     if (t->m_nLocalFrame >= end) {
         t->m_nLocalFrame %= end;
         t->Style.FCurve.m_nCurrKey = 0;
+        t->Style.FCurve.m_nKeyLength = -1;
     }
     return t->m_nLocalFrame;
 }
@@ -181,6 +123,9 @@ npS32 npParticleMirrorRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end
     if (end <= start) return start;
     const int64_t span = int64_t(end) - start;
     const int64_t f = (int64_t(t->m_nLocalFrame) - start) % (2 * span);
-    if (f == 0) t->Style.FCurve.m_nCurrKey = 0;
+    if (f == 0) {
+        t->Style.FCurve.m_nCurrKey = 0;
+        t->Style.FCurve.m_nKeyLength = -1;
+    }
     return npParticleClampS32(f <= span ? start + f : end - (f - span));
 }

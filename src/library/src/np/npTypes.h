@@ -190,6 +190,10 @@ struct npPARTICLETRANSFORM {
             npOBJECT  Object;
             npFVECTOR m_vecDir;
             npS32     m_nCurrKey;
+            // The times of keys m_nCurrKey and m_nCurrKey + 1 of a curve timed in
+            // fractions of the life, taken at the length m_nKeyLength (-1: none).
+            npS32     m_nKeyLength;
+            npS32     m_nKeyTime[2];
         } FCurve;
     } Style;
     npFVECTOR                   m_vecFValue;
@@ -251,6 +255,7 @@ struct npPARTICLEQUADSURFACE {
     npPARTICLETRANSFORM m_vecColor[4];
     npPARTICLETRANSFORM m_vecTexCoord[2];
     npPARTICLEVERTEX    m_aVertex[4];
+    npU32               m_nPlan;   // what the updates take of the attribute and the tracks' styles; set at birth
 };
 
 constexpr npU32 NP_COMPOSITE_STACK_MAX = 236;   // quads drawn per update

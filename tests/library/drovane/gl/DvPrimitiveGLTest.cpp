@@ -1,6 +1,7 @@
 // Immediate primitive batches rendered through an environment into a 128 x 128
 // framebuffer: pixels probed for the quad order, the primitive count, flat
-// colour, phases and the failures the batch reports.
+// colour, phases and the failures the batch reports; runs, held runs and 2D
+// primitives against the library's calls a vertex.
 #include "DvCamera.h"
 #include "DvDCpuMeter.h"
 #include "PxTimer.h"
@@ -619,6 +620,98 @@ TEST_F(DvPrimitiveGL, RunsHeldAcrossEntriesDrawTheSamePixelsAsEntriesOnTheirOwn)
     for (size_t i = 0; i < apart.size(); i += 4) {
         lit += apart[i] | apart[i + 1] | apart[i + 2] ? 1 : 0;
         differ += std::memcmp(&apart[i], &held[i], 4) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 2000u);
+    EXPECT_EQ(differ, 0u);
+}
+
+// ---- 2D primitives against the library's own calls -------------------------------------------
+
+namespace {
+// Translucent strips with a colour at each corner: a list entry of three
+// overlapping quads (left) and a polygon batch of two overlapping flat quads
+// and a triangle (right).
+std::vector<ZtPolygonVertex> Strips2D(PxFloat32 x0, PxSint32 count, PxSint32 corner, PxUint32 seed)
+{
+    std::vector<ZtPolygonVertex> v;
+    for (PxSint32 i = 0; i < count * corner; ++i) {
+        const PxSint32 k = i % corner, p = i / corner;
+        const PxFloat32 x = x0 + PxFloat32(p * 9 + (k & 1) * 23) + 0.3f * PxFloat32(k),
+                        y = PxFloat32(12 + p * 11 + (k / 2) * 27) - 0.45f * PxFloat32(k);
+        seed = seed * 1103515245u + 12345u;
+        v.push_back(V(x, y, 0x70000000u + (seed >> 8 & 0x3FFFFFFFu)));
+    }
+    return v;
+}
+
+struct Reference2D {
+    std::vector<ZtPolygonVertex> list, quads, triangle;
+};
+
+// The reference entry: the same vertices through the library's 2D draw and
+// one GL call a vertex, as the strips and quads are to be drawn.
+PxUint32 DrawReference2D(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
+{
+    if (phase != 2) return 0;
+    const auto* r = static_cast<const Reference2D*>(entry->_getDrawBuffer());
+    ZtSendContext();
+    qnSetPrimitiveBlend(QNE_PRIM_BLEND_BLEND);
+    qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
+    const PxFloat32 d = _dvPrimitive2DDepth(kDepth, env);
+    for (size_t s = 0; s + 4 <= r->list.size(); s += 4) {
+        QNS_PRIM2D_PC v[4];
+        for (int k = 0; k < 4; ++k) {
+            const ZtPolygonVertex& q = r->list[s + size_t(k)];
+            v[k] = {{q.x, q.y}, {PrimCnvPackedColor(q.col)}};
+        }
+        qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, v, 4, d);
+    }
+    qnEndDrawPrimitive2D();
+    qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, QNE_PRIM_ALPHABLEND_ON);
+    glShadeModel(GL_FLAT);
+    auto colour = [](PxUint32 c) { glColor4ub(GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c), GLubyte(c >> 24)); };
+    glBegin(GL_QUADS);
+    for (size_t s = 0; s + 4 <= r->quads.size(); s += 4) {
+        colour(r->quads[s].col);
+        for (int k : {0, 1, 3, 2}) dvqnVertexGL2D(r->quads[s + size_t(k)].x, r->quads[s + size_t(k)].y, kDepth);
+    }
+    glEnd();
+    colour(r->triangle[0].col);
+    glBegin(GL_TRIANGLE_STRIP);
+    for (const ZtPolygonVertex& v : r->triangle) dvqnVertexGL2D(v.x, v.y, kDepth);
+    glEnd();
+    qnEndDrawPrimitive2D();
+    glShadeModel(GL_SMOOTH);
+    return 1;
+}
+}  // namespace
+
+TEST_F(DvPrimitiveGL, TwoDEntriesAndBatchesDrawTheSamePixelsAsTheLibrarysCallsAVertex)
+{
+    Reference2D r{Strips2D(8, 3, 4, 7), Strips2D(70, 2, 4, 11), Strips2D(72, 1, 3, 13)};
+    auto read = [&] {
+        Render();
+        std::vector<unsigned char> pixels(size_t(kSize) * kSize * 4);
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        system_->NextFrame();
+        return pixels;
+    };
+    ASSERT_TRUE(DvPolygon2DDrawList(r.list.data(), PxSint32(r.list.size()), 4, true));
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(r.quads.data(), PxSint32(r.quads.size()), 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(r.triangle.data(), 3, 3, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    const auto engine = read();
+    DvQmkEnvEntry* e = env_->_getDvQmkEntryPrimitive();
+    ASSERT_NE(e, nullptr);
+    e->_setDrawCallback(DrawReference2D, &r);
+    e->_setControlFlag(DV_ATTR_CONTROL_IGNORE_CAMERA);
+    const auto reference = read();
+    size_t lit = 0, differ = 0;
+    for (size_t i = 0; i < engine.size(); i += 4) {
+        lit += reference[i] | reference[i + 1] | reference[i + 2] ? 1 : 0;
+        differ += std::memcmp(&engine[i], &reference[i], 4) != 0 ? 1 : 0;
     }
     EXPECT_GT(lit, 2000u);
     EXPECT_EQ(differ, 0u);
