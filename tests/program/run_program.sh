@@ -291,37 +291,23 @@ PY
     # 640x480: the sample panel's colour swatch of (0.9, 0.3, 0.1) at x
     # 100-150, rows 266-340, and its "Close" button's grey face in rows
     # 355-375 from x 100; nothing of it right of x 440.
-    python3 - "$picture" <<'PY' || fail=1
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-off, = struct.unpack_from('<I', data, 10)
-w, h = struct.unpack_from('<ii', data, 18)
-stride = (w * 3 + 3) & ~3
-def rgb(x, y):
-    row = off + stride * (h - 1 - y)
-    b, g, r = data[row + 3 * x: row + 3 * x + 3]
-    return r, g, b
-near = lambda p, q: all(abs(a - b) < 24 for a, b in zip(p, q))
-swatch = sum(near(rgb(x, y), (230, 77, 26)) for y in range(266, 340) for x in range(100, 150))
-face = sum(near(rgb(x, y), (128, 128, 128)) for y in range(356, 375) for x in range(100, 200))
-print('swatch pixels', swatch, 'button face pixels', face)
-sys.exit(0 if swatch >= 3000 and face >= 1000 else 1)
-PY
     # After F2 the swatch is gone.
-    python3 - "${picture%.bmp}-hidden.bmp" <<'PY' || fail=1
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-off, = struct.unpack_from('<I', data, 10)
-w, h = struct.unpack_from('<ii', data, 18)
-stride = (w * 3 + 3) & ~3
-def rgb(x, y):
-    row = off + stride * (h - 1 - y)
-    b, g, r = data[row + 3 * x: row + 3 * x + 3]
-    return r, g, b
-near = lambda p, q: all(abs(a - b) < 24 for a, b in zip(p, q))
-swatch = sum(near(rgb(x, y), (230, 77, 26)) for y in range(266, 340) for x in range(100, 150))
-print('swatch pixels after F2', swatch)
-sys.exit(0 if swatch < 100 else 1)
+    python3 - "$here/../support" "$picture" "${picture%.bmp}-hidden.bmp" <<'PY' || fail=1
+import sys
+sys.path.insert(0, sys.argv[1])
+import bmp24
+def counter(path):
+    rows = bmp24.rows(path)
+    def count(colour, ys, xs):
+        return sum(all(abs(c - v) < 24 for c, v in zip(rows[y][3 * x:3 * x + 3], colour[::-1]))
+                   for y in ys for x in xs)
+    return count
+shown, hidden = counter(sys.argv[2]), counter(sys.argv[3])
+swatch = shown((230, 77, 26), range(266, 340), range(100, 150))
+face = shown((128, 128, 128), range(356, 375), range(100, 200))
+after = hidden((230, 77, 26), range(266, 340), range(100, 150))
+print('swatch pixels', swatch, 'button face pixels', face, 'swatch pixels after F2', after)
+sys.exit(0 if swatch >= 3000 and face >= 1000 and after < 100 else 1)
 PY
     ;;
   viewer-screen)
