@@ -329,6 +329,27 @@ Written Write(FullModel& fm)
     return r;
 }
 
+// A written motion and its first channel's record, for spoiling in place.
+struct WrittenMotion {
+    std::vector<Uint32> image;
+    Uint32 bytes, mo;
+    QNS_MOTION_FILE* mf;
+    QNS_SUBMOTION_FILE* sf;
+    Uint32 Load() { return qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr); }
+};
+
+WrittenMotion Write(TestMotion& tm)
+{
+    qnImageWriter w;
+    WrittenMotion r;
+    r.mo = w.WriteMotion(*tm.Motion());
+    r.image = w.AlignedCopy();
+    r.bytes = Uint32(w.Bytes().size());
+    r.mf = reinterpret_cast<QNS_MOTION_FILE*>(reinterpret_cast<Uint8*>(r.image.data()) + r.mo);
+    r.sf = reinterpret_cast<QNS_SUBMOTION_FILE*>(reinterpret_cast<Uint8*>(r.image.data()) + r.mf->pSubmotion);
+    return r;
+}
+
 }  // namespace
 
 TEST(qnObjectFile, BadImagesAreRefused)
@@ -438,22 +459,17 @@ TEST(qnObjectFile, BadMotionsAreRefused)
 {
     TestMotion tm;
     tm.Add<QNS_MOTION_KEY_QUATERNION>(0, QNF_SUBMOTION_QUATERNION, QNF_SMOTIPTYPE_SLERP, {{0, {0, 0, 0, 1}}});
-    qnImageWriter w;
-    const Uint32 mo = w.WriteMotion(*tm.Motion());
-    auto image = w.AlignedCopy();
-    const Uint32 bytes = Uint32(w.Bytes().size());
-    auto* mf = reinterpret_cast<QNS_MOTION_FILE*>(reinterpret_cast<Uint8*>(image.data()) + mo);
-    auto* sf = reinterpret_cast<QNS_SUBMOTION_FILE*>(reinterpret_cast<Uint8*>(image.data()) + mf->pSubmotion);
+    WrittenMotion m = Write(tm);
     PxCaptureOutput out;
-    sf->nKeyFrame = 1000;  // keys the image does not hold
-    EXPECT_EQ(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr), 0u);
-    sf->nKeyFrame = 1;
-    sf->KeySize = 8;  // too small for a quaternion key: the layout's own size is checked
-    EXPECT_GT(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr), 0u);
-    sf->pKeyList = bytes - 8;
-    EXPECT_EQ(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr), 0u);
-    mf->nSubmotion = 1000;
-    EXPECT_EQ(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr), 0u);
+    m.sf->nKeyFrame = 1000;  // keys the image does not hold
+    EXPECT_EQ(m.Load(), 0u);
+    m.sf->nKeyFrame = 1;
+    m.sf->KeySize = 8;  // too small for a quaternion key: the layout's own size is checked
+    EXPECT_GT(m.Load(), 0u);
+    m.sf->pKeyList = m.bytes - 8;
+    EXPECT_EQ(m.Load(), 0u);
+    m.mf->nSubmotion = 1000;
+    EXPECT_EQ(m.Load(), 0u);
 }
 
 // A channel may name several groups, each evaluated from the same keys by its
@@ -477,20 +493,15 @@ TEST(qnObjectFile, AChannelOfSeveralGroupsNeedsItsLargestKeyLayout)
         };
         TestMotion tm;
         tm.Add(0, c.fType, QNF_SMOTIPTYPE_CONSTANT, std::vector<Key16>(4, Key16{}));
-        qnImageWriter w;
-        const Uint32 mo = w.WriteMotion(*tm.Motion());
-        auto image = w.AlignedCopy();
-        const Uint32 bytes = Uint32(w.Bytes().size());
-        auto* mf = reinterpret_cast<QNS_MOTION_FILE*>(reinterpret_cast<Uint8*>(image.data()) + mo);
-        auto* sf = reinterpret_cast<QNS_SUBMOTION_FILE*>(reinterpret_cast<Uint8*>(image.data()) + mf->pSubmotion);
-        sf->KeySize = 4;  // the stated size: the smallest layout
+        WrittenMotion m = Write(tm);
+        m.sf->KeySize = 4;  // the stated size: the smallest layout
         PxCaptureOutput out;
         // The four keys laid at the image's end, then with room for two of the larger layout.
         for (const auto& [room, n] : {std::pair<Uint32, Sint32>{16, 4}, {2 * c.need, 2}}) {
-            sf->pKeyList = bytes - room;
-            sf->nKeyFrame = n;
+            m.sf->pKeyList = m.bytes - room;
+            m.sf->nKeyFrame = n;
             const bool fits = Uint32(n) * c.need <= room;
-            EXPECT_EQ(qnLoadMotionImage(nullptr, 0, image.data(), bytes, mo, nullptr) > 0, fits) << n << " keys in " << room;
+            EXPECT_EQ(m.Load() > 0, fits) << n << " keys in " << room;
         }
     }
 }
