@@ -4,6 +4,7 @@
 #include "Prim/qnPrint.h"
 #include "qnGLFixture.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -58,6 +59,64 @@ TEST_F(qnPrimitiveGL, A2DVertexLandsOnItsPixelAtAnyPriority)
             EXPECT_EQ(v.z, pri);
         }
     }
+}
+
+// The clip coordinate of view coordinate v along a row of P (s, k, p), its
+// sums rounded one at a time or fused, as the driver may form it.
+float Clip(float v, float s, float k, float p, float z, bool fused)
+{
+    return fused ? std::fma(k, z, s * v) + p : (s * v + k * z) + p;
+}
+
+TEST_F(qnPrimitiveGL, A2DVertexOnTheScreensEdgeStaysInsideTheClipVolume)
+{
+    const QNS_SCREEN saved = qngScreen;
+    const QNS_MATRIX44 savedP = qngProjectionMatrix;
+    struct Case { float w, h; Angle32 fovy; bool offCentre; };
+    for (const Case& c : {Case{128, 128, 0x2000, false}, Case{640, 480, 0x2000, false}, Case{1360, 768, 0x1C00, false},
+                          Case{640, 480, 0x2000, true}}) {
+        qngScreen.w = c.w, qngScreen.h = c.h, qngScreen.cx = c.w / 2, qngScreen.cy = c.h / 2;
+        qnMakePerspectiveMatrix(&qngProjectionMatrix, c.fovy, c.w / c.h, 1.0f, 10000.0f);
+        if (c.offCentre) qngProjectionMatrix.m[8] = 0.125f, qngProjectionMatrix.m[9] = -0.0625f;
+        const float* P = qngProjectionMatrix.m;
+        int moved = 0;
+        for (float pri = -1.0f; pri > -10000.0f; pri *= 1.37f) {
+            for (int i = 0; i <= 64; ++i) {
+                // Points round the screen's border, and just beyond and inside it.
+                const float t = c.w * float(i) / 64, u = c.h * float(i) / 64;
+                const float pts[][2] = {{t, 0}, {t, c.h}, {0, u}, {c.w, u}, {-0.5f, u}, {c.w + 0.5f, u}, {t, 0.5f}};
+                for (const auto& xy : pts) {
+                    QNS_VECTOR v;
+                    qnMapPrimitive2DVertex(xy[0], xy[1], pri, &v);
+                    const float wc = P[11] * pri + P[15];
+                    const float nx = (xy[0] - qngScreen.cx) * 2.0f / c.w, ny = (qngScreen.cy - xy[1]) * 2.0f / c.h;
+                    const float fx = (nx * wc - P[8] * pri - P[12]) / P[0], fy = (ny * wc - P[9] * pri - P[13]) / P[5];
+                    const bool onScreen = std::fabs(nx) <= 1.0f && std::fabs(ny) <= 1.0f;
+                    for (bool fused : {false, true}) {
+                        const float w = fused ? std::fma(P[11], pri, P[15]) : wc;
+                        const float cx = Clip(v.x, P[0], P[8], P[12], pri, fused);
+                        const float cy = Clip(v.y, P[5], P[9], P[13], pri, fused);
+                        if (onScreen) {
+                            EXPECT_LE(std::fabs(cx), w) << xy[0] << "," << xy[1] << " pri " << pri << " fused " << fused;
+                            EXPECT_LE(std::fabs(cy), w) << xy[0] << "," << xy[1] << " pri " << pri << " fused " << fused;
+                        }
+                    }
+                    // A coordinate off the border is the mapping's own; on it, a step or two away.
+                    const auto check = [&](float got, float formula, float n) {
+                        if (std::fabs(n) > 1.0f || std::fabs(n) < 0.999f) EXPECT_EQ(got, formula);
+                        else EXPECT_NEAR(got, formula, std::fabs(formula) * 5e-7f);
+                    };
+                    check(v.x, fx, nx);
+                    check(v.y, fy, ny);
+                    EXPECT_EQ(v.z, pri);
+                    moved += v.x != fx || v.y != fy;
+                }
+            }
+        }
+        EXPECT_GT(moved, 0) << c.w << "x" << c.h << ": the border's rounding never came out";
+    }
+    qngScreen = saved;
+    qngProjectionMatrix = savedP;
 }
 
 TEST_F(qnPrimitiveGL, PrioritiesOutsideTheClipRangeDrawNothing)

@@ -233,6 +233,44 @@ TEST_F(BillboardTest, ACameraFacingQuadIsBuiltAroundTheParticleAndTheLeaf)
     EXPECT_TRUE(Prim()->CheckSpangleBaseFlag(QMK_SPANGLE_FLAG_WORLD_PRIMS));
 }
 
+// The corners of camera-facing particles that do not turn are written
+// straight from the camera's rotation; they are those of the full product.
+TEST_F(BillboardTest, AnUprightCameraFacingQuadHasTheCornersOfTheFullProduct)
+{
+    struct Case { float cx, cy, cz; const char* fields; };
+    for (const Case& c : {Case{3, 4, 20, ""}, Case{-7, 2.5f, -11, "p.rotmode=1"}, Case{50, 0, 0, "p.rotmode=1"},
+                          Case{0.3f, 9, 1.7f, ""}}) {
+        QmkEnvGet()->GetCamera()->SetPosition(c.cx, c.cy, c.cz);
+        Billboard* b = Start101(std::string("p.width=0.5,2.0 p.height=1.0,3.0 p.life=100 p.pool=8 p.peremit=8 "
+                                            "p.interval=100.0 p.shape=2 p.box=4.0,4.0,4.0 p.velx=-0.5,0.5 ") + c.fields);
+        ASSERT_NE(b, nullptr);
+        Frame();
+        const _qmkPrimEntryTex3D* e = Queued();
+        ASSERT_NE(e, nullptr);
+        QmMatrix bill;
+        QmkMatrixUnitTranslate(&bill, QmkEnvGet()->GetCamera()->GetMatrix());
+        QmkMatrixTranspose(&bill, &bill);
+        QmUint32 n = 0;
+        for (const Billboard::_stParticle* p = b->GetUsedList(); p; p = p->m_pNext, n += 4) {
+            ASSERT_LT(n, e->_Point);
+            ASSERT_EQ(p->m_nAngle, 0);
+            QmMatrix t;
+            QmkMatrixUnit(&t);
+            QmkMatrixTranslate(&t, &p->m_vPos, &t);
+            QmkMatrixMul(&t, &bill, nullptr);
+            for (int i = 0; i < 4; ++i) {
+                QmVector v{};
+                v.x = p->m_vDef[i][0], v.y = p->m_vDef[i][1];
+                Billboard::_MatrixCalcPoint(&v, &t, nullptr);
+                EXPECT_EQ(e->_Primitive[n + i].GetX(), v.x) << c.cx << " particle " << n / 4 << " corner " << i;
+                EXPECT_EQ(e->_Primitive[n + i].GetY(), v.y) << c.cx << " particle " << n / 4 << " corner " << i;
+                EXPECT_EQ(e->_Primitive[n + i].GetZ(), v.z) << c.cx << " particle " << n / 4 << " corner " << i;
+            }
+        }
+        EXPECT_EQ(n, 32u);
+    }
+}
+
 TEST_F(BillboardTest, ACameraFacingQuadTurnsWithTheCamera)
 {
     QmkEnvGet()->GetCamera()->SetPosition(50, 0, 0);

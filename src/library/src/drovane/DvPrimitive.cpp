@@ -482,7 +482,9 @@ DvPrimitive2DArrays::Map::Map(PxFloat32 depth)
     wc = P[11] * depth + P[15];
     zx = P[8] * depth, zy = P[9] * depth;
     px = P[12], py = P[13], sx = P[0], sy = P[5];
+    kx = P[8], ky = P[9];
     z = depth;
+    clipW = qnPrimitive2DClipW(qngProjectionMatrix, depth);
 }
 
 void DvPrimitive2DArrays::Colour(GLfloat* out, PxUint32 rgba)

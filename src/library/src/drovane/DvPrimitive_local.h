@@ -59,11 +59,11 @@ private:
         {
             const PxFloat32 nx = (x - cx) * 2.0f / w;
             const PxFloat32 ny = (cy - y) * 2.0f / h;
-            out[0] = (nx * wc - zx - px) / sx;
-            out[1] = (ny * wc - zy - py) / sy;
+            out[0] = qnKeepPrimitive2DInside((nx * wc - zx - px) / sx, nx, sx, kx, px, z, clipW);
+            out[1] = qnKeepPrimitive2DInside((ny * wc - zy - py) / sy, ny, sy, ky, py, z, clipW);
             out[2] = z;
         }
-        PxFloat32 cx, cy, w, h, wc, zx, zy, px, py, sx, sy, z;
+        PxFloat32 cx, cy, w, h, wc, zx, zy, px, py, sx, sy, kx, ky, z, clipW;
     };
     static void Colour(GLfloat* out, PxUint32 rgba);
 

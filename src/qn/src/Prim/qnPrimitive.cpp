@@ -5,6 +5,8 @@
 #include "GL/qnGL.h"
 #include "System/qnSystemGL.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 namespace {
@@ -196,9 +198,38 @@ void qnMapPrimitive2DVertex(Float x, Float y, Float pri, QNS_VECTOR* out)
     const Float nx = (x - s.cx) * 2.0f / s.w;
     const Float ny = (s.cy - y) * 2.0f / s.h;
     const Float wc = P[11] * pri + P[15];
-    out->x = (nx * wc - P[8] * pri - P[12]) / P[0];
-    out->y = (ny * wc - P[9] * pri - P[13]) / P[5];
+    const Float clipW = qnPrimitive2DClipW(qngProjectionMatrix, pri);
+    out->x = qnKeepPrimitive2DInside((nx * wc - P[8] * pri - P[12]) / P[0], nx, P[0], P[8], P[12], pri, clipW);
+    out->y = qnKeepPrimitive2DInside((ny * wc - P[9] * pri - P[13]) / P[5], ny, P[5], P[9], P[13], pri, clipW);
     out->z = pri;
+}
+
+namespace {
+// The driver forms s·v + k·z + p with its sums rounded one at a time or fused.
+bool Outside(Float v, Float s, Float k, Float p, Float z, Float clipW)
+{
+    const Float sv = s * v;
+    const Float summed = (sv + k * z) + p;
+    const Float fused = std::fma(k, z, sv) + p;
+    return std::fabs(summed) > clipW || std::fabs(fused) > clipW;
+}
+}  // namespace
+
+Float qnKeepPrimitive2DInsideEdge(Float v, Float n, Float s, Float k, Float p, Float z, Float clipW)
+{
+    if (!(n >= -1.0f && n <= 1.0f) || !(clipW > 0.0f) || s == 0.0f) return v;
+    Float u = v;
+    for (int i = 0; i < 4 && Outside(u, s, k, p, z, clipW); ++i) {
+        const bool high = s * u + k * z + p > 0.0f;
+        u = std::nextafter(u, high == (s > 0.0f) ? -HUGE_VALF : HUGE_VALF);
+    }
+    return Outside(u, s, k, p, z, clipW) ? v : u;
+}
+
+Float qnPrimitive2DClipW(const QNS_MATRIX44& P, Float z)
+{
+    const Float summed = P.m[11] * z + P.m[15];
+    return std::min(summed, std::fma(P.m[11], z, P.m[15]));
 }
 
 void qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT fmt, QNE_PRIM_ALPHABLEND blend)

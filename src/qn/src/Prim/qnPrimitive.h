@@ -95,3 +95,18 @@ void qnDrawPrimitivePoint3D(const void* vertices, Sint32 count);
 void qnEndDrawPrimitivePoint3D();
 // The view position a 2D vertex is sent at: projects onto pixel (x, y) at view depth pri.
 void qnMapPrimitive2DVertex(Float x, Float y, Float pri, QNS_VECTOR* out);
+
+// A 2D vertex on the screen's edge maps onto the clip volume's boundary, and
+// the division can leave it a rounding step outside: the software renderer
+// then sends the whole draw through its clipper, at a third more cost for a
+// draw of small quads. v is a view coordinate projecting to s·v + k·z + p
+// against clipW, n its screen position (-1 to 1 across the screen); on the
+// screen, v comes back stepped inside by the steps that put it out, elsewhere
+// unchanged. The vertex covers the same pixels either way.
+Float qnKeepPrimitive2DInsideEdge(Float v, Float n, Float s, Float k, Float p, Float z, Float clipW);
+inline Float qnKeepPrimitive2DInside(Float v, Float n, Float s, Float k, Float p, Float z, Float clipW)
+{
+    return n > -0.999f && n < 0.999f ? v : qnKeepPrimitive2DInsideEdge(v, n, s, k, p, z, clipW);
+}
+// The clip w of view depth z that both ways of forming P·v give (the smaller).
+Float qnPrimitive2DClipW(const QNS_MATRIX44& P, Float z);

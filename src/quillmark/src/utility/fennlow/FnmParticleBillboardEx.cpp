@@ -468,17 +468,22 @@ void _fnmParticleBillboardEx::_ParticleMainExec(_stParticle* p, float dt, QmMatr
     // 4. motion
     p->m_vVel.x += p->m_vAcc.x * dt, p->m_vVel.y += p->m_vAcc.y * dt, p->m_vVel.z += p->m_vAcc.z * dt;
     p->m_vPos.x += p->m_vVel.x * dt, p->m_vPos.y += p->m_vVel.y * dt, p->m_vPos.z += p->m_vVel.z * dt;
-    // 5. transform, each factor acting before those already in it
+    // 5. transform, each factor acting before those already in it. A camera-
+    // facing particle that turns with nothing is the camera's rotation moved to
+    // its place: written straight, the product's numbers but for a zero's sign.
     QmMatrix T;
-    QmkMatrixUnit(&T);
-    if (S(W_WORLD) != 1 && pMomMatrix) QmkMatrixSetTranslate(&T, static_cast<const QmMatrix*>(pMomMatrix));
-    QmkMatrixTranslate(&T, &p->m_vPos, &T);
-    if (S(W_ROT_MODE) == 0) QmkMatrixRotateZ(&T, p->m_nAngle, &T);
-    if (S(W_ORIENT) == 0) QmkMatrixMul(&T, &m_tMat, nullptr);
-    else if (S(W_ORIENT) == 2 && m_pMat) QmkMatrixMul(&T, &m_pMat[p->m_nMatIndex], nullptr);
-    if (S(W_ROT_MODE) >= 2) {
-        p->m_nAngle = _Vector2Angle(&p->m_vVel);
-        QmkMatrixRotateZ(&T, p->m_nAngle, &T);
+    const bool upright = S(W_ROT_MODE) == 1 || (S(W_ROT_MODE) == 0 && p->m_nAngle == 0);
+    if (S(W_ORIENT) == 0 && upright) {
+        const bool mom = S(W_WORLD) != 1 && pMomMatrix;
+        const float* b = m_tMat.m;
+        float* d = T.m;
+        for (int j = 0; j < 3; ++j) d[4 * j] = b[4 * j], d[4 * j + 1] = b[4 * j + 1], d[4 * j + 2] = b[4 * j + 2], d[4 * j + 3] = 0.0f;
+        d[12] = b[12] + (mom ? p->m_vPos.x + pMomMatrix->m[12] : p->m_vPos.x);
+        d[13] = b[13] + (mom ? p->m_vPos.y + pMomMatrix->m[13] : p->m_vPos.y);
+        d[14] = b[14] + (mom ? p->m_vPos.z + pMomMatrix->m[14] : p->m_vPos.z);
+        d[15] = 1.0f;
+    } else {
+        _ParticleMatrix(&T, p, pMomMatrix);
     }
     // 6. life
     if (_CheckDelete(p, dt)) return;
@@ -496,6 +501,21 @@ void _fnmParticleBillboardEx::_ParticleMainExec(_stParticle* p, float dt, QmMatr
         out[i].SetCol(col);
     }
     m_nEntryVertex += 4;
+}
+
+void _fnmParticleBillboardEx::_ParticleMatrix(QmMatrix* pT, _stParticle* p, QmMatrix* pMomMatrix)
+{
+    QmMatrix& T = *pT;
+    QmkMatrixUnit(&T);
+    if (S(W_WORLD) != 1 && pMomMatrix) QmkMatrixSetTranslate(&T, static_cast<const QmMatrix*>(pMomMatrix));
+    QmkMatrixTranslate(&T, &p->m_vPos, &T);
+    if (S(W_ROT_MODE) == 0) QmkMatrixRotateZ(&T, p->m_nAngle, &T);
+    if (S(W_ORIENT) == 0) QmkMatrixMul(&T, &m_tMat, nullptr);
+    else if (S(W_ORIENT) == 2 && m_pMat) QmkMatrixMul(&T, &m_pMat[p->m_nMatIndex], nullptr);
+    if (S(W_ROT_MODE) >= 2) {
+        p->m_nAngle = _Vector2Angle(&p->m_vVel);
+        QmkMatrixRotateZ(&T, p->m_nAngle, &T);
+    }
 }
 
 void _fnmParticleBillboardEx::_MatrixCalcPoint(QmVector* dst, const QmMatrix* m, QmVector* src)

@@ -72,6 +72,7 @@ protected:
     void         _ParticlePreExec(_stParticle* p, float dt);
     void         _ParticleMainExec(_stParticle* p, float dt, QmMatrix* pMomMatrix);
     int          _CheckDelete(_stParticle* p, float dt);
+    void         _ParticleMatrix(QmMatrix* pT, _stParticle* p, QmMatrix* pMomMatrix);  // the general product
     void         _CheckColorFrame(_stParticle* p);
     int          _CreateSplineObject();
     void         _GetLinearScale(QmVector* out, float t);
