@@ -131,7 +131,7 @@ after() {
 key_until() {
   local line="$1" budget="$2" round have
   shift 2
-  have=$(grep -c -- "$line" "$err")
+  have=$(grep -c -- "$line" "$err" || true)   # a count of 0 is no failure
   for round in 1 2 3 4 5; do
     key "$@"
     _await "$line" "$budget" $((have + 1)) && return 0
