@@ -48,22 +48,29 @@ shooter_build() {
   ninja -C "$shooter_root/build/$1" -j "$shooter_jobs" "${@:2}"
 }
 
-# shooter_ctest CONFIG [REST_CONFIG]: the tests of build/CONFIG, or its
-# whole-program tests and the other tests of build/REST_CONFIG; the gl tests
-# under a private Xvfb. The whole-program tests (label slow) mostly wait on
-# the program's paced frames: they run beside the others, one more than
-# SHOOTER_JOBS at a time (scripts/ctest_split.sh). Then the GoogleTest cases
-# the test programs ran.
+# shooter_ctest SLOW_CONFIGS [REST_CONFIGS]: the whole-program tests (label
+# slow) of each build/CONFIG of SLOW_CONFIGS beside the other tests of each of
+# REST_CONFIGS (default: the same; comma-separated lists), the gl tests under
+# a private Xvfb (scripts/ctest_split.sh); the sanitizer build's tests with
+# the GL driver kept loaded (tests/support/KeepModulesLoaded.c). Then the
+# GoogleTest cases each of REST_CONFIGS' test programs ran.
 shooter_ctest() {
-  local slow="$1" rest="${2:-$1}" status=0
-  local results="$shooter_root/build/$rest/tests/results"
-  rm -rf "$results"
-  mkdir -p "$results"
-  local preload=""
-  [ "$rest" != sanitize ] || preload="$shooter_root/build/sanitize/lib/libshooter_keep_modules.so"
-  SHOOTER_TEST_PRELOAD="$preload" bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" \
-    "$shooter_jobs" "$shooter_root/build/$slow" "$shooter_root/build/$rest" || status=$?
-  python3 "$shooter_root/scripts/gtest_totals.py" "$rest" "$results" || status=1
+  local slow=() rest=() config dir status=0 slow_dirs="" rest_dirs=""
+  IFS=, read -r -a slow <<<"$1"
+  IFS=, read -r -a rest <<<"${2:-$1}"
+  for config in "${slow[@]}"; do slow_dirs+="${slow_dirs:+,}$shooter_root/build/$config"; done
+  for config in "${rest[@]}"; do
+    dir="$shooter_root/build/$config"
+    rm -rf "$dir/tests/results"
+    mkdir -p "$dir/tests/results"
+    [ "$config" != sanitize ] || dir+="=$shooter_root/build/sanitize/lib/libshooter_keep_modules.so"
+    rest_dirs+="${rest_dirs:+,}$dir"
+  done
+  bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" \
+    "$shooter_jobs" "$slow_dirs" "$rest_dirs" || status=$?
+  for config in "${rest[@]}"; do
+    python3 "$shooter_root/scripts/gtest_totals.py" "$config" "$shooter_root/build/$config/tests/results" || status=1
+  done
   return $status
 }
 

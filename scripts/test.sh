@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the release configuration whole; the
 # debug configuration's unit and gl tests in the sanitizer build
-# (build/sanitize: clang, AddressSanitizer and UBSan, see common.sh) beside
-# its whole-program tests in the plain debug build (build/debug, only the
-# program and its tools built); then runs each fuzz target of the sanitizer
-# build for a short time. Fails, too, when it left a file in the checkout.
+# (build/sanitize: clang, AddressSanitizer and UBSan, see common.sh) and its
+# whole-program tests in the plain debug build (build/debug, only the program
+# and its tools built). Every configuration is built first; then the
+# whole-program tests of both configurations run beside the other tests
+# (scripts/ctest_split.sh), and each fuzz target of the sanitizer build for a
+# short time. Fails, too, when it left a file in the checkout.
 # SHOOTER_JOBS caps the parallel jobs (default: the cores this process may
 # use). scripts/buildtime.sh times the stages (SHOOTER_STAGE_TIMES, see
 # scripts/common.sh).
@@ -12,17 +14,16 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 clean_before="$(shooter_clean_status)"
 shooter_stage setup bash "$shooter_root/scripts/setup.sh"
-echo "== debug and sanitize"
+echo "== build"
 shooter_stage "configure debug" shooter_configure debug
 shooter_stage "build debug" shooter_build debug program shooter_xshot shooter_xkey
 shooter_stage "configure sanitize" shooter_configure_sanitize
 shooter_stage "build sanitize" shooter_build sanitize
-shooter_sanitize_env
-shooter_stage "tests debug" shooter_ctest debug sanitize
-echo "== release"
 shooter_stage "configure release" shooter_configure release
 shooter_stage "build release" shooter_build release
-shooter_stage "tests release" shooter_ctest release
+echo "== tests"
+shooter_sanitize_env
+shooter_stage "tests" shooter_ctest debug,release sanitize,release
 echo "== fuzz"
 shooter_stage "fuzz run" bash "$shooter_root/scripts/fuzz.sh" --run
 shooter_clean_check "$clean_before"

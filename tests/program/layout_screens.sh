@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# layout_screens.sh SHOOTER FS XSHOT OUTDIR: the release program on a fresh
-# cabinet at two of the switch bank's resolutions, 640x480 (the 4:3 class)
-# and 1360x768 (wide): a coin leads the attract loop to its title, whose
+# layout_screens.sh SHOOTER FS XSHOT OUTDIR [SIZE:BITS...]: the release
+# program on a fresh cabinet at resolutions of the switch bank, by default
+# 640x480 (the 4:3 class, bits 0x00) and 1360x768 (wide, 0xE0): a coin leads the attract loop to its title, whose
 # picture is taken with the raised join invitation; START plays the sample
 # stage to its end, and from the total result on pictures are taken one
 # after another through the game over. check_layouts.py then checks that every
@@ -10,6 +10,9 @@
 # (title-640x480.bmp, ending-640x480-N.bmp, ...).
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
+shift 4
+modes=("$@")
+[ ${#modes[@]} -gt 0 ] || modes=(640x480:0x00 1360x768:0xE0)
 here="$(cd "$(dirname "$0")" && pwd)"
 # A screen of its own: other program tests' windows have the same name.
 if [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
@@ -18,7 +21,6 @@ fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$outdir"
-rm -f "$outdir"/title-*.bmp "$outdir"/ending-*.bmp
 touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 err="$work/err.txt"
@@ -28,8 +30,9 @@ shot() { window_shot "$outdir/$1" || fail "no picture $1"; }
 
 failed=0
 # The switch bank's top three bits choose the resolution: 0 640x480, 7 1360x768.
-for mode in 640x480:0x00 1360x768:0xE0; do
+for mode in "${modes[@]}"; do
   size="${mode%%:*}"
+  rm -f "$outdir/title-$size.bmp" "$outdir"/ending-"$size"-*.bmp
   rm -rf "$work/bin"
   mkdir -p "$work/bin/state"
   cp "$shooter" "$work/bin/shooter"
