@@ -1,23 +1,23 @@
 #!/usr/bin/env bash
 # layout_screens.sh SHOOTER FS XSHOT OUTDIR [SIZE:BITS...]: the release
 # program on a fresh cabinet at resolutions of the switch bank, by default
-# 640x480 (the 4:3 class, bits 0x00) and 1360x768 (wide, 0xE0): a coin leads the attract loop to its title, whose
-# picture is taken with the raised join invitation; START plays the sample
-# stage to its end, and from the total result on pictures are taken one
+# 640x480 (the 4:3 class, bits 0x00) and 1360x768 (wide, 0xE0): a coin leads
+# the attract loop to its title, whose picture is taken with the raised join
+# invitation; START plays the sample stage to its end, and from the total result on pictures are taken one
 # after another through the game over. check_layouts.py then checks that every
 # text of the title, the result and the game over lies inside the screen,
 # whole, and clear of the others. The pictures stay in OUTDIR
 # (title-640x480.bmp, ending-640x480-N.bmp, ...).
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
-shift 4
-modes=("$@")
-[ ${#modes[@]} -gt 0 ] || modes=(640x480:0x00 1360x768:0xE0)
 here="$(cd "$(dirname "$0")" && pwd)"
 # A screen of its own: other program tests' windows have the same name.
 if [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
   RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
 fi
+shift 4
+modes=("$@")
+[ ${#modes[@]} -gt 0 ] || modes=(640x480:0x00 1360x768:0xE0)
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$outdir"
