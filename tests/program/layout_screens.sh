@@ -3,10 +3,10 @@
 # program on a fresh cabinet at resolutions of the switch bank, by default
 # 640x480 (the 4:3 class, bits 0x00) and 1360x768 (wide, 0xE0): a coin leads
 # the attract loop to its title, whose picture is taken with the raised join
-# invitation; START plays the sample stage to its end, and from the total result on pictures are taken one
-# after another through the game over. check_layouts.py then checks that every
-# text of the title, the result and the game over lies inside the screen,
-# whole, and clear of the others. The pictures stay in OUTDIR
+# invitation; START plays the sample stage to its end, and from the total
+# result on pictures are taken one after another through the game over.
+# check_layouts.py then checks that every text of the title, the result and
+# the game over lies inside the screen, whole, and clear of the others. The pictures stay in OUTDIR
 # (title-640x480.bmp, ending-640x480-N.bmp, ...).
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
