@@ -410,6 +410,20 @@ TEST_F(DvPrimitiveGL, ATexturedBatchDrawsItsSurface)
 // own matrix, in order, and a unit of another state or phase keeps its own.
 
 namespace {
+// Pixels lit in the first of two RGBA frames, and pixels where the two differ.
+struct FrameCompare {
+    size_t lit = 0, differ = 0;
+};
+FrameCompare CompareFrames(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    FrameCompare c;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+        c.lit += a[i] | a[i + 1] | a[i + 2] ? 1 : 0;
+        c.differ += std::memcmp(&a[i], &b[i], 4) != 0 ? 1 : 0;
+    }
+    return c;
+}
+
 // A 3D quad of half-size h about the origin, in strip order, in the plane z = 0.
 std::array<ZtPolygonVertex, 4> Quad3D(PxFloat32 h, PxUint32 col)
 {
@@ -527,13 +541,9 @@ TEST_F(DvPrimitiveGL, ARunDrawsTheSamePixelsAsItsUnitsOneBatchEach)
         return pixels;
     };
     const auto apart = frame(false), together = frame(true);
-    size_t lit = 0, differ = 0;
-    for (size_t i = 0; i < apart.size(); i += 4) {
-        lit += apart[i] | apart[i + 1] | apart[i + 2] ? 1 : 0;
-        differ += std::memcmp(&apart[i], &together[i], 4) != 0 ? 1 : 0;
-    }
-    EXPECT_GT(lit, 1000u);
-    EXPECT_EQ(differ, 0u);
+    const FrameCompare c = CompareFrames(apart, together);
+    EXPECT_GT(c.lit, 1000u);
+    EXPECT_EQ(c.differ, 0u);
 }
 
 TEST_F(DvPrimitiveGL, ARunOf2DQuadsDrawsEachUnit)
@@ -616,13 +626,9 @@ TEST_F(DvPrimitiveGL, RunsHeldAcrossEntriesDrawTheSamePixelsAsEntriesOnTheirOwn)
         return pixels;
     };
     const auto apart = frame(PX_FALSE), held = frame(PX_TRUE);
-    size_t lit = 0, differ = 0;
-    for (size_t i = 0; i < apart.size(); i += 4) {
-        lit += apart[i] | apart[i + 1] | apart[i + 2] ? 1 : 0;
-        differ += std::memcmp(&apart[i], &held[i], 4) != 0 ? 1 : 0;
-    }
-    EXPECT_GT(lit, 2000u);
-    EXPECT_EQ(differ, 0u);
+    const FrameCompare c = CompareFrames(apart, held);
+    EXPECT_GT(c.lit, 2000u);
+    EXPECT_EQ(c.differ, 0u);
 }
 
 // ---- 2D primitives against the library's own calls -------------------------------------------
@@ -708,11 +714,7 @@ TEST_F(DvPrimitiveGL, TwoDEntriesAndBatchesDrawTheSamePixelsAsTheLibrarysCallsAV
     e->_setDrawCallback(DrawReference2D, &r);
     e->_setControlFlag(DV_ATTR_CONTROL_IGNORE_CAMERA);
     const auto reference = read();
-    size_t lit = 0, differ = 0;
-    for (size_t i = 0; i < engine.size(); i += 4) {
-        lit += reference[i] | reference[i + 1] | reference[i + 2] ? 1 : 0;
-        differ += std::memcmp(&engine[i], &reference[i], 4) != 0 ? 1 : 0;
-    }
-    EXPECT_GT(lit, 2000u);
-    EXPECT_EQ(differ, 0u);
+    const FrameCompare c = CompareFrames(reference, engine);
+    EXPECT_GT(c.lit, 2000u);
+    EXPECT_EQ(c.differ, 0u);
 }
