@@ -34,14 +34,19 @@
 #   attract-logo-screen release: the window taken during the first logo
 #                  layout (the warning's marker made first), its white
 #                  backdrop and its line of black text checked
-#   game-screen    release: coins and START (sent by the xkey tool) leave the
-#                  attract loop for the game mode, which loads the play stage;
-#                  the window taken during play (the stage drawn, not the
-#                  clear colour), then the route runs to its end, the result,
-#                  the game over and the return to the attract loop are logged;
-#                  the heads-up display's gauges and texts checked in the play
-#                  picture, and the ranking screen that opens the attract
-#                  loop after a game taken into PICTURE's "-ranking" sibling
+#   game-screen    release: a coin leads the attract loop to its title, taken
+#                  with the raised join invitation; more coins and START (sent
+#                  by the xkey tool) leave it for the game mode, which loads
+#                  the play stage; the window taken during play (the stage
+#                  drawn, not the clear colour), then the route runs to its
+#                  end, the total result and the game over taken a picture
+#                  after another, the return to the attract loop logged; the
+#                  heads-up display's gauges and texts checked in the play
+#                  picture, the ranking screen that opens the attract loop
+#                  after a game taken into PICTURE's "-ranking" sibling, and
+#                  the full-screen layouts' texts at 640x480 checked as
+#                  layout_screens.sh does (pictures in PICTURE's folder's
+#                  layout/)
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -108,15 +113,30 @@ cd /
 pid=$!
 for w in "${want[@]}" "$loaded"; do await "$w"; done
 if [ "$case" = game-screen ]; then
+  layouts="$(dirname "$picture")/layout"   # the full-screen layouts' pictures
+  mkdir -p "$layouts"
+  rm -f "$layouts"/title-640x480.bmp "$layouts"/ending-640x480-*.bmp
   frames 60
+  key 5                                   # COIN 1: the loop goes to the title
+  await "(KIT) stream afs:0:19 plays" 30  # the title's music
+  after 60
+  window_shot "$layouts/title-640x480.bmp" || fail "no picture of the title"
   key_pause=18
-  for c in 1 2 3; do key 5; done   # COIN 1, one credit a press or more
+  for c in 2 3; do key 5; done     # one credit a press or more
   key_pause=0
   key 1                            # START 1
   await "=== \[2\]"
   await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
   after 240   # the banks load and the fade opens; the route runs 10 s
   window_shot "$picture" || fail "no picture of the window"
+  # The route runs to the stage's end; the total result, then the game over
+  # (three seconds), taken a picture after another.
+  await "TotalResultStart" 120
+  after 48                                # its panels have come in
+  for n in $(seq 10 25); do
+    window_shot "$layouts/ending-640x480-$n.bmp" || fail "no picture of the ending"
+    frames 12
+  done
   await "GameMgr: play ends"
   await "=== \[1\]" - 2
   after 90   # the ranking opens the loop after a game over
@@ -366,6 +386,10 @@ PY
     python3 "$here/check_capture.py" "$picture" 338:358:40: 398:420:40: || fail=1
     # The ranking: its table of rows in white text over the backdrop.
     python3 "$here/check_capture.py" "${picture%.bmp}-ranking.bmp" 60:420:1500: || fail=1
+    # Every text of the title, the result and the game over inside the
+    # screen, whole, and clear of the others.
+    python3 "$here/check_layouts.py" title "$layouts/title-640x480.bmp" || fail=1
+    python3 "$here/check_layouts.py" ending "$layouts"/ending-640x480-*.bmp || fail=1
     ;;
   *) echo "unknown case $case"; fail=1 ;;
 esac
