@@ -55,10 +55,11 @@ _drive_read() {
   [ -z "$line" ] || { _drive_new=1; _drive_part+="$line"; }
 }
 
-# _drive_sleep: a fiftieth of a second, without a process.
+# _drive_sleep [SECONDS]: a fiftieth of a second or SECONDS, without a
+# process (the driver's own processes cost the processors the program shares).
 _drive_sleep() {
   [ -n "${_drive_sleep_fd:-}" ] || exec {_drive_sleep_fd}<> <(:)
-  read -r -t 0.02 -u "$_drive_sleep_fd" _ || true
+  read -r -t "${1:-0.02}" -u "$_drive_sleep_fd" _ || true
 }
 
 # program_progress WHAT: fails when the program has ended, or when its log
@@ -92,10 +93,10 @@ _await() {   # as await; status 1 on a miss
   _drive_read
   until=$((_frame + budget * 60))
   _drive_at=
-  until [ "$(grep -c -- "$1" "$err")" -ge "$want" ]; do
+  until [ "$(grep -c -m "$want" -- "$1" "$err")" -ge "$want" ]; do
     program_progress "$1"
     [ "$_frame" -lt "$until" ] || return 1
-    sleep 0.1
+    _drive_sleep 0.2
   done
   _mark=$(_line_frame "$1" "$want")
 }
