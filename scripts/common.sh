@@ -51,10 +51,9 @@ shooter_build() {
 # shooter_ctest SLOW_CONFIGS [REST_CONFIGS]: the whole-program tests (label
 # slow) of each build/CONFIG of SLOW_CONFIGS beside the other tests of each of
 # REST_CONFIGS (default: the same; comma-separated lists), the gl tests under
-# a private Xvfb (scripts/ctest_split.sh: all runs at once); the sanitizer
-# build's tests with the GL driver kept loaded
-# (tests/support/KeepModulesLoaded.c). Then the GoogleTest cases each of
-# REST_CONFIGS' test programs ran.
+# a private Xvfb (scripts/ctest_split.sh); the sanitizer build's tests with
+# the GL driver kept loaded (tests/support/KeepModulesLoaded.c). Then the
+# GoogleTest cases each of REST_CONFIGS' test programs ran.
 shooter_ctest() {
   local slow=() rest=() config dir status=0 slow_dirs="" rest_dirs=""
   IFS=, read -r -a slow <<<"$1"
@@ -67,9 +66,7 @@ shooter_ctest() {
     [ "$config" != sanitize ] || dir+="=$shooter_root/build/sanitize/lib/libshooter_keep_modules.so"
     rest_dirs+="${rest_dirs:+,}$dir"
   done
-  # The software renderer draws in each test's own thread: the tests run many
-  # at a time, and its worker threads would only cost their hand-over.
-  LP_NUM_THREADS="${LP_NUM_THREADS:-0}" bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" \
+  bash "$shooter_root/scripts/xvfb.sh" bash "$shooter_root/scripts/ctest_split.sh" \
     "$shooter_jobs" "$slow_dirs" "$rest_dirs" || status=$?
   for config in "${rest[@]}"; do
     python3 "$shooter_root/scripts/gtest_totals.py" "$config" "$shooter_root/build/$config/tests/results" || status=1
