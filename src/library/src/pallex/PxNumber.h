@@ -1,0 +1,112 @@
+// Numbers from outside data (files, stage scripts, records, markup) made safe
+// before they become integers, indices, sizes, times or kept state. Every
+// float-to-integer conversion saturates (truncation toward zero; NaN gives the
+// caller's value, 0 unless given); finite checks keep the previous or a
+// default value; integer steps saturate instead of overflowing.
+#pragma once
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include "PxTypes.h"
+
+// ---- float to integer ---------------------------------------------------------
+// Truncates toward zero; past the type's range the nearest end; NaN gives nanValue.
+template <class Int>
+constexpr Int PxSatCast(PxFloat64 v, Int nanValue = Int(0)) noexcept
+{
+    static_assert(std::is_integral_v<Int>, "PxSatCast converts to an integer type");
+    using L = std::numeric_limits<Int>;
+    constexpr PxFloat64 lo = PxFloat64(L::min());                  // 0 or -2^n: exact
+    constexpr PxFloat64 hiEx = PxFloat64(L::max() / 2 + 1) * 2.0;  // 2^n: exact
+    if (v != v) return nanValue;
+    if (v <= lo) return L::min();
+    if (v >= hiEx) return L::max();
+    return Int(v);
+}
+
+// Rounds half away from zero, then saturates as PxSatCast.
+template <class Int>
+inline Int PxSatRound(PxFloat64 v, Int nanValue = Int(0)) noexcept
+{
+    return PxSatCast<Int>(std::round(v), nanValue);
+}
+
+inline PxSint32 PxSatF32S32(PxFloat32 f, PxSint32 nanValue = 0) { return PxSatCast<PxSint32>(f, nanValue); }
+inline PxUint32 PxSatF32U32(PxFloat32 f, PxUint32 nanValue = 0) { return PxSatCast<PxUint32>(f, nanValue); }
+
+// A colour channel nominally 0..1 as a byte 0..255 (NaN gives 0).
+inline PxUint8 PxUnitToByte(PxFloat32 c) { return PxSatCast<PxUint8>(PxFloat64(c) * 255.0); }
+
+// ---- finite checks -------------------------------------------------------------
+inline bool PxIsFinite(PxFloat32 f) { return std::isfinite(f); }
+
+template <class... F>
+inline bool PxAllFinite(F... f) { return (std::isfinite(f) && ...); }
+
+inline bool PxAllFinite(const PxFloat32* v, PxSint32 count)
+{
+    for (PxSint32 i = 0; i < count; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// v when finite, otherwise fallback.
+inline PxFloat32 PxFiniteOr(PxFloat32 v, PxFloat32 fallback) { return std::isfinite(v) ? v : fallback; }
+
+// Stores v when finite and answers true; otherwise keeps dst and answers false.
+inline bool PxSetIfFinite(PxFloat32& dst, PxFloat32 v)
+{
+    if (!std::isfinite(v)) return false;
+    dst = v;
+    return true;
+}
+
+// v clamped into lo..hi (infinities to the nearer end); NaN gives nanValue.
+inline PxFloat32 PxClampFinite(PxFloat32 v, PxFloat32 lo, PxFloat32 hi, PxFloat32 nanValue)
+{
+    if (v != v) return nanValue;
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// ---- integer steps -------------------------------------------------------------
+// Sums, differences and products that stop at the type's ends.
+template <class Int>
+constexpr Int PxAddSat(Int a, Int b) noexcept
+{
+    Int r{};
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    if constexpr (std::is_signed_v<Int>) return b < 0 ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
+    return std::numeric_limits<Int>::max();
+}
+
+template <class Int>
+constexpr Int PxSubSat(Int a, Int b) noexcept
+{
+    Int r{};
+    if (!__builtin_sub_overflow(a, b, &r)) return r;
+    if constexpr (std::is_signed_v<Int>) return b > 0 ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
+    return Int(0);
+}
+
+template <class Int>
+constexpr Int PxMulSat(Int a, Int b) noexcept
+{
+    Int r{};
+    if (!__builtin_mul_overflow(a, b, &r)) return r;
+    if constexpr (std::is_signed_v<Int>) return (a < 0) != (b < 0) ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
+    return std::numeric_limits<Int>::max();
+}
+
+// -a and |a| of a signed value; the type's minimum gives its maximum.
+template <class Int>
+constexpr Int PxNegSat(Int a) noexcept
+{
+    static_assert(std::is_signed_v<Int>);
+    return a == std::numeric_limits<Int>::min() ? std::numeric_limits<Int>::max() : Int(-a);
+}
+
+template <class Int>
+constexpr Int PxAbsSat(Int a) noexcept
+{
+    return a < 0 ? PxNegSat(a) : a;
+}

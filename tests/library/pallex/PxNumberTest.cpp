@@ -1,0 +1,130 @@
+// The conversions and integer steps that outside numbers go through.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "PxCast.h"
+#include "PxNumber.h"
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kDenorm = std::numeric_limits<float>::denorm_min();
+
+TEST(PxNumber, FloatToIntSaturatesAndNanGivesTheCallersValue)
+{
+    struct Case { double in; int32_t s32; uint32_t u32; uint8_t u8; int16_t s16; };
+    const Case cases[] = {
+        {0.0, 0, 0u, 0, 0},
+        {-0.0, 0, 0u, 0, 0},
+        {2.99, 2, 2u, 2, 2},
+        {-1.5, -1, 0u, 0, -1},
+        {-0.75, 0, 0u, 0, 0},
+        {kDenorm, 0, 0u, 0, 0},
+        {255.9, 255, 255u, 255, 255},
+        {256.0, 256, 256u, 255, 256},
+        {32767.9, 32767, 32767u, 255, 32767},
+        {-32768.9, -32768, 0u, 0, -32768},
+        {2147483647.0, INT32_MAX, 2147483647u, 255, INT16_MAX},
+        {2147483648.0, INT32_MAX, 2147483648u, 255, INT16_MAX},
+        {-2147483648.0, INT32_MIN, 0u, 0, INT16_MIN},
+        {-2147483649.0, INT32_MIN, 0u, 0, INT16_MIN},
+        {4294967295.0, INT32_MAX, UINT32_MAX, 255, INT16_MAX},
+        {4294967296.0, INT32_MAX, UINT32_MAX, 255, INT16_MAX},
+        {1e10, INT32_MAX, UINT32_MAX, 255, INT16_MAX},
+        {3e38, INT32_MAX, UINT32_MAX, 255, INT16_MAX},
+        {1e39, INT32_MAX, UINT32_MAX, 255, INT16_MAX},
+        {-3e38, INT32_MIN, 0u, 0, INT16_MIN},
+        {kInf, INT32_MAX, UINT32_MAX, 255, INT16_MAX},
+        {-kInf, INT32_MIN, 0u, 0, INT16_MIN},
+        {kNan, 0, 0u, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PxSatCast<int32_t>(c.in), c.s32) << c.in;
+        EXPECT_EQ(PxSatCast<uint32_t>(c.in), c.u32) << c.in;
+        EXPECT_EQ(PxSatCast<uint8_t>(c.in), c.u8) << c.in;
+        EXPECT_EQ(PxSatCast<int16_t>(c.in), c.s16) << c.in;
+    }
+    EXPECT_EQ(PxSatCast<int32_t>(kNan, -7), -7);
+    EXPECT_EQ(PxSatF32S32(kNan, 12), 12);
+    EXPECT_EQ(PxSatF32U32(-5.0f), 0u);
+    EXPECT_EQ(PxSatCast<int64_t>(9.3e18), INT64_MAX);
+    EXPECT_EQ(PxSatCast<int64_t>(-9.3e18), INT64_MIN);
+    EXPECT_EQ(PxSatCast<uint64_t>(1.9e19), UINT64_MAX);
+}
+
+TEST(PxNumber, RoundingSaturatesLikeTheCast)
+{
+    EXPECT_EQ(PxSatRound<int32_t>(2.5), 3);
+    EXPECT_EQ(PxSatRound<int32_t>(-2.5), -3);
+    EXPECT_EQ(PxSatRound<int32_t>(2147483647.6), INT32_MAX);
+    EXPECT_EQ(PxSatRound<int32_t>(kNan, 4), 4);
+    EXPECT_EQ(PxSatRound<uint8_t>(254.5), 255);
+}
+
+TEST(PxNumber, UnitChannelsBecomeBytes)
+{
+    struct Case { float in; uint8_t out; };
+    const Case cases[] = {{0.0f, 0}, {1.0f, 255}, {0.5f, 127}, {-0.5f, 0}, {2.0f, 255},
+                          {kNan, 0}, {kInf, 255}, {-kInf, 0}, {kDenorm, 0}};
+    for (const Case& c : cases) EXPECT_EQ(PxUnitToByte(c.in), c.out) << c.in;
+}
+
+TEST(PxNumber, FiniteChecksKeepThePreviousValue)
+{
+    float kept = 0.25f;
+    EXPECT_FALSE(PxSetIfFinite(kept, kNan));
+    EXPECT_FALSE(PxSetIfFinite(kept, kInf));
+    EXPECT_FALSE(PxSetIfFinite(kept, -kInf));
+    EXPECT_EQ(kept, 0.25f);
+    EXPECT_TRUE(PxSetIfFinite(kept, -3e38f));
+    EXPECT_EQ(kept, -3e38f);
+
+    EXPECT_EQ(PxFiniteOr(kNan, 1.0f), 1.0f);
+    EXPECT_EQ(PxFiniteOr(kInf, 1.0f), 1.0f);
+    EXPECT_EQ(PxFiniteOr(-0.0f, 1.0f), -0.0f);
+    EXPECT_TRUE(PxAllFinite(1.0f, kDenorm, -3e38f));
+    EXPECT_FALSE(PxAllFinite(1.0f, kNan, 2.0f));
+    const float v[] = {0.0f, 1.0f, kInf};
+    EXPECT_TRUE(PxAllFinite(v, 2));
+    EXPECT_FALSE(PxAllFinite(v, 3));
+
+    EXPECT_EQ(PxClampFinite(kNan, 0.0f, 1.0f, 0.5f), 0.5f);
+    EXPECT_EQ(PxClampFinite(kInf, 0.0f, 1.0f, 0.5f), 1.0f);
+    EXPECT_EQ(PxClampFinite(-kInf, 0.0f, 1.0f, 0.5f), 0.0f);
+    EXPECT_EQ(PxClampFinite(0.75f, 0.0f, 1.0f, 0.5f), 0.75f);
+}
+
+TEST(PxNumber, IntegerStepsStopAtTheEnds)
+{
+    EXPECT_EQ(PxAddSat<int32_t>(INT32_MAX, 1), INT32_MAX);
+    EXPECT_EQ(PxAddSat<int32_t>(INT32_MIN, -1), INT32_MIN);
+    EXPECT_EQ(PxAddSat<int32_t>(2147483000, -5), 2147482995);
+    EXPECT_EQ(PxSubSat<int32_t>(INT32_MIN, 1), INT32_MIN);
+    EXPECT_EQ(PxSubSat<int32_t>(0, INT32_MIN), INT32_MAX);
+    EXPECT_EQ(PxSubSat<uint32_t>(1u, 2u), 0u);
+    EXPECT_EQ(PxAddSat<uint32_t>(UINT32_MAX, 1u), UINT32_MAX);
+    EXPECT_EQ(PxMulSat<int32_t>(65536, 65536), INT32_MAX);
+    EXPECT_EQ(PxMulSat<int32_t>(-65536, 65536), INT32_MIN);
+    EXPECT_EQ(PxMulSat<int32_t>(-7, 6), -42);
+    EXPECT_EQ(PxMulSat<uint32_t>(65536u, 65536u), UINT32_MAX);
+    EXPECT_EQ(PxNegSat<int32_t>(INT32_MIN), INT32_MAX);
+    EXPECT_EQ(PxNegSat<int32_t>(-5), 5);
+    EXPECT_EQ(PxAbsSat<int32_t>(INT32_MIN), INT32_MAX);
+    EXPECT_EQ(PxAbsSat<int32_t>(-9), 9);
+    EXPECT_EQ(PxAbsSat<int16_t>(INT16_MIN), INT16_MAX);
+}
+
+TEST(PxNumber, FrameworkCastsAreDefinedOutsideTheRange)
+{
+    EXPECT_EQ(PxF32S32(3e9f), INT32_MAX);
+    EXPECT_EQ(PxF32S32(-3e9f), INT32_MIN);
+    EXPECT_EQ(PxF32S32(kNan), 0);
+    EXPECT_EQ(PxF32U32(kNan), 0u);
+    EXPECT_EQ(PxF32U32(1e30f), 0xFFFFFFFFu);  // INT64_MAX's low 32 bits
+}
+
+}  // namespace
