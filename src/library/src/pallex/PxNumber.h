@@ -57,6 +57,7 @@ inline PxUint8 PxUnitToByte(PxFloat32 c) { return PxSatCast<PxUint8>(PxFloat64(c
 inline bool PxIsFinite(PxFloat32 f) { return std::isfinite(f); }
 
 template <class... F>
+    requires(std::is_arithmetic_v<F> && ...)
 inline bool PxAllFinite(F... f) { return (std::isfinite(f) && ...); }
 
 inline bool PxAllFinite(const PxFloat32* v, PxSint32 count)
