@@ -8,6 +8,7 @@
 #include "qnGuardedData.h"
 #include "qnSampleModels.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -171,4 +172,45 @@ TEST(qnVertexArrays, InterleavedMorphArraysResetWithinTheirBlock)
     const Float weight = 0.0f;
     qnCalcMorphObject(m, &quad->obj, &quad->targets, &weight, flag);
     ExpectSameElements(*colour, packed->arrays[1], 4);
+}
+
+// Morphs over interleaved arrays: the reset reads the object's positions by
+// their stride, and every target array, of the object's kinds and its own
+// strides, reaches every vertex (not only the first record's bytes).
+TEST(qnVertexArrays, InterleavedMorphTargetsReachEveryVertex)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    const auto packed = qnMakeSampleMorphQuad();
+    const Sint32 n = 4;
+    // Target positions and colours in records of their own, padded.
+    std::vector<Uint8> positions(size_t(n) * 16, 0xEE), colours(size_t(n) * 8, 0xEE);
+    for (Sint32 i = 0; i < n; ++i) {
+        std::memcpy(&positions[size_t(i) * 16], &packed->targetPositions[size_t(i) * 3], 12);
+        std::memset(&colours[size_t(i) * 8], 100, 4);
+    }
+    QNS_VTXARRAY_GL arrays[2] = {{QNF_VTXARRAY_POSITION, 3, GL_FLOAT, 16, positions.data()},
+                                 {QNF_VTXARRAY_COLOR, 4, GL_UNSIGNED_BYTE, 8, colours.data()}};
+    quad->targetList.Type |= QNF_VTXARRAY_COLOR;
+    quad->targetList.nArray = 2;
+    quad->targetList.pArray = arrays;
+    auto guard = QnInterleaveGuarded(*quad);   // the object's arrays at stride 16
+
+    const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
+    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
+    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+    ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
+    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+    const QNS_VTXARRAY_GL* pos = FindArray(d, QNF_VTXARRAY_POSITION);
+    const QNS_VTXARRAY_GL* colour = FindArray(d, QNF_VTXARRAY_COLOR);
+    ASSERT_NE(pos, nullptr);
+    ASSERT_NE(colour, nullptr);
+    const Float none = 0.0f, full = 1.0f;
+    qnCalcMorphObject(m, &quad->obj, &quad->targets, &none, flag);
+    ExpectSameElements(*pos, packed->arrays[0], n);
+    qnCalcMorphObject(m, &quad->obj, &quad->targets, &full, flag);
+    for (Sint32 i = 0; i < n; ++i) {
+        const Float* p = reinterpret_cast<const Float*>(Element(*pos, i));
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(p[c], packed->targetPositions[size_t(i * 3 + c)]) << i << ' ' << c;
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(Element(*colour, i)[c], 100) << i << ' ' << c;
+    }
 }
