@@ -4,6 +4,7 @@
 #include "CcdbWriter.h"
 #include "FuzzSeedRun.h"
 #include "PxCaptureOutput.h"
+#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -47,3 +48,9 @@ TEST(CcdbFuzz, SeedsAndDamagedCopiesRunClean)
 }
 
 }  // namespace
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(CcdbFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("ccdb", fuzznum::WordSeeds(fuzznum::ReadSeeds(CCDB_FUZZ_SEED_DIR))), 0u);
+}

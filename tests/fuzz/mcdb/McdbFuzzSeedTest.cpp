@@ -3,6 +3,7 @@
 // each seed is still what the writer makes of its description.
 #include "McdbWriter.h"
 #include "PxCaptureOutput.h"
+#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -61,3 +62,9 @@ TEST(McdbFuzz, SeedsAndDamagedCopiesRunClean)
 }
 
 }  // namespace
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(McdbFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("mcdb", fuzznum::WordSeeds(fuzznum::ReadSeeds(MCDB_FUZZ_SEED_DIR))), 0u);
+}

@@ -1,6 +1,7 @@
 // Runs the resource fuzz entry over the writer's motion, camera, light and
 // morph-target files and over damaged copies of them.
 #include "qnBinFileWriter.h"
+#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,10 @@ TEST(QmkEssenceFuzz, SeedsAndDamagedCopiesRunCleanly)
     }
 }
 
-TEST(QmkEssenceFuzz, WritesTheSeedsForACorpusWhenAsked)
+// Every 32-bit word of the writer's files at the ends of the number types;
+// the files themselves are kept for the fuzz run too.
+TEST(QmkEssenceFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
-    const char* dir = std::getenv("QMKESSENCE_FUZZ_SEED_DIR");
-    if (!dir) GTEST_SKIP() << "QMKESSENCE_FUZZ_SEED_DIR not set";
-    int i = 0;
-    for (const std::vector<Uint8>& seed : Seeds()) {
-        const std::string path = std::string(dir) + "/seed" + std::to_string(i++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        std::fwrite(seed.data(), 1, seed.size(), f);
-        std::fclose(f);
-    }
+    fuzznum::KeepSeeds("qmkessence", Seeds(), "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("qmkessence", fuzznum::WordSeeds(Seeds())), 0u);
 }

@@ -3,6 +3,7 @@
 // each seed is still what the writer makes of its description.
 #include "PxCaptureOutput.h"
 #include "SwngWriter.h"
+#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -64,3 +65,9 @@ TEST(SwngFuzz, SeedsAndDamagedCopiesRunClean)
 }
 
 }  // namespace
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(SwngFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("swng", fuzznum::WordSeeds(fuzznum::ReadSeeds(SWNG_FUZZ_SEED_DIR))), 0u);
+}
