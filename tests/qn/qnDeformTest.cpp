@@ -159,7 +159,7 @@ TEST(qnMorph, WeightsThatAreNoNumberCountAsZeroAndHugeOnesSaturate)
         bool asZero;
         Uint8 colour;
     } cases[] = {
-        {std::nanf(""), true, 255}, {inf, true, 255}, {-inf, true, 255},
+        {std::nanf(""), true, 255}, {inf, true, 255}, {-inf, true, 255}, {-0.0f, true, 255}, {1e-45f, true, 255},
         {1.01e22f, false, 0},       {-1.01e22f, false, 255}, {3e38f, false, 0},
     };
     for (const auto& c : cases) {

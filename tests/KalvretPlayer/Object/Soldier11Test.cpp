@@ -190,7 +190,8 @@ TEST_F(Kind11, FadeWindowsPastTheIntRangeNeverFadeAndOnesWithoutALengthEndTheFal
         int sleepsBy;   // frames after the kill; the whole boss never fades
     } cases[] = {
         {1e10f, 1e10f + 77.0f, 400}, {3e38f, 3.4e38f, 400}, {inf, inf, 400},
-        {nan, 20.0f, 3},             {-3e38f, 3e38f, 3},    {10.0f, nan, 13},
+        {2147483648.0f, 2147483904.0f, 400}, {nan, 20.0f, 3}, {-3e38f, 3e38f, 3}, {-inf, 20.0f, 3},
+        {10.0f, nan, 13},
     };
     IniFileDecl::g_IniFile_SovietSoldier11.MaxHP = 1.0f;
     for (const auto& c : cases) {

@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -207,6 +208,10 @@ TEST_F(CamTrackingTest, FactorsThatAreNoNumberOrNoShareAreRefused)
         {"factor 1.5", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, 1.5f},
         {"area NaN", &CGameCamTracking::SetCameraGunTrakingArea, &CGameCamTracking::GetCameraGunTrakingArea, nan},
         {"area inf", &CGameCamTracking::SetCameraGunTrakingArea, &CGameCamTracking::GetCameraGunTrakingArea, inf},
+        {"factor 3e38", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, 3e38f},
+        {"factor 1e39", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor,
+         float(1e39)},
+        {"area -inf", &CGameCamTracking::SetCameraGunTrakingArea, &CGameCamTracking::GetCameraGunTrakingArea, -inf},
         {"pitch NaN", &CGameCamTracking::SetCameraBodyPitchFactor, &CGameCamTracking::GetCameraBodyPitchFactor, nan},
         {"pitch -inf", &CGameCamTracking::SetCameraBodyPitchFactor, &CGameCamTracking::GetCameraBodyPitchFactor, -inf},
     };
@@ -229,6 +234,25 @@ TEST_F(CamTrackingTest, FactorsThatAreNoNumberOrNoShareAreRefused)
             ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z)) << k;
         }
         ExpectNear(t, PxVector(2 * AimX(255), 2 * AimY(0), -10), 1e-4f);
+    }
+}
+
+// Factors at zero's two signs and a denormal are ordinary factors: taken.
+TEST_F(CamTrackingTest, FactorsAtZerosSignsAndDenormalsAreTaken)
+{
+    for (const float v : {-0.0f, 0.0f, std::numeric_limits<float>::denorm_min()}) {
+        CGameCamTracking tracking;
+        tracking.SetCameraGunTrakingFactor(0.5f);
+        tracking.SetCameraGunTrakingFactor(v);
+        tracking.SetCameraGunTrakingArea(v);
+        tracking.SetCameraBodyPitchFactor(v);
+        EXPECT_EQ(tracking.GetCameraGunTrakingFactor(), v);
+        EXPECT_EQ(tracking.GetCameraGunTrakingArea(), v);
+        EXPECT_EQ(tracking.GetCameraBodyPitchFactor(), v);
+        g_guns[0] = {255, 0, false, true};
+        Place();
+        tracking.ModulateTargetVector(&camera_);
+        ExpectNear(*camera_.GetTarget(), PxVector(0, 0, -10), 1e-6f);   // the route's target
     }
 }
 

@@ -1,7 +1,7 @@
 // Runs the ".ccd" fuzz entry over the seed files and cut and corrupted
 // copies, so every build exercises the parser.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(CcdFuzz, SeedsAndTheirCutAndFlippedCopies)
 {

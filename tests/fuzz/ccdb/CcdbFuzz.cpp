@@ -27,8 +27,8 @@ bool NamesNode(const SAPCharacterCollisionData* d, PxUint32 node)
 
 bool Finite(const PxVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The largest length or offset of the records: float arithmetic in a
-// primitive's frame is exact to a few units of its last place.
+// The largest length or offset of the records, the scale float arithmetic in
+// a primitive's frame works at.
 double Extent(const SAPCharacterCollisionData* d)
 {
     double e = 0.0;
@@ -54,7 +54,10 @@ void Check(const SAPCharacterCollisionData* d, PxBool got, const SAPCollisionHit
     const double t = (double(rel.x) * along->x + double(rel.y) * along->y + double(rel.z) * along->z) / vv;
     const double ox = rel.x - t * along->x, oy = rel.y - t * along->y, oz = rel.z - t * along->z;
     const double off = std::sqrt(ox * ox + oy * oy + oz * oz), reach = std::sqrt(vv) * std::fabs(t) + 1.0;
-    const double tol = 1e-3 * reach + 1e-5 * Extent(d), slack = tol / std::sqrt(vv);
+    // Off the line by no more than float precision at the scale involved;
+    // along it, an entry point near a tangent is the root of r^2 - d^2,
+    // which single precision knows only to within the primitive's size.
+    const double extent = Extent(d), tol = 1e-3 * (reach + extent), slack = (tol + extent) / std::sqrt(vv);
     if (off > tol || t < -slack || (segment && t > 1.0 + slack)) __builtin_trap();
 }
 

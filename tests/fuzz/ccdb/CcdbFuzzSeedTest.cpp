@@ -2,9 +2,9 @@
 // damaged copies of them, so every build exercises it, and checks that each
 // seed is still what the writer makes of its description.
 #include "CcdbWriter.h"
+#include "FuzzNumbers.h"
 #include "FuzzSeedRun.h"
 #include "PxCaptureOutput.h"
-#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Runs the model-resource fuzz entry over the sample model, motion and morph
 // files and over damaged copies of them.
+#include "FuzzNumbers.h"
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
-#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 

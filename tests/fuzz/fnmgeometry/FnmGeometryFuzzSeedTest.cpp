@@ -1,8 +1,8 @@
 // Runs the geometry-module fuzz entry over the seed files (the sample
 // effects of each module, written with fbdawrite) and over cut and corrupted
 // copies of each, so every build exercises the modules' parameter reads.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(FnmGeometryFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

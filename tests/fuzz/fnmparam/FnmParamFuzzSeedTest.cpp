@@ -1,8 +1,8 @@
 // Runs the parameter-module fuzz entry over the seed files (written with
 // fbdawrite from seedtext/) and over cut and corrupted copies of each, so
 // every build exercises it.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(FnmParamFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

@@ -2,8 +2,8 @@
 // buffer copy and texture swap, the motion sets and the light particles,
 // written with fbdawrite from seedtext/) and over cut and corrupted copies of
 // each, so every build exercises the modules' parameter reads.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(FnrGameFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

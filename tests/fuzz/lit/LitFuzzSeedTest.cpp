@@ -1,8 +1,8 @@
 // Runs the lighting-file fuzz entry over the seed files (written with
 // litwrite, and one with every group) and over cut and corrupted copies of
 // each, so every build exercises it.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(LitFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

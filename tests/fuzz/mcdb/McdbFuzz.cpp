@@ -40,7 +40,7 @@ void CheckHit(const SAPCollisionModel* model, const SAPCollisionOffset* offset, 
     const double off = std::sqrt(ox * ox + oy * oy + oz * oz), reach = std::sqrt(vv) * std::fabs(t) + 1.0;
     const double extent = std::fabs(double(hit.cullingcenter.x)) + std::fabs(double(hit.cullingcenter.y)) +
                           std::fabs(double(hit.cullingcenter.z)) + std::fabs(double(hit.cullingradius));
-    const double tol = 1e-3 * reach + 1e-5 * (std::isfinite(extent) ? extent : 0.0), slack = tol / std::sqrt(vv);
+    const double tol = 1e-3 * (reach + (std::isfinite(extent) ? extent : 0.0)), slack = tol / std::sqrt(vv);
     if (off > tol || t < -slack || (segment && t > 1.0 + slack)) __builtin_trap();
 }
 

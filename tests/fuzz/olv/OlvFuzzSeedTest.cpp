@@ -1,7 +1,7 @@
 // Runs the stage fuzz entry over the seed files (written with olvwrite) and
 // over cut and corrupted copies of each, so every build exercises it.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(OlvFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

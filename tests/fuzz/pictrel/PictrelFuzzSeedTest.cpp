@@ -1,8 +1,8 @@
 // Runs the sprite fuzz entry over its seeds and over damaged copies of them,
 // so every build exercises it, and checks that each seed is still what the
 // writer makes of its description.
-#include "PtlText.h"
 #include "FuzzNumbers.h"
+#include "PtlText.h"
 
 #include <gtest/gtest.h>
 

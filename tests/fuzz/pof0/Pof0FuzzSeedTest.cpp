@@ -1,8 +1,8 @@
 // Runs the POF0 fuzz entry over seeds made with the list writer and over
 // damaged copies of them, so every compiler exercises it.
+#include "FuzzNumbers.h"
 #include "Pof0Writer.h"
 #include "QmChunk.h"
-#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 

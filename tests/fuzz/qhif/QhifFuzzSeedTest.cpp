@@ -1,7 +1,7 @@
 // Runs the chunk-file fuzz entry over files of every chunk kind made by the
 // writer and over damaged copies of them.
-#include "qnBinFileWriter.h"
 #include "FuzzNumbers.h"
+#include "qnBinFileWriter.h"
 
 #include <gtest/gtest.h>
 

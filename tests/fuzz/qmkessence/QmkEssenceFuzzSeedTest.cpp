@@ -1,7 +1,8 @@
 // Runs the resource fuzz entry over the writer's motion, camera, light and
 // morph-target files and over damaged copies of them.
-#include "qnBinFileWriter.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
+#include "qnBinFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -51,4 +52,10 @@ TEST(QmkEssenceFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
     fuzznum::KeepSeeds("qmkessence", Seeds(), "seed");
     EXPECT_GT(fuzznum::RunAndKeep("qmkessence", fuzznum::WordSeeds(Seeds())), 0u);
+}
+
+// The inputs the fuzzer found, kept so their faults stay mended.
+TEST(QmkEssenceFuzz, FoundInputsRunClean)
+{
+    EXPECT_GE(RunFuzzSeeds(QMKESSENCE_FUZZ_SEED_DIR, FuzzSeedRun{4, 13, 0, 7, 0x5A}), 1);
 }

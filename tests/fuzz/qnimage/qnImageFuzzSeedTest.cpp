@@ -1,9 +1,9 @@
 // Runs the image fuzz entry over seeds made by the writer and over damaged
 // copies of them, so every compiler exercises it.
+#include "FuzzNumbers.h"
 #include "Node/qnObjectFile.h"
 #include "qnImageWriter.h"
 #include "qnSampleModels.h"
-#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Runs the floor fuzz entry over the seed files (written with rcfwrite) and
 // over cut and corrupted copies of each, so every build exercises it.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(RcfFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

@@ -1,7 +1,7 @@
 // Runs the fuzz entry over the seed files and cut and corrupted copies, so
 // every build exercises the replay reader.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(ReplayFuzz, SeedsAndTheirCutAndFlippedCopies)
 {

@@ -1,7 +1,7 @@
 // Runs the fuzz entry over the sample packs, whole, damaged and cut short,
 // in every build.
-#include "MkfsMedia.h"
 #include "FuzzNumbers.h"
+#include "MkfsMedia.h"
 
 #include <gtest/gtest.h>
 

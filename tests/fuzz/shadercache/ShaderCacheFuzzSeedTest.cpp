@@ -2,8 +2,8 @@
 // (matching and not) and damaged copies of them, and checks the writer's pair
 // against the header check.
 #include "DvQnShader.h"
-#include "qnShaderCache.h"
 #include "FuzzNumbers.h"
+#include "qnShaderCache.h"
 
 #include <gtest/gtest.h>
 

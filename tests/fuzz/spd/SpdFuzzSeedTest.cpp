@@ -1,7 +1,7 @@
 // Runs the .spd fuzz entry over the seed files (the sample tree's, written
 // by sprwrite, and a hand-edited one) and over cut and corrupted copies.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(SpdFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

@@ -1,9 +1,9 @@
 // Runs the swing-image fuzz entry over its seeds and over damaged and
 // shortened copies of them, so every build exercises it, and checks that
 // each seed is still what the writer makes of its description.
+#include "FuzzNumbers.h"
 #include "PxCaptureOutput.h"
 #include "SwngWriter.h"
-#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 

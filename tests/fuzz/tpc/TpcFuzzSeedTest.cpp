@@ -1,7 +1,7 @@
 // Runs the emitter-file fuzz entry over the seed files (written with tpcwrite)
 // and over cut and corrupted copies of each, so every build exercises it.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(TpcFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

@@ -1,7 +1,7 @@
 // Runs the descriptor fuzz entry over the seed files (written as tpcwrite
 // writes descriptors) and over cut and corrupted copies of each.
-#include "FuzzSeedRun.h"
 #include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 
 TEST(TphFuzz, SeedsAndTheirCutsAndFlipsRunClean)
 {

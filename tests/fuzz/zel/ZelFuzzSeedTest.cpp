@@ -1,8 +1,8 @@
 // Runs the player's fuzz entry over its seeds and damaged copies of them,
 // under every compiler; and checks the seeds are what the writer makes of
 // their descriptions today.
-#include "ZelDesc.h"
 #include "FuzzNumbers.h"
+#include "ZelDesc.h"
 
 #include <gtest/gtest.h>
 

@@ -150,7 +150,8 @@ TEST_F(FnvBufferTest, SizesOutsideOneToTheLargestTextureAreRefusedAndSaid)
         PxSint32 wantW, wantH;   // the sizes made; 256 is the size in force
     } cases[] = {
         {"&-1.0", "&nan", 256, 256}, {"&1e30", "%1e10", 256, 256}, {"-5", "0", 256, 256},
-        {"&0.001", "%-0.0", 256, 256}, {"99999999999", "&inf", 256, 256}, {"%0.5", "&0.25", 511, 120},
+        {"&0.001", "%-0.0", 256, 256}, {"99999999999", "&inf", 256, 256}, {"&1e39", "%3e38", 256, 256},
+        {"-2147483648", "2147483647", 256, 256}, {"%1e-45", "-0", 256, 256}, {"%0.5", "&0.25", 511, 120},
     };
     PxSint32 id = 10;
     std::string text;
@@ -174,7 +175,7 @@ TEST_F(FnvBufferTest, SizesOutsideOneToTheLargestTextureAreRefusedAndSaid)
     EXPECT_EQ(SizeOf(20).h, largest);
     size_t refused = 0;
     for (size_t at = 0; (at = out.Text().find("Buffer::Size", at)) != std::string::npos; ++at) ++refused;
-    EXPECT_EQ(refused, 11u);
+    EXPECT_EQ(refused, 17u);
     EXPECT_NE(out.Text().find("Buffer::Size \"&nan\" is outside 1.."), std::string::npos) << out.Text();
 }
 

@@ -2,6 +2,7 @@
 #include "Camera/qnCamera.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 // The head the four records share.
@@ -243,6 +244,24 @@ void qnCalcMotionCameraXYZ(const QNS_SUBMOTION* submot, Float frame, QNS_VECTOR*
         qnCalcMotionCameraScalar(submot, frame, &xyz->y);
     else if (t & (QNF_SUBMOTION_CAMERA_TARGET_Z | QNF_SUBMOTION_CAMERA_UPTARGET_Z | QNF_SUBMOTION_CAMERA_UPVECTOR_Z))
         qnCalcMotionCameraScalar(submot, frame, &xyz->z);
+}
+
+Sint32 qnGetCameraMotionKeySize(QNF_SUBMOTION_TYPE t, QNF_SMOTIPTYPE ip)
+{
+    // The channels in the order qnCalcCameraMotionCore tests them.
+    const Uint32 keyKind = t & QNF_SUBMOTION_KEYKIND_MASK;
+    if (t & QNF_SUBMOTION_TRANSLATION_MASK) return qnGetNodeMotionKeySize((t & QNF_SUBMOTION_TRANSLATION_MASK) | keyKind, ip);
+    if (t & QNF_SUBMOTION_ROTATION_MASK) return qnGetNodeMotionKeySize((t & QNF_SUBMOTION_ROTATION_MASK) | keyKind, ip);
+    const auto xyz = [&]() {
+        for (Uint32 g : {QNF_SUBMOTION_CAMERA_TARGET_XYZ, QNF_SUBMOTION_CAMERA_UPTARGET_XYZ, QNF_SUBMOTION_CAMERA_UPVECTOR_XYZ})
+            if ((t & g) == g) return qnGetFloat3KeySize(ip);
+        return qnGetFloatKeySize(ip);
+    };
+    if (t & QNF_SUBMOTION_CAMERA_TARGET_XYZ) return xyz();
+    if (t & (QNF_SUBMOTION_CAMERA_FOVY | QNF_SUBMOTION_CAMERA_ROLL)) return qnGetAngleKeySize(t, ip);
+    if (t & (QNF_SUBMOTION_CAMERA_UPTARGET_XYZ | QNF_SUBMOTION_CAMERA_UPVECTOR_XYZ)) return xyz();
+    if (t & (QNF_SUBMOTION_CAMERA_ZNEAR | QNF_SUBMOTION_CAMERA_ZFAR | QNF_SUBMOTION_CAMERA_ASPECT)) return qnGetFloatKeySize(ip);
+    return 0;
 }
 
 void qnCalcCameraMotionCore(QNS_CAMERAPTR* dstptr, const QNS_CAMERAPTR* camptr, const QNS_MOTION* mot, Float frame)

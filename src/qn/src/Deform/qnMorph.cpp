@@ -422,6 +422,11 @@ QNE_BOOL qnCalcMorphMotionWeight(const QNS_SUBMOTION* submot, Float frame, Float
     }
 }
 
+Sint32 qnGetMorphMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType)
+{
+    return (fType & QNF_SUBMOTION_MORPH_WEIGHT) ? qnGetFloatKeySize(fIPType) : 0;
+}
+
 void qnCalcMorphMotion(Float* mwpal, const QNS_MORPHTARGETLIST* mtgt, const QNS_MOTION* mot, Float frame)
 {
     if (!mot || !(mot->fType & QNF_MOTIONTYPE_MORPH)) return;
