@@ -309,6 +309,33 @@ protected:
     static Shot Gun(KVEnemyObjectWithWeapon* s, PxUint32 who) { return {who, 1, GC_ATK_TYPE_GUN, s->pGun_}; }
     bool Sleeping(const BaseObject* s) const { return mgr_.GetSleepReserveList().count(s->GetID()) != 0; }
 
+    // The stage-1 boss rock with its banks (the rock's and its pieces'), registered; null when a bank failed.
+    KVObj_RockSt1Boss* MakeBossRock()
+    {
+        using meshtest::MaterialMotionChunk;
+        using meshtest::NodeMotionChunk;
+        using meshtest::StripModelChunk;
+        const chunkfile::Bytes ccdb = *CharacterChunk()[0];
+        // The rock's bank: collision 0, model 0, material entry 2, motions from 3 (entry 8 the rock's).
+        chunkfile::List rock = {ccdb, StripModelChunk(), MaterialMotionChunk()};
+        for (int k = 0; k < 10; ++k) rock.push_back(NodeMotionChunk(0));
+        // The pieces' bank: models 2..5, collisions 2..5, motions 18..21.
+        chunkfile::List pieces = {StripModelChunk(), StripModelChunk(), ccdb, ccdb, ccdb, ccdb};
+        for (int k = 0; k < 4; ++k) pieces.push_back(StripModelChunk());
+        for (int k = 0; k < 14; ++k) pieces.push_back(NodeMotionChunk(0));
+        if (!bank_.LoadAt(124, chunkfile::Pxca({rock})) ||
+            !bank_.LoadAt(KVObj_RockSt1Boss::kPieceBank, chunkfile::Pxca({pieces})))
+            return nullptr;
+        ObjectData_BinFile& rec = recs_.emplace_back();
+        rec.Set(330, 117);
+        ObjectMovePath_BinFile& path = rec.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddLabel(0.0f, 0.0f);
+        auto* r = dynamic_cast<KVObj_RockSt1Boss*>(CreateKalvretObject(&rec));
+        if (r) mgr_.AddObject(r);
+        return r;
+    }
+
     meshtest::MeshBankRunning bank_{CharacterChunk()};
     std::deque<ObjectData_BinFile> recs_;   // outlive the objects made from them
     std::vector<std::unique_ptr<TestGun>> guns_;
@@ -622,6 +649,64 @@ TEST_F(ArmedEnemy, AShotWeaponIsAFineShotOnceAndFliesOutOfTheHand)
         mgr_.ClearObject();
         guns_.clear();
     }
+}
+
+// Common parameters at the ends of the int range (the reader takes any int):
+// the combo bonus, the combo limit and the knock-back shake stop at the end
+// of the range instead of overflowing.
+TEST_F(ArmedEnemy, CommonParametersAtTheEndsOfTheIntRangeStopThere)
+{
+    const struct {
+        PxSint32 rate, limit, combo;
+        const char* bonus;   // what the combo bonus scores; null: only the hit counts
+    } cases[] = {
+        {INT32_MAX, 3, 3, "score0:2147483647"},
+        {INT32_MIN, 3, 3, "score0:-2147483648"},
+        {20, INT32_MIN, 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        g_IniFile_Common.ScoreAddComboRate = c.rate;
+        g_IniFile_Common.ComboAttackEnableNum = c.limit;
+        g_combo = c.combo;
+        TestSoldier* s = MakeSoldier();
+        Frame(s, {Gun(s, 0)});
+        if (c.bonus) {
+            EXPECT_NE(std::find(g_out.begin(), g_out.end(), c.bonus), g_out.end());
+        } else {
+            EXPECT_EQ(g_out, (Outs{"score0:10", "hit:EF_3D_HT_ENEMY", "shot0:0"}));
+        }
+        mgr_.ClearObject();
+        guns_.clear();
+    }
+    g_IniFile_Common.ComboAttackEnableNum = 3;
+    for (PxSint32* base : {&g_IniFile_Common.HitShakeRotX_Base, &g_IniFile_Common.HitShakeRotY_Base,
+                           &g_IniFile_Common.HitShakeRotZ_Base}) *base = INT32_MAX;
+    for (PxSint32* r : {&g_IniFile_Common.HitShakeRotX_Rand, &g_IniFile_Common.HitShakeRotY_Rand,
+                        &g_IniFile_Common.HitShakeRotZ_Rand}) *r = INT32_MAX;
+    // The shake's angle (base plus a draw below the range) is summed in the
+    // sanitizer build's checked arithmetic during the knock-back.
+    TestSoldier* s = MakeSoldier();
+    Frame(s, {Body(0)});
+    ASSERT_EQ(s->isKnockBack_, 1);
+    Frame(s);
+    EXPECT_EQ(s->isKnockBack_, 0);
+
+    // Rock counters that would pass the end stop there.
+    g_IniFile_Common.St1RockHP = 3;
+    g_IniFile_Common.DamageHitRockNormal = INT32_MIN;
+    KVObj_RockSt1Boss* r = MakeBossRock();
+    ASSERT_NE(r, nullptr);
+    r->OnInitialize();
+    r->OnSleep();
+    r->OnAwake();
+    r->GetActionMesh()->SetMotionSpeed(0.0f);
+    r->OnUpdate();
+    r->OnUpdate();
+    for (PxUint32 who : {0u, 1u, 0u, 1u}) Frame(r, {Body(who)});
+    EXPECT_EQ(r->P1Damage_, INT32_MIN);
+    EXPECT_EQ(r->P2Damage_, INT32_MIN);
+    EXPECT_FALSE(r->IsBroken());
 }
 
 TEST_F(ArmedEnemy, AWeaponShotAgainOnlyScoresTheHit)
@@ -1139,33 +1224,13 @@ TEST_F(ArmedEnemy, TheRopedFiguresRopesFollowNodes27And102WithTheirNode1Hidden)
 
 TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndItsPiecesFly)
 {
-    using meshtest::MaterialMotionChunk;
-    using meshtest::NodeMotionChunk;
-    using meshtest::StripModelChunk;
-    const chunkfile::Bytes ccdb = *CharacterChunk()[0];
-    // The rock's bank: collision 0, model 0, material entry 2, motions from 3 (entry 8 the rock's).
-    chunkfile::List rock = {ccdb, StripModelChunk(), MaterialMotionChunk()};
-    for (int k = 0; k < 10; ++k) rock.push_back(NodeMotionChunk(0));
-    // The pieces' bank: models 2..5, collisions 2..5, motions 18..21.
-    chunkfile::List pieces = {StripModelChunk(), StripModelChunk(), ccdb, ccdb, ccdb, ccdb};
-    for (int k = 0; k < 4; ++k) pieces.push_back(StripModelChunk());
-    for (int k = 0; k < 14; ++k) pieces.push_back(NodeMotionChunk(0));
-    ASSERT_TRUE(bank_.LoadAt(124, chunkfile::Pxca({rock})));
-    ASSERT_TRUE(bank_.LoadAt(KVObj_RockSt1Boss::kPieceBank, chunkfile::Pxca({pieces})));
     g_IniFile_Common.St1RockHP = 3;
     g_IniFile_Common.DamageHitRockNormal = 1;
     g_IniFile_Common.DamageHitRockRage = 3;
     g_IniFile_Common.ScoreBreakRock = 50;
     g_IniFile_Common.WeaponDefaultG = 0.01f;
-
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(330, 117);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
-    auto* r = dynamic_cast<KVObj_RockSt1Boss*>(CreateKalvretObject(&rec));
+    KVObj_RockSt1Boss* r = MakeBossRock();
     ASSERT_NE(r, nullptr) << "the factory makes boss rocks";
-    mgr_.AddObject(r);
     EXPECT_EQ(r->MaxHP_, 3.0f);
     r->OnInitialize();
     for (BaseNoAutoObject* piece : r->SmallRock_) ASSERT_NE(piece, nullptr);
