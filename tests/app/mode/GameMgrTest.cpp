@@ -16,6 +16,7 @@
 #include "PauseMgr.h"
 #include "PxArcade.h"
 #include "PxTimer.h"
+#include "Teskel.h"
 #include "Tips.h"
 #include "AppParticle.h"
 #include "fnr/npFactory.h"
@@ -894,4 +895,26 @@ TEST_F(GameMgrTest, SoundNativesPlayByNameAndRefuseUnknownNames)
     EXPECT_EQ(RunInt("push " + std::to_string(ex) + "\npush 10\npush 0.0\ncall sndFade"), 0);
     EXPECT_EQ(RunInt("push " + std::to_string(played) + "\ncall sndStop"), 0);
     EXPECT_EQ(RunInt("push 2\ncall sndLoadStageBank"), 0);   // "Stage_3.cbc" is not in the tree: refused, nothing kept
+}
+
+// Volumes a script passes as the float may hold: one that is not a number is
+// silence, one past full is full, and the stream's level stays in its range.
+TEST_F(GameMgrTest, SoundNativesTakeAnyVolumeAndKeepTheLevelInRange)
+{
+    const struct {
+        const char* volume;
+        PxSint32 played, faded;   // the stream's level after the play and after a fade of no frames
+    } rows[] = {
+        {"nan", -960, -960}, {"-nan", -960, -960}, {"inf", 0, 0},       {"1e39", 0, 0},       {"3e38", 0, 0},
+        {"-inf", -960, -960}, {"-3e38", -960, -960}, {"1e-45", -960, -960}, {"-0.0", -960, -960}, {"1.0", 0, 0},
+    };
+    for (const auto& r : rows) {
+        const sndHandle h(RunInt(std::string("push \"SND_BGM_03_ADX\"\npush ") + r.volume + "\npush 0\ncall sndPlayEx"));
+        ASSERT_TRUE(h.is_valid()) << r.volume;
+        ASSERT_EQ(h.category, 0u);   // the first ports of the sound library are the music's
+        EXPECT_EQ(TkAdxVolumeDirectGet(PxSint32(h.port), -1), r.played) << r.volume;
+        RunInt("push " + std::to_string(h.value) + "\npush 0\npush " + r.volume + "\ncall sndFade");
+        EXPECT_EQ(TkAdxVolumeDirectGet(PxSint32(h.port), -1), r.faded) << r.volume;
+        RunInt("push " + std::to_string(h.value) + "\ncall sndStop");
+    }
 }
