@@ -994,6 +994,38 @@ TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
     EXPECT_EQ(s->QuickShotFrame_, 40);
 }
 
+// Speeds and frame counts a script passes as the float may hold: a path speed
+// that is not finite and an aim time that is not a number keep the values
+// before, and a motion speed that would take the motion's frame past the
+// float range holds the frame, so the soldier goes on once it is set back.
+TEST_F(ArmedEnemy, MotionPathAndAimNativesKeepTheSoldierFiniteWhateverTheScriptPasses)
+{
+    KalvretRegisterObjectStateNatives();
+    for (const char* value : {"nan", "-nan", "inf", "-inf", "1e39", "3e38", "-3e38", "1e-45", "-0.0"}) {
+        SCOPED_TRACE(value);
+        TestSoldier* s = MakeSoldier();
+        const std::string id = std::to_string(s->GetID());
+        const float trace = s->PathTraceSpeed_, label = s->GotoPathLabelSpeed_;
+        Run("push " + id + "\npush " + value + "\ncall Obj_SetPathTraceSpeed\npush " + id + "\npush " + value +
+            "\ncall Obj_SetGotoPathLabelSpeed\npush " + id + "\npush " + value + "\ncall Obj_SetMotionSpeed\npush " +
+            id + "\npush 1\npush " + value + "\ncall Obj_SetIKAiming");
+        const float v = std::strtof(value, nullptr);
+        EXPECT_EQ(s->PathTraceSpeed_, std::isfinite(v) ? v : trace);
+        EXPECT_EQ(s->GotoPathLabelSpeed_, std::isfinite(v) ? v : label);
+        EXPECT_FALSE(std::isnan(s->IKAimOnSpeed_));
+        Frames(s, 3);
+        Run("push " + id + "\npush 1.0\ncall Obj_SetMotionSpeed\npush " + id + "\npush 1\npush 10.0\ncall Obj_SetIKAiming");
+        Frames(s, 3);
+        CMesh* mesh = s->GetActionMesh()->GetCMesh();
+        EXPECT_TRUE(std::isfinite(mesh->GetMotionTime()));
+        EXPECT_TRUE(std::isfinite(s->GetActionMesh()->GetCurrentFrame()));
+        EXPECT_TRUE(std::isfinite(s->IKAimRate_));
+        EXPECT_GT(s->IKAimRate_, 0.0f);
+        mgr_.ClearObject();
+        guns_.clear();
+    }
+}
+
 TEST_F(ArmedEnemy, AGrenadiersFlyingGrenadeIsAliveOnlyWhileItIsAwake)
 {
     TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER04);
