@@ -669,6 +669,33 @@ TEST_F(GameMgrTest, DifficultyNatives)
     EXPECT_EQ(mgr_->GetGameDifficulty(), 2);
 }
 
+// Steps a script gives at the ends of the int range stop the level at the
+// ends of its range.
+TEST_F(GameMgrTest, DifficultyStepsAtTheEndsOfTheIntRangeStopAtTheLevelRange)
+{
+    const struct {
+        PxSint32 start;
+        const char* source;
+        PxSint32 level;
+    } rows[] = {
+        {18, "push 2147483647\ncall AddDifficulty", 19},
+        {1, "push -2147483648\ncall AddDifficulty", 0},
+        {1, "push -2147483647\ncall AddDifficulty", 0},
+    };
+    for (const auto& r : rows) {
+        Level(r.start);
+        RunInt(r.source);
+        EXPECT_EQ(mgr_->GetGameDifficulty(), r.level) << r.source;
+    }
+    for (PxSint32 down : {INT32_MIN, INT32_MAX}) {
+        Level(5);
+        RunInt("push " + std::to_string(down) + "\npush " + std::to_string(down) +
+               "\ncall SetDifficultyDownParamInDamage");
+        mgr_->CalcGameDifficulty(2);
+        EXPECT_EQ(mgr_->GetGameDifficulty(), down < 0 ? 19 : 0) << down;
+    }
+}
+
 TEST_F(GameMgrTest, ProgressNatives)
 {
     EXPECT_EQ(RunInt("push 3\ncall StageStart"), 0);
