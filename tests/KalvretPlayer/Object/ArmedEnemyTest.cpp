@@ -256,16 +256,23 @@ protected:
         g_combo = 0;
     }
 
+    // A record of the id and type on one straight curve with a label at its start; it outlives its objects.
+    ObjectData_BinFile& StraightRecord(PxSint32 id, PxSint32 type)
+    {
+        ObjectData_BinFile& rec = recs_.emplace_back();
+        rec.Set(id, type);
+        ObjectMovePath_BinFile& path = rec.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddLabel(0.0f, 0.0f);
+        return rec;
+    }
+
     // A soldier (with its gun unless noGun) registered, woken and shown.
     template <class Soldier = TestSoldier>
     Soldier* MakeSoldier(unsigned type = kSoldierType, bool withGun = true)
     {
-        // Each soldier on its own record: IDs 8, 9, ... on a straight path.
-        ObjectData_BinFile& rec = recs_.emplace_back();
-        rec.Set(PxSint32(8 + recs_.size()), 0);
-        ObjectMovePath_BinFile& path = rec.AddMovePath();
-        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-        path.AddLabel(0.0f, 0.0f);
+        // Each soldier on its own record: IDs 9, 10, ... on a straight path.
+        ObjectData_BinFile& rec = StraightRecord(PxSint32(9 + recs_.size()), 0);
         auto* s = new Soldier(&rec, type);
         mgr_.AddObject(s);
         if (withGun) {
@@ -326,11 +333,7 @@ protected:
         if (!bank_.LoadAt(124, chunkfile::Pxca({rock})) ||
             !bank_.LoadAt(KVObj_RockSt1Boss::kPieceBank, chunkfile::Pxca({pieces})))
             return nullptr;
-        ObjectData_BinFile& rec = recs_.emplace_back();
-        rec.Set(330, 117);
-        ObjectMovePath_BinFile& path = rec.AddMovePath();
-        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-        path.AddLabel(0.0f, 0.0f);
+        ObjectData_BinFile& rec = StraightRecord(330, 117);
         auto* r = dynamic_cast<KVObj_RockSt1Boss*>(CreateKalvretObject(&rec));
         if (r) mgr_.AddObject(r);
         return r;
@@ -1118,11 +1121,7 @@ TEST_F(ArmedEnemy, TheAttackWaitMarkerShowsWithinItsThresholdAndGoesWithTheEnemy
 TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLeft)
 {
     ASSERT_TRUE(bank_.AlsoAt(KVObj_Rope::kModelBank));
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(300, 79);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(300, 79);
     BaseObject* made = CreateKalvretObject(&rec);
     auto* rope = dynamic_cast<KVObj_Rope*>(made);
     ASSERT_NE(rope, nullptr) << "the factory makes ropes";
@@ -1166,11 +1165,7 @@ TEST_F(ArmedEnemy, ACarriedGrenadePropGoesOffAtTheFirstShotAndSleeps)
     ASSERT_TRUE(bank_.AlsoAt(KVEnemy_GrenadeOnly::kModelBank));
     ASSERT_TRUE(bank_.LoadAt(KVEnemy_GrenadeOnly::kCollisionBank, chunkfile::Pxca({CharacterChunk()})));
     g_IniFile_Common.ScoreEnemyBulletBreak = 50;
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(310, 66);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(310, 66);
     auto* prop = dynamic_cast<KVEnemy_GrenadeOnly*>(CreateKalvretObject(&rec));
     ASSERT_NE(prop, nullptr) << "the factory makes grenade props";
     mgr_.AddObject(prop);
@@ -1218,11 +1213,7 @@ TEST_F(ArmedEnemy, TheRopedFiguresRopesFollowNodes27And102WithTheirNode1Hidden)
     auto strip = qnMakeSampleSkinnedStrip();
     auto chain = qnMakeSampleChain(103);
     ASSERT_TRUE(bank_.LoadAt(KVObj_Hollin::kModelBank, meshtest::MakeModelsBank({&strip->obj, &strip->obj, &chain->obj}, 30)));
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(320, 51);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(320, 51);
     auto* figure = dynamic_cast<KVObj_Hollin*>(CreateKalvretObject(&rec));
     ASSERT_NE(figure, nullptr) << "the factory makes the roped figure";
     mgr_.AddObject(figure);
@@ -1343,11 +1334,7 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     KalvretSetPlayerMgrFuncs(&players);
     KalvretSetGetItemFunc([](PxSint32 pid, PxSint32 kind) { Out("item" + std::to_string(pid) + ":" + std::to_string(kind)); });
 
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(340, 200);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(340, 200);
     auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
     ASSERT_NE(box, nullptr) << "the factory makes item boxes";
     mgr_.AddObject(box);
@@ -1428,11 +1415,7 @@ TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents
         return new TestGun(id, kGunX);
     });
     const auto make = [&](unsigned id, unsigned type) {
-        ObjectData_BinFile& rec = recs_.emplace_back();
-        rec.Set(PxSint32(id), PxSint32(type));
-        ObjectMovePath_BinFile& path = rec.AddMovePath();
-        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-        path.AddLabel(0.0f, 0.0f);
+        ObjectData_BinFile& rec = StraightRecord(PxSint32(id), PxSint32(type));
         BaseObject* obj = CreateKalvretObject(&rec);
         if (obj) mgr_.AddObject(obj);
         return obj;
