@@ -410,6 +410,28 @@ TEST(DvFont, ServicePublishesItsFontAsTheTextBoxDefault)
     EXPECT_EQ(VlTextDefaultFont(), nullptr);
 }
 
+namespace {
+
+// The register-and-draw forms, unscaled and scaled.
+struct RegDrawForm {
+    void (DvFont::*form)(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32);
+    bool unicode;
+};
+struct RegDrawScaledForm {
+    void (DvFont::*form)(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32);
+    bool unicode;
+};
+constexpr RegDrawForm kRegDrawForms[] = {
+    {&DvFont::SjisRegDraw, false},    {&DvFont::SjisRegDrawL, false},    {&DvFont::SjisRegDrawR, false},
+    {&DvFont::UnicodeRegDraw, true}, {&DvFont::UnicodeRegDrawL, true}, {&DvFont::UnicodeRegDrawR, true},
+};
+constexpr RegDrawScaledForm kRegDrawScaledForms[] = {
+    {&DvFont::SjisRegDrawS, false},    {&DvFont::SjisRegDrawLS, false},    {&DvFont::SjisRegDrawRS, false},
+    {&DvFont::UnicodeRegDrawS, true}, {&DvFont::UnicodeRegDrawLS, true}, {&DvFont::UnicodeRegDrawRS, true},
+};
+
+}  // namespace
+
 TEST(DvFont, RegisterAndDrawFormsReportNotImplementedAndQueueNothing)
 {
     const auto sjis = SjisImage();
@@ -421,18 +443,9 @@ TEST(DvFont, RegisterAndDrawFormsReportNotImplementedAndQueueNothing)
     DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
     PxCaptureOutput out;
     font.StartDraw();
-    font.SjisRegDraw(0x8140, 0, 0, -1, 0xFFFFFFFFu);
-    font.SjisRegDrawL(0x8140, 0, 0, -1, 0xFFFFFFFFu);
-    font.SjisRegDrawR(0x8140, 0, 0, -1, 0xFFFFFFFFu);
-    font.SjisRegDrawS(0x8140, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
-    font.SjisRegDrawLS(0x8140, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
-    font.SjisRegDrawRS(0x8140, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
-    font.UnicodeRegDraw(0x3042, 0, 0, -1, 0xFFFFFFFFu);
-    font.UnicodeRegDrawL(0x3042, 0, 0, -1, 0xFFFFFFFFu);
-    font.UnicodeRegDrawR(0x3042, 0, 0, -1, 0xFFFFFFFFu);
-    font.UnicodeRegDrawS(0x3042, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
-    font.UnicodeRegDrawLS(0x3042, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
-    font.UnicodeRegDrawRS(0x3042, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
+    for (const auto& f : kRegDrawForms) (font.*f.form)(f.unicode ? 0x3042 : 0x8140, 0, 0, -1, 0xFFFFFFFFu);
+    for (const auto& f : kRegDrawScaledForms)
+        (font.*f.form)(f.unicode ? 0x3042 : 0x8140, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
     font.EndDraw();
     _dvInitNotify();
     EXPECT_TRUE(font.GetQueued().empty());

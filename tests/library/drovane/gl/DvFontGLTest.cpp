@@ -43,26 +43,27 @@ TEST_F(DvPrimitiveGL, AnEnteredGlyphDrawsAndTheRegisterAndDrawFormsDrawNothing)
     PxCaptureOutput out;
     font.StartDraw();
     font.SjisDrawS(0x8140, 8, 8, kDepth, 0xFFFFFFFFu, 1, 1);
-    // Each form at a place of its own in the lower rows.
-    const PxFloat32 x[6] = {8, 28, 48, 68, 88, 108};
-    font.SjisRegDraw(0x8140, x[0], 64, kDepth, 0xFFFFFFFFu);
-    font.SjisRegDrawL(0x8140, x[1], 64, kDepth, 0xFFFFFFFFu);
-    font.SjisRegDrawR(0x8140, x[2], 64, kDepth, 0xFFFFFFFFu);
-    font.SjisRegDrawS(0x8140, x[3], 64, kDepth, 0xFFFFFFFFu, 1, 1);
-    font.SjisRegDrawLS(0x8140, x[4], 64, kDepth, 0xFFFFFFFFu, 1, 1);
-    font.SjisRegDrawRS(0x8140, x[5], 64, kDepth, 0xFFFFFFFFu, 1, 1);
-    font.UnicodeRegDraw(0x8140, x[0], 96, kDepth, 0xFFFFFFFFu);
-    font.UnicodeRegDrawL(0x8140, x[1], 96, kDepth, 0xFFFFFFFFu);
-    font.UnicodeRegDrawR(0x8140, x[2], 96, kDepth, 0xFFFFFFFFu);
-    font.UnicodeRegDrawS(0x8140, x[3], 96, kDepth, 0xFFFFFFFFu, 1, 1);
-    font.UnicodeRegDrawLS(0x8140, x[4], 96, kDepth, 0xFFFFFFFFu, 1, 1);
-    font.UnicodeRegDrawRS(0x8140, x[5], 96, kDepth, 0xFFFFFFFFu, 1, 1);
+    // Each form at a place of its own in the lower rows: the double-byte
+    // forms at y 64, the Unicode forms at y 96.
+    using Form = void (DvFont::*)(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32);
+    using ScaledForm = void (DvFont::*)(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32);
+    const Form forms[2][3] = {{&DvFont::SjisRegDraw, &DvFont::SjisRegDrawL, &DvFont::SjisRegDrawR},
+                              {&DvFont::UnicodeRegDraw, &DvFont::UnicodeRegDrawL, &DvFont::UnicodeRegDrawR}};
+    const ScaledForm scaled[2][3] = {{&DvFont::SjisRegDrawS, &DvFont::SjisRegDrawLS, &DvFont::SjisRegDrawRS},
+                                     {&DvFont::UnicodeRegDrawS, &DvFont::UnicodeRegDrawLS, &DvFont::UnicodeRegDrawRS}};
+    const PxFloat32 x[6] = {8, 28, 48, 68, 88, 108}, rowY[2] = {64, 96};
+    for (int row = 0; row < 2; ++row) {
+        for (int i = 0; i < 3; ++i) {
+            (font.*forms[row][i])(0x8140, x[i], rowY[row], kDepth, 0xFFFFFFFFu);
+            (font.*scaled[row][i])(0x8140, x[3 + i], rowY[row], kDepth, 0xFFFFFFFFu, 1, 1);
+        }
+    }
     font.EndDraw();
     Render();
     for (auto [px, py] : {std::pair{9, 9}, {16, 16}, {23, 23}}) EXPECT_EQ(Pixel(px, py), kWhite) << px << "," << py;
     EXPECT_EQ(Pixel(30, 16), kBlack);
-    for (int row : {64, 96})
-        for (PxFloat32 at : x) EXPECT_EQ(Pixel(int(at) + 4, row + 8), kBlack) << at << "," << row;
+    for (PxFloat32 y : rowY)
+        for (PxFloat32 at : x) EXPECT_EQ(Pixel(int(at) + 4, int(y) + 8), kBlack) << at << "," << y;
 #if PX_DEBUG   // the release configuration prints no reports
     std::string twelve;
     for (int i = 0; i < 12; ++i) twelve += "Drovane error : Not implemented function.\n";
