@@ -1,7 +1,8 @@
 // Script natives on level objects (waking, sleeping, their state, the object
 // whose scripts run) and the object framework's registrations with the
-// route player, the floor pass and the meshes. A script naming an object
-// that is not loaded gets the native's failure value, never a stop.
+// route player, the floor pass and the meshes. Waking or putting to sleep an
+// object that is not loaded stops the debug configuration (release logs it
+// and goes on); the queries answer 0 for it.
 #include "BaseObject.h"
 #include "BriCallFunc.h"
 #include "BriVMTask.h"
@@ -33,13 +34,17 @@ bool AliveWithoutHitPoints(BaseObject* obj)
 }
 KalvretObjectAliveFunc s_aliveFunc = AliveWithoutHitPoints;
 
-// The current manager when it holds ID, else null (logged for the natives
-// that would act on the object).
+// The current manager when it holds ID, else null. For the natives that
+// would act on the object (native given) an ID that is not loaded stops the
+// debug configuration at the object manager's assertion; release logs it.
 ObjectManager* ManagerHolding(PxUint32 ID, const char* native)
 {
     ObjectManager* mgr = Res::g_pObjMgr;
     if (mgr && mgr->IsObjectExist(ID)) return mgr;
-    if (native) KALVRET_LOG("%s : No Loaded : ID = %u", native, ID);
+    if (native) {
+        if (PX_DEBUG) KalvretAssertStop(__FILE__, __LINE__, "0", "No Loaded : ID = %u", ID);
+        KALVRET_LOG("%s : No Loaded : ID = %u", native, ID);
+    }
     return nullptr;
 }
 
