@@ -35,16 +35,13 @@ bool AliveWithoutHitPoints(BaseObject* obj)
 KalvretObjectAliveFunc s_aliveFunc = AliveWithoutHitPoints;
 
 // The current manager when it holds ID, else null. For the natives that
-// would act on the object (native given) an ID that is not loaded stops the
-// debug configuration at the object manager's assertion; release logs it.
-ObjectManager* ManagerHolding(PxUint32 ID, const char* native)
+// would act on the object (acts) an ID that is not loaded stops the program
+// at the object manager's assertion, in every configuration.
+ObjectManager* ManagerHolding(PxUint32 ID, bool acts)
 {
     ObjectManager* mgr = Res::g_pObjMgr;
     if (mgr && mgr->IsObjectExist(ID)) return mgr;
-    if (native) {
-        if (PX_DEBUG) KalvretAssertStop(__FILE__, __LINE__, "0", "No Loaded : ID = %u", ID);
-        KALVRET_LOG("%s : No Loaded : ID = %u", native, ID);
-    }
+    if (acts) KalvretAssertStop(__FILE__, __LINE__, "0", "No Loaded : ID = %u", ID);
     return nullptr;
 }
 
@@ -63,7 +60,7 @@ BaseObject& TargetObj()
 // ---- registrations ----
 BaseObject* LinkGetObject(PxSint32 ObjID)
 {
-    ObjectManager* mgr = ManagerHolding(PxUint32(ObjID), nullptr);
+    ObjectManager* mgr = ManagerHolding(PxUint32(ObjID), false);
     return mgr ? mgr->GetObject(PxUint32(ObjID)) : nullptr;
 }
 
@@ -110,14 +107,14 @@ namespace BriVM {
 int BRF_AwakeObject(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    if (ObjectManager* mgr = ManagerHolding(ID, "AwakeObject")) mgr->AwakeObject(ID);
+    if (ObjectManager* mgr = ManagerHolding(ID, true)) mgr->AwakeObject(ID);
     return PushInt(VM, 0);
 }
 
 int BRF_SleepObject(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    if (ObjectManager* mgr = ManagerHolding(ID, "SleepObject")) mgr->SleepObject(ID);
+    if (ObjectManager* mgr = ManagerHolding(ID, true)) mgr->SleepObject(ID);
     return PushInt(VM, 0);
 }
 
@@ -139,13 +136,13 @@ int BRF_IsObjectSleep(BriVMTask& VM)
 int BRF_IsObjectExist(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    return PushInt(VM, ManagerHolding(ID, nullptr) ? 1 : 0);
+    return PushInt(VM, ManagerHolding(ID, false) ? 1 : 0);
 }
 
 int BRF_IsObjectAlive(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    ObjectManager* mgr = ManagerHolding(ID, nullptr);
+    ObjectManager* mgr = ManagerHolding(ID, false);
     if (!mgr || !mgr->IsObjectAwake(ID)) return PushInt(VM, 0);
     return PushInt(VM, s_aliveFunc(mgr->GetObject(ID, true)) ? 1 : 0);
 }

@@ -592,29 +592,14 @@ TEST_F(ObjectCore, QueryNativesAnswerZeroForAMissingObject)
     EXPECT_EQ(m_mgr.GetAwakeReserveList().count(4), 1u);
 }
 
-// Waking or putting to sleep an object that is not loaded stops the debug
-// configuration at the object manager's assertion; release logs it and goes on.
-#if PX_DEBUG
+// Waking or putting to sleep an object that is not loaded stops the program
+// at the object manager's assertion, in every configuration.
 TEST_F(ObjectCoreDeathTest, WakeAndSleepNativesStopForAMissingObject)
 {
     Load({4, 5});
     EXPECT_DEATH(Run("push 99\ncall AwakeObject"), "exp -> \\(0\\) msg\\[ No Loaded : ID = 99 \\]");
     EXPECT_DEATH(Run("push 99\ncall SleepObject"), "exp -> \\(0\\) msg\\[ No Loaded : ID = 99 \\]");
 }
-#else
-TEST_F(ObjectCore, WakeAndSleepNativesLogAMissingObjectInRelease)
-{
-    Load({4, 5});
-    PxCaptureOutput out;
-    auto task = Run("push 99\ncall AwakeObject\npush 99\ncall SleepObject");
-    ASSERT_EQ(task->Stack_.Size(), 2u);
-    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
-    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
-    EXPECT_NE(out.Text().find("AwakeObject : No Loaded : ID = 99"), std::string::npos) << out.Text();
-    EXPECT_NE(out.Text().find("SleepObject : No Loaded : ID = 99"), std::string::npos) << out.Text();
-    EXPECT_TRUE(m_mgr.GetAwakeReserveList().count(99) == 0 && m_mgr.GetSleepReserveList().empty());
-}
-#endif
 
 TEST_F(ObjectCore, NativesReadTheScriptTargetAndAliveness)
 {

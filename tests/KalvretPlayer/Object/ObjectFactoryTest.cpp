@@ -351,25 +351,12 @@ std::string MissingCall(const MissingCase& c)
 
 using ObjectCoreGenericDeathTest = ObjectCoreGeneric;
 
-#if PX_DEBUG
+// In every configuration.
 TEST_F(ObjectCoreGenericDeathTest, ObjectNativesStopForAMissingObject)
 {
     for (const MissingCase& c : kMissingCases)
         EXPECT_DEATH(Run(MissingCall(c)), "exp -> \\(0\\) msg\\[ No Loaded : ID = 99 \\]") << c.call;
 }
-#else
-TEST_F(ObjectCoreGeneric, ObjectNativesAnswerTheFailureValueForAMissingObject)
-{
-    for (const MissingCase& c : kMissingCases) {
-        SCOPED_TRACE(c.call);
-        auto task = Run(MissingCall(c));
-        ASSERT_EQ(task->Stack_.Size(), 1u);
-        const BriVMStackValue v = task->Stack_.Pop();
-        EXPECT_EQ(v.IsFloat(), c.isFloat);
-        EXPECT_EQ(v.GetFloatVal(), 0.0f);
-    }
-}
-#endif
 
 // ---- node matrices and blast directions -----------------------------------------
 
