@@ -35,6 +35,21 @@ const Uint8* Element(const QNS_VTXARRAY_GL& a, Sint32 i)
     return static_cast<const Uint8*>(a.Pointer) + size_t(i) * size_t(qnVertexArrayStride(a));
 }
 
+// The morph object of a sample model with every channel, set up in a block
+// of its own; d is its first vertex list (null when the set-up failed).
+struct MorphOf {
+    std::vector<Uint64> block;
+    QNS_MORPHOBJ* m = nullptr;
+    const QNS_VTXLIST_GL_DESC* d = nullptr;
+    explicit MorphOf(const QnSampleModel& model)
+        : block(qnCalcMorphObjectBufferSize(&model.obj, &model.targets, QNF_CALCMORPH_ALL_CHANNELS) / 8 + 1),
+          m(reinterpret_cast<QNS_MORPHOBJ*>(block.data()))
+    {
+        if (qnInitMorphObject(m, &model.obj, &model.targets, QNF_CALCMORPH_ALL_CHANNELS) > 0)
+            d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+    }
+};
+
 void ExpectSameElements(const QNS_VTXARRAY_GL& got, const QNS_VTXARRAY_GL& want, Sint32 nVertex)
 {
     ASSERT_EQ(QnElementBytes(got), QnElementBytes(want));
@@ -162,15 +177,13 @@ TEST(qnVertexArrays, InterleavedMorphArraysResetWithinTheirBlock)
     auto guard = QnInterleaveGuarded(*quad);
 
     const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
-    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
-    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
-    ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
-    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
-    const QNS_VTXARRAY_GL* colour = FindArray(d, QNF_VTXARRAY_COLOR);
+    MorphOf morph(*quad);
+    ASSERT_TRUE(morph.d);
+    const QNS_VTXARRAY_GL* colour = FindArray(morph.d, QNF_VTXARRAY_COLOR);
     ASSERT_NE(colour, nullptr);
     ASSERT_NE(colour->Pointer, quad->arrays[1].Pointer);
     const Float weight = 0.0f;
-    qnCalcMorphObject(m, &quad->obj, &quad->targets, &weight, flag);
+    qnCalcMorphObject(morph.m, &quad->obj, &quad->targets, &weight, flag);
     ExpectSameElements(*colour, packed->arrays[1], 4);
 }
 
@@ -196,12 +209,11 @@ TEST(qnVertexArrays, InterleavedMorphTargetsReachEveryVertex)
     auto guard = QnInterleaveGuarded(*quad);   // the object's arrays at stride 16
 
     const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
-    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
-    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
-    ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
-    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
-    const QNS_VTXARRAY_GL* pos = FindArray(d, QNF_VTXARRAY_POSITION);
-    const QNS_VTXARRAY_GL* colour = FindArray(d, QNF_VTXARRAY_COLOR);
+    MorphOf morph(*quad);
+    ASSERT_TRUE(morph.d);
+    QNS_MORPHOBJ* m = morph.m;
+    const QNS_VTXARRAY_GL* pos = FindArray(morph.d, QNF_VTXARRAY_POSITION);
+    const QNS_VTXARRAY_GL* colour = FindArray(morph.d, QNF_VTXARRAY_COLOR);
     ASSERT_NE(pos, nullptr);
     ASSERT_NE(colour, nullptr);
     const Float none = 0.0f, full = 1.0f;
