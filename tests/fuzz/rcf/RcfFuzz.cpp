@@ -45,10 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MUVECTOR n;
         PxSint32 attr;
         // A floor found lies under (or at) the point asked, at a finite
-        // height, with a unit normal and an attribute of the file's range.
+        // height, with a unit normal (and, in the debug configuration, which
+        // stops on any other, an attribute of the file's range 0..7; release
+        // keeps the file's).
         const auto ask = [&](const MUVECTOR& at, bool normal) {
             if (!mng->GetHeight(at, &h, normal ? &n : nullptr, &attr)) return;
-            if (!std::isfinite(h) || h > at.y + 1e-3f * (std::fabs(at.y) + 1.0f) || attr < 0 || attr > 7) __builtin_trap();
+            if (!std::isfinite(h) || h > at.y + 1e-3f * (std::fabs(at.y) + 1.0f)) __builtin_trap();
+            if (PX_DEBUG && (attr < 0 || attr > 7)) __builtin_trap();
             const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
             if (normal && !(std::fabs(len - 1.0f) < 1e-3f)) __builtin_trap();
         };
