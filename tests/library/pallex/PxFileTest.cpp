@@ -5,6 +5,10 @@
 #include "PxHeap.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -260,6 +264,33 @@ TEST_F(PxFileTest, MiddlewareReadFailureIsErrorTwelve)
     std::vector<PxUint8> buf(100);
     EXPECT_EQ(f.ReadSynch(buf.data(), 0, 100), PX_FALSE);
     EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_READ);
+}
+
+// A directory or a named pipe in place of a file fails to open on every
+// route, at once: opening a pipe must not wait for a writer.
+TEST_F(PxFileTest, DirectoryOrPipeInPlaceOfAFileFailsToOpenWithoutWaiting)
+{
+    std::filesystem::create_directory(dir_ / "dir.bin");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+    for (const Route& r : kRoutes) {
+        for (const char* name : {"dir.bin", "pipe.bin"}) {
+            KitFsSetDeferred(r.deferred);
+            PxFile f(r.dir, name);
+            ASSERT_FALSE(f.CheckError()) << name;
+            auto read = std::async(std::launch::async, [&f] { return f.ReadHeapSynch(nullptr, 0, 0); });
+            const bool waited = read.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            if (waited) {
+                // Release the open that waits for a writer, so the test can end.
+                const int fd = ::open((dir_ / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+                read.wait();
+                if (fd >= 0) ::close(fd);
+            }
+            EXPECT_FALSE(waited) << r.dir << name << ": the open waited";
+            EXPECT_EQ(read.get(), PX_FALSE) << r.dir << name;
+            EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_OPEN) << r.dir << name;
+            EXPECT_EQ(f.GetBuffer(), nullptr);
+        }
+    }
 }
 
 #if PX_DEBUG
