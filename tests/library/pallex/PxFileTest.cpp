@@ -156,6 +156,12 @@ TEST_F(PxFileTest, AsynchronousHeapReadClosesTheFileAndTheSynchronousOneKeepsIt)
     EXPECT_NE(out_.Text().find("[" + (dir_ / "f.bin").string() + "]\n"), std::string::npos);   // opened again
     EXPECT_EQ(out_.Text().find("PXFS: Close"), std::string::npos);
     EXPECT_EQ(f.GetSizeByte(), 8u);
+    // The stream stayed open: the next request reads from it without opening it again.
+    out_.Clear();
+    PxUint8 byte = 0;
+    ASSERT_TRUE(f.ReadSynch(&byte, 7, 1));
+    EXPECT_EQ(byte, Pattern(8)[7]);
+    EXPECT_EQ(out_.Text().find("[" + (dir_ / "f.bin").string() + "]\n"), std::string::npos);
 }
 
 TEST_F(PxFileTest, HeapReadTakesTheGivenHeap)
