@@ -200,6 +200,37 @@ TEST_F(HbbPanelFeedServers, PointerEventBecomesPlayerOnesRawGunReading)
     EXPECT_EQ(Panel().Analog(1), 0x8800);
 }
 
+// A window that does not hold the pointer sees its last motion at the
+// border and then the crossing: the gun is off screen (a reload) however
+// close to the edge that motion came, and a trigger pulled out there reads
+// off screen too; back in the window, the crossing's place is the aim.
+TEST_F(HbbPanelFeedServers, ThePointerLeavingTheWindowAimsOffScreenUntilItComesBack)
+{
+    const auto crossing = [](int type, int x, int y) {
+        XEvent e{};
+        e.type = type;
+        e.xcrossing.x = x;
+        e.xcrossing.y = y;
+        PxMouseServerUpdate(&e);
+    };
+    Motion(639, 240);
+    Frame();
+    EXPECT_NE(Panel().Analog(0), 0);
+    crossing(LeaveNotify, 652, 240);
+    ButtonEvent(1, true);
+    Frame();
+    EXPECT_EQ(Panel().Analog(0), 0);
+    EXPECT_EQ(Panel().Analog(1), 0);
+    EXPECT_EQ(Panel().Switches(0, 0), 0x02);
+    ButtonEvent(1, false);
+    crossing(EnterNotify, 630, 200);
+    Frame();
+    PxUint16 x, y;
+    ASSERT_TRUE(HbbGunRawFromPixel(kHbbDefaultGunCalibration[0], 630, 200, 640, 480, &x, &y));
+    EXPECT_EQ(Panel().Analog(0), x);
+    EXPECT_EQ(Panel().Analog(1), y);
+}
+
 TEST_F(HbbPanelFeedServers, WhileADebugToolHasTheKeyboardTheCabinetSeesNoKey)
 {
     HbbPanelFeedFromServers(640, 480);

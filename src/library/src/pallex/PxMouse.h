@@ -1,5 +1,6 @@
-// Mouse server and clients. The frame loop hands every X button and motion
-// event to PxMouseServerUpdate and steps the server once a frame; clients see
+// Mouse server and clients. The frame loop hands every X button, motion and
+// crossing event to PxMouseServerUpdate and steps the server once a frame; a
+// pointer that has left the window stands where it left. Clients see
 // the position at the last step and three buttons with held-frame counts.
 // Button events between two steps are latched: each step shows the next
 // change, so a click shorter than a frame shows as one down frame, then up.
