@@ -59,7 +59,7 @@ start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
   cp "$bin/shooter" "$work/run/bin/shooter"
   ln -s "$fsdir" "$work/run/fs"
   err="$work/$name.log"
-  touch /var/tmp/warning
+  warning_seen
   (cd / && exec "$work/run/bin/shooter" "$@" >"$work/$name.out" 2>"$err") &
   pid=$!
 }

@@ -31,6 +31,10 @@
 #                  (after the one-time warning and the logos)
 #   attract-screen release: the window taken while that movie plays, its
 #                  letterbox and picture rows checked
+#   warning-marker release: a first start shows the warning and makes its
+#                  marker in SHOOTER_MARKER_DIR (the test's folder); run
+#                  with a /var/tmp of its own (a mount namespace, as root)
+#                  that holds a marker, which it neither reads nor touches
 #   attract-logo-screen release: the window taken during the first logo
 #                  layout (the warning's marker made first), its white
 #                  backdrop and its line of black text checked
@@ -77,8 +81,6 @@ case "$case" in
     args+=(-t) ;;
   viewer-screen|sprite-screen)
     args=(-xga) ;;   # the viewers' windows and rows are laid out for 1024x768
-  attract-logo-screen|game-screen)
-    touch /var/tmp/warning ;;   # the warning was shown once: the logos come first
 esac
 
 if [ "$case" = testmode-screen ]; then
@@ -108,8 +110,18 @@ err="$work/err.txt"
 window="Torvo(HARWICK)"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"
+case "$case" in
+  attract-logo-screen|game-screen) warning_seen ;;   # the warning was shown once: the logos come first
+  *) warning_unseen ;;   # a cabinet's first start
+esac
 cd /
-"$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$err" &
+launch=()
+if [ "$case" = warning-marker ] && unshare --mount --propagation private true 2>/dev/null; then
+  # The same process (unshare and bash exec it), with a /var/tmp of its own.
+  launch=(unshare --mount --propagation private bash -c \
+          'mount -t tmpfs tmpfs /var/tmp && : >/var/tmp/warning && touch -d @1000000000 /var/tmp/warning && exec "$0" "$@"')
+fi
+"${launch[@]}" "$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$err" &
 pid=$!
 for w in "${want[@]}" "$loaded"; do await "$w"; done
 if [ "$case" = game-screen ]; then
@@ -141,6 +153,16 @@ if [ "$case" = game-screen ]; then
   await "=== \[1\]" - 2
   after 90   # the ranking opens the loop after a game over
   window_shot "${picture%.bmp}-ranking.bmp" || fail "no picture of the ranking"
+elif [ "$case" = warning-marker ]; then
+  # The warning plays three seconds, then its marker is made.
+  await "Advertise : made $SHOOTER_MARKER_DIR/warning" 30
+  if [ ${#launch[@]} -gt 0 ]; then
+    private="/proc/$pid/root/var/tmp"
+    [ "$(ls -A "$private")" = warning ] && [ "$(stat -c %Y "$private/warning")" = 1000000000 ] ||
+      fail "the program touched its /var/tmp: $(ls -l --time-style=+%s "$private")"
+  else
+    echo "no mount namespace here: /var/tmp is not watched"
+  fi
 elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
   key_pause=15
   frames 30
@@ -339,6 +361,9 @@ PY
     # 0 and played it; the layouts before it were all found.
     count "Coundn't load zel" 0
     count "(KIT) movie ../fs/sfd/mov_adv_010_advertize.sfd plays" 1 ;;
+  warning-marker)
+    [ -f "$SHOOTER_MARKER_DIR/warning" ] || { echo "no marker in $SHOOTER_MARKER_DIR"; fail=1; }
+    count "Advertise : made" 1 ;;
   attract-screen)
     # 640x480: the 720x416 movie fills the width, black bands of 54 rows
     # above and below; its frames' white stripes in between; the centred

@@ -230,6 +230,7 @@ void adWarning::Update()
         open(Advertise_WarningMarker().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd >= 0) {
         close(fd);
+        PxLogPrint("Advertise : made %s", Advertise_WarningMarker().c_str());
     } else {
         PxLogPrint("Advertise : cannot create %s", Advertise_WarningMarker().c_str());
     }
