@@ -8,6 +8,10 @@
 #                  the failure is logged once
 #   cabinet-files  a bad settings line and an EEPROM file that cannot be
 #                  opened: both named on standard error, the program starts
+#   cabinet-records a first start names both record files missing, then with
+#                  the SRAM's file overwritten by garbage and the EEPROM's cut
+#                  short each file is named with its fault and the records
+#                  go back to their defaults
 #   fifo-settings  the settings file is a named pipe: a message, and the
 #                  program starts with every switch off (640x480)
 #   screen         the window taken with XSHOT into PICTURE while the start-up
@@ -115,6 +119,17 @@ case "$case" in
   *) warning_unseen ;;   # a cabinet's first start
 esac
 cd /
+if [ "$case" = cabinet-records ]; then
+  # The first start on a blank cabinet makes both files; then they are spoilt.
+  "$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$err" &
+  pid=$!
+  await "${want[0]}"
+  kill -TERM "$pid"
+  wait "$pid"
+  mv "$err" "$work/first.txt"
+  head -c 262144 /dev/urandom >"$work/bin/state/sram.bin"
+  truncate -s 1000 "$work/bin/state/eeprom.bin"
+fi
 launch=()
 if [ "$case" = warning-marker ] && unshare --mount --propagation private true 2>/dev/null; then
   # The same process (unshare and bash exec it), with a /var/tmp of its own.
@@ -287,6 +302,20 @@ case "$case" in
   cabinet-files)
     has "$work/bin/state/settings.txt line 1: dipsw must be 0 to 255"
     has "cannot open $work/bin/state/eeprom.bin: Is a directory" ;;
+  cabinet-records)
+    state="$work/bin/state"
+    unusable="cannot be used (it holds no record of this game: garbage, or blank); all three records go back to their defaults"
+    for f in sram eeprom; do
+      grep -qF "hbbsim: $state/$f.bin is missing (a first start, or it was deleted): a blank one is made" "$work/first.txt" ||
+        { echo "first start: $f.bin not named missing"; fail=1; }
+    done
+    grep -qF "cfgm: $state/eeprom.bin: the settings record $unusable" "$work/first.txt" ||
+      { echo "first start: the blank settings record not named"; fail=1; }
+    has "hbbsim: $state/eeprom.bin is truncated: 1000 of 8192 bytes; the rest reads as zeros"
+    has "cfgm: $state/eeprom.bin: the settings record $unusable"
+    has "cfgm: $state/sram.bin: the bookkeeping record $unusable"
+    has "cfgm: $state/sram.bin: the ranking record $unusable"
+    count "cfgm: INITIALIZE CREDIT SETTING" 1 ;;
   fifo-settings)
     has "cannot read $work/bin/state/settings.txt: is not a regular file; every switch is off"
     has "Change Resolution[640,480]" ;;
