@@ -5,6 +5,7 @@
 
 namespace {
 const GunMgrFuncs* s_funcs = nullptr;   // the gun manager registers it
+PxBool s_pcGuns = 0;                    // the entry sets it with the simulated cabinet
 bool ValidPid(PxUint8 pid) { return pid <= 1; }
 
 PxBool Ask(PxBool (*GunMgrFuncs::*reader)(PxUint8, PxUint8), PxUint8 pid, PxUint8 org)
@@ -14,6 +15,9 @@ PxBool Ask(PxBool (*GunMgrFuncs::*reader)(PxUint8, PxUint8), PxUint8 pid, PxUint
 }  // namespace
 
 void GunMgr_SetFuncs(const GunMgrFuncs* funcs) { s_funcs = funcs; }
+
+void GunMgr_SetPcGuns(PxBool on) { s_pcGuns = on ? 1 : 0; }
+PxBool GunMgr_IsPcGuns() { return s_pcGuns; }
 
 JVS_NODE* GunMgr_GetJvsNodeData()
 {

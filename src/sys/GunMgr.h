@@ -74,6 +74,13 @@ void GunMgr_SetImportData(PxUint8 x, PxUint8 y, PxBool shotOn, PxBool swOn, PxBo
 void GunMgr_StartSolenoid(PxSint32 id);
 void GunMgr_StopSolenoid(PxSint32 id);
 
+// Whether the cabinet's guns are the PC's mouse and keys (the simulated
+// cabinet feeds its panel from them): the gun manager then shows where each
+// gun points, as a light gun's barrel shows it on the cabinet. The entry
+// sets it when it installs the simulated cabinet; off at start: real guns.
+void   GunMgr_SetPcGuns(PxBool on);
+PxBool GunMgr_IsPcGuns();
+
 void GunMgr_GetDefaultGunAdjust(PxSint32 index);   // does nothing
 // Demo records are not kept: the debug configuration stops in the error
 // trap, the release configuration returns at once.

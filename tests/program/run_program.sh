@@ -35,6 +35,14 @@
 #                  (after the one-time warning and the logos)
 #   attract-screen release: the window taken while that movie plays, its
 #                  letterbox and picture rows checked
+#   pc-guns        release: a play at 640x480 with the mouse and the keys for
+#                  the guns: player 1's crosshair where the pointer is and
+#                  player 2's mark where its keys aim (PICTURE); the trigger
+#                  held spends part of the magazine ("-fired" sibling); the
+#                  pointer moved out of the window (the display's own
+#                  pointer, xkey's warp) reloads ("-out"), with no crosshair
+#                  out there, and a trigger pressed out at the border fires
+#                  nothing ("-border"); the rounds read from the gauge
 #   warning-marker release: a first start shows the warning and makes its
 #                  marker in SHOOTER_MARKER_DIR (the test's folder); run
 #                  with a /var/tmp of its own (a mount namespace, as root)
@@ -90,7 +98,7 @@ esac
 if [ "$case" = testmode-screen ]; then
   want=("=== \[\(TESTMODE\|4\)\]")   # the debug configuration names the mode, release numbers it
   loaded="${want[0]}"
-elif [ "$case" = attract-logo-screen ] || [ "$case" = game-screen ]; then
+elif [ "$case" = attract-logo-screen ] || [ "$case" = game-screen ] || [ "$case" = pc-guns ]; then
   want=("=== \[1\]")
   loaded="${want[0]}"
 elif [[ "$case" == attract* ]]; then
@@ -115,7 +123,7 @@ window="Torvo(HARWICK)"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"
 case "$case" in
-  attract-logo-screen|game-screen) warning_seen ;;   # the warning was shown once: the logos come first
+  attract-logo-screen|game-screen|pc-guns) warning_seen ;;   # the warning was shown once: the logos come first
   *) warning_unseen ;;   # a cabinet's first start
 esac
 cd /
@@ -168,6 +176,33 @@ if [ "$case" = game-screen ]; then
   await "=== \[1\]" - 2
   after 90   # the ranking opens the loop after a game over
   window_shot "${picture%.bmp}-ranking.bmp" || fail "no picture of the ranking"
+elif [ "$case" = pc-guns ]; then
+  frames 60
+  key_pause=18
+  for c in 1 2; do key 5; done   # the two credits of a start
+  key_pause=0
+  key 1
+  await "=== \[2\]"
+  await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
+  after 240   # the banks load and the fade opens
+  xkey motion 320 100   # player 1 aims high in the middle
+  key Left              # player 2 aims left of the middle
+  key Left
+  frames 10
+  window_shot "$picture" || fail "no picture of the marks"
+  xkey buttondown 320 100 1
+  frames 70             # the trigger held: the machine gun fires (not the whole magazine)
+  xkey buttonup 320 100 1
+  frames 10
+  window_shot "${picture%.bmp}-fired.bmp" || fail "no picture after the shots"
+  xkey warp 700 240     # out of the window's right side
+  frames 150            # the reload's time
+  window_shot "${picture%.bmp}-out.bmp" || fail "no picture with the pointer out"
+  xkey buttondown 639 240 1
+  frames 40
+  xkey buttonup 639 240 1
+  frames 10
+  window_shot "${picture%.bmp}-border.bmp" || fail "no picture after the trigger out there"
 elif [ "$case" = warning-marker ]; then
   # The warning plays three seconds, then its marker is made.
   await "Advertise : made $SHOOTER_MARKER_DIR/warning" 30
@@ -390,6 +425,34 @@ PY
     # 0 and played it; the layouts before it were all found.
     count "Coundn't load zel" 0
     count "(KIT) movie ../fs/sfd/mov_adv_010_advertize.sfd plays" 1 ;;
+  pc-guns)
+    python3 - "$here/../support" "$picture" <<'PY' || fail=1
+import sys
+sys.path.insert(0, sys.argv[1])
+import bmp24
+base = sys.argv[2][:-len('.bmp')]
+def picture(name):
+    rows = bmp24.rows(base + name + '.bmp')
+    return lambda x, y: (rows[y][3 * x + 2], rows[y][3 * x + 1], rows[y][3 * x])
+def count(px, test, xs, ys):
+    return sum(1 for y in ys for x in xs if test(px(x, y)))
+orange = lambda c: c == (255, 150, 0)   # player 1's crosshair
+blue = lambda c: c == (60, 140, 255)    # player 2's mark
+rounds = lambda c: c[0] > 200 and c[1] > 180 and c[2] < 80   # the yellow rounds column, bottom left
+marks, fired, out, border = (picture(n) for n in ('', '-fired', '-out', '-border'))
+cross = count(marks, orange, range(300, 341), range(80, 121))
+cross_elsewhere = count(marks, orange, range(640), range(480)) - cross
+mark2 = count(marks, blue, range(150, 300), range(215, 266))
+full, spent, reloaded, after = (count(p, rounds, range(0, 100), range(300, 480)) for p in (marks, fired, out, border))
+out_cross = count(out, orange, range(640), range(480)) + count(border, orange, range(640), range(480))
+print('crosshair pixels %d at the pointer, %d elsewhere; player 2 mark pixels %d' % (cross, cross_elsewhere, mark2))
+print('rounds column: %d at the start, %d after the shots, %d with the pointer out, %d after the trigger out there;'
+      ' crosshair pixels out there %d' % (full, spent, reloaded, after, out_cross))
+ok = cross >= 60 and cross_elsewhere == 0 and mark2 >= 40
+ok = ok and 0 < spent < full and reloaded == full and after == full and out_cross == 0
+sys.exit(0 if ok else 1)
+PY
+    ;;
   warning-marker)
     [ -f "$SHOOTER_MARKER_DIR/warning" ] || { echo "no marker in $SHOOTER_MARKER_DIR"; fail=1; }
     count "Advertise : made" 1 ;;

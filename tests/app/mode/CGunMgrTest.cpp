@@ -115,6 +115,52 @@ TEST_F(GunMgrCabinet, AimsThroughTheCalibrationAndReloadsOffScreenKeepingTheAim)
     }
 }
 
+// While the mouse and the keys stand in for the guns, each gun's aim is
+// marked once it has moved or fired, while it is on the screen; light guns
+// (the board's own) get no mark.
+TEST_F(GunMgrCabinet, StoodInGunsAreMarkedWhereTheyAimOnceMovedOrFired)
+{
+    struct Frame {
+        PxUint16 x[2], y[2];
+        bool trigger2;
+        bool shown[2];
+        PxUint8 shotX0;
+    };
+    const Frame frames[] = {
+        {{2000, 2000}, {2000, 2000}, false, {false, false}, 128},   // both untouched at the centre
+        {{3000, 2000}, {2000, 2000}, false, {true, false}, 244},    // player 1 moved
+        {{3101, 2000}, {2000, 2000}, false, {false, false}, 244},   // player 1 off screen: reloading
+        {{1000, 2000}, {2000, 2000}, true, {true, true}, 12},       // back; player 2 fired where it aims
+    };
+    for (PxBool pcGuns : {PxBool(0), PxBool(1)}) {
+        SCOPED_TRACE(pcGuns ? "the mouse and keys" : "light guns");
+        GunMgr_SetPcGuns(pcGuns);
+        pGunMgr->m_AimFirstSeen[0] = pGunMgr->m_AimFirstSeen[1] = 0;
+        pGunMgr->m_AimTouched[0] = pGunMgr->m_AimTouched[1] = 0;
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(f.x[0]);
+            Aim(0, f.x[0], f.y[0]);
+            Aim(1, f.x[1], f.y[1]);
+            Panel().SetSwitches(1, 0, f.trigger2 ? kTrigger : 0);
+            Step();
+            for (PxUint8 pid = 0; pid < 2; ++pid) {
+                PxFloat32 x = -1.0f, y = -1.0f;
+                EXPECT_EQ(pGunMgr->AimMark(pid, &x, &y), pcGuns && f.shown[pid]) << int(pid);
+                if (!pcGuns || !f.shown[pid]) continue;
+                PxFloat32 gx = 0.0f, gy = 0.0f;
+                GunMgr_GetGunTarget(&gx, &gy, pid, 0);
+                EXPECT_FLOAT_EQ(x, gx);
+                EXPECT_FLOAT_EQ(y, gy);
+            }
+            PxUint8 x0 = 0, y0 = 0;
+            GunMgr_GetGunTarget(&x0, &y0, 0, 0);
+            EXPECT_EQ(x0, f.shotX0);
+        }
+    }
+    Panel().SetSwitches(1, 0, 0);
+    GunMgr_SetPcGuns(0);
+}
+
 TEST_F(GunMgrCabinet, SwitchBytesGiveEachPlayersButtons)
 {
     Aim(0, 2000, 2000);
