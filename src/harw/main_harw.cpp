@@ -7,6 +7,7 @@
 #include "fnr/FnrGameMom.h"
 #include "FrameRateMgr.h"
 #include "GunMgr.h"
+#include "HbbPanelFeed.h"
 #include "HbbSimHost.h"
 #include "JobMgr.h"
 #include "JvsMgr.h"
@@ -50,8 +51,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "shooter: the program's own path cannot be read; the simulated cabinet is not started\n");
     else if (!HbbSimInstall(cabinet))
         fprintf(stderr, "shooter: the simulated cabinet is not started (see the message above); no board\n");
-    else
-        GunMgr_SetPcGuns(1);   // its guns are the mouse and the keys: their aim is drawn
+    else   // its guns are the mouse and the keys: their aim is drawn once used
+        GunMgr_SetPcGuns([](PxSint32 pid) -> PxBool { return HbbPanelFeedGunUsed(int(pid)); });
 
     // The one-time warning's marker: "/var/tmp/warning" unless the setting
     // names another directory (the tests keep theirs in their build folder).

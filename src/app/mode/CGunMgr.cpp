@@ -277,17 +277,6 @@ void CGunMgr::Main()
 #endif
     m_OrgInputData[0] = m_InputData[0];
     m_OrgInputData[1] = m_InputData[1];
-    for (PxUint8 pid = 0; pid < 2; ++pid) {
-        const INPUT_SET& in = m_InputData[pid];
-        const bool onScreen = in.Kind == KIND_JVS ? !in.ReloadOn : in.Kind == KIND_MOUSE || in.Kind == KIND_PAD;
-        if (onScreen && !m_AimFirstSeen[pid]) {
-            m_AimFirst[pid][0] = in.ShotX;
-            m_AimFirst[pid][1] = in.ShotY;
-            m_AimFirstSeen[pid] = 1;
-        }
-        if (in.ShotOn || (onScreen && (in.ShotX != m_AimFirst[pid][0] || in.ShotY != m_AimFirst[pid][1])))
-            m_AimTouched[pid] = 1;
-    }
     updateSolenoid();
 }
 
@@ -418,10 +407,11 @@ struct MarkRect {
 
 PxBool CGunMgr::AimMark(PxUint8 pid, PxFloat32* x, PxFloat32* y) const
 {
-    if (pid > 1 || !m_AimTouched[pid]) return 0;
+    // An untouched gun shows nothing: the pointer's first place is where the
+    // window put it, and player 2's keys start in the middle.
+    if (pid > 1 || !GunMgr_PcGunUsed(pid)) return 0;
     const INPUT_SET& in = m_InputData[pid];
-    const bool standIn = in.Kind == KIND_JVS ? GunMgr_IsPcGuns() != 0 : in.Kind == KIND_MOUSE || in.Kind == KIND_PAD;
-    if (!standIn || (in.Kind == KIND_JVS && in.ReloadOn)) return 0;
+    if (in.Kind == KIND_RANDOM || (in.Kind == KIND_JVS && in.ReloadOn)) return 0;
     if (x) *x = PxFloat32(in.ShotX) / 255.0f;
     if (y) *y = PxFloat32(in.ShotY) / 255.0f;
     return 1;

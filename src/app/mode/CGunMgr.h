@@ -51,8 +51,8 @@ public:
     void Post() override {}
 
     // Where a stood-in gun points (0..1 of the screen each way): shown once
-    // that gun has moved or fired, while it aims at the screen; false for a
-    // gun that is not the PC's (a light gun, random input).
+    // the PC's input for that gun has been used, while it aims at the
+    // screen; false for a gun that is not the PC's (a light gun, random input).
     PxBool AimMark(PxUint8 pid, PxFloat32* x, PxFloat32* y) const;
 
     void Init(INPUT_SET* work, PxBool reset_start_on);
@@ -89,10 +89,6 @@ public:
     INPUT_SET m_OrgInputData[2]{};   // copied right after sampling; untouched by ClearStartPress
     INPUT_SET m_ImportData{};        // written by SetImportData, read by nothing
     PxSint32  m_PadX = 0, m_PadY = 0;   // pad cursor in screen pixels
-    // The aim's first reading on the screen, and whether the gun has moved
-    // from it or fired since: a gun nobody has touched shows no mark.
-    PxUint8   m_AimFirst[2][2]{};
-    PxBool    m_AimFirstSeen[2]{}, m_AimTouched[2]{};
 #if PX_DEBUG
     Replay    m_replay;   // "-KEYLOG" records, "-REPLAY" plays back the in-stage frames
 #endif

@@ -116,32 +116,32 @@ TEST_F(GunMgrCabinet, AimsThroughTheCalibrationAndReloadsOffScreenKeepingTheAim)
 }
 
 // While the mouse and the keys stand in for the guns, each gun's aim is
-// marked once it has moved or fired, while it is on the screen; light guns
-// (the board's own) get no mark.
-TEST_F(GunMgrCabinet, StoodInGunsAreMarkedWhereTheyAimOnceMovedOrFired)
+// marked once its PC input has been used, while it is on the screen; light
+// guns (the board's own) get no mark.
+PxBool s_pcGunUsed[2];
+TEST_F(GunMgrCabinet, StoodInGunsAreMarkedWhereTheyAimOnceUsed)
 {
     struct Frame {
-        PxUint16 x[2], y[2];
-        bool trigger2;
+        PxUint16 x;
+        bool used[2];
         bool shown[2];
-        PxUint8 shotX0;
     };
     const Frame frames[] = {
-        {{2000, 2000}, {2000, 2000}, false, {false, false}, 128},   // both untouched at the centre
-        {{3000, 2000}, {2000, 2000}, false, {true, false}, 244},    // player 1 moved
-        {{3101, 2000}, {2000, 2000}, false, {false, false}, 244},   // player 1 off screen: reloading
-        {{1000, 2000}, {2000, 2000}, true, {true, true}, 12},       // back; player 2 fired where it aims
+        {2000, {false, false}, {false, false}},   // nobody has used a gun
+        {3000, {true, false}, {true, false}},     // player 1's mouse moved
+        {3101, {true, false}, {false, false}},    // player 1 off screen: reloading, no mark
+        {1000, {true, true}, {true, true}},       // back; player 2's keys used
     };
-    for (PxBool pcGuns : {PxBool(0), PxBool(1)}) {
+    for (const bool pcGuns : {false, true}) {
         SCOPED_TRACE(pcGuns ? "the mouse and keys" : "light guns");
-        GunMgr_SetPcGuns(pcGuns);
-        pGunMgr->m_AimFirstSeen[0] = pGunMgr->m_AimFirstSeen[1] = 0;
-        pGunMgr->m_AimTouched[0] = pGunMgr->m_AimTouched[1] = 0;
+        GunMgr_SetPcGuns(pcGuns ? [](PxSint32 pid) { return s_pcGunUsed[pid]; } : nullptr);
+        EXPECT_EQ(GunMgr_IsPcGuns(), pcGuns);
         for (const Frame& f : frames) {
-            SCOPED_TRACE(f.x[0]);
-            Aim(0, f.x[0], f.y[0]);
-            Aim(1, f.x[1], f.y[1]);
-            Panel().SetSwitches(1, 0, f.trigger2 ? kTrigger : 0);
+            SCOPED_TRACE(f.x);
+            s_pcGunUsed[0] = f.used[0];
+            s_pcGunUsed[1] = f.used[1];
+            Aim(0, f.x, 2000);
+            Aim(1, 2500, 1500);
             Step();
             for (PxUint8 pid = 0; pid < 2; ++pid) {
                 PxFloat32 x = -1.0f, y = -1.0f;
@@ -151,14 +151,12 @@ TEST_F(GunMgrCabinet, StoodInGunsAreMarkedWhereTheyAimOnceMovedOrFired)
                 GunMgr_GetGunTarget(&gx, &gy, pid, 0);
                 EXPECT_FLOAT_EQ(x, gx);
                 EXPECT_FLOAT_EQ(y, gy);
+                EXPECT_GT(x, 0.0f);
             }
-            PxUint8 x0 = 0, y0 = 0;
-            GunMgr_GetGunTarget(&x0, &y0, 0, 0);
-            EXPECT_EQ(x0, f.shotX0);
         }
     }
-    Panel().SetSwitches(1, 0, 0);
-    GunMgr_SetPcGuns(0);
+    EXPECT_FALSE(GunMgr_PcGunUsed(2));
+    GunMgr_SetPcGuns(nullptr);
 }
 
 TEST_F(GunMgrCabinet, SwitchBytesGiveEachPlayersButtons)

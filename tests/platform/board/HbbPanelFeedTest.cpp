@@ -231,6 +231,52 @@ TEST_F(HbbPanelFeedServers, ThePointerLeavingTheWindowAimsOffScreenUntilItComesB
     EXPECT_EQ(Panel().Analog(1), y);
 }
 
+// A gun counts as used (its aim then shows) once the player has touched its
+// input: not the pointer's first placing (the window puts it in the middle),
+// but a move from there or a button; for player 2 its keys.
+TEST_F(HbbPanelFeedServers, AGunIsUsedOnceItsPlayerMovesOrPressesSomething)
+{
+    Frame();
+    EXPECT_FALSE(HbbPanelFeedGunUsed(0));   // no pointer event yet: it stands at 0, 0
+    Motion(320, 240);
+    Frame();
+    Frame();
+    EXPECT_FALSE(HbbPanelFeedGunUsed(0));
+    EXPECT_FALSE(HbbPanelFeedGunUsed(1));
+    Motion(321, 240);
+    Frame();
+    EXPECT_TRUE(HbbPanelFeedGunUsed(0));
+    EXPECT_FALSE(HbbPanelFeedGunUsed(1));
+    struct Case {
+        unsigned long key;
+        bool used;
+    } cases[] = {{XK_1, false}, {XK_5, false}, {XK_Left, true}, {XK_x, true}, {XK_r, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        HbbSimUninstall();
+        Frame();   // without a cabinet the feed goes
+        EXPECT_FALSE(HbbPanelFeedGunUsed(1));
+        HbbSimConfig config;
+        config.stateDir = m_dir + "/state";
+        ASSERT_TRUE(HbbSimInstall(config));
+        Key(c.key, true);
+        Frame();
+        Key(c.key, false);
+        Frame();
+        EXPECT_EQ(HbbPanelFeedGunUsed(1), c.used);
+    }
+    // A button alone uses player 1's gun.
+    HbbSimUninstall();
+    Frame();
+    HbbSimConfig config;
+    config.stateDir = m_dir + "/state";
+    ASSERT_TRUE(HbbSimInstall(config));
+    ButtonEvent(1, true);
+    Frame();
+    EXPECT_TRUE(HbbPanelFeedGunUsed(0));
+    ButtonEvent(1, false);
+}
+
 TEST_F(HbbPanelFeedServers, WhileADebugToolHasTheKeyboardTheCabinetSeesNoKey)
 {
     HbbPanelFeedFromServers(640, 480);

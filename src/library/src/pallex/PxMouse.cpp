@@ -53,6 +53,7 @@ void PxMouseServer::Update(const XEvent* event)
         _State.tmp_x = event->xmotion.x;
         _State.tmp_y = event->xmotion.y;
         _State.tmp_z = 0;
+        _px_pointer_known = 1;
         break;
     case EnterNotify:
     case LeaveNotify:
@@ -61,6 +62,7 @@ void PxMouseServer::Update(const XEvent* event)
         _State.tmp_x = event->xcrossing.x;
         _State.tmp_y = event->xcrossing.y;
         _State.tmp_z = 0;
+        _px_pointer_known = 1;
         break;
     default:
         break;

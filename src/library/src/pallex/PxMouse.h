@@ -32,6 +32,9 @@ public:
     ~PxMouseServer() override;
     DIMOUSESTATE* GetState() { return &_State; }
     unsigned long GetWindowHandle() const { return _hwnd; }
+    // A motion or crossing event has placed the pointer (before one, the
+    // position is only the initial 0, 0).
+    PxBool PointerKnown() const { return _px_pointer_known; }
     void Execute();
     void Update(const XEvent* event);
 
@@ -39,6 +42,7 @@ private:
     friend class PxMouse;
     PxMouse*      _px_mouse_client;
     PxUint16      _px_mode;
+    PxBool        _px_pointer_known = 0;
     DIMOUSESTATE  _State;
     PxPressLatch  _aButtonLatch[3];   // rgbButtons' bit 7 shows these at each step
     unsigned long _hwnd;
