@@ -198,6 +198,10 @@ TEST_F(ConfigMgr, AnUnusableRecordIsNamedWithItsFileAndItsFault)
         ASSERT_EQ(jxBackupWrite(&jxBackupDevInfo_MbEeprom, junk, adr + 16, 4), 0);
     };
     const std::string reset = "; all three records go back to their defaults";
+    const auto noRecord = [&](const std::string& file, const char* record) {
+        return "cfgm: " + file + ": the " + record +
+               " record cannot be used (it holds no record of this game: garbage, or blank)" + reset;
+    };
     struct Case {
         const char* name;
         std::function<void()> spoil;   // with the cabinet stopped, or still running
@@ -207,15 +211,14 @@ TEST_F(ConfigMgr, AnUnusableRecordIsNamedWithItsFileAndItsFault)
     const Case cases[] = {
         {"whole", [] {}, false, {}},
         {"garbage settings", [&] { garbage(eeprom); }, false,
-         {"cfgm: " + eeprom + ": the settings record cannot be used (it holds no record of this game: garbage, or blank)" + reset}},
+         {noRecord(eeprom, "settings")}},
         {"garbage bookkeeping and ranking", [&] { garbage(sram); }, false,
-         {"cfgm: " + sram + ": the bookkeeping record cannot be used (it holds no record of this game: garbage, or blank)" + reset,
-          "cfgm: " + sram + ": the ranking record cannot be used (it holds no record of this game: garbage, or blank)" + reset}},
+         {noRecord(sram, "bookkeeping"), noRecord(sram, "ranking")}},
         {"both copies damaged", [&] { damage(CONFIG_EEP_ADR); damage(CONFIG_EEP_COPY_ADR); }, true,
          {"cfgm: " + eeprom + ": the settings record cannot be used (its check sum is wrong: damaged)" + reset}},
         {"deleted", [&] { std::filesystem::remove(sram); }, false,
          {"hbbsim: " + sram + " is missing (a first start, or it was deleted): a blank one is made",
-          "cfgm: " + sram + ": the bookkeeping record cannot be used (it holds no record of this game: garbage, or blank)" + reset}},
+          noRecord(sram, "bookkeeping")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
