@@ -1,8 +1,9 @@
 // Script natives on one level object given by ID: hit points and state,
 // move paths, rotation and posture, actions, motions, meshes and display.
-// A script naming an object that is not loaded gets the native's failure
-// value (0, or 0.0 for float queries), logged; a native meant for another
-// family of object stops the debug build and is ignored in release.
+// A script naming an object that is not loaded stops the debug build; release
+// gives the native's failure value (0, or 0.0 for float queries), logged. A
+// native meant for another family of object stops the debug build and is
+// ignored in release.
 // Sections: [helpers] [hit points and state] [paths and posture] [actions and meshes] [registration]
 #include "BaseObject.h"
 #include "BriCallFunc.h"

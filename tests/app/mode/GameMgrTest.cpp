@@ -430,6 +430,8 @@ TEST_F(GameMgrTest, DifficultyFileByOperatorSetting)
         {range + DifficultyChunk("Init", 5, {0, 0, 0, 0, 25}), 4, 19, 15, 19},
         {range + init, 2, 9, 0, 19},
         {DifficultyChunk("Range", 5, {3, 9, 4, 10}), 1, 9, 4, 10},   // the pair at the setting's place
+        {DifficultyChunk("Range", 5, {3, 9, 12, 10}), 1, 9, 3, 9},   // a reversed pair is refused
+        {DifficultyChunk("Range", 5, {12, 10}), 0, 9, 0, 19},
         {"// nothing but a comment\n", 0, 9, 0, 19},
     };
     for (const Case& c : cases) {
