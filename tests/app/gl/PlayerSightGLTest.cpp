@@ -77,22 +77,17 @@ TEST_F(PlayerSightGL, TheStandInGunsMarksLieOnTheirAim)
     GunMgrDrawAimMark(32.5f, 32.5f, 0, 16.0f);
     GunMgrDrawAimMark(96.5f, 96.5f, 1, 16.0f);
     Render();
-    // Player 1: arms 3 pixels thick from 5 to 16 pixels out, a rim above them.
-    EXPECT_EQ(Pixel(32, 32), kOrange);
-    EXPECT_EQ(Pixel(22, 32), kOrange);
-    EXPECT_EQ(Pixel(43, 32), kOrange);
-    EXPECT_EQ(Pixel(32, 22), kOrange);
-    EXPECT_EQ(Pixel(32, 43), kOrange);
-    EXPECT_EQ(Pixel(22, 30), kRim);
-    EXPECT_EQ(Pixel(29, 32), kBlack);   // the gap
-    EXPECT_EQ(Pixel(22, 22), kBlack);   // between the arms
-    // Player 2: the square's sides 11 pixels out, 3 thick, empty inside.
-    EXPECT_EQ(Pixel(96, 96), kBlueMark);
-    EXPECT_EQ(Pixel(96, 86), kBlueMark);
-    EXPECT_EQ(Pixel(86, 96), kBlueMark);
-    EXPECT_EQ(Pixel(106, 106), kBlueMark);
-    EXPECT_EQ(Pixel(91, 96), kBlack);
-    EXPECT_EQ(Pixel(96, 85), kRim);
-    EXPECT_EQ(Pixel(64, 64), kBlack);
+    const struct {
+        int x, y;
+        Rgba colour;
+    } probes[] = {
+        // Player 1: arms 3 pixels thick from 5 to 16 pixels out, a rim round them.
+        {32, 32, kOrange}, {22, 32, kOrange}, {43, 32, kOrange}, {32, 22, kOrange}, {32, 43, kOrange},
+        {22, 30, kRim}, {29, 32, kBlack} /* the gap */, {22, 22, kBlack} /* between the arms */,
+        // Player 2: the square's sides 11 pixels out, 3 thick, empty inside.
+        {96, 96, kBlueMark}, {96, 86, kBlueMark}, {86, 96, kBlueMark}, {106, 106, kBlueMark},
+        {91, 96, kBlack}, {96, 85, kRim}, {64, 64, kBlack},
+    };
+    for (const auto& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << "," << p.y;
     Capture("aim-marks");
 }
