@@ -134,7 +134,8 @@ TEST_F(GunMgrCabinet, StoodInGunsAreMarkedWhereTheyAimOnceUsed)
     };
     for (const bool pcGuns : {false, true}) {
         SCOPED_TRACE(pcGuns ? "the mouse and keys" : "light guns");
-        GunMgr_SetPcGuns(pcGuns ? [](PxSint32 pid) { return s_pcGunUsed[pid]; } : nullptr);
+        PxBool (*const used)(PxSint32) = [](PxSint32 pid) { return s_pcGunUsed[pid]; };
+        GunMgr_SetPcGuns(pcGuns ? used : nullptr);
         EXPECT_EQ(GunMgr_IsPcGuns(), pcGuns);
         for (const Frame& f : frames) {
             SCOPED_TRACE(f.x);
