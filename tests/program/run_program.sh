@@ -66,9 +66,9 @@
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
-# The picture needs a screen of its own: other program tests may have their
-# windows, of the same name, on a shared display.
-if [[ "$case" == *screen ]] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
+# The picture and the keys need a screen of their own: other program tests
+# may have their windows, of the same name, on a shared display.
+if [[ "$case" == *screen || "$case" == pc-guns ]] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
   RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
 fi
 work="$(mktemp -d)"
