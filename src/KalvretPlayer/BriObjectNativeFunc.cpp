@@ -21,8 +21,10 @@
 #include "ObjectManager.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Res = Kalvret::NativeData::Resource;
 using Kalvret::NativeData::BaseObject;
@@ -223,10 +225,24 @@ int BRF_Obj_SetMovePath(BriVMTask& VM)
     return PushInt(VM, 0);
 }
 
-OBJ_FIELD_SETTER(SetPathTraceSpeed, PathTraceSpeed_, PopFloat)
+// A path speed that is not finite would leave the path player's distances
+// not finite for good: it is refused and the speed before kept.
+#define OBJ_SPEED_SETTER(native, field)                                                          \
+    int BRF_Obj_##native(BriVMTask& VM)                                                            \
+    {                                                                                              \
+        const float value = PopFloat(VM);                                                          \
+        BaseObject* obj = FindObject(PopInt(VM), "Obj_" #native);                                  \
+        if (obj && !PxSetIfFinite(obj->field, value))                                              \
+            KALVRET_LOG("Obj_" #native " : speed %f is not finite, %f kept : ID = %u", double(value), \
+                        double(obj->field), obj->GetID());                                          \
+        return PushInt(VM, 0);                                                                     \
+    }
+
+OBJ_SPEED_SETTER(SetPathTraceSpeed, PathTraceSpeed_)
 OBJ_FIELD_SETTER(SetPathTraceAction, PathTraceAction_, PopInt)
 OBJ_FIELD_SETTER(SetPathTraceActionIntrp, PathTraceActionIntrp_, PopInt)
-OBJ_FIELD_SETTER(SetGotoPathLabelSpeed, GotoPathLabelSpeed_, PopFloat)
+OBJ_SPEED_SETTER(SetGotoPathLabelSpeed, GotoPathLabelSpeed_)
+#undef OBJ_SPEED_SETTER
 OBJ_FIELD_SETTER(SetGotoPathLabelAction, GotoPathLabelAction_, PopInt)
 OBJ_FIELD_SETTER(SetGotoPathLabelActionIntrp, GotoPathLabelActionIntrp_, PopInt)
 
@@ -315,8 +331,12 @@ int BRF_Obj_SetIKAiming(BriVMTask& VM)
     const PxSint32 flag = PopInt(VM);
     if (BaseObject* obj = FindObject(PopInt(VM), "Obj_SetIKAiming")) {
         obj->IKAimOn_ = flag != 0;
-        if (flag != 0) obj->IKAimOnSpeed_ = 1.0f / frames;
-        else obj->IKAimOffSpeed_ = 1.0f / frames;
+        // A time that is not a number would make the aim's rate one for good: the
+        // speed before is kept. No time, of either sign, is at once.
+        if (std::isnan(frames)) return PushInt(VM, 0);
+        const float speed = frames == 0.0f ? std::numeric_limits<float>::infinity() : 1.0f / frames;
+        if (flag != 0) obj->IKAimOnSpeed_ = speed;
+        else obj->IKAimOffSpeed_ = speed;
     }
     return PushInt(VM, 0);
 }
