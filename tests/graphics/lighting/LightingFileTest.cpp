@@ -228,13 +228,14 @@ std::vector<FogCall> g_fogSets;
 std::vector<int> g_fogEnable, g_peffectOn, g_peffectOff;
 float g_bright = 1.0f;
 const LightingPeer::FogMgrFuncs kFog = {
-    [](PxBool on) { g_fogEnable.push_back(on); },
-    [](float r, float g, float b, float n, float f, PxBool i, float fr) { g_fogSets.push_back({r, g, b, n, f, i, fr}); },
+    .setFogEnable = [](PxBool on) { g_fogEnable.push_back(on); },
+    .fogSet = [](float r, float g, float b, float n, float f, PxBool i, float fr) { g_fogSets.push_back({r, g, b, n, f, i, fr}); },
 };
 const LightingPeer::PEffectMgrFuncs kPEffect = {
-    [](float v) { g_bright = v; }, [](float* v) { *v = g_bright; },
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    [](int t) { g_peffectOn.push_back(t); }, [](int t) { g_peffectOff.push_back(t); },
+    .setBright = [](float v) { g_bright = v; },
+    .getBright = [](float* v) { *v = g_bright; },
+    .onEach = [](int t) { g_peffectOn.push_back(t); },
+    .offEach = [](int t) { g_peffectOff.push_back(t); },
 };
 
 class LightingApplyTest : public LightingFixture {

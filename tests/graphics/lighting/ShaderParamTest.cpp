@@ -24,27 +24,23 @@ std::vector<int> g_on, g_off;
 int g_bloomOn = 0, g_bloomOff = 0;
 float g_shadow[3] = {0, 0, 0};
 const LightingPeer::PEffectMgrFuncs kPEffect = {
-    nullptr,
-    nullptr,
-    [](float v) { g_contrast = v; },
-    [](float* v) { *v = g_contrast; },
-    nullptr,
-    nullptr,
-    [](float r, float g, float b) { g_colour[0] = r, g_colour[1] = g, g_colour[2] = b; },
-    [](float* r, float* g, float* b) { *r = g_colour[0], *g = g_colour[1], *b = g_colour[2]; },
-    [](const LightingPeer::BBlurParam* p) { g_blur = *p; },
-    [](LightingPeer::BBlurParam* p) { *p = g_blur; },
-    [](LightingPeer::AddFogParam* p) { g_fog = *p; },
-    [](LightingPeer::AddFogParam* p) -> PxBool { return *p = g_fog, 1; },
-    [](const LightingPeer::DoFParam* p) { g_dof = *p; },
-    [](int t) { g_on.push_back(t); },
-    [](int t) { g_off.push_back(t); },
+    .setContrast = [](float v) { g_contrast = v; },
+    .getContrast = [](float* v) { *v = g_contrast; },
+    .setColorFilter = [](float r, float g, float b) { g_colour[0] = r, g_colour[1] = g, g_colour[2] = b; },
+    .getColorFilter = [](float* r, float* g, float* b) { *r = g_colour[0], *g = g_colour[1], *b = g_colour[2]; },
+    .setBackBlur = [](const LightingPeer::BBlurParam* p) { g_blur = *p; },
+    .getBackBlur = [](LightingPeer::BBlurParam* p) { *p = g_blur; },
+    .setAddFog = [](LightingPeer::AddFogParam* p) { g_fog = *p; },
+    .getAddFog = [](LightingPeer::AddFogParam* p) -> PxBool { return *p = g_fog, 1; },
+    .setDoF = [](const LightingPeer::DoFParam* p) { g_dof = *p; },
+    .onEach = [](int t) { g_on.push_back(t); },
+    .offEach = [](int t) { g_off.push_back(t); },
 };
 const LightingPeer::BloomMgrFuncs kBloom = {
-    [](LightingPeer::BloomParam* p) { *p = g_bloom; },
-    [](const LightingPeer::BloomParam* p) { g_bloom = *p; },
-    [](const LightingPeer::BloomParam*) { ++g_bloomOn; },
-    [] { ++g_bloomOff; },
+    .getParam = [](LightingPeer::BloomParam* p) { *p = g_bloom; },
+    .setParam = [](const LightingPeer::BloomParam* p) { g_bloom = *p; },
+    .on = [](const LightingPeer::BloomParam*) { ++g_bloomOn; },
+    .off = [] { ++g_bloomOff; },
 };
 const LightingPeer::ShadowMgrFuncs kShadow = [] {
     LightingPeer::ShadowMgrFuncs f{};
@@ -257,8 +253,8 @@ std::vector<int> g_fogSwitch;
 int g_month = 0, g_day = 0, g_hour = 0, g_minute = 0;
 float g_turbidity = 0;
 const LightingPeer::FogMgrFuncs kFog = {
-    [](PxBool on) { g_fogSwitch.push_back(on); },
-    [](float r, float g, float b, float n, float f, PxBool i, float fr) {
+    .setFogEnable = [](PxBool on) { g_fogSwitch.push_back(on); },
+    .fogSet = [](float r, float g, float b, float n, float f, PxBool i, float fr) {
         g_fogCalls.push_back({r, g, b, n, f, float(i), fr});
     },
 };
