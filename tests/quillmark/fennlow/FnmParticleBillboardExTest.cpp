@@ -343,22 +343,18 @@ TEST_F(BillboardTest, TwoScaleKeysScaleLinearly)
     EXPECT_NEAR(e->_Primitive[0].GetY() - e->_Primitive[1].GetY(), 3.4f, 1e-4f);
 }
 
-// A looping scale curve of length 10, emitted every 25 with a warm-up of 30:
-// the warm-up takes the length off a scale time once (25 - 10 = 15, then
-// 15 + 25 - 10 = 30), the first draw resets a time past the length to 0.
-// Newest first: 1.1 (the first frame's particle), 1.0, 1.0.
+// The warm-up takes the scale curve's length off once; the draw resets.
 TEST_F(BillboardTest, TheWarmUpSubtractsTheCurveLengthOnceAndTheDrawResetsToZero)
 {
-    Billboard* b = Start101("p.scaleon=1 p.scaleloop=1 p.scalekeys=[[0,1.0,1.0],[10.0,2.0,2.0]] p.interval=25.0 "
-                            "p.warmup=30.0 p.life=100");
+    Billboard* b = Start101(std::string(fnmtest::kWarmUpScaleFields) + " p.life=100");
     ASSERT_NE(b, nullptr);
     ASSERT_FALSE(b->CheckError());
     const _qmkPrimEntryTex3D* e = Queued();
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->_Point, 12u);
-    std::vector<float> widths;
-    for (int i = 0; i < 3; ++i) widths.push_back(e->_Primitive[4 * i + 2].GetX() - e->_Primitive[4 * i].GetX());
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(widths[size_t(i)], (std::vector<float>{1.1f, 1.0f, 1.0f})[size_t(i)], 1e-4f) << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(e->_Primitive[4 * i + 2].GetX() - e->_Primitive[4 * i].GetX(), fnmtest::kWarmUpScaleWidths[i], 1e-4f)
+            << i;
 }
 
 // A long warm-up on a looping scale curve far shorter than a step: each step

@@ -107,17 +107,15 @@ TEST_F(EntryTest, BadBlocksAreRefused)
     }
 }
 
-// The warm-up's scale rule of the billboard module: the length taken off once
-// in the warm-up, a time past it reset to 0 in the frame; newest first.
+// The warm-up's scale rule of the billboard module (the same example): the
+// length taken off once in the warm-up, a time past it reset to 0 in the frame.
 TEST_F(EntryTest, TheWarmUpSubtractsTheCurveLengthOnceAndTheFrameResetsToZero)
 {
-    _fnmParticleBillboardPV* m = Start103("p.scaleon=1 p.scaleloop=1 p.scalekeys=[[0,1.0,1.0],[10.0,2.0,2.0]] "
-                                          "p.interval=25.0 p.warmup=30.0 p.life=100.0 p.width=1.0,1.0");
+    _fnmParticleBillboardPV* m = Start103(std::string(fnmtest::kWarmUpScaleFields) + " p.life=100.0 p.width=1.0,1.0");
     ASSERT_NE(m, nullptr);
     ASSERT_FALSE(m->CheckError());
     ASSERT_EQ(m->GetEntryNum(), 3);
-    const float want[3] = {1.1f, 1.0f, 1.0f};
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m->GetEntries()[i]._w, want[i], 1e-4f) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m->GetEntries()[i]._w, fnmtest::kWarmUpScaleWidths[i], 1e-4f) << i;
 }
 
 }  // namespace
