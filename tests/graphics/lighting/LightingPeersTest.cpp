@@ -24,10 +24,12 @@ TEST(LightingPeers, EmptyPeersNamesMissingTablesAndEmptyEntries)
 {
     EXPECT_EQ(LightingPeer::EmptyPeers(),
               (std::vector<std::string>{"PEffectMgr", "BloomMgr", "BlurMgr", "ShadowMgr", "FogMgr", "LSMgr"}));
-    static const LightingPeer::FogMgrFuncs partial = {
-        .setFogEnable = [](PxBool) {},
-        .fogSet = [](PxFloat32, PxFloat32, PxFloat32, PxFloat32, PxFloat32, PxBool, PxFloat32) {},
-    };
+    static const LightingPeer::FogMgrFuncs partial = [] {
+        LightingPeer::FogMgrFuncs f{};
+        f.setFogEnable = [](PxBool) {};
+        f.fogSet = [](PxFloat32, PxFloat32, PxFloat32, PxFloat32, PxFloat32, PxBool, PxFloat32) {};
+        return f;
+    }();
     LightingPeer::SetFogMgr(&partial);
     const std::vector<std::string> names = LightingPeer::EmptyPeers();
     EXPECT_TRUE(Has(names, "FogMgr.getFogEnable"));
