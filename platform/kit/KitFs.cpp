@@ -73,6 +73,20 @@ int32_t OpenCount()
     return n;
 }
 
+// Opens a regular file for reading: its descriptor, -1 when it cannot be
+// opened, -2 when it is no regular file. A pipe is opened without waiting for
+// a writer and then refused, so it cannot hold the caller.
+int OpenRegular(const char* path, struct stat* st)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
+        return -2;
+    }
+    return fd;
+}
+
 bool ReadAll(int fd, void* buf, size_t bytes, int64_t at)
 {
     auto* dst = static_cast<uint8_t*>(buf);
@@ -102,14 +116,14 @@ ADXF OpenHost(const char* call, const char* fname, int64_t base, int64_t size, b
         KitReportError("%s: bad file name.", call);
         return nullptr;
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat st;
+    const int fd = OpenRegular(path, &st);
+    if (fd == -1) {
         KitReportError("%s: cannot open '%s'.", call, path);
         return nullptr;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
-        ::close(fd);
+    if (fd < 0 || st.st_size > INT32_MAX) {
+        if (fd >= 0) ::close(fd);
         KitReportError("%s: '%s' is not a readable file.", call, path);
         return nullptr;
     }
@@ -170,9 +184,9 @@ void FinishLoad(int32_t partitionId)
     KitPartition& pt = s_pt[partitionId];
     pt.pending = false;
     char path[kNameMax];
-    const int fd = HostPath(path, sizeof path, pt.name) ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
     struct stat st;
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 8;
+    const int fd = HostPath(path, sizeof path, pt.name) ? OpenRegular(path, &st) : -1;
+    bool ok = fd >= 0 && st.st_size >= 8;
     uint8_t head[8];
     uint32_t count = 0;
     if (ok) {

@@ -6,6 +6,11 @@
 
 #include <cstring>
 
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct Route {
@@ -193,6 +198,31 @@ TEST_F(PxFileTest, MissingFilesFailToOpen)
             EXPECT_NE(out_.Text().find("00000000/[ADX] ADXF_Open: cannot open"), std::string::npos);
         }
     }
+}
+
+// A pipe or a directory in place of a file fails to open on every route; a
+// pipe is not waited on for a writer (the alarm ends such a wait and marks it).
+TEST_F(PxFileTest, PipesAndDirectoriesFailToOpen)
+{
+    static volatile sig_atomic_t waited;
+    waited = 0;
+    struct sigaction onAlarm {};
+    onAlarm.sa_handler = [](int) { waited = 1; };
+    struct sigaction before {};
+    ASSERT_EQ(sigaction(SIGALRM, &onAlarm, &before), 0);
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_ / "dir.bin");
+    for (const Route& r : kRoutes) {
+        for (const char* name : {"pipe.bin", "dir.bin"}) {
+            PxFile f(r.dir, name);
+            alarm(5);
+            EXPECT_EQ(f.ReadHeapSynch(nullptr, 0, 0), PX_FALSE) << r.dir << name;
+            alarm(0);
+            EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_OPEN) << r.dir << name;
+        }
+    }
+    EXPECT_EQ(waited, 0);
+    sigaction(SIGALRM, &before, nullptr);
 }
 
 TEST_F(PxFileTest, BadNamesGiveAFacadeInErrorThatNeverWaits)

@@ -5,6 +5,26 @@
 #include "PxHeap.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens a regular file for reading, or nothing: a pipe is opened without
+// waiting for a writer and then refused, as is a directory.
+FILE* OpenRegularFile(const char* name)
+{
+    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    FILE* f = nullptr;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0) f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
+}  // namespace
 
 PxStdFile::PxStdFile(const char* dir, const char* file)
     : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr)
@@ -44,7 +64,7 @@ PxBool PxStdFile::_execReadOpenLow()
     case 1: {
         const char* name = _px_pFileName ? _px_pFileName : "";
         PxLogPrint("[%s]", name);
-        _px_hFile = fopen(name, "rb");
+        _px_hFile = OpenRegularFile(name);
         if (!_px_hFile) {
             PxLogPrint("PXFS: Read open error %s (%d)", name, 0);
             return _procError(PXFS_ERROR_OPEN);
