@@ -4,6 +4,7 @@
 #include "DvDCpuMeter.h"
 #include "DvQmkSortManager.h"
 #include "DvPrimitive.h"
+#include "DvQnObjectSwitch.h"
 #include "DvSystemRunning.h"
 #include "Prim/qnPrimitive.h"
 #include "QmkSystem.h"
@@ -73,6 +74,30 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     AppExit();
     EXPECT_FALSE(FrameRateMgr_Exists());
     EXPECT_EQ(g_TaskSystem, nullptr);
+    PxPadServerFinish();
+    PxFileServerFinish();
+    PxClockSetSource(previous);
+}
+
+// After the passes the frame leaves rigid and blended sub-objects switched on
+// for whatever draws models outside them.
+TEST(AppMain, FrameEndsWithRigidAndBlendedPartsDrawn)
+{
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerSystemInitialize(nullptr);
+    PxTimerInitialize(nullptr);
+    ASSERT_TRUE(PxFileServerInitLibrary());
+    ASSERT_TRUE(PxFileServerInit());
+    ASSERT_TRUE(PxPadServerInitLibrary());
+    ASSERT_TRUE(PxPadServerInit());
+    ASSERT_TRUE(AppInit());
+    const PxUint32 saved = DvQnObjectGetDrawType();
+    DvQnObjectSetDrawType(0, 0x007);
+    AppMain();
+    EXPECT_EQ(DvQnObjectGetDrawType(), 0x307u);
+    DvQnObjectSetDrawType(0, saved);
+    AppExit();
     PxPadServerFinish();
     PxFileServerFinish();
     PxClockSetSource(previous);
