@@ -3,8 +3,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdlib>
+#include "PxNumber.h"
 
 PxSint32 _vlTdlAtoi(const char* text)
 {
@@ -19,18 +19,6 @@ PxFloat32 _vlTdlAtof(const char* text)
     return PxFloat32(std::strtod(text, nullptr));
 }
 
-namespace {
-
-PxSint32 _truncate(PxFloat32 f)
-{
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483647.0f) return INT32_MAX;
-    if (f <= -2147483648.0f) return INT32_MIN;
-    return PxSint32(f);
-}
-
-}  // namespace
-
 void VlTdlData::_convert() const
 {
     if (!(_type & VL_TDL_DATA_PENDING)) return;
@@ -44,7 +32,7 @@ PxSint32 VlTdlData::GetS32() const
     _convert();
     switch (_type) {
     case VL_TDL_DATA_S32: return _s32;
-    case VL_TDL_DATA_F32: return _truncate(_f32);
+    case VL_TDL_DATA_F32: return PxSatCast<PxSint32>(_f32);
     case VL_TDL_DATA_STRING: return _vlTdlAtoi(_str.GetBuffer());
     default: return 0;
     }
