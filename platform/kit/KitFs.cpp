@@ -54,6 +54,22 @@ uint32_t LoadLE32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Opens a host file for reading: a regular file only. The open never waits
+// (a named pipe would hold the caller until a writer came). The descriptor,
+// or -1 when it cannot be opened, -2 when it is no regular file.
+int OpenRegular(const char* path, struct stat* st)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        return -2;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 // Host path of a kit name: below the root when one is set and the name is relative.
 bool HostPath(char* out, size_t size, const char* fname)
 {
@@ -71,20 +87,6 @@ int32_t OpenCount()
     int32_t n = 0;
     for (const KitFile& f : s_file) n += f.used ? 1 : 0;
     return n;
-}
-
-// Opens a regular file for reading: its descriptor, -1 when it cannot be
-// opened, -2 when it is no regular file. A pipe is opened without waiting for
-// a writer and then refused, so it cannot hold the caller.
-int OpenRegular(const char* path, struct stat* st)
-{
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
-        ::close(fd);
-        return -2;
-    }
-    return fd;
 }
 
 bool ReadAll(int fd, void* buf, size_t bytes, int64_t at)

@@ -5,9 +5,8 @@
 #include "PxHeap.h"
 
 #include <cstring>
-
-#include <csignal>
-#include <filesystem>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +156,12 @@ TEST_F(PxFileTest, AsynchronousHeapReadClosesTheFileAndTheSynchronousOneKeepsIt)
     EXPECT_NE(out_.Text().find("[" + (dir_ / "f.bin").string() + "]\n"), std::string::npos);   // opened again
     EXPECT_EQ(out_.Text().find("PXFS: Close"), std::string::npos);
     EXPECT_EQ(f.GetSizeByte(), 8u);
+    // The stream stayed open: the next request reads from it without opening it again.
+    out_.Clear();
+    PxUint8 byte = 0;
+    ASSERT_TRUE(f.ReadSynch(&byte, 7, 1));
+    EXPECT_EQ(byte, Pattern(8)[7]);
+    EXPECT_EQ(out_.Text().find("[" + (dir_ / "f.bin").string() + "]\n"), std::string::npos);
 }
 
 TEST_F(PxFileTest, HeapReadTakesTheGivenHeap)
@@ -198,31 +203,6 @@ TEST_F(PxFileTest, MissingFilesFailToOpen)
             EXPECT_NE(out_.Text().find("00000000/[ADX] ADXF_Open: cannot open"), std::string::npos);
         }
     }
-}
-
-// A pipe or a directory in place of a file fails to open on every route; a
-// pipe is not waited on for a writer (the alarm ends such a wait and marks it).
-TEST_F(PxFileTest, PipesAndDirectoriesFailToOpen)
-{
-    static volatile sig_atomic_t waited;
-    waited = 0;
-    struct sigaction onAlarm {};
-    onAlarm.sa_handler = [](int) { waited = 1; };
-    struct sigaction before {};
-    ASSERT_EQ(sigaction(SIGALRM, &onAlarm, &before), 0);
-    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
-    std::filesystem::create_directory(dir_ / "dir.bin");
-    for (const Route& r : kRoutes) {
-        for (const char* name : {"pipe.bin", "dir.bin"}) {
-            PxFile f(r.dir, name);
-            alarm(5);
-            EXPECT_EQ(f.ReadHeapSynch(nullptr, 0, 0), PX_FALSE) << r.dir << name;
-            alarm(0);
-            EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_OPEN) << r.dir << name;
-        }
-    }
-    EXPECT_EQ(waited, 0);
-    sigaction(SIGALRM, &before, nullptr);
 }
 
 TEST_F(PxFileTest, BadNamesGiveAFacadeInErrorThatNeverWaits)
@@ -290,6 +270,33 @@ TEST_F(PxFileTest, MiddlewareReadFailureIsErrorTwelve)
     std::vector<PxUint8> buf(100);
     EXPECT_EQ(f.ReadSynch(buf.data(), 0, 100), PX_FALSE);
     EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_READ);
+}
+
+// A directory or a named pipe in place of a file fails to open on every
+// route, at once: opening a pipe must not wait for a writer.
+TEST_F(PxFileTest, DirectoryOrPipeInPlaceOfAFileFailsToOpenWithoutWaiting)
+{
+    std::filesystem::create_directory(dir_ / "dir.bin");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+    for (const Route& r : kRoutes) {
+        for (const char* name : {"dir.bin", "pipe.bin"}) {
+            KitFsSetDeferred(r.deferred);
+            PxFile f(r.dir, name);
+            ASSERT_FALSE(f.CheckError()) << name;
+            auto read = std::async(std::launch::async, [&f] { return f.ReadHeapSynch(nullptr, 0, 0); });
+            const bool waited = read.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            if (waited) {
+                // Release the open that waits for a writer, so the test can end.
+                const int fd = ::open((dir_ / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+                read.wait();
+                if (fd >= 0) ::close(fd);
+            }
+            EXPECT_FALSE(waited) << r.dir << name << ": the open waited";
+            EXPECT_EQ(read.get(), PX_FALSE) << r.dir << name;
+            EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_OPEN) << r.dir << name;
+            EXPECT_EQ(f.GetBuffer(), nullptr);
+        }
+    }
 }
 
 #if PX_DEBUG

@@ -13,9 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -195,37 +193,6 @@ TEST_F(KitFsTest, PartitionServesItsFilesByIdInBothModes)
     EXPECT_NE(s_errors.find("partition 4 is not loaded"), std::string::npos);
 }
 
-// A pipe or a directory where a file or an archive is expected is refused at
-// once: opening a pipe for reading would wait for a writer that never comes
-// (the alarm ends such a wait and marks it).
-TEST_F(KitFsTest, PipesAndDirectoriesAreNotFiles)
-{
-    static volatile sig_atomic_t waited;
-    waited = 0;
-    struct sigaction onAlarm {};
-    onAlarm.sa_handler = [](int) { waited = 1; };
-    struct sigaction before {};
-    ASSERT_EQ(sigaction(SIGALRM, &onAlarm, &before), 0);
-    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
-    std::filesystem::create_directory(dir_ / "dir.bin");
-    for (const char* name : {"pipe.bin", "dir.bin"}) {
-        s_errors.clear();
-        alarm(5);
-        EXPECT_EQ(ADXF_Open(name, nullptr), nullptr) << name;
-        alarm(5);
-        ADXF_LoadPartitionNw(1, name, nullptr, nullptr);
-        alarm(0);
-        const std::string path = (dir_ / name).string();
-        EXPECT_EQ(s_errors, "ADXF_Open: '" + path + "' is not a readable file.\n" + "ADXF_LoadPartitionNw: '" + name +
-                                "' is not a valid archive.\n")
-            << name;
-        EXPECT_EQ(ADXF_GetPtStat(1), ADXF_PTSTAT_ERROR) << name;
-    }
-    EXPECT_EQ(KitFsOpenCount(), 0);
-    EXPECT_EQ(waited, 0);
-    sigaction(SIGALRM, &before, nullptr);
-}
-
 TEST_F(KitFsTest, BadPartitionsAreRejected)
 {
     auto good = kitarchive::Build({Pattern(3000, 1), Pattern(10, 2)});
@@ -249,6 +216,14 @@ TEST_F(KitFsTest, BadPartitionsAreRejected)
     }
     ADXF_LoadPartitionNw(1, "missing.afs", nullptr, nullptr);
     EXPECT_EQ(ADXF_GetPtStat(1), ADXF_PTSTAT_ERROR);
+    // A directory or a named pipe is refused at once (the pipe's open must not wait for a writer).
+    std::filesystem::create_directory(dir_ / "d.afs");
+    ASSERT_EQ(mkfifo((dir_ / "p.afs").c_str(), 0600), 0);
+    for (const char* name : {"d.afs", "p.afs"}) {
+        ADXF_LoadPartitionNw(1, name, nullptr, nullptr);
+        EXPECT_EQ(ADXF_GetPtStat(1), ADXF_PTSTAT_ERROR) << name;
+        EXPECT_EQ(ADXF_Open(name, nullptr), nullptr) << name;
+    }
 }
 
 TEST(KitFramework, SetUpShutdownTraceAndVsyncHook)

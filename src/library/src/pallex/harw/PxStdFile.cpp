@@ -11,16 +11,22 @@
 
 namespace {
 
-// Opens a regular file for reading, or nothing: a pipe is opened without
-// waiting for a writer and then refused, as is a directory.
+// fopen(name, "rb") for a regular file only: a directory has no size to read,
+// and a named pipe would hold the game thread until a writer came, so the
+// open does not wait (O_NONBLOCK) and anything else is refused.
 FILE* OpenRegularFile(const char* name)
 {
-    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
-    FILE* f = nullptr;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) == 0) f = fdopen(fd, "rb");
-    if (!f) close(fd);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) ::close(fd);
     return f;
 }
 
