@@ -1,23 +1,27 @@
 // Data-tree values: lazy conversions between the text and the number.
 #include "tdl/VlTdlData.h"
+#include "PxNumber.h"
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
-#include "PxNumber.h"
 
 PxSint32 _vlTdlAtoi(const char* text)
 {
-    const long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return PxSint32(v);
+    return PxSatNarrow<PxSint32>(std::strtoll(text, nullptr, 10));
 }
 
 PxFloat32 _vlTdlAtof(const char* text)
 {
     return PxFloat32(std::strtod(text, nullptr));
 }
+
+namespace {
+
+PxSint32 _truncate(PxFloat32 f) { return PxSatCast<PxSint32>(f); }
+
+}  // namespace
 
 void VlTdlData::_convert() const
 {
@@ -32,7 +36,7 @@ PxSint32 VlTdlData::GetS32() const
     _convert();
     switch (_type) {
     case VL_TDL_DATA_S32: return _s32;
-    case VL_TDL_DATA_F32: return PxSatCast<PxSint32>(_f32);
+    case VL_TDL_DATA_F32: return _truncate(_f32);
     case VL_TDL_DATA_STRING: return _vlTdlAtoi(_str.GetBuffer());
     default: return 0;
     }
