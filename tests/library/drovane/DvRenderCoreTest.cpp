@@ -21,6 +21,7 @@
 
 #include <cmath>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -407,7 +408,9 @@ TEST_F(RenderCoreTest, LightPackSlotsGoToTheLightsInIdOrder)
     EXPECT_EQ(pack._dv_slot[3], ZT_LIGHT_SLOT_1);
     EXPECT_EQ(ZtlGetLightType(spot._getHandle()), ZT_LIGHT_TYPE_TARGET_SPOT);
 
-    pack._setLight(8, &point);   // refused
+    const DvLightPack before = pack;
+    pack._setLight(8, &point);   // refused: nothing of the pack changes
+    EXPECT_EQ(std::memcmp(&before, &pack, sizeof pack), 0);
     pack._setLight(2, nullptr);
     EXPECT_EQ(pack._dv_light[2], nullptr);
 
