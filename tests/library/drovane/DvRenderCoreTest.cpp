@@ -21,6 +21,7 @@
 
 #include <cmath>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -407,7 +408,9 @@ TEST_F(RenderCoreTest, LightPackSlotsGoToTheLightsInIdOrder)
     EXPECT_EQ(pack._dv_slot[3], ZT_LIGHT_SLOT_1);
     EXPECT_EQ(ZtlGetLightType(spot._getHandle()), ZT_LIGHT_TYPE_TARGET_SPOT);
 
-    pack._setLight(8, &point);   // refused
+    const DvLightPack before = pack;
+    pack._setLight(8, &point);   // refused: nothing of the pack changes
+    EXPECT_EQ(std::memcmp(&before, &pack, sizeof pack), 0);
     pack._setLight(2, nullptr);
     EXPECT_EQ(pack._dv_light[2], nullptr);
 
@@ -452,6 +455,73 @@ TEST_F(RenderCoreTest, ANewLightHasItsDefaults)
     EXPECT_EQ(r.intensity, 1.0f);
     l.SetRange(-5.0f, 30.0f);
     EXPECT_VECTOR_EQ(r.param, 0, 900, 0);
+}
+
+// Every set-up replaces the whole record: kind, vectors, ranges, colours.
+TEST_F(RenderCoreTest, LightSetUpsReplaceTheWholeRecord)
+{
+    DvLight l;
+    const ZtLight& r = l._getHandle()->light;
+    const DvColorReal red(1, 0, 0, 1), spec(0.5f, 0.5f, 0.5f, 1);
+    const PxVector down(0, -1, 0), at(1, 2, 3), target(4, 5, 6);
+
+    l.SetLightParallel(&down, &red);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_PARALLEL));
+    EXPECT_VECTOR_EQ(r.vec, 0, 1, 0);
+    EXPECT_EQ(r.vec.w, 1.0f);
+    EXPECT_VECTOR_EQ(r.param, 0, 0, 0);
+    EXPECT_EQ(r.param.w, 1.0f);
+    EXPECT_EQ(r.specolor.r, 0.0f);
+    EXPECT_EQ(r.intensity, 1.0f);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_PARALLEL);
+    PxVector v(9, 9, 9, 7);
+    l.GetVector(&v);
+    EXPECT_VECTOR_EQ(v, 0, -1, 0);
+    EXPECT_EQ(v.w, 7.0f);   // the caller's w is not written
+
+    l.SetLightParallelSpecular(&down, &red, &spec);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_PARALLEL));
+    EXPECT_EQ(r.specolor.r, 0.5f);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_PARALLEL_SPECULAR);
+
+    l.SetLightTargetSpot(&at, &target, &red, 10.0f, 50.0f, 1000, 3000);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_TARGET_SPOT));
+    EXPECT_VECTOR_EQ(r.vec, 1, 2, 3);
+    EXPECT_VECTOR_EQ(r.vec2, 4, 5, 6);
+    EXPECT_EQ(r.vec2.w, 1.0f);
+    EXPECT_FLOAT_EQ(r.param.x, -0.025f);
+    EXPECT_FLOAT_EQ(r.param.y, 1.25f);
+    EXPECT_EQ(r.param.z, 10.0f);
+    EXPECT_EQ(r.param.w, 50.0f);
+    EXPECT_EQ(r.ang1, 1000);
+    EXPECT_EQ(r.ang2, 3000);
+
+    l.SetLightPseudoPoint(&at, &red, 2.0f, 3.0f);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_PSEUDO_POINT));
+    EXPECT_VECTOR_EQ(r.param, 4, 9, 2);
+    EXPECT_EQ(r.ang1, 0);   // the spot's angles went with the old record
+    EXPECT_VECTOR_EQ(r.vec2, 0, 0, 0);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_PSEUDO_POINT);
+
+    l.SetLightAmbient(&red);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_NONE));
+    EXPECT_VECTOR_EQ(r.vec, 0, 0, 0);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_AMBIENT);
+
+    // The RGBA forms clamp each channel to 0..1; the record forms do not.
+    l.SetColorRGBA(1.5f, -0.2f, 0.5f, 2.0f);
+    EXPECT_EQ(r.diffuse.r, 1.0f);
+    EXPECT_EQ(r.diffuse.g, 0.0f);
+    EXPECT_EQ(r.diffuse.b, 0.5f);
+    EXPECT_EQ(r.diffuse.a, 1.0f);
+    const DvColorReal wide(1.5f, -0.2f, 0.5f, 2.0f);
+    l.SetColor(&wide);
+    EXPECT_EQ(r.diffuse.r, 1.5f);
+    EXPECT_EQ(r.diffuse.g, -0.2f);
+    l.SetSpecularRGBA(-1.0f, 3.0f, 0.25f, 0.5f);
+    EXPECT_EQ(r.specolor.r, 0.0f);
+    EXPECT_EQ(r.specolor.g, 1.0f);
+    EXPECT_EQ(r.specolor.b, 0.25f);
 }
 
 // ---- render context ----------------------------------------------------------------------
