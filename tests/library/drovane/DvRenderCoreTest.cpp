@@ -456,6 +456,39 @@ TEST_F(RenderCoreTest, OnlyARenderThatWasSortedDraws)
     }
 }
 
+// Which phase calls a drawable, by its draw action, its translucency and its
+// blend-override flag; the opaque pass runs first.
+TEST_F(RenderCoreTest, DrawActionsChooseThePhasesADrawableIsCalledIn)
+{
+    const struct {
+        QmkDrawActionType action;
+        bool translucent, override_;
+        std::vector<int> calls;   // phases, opaque pass then translucent pass
+    } cases[] = {
+        {2, false, false, {1, 2}}, {0, true, false, {1, 2}},
+        {1, false, false, {1}},    {1, true, false, {2}},
+        {2, false, true, {1, 2}},  {2, true, true, {1, 2}},   // both in one pass: the opaque one, the translucent one
+        {8, false, false, {2}},    {4, false, false, {1}},    {16, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> log;
+        LoggedSpangle s(5.0f, 0, log);
+        s.SetDrawActionType(c.action);
+        s.SetTranslucentFlag(c.translucent ? 1 : 0);
+        s.SetSpangleBaseFlag(c.override_ ? 1 : 0, QMK_SPANGLE_FLAG_BLEND_OVERRIDE);
+        DvQmkSortManager m(4);
+        ASSERT_TRUE(m.AttachSpangle(&s, 7, 2, 127));
+        QmkCamera camera;
+        m.Sort(&camera);
+        m.DrawOpaque(0.0f, 1);
+        const size_t opaque = log.size();
+        m.DrawTranslucent(0.0f, 0);
+        EXPECT_EQ(log, c.calls) << "action " << c.action << " translucent " << c.translucent;
+        if (c.override_) EXPECT_EQ(opaque, c.translucent ? 0u : 2u) << "action " << c.action;
+        m.Release();
+    }
+}
+
 TEST_F(RenderCoreTest, AttachmentsPastTheCapacityAreRefused)
 {
     DvQmkSortManager m(4096);
