@@ -115,6 +115,27 @@ TEST_F(RenderCoreTest, EntriesShareAnAttributeBlockUntilItIsWrittenAndKeepTheirS
     EXPECT_EQ(env.GetSortGroup(), 92);
 }
 
+// With the frame's entry work used up a change cannot be copied: it says so
+// and is made in the block the entries captured.
+TEST_F(RenderCoreTest, AChangeWithoutEntryWorkForItsCopyChangesTheCapturedBlock)
+{
+    DvEnv env(4);
+    env.SetSortGroup(40);
+    DvQmkEnvEntry* a = env._getDvQmkEntryPrimitive();
+    ASSERT_NE(a, nullptr);
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+    while (DvSystemGetEntryWork(64)) {}
+    PxCaptureOutput out;
+    env.SetSortGroup(50);
+    EXPECT_NE(out.Text().find("prim buffer full."), std::string::npos);
+    EXPECT_EQ(a->_getAttribute()->_getSortGroup(), 50);
+    EXPECT_EQ(env.GetSortGroup(), 50);
+    env.SetSortGroup(60);   // not captured again: changed in place, no report
+    EXPECT_EQ(a->_getAttribute()->_getSortGroup(), 60);
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_ERROR);
+    system_.NextFrame();
+}
+
 TEST_F(RenderCoreTest, EndOfFrameCarriesTheLastStateIntoTheWorkingBlockAndEmptiesTheQueue)
 {
     DvEnv env(4);
