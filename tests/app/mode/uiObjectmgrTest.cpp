@@ -913,6 +913,43 @@ TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
     EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetContinue());
 }
 
+// Every size of the switch bank: a shot in the middle of each of the 26
+// columns across the window enters that letter, A to Z, three a name.
+TEST_F(HudTest, TheNameEntryReachesEveryLetterAtEverySwitchBankSize)
+{
+    for (PxUint8 bits = 0; bits < 8; ++bits) {
+        SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(bits << 5)));
+        PxUint32 w = 0, h = 0;
+        GetAllWinResolution(&w, &h);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        StartConfig(w, h);
+        g_players.now = 0;
+        MakeHud();
+        for (int first = 0; first < 26; first += 3) {
+            g_players.totalScore[0] = ConfigMgr_GetRankDataPtr()[0].score + 1;
+            g_game.messages.clear();
+            g_uimgr->NameEntry();
+            ASSERT_EQ(g_uimgr->GetNameEntry()->GetEntryNum(), 0);
+            std::vector<PxSint32> want;
+            for (int k = first; k < first + 3; ++k) {
+                const int letter = std::min(k, 25);
+                want.push_back(letter);
+                g_players.aimX[0] = (float(letter) + 0.5f) / 26.0f;
+                g_guns.shotPress[0] = true;
+                Frame();
+                g_guns.shotPress[0] = false;
+                Frame();
+            }
+            Frames(3);
+            ASSERT_EQ(g_game.messages.empty() ? 0 : g_game.messages.back(), 8);
+            const RANKDATA& row = ConfigMgr_GetRankDataPtr()[0];
+            EXPECT_EQ((std::vector<PxSint32>{row.name[0], row.name[1], row.name[2]}), want);
+        }
+        uiObjmgr_Remove();
+        ConfigMgr_Finish();
+    }
+}
+
 TEST_F(HudTest, ANameEntryLeftAloneEndsAtItsTimeWithTheReplacementInitials)
 {
     StartConfig();
