@@ -26,6 +26,7 @@
 #include "ObjectManager.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "Resolution.h"
 #include "TextMgr.h"
 #include "fnr/npFactory.h"
 #include "fnr/ostrelSlotManager.h"
@@ -35,7 +36,6 @@
 #include "sound/SoundMgr.h"
 #if PX_DEBUG
 #include "ExecOpt.h"
-#include "Resolution.h"
 #endif
 
 #include <string>
