@@ -537,14 +537,14 @@ TEST_F(TestMode, EveryScreenLiesInsideAndApartAtEverySwitchBankSize)
         ConfigMgr_DeviceStart();
         Settle();
         const std::pair<const char*, sheet* (*)()> screens[] = {
-            {"main menu", [] -> sheet* { return new sheetAppTestMode; }},
-            {"input test", [] -> sheet* { return new sheetInputTest; }},
-            {"output test", [] -> sheet* { return new sheetOutputTest; }},
-            {"game assignments", [] -> sheet* { return new sheetGameAssignments; }},
-            {"controller adjustment", [] -> sheet* { return new sheetGunAdjustment; }},
-            {"location test", [] -> sheet* { return new sheetLocationTest; }},
-            {"backup data clear", [] -> sheet* { return new sheetBackupDataClear; }},
-            {"bookkeeping", [] -> sheet* { return new sheetBookkeeping; }},
+            {"main menu", []() -> sheet* { return new sheetAppTestMode; }},
+            {"input test", []() -> sheet* { return new sheetInputTest; }},
+            {"output test", []() -> sheet* { return new sheetOutputTest; }},
+            {"game assignments", []() -> sheet* { return new sheetGameAssignments; }},
+            {"controller adjustment", []() -> sheet* { return new sheetGunAdjustment; }},
+            {"location test", []() -> sheet* { return new sheetLocationTest; }},
+            {"backup data clear", []() -> sheet* { return new sheetBackupDataClear; }},
+            {"bookkeeping", []() -> sheet* { return new sheetBookkeeping; }},
         };
         for (const auto& [name, make] : screens) {
             m_root.reset(make());
