@@ -298,7 +298,8 @@ TEST_F(HudTest, ThePartsOfAPlayStandApartInEitherScreen)
             layout->SetY(parts[k].at.y);
             layout->SetSx(parts[k].at.sx);
             layout->SetSy(parts[k].at.sy);
-            static_cast<WnZelInputDevice*>(GetZelCustomInput())->SetDeviceActivity(int(k % 2));   // the gauges' player
+            if (auto* input = dynamic_cast<WnZelInputDevice*>(zel::system_GetInputDevice()))
+                input->SetDeviceActivity(int(k % 2));   // the gauges' player
             recorder.Take();
             for (int i = 0; i < 3; ++i) zelApp_Play(layout, 65505);
             std::vector<Rect> rects = RectsOf(recorder.Take(), screen.letter, screen.line);
