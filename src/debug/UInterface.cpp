@@ -131,7 +131,11 @@ void UInterface::draw()
     DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
     DvPrimitiveSetPolygonVertex(v, 4, 4, &PX_UNIT_MATRIX);
     DvDPrintSetColor(m_fontColor);
-    ZtPrint(m_sx + 4, m_sy + 4, "%s", m_text.c_str());
+    // A text longer than its widget is cut at the widget's right edge, as a
+    // clip would, instead of running over its neighbours.
+    const int cell = ZtGetPrintWidth();
+    const int fit = cell > 0 && m_w > 4 ? (m_w - 4) / cell : 0;
+    ZtPrint(m_sx + 4, m_sy + 4, "%.*s", std::min(fit, int(m_text.size())), m_text.c_str());
     if (m_cfOnDraw) m_cfOnDraw->invoke(this);
     for (UInterface* child : m_children) child->draw();
 }
