@@ -22,7 +22,7 @@ logo: the first logo: one black line on the white backdrop, whole and
 centred.
 title: the attract title with the raised join invitation: at least four
 lines (the name, "PRESS START BUTTON", the invitation's "PRESS START" and its
-credits), one as wide as "PRESS START BUTTON".
+credits), each centred, one as wide as "PRESS START BUTTON".
 play: a play of both players: the gauges' labels, two in each half.
 ending: pictures taken one after another from the total result on. The result
 pictures hold five or more white lines (the panels have arrived); the game
@@ -184,6 +184,8 @@ def title(path):
     lines, s = laid_out(path, WHITE, lambda s: s.title, lambda s: s.title_line, 4,
                         "the title's texts and the invitation's, each a line of its own")
     check(any(x1 - x0 >= 0.85 * 18 * s.title for x0, _, x1, _ in lines), '%s: "PRESS START BUTTON" whole' % path)
+    for x0, y0, x1, y1 in lines:
+        check(abs((x0 + x1) / 2 - s.w / 2) <= s.title, '%s: line %s centred' % (path, (x0, y0, x1, y1)))
 
 
 def play(path):

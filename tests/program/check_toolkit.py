@@ -9,17 +9,19 @@ select PICTURE ROW: the mode-select menu: its title and rows are lines of
 hover PICTURE ROW: the same menu with the pointer over row ROW: that row, and
   it alone, shows the cursor "-> " (it starts three cells left of the
   others).
-sound PICTURE: the sound test's widget panel: every text inside the window
-  and inside one box (the same colour just left and just right of it); prints
-  "X Y", the middle of the fourth row of the list's text.
-chosen PICTURE: the panel after a click on the fourth row's text: that row
-  alone is marked (the list's red row), and the active track (the tracks' red
-  box) shows its text, glyph for glyph. The widgets' texts are the debug
+sound PICTURE: the sound test's widget panel: every text (the sliders'
+  rails and ticks left out) inside the window and inside one box (one colour
+  all along it just above and just below); prints "X Y", the middle of the
+  text of the list's row 17 (a long name, cut at the row's end).
+chosen PICTURE: the panel after a click on that row's text: that row alone
+  is marked (the list's red row), and the active track (the tracks' red box)
+  shows its text, glyph for glyph. The widgets' texts are the debug
   print's 8 x 8 font in cells of 8 units of the panel's space (640 x 480 on
   a display nearer 4:3, else 1360 x 768) stretched over the window, each at
   its widget's corner + 4 units rounded down to its cell; glyphs are read at
   the centres of their texels.
 Prints what it finds; exit status 1 on a miss."""
+import math
 import os
 import sys
 
@@ -29,6 +31,7 @@ import bmp24  # noqa: E402
 from check_layouts import WHITE, inside, lines_of  # noqa: E402
 
 failed = []
+ROW = 17   # the list's row clicked: its long name, cut at the row's end, unlike the others'
 
 
 def check(ok, what):
@@ -47,17 +50,26 @@ def rgb(rows, x, y):
     return (r[3 * x + 2], r[3 * x + 1], r[3 * x])
 
 
+def apart(a, b):
+    return a[2] < b[0] or b[2] < a[0] or a[3] < b[1] or b[3] < a[1]
+
+
 def menu_rows(path):
     """The menu's lines of 8-pixel debug text, top first: the title, then the
-    rows with text; the distance of two rows."""
+    rows with text (the lines from the title's left on); the distance of two
+    rows. Every line of the picture inside the window and clear of the
+    others."""
     rows, w, h = picture(path)
     lines = sorted(lines_of(rows, WHITE, 8), key=lambda ln: (ln[1], ln[0]))
-    for line in lines:
+    for i, line in enumerate(lines):
         check(inside(line, w, h), '%s: line %s inside the window' % (path, line))
-    for a, b in zip(lines, lines[1:]):
-        check(b[1] > a[3], '%s: lines %s and %s apart' % (path, a, b))
-    steps = sorted(b[1] - a[1] for a, b in zip(lines[1:], lines[2:]))
-    return lines, steps[0] if steps else 0
+        for other in lines[i + 1:]:
+            check(apart(line, other), '%s: lines %s and %s apart' % (path, line, other))
+    if not lines:
+        return [], 0
+    menu = [ln for ln in lines if ln[0] >= lines[0][0]]
+    steps = sorted(b[1] - a[1] for a, b in zip(menu[1:], menu[2:]))
+    return menu, steps[0] if steps else 0
 
 
 def row_line(lines, step, row):
@@ -101,7 +113,8 @@ class Panel:
         vga = abs(self.w / self.h - 4 / 3) <= abs(self.w / self.h - 1360 / 768)
         self.sw, self.sh = (640, 480) if vga else (1360, 768)
         self.sx, self.sy = self.w / self.sw, self.h / self.sh
-        self.lines = lines_of(self.rows, WHITE, 8 * self.sx)
+        # The sliders' rails and ticks are no text.
+        self.lines = lines_of(self.rows, WHITE, 8 * self.sx, (12 * self.sx, 9.6 * self.sy))
 
     def unit(self, x, y):
         return x / self.sx, y / self.sy
@@ -138,8 +151,9 @@ class Panel:
         return out
 
     def list_rows(self):
-        """The list's rows: (top in units, colour), from the list's column."""
-        ux = 30
+        """The list's rows: (top in units, colour), read down the list's
+        right edge (its texts end before it)."""
+        ux = 218
         found, uy, last = [], 100, None
         while uy < self.sh:
             c = self.colour(ux, uy)
@@ -154,37 +168,50 @@ def sound(path):
     p = Panel(path)
     print('%s (%dx%d): lines %s' % (path, p.w, p.h, p.lines))
     check(len(p.lines) >= 20, '%s: the panel\'s texts' % path)
+    # Just above and below a text, past the glyphs' black outline, its box's
+    # one colour all along it; a text running out of its box meets another.
+    above, below = 1 + math.ceil(p.sy), 1 + math.ceil(p.sy)
     for line in p.lines:
         x0, y0, x1, y1 = line
         check(inside(line, p.w, p.h), '%s: line %s inside the window' % (path, line))
-        mid = (y0 + y1) // 2
-        left, right = rgb(p.rows, max(0, x0 - 2), mid), rgb(p.rows, min(p.w - 1, x1 + 2), mid)
-        check(left == right, '%s: line %s inside one box (%s left, %s right)' % (path, line, left, right))
+        for y in (y0 - above, y1 + below):
+            colours = {rgb(p.rows, x, max(0, min(p.h - 1, y))) for x in range(x0, x1 + 1)}
+            check(len(colours) == 1, '%s: line %s inside one box (%s along row %d)' % (path, line, sorted(colours), y))
     rows = p.list_rows()
-    check(len(rows) >= 4, '%s: the list\'s rows' % path)
-    if len(rows) >= 4:
-        uy = rows[3][0] + 8
-        x, y = p.pixel(24 + 40, uy)
+    check(len(rows) > ROW, '%s: the list\'s rows' % path)
+    if len(rows) > ROW:
+        x, y = p.pixel(24 + 40, rows[ROW][0] + 8)
         print('%d %d' % (x, y))
 
 
 def chosen(path):
     p = Panel(path)
     rows = p.list_rows()
-    check(len(rows) >= 4, '%s: the list\'s rows' % path)
-    if len(rows) < 4:
+    check(len(rows) > ROW, '%s: the list\'s rows' % path)
+    if len(rows) <= ROW:
         return
     red = [i for i, (_, c) in enumerate(rows) if c[0] > 100 and c[1] < 40 and c[2] < 40]
     print('%s: list rows %s, marked %s' % (path, [r[0] for r in rows], red))
-    check(red == [3], '%s: the fourth row marked' % path)
-    # The active track: the red box right of the list.
-    c, tx, ty = p.box_at(20 + 208 + 20, 124 + 8)
+    check(red == [ROW], '%s: row %d marked' % (path, ROW))
+    # The active track: the red box right of the list (found from a point of
+    # it below its text and left of its buttons).
+    c, tx, ty = p.box_at(20 + 208 + 190, 124 + 20)
     check(c[0] > 100 and c[1] < 40 and c[2] < 40, '%s: the active track is the first' % path)
-    row = p.glyphs(20 + 4, rows[3][0] + 4, 24)
+    # Glyph for glyph; a panel drawn smaller than its space loses a texel
+    # here and there, differently at other places: the track's text must be
+    # nearest to the row's among the rows' texts, by far.
     track = p.glyphs(tx + 4, ty + 4, 24)
-    letters = sum(1 for g in row if any(g))
-    print('%s: the row\'s %d glyphs, the track\'s %d' % (path, letters, sum(1 for g in track if any(g))))
-    check(letters >= 8 and row == track, '%s: the track shows the fourth row\'s text' % path)
+
+    def distance(k):
+        row = p.glyphs(20 + 4, rows[k][0] + 4, 24)
+        return sum(a != b for g, h in zip(row, track) for a, b in zip(g, h))
+
+    distances = [distance(k) for k in range(len(rows))]
+    lit = sum(sum(g) for g in track)
+    print('%s: the track\'s %d lit texels; its distances to the rows %s' % (path, lit, distances))
+    others = sorted(d for k, d in enumerate(distances) if k != ROW)
+    check(lit >= 40 and others and 3 * distances[ROW] <= others[0],
+          '%s: the track shows row %d\'s text' % (path, ROW))
 
 
 def main():

@@ -8,8 +8,8 @@
 #   enters the sound test;
 #   the sound test's widget panel (the widget toolkit in its sprite space
 #   stretched over the window): every text inside the window and inside its
-#   box; a click on the list's fourth drawn row marks that row and puts its
-#   name on the active track.
+#   box; a click on the drawn text of the list's row 17 marks that row and
+#   puts its name on the active track.
 # Pictures: OUTDIR/NAME-*.bmp.
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"; name="$5"
@@ -29,12 +29,12 @@ err="$work/err.txt"
 fail() { echo "$name: $1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits and keys by the program's frames
 shot() { window_shot "$outdir/$name-$1.bmp" || fail "no picture $1"; }
-# toolkit KIND PICTURE [ROW]: the check; its last line (a point to click)
-# left in x and y.
+# toolkit KIND PICTURE [ROW]: the check; a point it prints last ("X Y", to
+# click) left in x and y.
 toolkit() {
   python3 "$here/check_toolkit.py" "$@" >"$work/check.txt" || { cat "$work/check.txt"; fail "check_toolkit.py $*"; }
   cat "$work/check.txt"
-  read -r x y < <(tail -1 "$work/check.txt")
+  if tail -1 "$work/check.txt" | grep -qx "[0-9]* [0-9]*"; then read -r x y < <(tail -1 "$work/check.txt"); fi
 }
 (cd / && exec "$work/bin/shooter" "-$name" >"$work/out.txt" 2>"$err") &
 pid=$!
