@@ -37,11 +37,15 @@ fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; e
 . "$here/drive.sh"   # the waits, keys and clicks by the program's frames
 key_pause=18
 
+# The preload's "done" ends the line that was open when it came: its own
+# "Effect preloading..." line when it came in that frame, else a line of its
+# own after the frame lines (logged one to a line).
+effects_loaded() { sed -n '/^Effect preloading\.\.\./,$p' "$err" | grep -q 'done$'; }
 await "^Effect preloading\.\.\." 90
 after 30   # one effect a frame: the phase lasts far longer
-grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture"
+effects_loaded && fail "the effects were loaded before the picture"
 window_shot "$picture" || fail "no picture of the window"
-grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture was taken"
+effects_loaded && fail "the effects were loaded before the picture was taken"
 await "=== \[1\]" 90
 after 60
 for _ in 1 2 3; do key 5; done   # COIN 1

@@ -10,6 +10,8 @@
 #                  opened: both named on standard error, the program starts
 #   fifo-settings  the settings file is a named pipe: a message, and the
 #                  program starts with every switch off (640x480)
+#   fifo-data      the pad assign file of the sample tree is a named pipe:
+#                  refused at once, the program starts without a pad mapping
 #   screen         the window taken with XSHOT into PICTURE while the start-up
 #                  text shows (debug: the mode-select menu; release: the
 #                  preload text), and its rows of text pixels checked
@@ -62,6 +64,10 @@ cp "$shooter" "$work/bin/shooter"
 if [ "$case" = missing-bank ]; then
   cp -r "$fsdir" "$work/fs"
   rm "$work/fs/bank/object_Item.bnk"
+elif [ "$case" = fifo-data ]; then
+  cp -r "$fsdir" "$work/fs"
+  rm "$work/fs/gamepad.def"
+  mkfifo "$work/fs/gamepad.def"   # no writer ever comes
 else
   ln -s "$fsdir" "$work/fs"
 fi
@@ -268,6 +274,11 @@ case "$case" in
   fifo-settings)
     has "cannot read $work/bin/state/settings.txt: is not a regular file; every switch is off"
     has "Change Resolution[640,480]" ;;
+  fifo-data)
+    # A named pipe in place of the pad assign file is refused at once; the
+    # start-up goes on without a pad mapping.
+    has "/fs/gamepad.def' is not a readable file."
+    count "PxPadServer: assign file" 0 ;;
   screen)
     # 640x480, 8-pixel cells. Debug: "== Mode Select ==" in rows 96-103, the
     # first modes from row 112 on, 16 apart, nothing above, between the title

@@ -15,7 +15,9 @@ namespace {
 
 class WindowApp : public PallexApplication {
 public:
-    WindowApp(PxSint32 w, PxSint32 h) : PallexApplication("test", w, h, w, h, 60, 0, nullptr) {}
+    WindowApp(PxSint32 w, PxSint32 h) : WindowApp(w, h, w, h) {}
+    WindowApp(PxSint32 w, PxSint32 h, PxSint32 resoW, PxSint32 resoH)
+        : PallexApplication("test", w, h, resoW, resoH, 60, 0, nullptr) {}
     PxBool Process() override
     {
         glClearColor(0.1f, 0.1f, 0.3f, 1.0f);
@@ -71,6 +73,38 @@ TEST(PallexWindow, OpensAtTheRequestedSizeAndRunsFrames)
         EXPECT_EQ(PxKeybdServerGetCurrent(), nullptr);
         // Three swaps paced to three vertical counts.
         EXPECT_GE(clock.now, 3 * PX_CLOCK_VSYNC_MICRO);
+    }
+    PxClockSetSource(previous);
+}
+
+// Without a mode line of the requested size the window stays in the current
+// mode; it then lies where the mode's screen would show it: a window of the
+// screen's size at the top-left corner, a smaller one (320x240 on 640x480,
+// 1280x768 on 1280x960) centred in the screen's size, wholly on the display.
+TEST(PallexWindow, LiesInsideTheScreenAtEverySizeOfTheTable)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    const struct {
+        PxSint32 w, h, resoW, resoH, x, y;
+    } cases[] = {
+        {640, 480, 640, 480, 0, 0},
+        {1360, 768, 1360, 768, 0, 0},
+        {320, 240, 640, 480, 160, 120},
+        {1280, 768, 1280, 960, 0, 96},
+    };
+    for (const auto& c : cases) {
+        WindowApp app(c.w, c.h, c.resoW, c.resoH);
+        ASSERT_TRUE(app.Create(nullptr));
+        Window child;
+        int x = -1, y = -1;
+        XTranslateCoordinates(app.GetDisplayHandle(), app.GetWindowHandle(), DefaultRootWindow(app.GetDisplayHandle()),
+                              0, 0, &x, &y, &child);
+        EXPECT_EQ(x, c.x) << c.w << "x" << c.h << " on " << c.resoW << "x" << c.resoH;
+        EXPECT_EQ(y, c.y) << c.w << "x" << c.h << " on " << c.resoW << "x" << c.resoH;
+        app.setEndFlag();
+        app.Run();
     }
     PxClockSetSource(previous);
 }

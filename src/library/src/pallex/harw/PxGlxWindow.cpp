@@ -134,10 +134,11 @@ PxBool PxGlxGenerateWindow(const PxGlxWindowRequest& req,
 
     if (!sceneInit(res)) return PX_FALSE;
 
+    // The move is made in the current mode too: the placement at the end
+    // undoes it, and only the two together leave a window smaller than its
+    // mode (320x240 on 640x480) centred in it instead of partly off screen.
     const bool switched = SwitchVideoMode(dpy, req);
-    if (switched) {
-        XMoveWindow(dpy, res.window, (req.width - req.resoW) / 2, (req.height - req.resoH) / 2);
-    }
+    XMoveWindow(dpy, res.window, (req.width - req.resoW) / 2, (req.height - req.resoH) / 2);
     XSync(dpy, False);
     XWarpPointer(dpy, None, res.window, 0, 0, 0, 0, req.width / 2, req.height / 2);
 
