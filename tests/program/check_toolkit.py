@@ -28,16 +28,10 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import bmp24  # noqa: E402
-from check_layouts import WHITE, inside, lines_of  # noqa: E402
+import check_layouts  # noqa: E402
+from check_layouts import WHITE, check, inside, lines_of  # noqa: E402
 
-failed = []
 ROW = 17   # the list's row clicked: its long name, cut at the row's end, unlike the others'
-
-
-def check(ok, what):
-    if not ok:
-        failed.append(what)
-        print('wrong: ' + what)
 
 
 def picture(path):
@@ -227,7 +221,7 @@ def main():
         sound(path)
     else:
         chosen(path)
-    return 1 if failed else 0
+    return 1 if check_layouts.failed else 0
 
 
 if __name__ == '__main__':
