@@ -41,18 +41,22 @@ FrameSpeedCtrlWindow* g_FrameSpeedCtrlWindow = nullptr;
 namespace {
 
 // The windows are laid out for a 1024 x 768 display: on another one their
-// places are scaled onto it and each stays whole inside it, its frame and
-// title row included (one taller or wider than the display is shortened).
+// x is scaled onto it and their y keeps its distance from the nearer edge
+// (the object row stays at the foot, the speed window above it); each stays
+// whole inside the display, its frame and title row included (one taller or
+// wider than the display is shortened).
 WINDOWDEF Def(const char* caption, int x, int y, int w, int h)
 {
     constexpr int kLayoutW = 1024, kLayoutH = 768, kFrame = 4, kTitle = 16;
     PxUint32 W = 0, H = 0;
     GetResolution(&W, &H);
     const int dw = int(W), dh = int(H);
+    const int fromFoot = kLayoutH - y - h;
     w = std::max(0, std::min(w, dw - 2 * kFrame));
     h = std::max(0, std::min(h, dh - 2 * kFrame));
+    y = y <= fromFoot ? y : dh - fromFoot - h;
     x = std::clamp(x * dw / kLayoutW, kFrame, std::max(kFrame, dw - kFrame - w));
-    y = std::clamp(y * dh / kLayoutH, kFrame, std::max(kFrame, dh - kFrame - std::max(h, kTitle)));
+    y = std::clamp(y, kFrame, std::max(kFrame, dh - kFrame - std::max(h, kTitle)));
     WINDOWDEF d{x, y, w, h, {}};
     std::snprintf(d.caption, sizeof d.caption, "%s", caption);
     return d;
