@@ -45,11 +45,11 @@ done
 python3 "$here/slow_effects.py" "$fsdir/effect/property.tbl" "$work/fs/effect/property.tbl"
 "$briasm" "$here/layout_stage.bri" -o "$work/fs/kalvret/layout/startup.bribin" >/dev/null || { echo "the layout stage"; exit 1; }
 sed 's|^startUpBri = .*|startUpBri = ./layout/startup.bribin|' "$fsdir/AppConfig.cfg" >"$work/fs/AppConfig.cfg"
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 err="$work/err.txt"
 fail() { echo "$size: $1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits and keys by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 shot() { window_shot "$outdir/$size-$1.bmp" || fail "no picture $1"; }
 start() {
   (cd / && exec "$work/bin/shooter" "$@" >"$work/out.txt" 2>"$err") &
@@ -82,9 +82,11 @@ python3 "$here/check_game.py" --seed "$work/bin/state/sram.bin" 0 || fail "no ra
 
 # The game.
 start
+# The preload's "done" ends the line that was open when it came.
+effects_loaded() { sed -n '/^Effect preloading\.\.\./,$p' "$err" | grep -q 'done$'; }
 await "^Effect preloading\.\.\." 120
 after 30   # one effect a frame: the phase lasts far longer
-grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture"
+effects_loaded && fail "the effects were loaded before the picture"
 shot poweron
 await "=== \[5\]" 120
 after 30

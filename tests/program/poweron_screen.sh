@@ -26,7 +26,6 @@ for f in "$fsdir"/effect/*; do
   [ "$(basename "$f")" = property.tbl ] || ln -s "$f" "$work/fs/effect/$(basename "$f")"
 done
 python3 "$here/slow_effects.py" "$fsdir/effect/property.tbl" "$work/fs/effect/property.tbl"
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 err="$work/err.txt"
 cd /
@@ -35,6 +34,7 @@ export SHOOTER_FRAME_LOG=1
 pid=$!
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits, keys and clicks by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 key_pause=18
 
 # The preload's "done" ends the line that was open when it came: its own

@@ -283,7 +283,19 @@ std::string ItemGet()
 
 // ---- [invitation, continue, game over] ----------------------------------------
 
-// "cont_flg" 1: the continue variant.
+// The credit line into `var` for a cost index (0 a start, 1 a continue):
+// "CREDIT n", and " OF c" while the n credits are short of the cost c;
+// "FREE PLAY" on free play.
+std::string CreditLine(const std::string& var, const std::string& cost)
+{
+    return Set(var, Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")) +
+           If(Op(Call("credit_status", {cost}), Num(2), "less"),
+              Set(var, Op(Op(Var(var), "push \" OF \"\n", "stringadd"), Call("credit_rate", {cost}), "stringadd"))) +
+           If(Op(Call("freeplay"), Num(1), "equals"), Set(var, "push \"FREE PLAY\"\n"));
+}
+
+// "cont_flg" 1: the continue variant. "PRESS START" once the credits pay
+// for it, "INSERT COIN" before.
 std::string Invite()
 {
     Layout l;
@@ -294,24 +306,31 @@ std::string Invite()
     l.Box("panel", 0xFF606060u, -200, 22, 400, 6);
     l.Label("text", "msg", "PRESS START", 0, 0);
     l.Label("credit", "cr", "", 0, 0);
-    const std::string invite = "PRESS START", cont = "CONTINUE? PRESS START", credit = "CREDIT 0";
+    const std::string cont = Op(Var("cont_flg"), Num(1), "equals");
+    const std::string shortOf = Op(Call("credit_status", {Var("cost")}), Num(2), "less");
     // Each text centred over the underline in the font it is printed in: the
     // caption font in a play, the attract loop's title font where nobody is
     // in play; the layout is halved in the 4:3 class. The title font's taller
-    // line stands higher, clear of the underline.
+    // line stands higher, clear of the underline. "PRESS START" and "INSERT
+    // COIN" are as long; the credit line is "CREDIT n" (a letter more past 9
+    // credits), with " OF c" while short, or "FREE PLAY".
     const auto place = [&](double wide, double vga, double y) {
         const auto at = [&](double advance, double scale) {
-            const auto x = [&](const std::string& text) { return -double(text.size()) * advance / 2 / scale; };
-            return SetMember("text", "_x", Num(x(invite))) +
-                   If(Op(Var("cont_flg"), Num(1), "equals"), SetMember("text", "_x", Num(x(cont)))) +
-                   SetMember("text", "_y", Num(y)) + MoveTo("credit", x(credit), 36);
+            const double half = advance / 2 / scale;   // half a letter, in the layout's units
+            return SetMember("text", "_x", Num(-11 * half)) + If(cont, SetMember("text", "_x", Num(-21 * half))) +
+                   SetMember("text", "_y", Num(y)) + SetMember("credit", "_y", Num(36)) +
+                   SetMember("credit", "_x", Op(Var("letters"), Num(-half), "multiply"));
         };
         return If(IsVga(), at(vga, 0.5)) + If(IsVga() + "not\n", at(wide, 1));
     };
     const std::string attract = Op(Call("c_currentplayer"), Num(-1), "equals");
-    return l.Loop(SetMember("text", "msg", "push \"" + invite + "\"\n") +
-                  If(Op(Var("cont_flg"), Num(1), "equals"), SetMember("text", "msg", "push \"" + cont + "\"\n")) +
-                  SetMember("credit", "cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")) +
+    return l.Loop(Set("cost", Num(0)) + If(cont, Set("cost", Num(1))) + Set("msg", "push \"PRESS START\"\n") +
+                  If(shortOf, Set("msg", "push \"INSERT COIN\"\n")) +
+                  If(cont, Set("msg", Op("push \"CONTINUE? \"\n", Var("msg"), "stringadd"))) +
+                  CreditLine("cr", Var("cost")) + SetMember("text", "msg", Var("msg")) + SetMember("credit", "cr", Var("cr")) +
+                  Set("letters", Num(8)) + If(Op(Call("credit_count"), Num(9), "greater"), Set("letters", Num(9))) +
+                  If(shortOf, Set("letters", Op(Var("letters"), Num(5), "add"))) +
+                  If(Op(Call("freeplay"), Num(1), "equals"), Set("letters", Num(9))) +
                   If(attract + "not\n", place(16, 11, -14)) + If(attract, place(26, 16, -34)));
 }
 
@@ -497,7 +516,8 @@ std::string CoinNotice()
     Layout l;
     l.Box("panel", 0xE0000000u, -160, -24, 320, 48);
     l.Text("text", "cr", "", -120, -12, 0xFFFF80FFu);
-    return l.Timed(Set("cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")), 90);
+    // A coin in play: what a join costs, or a continue while one is waited for.
+    return l.Timed(Set("cost", Call("continueplayer")) + CreditLine("cr", Var("cost")), 90);
 }
 
 // The attack marker: a ring that closes over "maxTime" frames; "fire_flg"
