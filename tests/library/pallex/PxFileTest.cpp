@@ -3,6 +3,7 @@
 #include "PxFileBase.h"
 #include "PxFileFixture.h"
 #include "PxHeap.h"
+#include "harw/PxStdFile.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -296,6 +297,37 @@ TEST_F(PxFileTest, DirectoryOrPipeInPlaceOfAFileFailsToOpenWithoutWaiting)
             EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_OPEN) << r.dir << name;
             EXPECT_EQ(f.GetBuffer(), nullptr);
         }
+    }
+}
+
+// The one open of host files by name that the readers share: a regular file
+// opens; a directory, a named pipe, a missing name and no name give null at once.
+TEST_F(PxFileTest, TheRegularFileOpenRefusesAnythingElseWithoutWaiting)
+{
+    std::filesystem::create_directory(dir_ / "dir.bin");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+    FILE* f = std::fopen((dir_ / "file.bin").c_str(), "wb");
+    std::fputs("abc", f);
+    std::fclose(f);
+    FILE* regular = PxStdFileOpenRegular((dir_ / "file.bin").c_str());
+    ASSERT_NE(regular, nullptr);
+    char text[4] = {};
+    EXPECT_EQ(std::fread(text, 1, 3, regular), 3u);
+    EXPECT_STREQ(text, "abc");
+    std::fclose(regular);
+    EXPECT_EQ(PxStdFileOpenRegular(nullptr), nullptr);
+    for (const char* name : {"dir.bin", "pipe.bin", "missing.bin"}) {
+        const std::string path = (dir_ / name).string();
+        auto open = std::async(std::launch::async, [&path] { return PxStdFileOpenRegular(path.c_str()); });
+        const bool waited = open.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+        if (waited) {
+            const int fd = ::open((dir_ / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        FILE* got = open.get();
+        EXPECT_FALSE(waited) << name;
+        EXPECT_EQ(got, nullptr) << name;
+        if (got) std::fclose(got);
     }
 }
 

@@ -4,6 +4,7 @@
 // Sections: [module state] [configuration] [sources] [registration]
 //           [GLSL build] [precompiled build]
 #include "DvQnShader.h"
+#include "harw/PxStdFile.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
@@ -295,7 +296,7 @@ PxSint32 Fail(const char* message)
 // program text although it is handed the length.
 bool ReadWholeFile(const char* path, std::string* text)
 {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = PxStdFileOpenRegular(path);
     if (!f) return false;
     text->clear();
     char chunk[32 * 1024];
