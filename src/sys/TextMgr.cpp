@@ -2,6 +2,7 @@
 // Sections: [font table] [text manager] [facade]
 #include "TextMgr.h"
 #include "SysRenderPass.h"
+#include "DebugMenuFacade.h"
 #include "DvAttribute.h"
 #include "DvEnv.h"
 #include "DvObjectManager.h"
@@ -212,10 +213,19 @@ PxBool fontTable::GetCharSize(PxUint16 code, GLYPHSIZE& size) const
 
 textmgr* pTextMgr = nullptr;
 
-textmgr::textmgr(VlTask* parent) : VlTask(parent) { pTextMgr = this; }
+textmgr::textmgr(VlTask* parent) : VlTask(parent)
+{
+    pTextMgr = this;
+#if PX_DEBUG
+    DebugMenuAddToggle("Caption", "Enable", &m_drawEnable);
+#endif
+}
 
 textmgr::~textmgr()
 {
+#if PX_DEBUG
+    DebugMenuDelete("Caption", nullptr);
+#endif
     if (pTextMgr == this) pTextMgr = nullptr;
 }
 
