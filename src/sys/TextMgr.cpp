@@ -13,6 +13,7 @@
 #include "PxError.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
+#include "PxNumber.h"
 #include "SysUtil.h"
 
 #include <cstdlib>
@@ -263,7 +264,7 @@ PxUint32 textmgr::Print(PxSint32 index, PxFloat32 x, PxFloat32 y, PxFloat32 z, c
     p.z = z;
     p.text = text ? std::u16string(text) : std::u16string();
     p.align = align;
-    p.t = time + 1;
+    p.t = PxAddSat(time, 1);   // a script's largest lifetime stays live
     return PxUint32(index) | PxUint32(p.magic) << 16;
 }
 
