@@ -17,10 +17,6 @@ constexpr char kNameSep[] = "\r\n,[]";
 constexpr char kSkipSep[] = "\r\n \t,";
 constexpr char kLineSep[] = "\r\n";
 
-// A value as atoi reads it (leading number, 0 for text), but one past the int
-// range stops at its end instead of wrapping.
-PxSint32 ToInt(const char* token) { return PxSatCast<PxSint32>(PxFloat64(std::strtoll(token, nullptr, 10))); }
-
 bool IsSep(char c, const char* seps) { return c != '\0' && std::strchr(seps, c) != nullptr; }
 
 // Copies a token, tabs turned into blanks, cut at FILEIMP_TOKEN_MAX - 1 characters.
@@ -99,9 +95,9 @@ PxSint32 FileImp::GetChankHeader(char* ChankName, PxSint32* pChankVer, PxSint32*
     if (!ReadUntil(p, tok, kNameSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
     std::strcpy(ChankName, tok);
     if (!ReadUntil(p, tok, kValueSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
-    *pChankVer = ToInt(tok);
+    *pChankVer = PxAtoiSat(tok);
     if (!ReadUntil(p, tok, kValueSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
-    *pChankNum = ToInt(tok);
+    *pChankNum = PxAtoiSat(tok);
     if (!ReadUntil(p, tok, kValueSep, TOKEN_SEPARATOR, ']')) return m_pCur = nullptr, 1;
     // Skip the separators before the first value.
     for (;;) {
@@ -120,7 +116,7 @@ PxSint32 FileImp::Get(PxSint32* value)
 {
     char tok[FILEIMP_TOKEN_MAX];
     if (!ReadUntil(m_pCur, tok, kValueSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
-    *value = ToInt(tok);
+    *value = PxAtoiSat(tok);
     return 0;
 }
 
