@@ -2,6 +2,7 @@
 #include "LEDTask.h"
 #include "JvsMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "PxTimer.h"
 #include "SysUtil.h"
 #include "configure.h"
@@ -41,7 +42,7 @@ void LEDTask_SetDebugPrint(void (*print)(PxSint32, PxSint32, const char*)) { s_d
 
 PxSint32 LEDTask::cutStrToInt(std::string& text)
 {
-    const PxSint32 value = PxSint32(atoi(text.c_str()));
+    const PxSint32 value = PxAtoiSat(text.c_str());
     const size_t comma = text.find(',');
     text = comma == std::string::npos ? std::string() : text.substr(comma + 1);
     return value;
@@ -133,9 +134,11 @@ void LEDTask::load(const configure& table)
                 const std::string& v = s.getItem(k).value;
                 WarnUnreadable(s, s.getItem(k), v.find(',') == std::string::npos ? 1 : 2);
                 const size_t comma = v.find(',');
-                const int bit = atoi(v.c_str());
-                const int ms = comma == std::string::npos ? bit : atoi(v.c_str() + comma + 1);
-                steps.push_back(command{PxUint8(bit), PxUint32(ms)});
+                const PxSint32 bit = PxAtoiSat(v.c_str());
+                const PxSint32 ms = comma == std::string::npos ? bit : PxAtoiSat(v.c_str() + comma + 1);
+                // Past the output's byte a value stays at its end (a gun holder's 256 is on, not off);
+                // a negative time is no time.
+                steps.push_back(command{PxUint8(bit < 0 ? 0 : bit > 0xFF ? 0xFF : bit), PxUint32(ms < 0 ? 0 : ms)});
             }
             m_patternList.push_back(std::move(steps));
         }

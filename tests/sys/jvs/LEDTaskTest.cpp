@@ -232,7 +232,8 @@ TEST_F(LedTask, NumbersPastAnEightBitFieldLeaveTheEventOut)
 {
     FILE* f = fopen(m_path.c_str(), "wb");
     fputs("[config]\npriorities = 2\n[pattern a]\ns0 = 5,1000\n[pattern b]\ns0 = 7,1000\n"
-          "[event e]\nKEPT = 1,1,1,10\nPRIO = 256,0,0,10\nMTX = 0,257,0,10\nGUN = 0,0,256,10\nNEG = 0,-255,0,10\n",
+          "[event e]\nKEPT = 1,1,1,10\nPRIO = 256,0,0,10\nMTX = 0,257,0,10\nGUN = 0,0,256,10\nNEG = 0,-255,0,10\n"
+          "WIDE = 4294967296,0,0,10\n",
           f);
     fclose(f);
     delete g_pLEDTask;
@@ -240,7 +241,7 @@ TEST_F(LedTask, NumbersPastAnEightBitFieldLeaveTheEventOut)
     new_LEDTask(m_parent, m_path.c_str());
     ASSERT_NE(g_pLEDTask, nullptr);
     EXPECT_EQ(g_pLEDTask->m_events.count("KEPT"), 1u);
-    for (const char* name : {"PRIO", "MTX", "GUN", "NEG"}) {
+    for (const char* name : {"PRIO", "MTX", "GUN", "NEG", "WIDE"}) {
         EXPECT_EQ(g_pLEDTask->m_events.count(name), 0u) << name;
         EXPECT_NE(out.Text().find(std::string("event ") + name + " left out"), std::string::npos) << out.Text();
     }
@@ -323,6 +324,28 @@ TEST_F(LedTask, APriorityCountPastWhatEventsCanNameIsHeldAt256)
         Frame();
         EXPECT_EQ(Led(0), 5u);
     }
+}
+
+// A step's value past the output's byte stays at its end instead of wrapping:
+// a gun holder's 256 is on, an LED value of 4294967297 is not LED 1.
+TEST_F(LedTask, StepValuesPastAByteStayAtItsEnd)
+{
+    FILE* f = fopen(m_path.c_str(), "wb");
+    fputs("[config]\npriorities = 1\n[pattern m]\ns0 = 4294967297,100\n[pattern g]\ns0 = 256,-5\n"
+          "[event e]\nWIDE = 0,0,1,10\n",
+          f);
+    fclose(f);
+    delete g_pLEDTask;
+    new_LEDTask(m_parent, m_path.c_str());
+    ASSERT_NE(g_pLEDTask, nullptr);
+    ASSERT_EQ(g_pLEDTask->m_patternList.size(), 2u);
+    EXPECT_EQ(g_pLEDTask->m_patternList[0][0].bit, 255);
+    EXPECT_EQ(g_pLEDTask->m_patternList[1][0].bit, 255);
+    EXPECT_EQ(g_pLEDTask->m_patternList[1][0].ms, 0u);
+    LEDTask_Start(0, "WIDE", 10);
+    Frame();
+    EXPECT_EQ(Led(0), 0u);   // no LED value past 7
+    EXPECT_TRUE(GunLamp(0));
 }
 
 TEST_F(LedTask, MissingTableLeavesATaskThatShowsNothing)
