@@ -50,24 +50,12 @@ bool HbbSimBoard::OpenSram()
         PxErrorPrint("hbbsim: cannot create the state directory %s", dir.c_str());
         return false;
     }
-    const std::string path = dir + "/sram.bin";
+    m_sramPath = dir + "/sram.bin";
     std::string error;
-    m_sramFd = HbbOpenStateFile(path, O_RDWR | O_CREAT, &error);
+    m_sramFd = HbbOpenStateImage(m_sramPath, m_sram.data(), kSramSize, &error);
     if (m_sramFd < 0) {
-        PxErrorPrint("hbbsim: cannot open %s: %s", path.c_str(), error.c_str());
+        PxErrorPrint("hbbsim: cannot open %s: %s", m_sramPath.c_str(), error.c_str());
         return false;
-    }
-    struct stat st;
-    if (fstat(m_sramFd, &st) != 0 || (st.st_size < off_t(kSramSize) && ftruncate(m_sramFd, kSramSize) != 0)) {
-        PxErrorPrint("hbbsim: cannot size %s: %s", path.c_str(), strerror(errno));
-        return false;
-    }
-    // A first run finds a zero-filled file; a shorter read leaves zeros.
-    PxUint32 done = 0;
-    while (done < kSramSize) {
-        const ssize_t n = pread(m_sramFd, m_sram.data() + done, kSramSize - done, off_t(done));
-        if (n <= 0) break;
-        done += PxUint32(n);
     }
     return true;
 }
@@ -395,6 +383,9 @@ PxSint32 HbbSimBoard::Ioctl(PxUint32& position, PxUint32 request, uintptr_t arg)
         const BC_SRAM_WRITE& r = *reinterpret_cast<const BC_SRAM_WRITE*>(arg);
         if (m_sramFails || !r.src || PxUint64(r.dst) + r.len > kSramSize) return -1;
         m_sramSteps.push_back(r.len);
+        if (m_sramBadCount && PxUint64(r.dst) < PxUint64(m_sramBadOffset) + m_sramBadCount &&
+            PxUint64(m_sramBadOffset) < PxUint64(r.dst) + r.len)
+            return -1;
         if (m_sramBudget >= 0 && PxSint64(r.len) > m_sramBudget) {
             const PxUint32 kept = PxUint32(m_sramBudget);
             m_sramBudget = 0;
@@ -484,6 +475,12 @@ void HbbSimBoard::SetSramWriteBudget(PxSint64 bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sramBudget = bytes < 0 ? -1 : bytes;
+}
+
+void HbbSimBoard::SetSramBadArea(PxUint32 offset, PxUint32 count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sramBadOffset = offset, m_sramBadCount = count;
 }
 
 void HbbSimBoard::SetSramFails(bool fails)

@@ -44,6 +44,7 @@ public:
     // False when the state directory or the SRAM file could not be set up.
     bool Ok() const { return m_ok; }
     const HbbSimConfig& Config() const { return m_config; }
+    const std::string& SramPath() const { return m_sramPath; }   // empty: memory only
     HbbJvsBus& Jvs() { return m_bus; }
 
     // Driver requests and window transfers of one open device (its window position).
@@ -66,6 +67,9 @@ public:
     // way keeps only the bytes that fit and fails, as do later steps, until
     // the budget is set again. Negative: no limit.
     void SetSramWriteBudget(PxSint64 bytes);
+    // SRAM writes that touch these bytes fail, as over a worn area; the
+    // other writes go through. A count of 0: no such area.
+    void SetSramBadArea(PxUint32 offset, PxUint32 count);
     void SetHostAreaBusy(bool busy);
     void SetWindowAllocFails(bool fails);
     PxUint32 SramStepCount() const;              // SRAM requests answered so far
@@ -107,6 +111,7 @@ private:
     std::vector<PxUint8> m_window;
     std::map<PxUint32, PxUint32> m_blocks;        // used window blocks: offset -> size
     std::vector<PxUint8> m_sram;
+    std::string m_sramPath;
     int m_sramFd = -1;
     std::vector<PxUint8> m_flash;
     std::vector<PxUint8> m_eeprom;
@@ -120,6 +125,7 @@ private:
     std::map<PxUint32, PxSint32> m_forced;
     bool m_sramFails = false;
     PxSint64 m_sramBudget = -1;
+    PxUint32 m_sramBadOffset = 0, m_sramBadCount = 0;
     bool m_hostBusy = false;
     bool m_allocFails = false;
     bool m_started = false;                       // old and 0.15: start request seen

@@ -40,7 +40,6 @@ for n in range(10):
         out += ['[%s_%d]' % (s[0][1:-1], n)] + s[1:]
 open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
 EOF
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 err="$work/err.txt"
 cd /
@@ -49,6 +48,7 @@ export SHOOTER_FRAME_LOG=1
 pid=$!
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits, keys and clicks by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 key_pause=18
 
 # The preload's "done" ends the line that was open when it came: its own
