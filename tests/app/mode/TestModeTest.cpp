@@ -19,10 +19,13 @@
 #include "task/VlTask.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -257,6 +260,54 @@ TEST_F(TestMode, GunCursorRawAndThroughACalibration)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
 }
+
+#if PX_DEBUG
+// A breach of the framework's rules stops with the system's report: the
+// expression, the source "app/mode/testmode" and its line.
+TEST_F(TestMode, FrameworkBreachesStopWithTheirExpression)
+{
+    struct Case {
+        const char* expression;
+        void (*breach)();
+    };
+    const Case cases[] = {
+        {"m_child == NULL",
+         [] {
+             PlainSheet s(kStack, 3);
+             s.setChild(new PlainSheet(kStack, 3));
+             s.setChild(new PlainSheet(kStack, 3));
+         }},
+        {"child != NULL", [] { PlainSheet(kStack, 3).setChild(nullptr); }},
+        {"child->m_parent == NULL",
+         [] {
+             PlainSheet a(kStack, 3), b(kStack, 3);
+             auto* child = new PlainSheet(kStack, 3);
+             a.setChild(child);
+             b.setChild(child);
+         }},
+        {"0",
+         [] {
+             PlainSheet a(kStack, 3), b(kStack, 3);
+             a.getContext()->changeActiveMenu(b.getContext()->findMenu("C"));
+         }},
+        {"(unsigned)i < PLAYER_MAX", [] { sheetGameAssignments().flipControlerReaction(2); }},
+    };
+    for (const Case& c : cases) {
+        std::string expression;   // the expression as a regular expression
+        for (const char* p = c.expression; *p; ++p) {
+            if (std::strchr("()[]{}.*+?|^$\\", *p)) expression += '\\';
+            expression += *p;
+        }
+        EXPECT_DEATH(
+            {
+                dup2(2, 1);
+                c.breach();
+            },
+            "ASSERT! \"" + expression + "\" on file app/mode/testmode, [0-9]+ line\\.")
+            << c.expression;
+    }
+}
+#endif
 
 // ---- main menu and the screens it opens ----
 
