@@ -4,7 +4,7 @@
 #include "PxFileServer.h"
 #include "PxHeap.h"
 #include "ZtPrint.h"
-#include "harw/PxStdFile.h"
+#include "PxFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +35,7 @@ void* ReadFileHeap(const char* dir, const char* file, size_t* psz)
 {
     char* path = nullptr;
     if (PxFileServerCreateDirectName(&path, dir, file) < 0 || !path) return nullptr;
-    FILE* f = PxStdFileOpenRegular(path);
+    FILE* f = PxFileOpenRegular(path);
     PxHeapFree(path);
     if (!f) return nullptr;
     void* block = ReadWhole(f, psz, false);
@@ -45,7 +45,7 @@ void* ReadFileHeap(const char* dir, const char* file, size_t* psz)
 
 void* ReadFileHeapStd(const char* path, size_t* psz)
 {
-    FILE* f = PxStdFileOpenRegular(path);
+    FILE* f = PxFileOpenRegular(path);
     if (!f) return nullptr;
     void* block = ReadWhole(f, psz, true);
     std::fclose(f);

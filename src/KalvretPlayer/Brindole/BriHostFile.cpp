@@ -1,14 +1,14 @@
 // Host-file reader for compiled scripts: the seam that the framework's
 // drive-prefix file layer replaces. Every read is bounded by the caller's size.
 #include "BriFileLoader.h"
-#include "harw/PxStdFile.h"
+#include "PxFile.h"
 
 #include <cstdio>
 
 namespace {
 
 // A directory or a named pipe in place of a script is no script.
-void* HostOpen(const char* path) { return PxStdFileOpenRegular(path); }
+void* HostOpen(const char* path) { return PxFileOpenRegular(path); }
 
 PxSint64 HostLength(void* file)
 {

@@ -3,7 +3,6 @@
 #include "PxFileBase.h"
 #include "PxFileFixture.h"
 #include "PxHeap.h"
-#include "harw/PxStdFile.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -309,16 +308,16 @@ TEST_F(PxFileTest, TheRegularFileOpenRefusesAnythingElseWithoutWaiting)
     FILE* f = std::fopen((dir_ / "file.bin").c_str(), "wb");
     std::fputs("abc", f);
     std::fclose(f);
-    FILE* regular = PxStdFileOpenRegular((dir_ / "file.bin").c_str());
+    FILE* regular = PxFileOpenRegular((dir_ / "file.bin").c_str());
     ASSERT_NE(regular, nullptr);
     char text[4] = {};
     EXPECT_EQ(std::fread(text, 1, 3, regular), 3u);
     EXPECT_STREQ(text, "abc");
     std::fclose(regular);
-    EXPECT_EQ(PxStdFileOpenRegular(nullptr), nullptr);
+    EXPECT_EQ(PxFileOpenRegular(nullptr), nullptr);
     for (const char* name : {"dir.bin", "pipe.bin", "missing.bin"}) {
         const std::string path = (dir_ / name).string();
-        auto open = std::async(std::launch::async, [&path] { return PxStdFileOpenRegular(path.c_str()); });
+        auto open = std::async(std::launch::async, [&path] { return PxFileOpenRegular(path.c_str()); });
         const bool waited = open.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
         if (waited) {
             const int fd = ::open((dir_ / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);

@@ -4,9 +4,9 @@
 // Sections: [module state] [configuration] [sources] [registration]
 //           [GLSL build] [precompiled build]
 #include "DvQnShader.h"
-#include "harw/PxStdFile.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
+#include "PxFile.h"
 #include "PxHeap.h"
 #include "QmkDataTransfer.h"
 #include "QmkShaderSetting.h"
@@ -293,10 +293,11 @@ PxSint32 Fail(const char* message)
 }
 
 // A std::string keeps a NUL after its text: the driver may run strlen over a
-// program text although it is handed the length.
+// program text although it is handed the length. Only a regular file that
+// reads to its end counts as there.
 bool ReadWholeFile(const char* path, std::string* text)
 {
-    FILE* f = PxStdFileOpenRegular(path);
+    FILE* f = PxFileOpenRegular(path);
     if (!f) return false;
     text->clear();
     char chunk[32 * 1024];
@@ -309,6 +310,7 @@ bool ReadWholeFile(const char* path, std::string* text)
         }
         text->append(chunk, got);
     }
+    if (std::ferror(f)) ok = false;
     std::fclose(f);
     return ok;
 }

@@ -3,7 +3,7 @@
 
 #include "zelMovieClip.h"
 #include "zelRender.h"
-#include "harw/PxStdFile.h"
+#include "PxFile.h"
 
 #include <cstdio>
 
@@ -15,7 +15,7 @@ bool Decoder::Load(const std::string& filename)
 {
     if (m_state) return false;
     m_state = new MovieClip;
-    FILE* file = PxStdFileOpenRegular(filename.c_str());
+    FILE* file = PxFileOpenRegular(filename.c_str());
     if (!file) return false;
     const bool built = m_state->Build(file, filename);
     if (built) m_state->SetName(filename);

@@ -1,6 +1,7 @@
 // PxStdFile: open, size, seek and read through standard I/O.
 #include "harw/PxStdFile.h"
 #include "PxError.h"
+#include "PxFile.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
 
@@ -9,10 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The open does not wait (O_NONBLOCK); the stream reads blocking as usual.
-FILE* PxStdFileOpenRegular(const char* name)
+std::FILE* PxFileOpenRegular(const char* name)
 {
-    if (!name) return nullptr;
+    if (!name) return nullptr;   // no name is no file (open's argument may not be null)
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
@@ -65,7 +65,7 @@ PxBool PxStdFile::_execReadOpenLow()
     case 1: {
         const char* name = _px_pFileName ? _px_pFileName : "";
         PxLogPrint("[%s]", name);
-        _px_hFile = PxStdFileOpenRegular(name);
+        _px_hFile = PxFileOpenRegular(name);
         if (!_px_hFile) {
             PxLogPrint("PXFS: Read open error %s (%d)", name, 0);
             return _procError(PXFS_ERROR_OPEN);

@@ -8,12 +8,6 @@
 
 #include <cstdio>
 
-// fopen(name, "rb") for a regular file only; null for anything else. A
-// directory has no size to read, and a named pipe would hold the game thread
-// until a writer came, so the open does not wait. Every reader of host files
-// by name opens them through it.
-FILE* PxStdFileOpenRegular(const char* name);
-
 class PxStdFile : public PxFileBase {
 public:
     PxStdFile(const char* dir, const char* file);
