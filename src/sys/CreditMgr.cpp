@@ -1,6 +1,7 @@
 // Credit manager: the board credit engine seen by the game.
 // Sections: [hooks] [task and service] [development copy] [facade]
 #include "CreditMgr.h"
+#include "DebugMenuFacade.h"
 #include "JvsMgr.h"
 #include "LEDTask.h"
 #include "ModeCtrl.h"
@@ -94,11 +95,18 @@ CCreditMgr::CCreditMgr(VlTask* parent, CreditSource source) : VlTask(parent), m_
         for (PxUint8& cost : c.Cost) cost = 1;
         for (JX_CREDIT_PDATA& p : m_Dev.data.Player) p.Base = c.CreditRate;
         m_JvsFlag = 1;
+#if PX_DEBUG
+        DebugMenuAddCommand("Credit", "CoinIn 1P", [](void*) { CreditMgr_IncCoin(0); }, nullptr);
+        DebugMenuAddCommand("Credit", "CoinIn 2P", [](void*) { CreditMgr_IncCoin(1); }, nullptr);
+#endif
     }
 }
 
 CCreditMgr::~CCreditMgr()
 {
+#if PX_DEBUG
+    if (m_Source == CREDIT_SOURCE_DEVELOPMENT) DebugMenuDelete("Credit", nullptr);
+#endif
     if (pCreditMgr == this) pCreditMgr = nullptr;
 }
 
