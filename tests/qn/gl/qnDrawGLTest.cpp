@@ -337,6 +337,31 @@ TEST_F(QnDrawGLTest, NormalDisplaySkipsIndicesPastItsVertexList)
     EXPECT_GT(LitPixels(), 0);   // the other corners' lines
 }
 
+// The CPU paths read interleaved arrays where their strides put them: an
+// interleaved strip draws the picture its packed form draws.
+TEST_F(QnDrawGLTest, CpuPathsReadInterleavedArraysAsPackedOnes)
+{
+    struct Case { const char* name; QNF_DRAWOBJ flag; };
+    const Case cases[] = {{"blend", 0}, {"tangent display", kTangentDisplay}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto packed = qnMakeSampleSkinnedStrip();
+        auto strip = qnMakeSampleSkinnedStrip();
+        packed->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+        strip->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+        auto guard = QnInterleaveGuarded(*strip);
+        QNS_MATRIX pal[2];
+        StripPalette(view_, pal);
+        Clear();
+        qnDrawObject(&packed->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        const auto want = ReadAll();
+        EXPECT_GT(LitPixels(), 0);
+        Clear();
+        qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        EXPECT_TRUE(ReadAll() == want);
+    }
+}
+
 // A list already in a buffer object has no client data: binding its object
 // again copies the buffers (also array by array, object flag 0x40).
 TEST_F(QnDrawGLTest, BindingABoundObjectCopiesItsBuffers)

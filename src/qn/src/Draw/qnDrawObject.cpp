@@ -59,13 +59,15 @@ bool qnCheckBlendArrays(const qnVertexArrays& a, const QNS_VTXLIST_GL_DESC* vl)
         return false;
     }
     if (!qnCheckReadableArrays(a)) return false;
-    const size_t count = size_t(vl->nVertex > 0 ? vl->nVertex : 0) * size_t(n);
-    for (size_t i = 0; i < count; ++i) {
-        if (a.mtxidx.data[i] < vl->nMatrix) continue;
-        std::printf("qn: matrix index %u past the vertex list's %d matrices: not drawn\n", unsigned(a.mtxidx.data[i]),
-                    int(vl->nMatrix));
-        return false;
-    }
+    const Uint32 nVertex = Uint32(vl->nVertex > 0 ? vl->nVertex : 0);
+    for (Uint32 v = 0; v < nVertex; ++v)
+        for (Sint32 j = 0; j < n; ++j) {
+            const Uint8 k = a.mtxidx.Byte(v, j);
+            if (k < vl->nMatrix) continue;
+            std::printf("qn: matrix index %u past the vertex list's %d matrices: not drawn\n", unsigned(k),
+                        int(vl->nMatrix));
+            return false;
+        }
     return true;
 }
 
@@ -342,7 +344,7 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
             a.Weights(v, n, w);
             QNS_VECTOR sp{}, sn{}, st{}, sb{}, r;
             for (Sint32 j = 0; j < n; ++j) {
-                const Uint8 mi = a.mtxidx.Byte(v, n, j);
+                const Uint8 mi = a.mtxidx.Byte(v, j);
                 qnTransformVector(&r, &M[mi], &pos);
                 qnScaleAddVector(&sp, &sp, &r, w[j]);
                 const QNS_MATRIX& Nm = N[mi];
