@@ -362,6 +362,23 @@ TEST_F(QnDrawGLTest, CpuPathsReadInterleavedArraysAsPackedOnes)
     }
 }
 
+// The CPU blend draws a primitive list in its own mode: the strip's first
+// and last triangles as a triangle list leave its middle empty, where the
+// same six indices read as a strip would fill it.
+TEST_F(QnDrawGLTest, CpuBlendKeepsThePrimitiveMode)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    std::vector<Uint16> tris = {0, 1, 2, 7, 8, 9};
+    Sint32 count = Sint32(tris.size());
+    void* start = tris.data();
+    strip->plist = {GL_TRIANGLES, &count, GL_UNSIGNED_SHORT, &start, 1, Sint32(2 * tris.size()), tris.data(), 0};
+    qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(Drawn(0.0f, 0.2f));
+    EXPECT_FALSE(Drawn(0.0f, 1.0f));
+}
+
 // A list already in a buffer object has no client data: binding its object
 // again copies the buffers (also array by array, object flag 0x40).
 TEST_F(QnDrawGLTest, BindingABoundObjectCopiesItsBuffers)

@@ -329,7 +329,7 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
             RandomPair(col);
         }
         const Uint8* idx = qnPrimIndexBase(pl, p, ibase);
-        glBegin(pl->Mode);
+        glBegin(pl->Mode);  // the list's own mode, as the GPU path draws it
         for (Sint32 k = 0; k < pl->pCounts[p]; ++k) {
             const Uint32 v = qnReadIndex(idx, pl->DataType, k);
             if (v >= nVertex) continue;
