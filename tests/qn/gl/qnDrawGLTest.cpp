@@ -261,6 +261,61 @@ TEST_F(QnDrawGLTest, RedrawCallbackCounts)
     }
 }
 
+std::vector<Sint32> g_order;
+QNE_BOOL RecordMeshset(QNS_DRAWCALLBACK_VAL* val)
+{
+    g_order.push_back(val->iMeshset);
+    return QNE_FALSE;
+}
+
+// The sorted draw visits meshsets by higher material first and, within one
+// material, the nearer node (larger depth) first, reporting each meshset's
+// own index; hidden nodes are skipped.
+TEST_F(QnDrawGLTest, SortedDrawOrdersByMaterialThenDepth)
+{
+    auto cube = qnMakeSampleCube();
+    std::vector<QNS_NODE> nodes(4, cube->nodes[0]);
+    for (auto& n : nodes) n.iChild = n.iSibling = n.iParent = -1;
+    std::vector<QNS_MATERIALPTR> mats(3, cube->mptr);
+    std::vector<QNS_MESHSET> sets(4, cube->meshset);
+    const Sint32 material[4] = {1, 2, 2, 0};
+    for (Sint32 i = 0; i < 4; ++i) sets[size_t(i)].iNode = i, sets[size_t(i)].iMaterial = material[i];
+    cube->obj.nNode = 4;
+    cube->obj.pNodeList = nodes.data();
+    cube->obj.nMaterial = 3;
+    cube->obj.pMatPtrList = mats.data();
+    cube->subobj.nMeshset = 4;
+    cube->subobj.pMeshsetList = sets.data();
+    const Float depth[4] = {5.0f, -1.0f, 3.0f, 0.0f};
+    qnSetMaterialCallback(RecordMeshset);
+    g_order.clear();
+    qnDrawObjectInitialPoseSort(&cube->obj, &view_, nullptr, depth, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(g_order, (std::vector<Sint32>{2, 1, 0, 3}));
+    const QNF_NODESTATUS status[4] = {0, QNF_NODESTATUS_HIDE, 0, 0};
+    g_order.clear();
+    qnDrawObjectInitialPoseSort(&cube->obj, &view_, status, depth, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(g_order, (std::vector<Sint32>{2, 0, 3}));
+}
+
+// One base matrix an instance; an instance whose status list hides the node
+// is left out.
+TEST_F(QnDrawGLTest, BaseMatrixListDrawsEachInstanceAtItsMatrix)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX bases[3] = {view_, view_, view_};
+    qnTranslateMatrix(&bases[0], &bases[0], -1.2f, 0, 0);
+    qnTranslateMatrix(&bases[2], &bases[2], 1.2f, 0, 0);
+    const QNF_NODESTATUS hidden[1] = {QNF_NODESTATUS_HIDE};
+    const QNF_NODESTATUS* status[3] = {nullptr, hidden, nullptr};
+    qnDrawMultiObjectInitialPoseBaseMatrixList(&cube->obj, bases, status, QNF_SUBOBJTYPE_ALL, 0, 3);
+    EXPECT_TRUE(Drawn(-1.2f, 0));
+    EXPECT_FALSE(Drawn(0, 0));
+    EXPECT_TRUE(Drawn(1.2f, 0));
+    Clear();
+    qnDrawMultiObjectInitialPoseBaseMatrixList(&cube->obj, bases, nullptr, QNF_SUBOBJTYPE_ALL, 0, 3);
+    EXPECT_TRUE(Drawn(0, 0));
+}
+
 TEST_F(QnDrawGLTest, MultiDrawSkipsTheNullPalette)
 {
     auto cube = qnMakeSampleCube();
