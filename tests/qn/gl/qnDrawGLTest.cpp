@@ -172,6 +172,67 @@ TEST_F(QnDrawGLTest, PliableObjectDrawsLikeTheCpuBlend)
     EXPECT_TRUE(Drawn(0.0f, 0.2f));
 }
 
+// Skinned data in a GL buffer object draws the client block's picture; the
+// block then holds no vertex data, and deleting frees the buffer.
+TEST_F(QnDrawGLTest, PliableObjectInABufferObjectDrawsLikeTheClientOne)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    std::vector<Uint64> block(qnCalcPliableObjectBufferSize(&strip->obj, 0) / 8 + 1);
+    auto* client = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
+    ASSERT_EQ(qnInitPliableObject(client, &strip->obj, 0), client->Size);
+    qnCalcPliableObject(client, pal, 0);
+    qnDrawPliableObject(client, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    const auto want = ReadAll();
+    EXPECT_TRUE(Drawn(0.0f, 0.2f));
+
+    const Uint32 size = qnCalcPliableObjectBufferSize(&strip->obj, QNF_CALCPLIABLE_BUFFER);
+    // The vertex data (ten float positions, ten colours) is in the buffer.
+    const auto* cd = static_cast<const QNS_VTXLIST_GL_DESC*>(client->pBuffer[0].pVtxList);
+    EXPECT_EQ(cd->VertexBufferSize, 10 * 12 + 10 * 4);
+    EXPECT_EQ(size + Uint32(cd->VertexBufferSize), client->Size);
+    std::vector<Uint64> bblock(size / 8 + 1);
+    auto* bound = reinterpret_cast<QNS_PLIABLEOBJ*>(bblock.data());
+    ASSERT_EQ(qnInitPliableObject(bound, &strip->obj, QNF_CALCPLIABLE_BUFFER), size);
+    ASSERT_TRUE(bound->pBuffer[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
+    auto* d = static_cast<QNS_VTXLIST_GL_DESC*>(bound->pBuffer[0].pVtxList);
+    ASSERT_NE(d->BufferName, 0u);
+    qnCalcPliableObject(bound, pal, 0);
+    Clear();
+    qnDrawPliableObject(bound, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(ReadAll() == want);
+    const GLuint name = d->BufferName;
+    qnExitPliableObject(bound);
+    EXPECT_EQ(d->BufferName, 0u);
+    EXPECT_FALSE(glIsBuffer(name));
+}
+
+// Several pliable objects of one object, each skinned by its own palette,
+// drawn meshset by meshset; an instance whose node is hidden is left out.
+TEST_F(QnDrawGLTest, MultiPliableDrawsEachInstance)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    const Uint32 size = qnCalcPliableObjectBufferSize(&strip->obj, 0);
+    std::vector<Uint64> blocks[3];
+    QNS_PLIABLEOBJ* objs[3];
+    for (int k = 0; k < 3; ++k) {
+        blocks[k].resize(size / 8 + 1);
+        objs[k] = reinterpret_cast<QNS_PLIABLEOBJ*>(blocks[k].data());
+        ASSERT_EQ(qnInitPliableObject(objs[k], &strip->obj, 0), size);
+        QNS_MATRIX base = view_, pal[2];
+        qnTranslateMatrix(&base, &base, Float(k - 1) * 1.2f, -1.0f, 0);
+        pal[0] = pal[1] = base;
+        qnCalcPliableObject(objs[k], pal, 0);
+    }
+    const QNF_NODESTATUS hidden[2] = {QNF_NODESTATUS_HIDE, QNF_NODESTATUS_HIDE};
+    const QNF_NODESTATUS* status[3] = {nullptr, hidden, nullptr};
+    qnDrawMultiPliableObject(objs, nullptr, status, QNF_SUBOBJTYPE_ALL, 0, 3);
+    EXPECT_TRUE(Drawn(-1.2f, 0.0f));
+    EXPECT_FALSE(Drawn(0.0f, 0.0f));
+    EXPECT_TRUE(Drawn(1.2f, 0.0f));
+}
+
 TEST_F(QnDrawGLTest, MorphWeightMovesTheQuadEdge)
 {
     auto quad = qnMakeSampleMorphQuad();
