@@ -254,6 +254,46 @@ TEST_F(QnDrawGLTest, MorphWeightMovesTheQuadEdge)
     }
 }
 
+// The set-up's own tables and GL buffers change where the morph lives, not
+// what it draws.
+TEST_F(QnDrawGLTest, MorphInBuffersOrWithCopiedTablesDrawsTheSame)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    const QNF_CALCMORPH plain = QNF_CALCMORPH_ALL_CHANNELS;
+    for (QNF_CALCMORPH extra : {QNF_CALCMORPH_BUFFER, QNF_CALCMORPH_COPY_OBJECT,
+                                QNF_CALCMORPH_BUFFER | QNF_CALCMORPH_COPY_OBJECT}) {
+        SCOPED_TRACE(extra);
+        const QNF_CALCMORPH flag = plain | extra;
+        const Uint32 size = qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag);
+        std::vector<Uint64> block(size / 8 + 1);
+        auto* mobj = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+        ASSERT_EQ(qnInitMorphObject(mobj, &quad->obj, &quad->targets, flag), size);
+        const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(mobj->pVtxListPtrList[0].pVtxList);
+        if (extra & QNF_CALCMORPH_BUFFER) {
+            EXPECT_EQ(mobj->pVtxListPtrList[0].fType, QNF_VTXTYPE_GL | QNF_VTXTYPE_BUFFER_OBJECT);
+            EXPECT_NE(d->BufferName, 0u);
+            EXPECT_EQ(d->pVertexBuffer, nullptr);
+        }
+        if (extra & QNF_CALCMORPH_COPY_OBJECT) {
+            EXPECT_NE(mobj->pMatPtrList, quad->obj.pMatPtrList);
+            EXPECT_NE(mobj->pSubobjList, quad->obj.pSubobjList);
+        }
+        QNS_MATRIX pal[1] = {view_};
+        for (Float w : {0.0f, 1.0f}) {
+            Clear();
+            qnCalcMorphObject(mobj, &quad->obj, &quad->targets, &w, flag);
+            qnDrawMorphObject(mobj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+            EXPECT_TRUE(Drawn(0.0f, 0.0f)) << w;
+            EXPECT_EQ(Drawn(0.9f, 0.0f), w == 1.0f) << w;
+        }
+        if (extra & QNF_CALCMORPH_BUFFER) {
+            GLuint name = d->BufferName;
+            glDeleteBuffers(1, &name);
+            qnDeleteBufferObjectGL(mobj);   // the primitive lists' buffers
+        }
+    }
+}
+
 TEST_F(QnDrawGLTest, CommonFormatQuadDrawsItsColours)
 {
     auto quad = qnMakeSampleCommonQuad();
