@@ -315,6 +315,62 @@ TEST_F(QnDrawGLTest, CommonFormatQuadDrawsItsColours)
     EXPECT_FALSE(Drawn(0, 0));  // no fill in wireframe
 }
 
+// Weighted common-format positions blend palette matrices by their stored
+// ratios: two weights Ratio and 1 - Ratio, four as they stand (unnormalised).
+TEST_F(QnDrawGLTest, CommonFormatWeightsBlendThePalette)
+{
+    QNS_MATRIX pal[2] = {view_, view_};
+    qnTranslateMatrix(&pal[0], &pal[0], -1.2f, 0, 0);
+    qnTranslateMatrix(&pal[1], &pal[1], 1.2f, 0, 0);
+    const QNS_VECTOR corner[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    struct Case { const char* name; bool four; Float ratio; Float at; bool atCentre; };
+    const Case cases[] = {
+        {"two, ratio 1: matrix Index0", false, 1.0f, -1.2f, false},
+        {"two, ratio 0: matrix Index1", false, 0.0f, 1.2f, false},
+        {"two, halfway", false, 0.5f, 0.0f, true},
+        {"four, 0.5 of matrix 1 alone: halved about its origin", true, 0.5f, 0.6f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto quad = qnMakeSampleCommonQuad();
+        quad->obj.nMtxPal = 2;
+        std::vector<QNS_COMMON_PW2> pw2(4);
+        std::vector<QNS_COMMON_PW4> pw4(4);
+        for (int i = 0; i < 4; ++i) {
+            pw2[size_t(i)] = {corner[i], {0, 1, c.ratio}};
+            pw4[size_t(i)] = {corner[i], {{1, c.ratio}, {0, 0.0f}, {0, 0.0f}, {1, 0.0f}}};
+        }
+        if (c.four) quad->clist.List0 = {QNF_VTXARRAYTYPE_PW4, 4, 44, pw4.data()};
+        else quad->clist.List0 = {QNF_VTXARRAYTYPE_PW2, 4, 24, pw2.data()};
+        Clear();
+        qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_TRUE(Drawn(c.at, 0.0f));
+        EXPECT_EQ(Drawn(0.0f, 0.0f), c.atCentre);
+        if (c.four) {
+            EXPECT_FALSE(Drawn(1.2f + 0.4f, 0.0f));   // half width 0.25 about x = 0.6
+        }
+    }
+}
+
+// A clockwise strip list sets the front face for its draw and leaves it
+// counter-clockwise.
+TEST_F(QnDrawGLTest, CommonFormatClockwiseStripsRestoreTheFrontFace)
+{
+    auto quad = qnMakeSampleCommonQuad();
+    const Uint16 sets[8] = {0, 0, 1, 1, 3, 3, 2, 2};
+    const Uint16 length[1] = {4};
+    QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R strips = {QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R, 2, 1,
+                                                   const_cast<Uint16*>(length), const_cast<Uint16*>(sets)};
+    quad->pptr = {QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R, &strips};
+    QNS_MATRIX pal[1] = {view_};
+    glFrontFace(GL_CCW);
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(Drawn(0.0f, 0.0f));
+    GLint face = 0;
+    glGetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(face, GL_CCW);
+}
+
 TEST_F(QnDrawGLTest, CommonFormatIndexPastItsListSendsNothing)
 {
     auto quad = qnMakeSampleCommonQuad();
