@@ -4,11 +4,13 @@
 #include "Deform/qnMorph.h"
 #include "Deform/qnPliable.h"
 #include "Draw/qnCopyObject.h"
+#include "Draw/qnDebugDraw.h"
 #include "Draw/qnDrawObject.h"
 #include "Draw/qnMaterial.h"
 #include "qnGLFixture.h"
 #include "qnGuardedData.h"
 #include "qnSampleModels.h"
+#include "qnTestModels.h"
 
 #include <functional>
 
@@ -589,6 +591,75 @@ TEST_F(QnDrawGLTest, CpuBlendKeepsThePrimitiveMode)
     qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     EXPECT_TRUE(Drawn(0.0f, 0.2f));
     EXPECT_FALSE(Drawn(0.0f, 1.0f));
+}
+
+// The colouring modes by weight count and by texture count: the strip's two
+// matrix indices yellow, the cube's none blue; 3 textures green, 9 white.
+TEST_F(QnDrawGLTest, DebugColouringByWeightsAndTextures)
+{
+    using Px = std::array<unsigned, 4>;
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    auto cube = qnMakeSampleCube();
+    auto strip = qnMakeSampleSkinnedStrip();
+    struct Case { const char* name; QnSampleModel* m; Sint32 nTex; QNF_DRAWOBJ flag; Float x, y; Px want; };
+    const Case cases[] = {
+        {"cube, no weights", cube.get(), 0, 0x6000, 0, 0, {0, 0, 255, 255}},
+        {"strip, two indices", strip.get(), 0, 0x6000, 0, 0.2f, {255, 255, 0, 255}},
+        {"cube, three textures", cube.get(), 3, 0x2000, 0, 0, {0, 255, 0, 255}},
+        {"cube, nine textures", cube.get(), 9, 0x2000, 0, 0, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.m->material.nTex = c.nTex;   // counted only, nothing is bound in a colouring mode
+        Clear();
+        qnDrawObject(&c.m->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        EXPECT_EQ(Pixel(Col(c.x), Row(c.y)), c.want);
+    }
+}
+
+// The bounding volumes by their flag word: exactly 0x100 the object's sphere
+// alone; 0x300 also the node volumes; a hidden node only with 0x10000, in
+// the hidden slot's magenta.
+TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
+{
+    auto cube = qnMakeSampleCube();
+    cube->obj.Radius = 1.0f;
+    cube->nodes[0].Radius = 0.5f;
+    TestStack stk;
+    // Lit pixels near (x, y): a line may fall on either side of a pixel edge.
+    auto near = [&](Float x, Float y) {
+        std::array<unsigned, 4> best{};
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
+                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
+            }
+        return best;
+    };
+    struct Case { Uint32 flag; Uint32 nodeType; bool object, node; };
+    const Case cases[] = {
+        {0x100, 0, true, false},
+        {0x300, 0, true, true},
+        {0x200, QNF_NODETYPE_HIDE, false, false},
+        {0x10200, QNF_NODETYPE_HIDE, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        cube->nodes[0].fType = c.nodeType;
+        Clear();
+        qnDrawCircumsphere(&cube->obj, &view_, stk.Get(), c.flag);
+        // Off the object sphere's circles (its X-Y circle of radius 1 and the lines
+        // x = 0 and y = 0 its other two project to): the node circle at 45 degrees.
+        const auto obj = near(1.0f, 0.0f), node = near(0.35f, 0.35f);
+        EXPECT_EQ(obj[0] > 0, c.object);
+        EXPECT_EQ(node[0] > 0, c.node);
+        if (c.nodeType && c.node) {
+            EXPECT_EQ(node[1], 0u);   // magenta: red and blue
+            EXPECT_GT(node[2], 0u);
+        }
+    }
+    EXPECT_EQ(stk.Get()->StackIdx, 0u);
 }
 
 // A list already in a buffer object has no client data: binding its object
