@@ -113,7 +113,9 @@ struct qnVertexArrays {
         for (Sint32 k = 0; k < vl->nArray; ++k) {
             const QNS_VTXARRAY_GL& a = vl->pArray[k];
             const Uint8* p = base ? base + qnPointerOffset(a.Pointer) : static_cast<const Uint8*>(a.Pointer);
-            const qnArrayRef r{p, a.Size, a.DataType, a.Stride};
+            // The stride resolved once, so reading an element is one product.
+            const Sint32 step = a.Stride > 0 ? a.Stride : a.Size * qnGetGLTypeSize(a.DataType);
+            const qnArrayRef r{p, a.Size, a.DataType, step};
             switch (a.Type) {
             case QNF_VTXARRAY_POSITION: position = r; break;
             case QNF_VTXARRAY_WEIGHT: weight = r; break;
