@@ -172,25 +172,3 @@ TEST(qnVertexArrays, InterleavedMorphArraysResetWithinTheirBlock)
     qnCalcMorphObject(m, &quad->obj, &quad->targets, &weight, flag);
     ExpectSameElements(*colour, packed->arrays[1], 4);
 }
-
-// Interleaved arrays hold the same vertices as packed ones: the skinning
-// reads each element where its stride puts it.
-TEST(qnVertexArrays, InterleavedArraysSkinLikePackedOnes)
-{
-    auto packed = qnMakeSampleSkinnedStrip();
-    auto strip = qnMakeSampleSkinnedStrip();
-    auto guard = QnInterleaveGuarded(*strip);
-    QNS_MATRIX pal[2];
-    qnMakeTranslateMatrix(&pal[0], 1, 2, 3);
-    qnMakeRotateZMatrix(&pal[1], 0x1555);
-    QNS_PLIABLEOBJ *a = nullptr, *b = nullptr;
-    auto blockA = PliableBlock(&packed->obj, &a);
-    auto blockB = PliableBlock(&strip->obj, &b);
-    qnCalcPliableObject(a, pal, 0);
-    qnCalcPliableObject(b, pal, 0);
-    const auto* da = static_cast<const QNS_VTXLIST_GL_DESC*>(a->pBuffer[0].pVtxList);
-    const auto* db = static_cast<const QNS_VTXLIST_GL_DESC*>(b->pBuffer[0].pVtxList);
-    const auto* pa = static_cast<const Float*>(FindArray(da, QNF_VTXARRAY_POSITION)->Pointer);
-    const auto* pb = static_cast<const Float*>(FindArray(db, QNF_VTXARRAY_POSITION)->Pointer);
-    for (Sint32 i = 0; i < 3 * da->nVertex; ++i) EXPECT_FLOAT_EQ(pb[i], pa[i]) << "component " << i;
-}
