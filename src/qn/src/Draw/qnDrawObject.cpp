@@ -59,16 +59,19 @@ bool qnCheckBlendArrays(const qnVertexArrays& a, const QNS_VTXLIST_GL_DESC* vl)
         return false;
     }
     if (!qnCheckReadableArrays(a)) return false;
-    const Uint32 nVertex = Uint32(vl->nVertex > 0 ? vl->nVertex : 0);
-    for (Uint32 v = 0; v < nVertex; ++v)
-        for (Sint32 j = 0; j < n; ++j) {
-            const Uint8 k = a.mtxidx.Byte(v, j);
-            if (k < vl->nMatrix) continue;
-            std::printf("qn: matrix index %u past the vertex list's %d matrices: not drawn\n", unsigned(k),
-                        int(vl->nMatrix));
-            return false;
-        }
-    return true;
+    // The largest index byte of every vertex, element by element at the
+    // array's stride (one run of bytes when they are packed).
+    const size_t nVertex = size_t(vl->nVertex > 0 ? vl->nVertex : 0), step = a.mtxidx.Step();
+    Uint8 top = 0;
+    if (step == size_t(n)) {
+        for (size_t i = 0; i < nVertex * size_t(n); ++i) top = a.mtxidx.data[i] > top ? a.mtxidx.data[i] : top;
+    } else {
+        for (size_t v = 0; v < nVertex; ++v)
+            for (Sint32 j = 0; j < n; ++j) top = a.mtxidx.data[v * step + size_t(j)] > top ? a.mtxidx.data[v * step + size_t(j)] : top;
+    }
+    if (top < vl->nMatrix) return true;
+    std::printf("qn: matrix index %u past the vertex list's %d matrices: not drawn\n", unsigned(top), int(vl->nMatrix));
+    return false;
 }
 
 namespace {
