@@ -8,6 +8,7 @@
 #include "Shader/qnShader.h"
 #include "System/qnSystemGL.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -64,10 +65,10 @@ bool qnCheckBlendArrays(const qnVertexArrays& a, const QNS_VTXLIST_GL_DESC* vl)
     const size_t nVertex = size_t(vl->nVertex > 0 ? vl->nVertex : 0), step = a.mtxidx.Step();
     Uint8 top = 0;
     if (step == size_t(n)) {
-        for (size_t i = 0; i < nVertex * size_t(n); ++i) top = a.mtxidx.data[i] > top ? a.mtxidx.data[i] : top;
+        for (size_t i = 0; i < nVertex * size_t(n); ++i) top = std::max(top, a.mtxidx.data[i]);
     } else {
         for (size_t v = 0; v < nVertex; ++v)
-            for (Sint32 j = 0; j < n; ++j) top = a.mtxidx.data[v * step + size_t(j)] > top ? a.mtxidx.data[v * step + size_t(j)] : top;
+            for (Sint32 j = 0; j < n; ++j) top = std::max(top, a.mtxidx.Byte(Uint32(v), j));
     }
     if (top < vl->nMatrix) return true;
     std::printf("qn: matrix index %u past the vertex list's %d matrices: not drawn\n", unsigned(top), int(vl->nMatrix));
