@@ -118,6 +118,19 @@ void StripPalette(const QNS_MATRIX& view, QNS_MATRIX pal[2])
     pal[1] = m;
 }
 
+// A pliable object of obj laid out in block and skinned by pal.
+QNS_PLIABLEOBJ* SkinnedPliable(std::vector<Uint64>& block, const QNS_OBJECT* obj, const QNS_MATRIX* pal,
+                               QNF_CALCPLIABLE flag = 0)
+{
+    const Uint32 size = qnCalcPliableObjectBufferSize(obj, flag);
+    block.assign(size / 8 + 1, 0);
+    auto* p = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
+    EXPECT_EQ(qnInitPliableObject(p, obj, flag), size);
+    EXPECT_EQ(p->Size, size);
+    qnCalcPliableObject(p, pal, 0);
+    return p;
+}
+
 TEST_F(QnDrawGLTest, SkinnedStripDrawsTheSameOnTheCpuAndWithTheShader)
 {
     ASSERT_EQ(BuildShaders(), 0);
@@ -161,11 +174,8 @@ TEST_F(QnDrawGLTest, PliableObjectDrawsLikeTheCpuBlend)
     qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     const auto blend = ReadAll();
     Clear();
-    std::vector<Uint64> block(qnCalcPliableObjectBufferSize(&strip->obj, 0) / 8 + 1);
-    auto* pobj = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
-    ASSERT_EQ(qnInitPliableObject(pobj, &strip->obj, 0), pobj->Size);
-    qnCalcPliableObject(pobj, pal, 0);
-    qnDrawPliableObject(pobj, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    std::vector<Uint64> block;
+    qnDrawPliableObject(SkinnedPliable(block, &strip->obj, pal), nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     const auto pliable = ReadAll();
     long differ = 0;
     for (size_t i = 0; i < blend.size(); i += 4)
@@ -181,26 +191,20 @@ TEST_F(QnDrawGLTest, PliableObjectInABufferObjectDrawsLikeTheClientOne)
     auto strip = qnMakeSampleSkinnedStrip();
     QNS_MATRIX pal[2];
     StripPalette(view_, pal);
-    std::vector<Uint64> block(qnCalcPliableObjectBufferSize(&strip->obj, 0) / 8 + 1);
-    auto* client = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
-    ASSERT_EQ(qnInitPliableObject(client, &strip->obj, 0), client->Size);
-    qnCalcPliableObject(client, pal, 0);
+    std::vector<Uint64> block, bblock;
+    QNS_PLIABLEOBJ* client = SkinnedPliable(block, &strip->obj, pal);
     qnDrawPliableObject(client, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     const auto want = ReadAll();
     EXPECT_TRUE(Drawn(0.0f, 0.2f));
 
-    const Uint32 size = qnCalcPliableObjectBufferSize(&strip->obj, QNF_CALCPLIABLE_BUFFER);
+    QNS_PLIABLEOBJ* bound = SkinnedPliable(bblock, &strip->obj, pal, QNF_CALCPLIABLE_BUFFER);
     // The vertex data (ten float positions, ten colours) is in the buffer.
     const auto* cd = static_cast<const QNS_VTXLIST_GL_DESC*>(client->pBuffer[0].pVtxList);
     EXPECT_EQ(cd->VertexBufferSize, 10 * 12 + 10 * 4);
-    EXPECT_EQ(size + Uint32(cd->VertexBufferSize), client->Size);
-    std::vector<Uint64> bblock(size / 8 + 1);
-    auto* bound = reinterpret_cast<QNS_PLIABLEOBJ*>(bblock.data());
-    ASSERT_EQ(qnInitPliableObject(bound, &strip->obj, QNF_CALCPLIABLE_BUFFER), size);
+    EXPECT_EQ(bound->Size + Uint32(cd->VertexBufferSize), client->Size);
     ASSERT_TRUE(bound->pBuffer[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
     auto* d = static_cast<QNS_VTXLIST_GL_DESC*>(bound->pBuffer[0].pVtxList);
     ASSERT_NE(d->BufferName, 0u);
-    qnCalcPliableObject(bound, pal, 0);
     Clear();
     qnDrawPliableObject(bound, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     EXPECT_TRUE(ReadAll() == want);
@@ -215,17 +219,13 @@ TEST_F(QnDrawGLTest, PliableObjectInABufferObjectDrawsLikeTheClientOne)
 TEST_F(QnDrawGLTest, MultiPliableDrawsEachInstance)
 {
     auto strip = qnMakeSampleSkinnedStrip();
-    const Uint32 size = qnCalcPliableObjectBufferSize(&strip->obj, 0);
     std::vector<Uint64> blocks[3];
     QNS_PLIABLEOBJ* objs[3];
     for (int k = 0; k < 3; ++k) {
-        blocks[k].resize(size / 8 + 1);
-        objs[k] = reinterpret_cast<QNS_PLIABLEOBJ*>(blocks[k].data());
-        ASSERT_EQ(qnInitPliableObject(objs[k], &strip->obj, 0), size);
         QNS_MATRIX base = view_, pal[2];
         qnTranslateMatrix(&base, &base, Float(k - 1) * 1.2f, -1.0f, 0);
         pal[0] = pal[1] = base;
-        qnCalcPliableObject(objs[k], pal, 0);
+        objs[k] = SkinnedPliable(blocks[k], &strip->obj, pal);
     }
     const QNF_NODESTATUS hidden[2] = {QNF_NODESTATUS_HIDE, QNF_NODESTATUS_HIDE};
     const QNF_NODESTATUS* status[3] = {nullptr, hidden, nullptr};
