@@ -93,7 +93,7 @@ CSofdecMgr::CSofdecMgr(VlTask* parent) : VlTask(parent), m_MovieData{}, m_dirLoc
     m_ydif = ratio != 1 && w ? (960.0f - PxFloat32(h) * (1360.0f / PxFloat32(w))) / 2.0f : 0.0f;
     const PxSint32 region = ConfigMgr_GetRegion();
     std::snprintf(m_dirLocationSuffix, sizeof m_dirLocationSuffix, "%s", region == 1 || region == 2 ? "us" : "");
-    std::snprintf(m_dirRatioSuffix, sizeof m_dirRatioSuffix, "%s", ConfigMgr_GetScreenRatio() == 1 ? "_vga" : "");
+    std::snprintf(m_dirRatioSuffix, sizeof m_dirRatioSuffix, "%s", GetSpriteRatio() == 1 ? "_vga" : "");
 #if PX_DEBUG
     DebugMenuAddToggle("Debug", "Sofdec NoDraw", &m_bNoDraw);
     DebugMenuAddToggle("Debug", "Sofdec DispInfo", &m_bDispInfo);
