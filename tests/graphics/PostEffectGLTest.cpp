@@ -860,6 +860,32 @@ TEST_F(PostEffectGL, TheSharedBufferViewShowsBufferZeroInItsCell)
 #endif
 
 #if PX_DEBUG
+TEST_F(PostEffectGL, TheShadowMapViewShowsTheStoredDepthAndKeepsTheComparison)
+{
+    EnvMgrDebugSetShadowQuery([](PxSint32 id) -> PxBool { return id == 1; });
+    EnvMgr_SetRenderTex(ENV_ID_SHADOW1, 64, 64, 0);
+    const GLuint name = _dvRenderTargetSurfaceName(EnvMgr_GetRenderDepth(ENV_ID_SHADOW1, 0));
+    ASSERT_NE(name, 0u);
+    g_DebugShadowChk = 1;
+    RenderAll();   // pass 3 clears its depth to the far plane
+    g_DebugShadowChk = 0;
+    EnvMgrDebugSetShadowQuery(nullptr);
+    // 64-pixel cells on 480 lines: shadow 1 in cell (2, 0), shadow 0 (off) nowhere.
+    EXPECT_TRUE(Close(Pixel(160, 32), (Rgb{255, 255, 255}), 2));
+    EXPECT_TRUE(Close(Pixel(32, 32), (Rgb{0, 0, 0}), 1));
+    EXPECT_TRUE(Close(Pixel(160, 96), (Rgb{0, 0, 0}), 1));
+    GLint mode = 0, wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &mode);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(mode, GLint(GL_COMPARE_R_TO_TEXTURE));
+    EXPECT_EQ(wrap, GLint(GL_CLAMP_TO_BORDER));
+    EnvMgr_ClearRenderTex(ENV_ID_SHADOW1);
+}
+#endif
+
+#if PX_DEBUG
 // Lit pixels (any channel above 100) of the window in rows [y0, y1) and columns [x0, x1), from the top left.
 int LitPixels(int x0, int y0, int x1, int y1)
 {
@@ -896,12 +922,17 @@ TEST_F(PostEffectGL, TheRenderTimeTableIsPrintedOnlyWhileItsSwitchIsOn)
     glClear(GL_COLOR_BUFFER_BIT);
     rig_.System().NextFrame();
     EXPECT_EQ(LitPixels(0, 0, kW, kH), 0);
-    // The model statistics after the game pass print without a fault.
+    // The model statistics after the game pass: eleven lines at the left,
+    // whole on a display of 480 lines.
     g_DispMeasure = 1;
     Fill(0xFF808080u);
     EnvMgr_RenderEnv(ENV_ID_GAME);
     g_DispMeasure = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     rig_.System().NextFrame();
+    EXPECT_GT(LitPixels(10, kH - 88, 200, kH), 9 * 40);
+    EXPECT_EQ(LitPixels(0, 0, kW, kH - 88), 0);
 }
 #endif
 
