@@ -689,6 +689,28 @@ TEST_F(PostEffectGL, MotionBlurRateFollowsItsRequest)
 }
 
 // ---- dynamic environment map -------------------------------------------------------
+TEST_F(PostEffectGL, MotionBlurRatesAndSpeedsThatAreNoNumberAreRefused)
+{
+    new_BlurMgr(root_);
+    BlurMgr_SetRate(0.4f);
+    const PxFloat32 nan = std::nanf("");
+    BlurMgr_SetRate(nan);
+    BlurMgr_ReqRate(nan, PxUint32(10));
+    BlurMgr_ReqRate(0.1f, nan);
+    LightingPeer::BlurMgr_ReqRate(nan, 5);
+    system_->ExecMain();
+    EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.4f);
+    EXPECT_FLOAT_EQ(pBlurMgr->GetReqRate(), 0.4f);
+    // The next request is followed as if none of them had come.
+    BlurMgr_ReqRate(0.0f, PxUint32(20));
+    EXPECT_NEAR(pBlurMgr->GetReqSpeed(), 0.02f, 1e-6f);
+    for (int i = 0; i < 20; ++i) {
+        system_->ExecMain();
+        Tick();
+    }
+    EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.0f);
+}
+
 TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
 {
     new_DynamicEnvmapMgr(root_, 0);
