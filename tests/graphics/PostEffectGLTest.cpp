@@ -824,6 +824,23 @@ TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
     EXPECT_TRUE(ReflectMgr_FinishReflect(0));
 }
 
+TEST_F(PostEffectGL, AReflectionWithoutItsCameraLeavesTheOthersMirrored)
+{
+    new_ReflectMgr(root_);
+    DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+    const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
+    game->SetLookAt(&eye, &target);
+    const ReflectPlane floor = {{0, 0, 0, 1}, {0, 1, 0, 0}};
+    // Slot 0 names a camera slot that holds no camera; slot 1 is whole.
+    ASSERT_EQ(CamMgr_GetCameraPtr(CAMMGR_SLOT_NUM), nullptr);
+    EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_REFLECT0, CAMMGR_SLOT_NUM, 1, 0));
+    ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, 1, 0));
+    system_->ExecMain();
+    PxVector p;
+    CamMgr_GetCameraPtr(ENV_ID_REFLECT1)->GetPosition(&p);
+    EXPECT_NEAR(p.y, -10, 1e-4);
+}
+
 TEST_F(PostEffectGL, AReflectionOfSizeClassZeroMirrorsAMarkerBehindTheScene)
 {
     new_ReflectMgr(root_);
