@@ -404,6 +404,11 @@ TEST_F(PostEffectGL, ParameterRulesOfThePostEffectManager)
     EXPECT_NEAR(sum, 0.5f, 1e-5f);
     EXPECT_NEAR(pEffectMgr->GetShader(5)._uniform_value_argf[5] / pEffectMgr->GetShader(5)._uniform_value_argf[4],
                 std::exp(-(2.25f - 0.25f) / 32.0f), 1e-5f);
+    // The curve takes the width squared: a negative width blurs as its size.
+    const float first = pEffectMgr->GetShader(5)._uniform_value_argf[4];
+    bp = {-4, 1};
+    PEffectMgr_SetBlurParam(&bp);
+    EXPECT_FLOAT_EQ(pEffectMgr->GetShader(5)._uniform_value_argf[4], first);
     // A width of 0 passes the picture through instead of dividing by zero.
     bp = {0, 1};
     PEffectMgr_SetBlurParam(&bp);
