@@ -12,6 +12,7 @@
 
 std::FILE* PxFileOpenRegular(const char* name)
 {
+    if (!name) return nullptr;   // no name is no file (open's argument may not be null)
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
