@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <deque>
 #include <unistd.h>
 
@@ -323,6 +324,48 @@ TEST_F(ObjectCoreGeneric, PathNativesSetTheFieldsAndTurnInRadians)
     EXPECT_EQ(obj->IKAimOffSpeed_, 0.05f);
     EXPECT_EQ(obj->IKAimOnSpeed_, 0.001f);
     EXPECT_TRUE(obj->IsSitting_);
+}
+
+// Degrees in, radians and frames to the path player's ramps: 90 over 30
+// frames is a quarter turn about the axis on the 30th update, half of it on
+// the 15th. An angle that is not finite (or turns into one in radians) is
+// refused and the ramp before runs on.
+TEST_F(ObjectCoreGeneric, RelativeTurnsRampInRadiansAndRefuseAnglesThatAreNotFinite)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(6, 52);
+    const MUVECTOR dir(0, 0, 1);
+    const auto turnAfter = [&](int updates) {
+        for (int i = 0; i < updates; ++i) obj->PathPlayer_.UpdateRelativeRot(dir);
+        return obj->PathPlayer_.GetRelativeRot();
+    };
+    struct Case { const char* native; MUVECTOR axis; };
+    const Case cases[] = {{"Obj_SetRelativeYaw", MUVECTOR(0, 1, 0)},
+                          {"Obj_SetRelativePitch", MUVECTOR(1, 0, 0)},   // (0, 1, 0) x (0, 0, 1)
+                          {"Obj_SetRelativeRoll", MUVECTOR(0, 0, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.native);
+        obj->PathPlayer_.ResetRelativeRot();
+        Run(std::string("push 6\npush 90.0\npush 30\ncall ") + c.native);
+        MUQUATER q = turnAfter(15);
+        const float half = std::sin(1.5707964f / 4.0f);
+        EXPECT_NEAR(q.x, c.axis.x * half, 1e-6f);
+        EXPECT_NEAR(q.y, c.axis.y * half, 1e-6f);
+        EXPECT_NEAR(q.z, c.axis.z * half, 1e-6f);
+        q = turnAfter(15);
+        const float quarter = std::sin(1.5707964f / 2.0f);
+        EXPECT_NEAR(q.x, c.axis.x * quarter, 1e-6f);
+        EXPECT_NEAR(q.y, c.axis.y * quarter, 1e-6f);
+        EXPECT_NEAR(q.z, c.axis.z * quarter, 1e-6f);
+        EXPECT_NEAR(q.w, std::cos(1.5707964f / 2.0f), 1e-6f);
+        for (const char* bad : {"nan", "-nan", "inf", "-inf", "3e38", "-3e38"}) {
+            SCOPED_TRACE(bad);
+            Run(std::string("push 6\npush ") + bad + "\npush 0\ncall " + c.native);
+            q = turnAfter(3);
+            EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w));
+            EXPECT_NEAR(q.w, std::cos(1.5707964f / 2.0f), 1e-6f) << "the quarter turn holds";
+        }
+    }
 }
 
 // The state natives read the action and brain machines' state ids.
