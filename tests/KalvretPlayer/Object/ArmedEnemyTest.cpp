@@ -1121,6 +1121,34 @@ TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
 // that is not finite and an aim time that is not a number keep the values
 // before, and a motion speed that would take the motion's frame past the
 // float range holds the frame, so the soldier goes on once it is set back.
+// Hit points left are the maximum less both players' damage, derived on each
+// call; setting them overwrites each player's damage with half the
+// difference, and a value above the maximum stores the negative damage.
+TEST_F(ArmedEnemy, HitPointNativesDeriveWhatIsLeftAndSetItAsHalfTheDamageOfEachPlayer)
+{
+    KalvretRegisterObjectStateNatives();
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    s->MaxHP_ = 30.0f;
+    s->HitInfo_->SetDamage(0, 5.0f);
+    auto task = Run("push " + id + "\ncall Obj_GetNowHP\npush " + id + "\npush 10\ncall Obj_SetNowHP\npush " + id +
+                    "\ncall Obj_GetNowHP");
+    ASSERT_EQ(task->Stack_.Size(), 3u);
+    const BriVMStackValue after = task->Stack_.Pop(), set = task->Stack_.Pop(), before = task->Stack_.Pop();
+    EXPECT_TRUE(before.IsFloat());
+    EXPECT_EQ(before.GetFloatVal(), 25.0f);
+    EXPECT_TRUE(set.IsInt());
+    EXPECT_EQ(set.GetVal(), 0);
+    EXPECT_TRUE(after.IsFloat());
+    EXPECT_EQ(after.GetFloatVal(), 10.0f);
+    EXPECT_EQ(s->HitInfo_->GetDamage(0), 10.0f) << "player 1's 5 overwritten";
+    EXPECT_EQ(s->HitInfo_->GetDamage(1), 10.0f);
+    Run("push " + id + "\npush 40.0\ncall Obj_SetNowHP");
+    EXPECT_EQ(s->HitInfo_->GetDamage(0), -5.0f);
+    EXPECT_EQ(s->HitInfo_->GetDamage(1), -5.0f);
+    EXPECT_EQ(s->GetNowHP(), 40.0f);
+}
+
 TEST_F(ArmedEnemy, MotionPathAndAimNativesKeepTheSoldierFiniteWhateverTheScriptPasses)
 {
     KalvretRegisterObjectStateNatives();

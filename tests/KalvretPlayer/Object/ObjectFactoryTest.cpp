@@ -552,9 +552,8 @@ TEST_F(ObjectCoreGeneric, GotoLabelAndTaskKillReachThePathPlayerAndTheObjectsTas
     EXPECT_NE(obj->BriVMTaskMgr_.GetBriVMTask(5), nullptr);
 }
 
-// Object natives on an object that is not loaded: the debug configuration
-// stops at the object manager's assertion; release answers the native's
-// failure value (0, or 0.0 for a float query), consuming its arguments.
+// Object natives on an object that is not loaded stop at the object
+// manager's assertion, whatever arguments they take.
 namespace {
 struct MissingCase {
     const char* call;
