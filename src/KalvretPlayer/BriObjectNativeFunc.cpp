@@ -87,9 +87,10 @@ int BRF_Obj_GetMaxHP(BriVMTask& VM)
 int BRF_Obj_SetMaxHP(BriVMTask& VM)
 {
     const float hp = PopFloat(VM);
-    KVEnemyObject* e = FindEnemy(PopInt(VM), "Obj_SetMaxHP");
+    const PxSint32 ID = PopInt(VM);
+    KVEnemyObject* e = FindEnemy(ID, "Obj_SetMaxHP");
     if (!e) return PushFloat(VM, 0.0f);
-    e->MaxHP_ = hp;
+    if (FiniteHitPoints(hp, "Obj_SetMaxHP", ID)) e->MaxHP_ = hp;
     return PushFloat(VM, e->MaxHP_);
 }
 
@@ -103,8 +104,9 @@ int BRF_Obj_GetNowHP(BriVMTask& VM)
 int BRF_Obj_SetNowHP(BriVMTask& VM)
 {
     const float hp = PopFloat(VM);
-    KVEnemyObject* e = FindEnemy(PopInt(VM), "Obj_SetNowHP");
-    if (e && e->HitInfo_) {
+    const PxSint32 ID = PopInt(VM);
+    KVEnemyObject* e = FindEnemy(ID, "Obj_SetNowHP");
+    if (e && e->HitInfo_ && FiniteHitPoints(hp, "Obj_SetNowHP", ID)) {
         // Overwrites both players' damage: earlier damage is lost.
         const float d = e->MaxHP_ - hp;
         e->HitInfo_->SetDamage(0, d / 2.0f);

@@ -1147,6 +1147,17 @@ TEST_F(ArmedEnemy, HitPointNativesDeriveWhatIsLeftAndSetItAsHalfTheDamageOfEachP
     EXPECT_EQ(s->HitInfo_->GetDamage(0), -5.0f);
     EXPECT_EQ(s->HitInfo_->GetDamage(1), -5.0f);
     EXPECT_EQ(s->GetNowHP(), 40.0f);
+
+    // Hit points that are no number (or endless) would leave the damage or the
+    // maximum so for good, and every later hit with it: an enemy that can
+    // neither be beaten nor counts as alive. They are refused.
+    for (const char* bad : {"nan", "-nan", "inf", "-inf"}) {
+        SCOPED_TRACE(bad);
+        Run("push " + id + "\npush " + bad + "\ncall Obj_SetNowHP\npush " + id + "\npush " + bad + "\ncall Obj_SetMaxHP");
+        EXPECT_EQ(s->MaxHP_, 30.0f);
+        EXPECT_EQ(s->HitInfo_->GetDamage(0), -5.0f);
+        EXPECT_EQ(s->HitInfo_->GetDamage(1), -5.0f);
+    }
 }
 
 TEST_F(ArmedEnemy, MotionPathAndAimNativesKeepTheSoldierFiniteWhateverTheScriptPasses)
