@@ -883,6 +883,15 @@ TEST_F(VehicleKinds, TankGunNativesTurnTheGunsAndKeepTheirHitPoints)
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].GetFloatVal(), 50.0f);
     EXPECT_EQ(s[1].GetFloatVal(), 36.0f);
+    // Hit points that are no number or endless are refused, as for the body.
+    const float damage = tank->HitInfoLeftGun_->GetTotalDamage();
+    for (const char* bad : {"nan", "-nan", "inf", "-inf"}) {
+        SCOPED_TRACE(bad);
+        Run("push 40\npush 0\npush " + std::string(bad) + "\ncall Obj_SetTankGunNowHP\npush 40\npush 0\npush " + bad +
+            "\ncall Obj_SetTankGunMaxHP");
+        EXPECT_EQ(tank->MaxHPLeftGun_, 100.0f);
+        EXPECT_EQ(tank->HitInfoLeftGun_->GetTotalDamage(), damage);
+    }
 
     // A tank ID that is not loaded: the object manager's stop, in every configuration.
     EXPECT_DEATH(Run("push 999\npush 0\ncall Obj_GetTankGunMaxHP"), "No Loaded : ID = 999");
