@@ -307,9 +307,12 @@ TEST_F(SoldierKinds, TheBlowBackDrawTakesOneOfTenStepsFromMinTowardsMax)
     r.WeaponBlowBack_PosX_Max[1] = 10.0f;
     r.WeaponBlowBack_PosX_Min[1] = 0.0f;
     r.WeaponBlowBack_RotY_Max[2] = r.WeaponBlowBack_RotY_Min[2] = 180.0f;
+    // Ranges past the float range (Max - Min overflows) still give steps.
+    r.WeaponBlowBack_PosX_Max[2] = r.WeaponBlowBack_RotZ_Max[1] = 3e38f;
+    r.WeaponBlowBack_PosX_Min[2] = r.WeaponBlowBack_RotZ_Min[1] = -3e38f;
     KVEnemyObjectWithWeapon* s = MakeSoldier(Kinds()[0]);
     ASSERT_NE(s, nullptr);
-    std::set<float> seen;
+    std::set<float> seen, wide;
     for (int wake = 0; wake < 40; ++wake) {
         EXPECT_EQ(s->WeaponDamageDir_[0].x, 2.0f);
         EXPECT_FLOAT_EQ(s->WeaponDamageDir_[0].y, 0.85f);
@@ -321,10 +324,15 @@ TEST_F(SoldierKinds, TheBlowBackDrawTakesOneOfTenStepsFromMinTowardsMax)
         seen.insert(x);
         EXPECT_FLOAT_EQ(s->WeaponDamageRot_[2].y, 3.14159265f);
         EXPECT_EQ(s->WeaponDamageRot_[0].x, 0.0f);
+        const float w = s->WeaponDamageDir_[2].x;
+        EXPECT_TRUE(std::isfinite(w) && w >= -3e38f && w < 3e38f) << w;
+        EXPECT_TRUE(std::isfinite(s->WeaponDamageRot_[1].z)) << s->WeaponDamageRot_[1].z;
+        wide.insert(w);
         s->OnSleep();
         s->OnAwake();
     }
     EXPECT_GT(seen.size(), 3u) << "drawn anew at every wake";
+    EXPECT_EQ(wide.count(-3e38f), 1u) << "the step of 0 is Min";
 }
 
 // ---- attacks -----------------------------------------------------------------------
