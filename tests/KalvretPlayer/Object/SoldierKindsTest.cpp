@@ -18,6 +18,7 @@
 #include "KVEnemy_VietnamSoldier15.h"
 #include "KVEnemy_VietnamSoldier17.h"
 #include "PxCaptureOutput.h"
+#include "PxNumber.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 
@@ -790,6 +791,26 @@ TEST_F(SoldierKinds, ActionsTheTableLacksAreRefusedAndTheAttackStillEnds)
     const std::string id = std::to_string(s->GetID());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), table + " : object " + id + " has no action 137"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), table + " : object " + id + " has no action 150"), 1);
+}
+
+// A parameter file's "-1" and its neighbours as blend and damage frames: the attack
+// plays without a NaN pose.
+TEST_F(SoldierKinds, AttackEntriesAtTheEndsOfTheUnsignedRangeKeepTheSoldiersPoseFinite)
+{
+    for (PxUint32 v : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+        const KindRow& k = Kinds()[0];
+        KVEnemyObjectWithWeapon* s = MakeSoldier(k);
+        ASSERT_NE(s, nullptr);
+        IniFileDecl::g_IniFile_SovietSoldier01.AttackInterpFrame[0] = v;
+        IniFileDecl::g_IniFile_SovietSoldier01.AttackFrame[0] = v;
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        s->DoAttack(0, 0, 0);
+        for (int f = 0; f < 40; ++f) Frame(s);
+        PxMatrix node = PX_UNIT_MATRIX;
+        s->GetActionMesh()->GetCMesh()->GetNodeMatrix(&node, 18);
+        EXPECT_TRUE(PxAllFinite(node.m, 16)) << v;
+        mgr_.ClearObject();
+    }
 }
 
 }  // namespace kindtest

@@ -840,6 +840,13 @@ TEST_F(VehicleKinds, TheTrackScrollsOnlyOnceStartedAtItsSpeedAndScoresAsIron)
     track->PlayMaterialAnimation(0);
     EXPECT_EQ(mesh->GetMaterialMotionTime(), 0.0f);
     EXPECT_EQ(mesh->GetMaterialAnimeStatus() & 3u, 2u) << "looping";
+    // A script's speed past any motion's length, either way, or no number.
+    for (float speed : {1e30f, -1e30f, 3e38f, NAN}) {
+        track->PlayMaterialAnimationFrame(2, 0);
+        track->SetMaterialAnimationSpeed(speed);
+        for (int f = 0; f < 3; ++f) track->OnUpdate();
+        EXPECT_TRUE(std::isfinite(mesh->GetMaterialMotionTime())) << speed;
+    }
 }
 
 // ---- natives ------------------------------------------------------------------------
