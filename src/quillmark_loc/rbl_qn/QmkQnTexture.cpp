@@ -90,6 +90,9 @@ Sint32 qnuTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, Sint32* SizeW, S
         const Sint32 k = qnFindDDSMaskFormat(U32(ddsimg, 104), U32(ddsimg, 92), U32(ddsimg, 96), U32(ddsimg, 100));
         if (k < 0) return -1;
         const QNS_DDS_MASK_FORMAT& f = qnDDSMaskFormats[k];
+        // The levels step by the bit count but GL reads by the format: a
+        // count short of the format's pixels would read past the image.
+        if (f.bytes > bits / 8) return -1;
         Uint64 need = 0;
         for (Sint32 L = 0; L < n; ++L) {
             need += (Uint64(std::max(1u, width >> L)) * std::max(1u, height >> L) * (bits / 8) + 3) & ~Uint64(3);

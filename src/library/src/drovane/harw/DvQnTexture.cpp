@@ -87,6 +87,9 @@ PxBool ReadHeader(const void* dds, PxUint32 size, DvDdsTexInfo* info)
                        b = U32(dds, kOfsBMask);
         const Sint32 k = qnFindDDSMaskFormat(a, r, g, b);
         if (k < 0) return BadFormat();
+        // Levels step by the bit count, GL reads by the format: a count
+        // short of the format's pixels would read past the image.
+        if (qnDDSMaskFormats[k].bytes > bits / 8) return BadFormat();
         i.texformat = PxUint32(k);
         i.pixelbitsize = bits;
         i.iformat = qnDDSMaskFormats[k].iformat;
