@@ -363,6 +363,22 @@ TEST_F(QmkBindingGLTest, TheSameTextureTwiceReachesTheLibraryOnceUntilAForeignBi
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+TEST_F(QmkBindingGLTest, ALineListLeavesTheBlendCacheTellingTheTruth)
+{
+    // The line list sets the library's blend itself; an additive batch after
+    // it must still reach the library as additive.
+    QmkPrimitiveSetUpBlendMode(4);
+    ASSERT_EQ(qngDrawPrimBlend, QNE_PRIM_BLEND_ADD);
+    _qmkPrimitivePoint line[2];
+    line[0].Set(0, 0, 0);
+    line[1].Set(1, 0, 0);
+    QmColorReal white{1, 1, 1, 1};
+    QmkPrimitiveDrawLineStrip(line, &white, 2, nullptr);
+    EXPECT_EQ(qngDrawPrimBlend, QNE_PRIM_BLEND_BLEND);
+    QmkPrimitiveSetUpBlendMode(4);
+    EXPECT_EQ(qngDrawPrimBlend, QNE_PRIM_BLEND_ADD);
+}
+
 TEST_F(QmkBindingGLTest, ThePrimitiveRenderableDrawsItsLeafQuadAndEntries)
 {
     QmkEssenceTextureDDM none;
