@@ -102,8 +102,14 @@ void Exec_Draw()
     if (qngGLCaps.ARB_shader_objects) glUseProgramObjectARB(0);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_3D);
+    // On every unit: the game's passes leave texturing on above the active one.
+    GLint units = qngGLCaps.filled ? qngGLCaps.textureCoordUnits : 0;
+    if (!units) glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint u = units - 1; u >= 0; --u) {
+        glActiveTexture(GL_TEXTURE0 + GLenum(u));
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_3D);
+    }
     g_AppUIManager.Exec();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

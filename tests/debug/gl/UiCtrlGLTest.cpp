@@ -460,6 +460,44 @@ TEST_F(UiCtrlGL, TheSamplePanelDrawsEveryWidgetAndKeepsTheProjection)
     EXPECT_EQ(WriteBmp("widget-hidden.bmp"), 0);
 }
 
+// The game leaves 2-D texturing on for units above the active one (its
+// passes bind their targets on units 4 and 5): the panel switches it off on
+// every unit, so its texts still draw.
+TEST_F(UiCtrlGL, ThePanelDrawsItsTextsOverTexturingLeftOnOtherUnits)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    const unsigned char black[4] = {0, 0, 0, 255};
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    ASSERT_GT(units, 5);
+    for (GLenum u : {4u, 5u}) {
+        glActiveTexture(GL_TEXTURE0 + u);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glEnable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    UiCtrlSample_Open();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ExecUiCtrl();
+    WriteBmp("widget-panel-units.bmp");
+    // The label's text in grey 0.8 on its box (as the sample panel draws it alone).
+    int text = 0;
+    for (int y = 36; y < 52; ++y)
+        for (int x = 318; x < 444; ++x) text += Near(Pixel(x, y), Rgb{204, 204, 204});
+    EXPECT_GT(text, 60);
+    for (GLenum u : {4u, 5u}) {
+        glActiveTexture(GL_TEXTURE0 + u);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << u;
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &tex);
+}
+
 TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
 {
     g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
