@@ -46,7 +46,13 @@ PxUint32 UiCtrlKeyboardTaken()
 
 void InitUiCtrl() {}
 
-void ExitUiCtrl() { g_AppUIManager.Exit(); }
+// At the program's end the font's display lists go too: a panel set up once
+// keeps them for the next, and the driver's lists left at exit are lost.
+void ExitUiCtrl()
+{
+    g_AppUIManager.Exit();
+    uiCFont::releaseBitMapFont();
+}
 
 void ExecUiCtrl()
 {

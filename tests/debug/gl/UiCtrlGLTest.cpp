@@ -498,6 +498,20 @@ TEST_F(UiCtrlGL, ThePanelDrawsItsTextsOverTexturingLeftOnOtherUnits)
     glDeleteTextures(1, &tex);
 }
 
+// The font's display lists outlive a panel (the next one takes them) but not
+// the program: its end releases them, which the driver would lose otherwise.
+TEST_F(UiCtrlGL, TheProgramsEndReleasesTheFontsDisplayLists)
+{
+    UiCtrlSample_Open();
+    const GLuint base = uiCFont::_m_listBase;
+    ASSERT_NE(base, 0u);
+    g_AppUIManager.Exit();   // a panel closed: the lists stay for the next
+    EXPECT_TRUE(glIsList(base + 'W'));
+    ExitUiCtrl();
+    EXPECT_FALSE(glIsList(base + 'W'));
+    EXPECT_EQ(uiCFont::_m_listBase, 0u);
+}
+
 TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
 {
     g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
