@@ -27,12 +27,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin/state" "$outdir"
 cp "$shooter" "$work/bin/shooter"
 ln -s "$fsdir" "$work/fs"
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 cd /
 err="$work/err.txt"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits, keys and clicks by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 shot() { window_shot "$outdir/$1" || fail "no picture $1"; }
 
 # A first power-on writes the cabinet's records; the ranking's scores are

@@ -41,6 +41,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -373,13 +375,25 @@ chunkfile::Bytes ModelChunk(const QnSampleModel& model)
     return chunkfile::Bytes(bytes.begin(), bytes.end());
 }
 
-// "stage04": model chunks in the order of the bank's name rows.
+// "stage04": a model chunk for each of the bank's rows of the object-name
+// list, in their order, so the stage scripts' names find their models; empty
+// when a row names a model the writer does not make.
 std::string SceneryBank()
 {
     const auto ground = qnMakeSampleBoxes(Ground(), true);
     const auto blocks = qnMakeSampleBoxes(Blocks(), true);
-    const chunkfile::Bytes bytes = chunkfile::Pxca(
-        {{chunkfile::Chunk("DMDL", ModelChunk(*ground)), chunkfile::Chunk("DMDL", ModelChunk(*blocks))}});
+    const std::map<std::string, const QnSampleModel*> models = {{"bg_ground", ground.get()}, {"bg_blocks", blocks.get()}};
+    chunkfile::List list;
+    for (PxSint32 i = 0; i < banknamelistNum; ++i) {
+        if (std::strcmp(banknamelist[i].bank, "stage04") != 0) continue;
+        const auto model = models.find(banknamelist[i].name);
+        if (model == models.end()) {
+            fprintf(stderr, "shooter_mkfs: stage04: no model %s\n", banknamelist[i].name);
+            return {};
+        }
+        list.push_back(chunkfile::Chunk("DMDL", ModelChunk(*model->second)));
+    }
+    const chunkfile::Bytes bytes = chunkfile::Pxca({list});
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -501,7 +515,8 @@ bool mkfs::WritePlayStage(const fs::path& root)
     const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
     ok = WriteFile(dir / "object/m0530_vko_no.adt", std::string(adtBytes.begin(), adtBytes.end())) && ok;
 
-    ok = WriteFile(root / BankFile("stage04"), SceneryBank()) && ok;
+    const std::string scenery = SceneryBank();
+    ok = !scenery.empty() && WriteFile(root / BankFile("stage04"), scenery) && ok;
     const std::string figure = ModelBank();
     ok = WriteFile(root / BankFile("object_Vekko"), figure) && ok;
     ok = WriteFile(root / BankFile("object_FrameBottle"), figure) && ok;
