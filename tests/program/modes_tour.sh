@@ -49,6 +49,7 @@ fail() {
   exit 1
 }
 . "$here/drive.sh"
+warning_seen   # the attract loop opens on its logos
 key_pause=4
 
 size=-vga rest_x=630 rest_y=470
@@ -429,7 +430,7 @@ tools() {
     menu a Escape
     frames 10
     case $item in
-      3) shown=600:20:625:270:100::FF0000 ;;
+      3) shown=600:10:640:270:100::00E0E0 ;;
       11) shown=0:390:250:450:300::FFFFFF ;;
       12) shown=0:0:640:480:2000::FFFFFF ;;
       *) shown=0:0:640:480:150000 ;;
