@@ -49,10 +49,13 @@ fail() {
   exit 1
 }
 . "$here/drive.sh"
+. "$here/sprite_play.sh"
 warning_seen   # the attract loop opens on its logos
 key_pause=4
 
 size=-vga rest_x=630 rest_y=470
+# The pointer rests in the screen's corner, clear of every menu and panel.
+rest_pointer() { xkey motion "$rest_x" "$rest_y"; frames 2; }
 cd /
 if [ -n "$preload" ]; then
   LD_PRELOAD="$preload" "$work/bin/shooter" "$size" >"$work/out.txt" 2>"$err" &
@@ -90,7 +93,6 @@ shot() {
 # entered (the pointer over that row leaves what was entered, b what the
 # row held), the pointer then put back in the screen's corner.
 menu() { for k in "$@"; do key "$k"; done; }
-rest_pointer() { xkey motion "$rest_x" "$rest_y"; frames 2; }
 menu_home() {
   key Escape
   xkey motion 40 27
@@ -208,35 +210,7 @@ row_6() {   # the model viewer: its grid; the debug menu's "Viewer" entries
 }
 row_7() {   # the sprite viewer: the sample sprite's three files chosen and played
   after 30
-  local cur=0
-  menu_rows() {
-    ls -f "$fsdir/viewer$1" | while IFS= read -r n; do
-      [ "$n" = . ] && continue
-      if [ "$n" = .. ] || [ -d "$fsdir/viewer$1/$n" ]; then echo "$n"
-      else case "$n" in *.csc|*.csa|*.hvm|*.hvr|*.ddm) echo "$n" ;; esac; fi
-    done
-  }
-  pick() {   # the cursor to the row of $2 in the rows $1, then Return
-    local target
-    target=$(printf '%s\n' "$1" | grep -nx -- "$2" | cut -d: -f1)
-    [ -n "$target" ] || fail "no row $2"
-    target=$((target - 1))
-    while [ $cur -lt $target ]; do key Down; cur=$((cur + 1)); done
-    while [ $cur -gt $target ]; do key Up; cur=$((cur - 1)); done
-    key Return
-  }
-  menu Escape   # it opens on the file group of "/viewer"
-  pick "$(menu_rows "")" sprite
-  await "Delete=Select File|File\[:viewer\]"
-  after 6
-  cur=0
-  local top f
-  top="$(menu_rows /sprite)"
-  for f in badge.csc badge.csa badge.ddm; do pick "$top" "$f"; done
-  menu BackSpace Escape   # closed; opened again on "Select File"'s file group (row 1)
-  cur=1
-  pick "$(printf 'Play selected file\nFile\n')" "Play selected file"
-  menu Escape
+  sprite_play
   after 60
   shot sprite 0:0:640:480:2000
   leave_by_start

@@ -35,6 +35,14 @@ protected:
         JvsMgr_SetAppHooks(nullptr);
         ArcadeServerFixture::TearDown();
     }
+    // The simulated cabinet, its server not started.
+    void MakeCabinet()
+    {
+        HbbSimConfig config;
+        config.stateDir = m_dir + "/state";
+        m_host = std::make_unique<HbbSimHost>(config);
+        jxHostSet(m_host.get());
+    }
     static PxUint32 Sent()
     {
         pJvsMgr->m_GeneralOutput1_last = pJvsMgr->m_GeneralOutput1;
@@ -129,10 +137,7 @@ TEST_F(JvsMgr, OutputBytesReachTheNodeOnTheSimulatedCabinet)
 
 TEST_F(JvsMgr, StartWaitsForTheServerAndEnablesJvsOnceRunning)
 {
-    HbbSimConfig config;
-    config.stateDir = m_dir + "/state";
-    m_host = std::make_unique<HbbSimHost>(config);
-    jxHostSet(m_host.get());
+    MakeCabinet();
     s_enable = 0;
     JvsMgr_PowOnInit();
     EXPECT_EQ(PxArcadeServerGetStatus(), PX_ARCADE_STATUS_STARTED);
@@ -149,10 +154,7 @@ TEST_F(JvsMgr, StartWaitsForTheServerAndEnablesJvsOnceRunning)
 // not opened a second time.
 TEST_F(JvsMgr, ASecondStartKeepsTheRunningBoard)
 {
-    HbbSimConfig config;
-    config.stateDir = m_dir + "/state";
-    m_host = std::make_unique<HbbSimHost>(config);
-    jxHostSet(m_host.get());
+    MakeCabinet();
     JvsMgr_PowOnInit();
     JvsMgr_ReqStart();
     ASSERT_TRUE(JvsMgr_CheckStart());
