@@ -397,14 +397,14 @@ tools() {
   menu_home
   menu Down a Escape
   local shown
-  for item in 3 11 12 14; do   # Cpu Meter (its bar), Object Count Disp, Bank Info (their texts), Performance
+  for item in 3 11 12 14; do   # Cpu Meter, Object Count Disp, Bank Info (their texts), Performance
     menu Escape
     downs $((item - at))
     at=$item
     menu a Escape
     frames 10
     case $item in
-      3) shown=600:10:640:270:100::00E0E0 ;;
+      3) shown=600:0:640:10:20::FFFFFF ;;   # its count at the top right (the bars' colours follow the load)
       11) shown=0:390:250:450:300::FFFFFF ;;
       12) shown=0:0:640:480:2000::FFFFFF ;;
       *) shown=0:0:640:480:150000 ;;
