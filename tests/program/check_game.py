@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""check_game.py --seed SRAM: lowers the scores of the ranking record in a
-cabinet's SRAM (both copies, their CRC stamped anew) so that the sample
-stage's score takes a row and its player enters a name.
+"""check_game.py --seed SRAM [SCORE]: lowers the scores of the ranking record
+in a cabinet's SRAM (both copies, their CRC stamped anew) so that the sample
+stage's score takes a row and its player enters a name; with SCORE, every
+row's score is SCORE.
 
 check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
 the SRAM's bookkeeping record (a game and a first play for each player,
@@ -24,10 +25,10 @@ RANK_SIZE, RANK_MAX = 292, 10
 SEED_SCORES = [1000 - 100 * i for i in range(RANK_MAX)]
 
 
-def seed(path):
+def seed(path, scores=SEED_SCORES):
     sram = bytearray(open(path, 'rb').read())
     for adr in (RANK_ADR, RANK_COPY_ADR):
-        for i, score in enumerate(SEED_SCORES):
+        for i, score in enumerate(scores):
             struct.pack_into('<i', sram, adr + 12 + 28 * i, score)
         # The record's CRC: reflected CRC-32 of all but its first word, no final inversion.
         crc = zlib.crc32(bytes(sram[adr + 4:adr + RANK_SIZE])) ^ 0xFFFFFFFF
@@ -179,7 +180,7 @@ def screens():
 
 def main():
     if sys.argv[1] == '--seed':
-        seed(sys.argv[2])
+        seed(sys.argv[2], *([[int(sys.argv[3])] * RANK_MAX] if len(sys.argv) > 3 else []))
         return
     sram = open(sys.argv[1], 'rb').read()
     bookkeeping(sram)
