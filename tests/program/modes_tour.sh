@@ -101,7 +101,18 @@ menu_home() {
   rest_pointer
 }
 downs() { local i; for ((i = 0; i < $1; ++i)); do key Down; done; }
-ups() { local i; for ((i = 0; i < $1; ++i)); do key Up; done; }
+# pick NAME: the cursor moved down its level of the open menu onto the item
+# NAME, found by the name the program logs (drive.sh), then decided: the
+# rows change with the tasks that add them.
+pick() {
+  local i last
+  for ((i = 0; i < 60; ++i)); do
+    last=$(grep -a "debug menu cursor: " "$err" | tail -n 1)
+    if [ "${last#*debug menu cursor: }" = "$1" ]; then key a; return 0; fi
+    key Down
+  done
+  fail "no item $1 in the debug menu"
+}
 
 # choose ROW: the menu's cursor from row 0 down to ROW, decided; waits for
 # the mode's line.
@@ -202,8 +213,7 @@ row_6() {   # the model viewer: its grid; the debug menu's "Viewer" entries
   after 60
   shot viewer 0:0:640:480:10000
   menu_home
-  downs 11
-  menu a
+  pick Viewer
   shot viewer-menu 16:12:300:300:1500
   menu Escape
   leave_by_start
@@ -220,8 +230,9 @@ row_8() {   # the movie viewer: its first file played from "SofdecPlay|Load"
   local have
   have=$(count "(KIT) movie ")
   menu_home
-  downs 9
-  menu a Down Down a a   # SofdecPlay: Show FrameInfo, Pause, Load
+  pick SofdecPlay
+  pick Load
+  menu a   # its first file
   await "(KIT) movie " 10 $((have + 1))
   menu Escape
   after 60
@@ -231,8 +242,8 @@ row_8() {   # the movie viewer: its first file played from "SofdecPlay|Load"
 row_9() {   # the heads-up display viewer: its first screen from "zelo_viewer"
   after 30
   menu_home
-  downs 11
-  menu a a   # zelo_viewer: its first screen
+  pick zelo_viewer
+  menu a   # its first screen
   menu Escape
   after 60
   shot hud-screen 0:0:640:480:3000
@@ -312,15 +323,14 @@ tools() {
   # The debug menu and the panels take a key a frame: all of it within the
   # stage's 2,600 frames.
   key_hold=2 key_pause=1
-  # LightScattering|Open UiCtrl (its thirteenth entry): its panel has the
+  # LightScattering|Open UiCtrl: its panel has the
   # keyboard (Escape still reaches the debug menu); F3 its next page, F4
   # back, F2 hides and shows it. Its "Finish" stands at row 22 (y 594),
   # below 480 rows: the panel ends when the next panel takes its place.
   menu_home
-  downs 12
-  menu a
-  downs 12
-  menu a Escape
+  pick LightScattering
+  pick "Open UiCtrl"
+  menu Escape
   frames 10
   shot light-scattering 40:80:360:480:5000::808080   # its grey label boxes
   key F3
@@ -354,8 +364,9 @@ tools() {
   # Window|Light Editor, Light File, Enemy Editor: each opened, its first
   # switch clicked, closed with its "X" (cell 29 of its third row).
   menu_home
-  downs 21
-  menu a a Escape   # Light Editor at (376, 0): the place above the screen kept on it
+  pick Window
+  pick "Light Editor"
+  menu Escape   # at (376, 0): the place above the screen kept on it
   frames 10
   shot light-editor 376:0:624:260:3000::FFFFFF   # its white captions
   key click 400 20   # [SET DEBUG]
@@ -370,21 +381,25 @@ tools() {
   rest_pointer
   shot light-editor-moved 276:100:524:360:3000::FFFFFF 524:0:640:100:0:100:FFFFFF
   key click 512 120   # X
-  menu Escape Down a Escape   # Light File at (376, 0)
+  menu Escape
+  pick "Light File"
+  menu Escape   # at (376, 0)
   frames 10
   shot light-file 376:0:624:260:2000::FFFFFF
   key click 612 20
-  menu Escape Down a Escape   # Enemy Editor at (376, 260)
+  menu Escape
+  pick "Enemy Editor"
+  menu Escape   # at (376, 260)
   frames 10
   shot enemy-editor 368:252:632:468:300::000080   # its frame
   key click 612 280
   frames 10
   healthy "the editor windows"
-  # TintForge|Spawner (its second entry): on, its panel at the right; off
-  # again from the menu.
+  # TintForge|Spawner: on, its panel at the right; off again from the menu.
   menu_home
-  downs 10
-  menu a Down a Escape
+  pick TintForge
+  pick Spawner
+  menu Escape
   frames 10
   shot spawner 408:150:632:470:10000::202020   # its rows
   menu Escape a Escape
@@ -407,7 +422,7 @@ tools() {
       3) shown=600:0:640:10:20::FFFFFF ;;   # its count at the top right (the bars' colours follow the load)
       11) shown=0:390:250:450:300::FFFFFF ;;
       12) shown=0:0:640:480:2000::FFFFFF ;;
-      *) shown=0:0:640:480:150000 ;;
+      *) shown=590:0:640:170:300::FFFFFF ;;   # its table of times, at the top right
     esac
     shot "debug-$item" "$shown"
     menu Escape a Escape
