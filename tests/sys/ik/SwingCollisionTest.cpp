@@ -224,7 +224,9 @@ TEST_F(SwingCollisionTest, CollidersWithNumbersThatAreNotFiniteAreLeftOut)
         for (int i = 0; i < 2; ++i) SglJointColli_MakeSource(&src[i], &records[i]);
         SglJointColliData_Work work[2]{};
         SglJointColli_UpdateColliData(work, src, 2, nullptr, joint_.get());
-        if (c.leftOut) EXPECT_EQ(work[0].type, SGLJOINTCOL_NONE);
+        if (c.leftOut) {
+            EXPECT_EQ(work[0].type, SGLJOINTCOL_NONE);
+        }
         const PxVector tip = V(2, 0.5f, 0);
         PxVector pushed = V(-9, -9, -9);
         float keep = -1, reflect = -1;
