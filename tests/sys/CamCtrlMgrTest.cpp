@@ -290,6 +290,15 @@ TEST_F(CamCtrlMgrTest, SetFixPositionKeepsTheItemsNotGiven)
     Frame();
     ExpectNear(Eye(), V(3, 0, 0), 1e-4f);
     EXPECT_NEAR(Up().x, Up().y, 1e-4f);   // the roll given by the up vector holds
+    // The target alone: the eye stays and looks there.
+    PxVector tgt = V(3, 5, 0);
+    ASSERT_EQ(CamCtrlMgr_SetFixPosition(nullptr, &tgt, nullptr), 1);
+    Frame();
+    ExpectNear(Eye(), V(3, 0, 0), 1e-4f);
+    const PxVector sight = Target() - Eye();
+    EXPECT_NEAR(sight.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(sight.z, 0.0f, 1e-4f);
+    EXPECT_GT(sight.y, 0.0f);
 }
 
 // ---- without a controller --------------------------------------------------------

@@ -229,6 +229,7 @@ TEST(APCollisionModelLine, FirstNearestAndReverse)
     Image img(Stack());
     ASSERT_TRUE(img.Resolve());
     const PxCollisionLine down = {V(1, 0, 10), V(0, 0, -1)}, up = {V(1, 0, -10), V(0, 0, 1)};
+    const PxCollisionLine away = {V(1, 0, 10), V(0, 0, 1)};   // in front of every face, leaving them
     const struct {
         const char* name;
         ModelQuery query;
@@ -244,6 +245,8 @@ TEST(APCollisionModelLine, FirstNearestAndReverse)
         {"reverse first: mesh order", APCollisionLineVsModelReverse, up, true, 0, 0, 10, 0, 0.0f},
         {"reverse nearest", APCollisionLineVsModelReverseZTest, up, true, 2, 0, 30, 0, -2.0f},
         {"reverse from the front finds nothing", APCollisionLineVsModelReverse, down, false, 0, 0, 0, 0, 0.0f},
+        {"reverse leaving from the front finds nothing", APCollisionLineVsModelReverse, away, false, 0, 0, 0, 0, 0.0f},
+        {"reverse nearest leaving from the front", APCollisionLineVsModelReverseZTest, away, false, 0, 0, 0, 0, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
