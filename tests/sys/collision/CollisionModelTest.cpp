@@ -145,6 +145,7 @@ TEST(APCollisionModelResolve, BrokenImagesAreRefused)
         {"polygon array misaligned", [&](Image& i) { i.SetWord(mesh0(i) + 20, i.Word(mesh0(i) + 20) + 1); }},
         {"edge array past the end", [&](Image& i) { i.SetWord(mesh0(i) + 28, i.Size() - 40); }},
         {"vertex index out of range", [&](Image& i) { i.SetWord(i.Word(mesh0(i) + 20) + 16 + 4, 6); }},
+        {"third vertex index out of range", [&](Image& i) { i.SetWord(i.Word(mesh0(i) + 20) + 16 + 8, 6); }},
         {"relocation count too large", [&](Image& i) { i.SetWord(list(i), 0x40000000u); }},
         {"relocation list outside", [](Image& i) { i.SetWord(8, i.Size() + 64); }},
         {"relocation entry outside", [&](Image& i) { i.SetWord(list(i) + 4, i.Size() + 4); }},

@@ -106,6 +106,7 @@ TEST_F(SwingObjectTest, ATiltedPivotSwingsBackUnderGravity)
     SetBody(body);
     Frames(1);   // the first step is discarded: at rest in the body frame
     EXPECT_EQ(object_->GetSwingObject()->GetAz(), 0);
+    EXPECT_EQ(object_->GetSwingObject()->GetSpeed().Length(), 0.0f);
     EXPECT_GT(Hanging().x, 0.9f);   // 2 sin 30 degrees to the side
     Frames(1500);
     EXPECT_NEAR(Hanging().x, 0.0f, 0.01f);
