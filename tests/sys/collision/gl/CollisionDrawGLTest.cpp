@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,18 +80,27 @@ TEST_F(CollisionDrawGL, TheLastHitIsAYellowBoxAtTheHit)
     EXPECT_GT(CountAfter([&] { sphere.DrawLastHit(); }, 255, 255, 0), 4);
 }
 
-TEST_F(CollisionDrawGL, ModelTrianglesNormalsAndCullingSphere)
+// The image of one triangle, written into words and resolved there; null
+// when it cannot be made.
+SAPCollisionModel* OneTriangle(std::initializer_list<float> xyz, std::vector<uint32_t>* words)
 {
     McdbMesh mesh;
-    mesh.xyz = {-30, -30, 0, 30, -30, 0, 0, 30, 0};
+    mesh.xyz = xyz;
     mesh.triangles.push_back({{0, 1, 2}, 1});
     std::string error;
     const std::string bytes = McdbWrite({mesh}, McdbOptions{}, &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    std::vector<uint32_t> words(bytes.size() / 4 + 1);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    auto* model = reinterpret_cast<SAPCollisionModel*>(words.data());
-    ASSERT_TRUE(APCollisionModelResolveAddress(model, uint32_t(bytes.size())));
+    if (bytes.empty()) return nullptr;
+    words->assign(bytes.size() / 4 + 1, 0);
+    std::memcpy(words->data(), bytes.data(), bytes.size());
+    auto* model = reinterpret_cast<SAPCollisionModel*>(words->data());
+    return APCollisionModelResolveAddress(model, uint32_t(bytes.size())) ? model : nullptr;
+}
+
+TEST_F(CollisionDrawGL, ModelTrianglesNormalsAndCullingSphere)
+{
+    std::vector<uint32_t> words;
+    SAPCollisionModel* model = OneTriangle({-30, -30, 0, 30, -30, 0, 0, 30, 0}, &words);
+    ASSERT_NE(model, nullptr);
 
     EXPECT_GT(CountAfter([&] { APCollisionModelDraw(model, nullptr); }, kModel[0], kModel[1], kModel[2]), 60);
     system_->NextFrame();
@@ -106,16 +116,9 @@ TEST_F(CollisionDrawGL, ModelTrianglesNormalsAndCullingSphere)
 // along the normal: an upright triangle's reaches up the screen from it.
 TEST_F(CollisionDrawGL, ModelNormalsStartAtTheCentroids)
 {
-    McdbMesh mesh;
-    mesh.xyz = {-30, -20, -30, 0, -20, 30, 30, -20, -30};   // flat, facing +Y
-    mesh.triangles.push_back({{0, 1, 2}, 1});
-    std::string error;
-    const std::string bytes = McdbWrite({mesh}, McdbOptions{}, &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    std::vector<uint32_t> words(bytes.size() / 4 + 1);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    auto* model = reinterpret_cast<SAPCollisionModel*>(words.data());
-    ASSERT_TRUE(APCollisionModelResolveAddress(model, uint32_t(bytes.size())));
+    std::vector<uint32_t> words;
+    SAPCollisionModel* model = OneTriangle({-30, -20, -30, 0, -20, 30, 30, -20, -30}, &words);   // flat, facing +Y
+    ASSERT_NE(model, nullptr);
     ASSERT_GT(APCollisionModelGetMeshViews(model)[0].normal[0].y, 0.99f);
     EXPECT_GT(CountAfter([&] { APCollisionModelDrawNormal(model, nullptr); }, kModel[0], kModel[1], kModel[2]), 2);
     APCollisionModelReleaseAddress(model);
