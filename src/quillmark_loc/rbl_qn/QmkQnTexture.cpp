@@ -59,6 +59,7 @@ Sint32 qnuTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, Sint32* SizeW, S
     if (SizeH) *SizeH = Sint32(height);
     const Sint32 n = (U32(ddsimg, 8) & 0x20000) ? Sint32(std::min(U32(ddsimg, 28), 0x7FFFFFFFu)) : 1;
     if (n > kMaxLevels || width > 0x10000 || height > 0x10000) return -1;
+    if (!qnDDSFitsGL(GL_TEXTURE_2D, width, height)) return -1;
     const Uint8* data = static_cast<const Uint8*>(ddsimg) + kHeader;
     const Uint64 avail = size - kHeader;
     Sint32 uploaded = 0;

@@ -61,6 +61,19 @@ inline Sint32 qnFindDDSCompressedFormat(Uint32 fourcc)
     return -1;
 }
 
+// Whether GL holds a texture of these sides on the target (GL_TEXTURE_2D,
+// GL_TEXTURE_3D or GL_TEXTURE_CUBE_MAP): a larger one is refused with a GL
+// error. Without a limit to ask (no context) every size fits.
+inline bool qnDDSFitsGL(Uint32 target, Uint32 w, Uint32 h, Uint32 d = 1)
+{
+    GLint max = 0;
+    glGetIntegerv(target == GL_TEXTURE_3D         ? GL_MAX_3D_TEXTURE_SIZE
+                  : target == GL_TEXTURE_CUBE_MAP ? GL_MAX_CUBE_MAP_TEXTURE_SIZE
+                                                  : GL_MAX_TEXTURE_SIZE,
+                  &max);
+    return max <= 0 || (w <= Uint32(max) && h <= Uint32(max) && d <= Uint32(max));
+}
+
 // Texture filter codes (minification 0..14, above 14 nearest) as GL filters
 // with their anisotropy; magnification: 1 linear, any other nearest.
 struct QNS_TEX_MIN_FILTER {

@@ -202,3 +202,27 @@ TEST_F(QmkQnTextureGLTest, ABitCountShorterThanItsMasksPixelsIsRefused)
     EXPECT_EQ(qnuTexLoadDDSTexImage2D(heap.get(), Uint32(b.size()), nullptr, nullptr), -1);
     EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), 0);
 }
+
+TEST_F(QmkQnTextureGLTest, AnImageWiderOrTallerThanGLHoldsIsRefusedWithoutAGLError)
+{
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    const struct {
+        uint32_t format, w, h;
+    } cases[] = {
+        {dds::kDXT1, uint32_t(max) * 2, 4},
+        {dds::kL8, 1, uint32_t(max) * 2},
+    };
+    for (const auto& c : cases) {
+        const dds::Bytes b = Dds(c.format, c.w, c.h, 1);
+        Bound();
+        EXPECT_EQ(qnuTexLoadDDSTexImage2D(b.data(), Uint32(b.size()), nullptr, nullptr), -1) << c.w << "x" << c.h;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.w << "x" << c.h;
+    }
+    // The largest side GL holds still loads.
+    const dds::Bytes edge = Dds(dds::kDXT1, uint32_t(max), 4, 1);
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(edge.data(), Uint32(edge.size()), nullptr, nullptr), 1);
+    EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), max);
+}

@@ -286,6 +286,15 @@ PxSint32 _dvQnTexLoadDDSTexImage(PxUint32 texname, const void* dds, PxUint32 siz
                 continue;
             }
             const GLint gl = L - bias;
+            // The first level sent is the largest: one GL cannot hold leaves
+            // the image refused before anything is sent.
+            if (gl == 0 && face == 0 && !subImage &&
+                !qnDDSFitsGL(info.texdimension == DV_QN_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : target, l.w, l.h,
+                             info.texdimension == DV_QN_SAMPLER_3D ? l.d : 1)) {
+                glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+                BadFormat();
+                return -1;
+            }
             const GLsizei w = GLsizei(l.w), h = GLsizei(l.h), d = GLsizei(l.d);
             const GLsizei bytes = GLsizei(l.bytes);
             if (info.texdimension == DV_QN_SAMPLER_3D) {
