@@ -6,6 +6,7 @@
 #include "../../../quillmark/kernel/QmkRuntimeFixture.h"
 #include "DdsWriter.h"
 #include "Draw/qnDrawObject.h"
+#include "Draw/qnFog.h"
 #include "Draw/qnMaterial.h"
 #include "Draw/qnTexture.h"
 #include "Matrix/qnMatrixPalette.h"
@@ -361,6 +362,38 @@ TEST_F(QmkBindingGLTest, TheSameTextureTwiceReachesTheLibraryOnceUntilAForeignBi
     EXPECT_EQ(qngDrawPrimTexName, name) << "the next Begin sent it again";
     EXPECT_EQ(QmkPrimitiveGetState().objectiveDraw, 0u);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(QmkBindingGLTest, EachBatchTakesItsBlendAndDrawsWithoutFogWhenAdditiveOr2D)
+{
+    const struct {
+        uint8_t type;
+        QmUint32 blend;
+        QNE_PRIM_BLEND want;   // the library's blend when the batch opens
+        bool fog;              // GL fog inside the batch
+    } cases[] = {
+        {QMK_PRIM_TEX3D, 3, QNE_PRIM_BLEND_BLEND, true},
+        {QMK_PRIM_TEX3D, 4, QNE_PRIM_BLEND_ADD, false},
+        {QMK_PRIM_PARTICLE, 5, QNE_PRIM_BLEND_SUBTRACT, true},
+        {QMK_PRIM_LIGHTPARTICLE, 4, QNE_PRIM_BLEND_ADD, false},
+        {QMK_PRIM_TEX3D, 6, QNE_PRIM_BLEND_ADD, false},   // 6 calls nothing: the add before stays
+        {QMK_PRIM_TEX2D, 3, QNE_PRIM_BLEND_BLEND, false},
+        {QMK_PRIM_POLY2D, 3, QNE_PRIM_BLEND_BLEND, false},
+    };
+    qnSetFogSwitch(QNE_TRUE);
+    for (const auto& c : cases) {
+        if (c.blend == 6) QmkPrimitiveSetUpBlendMode(4);
+        QmkPrimitiveSetType(c.type);
+        QmkPrimitiveSetUpBlendMode(c.blend);
+        QmkPrimitiveBegin(0);
+        EXPECT_EQ(qngDrawPrimBlend, c.want) << int(c.type) << " blend " << c.blend;
+        EXPECT_EQ(glIsEnabled(GL_FOG) == GL_TRUE, c.fog) << int(c.type) << " blend " << c.blend;
+        EXPECT_EQ(qnGetFogSwitch(), QNE_TRUE) << "the library's switch is kept";
+        QmkPrimitiveEnd();
+        EXPECT_EQ(qnGetFogSwitch(), QNE_TRUE);
+    }
+    qnSetFogSwitch(QNE_FALSE);
+    glDisable(GL_FOG);
 }
 
 TEST_F(QmkBindingGLTest, ALineListLeavesTheBlendCacheTellingTheTruth)
