@@ -444,6 +444,24 @@ TEST_F(QmkBindingGLTest, ThePrimitiveRenderableDrawsItsLeafQuadAndEntries)
     prim.SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_NO_LEAF_QUAD);
     prim.ServerDraw(0);
     EXPECT_EQ(Lit(ReadAll()), 0);
+
+    // A 3-D strip about the origin: in world space with the flag, moved by
+    // the renderable's matrix without it.
+    _qmkPrimitivePolygon quad[4];
+    quad[0].SetXYZC(-0.25f, 0.25f, 0, 0xFF0000FFu);
+    quad[1].SetXYZC(-0.25f, -0.25f, 0, 0xFF0000FFu);
+    quad[2].SetXYZC(0.25f, 0.25f, 0, 0xFF0000FFu);
+    quad[3].SetXYZC(0.25f, -0.25f, 0, 0xFF0000FFu);
+    _qmkPrimEntryTex3D world{quad, 4, 0, 0};
+    for (const bool worldSpace : {true, false}) {
+        Clear();
+        prim.SetSpangleBaseFlag(worldSpace ? 1 : 0, QMK_SPANGLE_FLAG_WORLD_PRIMS);
+        prim.DrawPrimitiveEntry(QMK_PRIM_ENTRY_TEX3D, &world);
+        prim.ServerDraw(0);
+        const int at = worldSpace ? Col(0.0f) : Col(-1.0f), off = worldSpace ? Col(-1.0f) : Col(0.0f);
+        EXPECT_EQ(Pixel(at, Row(0.0f))[0], 255u) << (worldSpace ? "world space" : "the renderable's matrix");
+        EXPECT_EQ(Pixel(off, Row(0.0f))[0], 0u) << (worldSpace ? "world space" : "the renderable's matrix");
+    }
 }
 
 TEST_F(QmkBindingGLTest, DdmArchivesFillTheirEntriesAndSizesAndAnEmptyOneHasNone)
