@@ -190,6 +190,31 @@ TEST_F(QmkBindingGLTest, ARefusedDdsImageLeavesTheResourceWithoutItsTag)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+TEST_F(QmkBindingGLTest, ADdsResourceFiltersByItsLevelCountAndAnswersItsSizeForAnySurface)
+{
+    for (const uint32_t levels : {1u, 2u}) {
+        dds::Layout s;
+        s.format = dds::kARGB8888;
+        s.width = 8;
+        s.height = 4;
+        s.levels = levels;
+        QmkTestChunk dds("DDS ", dds::Write(s).bytes);
+        Essence te(SetUpQNTextureDDSInstance(dds.Chunk()));
+        ASSERT_EQ(te->AttachChunkData(dds.Chunk()), 1u);
+        auto* t = static_cast<QmkEssenceTextureBase*>(te.get());
+        glBindTexture(GL_TEXTURE_2D, t->m_pTexList->pTexInfoList[0].TexName);
+        GLint minf = 0, magf = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minf);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magf);
+        EXPECT_EQ(minf, levels >= 2 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) << levels;
+        EXPECT_EQ(magf, GL_LINEAR);
+        EXPECT_EQ(t->GetTextureSizeW(5), 8u);
+        EXPECT_EQ(t->GetTextureSizeH(5), 4u);
+        EXPECT_EQ(te->GetTag(), QMK_TAG_TEX);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
 TEST_F(QmkBindingGLTest, ARefusedTextureDrawsUntexturedNotWithTheLastBatchsTexture)
 {
     // A black texture (luminance 0) darkens a white quad; a texture resource
