@@ -23,9 +23,11 @@
 #include "qnGLFixture.h"
 #include "qnSampleModels.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -344,6 +346,56 @@ TEST_F(QmkBindingGLTest, PrimitiveDisableStops3DButNot2D)
     QmkPrimitiveEnd();
     EXPECT_GT(Lit(ReadAll()), 50);
     QmkEnvGet()->SetDrawPrimitiveDisable(0);
+
+    // A shadow-map pass stops the 3-D draws the same way.
+    Clear();
+    QmkEnvGet()->SetCurrentDrawShadowMapSwitch(1);
+    QmkPrimitiveSetType(QMK_PRIM_TEX3D);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawPolygonStrip(quad, 4, nullptr);
+    QmkPrimitiveEnd();
+    EXPECT_EQ(Lit(ReadAll()), 0);
+    QmkEnvGet()->SetCurrentDrawShadowMapSwitch(0);
+}
+
+TEST_F(QmkBindingGLTest, A2DRectangleTakesTheMatrixAxisLengthsAndALitParticleItsTiltedNormals)
+{
+    QmkEssenceTextureDDM none;
+    none.SetTag(QMK_TAG_TEX);
+    // 10 x 10 pixels about (65, 65) under a quarter turn of scale 2: an
+    // axis-aligned 20 x 20.
+    _qmkPrimitivePolygon rect[4];
+    rect[0].SetXYZUVC(60, 60, 0, 0, 0, 0xFFFFFFFFu);
+    rect[1].SetXYZUVC(60, 70, 0, 0, 1, 0xFFFFFFFFu);
+    rect[2].SetXYZUVC(70, 60, 0, 1, 0, 0xFFFFFFFFu);
+    rect[3].SetXYZUVC(70, 70, 0, 1, 1, 0xFFFFFFFFu);
+    QmMatrix m;
+    QmkMatrixUnit(&m);
+    m.m[0] = 0, m.m[1] = 2, m.m[4] = -2, m.m[5] = 0;
+    QmkPrimitiveSetType(QMK_PRIM_TEX2D);
+    QmkPrimitiveSetUpTexture(&none, 0, -1, -1);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawTexturePolygonStrip2D(rect, 4, &m);
+    QmkPrimitiveEnd();
+    for (const auto& [x, y] : {std::pair{57, 65}, {73, 65}, {65, 57}, {65, 73}}) EXPECT_GT(Pixel(x, y)[0], 0u) << x << "," << y;
+    EXPECT_EQ(Pixel(53, 65)[0], 0u);
+    EXPECT_EQ(Pixel(65, 77)[0], 0u);
+
+    // Rolled a quarter turn with a slant of 45 degrees: the last corner's
+    // normal is (N.y, N.x, N.z) with N = ((c + s) sin, (c - s) sin, cos).
+    _qmkPrimitiveLightParticle lit;
+    lit.Set(0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 1, 0xFFFFFFFFu, 16384, 0, 8192);
+    QmkPrimitiveSetType(QMK_PRIM_LIGHTPARTICLE);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawLightParticle(&lit, 1, nullptr);
+    QmkPrimitiveEnd();
+    GLfloat n[4] = {};
+    glGetFloatv(GL_CURRENT_NORMAL, n);
+    const float h = std::sqrt(0.5f);
+    EXPECT_NEAR(n[0], -h, 1e-3f);
+    EXPECT_NEAR(n[1], h, 1e-3f);
+    EXPECT_NEAR(n[2], h, 1e-3f);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
 }
 
 TEST_F(QmkBindingGLTest, BeginAndEndRestoreDepthAndAlphaState)
