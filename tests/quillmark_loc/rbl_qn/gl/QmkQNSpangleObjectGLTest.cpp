@@ -187,6 +187,37 @@ TEST_F(QmkQNSpangleObjectGLTest, DrawFlagsCarryTheFragmentLightSamplersAndProfil
     QmkFragLightInit();
 }
 
+TEST_F(QmkQNSpangleObjectGLTest, TheMaterialHookSwitchesDepthAndAlphaForTheDrawOnly)
+{
+    // A depth buffer at its nearest: only a draw without the depth test shows.
+    const struct {
+        const char* what;
+        QmUint32 flags;
+        bool shows;
+    } cases[] = {
+        {"depth test on", 0, false},
+        {"depth test off", QMK_SPANGLE_FLAG_NO_DEPTH_TEST, true},
+        {"depth writes off, test on", QMK_SPANGLE_FLAG_NO_DEPTH_WRITE, false},
+    };
+    for (const auto& c : cases) {
+        glClearDepth(0.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        QmkQNSpangleObject obj;
+        obj.AttachResource(model_.get());
+        obj.SetSpangleBaseFlag(1, c.flags | QMK_SPANGLE_FLAG_ALPHA_MASK);
+        obj.ServerDraw(0);
+        EXPECT_EQ(Lit() > 100, c.shows) << c.what;
+        // Undone after the draw.
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << c.what;
+        GLboolean mask[4] = {}, depth = GL_FALSE;
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+        EXPECT_TRUE(mask[3]) << c.what;
+        EXPECT_TRUE(depth) << c.what;
+    }
+}
+
 TEST_F(QmkQNSpangleObjectGLTest, TheHiddenSamplerMaskSuppressesExactlyTheUsersOfThatSampler)
 {
     QmkQNSpangleObject user, plain;
