@@ -68,6 +68,24 @@ struct EssenceDeleter {
 };
 using Essence = std::unique_ptr<QmkEssenceBase, EssenceDeleter>;
 
+// A sprite renderable given a scene, a crop table and a texture, in that
+// order, with the blocks and resources it reads kept alive.
+struct SpriteRig {
+    SpriteRig(const PtlwScene& scene, const PtlwCropTable& crops, QmkEssenceBase* texture)
+        : sceneBlock("DBLK", PtlwWriteScene(scene)), cropBlock("DBLK", PtlwWriteCrops(crops)),
+          sceneRes(SetUpQNPictrelInstance(sceneBlock.Chunk())), cropRes(SetUpQNPictrelInstance(cropBlock.Chunk()))
+    {
+        sceneRes->AttachChunkData(sceneBlock.Chunk());
+        cropRes->AttachChunkData(cropBlock.Chunk());
+        sp.AttachResource(sceneRes.get());
+        sp.AttachResource(cropRes.get());
+        sp.AttachResource(texture);
+    }
+    QmkTestChunk sceneBlock, cropBlock;
+    Essence sceneRes, cropRes;
+    SpanglePictrel sp;
+};
+
 }  // namespace
 
 TEST_F(QmkPictrelGLTest, TheFactoryMakesTheResourceOfTheBlockType)
@@ -126,15 +144,8 @@ TEST_F(QmkPictrelGLTest, ThePlayerIsMadeOnceSceneCropsAndTextureAreThereInThatOr
 TEST_F(QmkPictrelGLTest, SpritesLandOnTheirPixelsWithThePlayerColour)
 {
     // Scene units are pixels: a sprite 20 x 20 at (30, 40), red.
-    QmkTestChunk scene("DBLK", PtlwWriteScene(CsTest::Scene({{30, 40, 20, 20, 0, 0, 0xFF0000FFu}})));
-    QmkTestChunk crops("DBLK", PtlwWriteCrops(CsTest::Quadrants()));
-    Essence s(SetUpQNPictrelInstance(scene.Chunk())), c(SetUpQNPictrelInstance(crops.Chunk()));
-    s->AttachChunkData(scene.Chunk());
-    c->AttachChunkData(crops.Chunk());
-    SpanglePictrel sp;
-    sp.AttachResource(s.get());
-    sp.AttachResource(c.get());
-    sp.AttachResource(&texEss_);
+    SpriteRig rig(CsTest::Scene({{30, 40, 20, 20, 0, 0, 0xFF0000FFu}}), CsTest::Quadrants(), &texEss_);
+    SpanglePictrel& sp = rig.sp;
     ASSERT_NE(sp.GetPlayer(), nullptr);
     sp.SetMotionFrame(0.0f);
     glDisable(GL_DEPTH_TEST);
@@ -191,15 +202,8 @@ TEST_F(QmkPictrelGLTest, AFacesFlipBitsMirrorItsCropInTheirDirections)
         {"both", (1 << 10) | (1 << 11), white, red},
     };
     for (const auto& c : cases) {
-        QmkTestChunk scene("DBLK", PtlwWriteScene(CsTest::Scene({{20, 20, 40, 40, 0, c.attr}})));
-        QmkTestChunk crops("DBLK", PtlwWriteCrops(whole));
-        Essence sc(SetUpQNPictrelInstance(scene.Chunk())), cr(SetUpQNPictrelInstance(crops.Chunk()));
-        sc->AttachChunkData(scene.Chunk());
-        cr->AttachChunkData(crops.Chunk());
-        SpanglePictrel sp;
-        sp.AttachResource(sc.get());
-        sp.AttachResource(cr.get());
-        sp.AttachResource(&texEss_);
+        SpriteRig rig(CsTest::Scene({{20, 20, 40, 40, 0, c.attr}}), whole, &texEss_);
+        SpanglePictrel& sp = rig.sp;
         ASSERT_NE(sp.GetPlayer(), nullptr) << c.what;
         sp.SetMotionFrame(0.0f);
         glDisable(GL_DEPTH_TEST);
