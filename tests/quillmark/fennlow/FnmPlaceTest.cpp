@@ -147,3 +147,15 @@ TEST_F(FnmPlaceTest, PolygonCountModeAndWayZero)
     EXPECT_FLOAT_EQ(Pos(0).x, 0.0f);
     EXPECT_FLOAT_EQ(Pos(1).x, 0.0f);
 }
+
+TEST_F(FnmPlaceTest, PolygonCountModeAddsHugeAuthoredCountsWithoutOverflow)
+{
+    // Leaf 1 passes the first side's one leaf; the second side's count is the
+    // largest word: the running total must not wrap past it.
+    const std::string line = "[[0.0,0.0,0.0,1,0],[10.0,0.0,0.0,2147483647,0],[10.0,20.0,0.0,2147483647,0]]";
+    Play("mom id=63 params=0,1,4," + line + "\n", 2);
+    Frame();
+    const auto pos = ByBirth(2);
+    EXPECT_NEAR(pos.at(1).x, 10.0f, 1e-4f);
+    EXPECT_NEAR(pos.at(1).y, 0.1f, 1e-4f);
+}
