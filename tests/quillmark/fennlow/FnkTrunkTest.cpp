@@ -274,6 +274,20 @@ TEST_F(FnkTrunkTest, AModuleListSwitchRestartsTheLeafsModules)
     EXPECT_EQ(LiveMoms(), 1);  // the running module is kept
 }
 
+TEST_F(FnkTrunkTest, AModuleListSwitchReachesListIdsBeyondSixteenBits)
+{
+    // List 4464 is what 70000 would become in sixteen bits.
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=3\nmomlist id=0\nmom id=900\nmomlist id=4464\nmom id=902\n"
+         "momlist id=70000\nmom id=901\n");
+    Frame();
+    trunk->SetCurrentMomlistId(0, 3, 70000);
+    Frame();
+    Frame();
+    EXPECT_EQ(Count("1st", 901), 1);
+    EXPECT_EQ(Count("now", 901), 2);
+    EXPECT_EQ(Count("1st", 902), 0);
+}
+
 TEST_F(FnkTrunkTest, PreBranchCallbacksRunBeforeEachBranchExecutesAndDraws)
 {
     g_preBranch.clear();

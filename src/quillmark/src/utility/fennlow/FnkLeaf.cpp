@@ -348,7 +348,7 @@ bool _fnkLeaf::_setCurrentMomlistId(QmUint32 Id)
     if (CheckError()) return false;
     const _fndMomList* list = _pDataInst->GetMomlist(int(Id));
     if (!list) return false;
-    _MomListId = int16_t(Id);
+    _MomListId = QmSint32(Id);
     _destroyMomentumList();
     if (list->MomListCtrl.CoordTarget != 0) {
         QmMatrix* base = _getMlsMatrixPtr();

@@ -84,6 +84,6 @@ private:
     QmMatrix*         _pMlsMatrix;
     QmMatrix*         _pCoordMatrix;
     QmMatrix*         _pDetachMatrix;
-    int16_t           _MomListId;   // -1: the record's first list
+    QmSint32          _MomListId;   // -1: the record's first list; list ids are 32-bit words
     uint16_t          _Flags;       // FNK_LEAF_*
 };
