@@ -214,8 +214,10 @@ elif [ "$case" = pc-guns ]; then
 elif [ "$case" = warning-marker ]; then
   # The warning plays three seconds, its texts in the logos' font (the first
   # screen after power-on registers it), then its marker is made.
+  # The font's texture loads in the background: the picture is taken late in
+  # the warning's 180 frames, as the logo's is.
   await "=== \[1\]"
-  frames 30
+  frames 150
   window_shot "$picture" || fail "no picture of the warning"
   await "Advertise : made $SHOOTER_MARKER_DIR/warning" 30
   if [ ${#launch[@]} -gt 0 ]; then

@@ -108,6 +108,12 @@ TEST_F(SwingCollisionTest, TheSegmentTestAnswersTheFirstCapsuleInReach)
     const PxCollisionLine away = {V(2, 1, 3), V(0, -2, 0)};
     EXPECT_EQ(SglJointColli_IsHitCollision_Line(work.data(), 3, &away, 0.35f, &keep), 0);
     EXPECT_EQ(keep, 0.0f);
+    // A movement exactly the two radii from the axis is not in reach.
+    const std::vector<SglJointColliData_Work> one = {Capsule(V(0, 0, 0), V(4, 0, 0), 0.5f, 0.3f)};
+    const PxCollisionLine touching = {V(2, 1, -1), V(0, 0, 2)};
+    EXPECT_EQ(SglJointColli_IsHitCollision_Line(one.data(), 1, &touching, 0.5f, &keep), 0);
+    const PxCollisionLine inside = {V(2, 0.75f, -1), V(0, 0, 2)};
+    EXPECT_EQ(SglJointColli_IsHitCollision_Line(one.data(), 1, &inside, 0.5f, &keep), 1);
 }
 
 // Attached colliders follow the node of their renderable, shifted by the
