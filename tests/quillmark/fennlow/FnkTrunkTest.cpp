@@ -363,6 +363,19 @@ TEST_F(FnkTrunkTest, LeavesAttachTheirPacksResourcesToTheirRenderables)
     EXPECT_EQ(SpangleDraws(), 2);
 }
 
+TEST_F(FnkTrunkTest, AModelChangeKeepsTheLeafsDepthFlagsOnItsNewRenderable)
+{
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=5 restype=0 flags=2176\n");  // 0x880
+    Frame();
+    auto flags = [&] {
+        QmkSpangleBase* s = trunk->_getBranch(0)->_getLeafList(0)->_getSpangle();
+        return s ? s->CheckSpangleBaseFlag(QMK_SPANGLE_FLAG_NO_DEPTH_WRITE | QMK_SPANGLE_FLAG_NO_DEPTH_TEST) : 0u;
+    };
+    ASSERT_EQ(flags(), QMK_SPANGLE_FLAG_NO_DEPTH_WRITE | QMK_SPANGLE_FLAG_NO_DEPTH_TEST);
+    EXPECT_TRUE(trunk->ChangeCurrentModel(0, 5, 0));  // a model leaf makes a new renderable
+    EXPECT_EQ(flags(), QMK_SPANGLE_FLAG_NO_DEPTH_WRITE | QMK_SPANGLE_FLAG_NO_DEPTH_TEST);
+}
+
 TEST_F(FnkTrunkTest, ModelAndTextureChangesMatchTheBranchIdLiterallyMinusOneIncluded)
 {
     Image pack;
