@@ -145,3 +145,42 @@ TEST_F(DebugMenuPointer, ThePointerMovesTheCursorLeavesAnEnteredRowAndAClickEnte
     DebugMenuGetCurrentSelection(path, sizeof path);
     EXPECT_STREQ(path, "One");
 }
+
+// A row's own function may end the component that registered it, and with
+// it the component's rows: the row, its menu or a menu above it.
+TEST_F(DebugMenuPointer, AFunctionThatDeletesItsOwnRowOrMenuLeavesTheMenuWorking)
+{
+    static const char* doomed = nullptr;
+    doomed = nullptr;
+    const struct {
+        const char* path;   // deleted by the row "Tool|Sub|End"
+        const char* gone;   // no longer found afterwards
+    } cases[] = {{"Tool|Sub|End", "Tool|Sub|End"}, {"Tool|Sub", "Tool|Sub"}, {"Tool", "Tool"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        PxUint32 flag = 0;
+        DebugMenuAddCommand("Tool|Sub", "End", [](void*) { DebugMenuDelete(doomed, nullptr); }, nullptr);
+        DebugMenuAddToggle("Tool|Sub", "Next", &flag);
+        doomed = c.path;
+        Tap(kEscKey);
+        Tap(kDecideKey);   // "Tool"
+        Tap(kDecideKey);   // "Sub"
+        Tap(kDecideKey);   // "End": deletes
+        EXPECT_EQ(FindMenuItem(c.gone, nullptr), nullptr);
+        MenuFrame();
+        Tap(kEscKey);
+        DebugMenuDelete("Tool", nullptr);
+        EXPECT_EQ(flag, 0u);
+    }
+    // An adjuster's post function, run while the adjuster stays entered.
+    static int value = 0;
+    DebugMenuAddAdjust("Tune", "Value", &value, 0, 10, "%d", [](void*) { DebugMenuDelete("Tune", nullptr); }, nullptr);
+    Tap(kEscKey);
+    Tap(kDecideKey);   // "Tune"
+    Key(kDecideKey, true);
+    for (int i = 0; i < 4; ++i) MenuFrame();
+    Key(kDecideKey, false);
+    MenuFrame();
+    EXPECT_EQ(FindMenuItem("Tune", nullptr), nullptr);
+    MenuFrame();
+}
