@@ -184,3 +184,33 @@ TEST_F(DebugMenuPointer, AFunctionThatDeletesItsOwnRowOrMenuLeavesTheMenuWorking
     EXPECT_EQ(FindMenuItem("Tune", nullptr), nullptr);
     MenuFrame();
 }
+
+// An adjuster entered by a click stays entered while the left button is
+// held; moving the pointer up steps it up by the pixels moved.
+TEST_F(DebugMenuPointer, DraggingAnAdjusterUpRaisesItByThePixelsMoved)
+{
+    int value = 5;
+    DebugMenuAddAdjust("Drag", "Value", &value, 0, 100, "%d");
+    Tap(kEscKey);
+    Tap(kDecideKey);   // into "Drag": its row at y 16 + 4 + 8 .. , x from 24 + 16
+    const DebugMenu* drag = dynamic_cast<DebugMenu*>(FindMenuItem("Drag", nullptr));
+    ASSERT_NE(drag, nullptr);
+    const DebugMenuItem* row = drag->m_menuItems[0];
+    const int x = 16 + row->m_xpos + 4, y = 16 + row->m_ypos + 8;
+    MoveTo(x, y);
+    Mouse(ButtonEvent(ButtonPress, 1));
+    MenuFrame();   // entered
+    MenuFrame();
+    Mouse(Motion(x, y - 3));
+    MenuFrame();
+    EXPECT_EQ(value, 8);
+    Mouse(Motion(x, y + 1));
+    MenuFrame();
+    EXPECT_EQ(value, 4);
+    Mouse(ButtonEvent(ButtonRelease, 1));
+    MenuFrame();
+    MenuFrame();
+    Mouse(Motion(x, y - 20));   // left: moving no longer steps it
+    MenuFrame();
+    EXPECT_EQ(value, 4);
+}
