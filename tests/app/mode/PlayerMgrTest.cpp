@@ -264,6 +264,25 @@ TEST_F(PlayerMgr, ABonusOfAnItemScoreAtTheEndOfTheIntRangeStopsThere)
     }
 }
 
+// A life item picked up at full life scores its life times its score, both
+// from the item table: the product stops at the end of the int range too.
+TEST_F(PlayerMgr, APickedUpLifeBeyondTheMaximumScoresUpToTheEndOfTheIntRange)
+{
+    MakeManager();
+    for (PxSint32 score : {INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(score);
+        std::ofstream(m_dir + "/item.cfg")
+            << PlCfgText({{"ISD_LIFE_L", {{"t", "1"}, {"l", "1000"}, {"s", std::to_string(score)}}}});
+        m_mgr->m_ItemMap.clear();
+        m_mgr->loadItem(m_dir + "/item.cfg");
+        Enter(0);
+        P(0)->GameParameterInit();
+        PlMgr_pickupItem(0, "ISD_LIFE_L");
+        EXPECT_EQ(P(0)->GetLife(), P(0)->m_MaxLife);
+        EXPECT_EQ(P(0)->GetStageScore(0), score);
+    }
+}
+
 TEST_F(PlayerMgr, MedalsForBothGoToEachPlayerWithTwoAnimations)
 {
     MakeManager();
