@@ -85,6 +85,20 @@ TEST(PlayerResultCsv, PiecesReadAsAtoiReadsThem)
     std::vector<PxSint32> out = {7};
     PlayerResultEvaluator::parseCSV(" 12, -3,x,7abc,,+4 ; note", out);
     EXPECT_EQ(out, (std::vector<PxSint32>{7, 12, -3, 0, 7, 0, 4}));
+    // Past the int range a piece stops at the range's end instead of wrapping.
+    out.clear();
+    PlayerResultEvaluator::parseCSV("4294967297,-4294967297,2147483648", out);
+    EXPECT_EQ(out, (std::vector<PxSint32>{INT32_MAX, INT32_MIN, INT32_MAX}));
+}
+
+TEST(PlayerResultCsv, RateItemsPastTheIntRangeStopAtItsEnds)
+{
+    configure cfg;
+    ASSERT_TRUE(cfg.loadText("[TORVO_RATING_HL]\na = 4294967297\nb = -4294967297\n"));
+    PlayerResultEvaluator eval;
+    eval.initialize(cfg);
+    EXPECT_EQ(eval.torvo_rate_hleval_[0], INT32_MAX);
+    EXPECT_EQ(eval.torvo_rate_hleval_[1], INT32_MIN);
 }
 
 TEST_F(PlayerResult, TheFileFillsTheTablesShortRowsWithZerosAndKeysTheirDefaults)
