@@ -487,7 +487,7 @@ PxSint32 CPlayer::AddClearEvent(PxSint32 stage)
 
 PxSint32 CPlayer::GetFineShotCount(PxSint32 stage, PxSint32 kind) const
 {
-    if (kind < 0 || kind >= FINESHOT_MAX || !ValidStage(stage)) return 0;
+    if (kind < 0 || kind >= FINESHOT_MAX || !InStage(stage)) return 0;
     return m_FineShotNum[kind][stage];
 }
 

@@ -283,6 +283,26 @@ TEST_F(PlayerMgr, APickedUpLifeBeyondTheMaximumScoresUpToTheEndOfTheIntRange)
     }
 }
 
+// Layouts and stage scripts name the stage they ask about: one outside 0..4
+// reads as nothing, in the debug configuration too.
+TEST_F(PlayerMgr, AStageOutsideTheGameReadsAsNothing)
+{
+    MakeManager();
+    Enter(0);
+    PlMgr_addScore(0, 250);
+    EXPECT_EQ(PlMgr_GetPlayerParam(0, 5, 0, 0), 250);
+    for (PxSint32 stage : {5, 9, -2, INT32_MIN}) {
+        SCOPED_TRACE(stage);
+        for (PxSint32 kind : {5, 7, 8, 9}) EXPECT_EQ(PlMgr_GetPlayerParam(0, kind, stage, 0), 0) << kind;
+        EXPECT_EQ(PlMgr_getMedalCount(0, stage), 0);
+        EXPECT_EQ(PlMgr_getClearEventCount(0, stage), 0);
+        EXPECT_EQ(PlMgr_getFineShotCount(0, stage, 0), 0);
+        EXPECT_EQ(PlMgr_getStageScoreGrade(0, stage), -1);
+        EXPECT_EQ(PlMgr_getStageHollinGrade(0, stage), -1);
+        if (stage >= 0) EXPECT_EQ(PlMgr_getHitShotCount(0, stage), 0);   // below 0: the current stage
+    }
+}
+
 TEST_F(PlayerMgr, MedalsForBothGoToEachPlayerWithTwoAnimations)
 {
     MakeManager();
