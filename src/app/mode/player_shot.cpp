@@ -73,6 +73,8 @@ PxSint32 BothIndex()
     return 0;
 }
 
+constexpr int kOverlayPass = 32;   // the 2-D effects' pass
+
 PxSint32 CurrentStageNo()
 {
     const PxSint32 stage = GmMgr_GetStageNo();
@@ -279,13 +281,23 @@ void CPlayer::ShotRageMode()
 
 // ---- [effects] -------------------------------------------------------------------
 
+// 2-D effects stand in the overlay pass's screen pixels, centred: the sprite
+// space, which differs from the display at most of the switch bank's sizes.
 void CPlayer::drawShotMarker()
 {
     PxFloat32 gx = 0.0f, gy = 0.0f;
     GunMgr_GetGunTarget(&gx, &gy, PxUint8(m_ID), 0);
-    PxUint32 w = 0, h = 0;
-    GetResolution(&w, &h);
-    PlayerEffect_Create2D(m_HitMarkerName.c_str(), (gx - 0.5f) * PxFloat32(w), -(gy - 0.5f) * PxFloat32(h));
+    PxFloat32 w = 0.0f, h = 0.0f;
+    const DvEnv* overlay = SysRenderPass_GetEnvPtr(kOverlayPass);
+    if (overlay && overlay->GetScreen()) {
+        overlay->GetScreen()->GetSize(&w, &h);
+    } else {
+        PxUint32 uw = 0, uh = 0;
+        GetResolution(&uw, &uh);
+        w = PxFloat32(uw);
+        h = PxFloat32(uh);
+    }
+    PlayerEffect_Create2D(m_HitMarkerName.c_str(), (gx - 0.5f) * w, -(gy - 0.5f) * h);
 }
 
 void CPlayer::drawFiringLine(const PxVector& target, const char* effect)
