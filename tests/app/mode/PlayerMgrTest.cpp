@@ -6,6 +6,7 @@
 #include "AppDebugMenu.h"
 #include "DebugMenuFacade.h"
 #include "PlayerRig.h"
+#include "PxNumber.h"
 #if PX_DEBUG
 #include "DebugMenu.h"
 #include "DebugMenuItems.h"
@@ -301,6 +302,19 @@ TEST_F(PlayerMgr, AStageOutsideTheGameReadsAsNothing)
         EXPECT_EQ(PlMgr_getStageHollinGrade(0, stage), -1);
         if (stage >= 0) EXPECT_EQ(PlMgr_getHitShotCount(0, stage), 0);   // below 0: the current stage
     }
+}
+
+// The player configuration may give any int for the life: both lives
+// together stop at the end of the int range.
+TEST_F(PlayerMgr, BothLivesTogetherStayInTheIntRange)
+{
+    MakeManager({{"INFO", {{"maxlife", "2147483647"}, {"inilife", "2147483647"}}}});
+    Enter(0);
+    Enter(1);
+    ASSERT_EQ(PlMgr_GetNowPlayer(0), 2);
+    const PxSint32 each = P(0)->GetLife();
+    EXPECT_EQ(PlMgr_GetPlayerLife(2), PxAddSat(each, P(1)->GetLife()));
+    EXPECT_GE(PlMgr_GetPlayerLife(2), each);
 }
 
 TEST_F(PlayerMgr, MedalsForBothGoToEachPlayerWithTwoAnimations)
