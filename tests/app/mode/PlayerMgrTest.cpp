@@ -300,7 +300,9 @@ TEST_F(PlayerMgr, AStageOutsideTheGameReadsAsNothing)
         EXPECT_EQ(PlMgr_getFineShotCount(0, stage, 0), 0);
         EXPECT_EQ(PlMgr_getStageScoreGrade(0, stage), -1);
         EXPECT_EQ(PlMgr_getStageHollinGrade(0, stage), -1);
-        if (stage >= 0) EXPECT_EQ(PlMgr_getHitShotCount(0, stage), 0);   // below 0: the current stage
+        if (stage >= 0) {
+            EXPECT_EQ(PlMgr_getHitShotCount(0, stage), 0);   // below 0: the current stage
+        }
     }
 }
 

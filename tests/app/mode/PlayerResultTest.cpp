@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -156,6 +157,18 @@ TEST_F(PlayerResult, AStageWithoutShotsHasNoAccuracyAndAHollinGradeOfFour)
     EXPECT_EQ(player_->GetStageAccuracyGrade(0), 0);   // grade 5 gives 0 medals
     EXPECT_EQ(player_->GetMedalCount(0), 10);
     EXPECT_EQ(player_->GetStageHollinGrade(0), 4);
+}
+
+// Ten shots are still too few for the medals to count; the eleventh is not.
+TEST_F(PlayerResult, TenShotsOrFewerGiveAHollinGradeOfFourWhateverTheMedals)
+{
+    for (const auto& [shots, grade] : {std::pair{10, 4}, std::pair{11, 0}}) {
+        SCOPED_TRACE(shots);
+        Play(player_, shots, shots, 0);
+        player_->m_MedalNum[0] = 20;   // past grade 0's 15
+        EXPECT_EQ(eval_.evalHollinGrade(player_, 0, 0), grade);
+        EXPECT_EQ(player_->GetStageHollinGrade(0), grade);
+    }
 }
 
 TEST_F(PlayerResult, TwoPlayersInPlayUseTheSecondColumns)
