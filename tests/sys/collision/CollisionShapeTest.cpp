@@ -3,6 +3,9 @@
 // mesh, and the primitive wrapper.
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
+#include "DvEnv.h"
+#include "DvSystemRunning.h"
+#include "QmkSystem.h"
 #include "McdbWriter.h"
 #include "collision/collision_shape.h"
 
@@ -167,3 +170,37 @@ TEST(CollisionShapeDeathTest, AReverseSegmentTestOnAModelStops)
 #endif
 
 }  // namespace
+
+#if PX_DEBUG
+// The debug drawings: a plain model draws the polygon of its last hit once,
+// the z-test variant keeps no hit to draw.
+TEST(CollisionShape, APlainModelDrawsItsHitPolygonOnceAndAZTestModelNever)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    std::vector<unsigned char> runtime(4 << 20);   // the scene runtime holds the environments' entries
+    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    Image image = TwoLayers();
+    Owned<CModelCollision> plain(CModelCollision::create(image.Model(), image.size));
+    Owned<CModelZTestCollision> ztest(CModelZTestCollision::create(image.Model(), image.size));
+    SCollisionCondition cond = Condition(0);
+    const PxCollisionLine ray{PxVector(1, 1, 20), PxVector(0, 0, -1)};
+    {
+        DvEnv env(64);
+        DvEnvSet(&env);
+        for (Collision* shape : {static_cast<Collision*>(plain.p), static_cast<Collision*>(ztest.p)}) {
+            SAPCollisionHit hit{};
+            ASSERT_TRUE(shape->intersect(&ray, &cond, &hit));
+        }
+        ztest->drawHit();
+        EXPECT_EQ(env.GetEntryNum(), 0);
+        plain->drawHit();
+        const PxSint32 once = env.GetEntryNum();
+        EXPECT_GT(once, 0);
+        plain->drawHit();
+        EXPECT_EQ(env.GetEntryNum(), once);
+        DvEnvSet(nullptr);
+    }
+    QmkExitQuillmarkSystem();
+}
+#endif
