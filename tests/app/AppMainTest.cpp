@@ -78,6 +78,11 @@ TEST_F(AppFrame, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     EXPECT_FALSE(BriIsSeamCallFunc(248));
     EXPECT_FALSE(BriIsSeamCallFunc(257));
     EXPECT_STREQ(KalvretGetFileServerLetter(2), "BGM+");
+    // Every row of the native table, not only the samples above: a row left
+    // to its seam would stop the first script that calls it.
+    for (PxUint32 row = 1; row < BRI_FUNC_MAX; ++row) {
+        EXPECT_FALSE(BriIsSeamCallFunc(row)) << "row " << row << " " << FuncStringTable[row] << " is not registered";
+    }
     new PassTask(g_TaskSystem);
     PadUpdate();
     clock_.Advance(16666 * 3);   // a frame that took three video frames

@@ -45,7 +45,8 @@
 #                  pointer, xkey's warp) reloads ("-out"), with no crosshair
 #                  out there, and a trigger pressed out at the border fires
 #                  nothing ("-border"); the rounds read from the gauge
-#   warning-marker release: a first start shows the warning and makes its
+#   warning-marker release: a first start shows the warning (its texts drawn,
+#                  PICTURE) and makes its
 #                  marker in SHOOTER_MARKER_DIR (the test's folder); run
 #                  with a /var/tmp of its own (a mount namespace, as root)
 #                  that holds a marker, which it neither reads nor touches
@@ -210,7 +211,11 @@ elif [ "$case" = pc-guns ]; then
   frames 10
   window_shot "${picture%.bmp}-border.bmp" || fail "no picture after the trigger out there"
 elif [ "$case" = warning-marker ]; then
-  # The warning plays three seconds, then its marker is made.
+  # The warning plays three seconds, its texts in the logos' font (the first
+  # screen after power-on registers it), then its marker is made.
+  await "=== \[1\]"
+  frames 30
+  window_shot "$picture" || fail "no picture of the warning"
   await "Advertise : made $SHOOTER_MARKER_DIR/warning" 30
   if [ ${#launch[@]} -gt 0 ]; then
     private="/proc/$pid/root/var/tmp"
@@ -467,7 +472,11 @@ PY
     ;;
   warning-marker)
     [ -f "$SHOOTER_MARKER_DIR/warning" ] || { echo "no marker in $SHOOTER_MARKER_DIR"; fail=1; }
-    count "Advertise : made" 1 ;;
+    count "Advertise : made" 1
+    # 640x480: white text on black in three lines ("WARNING" at y 120, the
+    # two notices at 200 and 260), nothing between them.
+    python3 "$here/check_capture.py" "$picture" 0:110:0:0 110:140:300: 140:190:0:0 190:220:600: 250:280:600: \
+      290:480:0:0 || fail=1 ;;
   attract-screen)
     # 640x480: the 720x416 movie fills the width, black bands of 54 rows
     # above and below; its frames' white stripes in between; the centred
