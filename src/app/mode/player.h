@@ -31,6 +31,10 @@ struct PlayerShotRayResult {
 };
 // 0 without the camera (nothing written).
 PxBool PlayerShotRay(PxSint32 envno, PxSint32 camno, PxFloat32 gx, PxFloat32 gy, PlayerShotRayResult* out);
+// The pixels of env's screen, or the display's size without one: the space
+// the player's aim, marks and effects are placed in for that pass.
+class DvEnv;
+void PlayerPassSize(const DvEnv* env, PxFloat32* w, PxFloat32* h);
 
 constexpr PxSint32 STAGE_MAX = 5;
 constexpr PxSint32 FINESHOT_MAX = 3;   // 0 quick, 1 justice, 2 heroic

@@ -5,8 +5,6 @@
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
 #include "DvEnv.h"
-#include "DvSystemRunning.h"
-#include "QmkSystem.h"
 #include "PxCaptureOutput.h"
 #include "collision/collision_chara.h"
 
@@ -456,10 +454,8 @@ Drawn DrawInto(Draw draw)
 // drawing shows only the record of the node that was hit, in red.
 TEST_F(CharaCollisionTest, TheDrawingsTurnRedOnAHitAndShowTheHitNodeAlone)
 {
-    DvSystemRunning render;
-    ASSERT_TRUE(render.Ok());
-    std::vector<unsigned char> runtime(4 << 20);   // the scene runtime holds the environments' entries
-    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    DrawingRig rig;
+    ASSERT_TRUE(rig.Ok());
     Chunk chunk = Character();
     Shape shape(chunk);
     shape->update(mesh_.AsMesh());
@@ -482,6 +478,5 @@ TEST_F(CharaCollisionTest, TheDrawingsTurnRedOnAHitAndShowTheHitNodeAlone)
     shape->setHit(0);
     EXPECT_EQ(DrawInto([&] { shape->drawShape(); }).colour, 0xFF80FF80u);
     EXPECT_EQ(DrawInto([&] { shape->drawHit(); }).entries, hitNode.entries);
-    QmkExitQuillmarkSystem();
 }
 #endif

@@ -4,8 +4,6 @@
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
 #include "DvEnv.h"
-#include "DvSystemRunning.h"
-#include "QmkSystem.h"
 #include "McdbWriter.h"
 #include "collision/collision_shape.h"
 
@@ -176,10 +174,8 @@ TEST(CollisionShapeDeathTest, AReverseSegmentTestOnAModelStops)
 // the z-test variant keeps no hit to draw.
 TEST(CollisionShape, APlainModelDrawsItsHitPolygonOnceAndAZTestModelNever)
 {
-    DvSystemRunning render;
-    ASSERT_TRUE(render.Ok());
-    std::vector<unsigned char> runtime(4 << 20);   // the scene runtime holds the environments' entries
-    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    DrawingRig rig;
+    ASSERT_TRUE(rig.Ok());
     Image image = TwoLayers();
     Owned<CModelCollision> plain(CModelCollision::create(image.Model(), image.size));
     Owned<CModelZTestCollision> ztest(CModelZTestCollision::create(image.Model(), image.size));
@@ -201,6 +197,5 @@ TEST(CollisionShape, APlainModelDrawsItsHitPolygonOnceAndAZTestModelNever)
         EXPECT_EQ(env.GetEntryNum(), once);
         DvEnvSet(nullptr);
     }
-    QmkExitQuillmarkSystem();
 }
 #endif
