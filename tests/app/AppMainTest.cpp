@@ -9,6 +9,7 @@
 #include "Prim/qnPrimitive.h"
 #include "QmkSystem.h"
 #include "KalvretFile.h"
+#include "ModeCtrl.h"
 #include "FrameRateMgr.h"
 #include "PxTimer.h"
 #include "PxFileServer.h"
@@ -115,6 +116,25 @@ TEST(AppMain, TestSwitchIsIgnoredInTheFirstTenFrames)
     for (int frame = 1; frame <= 10; ++frame) EXPECT_FALSE(AppCheckTestSwitch(frame == 5 ? 0x80 : 0)) << frame;
     EXPECT_FALSE(AppCheckTestSwitch(0x10000));   // SERVICE does not end it
     EXPECT_TRUE(AppCheckTestSwitch(0x80));
+}
+
+// In the test mode (entered from the debug configuration's menu of modes
+// outside a test-mode run) the switch is the test mode's own.
+TEST(AppMain, TestSwitchBelongsToTheTestModeWhileItRuns)
+{
+    const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
+    ModeCtrl_SetCreator(MAINMODE_TESTMODE, nullptr);
+    {
+        VlTaskSystem tasks;
+        CModeCtrl* ctrl = new CModeCtrl(&tasks, MainModeInitFuncTbl, MAINMODE_TESTMODE);
+        for (int frame = 1; frame <= 10; ++frame) AppCheckTestSwitch(0);
+        EXPECT_FALSE(AppCheckTestSwitch(0x80));
+        ctrl->SetMode(MAINMODE_ADVER);
+        EXPECT_TRUE(AppCheckTestSwitch(0x80));
+        delete ctrl;
+    }
+    ModeCtrl = nullptr;
+    std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
 }
 
 #if PX_DEBUG

@@ -1005,7 +1005,7 @@ TEST_F(ArmedEnemy, AttackTargetByTheCameraSideOrByADraw)
         return s->GetAttackTarget();
     };
     TestSoldier* s = MakeSoldier();
-    for (const auto [x, want] : {std::pair{-5.0f, ATK_TARGET_1P}, std::pair{5.0f, ATK_TARGET_2P}}) {
+    for (const auto& [x, want] : {std::pair{-5.0f, ATK_TARGET_1P}, std::pair{5.0f, ATK_TARGET_2P}}) {
         SCOPED_TRACE(x);
         s->Locater_.vPos_ = MUVECTOR(x, 0.0f, 10.0f);
         KalvretRand ref;
