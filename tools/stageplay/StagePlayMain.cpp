@@ -78,6 +78,7 @@
 #include "RoutePlayer.h"
 #include "ToolLevelRuntime.h"
 #include "ToolScreen.h"
+#include "ZelSlotMgr.h"
 #include "mode/GameCamera.h"
 #include "fnr/npFactory.h"
 #include "mode/GameMgr.h"
@@ -109,6 +110,14 @@ PxUint32 s_sounds = 0, s_effects = 0;
 const Kalvret::NativeData::ActionMeshTriggerOut kCountTriggers = {
     [](const char*, const PxMatrix*, const PxMatrix*) { ++s_effects; },
     [](PxSint32) { ++s_sounds; },
+};
+
+// The attack markers without layouts: the tool draws none, so each marker
+// has ended as soon as it starts and its slot is free again, as the game's
+// slots are once their layouts end.
+const Kalvret::NativeData::ZelSlotUI kMarkersEnded = {
+    [](const char*, PxSint32) {}, [](PxSint32) {}, [](PxSint32) {}, [](PxSint32, CMesh*, PxSint32) {},
+    [](PxSint32, PxSint32) {},    [](PxSint32) {}, [](PxSint32) {}, [](PxSint32) { return true; },
 };
 
 // One frame's servers as the game's user server runs them, then a job.
@@ -607,6 +616,7 @@ int main(int argc, char** argv)
     Res::g_GlobalBriVMVarMgr.ClearVariable();
     BriFileLoader::AllockFileBuffer();
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(&kCountTriggers);
+    Kalvret::NativeData::ZelSlotSetUI(&kMarkersEnded);
 
     auto meshes = std::make_unique<CMeshManager>();
     meshes->Create();
@@ -710,6 +720,7 @@ int main(int argc, char** argv)
     CamMgrExit();
     FrameRateMgr_Finish();
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(nullptr);
+    Kalvret::NativeData::ZelSlotSetUI(nullptr);
     BriFileLoader::FreeFileBuffer();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();
