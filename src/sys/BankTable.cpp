@@ -175,11 +175,15 @@ GroupMap g_BankName2ModelBankObjGroupMap;
 constexpr BankObjNameRow banknamelist[] = {
     {"stage04", "bg_ground"},
     {"stage04", "bg_blocks"},
+    {"stage02", "bg_sand"},
+    {"stage02", "bg_crates"},
 };
 constexpr PxSint32 banknamelistNum = PxSint32(std::size(banknamelist));
 constexpr BankObjNameRow modelbanknamelist[] = {
     {"stage04", "bg_ground"},
     {"stage04", "bg_blocks"},
+    {"stage02", "bg_sand"},
+    {"stage02", "bg_crates"},
 };
 constexpr PxSint32 modelbanknamelistNum = PxSint32(std::size(modelbanknamelist));
 

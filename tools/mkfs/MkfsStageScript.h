@@ -1,0 +1,64 @@
+// Pieces of the play stages' compiled scripts, as briasm source (tools/briasm):
+// calls of natives, wakes and sleeps, waits, the enemies' attack rounds, the
+// results and the change from one stage to the next; and the writers the
+// stages share (a scenery bank of boxes, a stage file with its name list, a
+// script assembled into the tree).
+#pragma once
+#include "OlvWriter.h"
+#include "qnSampleModels.h"
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace stagescript {
+
+// The global script variable that carries the number of the stage to play
+// next from one stage's end into the next stage's start.
+constexpr int kNextStageVar = 100;
+
+// A text argument.
+std::string Text(const std::string& text);
+// The native called with the arguments (each pushes one value, first to
+// last); its result dropped.
+std::string Call(const char* native, std::initializer_list<std::string> args = {});
+// verb ("AwakeObject", "SleepObject") for each object.
+std::string Each(std::initializer_list<int> ids, const char* verb);
+std::string Frames(int n);
+// Stands still, the hit points set to hp (0: the kind's own).
+std::string Stand(std::initializer_list<int> ids, float hp = 0);
+// Waits until the object has no hit points left, then puts it and the
+// others named to sleep: a vehicle or a boss leaves the fight.
+std::string LeaveWhenBeaten(int id, std::initializer_list<int> with);
+// A global script variable set, or its value pushed.
+std::string SetGlobal(int index, const std::string& value);
+std::string Global(int index);
+// The native called with the players in play: 2 when both are, else the
+// one in play (results and gauges of players who are not in play stay out).
+std::string ForPlayersInPlay(const char* native);
+
+// An armed soldier's own script (a time script of its path): it aims at the
+// player on its side of the camera's view (the other one while that player
+// is out of play), waits the attack-wait table's first wait at the current
+// difficulty, then round after round takes that player's attack token (one
+// attacker a player: the shared variables 1024 to 1027), shows its attack
+// marker closing for the marker's frames, attacks with attack type 0, gives
+// the token back and waits the table's second wait. It stops when the
+// soldier is beaten or put to sleep; while the soldier reels from a hit it
+// waits.
+std::string SoldierAttacks();
+
+// The end of a stage: the players hold their fire, the stage is graded and
+// both players' (or the one player's) stage result shown until it ends;
+// then `next` goes into kNextStageVar.
+std::string StageResult(int next);
+
+// A scenery bank of one model ("DMDL") per list of boxes, in bank order.
+std::string BoxBank(const std::vector<std::vector<QnSampleBox>>& models);
+// Writes "kalvret/<name>.olvbin" and its name list "<name>.olvbri".
+bool WriteStageFile(const std::filesystem::path& root, const std::string& name, const OlvStage& stage);
+// Assembles the source into root/"kalvret"/name; reports a fault.
+bool WriteScript(const std::filesystem::path& root, const std::string& name, const std::string& source);
+
+}  // namespace stagescript
