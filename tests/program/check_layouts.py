@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """check_layouts.py title PICTURE.bmp
    check_layouts.py ending PICTURE.bmp...
+   check_layouts.py result PICTURE.bmp...
 
 Checks where the full-screen layouts put their texts in pictures of the
 program's window, 640 x 480 (the 4:3 class: letters 11 pixels apart in the
@@ -22,6 +23,9 @@ result is no game over). At least one of
 each; in each result picture a line as wide as "ALL STAGES CLEAR" below the
 panels (in the lower 45 per cent of the screen); in each game over picture
 one red line as wide as "GAME OVER" or more, centred.
+
+result: pictures of a stage's result between two stages: five or more white
+lines, each inside the screen, one as wide as "RESULT" below the panels.
 Prints what it finds; exit status 1 on a miss."""
 import os
 import sys
@@ -110,6 +114,23 @@ def title(path):
     check(any(x1 - x0 >= 0.85 * 18 * letter for x0, _, x1, _ in lines), '"PRESS START BUTTON" whole')
 
 
+def result_lines(path, w, h, lines, title_letters):
+    letter = fonts(w)[0]
+    print('%s (%dx%d): lines %s' % (path, w, h, lines))
+    for line in lines:
+        check(inside(line, w, h), '%s: line %s inside the screen' % (path, line))
+    check(any(y0 >= 0.55 * h and x1 - x0 >= 0.85 * title_letters * letter for x0, y0, x1, _ in lines),
+          '%s: the result\'s title whole below the panels' % path)
+
+
+def result(paths):
+    for path in paths:
+        rows, w, h = picture(path)
+        lines = lines_of(rows, WHITE, fonts(w)[0])
+        check(len(lines) >= 5, '%s: the panels have arrived' % path)
+        result_lines(path, w, h, lines, 6)
+
+
 def ending(paths):
     over, results = [], []
     for path in paths:
@@ -126,12 +147,7 @@ def ending(paths):
     check(results, 'a picture of the result')
     check(over, 'a picture of the game over')
     for path, w, h, lines in results:
-        letter = fonts(w)[0]
-        print('%s (%dx%d): lines %s' % (path, w, h, lines))
-        for line in lines:
-            check(inside(line, w, h), '%s: line %s inside the screen' % (path, line))
-        check(any(y0 >= 0.55 * h and x1 - x0 >= 0.85 * 16 * letter for x0, y0, x1, _ in lines),
-              '%s: the result\'s title whole below the panels' % path)
+        result_lines(path, w, h, lines, 16)
     for path, w, h, lines in over:
         letter = fonts(w)[0]
         print('%s (%dx%d): red lines %s' % (path, w, h, lines))
@@ -143,10 +159,12 @@ def ending(paths):
 
 
 def main():
-    if len(sys.argv) < 3 or sys.argv[1] not in ('title', 'ending'):
+    if len(sys.argv) < 3 or sys.argv[1] not in ('title', 'ending', 'result'):
         sys.exit(__doc__)
     if sys.argv[1] == 'title':
         title(sys.argv[2])
+    elif sys.argv[1] == 'result':
+        result(sys.argv[2:])
     else:
         ending(sys.argv[2:])
     return 1 if failed else 0

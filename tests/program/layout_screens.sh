@@ -3,8 +3,10 @@
 # program on a fresh cabinet at resolutions of the switch bank, by default
 # 640x480 (the 4:3 class, bits 0x00) and 1360x768 (wide, 0xE0): a coin leads
 # the attract loop to its title, whose picture is taken with the raised join
-# invitation; START plays the sample stage to its end, and from the total
-# result on pictures are taken one after another through the game over.
+# invitation; START plays the second stage to its end (the tree's run option
+# starts the game there; a player shot down takes the continue), and from
+# the total result on pictures are taken one after another through the game
+# over.
 # check_layouts.py then checks that every text of the title, the result and
 # the game over lies inside the screen, whole, and clear of the others. The pictures stay in OUTDIR
 # (title-640x480.bmp, ending-640x480-N.bmp, ...).
@@ -36,7 +38,8 @@ for mode in "${modes[@]}"; do
   rm -rf "$work/bin"
   mkdir -p "$work/bin/state"
   cp "$shooter" "$work/bin/shooter"
-  ln -sfn "$fsdir" "$work/fs"
+  rm -rf "$work/fs"
+  second_stage_tree "$fsdir" "$work/fs"
   printf 'dipsw=%s\n' "${mode##*:}" >"$work/bin/state/settings.txt"
   (cd / && exec "$work/bin/shooter" >"$work/out.txt" 2>"$err") &
   pid=$!
@@ -47,14 +50,14 @@ for mode in "${modes[@]}"; do
   await "(KIT) stream afs:0:19 plays" 30  # the title's music
   after 60
   shot "title-$size.bmp"
-  key 5; frames 18                        # a second coin
+  for _ in 2 3 4 5; do key 5; frames 18; done   # more coins: a start and continues
   key 1                                   # START 1
   await "=== \[2\]" 30
   # The route runs to the stage's end; the total result, then the game over
   # (three seconds), taken a picture after another.
-  await "TotalResultStart" 120
+  await_continuing "TotalResultStart" 120
   after 48                                # its panels have come in
-  for n in $(seq 10 25); do
+  for n in $(seq 10 31); do
     shot "ending-$size-$n.bmp"
     frames 12
   done
