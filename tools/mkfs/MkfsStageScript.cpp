@@ -6,6 +6,7 @@
 #include "Mkfs.h"
 #include "qnBinFileWriter.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace stagescript {
@@ -110,6 +111,40 @@ std::string StageResult(int next)
     return Call("HoldFireEnable", {"0"}) + Call("StageEnd") + ForPlayersInPlay("ResultStart") +
            Frames(1) + "result:\n" + Frames(1) + "call ResultEnded\njze result\n" +
            SetGlobal(kNextStageVar, "push " + Num(next) + "\n");
+}
+
+OlvObject StraightPathObject(int id, int type, float x0, float y, float z0, float x1, float z1)
+{
+    OlvObject obj;
+    obj.id = uint32_t(id);
+    obj.type = uint32_t(type);
+    OlvPath path;
+    path.curves.push_back(OlvStraightCurve(x0, y, z0, x1, y, z1));
+    path.labels.push_back(OlvLabel{0, 0});
+    path.labels.push_back(OlvLabel{std::hypot(x1 - x0, z1 - z0), 1});
+    obj.paths.push_back(path);
+    return obj;
+}
+
+OlvKey LensKey(uint32_t frame, float dist, float length)
+{
+    OlvKey key = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
+    key.posBias1 = key.posBias2 = key.dirBias1 = key.dirBias2 = 1;
+    key.frame = frame;
+    key.dist = dist;
+    key.pos = length > 0 ? dist / length : 0;
+    return key;
+}
+
+std::vector<QnSampleBox> Checkered(int columns, int rows, float tile, float x0, Uint32 a, Uint32 b)
+{
+    std::vector<QnSampleBox> tiles;
+    for (int i = 0; i < columns; ++i)
+        for (int j = 0; j < rows; ++j) {
+            const float x = x0 + tile * float(i), z = 10.0f - tile * float(j + 1);
+            tiles.push_back({{x, -0.5f, z}, {x + tile, 0.0f, z + tile}, (i + j) % 2 ? a : b});
+        }
+    return tiles;
 }
 
 std::string BoxBank(const std::vector<std::vector<QnSampleBox>>& models)

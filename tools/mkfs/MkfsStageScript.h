@@ -54,6 +54,17 @@ std::string SoldierAttacks();
 // then `next` goes into kNextStageVar.
 std::string StageResult(int next);
 
+// An object on a straight path from (x0, y, z0) to (x1, y, z1), labelled 0
+// at its start and 1 at its end; no time scripts.
+OlvObject StraightPathObject(int id, int type, float x0, float y, float z0, float x1, float z1);
+// A camera key of the stages' lens (50 degrees, 4:3, clip 0.5 to 1000,
+// linear) at the frame, `dist` along a route of one straight curve
+// `length` long.
+OlvKey LensKey(uint32_t frame, float dist, float length);
+// Ground tiles in the scene's coordinates (the stage's z runs along -z):
+// columns x rows squares of `tile` from x = x0 and z = 10 on, in two colours.
+std::vector<QnSampleBox> Checkered(int columns, int rows, float tile, float x0, Uint32 a, Uint32 b);
+
 // A scenery bank of one model ("DMDL") per list of boxes, in bank order.
 std::string BoxBank(const std::vector<std::vector<QnSampleBox>>& models);
 // Writes "kalvret/<name>.olvbin" and its name list "<name>.olvbri".

@@ -46,7 +46,6 @@
 #include "qnHumanoid.h"
 #include "qnSampleModels.h"
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,6 +58,7 @@ using stagescript::Call;
 using stagescript::Each;
 using stagescript::Frames;
 using stagescript::LeaveWhenBeaten;
+using stagescript::LensKey;
 using stagescript::Stand;
 using stagescript::Text;
 
@@ -248,15 +248,8 @@ constexpr float kPlatformTop = 1.0f;
 // A figure walking a straight path, slowed by the walk script on its first frame.
 OlvObject Walker(int id, int type, float x0, float z0, float x1, float z1, float y = 0)
 {
-    OlvObject obj;
-    obj.id = id;
-    obj.type = type;
-    OlvPath path;
-    path.curves.push_back(OlvStraightCurve(x0, y, z0, x1, y, z1));
-    path.labels.push_back(OlvLabel{0, 0});
-    path.labels.push_back(OlvLabel{std::hypot(x1 - x0, z1 - z0), 1});   // the walk ends here
-    path.timeScripts.push_back(OlvTimeScript{kWalk, 1, uint32_t(100 + id)});
-    obj.paths.push_back(path);
+    OlvObject obj = stagescript::StraightPathObject(id, type, x0, y, z0, x1, z1);
+    obj.paths[0].timeScripts.push_back(OlvTimeScript{kWalk, 1, uint32_t(100 + id)});
     return obj;
 }
 
@@ -273,25 +266,7 @@ OlvObject Soldier(int id, int type, float x0, float z0, float x1, float z1)
 OlvObject Still(int id, int type, float x0, float z0, float x1 = 0, float z1 = 0)
 {
     if (x1 == 0 && z1 == 0) x1 = x0, z1 = z0 - 1;
-    OlvObject obj;
-    obj.id = id;
-    obj.type = type;
-    OlvPath path;
-    path.curves.push_back(OlvStraightCurve(x0, 0, z0, x1, 0, z1));
-    path.labels.push_back(OlvLabel{0, 0});
-    path.labels.push_back(OlvLabel{std::hypot(x1 - x0, z1 - z0), 1});
-    obj.paths.push_back(path);
-    return obj;
-}
-
-OlvKey LensKey(uint32_t frame, float dist, float length)
-{
-    OlvKey key = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
-    key.posBias1 = key.posBias2 = key.dirBias1 = key.dirBias2 = 1;
-    key.frame = frame;
-    key.dist = dist;
-    key.pos = length > 0 ? dist / length : 0;
-    return key;
+    return stagescript::StraightPathObject(id, type, x0, 0, z0, x1, z1);
 }
 
 OlvStage Stage()
@@ -375,18 +350,7 @@ OlvStage FightStage()
 
 // The scenery in the scene's coordinates (the stage's z runs along -z): a
 // checkered ground ahead of the camera, blocks along both sides.
-std::vector<QnSampleBox> Ground()
-{
-    std::vector<QnSampleBox> tiles;
-    constexpr float kTile = 8.0f;
-    for (int i = 0; i < 10; ++i)
-        for (int j = 0; j < 26; ++j) {
-            const float x = -40.0f + kTile * float(i), z = 10.0f - kTile * float(j + 1);
-            const Uint32 colour = (i + j) % 2 ? 0xFF3C8C50u : 0xFF285F3Cu;   // two greens
-            tiles.push_back({{x, -0.5f, z}, {x + kTile, 0.0f, z + kTile}, colour});
-        }
-    return tiles;
-}
+std::vector<QnSampleBox> Ground() { return stagescript::Checkered(10, 26, 8, -40, 0xFF3C8C50u, 0xFF285F3Cu); }   // two greens
 
 std::vector<QnSampleBox> Blocks()
 {

@@ -24,7 +24,6 @@
 #include "OlvWriter.h"
 #include "RcfWriter.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -36,6 +35,7 @@ using stagescript::Call;
 using stagescript::Each;
 using stagescript::Frames;
 using stagescript::LeaveWhenBeaten;
+using stagescript::LensKey;
 using stagescript::Stand;
 using stagescript::Text;
 
@@ -145,15 +145,7 @@ std::vector<ScriptSource> Scripts()
 
 OlvObject Path(int id, int type, float x0, float y, float z0, float x1, float z1)
 {
-    OlvObject obj;
-    obj.id = uint32_t(id);
-    obj.type = uint32_t(type);
-    OlvPath path;
-    path.curves.push_back(OlvStraightCurve(x0, y, z0, x1, y, z1));
-    path.labels.push_back(OlvLabel{0, 0});
-    path.labels.push_back(OlvLabel{std::hypot(x1 - x0, z1 - z0), 1});
-    obj.paths.push_back(path);
-    return obj;
+    return stagescript::StraightPathObject(id, type, x0, y, z0, x1, z1);
 }
 
 // A soldier walking in that attacks from 90 frames after it wakes.
@@ -163,16 +155,6 @@ OlvObject Soldier(int id, int type, float x0, float z0, float x1, float z1)
     obj.paths[0].timeScripts = {OlvTimeScript{kWalk, 1, uint32_t(100 + id)},
                                 OlvTimeScript{kAttack, kAttackFrom, uint32_t(300 + id)}};
     return obj;
-}
-
-OlvKey Key(uint32_t frame, float dist)
-{
-    OlvKey key = OlvLensKey(50, 1.3333334f, 0.5f, 1000);
-    key.posBias1 = key.posBias2 = key.dirBias1 = key.dirBias2 = 1;
-    key.frame = frame;
-    key.dist = dist;
-    key.pos = dist / kRide;
-    return key;
 }
 
 OlvStage Stage()
@@ -193,7 +175,7 @@ OlvStage Stage()
     };
     OlvRoute route;
     route.curves.push_back(OlvStraightCurve(0, 3, 0, 0, 3, kRide));
-    route.keys = {Key(0, 0), Key(kRideFrames, kRide), Key(kEndFrame + 120, kRide)};
+    route.keys = {LensKey(0, 0, kRide), LensKey(kRideFrames, kRide, kRide), LensKey(kEndFrame + 120, kRide, kRide)};
     route.timeScripts = {{kBegin, 1, 1},    {kWave1, 60, 2},   {kWave2, 600, 3},
                          {kWave3, 1200, kWave3Task}, {kWave4, 1800, kWave4Task}, {kFinal, kEndFrame, 6}};
     st.routes.push_back(route);
@@ -202,18 +184,7 @@ OlvStage Stage()
 
 // The scenery in the scene's coordinates (the stage's z runs along -z): a
 // sand yard in two shades, crates in stacks on both sides and a shed at its end.
-std::vector<QnSampleBox> Sand()
-{
-    std::vector<QnSampleBox> tiles;
-    constexpr float kTile = 10.0f;
-    for (int i = 0; i < 8; ++i)
-        for (int j = 0; j < 14; ++j) {
-            const float x = -40.0f + kTile * float(i), z = 10.0f - kTile * float(j + 1);
-            const Uint32 colour = (i + j) % 2 ? 0xFF5AA0D2u : 0xFF4688B4u;   // two sands
-            tiles.push_back({{x, -0.5f, z}, {x + kTile, 0.0f, z + kTile}, colour});
-        }
-    return tiles;
-}
+std::vector<QnSampleBox> Sand() { return stagescript::Checkered(8, 14, 10, -40, 0xFF5AA0D2u, 0xFF4688B4u); }
 
 std::vector<QnSampleBox> Crates()
 {
