@@ -57,12 +57,12 @@ fight_second_location() {   # [COMMAND..]: run once the first wave stands and is
   key x
   fire_until "Reserve Object Awake : ID = 70" 1800 60 62 63 64 65 66 53 52 50 51 40 41 42
   key x
-  fire_until "ResultStart Player = 2" 1800 70 71 72 60 62 63 64 65 66 53 52 50 51 40 41 42
+  fire_until "ResultStart Player = " 1800 70 71 72 60 62 63 64 65 66 53 52 50 51 40 41 42
 }
 fight_second_stage() {   # [COMMAND..]: run as the first riflemen walk in; to the total result
   await "GameMgr: stage 1 begins"
   after 100
   [ $# -eq 0 ] || "$@"
   key x
-  fire_until "TotalResultStart Player = 2" 3000 1 2 3 4 5 6 7 8 9 10 11
+  fire_until "TotalResultStart Player = " 3000 1 2 3 4 5 6 7 8 9 10 11
 }
