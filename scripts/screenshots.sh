@@ -61,7 +61,7 @@ start() {   # start LOGNAME ARGS...: a fresh cabinet, the program started
   cp "$bin/shooter" "$work/run/bin/shooter"
   ln -s "$fsdir" "$work/run/fs"
   err="$work/$name.log"
-  touch /var/tmp/warning
+  warning_seen
   (cd / && exec "$work/run/bin/shooter" "$@" >"$work/$name.out" 2>"$err") &
   pid=$!
 }
@@ -88,6 +88,7 @@ await "Reserve Object Awake : ID = 10"        # the soldiers' wave walks in
 after 120
 for x in 220 320 420; do key click "$x" 240; done
 key 2                                         # player 2 joins
+key Left; key x                               # and aims left of the middle: its mark
 shot play 60
 source "$root/tests/program/fight.sh"
 fire_until "Reserve Object Awake : ID = 40" 4000 10 11 12 13 14 15 16 17 18 25 26 27 28 29 30 31 32

@@ -14,6 +14,8 @@ if [ -z "${TESTMODE_CHECK_INNER:-}" ]; then
   TESTMODE_CHECK_INNER=1 exec bash "$root/scripts/xvfb.sh" bash "$0" "$config"
 fi
 cd "$bin"
+# The one-time warning's marker in the build folder, not the machine's /var/tmp.
+export SHOOTER_MARKER_DIR="${SHOOTER_MARKER_DIR:-$root/build/$config/tests/marker/testmode-check}"
 
 # The operator settings record lies at 0x1000 of the EEPROM, the difficulty
 # at its byte 13.

@@ -26,25 +26,12 @@ HbbEeprom::HbbEeprom(const std::string& stateDir) : m_bytes(kSize, 0), m_functio
         PxErrorPrint("hbbsim: cannot create the state directory %s", stateDir.c_str());
         return;
     }
-    const std::string path = stateDir + "/eeprom.bin";
+    m_path = stateDir + "/eeprom.bin";
     std::string error;
-    m_fd = HbbOpenStateFile(path, O_RDWR | O_CREAT, &error);
+    m_fd = HbbOpenStateImage(m_path, m_bytes.data(), kSize, &error);
     if (m_fd < 0) {
-        PxErrorPrint("hbbsim: cannot open %s: %s", path.c_str(), error.c_str());
+        PxErrorPrint("hbbsim: cannot open %s: %s", m_path.c_str(), error.c_str());
         return;
-    }
-    struct stat st;
-    if (fstat(m_fd, &st) != 0 || (st.st_size < off_t(kSize) && ftruncate(m_fd, kSize) != 0)) {
-        PxErrorPrint("hbbsim: cannot size %s: %s", path.c_str(), strerror(errno));
-        return;
-    }
-    for (PxUint32 done = 0; done < kSize;) {
-        const ssize_t n = pread(m_fd, m_bytes.data() + done, kSize - done, off_t(done));
-        if (n <= 0) {
-            PxErrorPrint("hbbsim: cannot read %s: %s", path.c_str(), n < 0 ? strerror(errno) : "it ends early");
-            return;
-        }
-        done += PxUint32(n);
     }
     m_ok = true;
 }

@@ -24,6 +24,7 @@ public:
     explicit HbbEeprom(const std::string& stateDir);
     ~HbbEeprom();
     bool Ok() const { return m_ok; }
+    const std::string& Path() const { return m_path; }   // empty: memory only
 
     // One request of an open adapter; `slave` is that handle's selected address.
     PxSint32 Ioctl(PxUint32& slave, PxUint32 request, uintptr_t arg);
@@ -57,6 +58,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::vector<PxUint8> m_bytes;
+    std::string m_path;
     int m_fd = -1;
     bool m_ok = true;
     PxUint32 m_pointer = 0;

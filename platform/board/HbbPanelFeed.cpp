@@ -70,6 +70,15 @@ void HbbPanelFeed::Update(const HbbPanelPcInput& in, PxSint32 width, PxSint32 he
     if (!in.middle) HbbGunRawFromPixel(kHbbDefaultGunCalibration[0], in.pointerX, in.pointerY, width, height, &x, &y);
     m_panel.SetAnalog(0, x);
     m_panel.SetAnalog(1, y);
+    if (in.pointerKnown && !m_pointerPlaced) {
+        m_pointerPlaced = true;
+        m_placedX = in.pointerX;
+        m_placedY = in.pointerY;
+    }
+    if ((m_pointerPlaced && (in.pointerX != m_placedX || in.pointerY != m_placedY)) || in.left || in.right || in.middle)
+        m_used[0] = true;
+    for (unsigned long key : {XK_Left, XK_Right, XK_Up, XK_Down, XK_x, XK_c, XK_r})
+        if (Held(k, key)) m_used[1] = true;
 
     if (m_p2x < 0) {
         m_p2x = width / 2;
@@ -120,9 +129,10 @@ void HbbPanelFeedFromServers(PxSint32 width, PxSint32 height)
     }
     // A debug tool that has the keyboard keeps its keys from the cabinet (F2 is TEST).
     const bool taken = PxKeybdGetTaken() & PX_KEYBD_TAKEN_CABINET;
-    HbbPanelPcInput in{-1, -1, false, false, false, taken ? nullptr : PxKeybdServerGetData()};
+    HbbPanelPcInput in{-1, -1, false, false, false, taken ? nullptr : PxKeybdServerGetData(), false};
     if (PxMouseServer* mouse = PxMouseServerGetCurrent()) {
         const DIMOUSESTATE* st = mouse->GetState();
+        in.pointerKnown = mouse->PointerKnown();
         in.pointerX = st->tmp_x;
         in.pointerY = st->tmp_y;
         in.left = st->rgbButtons[PX_MOUSE_BUTTON_LEFT] & 0x80;
@@ -131,3 +141,5 @@ void HbbPanelFeedFromServers(PxSint32 width, PxSint32 height)
     }
     s_feed->Update(in, width, height);
 }
+
+bool HbbPanelFeedGunUsed(int player) { return s_feed && s_feed->Used(player); }

@@ -33,6 +33,7 @@ struct HbbPanelPcInput {
     PxSint32 pointerX, pointerY;    // window pixels
     bool left, right, middle;       // mouse buttons held
     const PxUint8* keys;            // 256 cabinet key states, bit 7 held; null: none
+    bool pointerKnown;              // an event has placed the pointer
 };
 
 class HbbPanelFeed {
@@ -42,9 +43,16 @@ public:
     explicit HbbPanelFeed(HbbInputPanel& panel) : m_panel(panel) {}
     // Sets the panel from this frame's input on a width x height window.
     void Update(const HbbPanelPcInput& in, PxSint32 width, PxSint32 height);
+    // Whether a player's gun has been used since the feed began: player 1's
+    // pointer moved from where it was first placed or a mouse button
+    // pressed, player 2's aim, trigger, side or off-screen key pressed.
+    bool Used(int player) const { return player >= 0 && player < 2 && m_used[player]; }
 
 private:
     HbbInputPanel& m_panel;
+    bool m_used[2] = {};
+    bool m_pointerPlaced = false;
+    PxSint32 m_placedX = 0, m_placedY = 0;
     PxSint32 m_p2x = -1, m_p2y = -1;  // player 2's aim; centred on first use
     bool m_coinHeld[2] = {};
 };
@@ -53,3 +61,5 @@ private:
 // mouse and keyboard servers (no keys while a debug tool has the keyboard,
 // PxKeybdSetTaken); nothing without an installed cabinet.
 void HbbPanelFeedFromServers(PxSint32 width, PxSint32 height);
+// HbbPanelFeed::Used of the program side's feed; false before it runs.
+bool HbbPanelFeedGunUsed(int player);

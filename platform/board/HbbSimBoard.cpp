@@ -50,24 +50,12 @@ bool HbbSimBoard::OpenSram()
         PxErrorPrint("hbbsim: cannot create the state directory %s", dir.c_str());
         return false;
     }
-    const std::string path = dir + "/sram.bin";
+    m_sramPath = dir + "/sram.bin";
     std::string error;
-    m_sramFd = HbbOpenStateFile(path, O_RDWR | O_CREAT, &error);
+    m_sramFd = HbbOpenStateImage(m_sramPath, m_sram.data(), kSramSize, &error);
     if (m_sramFd < 0) {
-        PxErrorPrint("hbbsim: cannot open %s: %s", path.c_str(), error.c_str());
+        PxErrorPrint("hbbsim: cannot open %s: %s", m_sramPath.c_str(), error.c_str());
         return false;
-    }
-    struct stat st;
-    if (fstat(m_sramFd, &st) != 0 || (st.st_size < off_t(kSramSize) && ftruncate(m_sramFd, kSramSize) != 0)) {
-        PxErrorPrint("hbbsim: cannot size %s: %s", path.c_str(), strerror(errno));
-        return false;
-    }
-    // A first run finds a zero-filled file; a shorter read leaves zeros.
-    PxUint32 done = 0;
-    while (done < kSramSize) {
-        const ssize_t n = pread(m_sramFd, m_sram.data() + done, kSramSize - done, off_t(done));
-        if (n <= 0) break;
-        done += PxUint32(n);
     }
     return true;
 }

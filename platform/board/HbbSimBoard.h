@@ -44,6 +44,7 @@ public:
     // False when the state directory or the SRAM file could not be set up.
     bool Ok() const { return m_ok; }
     const HbbSimConfig& Config() const { return m_config; }
+    const std::string& SramPath() const { return m_sramPath; }   // empty: memory only
     HbbJvsBus& Jvs() { return m_bus; }
 
     // Driver requests and window transfers of one open device (its window position).
@@ -107,6 +108,7 @@ private:
     std::vector<PxUint8> m_window;
     std::map<PxUint32, PxUint32> m_blocks;        // used window blocks: offset -> size
     std::vector<PxUint8> m_sram;
+    std::string m_sramPath;
     int m_sramFd = -1;
     std::vector<PxUint8> m_flash;
     std::vector<PxUint8> m_eeprom;

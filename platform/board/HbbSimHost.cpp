@@ -39,6 +39,12 @@ HbbSimHost::~HbbSimHost()
     if (jxHostGet() == this) jxHostSet(nullptr);
 }
 
+const char* HbbSimHost::BackupStoreName(JxBackupStore store) const
+{
+    const std::string& path = store == JxBackupStore::MainBoardEeprom ? m_eeprom.Path() : m_board.SramPath();
+    return path.empty() ? JxHost::BackupStoreName(store) : path.c_str();
+}
+
 JxDevice* HbbSimHost::OpenDevice(const char* path)
 {
     if (path && strcmp(path, "/dev/i2c/0") == 0) return m_eeprom.Ok() ? new HbbEepromHandle(m_eeprom) : nullptr;

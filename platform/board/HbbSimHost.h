@@ -38,6 +38,9 @@ public:
     PxUint32 PortRead32(PxUint16 port) override;
     void PortWrite32(PxUint16 port, PxUint32 value) override;
     void PortWrite8(PxUint16 port, PxUint8 value) override;
+    // The state directory's "eeprom.bin" and "sram.bin" (the board's own
+    // names when the cabinet keeps its state in memory only).
+    const char* BackupStoreName(JxBackupStore store) const override;
 
     // ---- test hooks ----------------------------------------------------------------------
     void SetIoPrivilegeDenied(bool denied) { m_privilegeDenied = denied; }

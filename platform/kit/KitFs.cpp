@@ -54,6 +54,22 @@ uint32_t LoadLE32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Opens a host file for reading: a regular file only. The open never waits
+// (a named pipe would hold the caller until a writer came). The descriptor,
+// or -1 when it cannot be opened, -2 when it is no regular file.
+int OpenRegular(const char* path, struct stat* st)
+{
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        ::close(fd);
+        return -2;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
 // Host path of a kit name: below the root when one is set and the name is relative.
 bool HostPath(char* out, size_t size, const char* fname)
 {
@@ -102,14 +118,14 @@ ADXF OpenHost(const char* call, const char* fname, int64_t base, int64_t size, b
         KitReportError("%s: bad file name.", call);
         return nullptr;
     }
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat st;
+    const int fd = OpenRegular(path, &st);
+    if (fd == -1) {
         KitReportError("%s: cannot open '%s'.", call, path);
         return nullptr;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT32_MAX) {
-        ::close(fd);
+    if (fd < 0 || st.st_size > INT32_MAX) {
+        if (fd >= 0) ::close(fd);
         KitReportError("%s: '%s' is not a readable file.", call, path);
         return nullptr;
     }
@@ -170,9 +186,9 @@ void FinishLoad(int32_t partitionId)
     KitPartition& pt = s_pt[partitionId];
     pt.pending = false;
     char path[kNameMax];
-    const int fd = HostPath(path, sizeof path, pt.name) ? ::open(path, O_RDONLY | O_CLOEXEC) : -1;
     struct stat st;
-    bool ok = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 8;
+    const int fd = HostPath(path, sizeof path, pt.name) ? OpenRegular(path, &st) : -1;
+    bool ok = fd >= 0 && st.st_size >= 8;
     uint8_t head[8];
     uint32_t count = 0;
     if (ok) {

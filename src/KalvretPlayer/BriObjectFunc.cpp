@@ -1,7 +1,8 @@
 // Script natives on level objects (waking, sleeping, their state, the object
 // whose scripts run) and the object framework's registrations with the
-// route player, the floor pass and the meshes. A script naming an object
-// that is not loaded gets the native's failure value, never a stop.
+// route player, the floor pass and the meshes. Waking or putting to sleep an
+// object that is not loaded stops the debug configuration (release logs it
+// and goes on); the queries answer 0 for it.
 #include "BaseObject.h"
 #include "BriCallFunc.h"
 #include "BriVMTask.h"
@@ -33,13 +34,14 @@ bool AliveWithoutHitPoints(BaseObject* obj)
 }
 KalvretObjectAliveFunc s_aliveFunc = AliveWithoutHitPoints;
 
-// The current manager when it holds ID, else null (logged for the natives
-// that would act on the object).
-ObjectManager* ManagerHolding(PxUint32 ID, const char* native)
+// The current manager when it holds ID, else null. For the natives that
+// would act on the object (acts) an ID that is not loaded stops the program
+// at the object manager's assertion, in every configuration.
+ObjectManager* ManagerHolding(PxUint32 ID, bool acts)
 {
     ObjectManager* mgr = Res::g_pObjMgr;
     if (mgr && mgr->IsObjectExist(ID)) return mgr;
-    if (native) KALVRET_LOG("%s : No Loaded : ID = %u", native, ID);
+    if (acts) KalvretAssertStop(__FILE__, __LINE__, "0", "No Loaded : ID = %u", ID);
     return nullptr;
 }
 
@@ -58,7 +60,7 @@ BaseObject& TargetObj()
 // ---- registrations ----
 BaseObject* LinkGetObject(PxSint32 ObjID)
 {
-    ObjectManager* mgr = ManagerHolding(PxUint32(ObjID), nullptr);
+    ObjectManager* mgr = ManagerHolding(PxUint32(ObjID), false);
     return mgr ? mgr->GetObject(PxUint32(ObjID)) : nullptr;
 }
 
@@ -105,14 +107,14 @@ namespace BriVM {
 int BRF_AwakeObject(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    if (ObjectManager* mgr = ManagerHolding(ID, "AwakeObject")) mgr->AwakeObject(ID);
+    if (ObjectManager* mgr = ManagerHolding(ID, true)) mgr->AwakeObject(ID);
     return PushInt(VM, 0);
 }
 
 int BRF_SleepObject(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    if (ObjectManager* mgr = ManagerHolding(ID, "SleepObject")) mgr->SleepObject(ID);
+    if (ObjectManager* mgr = ManagerHolding(ID, true)) mgr->SleepObject(ID);
     return PushInt(VM, 0);
 }
 
@@ -134,13 +136,13 @@ int BRF_IsObjectSleep(BriVMTask& VM)
 int BRF_IsObjectExist(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    return PushInt(VM, ManagerHolding(ID, nullptr) ? 1 : 0);
+    return PushInt(VM, ManagerHolding(ID, false) ? 1 : 0);
 }
 
 int BRF_IsObjectAlive(BriVMTask& VM)
 {
     const PxUint32 ID = PxUint32(VM.Stack_.Pop().GetIntVal());
-    ObjectManager* mgr = ManagerHolding(ID, nullptr);
+    ObjectManager* mgr = ManagerHolding(ID, false);
     if (!mgr || !mgr->IsObjectAwake(ID)) return PushInt(VM, 0);
     return PushInt(VM, s_aliveFunc(mgr->GetObject(ID, true)) ? 1 : 0);
 }

@@ -23,13 +23,15 @@ inline int PushFloat(BriVMTask& VM, float value)
 inline PxSint32 PopInt(BriVMTask& VM) { return VM.Stack_.Pop().GetIntVal(); }
 inline float PopFloat(BriVMTask& VM) { return VM.Stack_.Pop().GetFloatVal(); }
 
-// The loaded object with this ID, else null (logged with the native's name).
+// The loaded object with this ID. One that is not loaded stops the program
+// at the object manager's assertion, in every configuration (native names
+// the caller for the reader of the code).
 inline Kalvret::NativeData::BaseObject* FindObject(PxSint32 ID, const char* native)
 {
+    (void)native;
     Kalvret::NativeData::ObjectManager* mgr = Kalvret::NativeData::Resource::g_pObjMgr;
     if (mgr && mgr->IsObjectExist(PxUint32(ID))) return mgr->GetObject(PxUint32(ID), true);
-    KALVRET_LOG("%s : No Loaded : ID = %d", native, ID);
-    return nullptr;
+    KalvretAssertStop(__FILE__, __LINE__, "0", "No Loaded : ID = %u", PxUint32(ID));
 }
 
 }  // namespace BriObjectNative

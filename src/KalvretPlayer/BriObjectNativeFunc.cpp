@@ -1,8 +1,9 @@
 // Script natives on one level object given by ID: hit points and state,
 // move paths, rotation and posture, actions, motions, meshes and display.
-// A script naming an object that is not loaded gets the native's failure
-// value (0, or 0.0 for float queries), logged; a native meant for another
-// family of object stops the debug build and is ignored in release.
+// A script naming an object that is not loaded stops the debug build; release
+// gives the native's failure value (0, or 0.0 for float queries), logged. A
+// native meant for another family of object stops the debug build and is
+// ignored in release.
 // Sections: [helpers] [hit points and state] [paths and posture] [actions and meshes] [registration]
 #include "BaseObject.h"
 #include "BriCallFunc.h"
@@ -20,8 +21,10 @@
 #include "ObjectManager.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 
 #include <cmath>
+#include <limits>
 
 namespace Res = Kalvret::NativeData::Resource;
 using Kalvret::NativeData::BaseObject;
@@ -222,10 +225,24 @@ int BRF_Obj_SetMovePath(BriVMTask& VM)
     return PushInt(VM, 0);
 }
 
-OBJ_FIELD_SETTER(SetPathTraceSpeed, PathTraceSpeed_, PopFloat)
+// A path speed that is not finite would leave the path player's distances
+// not finite for good: it is refused and the speed before kept.
+#define OBJ_SPEED_SETTER(native, field)                                                          \
+    int BRF_Obj_##native(BriVMTask& VM)                                                            \
+    {                                                                                              \
+        const float value = PopFloat(VM);                                                          \
+        BaseObject* obj = FindObject(PopInt(VM), "Obj_" #native);                                  \
+        if (obj && !PxSetIfFinite(obj->field, value))                                              \
+            KALVRET_LOG("Obj_" #native " : speed %f is not finite, %f kept : ID = %u", double(value), \
+                        double(obj->field), obj->GetID());                                          \
+        return PushInt(VM, 0);                                                                     \
+    }
+
+OBJ_SPEED_SETTER(SetPathTraceSpeed, PathTraceSpeed_)
 OBJ_FIELD_SETTER(SetPathTraceAction, PathTraceAction_, PopInt)
 OBJ_FIELD_SETTER(SetPathTraceActionIntrp, PathTraceActionIntrp_, PopInt)
-OBJ_FIELD_SETTER(SetGotoPathLabelSpeed, GotoPathLabelSpeed_, PopFloat)
+OBJ_SPEED_SETTER(SetGotoPathLabelSpeed, GotoPathLabelSpeed_)
+#undef OBJ_SPEED_SETTER
 OBJ_FIELD_SETTER(SetGotoPathLabelAction, GotoPathLabelAction_, PopInt)
 OBJ_FIELD_SETTER(SetGotoPathLabelActionIntrp, GotoPathLabelActionIntrp_, PopInt)
 
@@ -314,8 +331,12 @@ int BRF_Obj_SetIKAiming(BriVMTask& VM)
     const PxSint32 flag = PopInt(VM);
     if (BaseObject* obj = FindObject(PopInt(VM), "Obj_SetIKAiming")) {
         obj->IKAimOn_ = flag != 0;
-        if (flag != 0) obj->IKAimOnSpeed_ = 1.0f / frames;
-        else obj->IKAimOffSpeed_ = 1.0f / frames;
+        // A time that is not a number would make the aim's rate one for good: the
+        // speed before is kept. No time, of either sign, is at once.
+        if (std::isnan(frames)) return PushInt(VM, 0);
+        const float speed = frames == 0.0f ? std::numeric_limits<float>::infinity() : 1.0f / frames;
+        if (flag != 0) obj->IKAimOnSpeed_ = speed;
+        else obj->IKAimOffSpeed_ = speed;
     }
     return PushInt(VM, 0);
 }

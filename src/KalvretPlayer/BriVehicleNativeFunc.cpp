@@ -1,9 +1,10 @@
 // Script natives of vehicles and the tank: the vehicles' and mounted guns'
 // hit flash and its colour, the gunship missile's scale, the tank's gun turns, flashes, gun hit points and collision, and
 // the track's material animation. A script naming an object that is not
-// loaded gets the native's failure value (0, or 0.0 for float queries),
-// logged; an object of a kind outside a native's list stops the debug build
-// with the kind check and is ignored in release (logged).
+// loaded stops the debug build; release gives the native's failure value (0,
+// or 0.0 for float queries), logged. An object of a kind outside a native's
+// list stops the debug build with the kind check and is ignored in release
+// (logged).
 // Sections: [helpers] [vehicles] [missile] [tank] [track] [registration]
 #include "BaseNoAutoObject.h"
 #include "BriCallFunc.h"

@@ -403,6 +403,9 @@ PxBool AppMain()
     if (DebugInfo.bankInfo) AppDispBankInfo();
 #endif
     VlSfdSystemServer();
+#if PX_DEBUG
+    DvDCpuMeterCheckFrame(0xFFFFFFFFu);
+#endif
     {
         APP_PERF_SECTION("RenderMain@app/app(671)");
         for (int id = 0; id < ENV_ID_MAX; ++id) {
@@ -414,6 +417,9 @@ PxBool AppMain()
 #endif
             }
         }
+#if PX_DEBUG
+        DvDCpuMeterCheckFrame(0xFF00E0E0u);
+#endif
         EnvMgr_DispPerf(w / 2, 0);
     }
     {

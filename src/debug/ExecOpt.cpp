@@ -19,13 +19,16 @@ PxUint32 s_options;
 
 void ExecOpt_Init(int argc, char** argv)
 {
-    // A second call starts afresh; the program's name (argv[0]) is no option.
+    // A second call starts afresh; the program's name is read like any argument.
     s_options = 0;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         if (!arg || arg[0] != '-') continue;
         for (int n = 0; n < EXECOPT_NUM; ++n) {
-            if (std::strcmp(arg + 1, kOptionName[n]) == 0) s_options |= 1u << n;
+            if (std::strcmp(arg + 1, kOptionName[n]) == 0) {
+                s_options |= 1u << n;
+                break;
+            }
         }
     }
     for (int n = 0; n < EXECOPT_NUM; ++n) {

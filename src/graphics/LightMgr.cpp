@@ -5,6 +5,7 @@
 #include "DvEnv.h"
 #include "LightMgr_local.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "zt_harw/ZtScalar.h"
 
 CLightMgr* pLightMgr = nullptr;
@@ -15,6 +16,14 @@ constexpr DvColorReal kWhite = {1.0f, 1.0f, 1.0f, 1.0f};
 constexpr PxVector    kDown(0.0f, -1.0f, 0.0f);
 
 DvColorReal Rgb1(PxFloat32 r, PxFloat32 g, PxFloat32 b) { return {r, g, b, 1.0f}; }
+
+// A light whose numbers are not all finite is not taken: it keeps what it
+// had, so that no blend from it stays not a number for good.
+PxBool Refused(const char* what, PxSint32 scene, PxSint32 id)
+{
+    PxLogPrint("LightMgr: %s %d/%d refused: a number is not finite", what, int(scene), int(id));
+    return 0;
+}
 
 void Release(DvLight*& light)
 {
@@ -156,6 +165,7 @@ PxBool CLightMgr::SetGlobalAmbient(PxSint32 LightSceneId, PxFloat32 r, PxFloat32
     DvEnv* env = LightMgrGamePass();
     if (!env) return 0;
     if (LightSceneId < LIGHT_SCENE_BG || LightSceneId >= LIGHT_SCENE_MAX) return 1;
+    if (!PxAllFinite(r, g, b)) return Refused("ambient", LightSceneId, -1);
     SceneRef sc = Scene(LightSceneId);
     const DvColorReal c = Rgb1(r, g, b);
     if (LightMgrInterpolates(interp_frame)) {
@@ -188,6 +198,7 @@ PxBool CLightMgr::SetParallelLight(PxSint32 LightSceneId, PxSint32 LightId, PxFl
     if (!LightMgrGamePass()) return 0;
     if (LightSceneId < LIGHT_SCENE_COMMON || LightSceneId >= LIGHT_SCENE_MAX) return 1;
     if (!ValidSlot(LightSceneId, LightId) || !vec) return 0;
+    if (!PxAllFinite(r, g, b, vec->x, vec->y, vec->z)) return Refused("parallel light", LightSceneId, LightId);
     SceneRef sc = Scene(LightSceneId);
     LIGHT_SET& s = sc.set[LightId];
     LIGHT_INTER& in = sc.inter[LightId];
@@ -229,6 +240,8 @@ PxBool CLightMgr::SetPointLight(PxSint32 LightSceneId, PxSint32 LightId, PxFloat
     if (!LightMgrGamePass()) return 0;
     if (LightSceneId < LIGHT_SCENE_COMMON || LightSceneId >= LIGHT_SCENE_MAX) return 1;
     if (!ValidSlot(LightSceneId, LightId) || !pos) return 0;
+    if (!PxAllFinite(r, g, b, pos->x, pos->y, pos->z, range, rangefar))
+        return Refused("point light", LightSceneId, LightId);
     SceneRef sc = Scene(LightSceneId);
     LIGHT_SET& s = sc.set[LightId];
     LIGHT_INTER& in = sc.inter[LightId];

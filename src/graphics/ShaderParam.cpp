@@ -5,6 +5,7 @@
 
 #include "LightMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "PxMatrix.h"
 
 ShaderParamBright*               g_pShaderParamBright = nullptr;
@@ -57,7 +58,9 @@ void ShaderParam::SetParam(const float* FloatParamArray, const int* IntParamArra
     Consist();
     float* f = LerpFrame > 0 ? m_FloatParamArrayTarget : m_FloatParamArray;
     int* n = LerpFrame > 0 ? m_IntParamArrayTarget : m_IntParamArray;
-    for (unsigned i = 0; i < m_FloatParamArrayNum; ++i) f[i] = FloatParamArray[i];
+    // A value that is not finite (a file's or a script's) keeps the current one: a blend
+    // from or to it would stay not a number for good.
+    for (unsigned i = 0; i < m_FloatParamArrayNum; ++i) f[i] = PxFiniteOr(FloatParamArray[i], m_FloatParamArray[i]);
     for (unsigned i = 0; i < m_IntParamArrayNum; ++i) n[i] = IntParamArray[i];
     if (LerpFrame == 0) Apply();
 }

@@ -6,10 +6,13 @@
 #include "ConfigMgr.h"
 #include "fnr/FnrGameMom.h"
 #include "FrameRateMgr.h"
+#include "GunMgr.h"
+#include "HbbPanelFeed.h"
 #include "HbbSimHost.h"
 #include "JobMgr.h"
 #include "JvsMgr.h"
 #include "KitFramework.h"
+#include "mode/Advertise.h"
 #include "MyApp.h"
 #include "PxError.h"
 #include "Resolution.h"
@@ -20,6 +23,7 @@
 #endif
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
@@ -47,6 +51,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "shooter: the program's own path cannot be read; the simulated cabinet is not started\n");
     else if (!HbbSimInstall(cabinet))
         fprintf(stderr, "shooter: the simulated cabinet is not started (see the message above); no board\n");
+    else   // its guns are the mouse and the keys: their aim is drawn once used
+        GunMgr_SetPcGuns([](PxSint32 pid) -> PxBool { return HbbPanelFeedGunUsed(int(pid)); });
+
+    // The one-time warning's marker: "/var/tmp/warning" unless the setting
+    // names another directory (the tests keep theirs in their build folder).
+    Advertise_SetWarningMarkerDir(std::getenv("SHOOTER_MARKER_DIR"));
 
     // The middleware stand-in plays silently: it tells what it starts instead.
     KitSetPlayReport([](void*, const char* line) { PxLogPrint("(KIT) %s", line); }, nullptr);

@@ -3,6 +3,7 @@
 #include "jxBackup.h"
 #include "bcLib.h"
 #include "jxEeprom.h"
+#include "jxHost.h"
 #include "jxMessage.h"
 #include "jxMisc.h"
 
@@ -59,6 +60,16 @@ const JX_BACKUP_DEVINFO jxBackupDevInfo_BbBuSram = {0x40000, 4, jxBackupWrapper_
 const JX_BACKUP_DEVINFO jxBackupDevInfo_BbBuSram_2M = {0x200000, 4, jxBackupWrapper_BbBuSramRead,
                                                        jxBackupWrapper_BbBuSramWrite, nullptr};
 const JX_BACKUP_DEVINFO jxBackupDevInfo_BbEeprom = {0x2000, 1, nullptr, nullptr, nullptr};
+
+const char* jxBackupDeviceName(const JX_BACKUP_DEVINFO* device)
+{
+    if (device == &jxBackupDevInfo_BbEeprom) return "the base board's EEPROM";
+    if (device != &jxBackupDevInfo_MbEeprom && device != &jxBackupDevInfo_BbBuSram &&
+        device != &jxBackupDevInfo_BbBuSram_2M)
+        return "an unknown device";
+    return jxHostStoreName(device == &jxBackupDevInfo_MbEeprom ? JxBackupStore::MainBoardEeprom
+                                                                : JxBackupStore::BaseBoardSram);
+}
 
 // ---- [state] --------------------------------------------------------------------------------
 namespace {

@@ -45,6 +45,10 @@ typedef JX_BACKUP_RECORD JX_BACKUP_RECORD_DUP[2];
 PxSint32 jxBackupWrapper_BbBuSramRead(PxUint32 address, void* dst, PxUint32 length);
 PxSint32 jxBackupWrapper_BbBuSramWrite(const void* src, PxUint32 address, PxUint32 length);
 
+// What keeps a device's bytes, as the installed host names it (a simulated
+// cabinet's file); "the main board's EEPROM" and the like without a host.
+const char* jxBackupDeviceName(const JX_BACKUP_DEVINFO* device);
+
 PxSint32 jxBackupInit();
 PxSint32 jxBackupExit();
 PxSint32 jxBackupIsValidAddress(const JX_BACKUP_DEVINFO* device, PxUint32 address, PxUint32 length);

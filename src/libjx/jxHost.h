@@ -24,6 +24,9 @@ public:
     virtual PxSint32 Select(PxUint32 seconds, PxUint32 micro) = 0;
 };
 
+// The stores of the backup devices, for messages that name them.
+enum class JxBackupStore { MainBoardEeprom, BaseBoardSram };
+
 class JxHost {
 public:
     virtual ~JxHost() = default;
@@ -44,9 +47,14 @@ public:
     virtual PxUint32 PortRead32(PxUint16 port) { (void)port; return 0xFFFFFFFFu; }
     virtual void PortWrite32(PxUint16 port, PxUint32 value) { (void)port; (void)value; }
     virtual void PortWrite8(PxUint16 port, PxUint8 value) { (void)port; (void)value; }
+    // What keeps a store's bytes, as a message names it (a simulated cabinet
+    // names its file); valid while the host is installed.
+    virtual const char* BackupStoreName(JxBackupStore store) const;
 };
 
 // Installs the host (null: none); returns the previous one. Not thread-safe:
 // called at start-up and by tests, before the library is started.
 JxHost* jxHostSet(JxHost* host);
 JxHost* jxHostGet();
+// The installed host's name of a store, or the board's own name without one.
+const char* jxHostStoreName(JxBackupStore store);

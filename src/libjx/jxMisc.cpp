@@ -50,22 +50,22 @@ PxUint16 jxCrc16RGet(const PxUint16* table, PxUint32 length, const void* data, P
 }
 
 // ---- [dump] --------------------------------------------------------------------------------
+// The title and the prefix are the caller's own formats.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-security"
 void jxDebugDumpEx(const char* title, const char* prefix, PxUint32 offset, const void* data, PxUint32 count)
 {
     const PxUint8* p = static_cast<const PxUint8*>(data);
-    if (title) jxMessagePrint(JX_MESSAGE_STDERR, "%s", title);
+    if (title) jxMessagePrint(JX_MESSAGE_STDERR, title);
     for (PxUint32 i = 0; i < count; ++i) {
-        if (i % 16 == 0 && prefix) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-            jxMessagePrint(JX_MESSAGE_STDERR, prefix, offset + i);
-#pragma GCC diagnostic pop
-        }
+        if (i % 16 == 0 && prefix) jxMessagePrint(JX_MESSAGE_STDERR, prefix, offset + i);
         jxMessagePrint(JX_MESSAGE_STDERR, "%02X ", p[i]);
         if (i % 16 == 15) jxMessagePrint(JX_MESSAGE_STDERR, "\n");
     }
     if (count % 16 != 0) jxMessagePrint(JX_MESSAGE_STDERR, "\n");
 }
+#pragma GCC diagnostic pop
 
 void jxDebugDump(const char* title, const void* data, PxUint32 count) { jxDebugDumpEx(title, "  ", 0, data, count); }
 

@@ -19,7 +19,9 @@ void     jxCrc16RCreateTable(PxUint16* table256);
 PxUint16 jxCrc16RGet(const PxUint16* table256, PxUint32 length, const void* data, PxUint16 reg);
 
 // ---- dump to standard error ------------------------------------------------------------
-// `prefix` is a format taking one unsigned argument (the offset of the line).
+// `title` is a format taking no argument and `prefix` one taking one unsigned
+// argument (the offset of the line): both are the caller's own literals, never
+// outside text.
 void jxDebugDumpEx(const char* title, const char* prefix, PxUint32 offset, const void* data, PxUint32 count);
 void jxDebugDump(const char* title, const void* data, PxUint32 count);
 

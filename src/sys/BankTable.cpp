@@ -1,9 +1,10 @@
-// Bank tables. The object-name lists are generated from the bank files of the
-// data tree (in their load order); the sample tree's banks come with the data
-// banks, so the compiled-in lists hold the rows of the banks we ship.
+// Bank tables. The object-name lists hold the rows of the banks we ship:
+// the sample tree's writer lays those banks out from these rows, and a test
+// holds the rows against the written banks.
 #include "BankTable.h"
 #include "PxError.h"
 
+#include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
@@ -170,22 +171,6 @@ bool isInitedBankName2BankNo = false;
 GroupMap g_BankName2BankObjGroupMap;
 GroupMap g_BankName2ModelBankObjGroupMap;
 
-// The compiled-in object-name lists: every data chunk, and every model, of
-// the named banks in bank order.
-constexpr BankObjNameRow banknamelist[] = {
-    {"stage04", "bg_ground"},
-    {"stage04", "bg_blocks"},
-    {"stage02", "bg_sand"},
-    {"stage02", "bg_crates"},
-};
-constexpr PxSint32 banknamelistNum = PxSint32(std::size(banknamelist));
-constexpr BankObjNameRow modelbanknamelist[] = {
-    {"stage04", "bg_ground"},
-    {"stage04", "bg_blocks"},
-    {"stage02", "bg_sand"},
-    {"stage02", "bg_crates"},
-};
-constexpr PxSint32 modelbanknamelistNum = PxSint32(std::size(modelbanknamelist));
 
 // A row's number is its position among the rows of its bank; a repeated name
 // keeps its first number while the count still advances.
@@ -205,17 +190,38 @@ void Regist(const BankObjNameRow* rows, PxSint32 count, GroupMap& target)
     }
 }
 
-PxSint32 Lookup(const GroupMap& map, const char* bankName, const char* objectName)
+// An unknown bank or object name stops the debug configuration at the
+// assertion named after the map (grpExpr); release answers -1.
+PxSint32 Lookup(const GroupMap& map, const char* grpExpr, const char* bankName, const char* objectName)
 {
-    if (!bankName || !objectName) return -1;
-    const auto grpIte = map.find(bankName);
-    if (grpIte == map.end()) return -1;
-    const auto objIte = grpIte->second.find(objectName);
-    if (objIte == grpIte->second.end()) return -1;
-    return objIte->second;
+    const auto grpIte = bankName ? map.find(bankName) : map.end();
+    if (grpIte == map.end()) {
+        if (PX_DEBUG) _pxErrorAssertStop(grpExpr, __FILE__, __LINE__);
+        return -1;
+    }
+    const auto objIte = objectName ? grpIte->second.find(objectName) : grpIte->second.end();
+    PX_ASSERT(objIte != grpIte->second.end());
+    return objIte == grpIte->second.end() ? -1 : objIte->second;
 }
 
 }  // namespace
+
+// The compiled-in object-name lists: every data chunk, and every model, of
+// the named banks in bank order.
+constexpr BankObjNameRow banknamelist[] = {
+    {"stage04", "bg_ground"},
+    {"stage04", "bg_blocks"},
+    {"stage02", "bg_sand"},
+    {"stage02", "bg_crates"},
+};
+const PxSint32 banknamelistNum = PxSint32(std::size(banknamelist));
+constexpr BankObjNameRow modelbanknamelist[] = {
+    {"stage04", "bg_ground"},
+    {"stage04", "bg_blocks"},
+    {"stage02", "bg_sand"},
+    {"stage02", "bg_crates"},
+};
+const PxSint32 modelbanknamelistNum = PxSint32(std::size(modelbanknamelist));
 
 constexpr std::array<const char*, DATA_BANK_NUM + 1> tbl_BankNo2BankName = [] {
     std::array<const char*, DATA_BANK_NUM + 1> names{};
@@ -235,9 +241,16 @@ void initBankName2BankNo()
 PxSint32 getBankName2BankNo(const char* name)
 {
     PX_ASSERT(isInitedBankName2BankNo);
-    if (!name) return -1;
-    const auto it = g_BankName2BankNoMap.find(name);
+    const auto it = name ? g_BankName2BankNoMap.find(name) : g_BankName2BankNoMap.end();
+    PX_ASSERT(it != g_BankName2BankNoMap.end());
     return it == g_BankName2BankNoMap.end() ? -1 : it->second;
+}
+
+PxSint32 findBankName2BankNo(const char* name)
+{
+    for (PxSint32 i = 0; name && i < DATA_BANK_NUM; ++i)
+        if (std::strcmp(DataBankTypeTable[i].string, name) == 0) return i;
+    return -1;
 }
 
 const char* getBankNo2BankName(PxSint32 bank)
@@ -260,10 +273,11 @@ void initBankName2BankObjGroupFrom(const BankObjNameRow* chunks, PxSint32 chunkC
 
 PxSint32 getBankObjName2BankObjNo(const char* bankName, const char* objectName)
 {
-    return Lookup(g_BankName2BankObjGroupMap, bankName, objectName);
+    return Lookup(g_BankName2BankObjGroupMap, "grpIte != g_BankName2BankObjGroupMap.end()", bankName, objectName);
 }
 
 PxSint32 getBankObjName2ModelBankObjNo(const char* bankName, const char* objectName)
 {
-    return Lookup(g_BankName2ModelBankObjGroupMap, bankName, objectName);
+    return Lookup(g_BankName2ModelBankObjGroupMap, "grpIte != g_BankName2ModelBankObjGroupMap.end()", bankName,
+                  objectName);
 }

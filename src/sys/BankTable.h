@@ -26,11 +26,22 @@ struct BankObjNameRow {
     const char* name;
 };
 
+// The compiled-in object-name lists (every chunk and every 3-D object of
+// their banks, in the banks' order).
+extern const BankObjNameRow banknamelist[];
+extern const PxSint32 banknamelistNum;
+extern const BankObjNameRow modelbanknamelist[];
+extern const PxSint32 modelbanknamelistNum;
+
 void initBankName2BankNo();
-PxSint32 getBankName2BankNo(const char* name);        // -1 for a name that is no bank
+// -1 for a name that is no bank; the debug configuration stops at its assertion first.
+PxSint32 getBankName2BankNo(const char* name);
+// -1 for a name that is no bank, in every configuration: for names a user types.
+PxSint32 findBankName2BankNo(const char* name);
 const char* getBankNo2BankName(PxSint32 bank);        // null outside 0..147
 void initBankName2BankObjGroup();
-// -1 for a bank or object name the lists do not hold.
+// -1 for a bank or object name the lists do not hold; the debug configuration
+// stops at "grpIte != ..." or "objIte != grpIte->second.end()" first.
 PxSint32 getBankObjName2BankObjNo(const char* bankName, const char* objectName);
 PxSint32 getBankObjName2ModelBankObjNo(const char* bankName, const char* objectName);
 // Builds the two object-name maps from the given lists (the compiled-in lists

@@ -224,6 +224,21 @@ void CConfigMgr::ClearUserBackupData()
 
 // ---- [device start and service] -----------------------------------------------
 
+namespace {
+// A record that cannot be used is named with what keeps it and the fault:
+// every record then goes back to its defaults.
+void ReportUnusable(const char* record, const JX_BACKUP_RECORD* pair, PxSint32 status)
+{
+    if (status == 0) return;
+    char fault[64];
+    if (status == JX_BACKUP_ERR_ID) snprintf(fault, sizeof fault, "it holds no record of this game: garbage, or blank");
+    else if (status == JX_BACKUP_ERR_CRC) snprintf(fault, sizeof fault, "its check sum is wrong: damaged");
+    else snprintf(fault, sizeof fault, "it cannot be read: status %d", int(status));
+    PxErrorPrint("cfgm: %s: the %s record cannot be used (%s); all three records go back to their defaults",
+                 jxBackupDeviceName(pair->m_pDevInfo), record, fault);
+}
+}  // namespace
+
 void CConfigMgr::DeviceStart()
 {
     const PxSint32 region = ConfigMgr_GetRegion();
@@ -264,6 +279,12 @@ void CConfigMgr::DeviceStart()
     force = s_forceInit && s_forceInit();
 #endif
     if (eepStat != 0 || dataStat != 0 || rankStat != 0 || regionChanged || force) {
+        ReportUnusable("settings", m_AppEepRecInfo, eepStat);
+        ReportUnusable("bookkeeping", m_AppBackupRecInfo, dataStat);
+        ReportUnusable("ranking", m_AppRankRecInfo, rankStat);
+        if (eepStat == 0 && regionChanged)
+            PxErrorPrint("cfgm: the settings were made for region %d, the board is region %d; all three records go "
+                         "back to their defaults", int(m_pUserEepData->m_Region), int(region));
         *m_pUserEepData = kEepDefault[region];
         m_pUserEepData->m_Region = PxUint8(region);
         *m_pUserBackupData = kBackupDefault;

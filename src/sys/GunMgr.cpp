@@ -5,6 +5,7 @@
 
 namespace {
 const GunMgrFuncs* s_funcs = nullptr;   // the gun manager registers it
+PxBool (*s_pcGunUsed)(PxSint32) = nullptr;   // the entry registers it with the simulated cabinet
 bool ValidPid(PxUint8 pid) { return pid <= 1; }
 
 PxBool Ask(PxBool (*GunMgrFuncs::*reader)(PxUint8, PxUint8), PxUint8 pid, PxUint8 org)
@@ -14,6 +15,10 @@ PxBool Ask(PxBool (*GunMgrFuncs::*reader)(PxUint8, PxUint8), PxUint8 pid, PxUint
 }  // namespace
 
 void GunMgr_SetFuncs(const GunMgrFuncs* funcs) { s_funcs = funcs; }
+
+void GunMgr_SetPcGuns(PxBool (*used)(PxSint32 pid)) { s_pcGunUsed = used; }
+PxBool GunMgr_IsPcGuns() { return s_pcGunUsed != nullptr; }
+PxBool GunMgr_PcGunUsed(PxSint32 pid) { return s_pcGunUsed && (pid == 0 || pid == 1) ? s_pcGunUsed(pid) : PxBool(0); }
 
 JVS_NODE* GunMgr_GetJvsNodeData()
 {

@@ -74,6 +74,15 @@ void GunMgr_SetImportData(PxUint8 x, PxUint8 y, PxBool shotOn, PxBool swOn, PxBo
 void GunMgr_StartSolenoid(PxSint32 id);
 void GunMgr_StopSolenoid(PxSint32 id);
 
+// The PC's mouse and keys standing in for the cabinet's guns (the simulated
+// cabinet feeds its panel from them): `used` tells whether a player's gun has
+// been used since start-up, and the gun manager then shows where it points,
+// as a light gun's barrel shows it on the cabinet. The entry registers it
+// with the simulated cabinet (main_harw.cpp); null, at start: real guns.
+void   GunMgr_SetPcGuns(PxBool (*used)(PxSint32 pid));
+PxBool GunMgr_IsPcGuns();
+PxBool GunMgr_PcGunUsed(PxSint32 pid);   // 0 without the stand-ins or for pid other than 0, 1
+
 void GunMgr_GetDefaultGunAdjust(PxSint32 index);   // does nothing
 // Demo records are not kept: the debug configuration stops in the error
 // trap, the release configuration returns at once.

@@ -96,6 +96,13 @@ void LEDTask::load(const configure& table)
     m_patternList.clear();
     m_events.clear();
     m_priorityNum = table.findSection("config").find<unsigned int>("priorities", 0u);
+    // An event's priority is 8 bits: more priorities than it can name would only size the lists.
+    constexpr unsigned int kPriorityLimit = 256;
+    if (m_priorityNum > kPriorityLimit) {
+        PxErrorPrint("LEDTask: priorities = %u is past %u, the priorities an event can name; %u are kept.",
+                     m_priorityNum, kPriorityLimit, kPriorityLimit);
+        m_priorityNum = kPriorityLimit;
+    }
     PxPrint("========== LED Load config ==========\n");
     for (size_t i = 0; i < table.getSectionCount(); ++i) {
         const configure::section& s = table.getSection(i);

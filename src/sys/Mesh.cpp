@@ -13,6 +13,7 @@
 #include "IKControler.h"
 #include "PxError.h"
 #include "PxHeap.h"
+#include "PxNumber.h"
 #include "ZtMath.h"
 #include "trvmath.h"
 
@@ -66,6 +67,15 @@ void* AllocShot(size_t size, const char* what)
 }
 
 // Wrap (loop bit) or clamp (end bit) a frame against [0, end].
+// frame += delta, unless the sum is not finite (a speed from a script or a
+// table that is not a number, or past the float range): then the frame holds,
+// so that the motion goes on once the speed is a number again.
+void StepFrame(PxFloat32* frame, PxFloat32 delta)
+{
+    const PxFloat32 next = *frame + delta;
+    if (PxIsFinite(next)) *frame = next;
+}
+
 void WrapFrame(PxFloat32* frame, PxUint32* status, float end)
 {
     if (*frame > end) {
@@ -290,7 +300,7 @@ void CMesh::AdvanceTime(float TimeDelta)
     if (!m_pMot) return;
     const float end = m_pMot->GetMaxMotionFrame();
     if (m_Obj) m_Obj->SetFrameMotion(m_MotFrame);
-    m_MotFrame += TimeDelta;
+    StepFrame(&m_MotFrame, TimeDelta);
     WrapFrame(&m_MotFrame, &m_AnimeStatus, end);
 
     if (m_bMotBlend) {
@@ -322,7 +332,7 @@ void CMesh::MaterialMotionAdvanceTime(float TimeDelta)
 {
     DvMotion* mot = BankMotion(m_MaterialMotDataBankNo, PxSint32(m_MaterialMotNo) + m_MaterialMotEntryPoint);
     if (!mot) return;
-    m_MaterialMotFrame += TimeDelta;
+    StepFrame(&m_MaterialMotFrame, TimeDelta);
     WrapFrame(&m_MaterialMotFrame, &m_MaterialAnimeStatus, mot->GetMaxMotionFrame());
     if (m_pMaterialModel) m_pMaterialModel->ExecMaterialMotion(mot, m_MaterialMotFrame);
 }

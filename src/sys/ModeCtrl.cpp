@@ -100,6 +100,8 @@ void ModeCtrl_SetPowerOnInit(PxSint32 (*exec)(PxSint32 phase)) { s_powerOnInit =
 
 void ModeCtrl_AddGlobalTaskCreator(void (*create)(VlTask* parent), PxBool skipInTestModeRun)
 {
+    for (const GlobalTaskCreator& c : GlobalTaskCreators())
+        if (c.create == create) return;
     GlobalTaskCreators().push_back({create, skipInTestModeRun});
 }
 

@@ -102,7 +102,8 @@ void ModeCtrl_SetCreator(PxSint32 mode, ModeCreateFunc func);
 // The power-on phases live with the game's start-up; they register here.
 void ModeCtrl_SetPowerOnInit(PxSint32 (*exec)(PxSint32 phase));
 // Global tasks made by the controller (credit, gun, text and debug tasks)
-// register their creators here; each gets the controller as its parent.
+// register their creators here; each gets the controller as its parent. A
+// creator registered again (a second start-up in one process) is kept once.
 void ModeCtrl_AddGlobalTaskCreator(void (*create)(VlTask* parent), PxBool skipInTestModeRun);
 
 VlTask* NewMainMode(VlTaskSystem* system);

@@ -1,5 +1,12 @@
 #include "AppMain.h"
 #include "BriCallFunc.h"
+#include "DebugInfo.h"
+#include "DvDCpuMeter.h"
+#include "DvQmkSortManager.h"
+#include "DvPrimitive.h"
+#include "DvSystemRunning.h"
+#include "Prim/qnPrimitive.h"
+#include "QmkSystem.h"
 #include "KalvretFile.h"
 #include "FrameRateMgr.h"
 #include "PxTimer.h"
@@ -78,3 +85,47 @@ TEST(AppMain, TestSwitchIsIgnoredInTheFirstTenFrames)
     EXPECT_FALSE(AppCheckTestSwitch(0x10000));   // SERVICE does not end it
     EXPECT_TRUE(AppCheckTestSwitch(0x80));
 }
+
+#if PX_DEBUG
+// The CPU meter's check marks of a frame: each queues its bar in the meter's
+// environment, in the order the frame made them.
+TEST(AppMain, CpuMeterMarksFollowTheMovieServerAndTheRenderPasses)
+{
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerSystemInitialize(nullptr);
+    PxTimerInitialize(nullptr);
+    {
+        DvSystemRunning render;
+        ASSERT_TRUE(render.Ok());
+        std::vector<unsigned char> runtime(4 << 20);
+        QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+        ASSERT_TRUE(PxFileServerInitLibrary());
+        ASSERT_TRUE(PxFileServerInit());
+        ASSERT_TRUE(PxPadServerInitLibrary());
+        ASSERT_TRUE(PxPadServerInit());
+        ASSERT_TRUE(AppInit());
+        _dvDCpuMeter* meter = _dvDCpuMeterGet();
+        ASSERT_NE(meter, nullptr);
+        DebugInfo.cpuMeter = 1;   // the debug display's "Cpu Meter " switch
+        DvDCpuMeterBeginFrame();
+        AppMain();
+        DebugInfo.cpuMeter = 0;
+        // The bars' colours as queued (RGBA8888: the packed colour turned left
+        // by a byte): around the Draw pass (orange, blue), after the movie
+        // server (white) and after the render passes (cyan).
+        std::vector<PxUint32> marks;
+        for (PxSint32 i = 0; i < meter->GetEntryNum(); ++i) {
+            const auto* w = static_cast<const DvPrimitiveEntryWork*>(meter->_getEntry(i)->_getDrawBuffer());
+            marks.push_back(static_cast<const QNS_PRIM3D_PC*>(w->_dv_top->_dv_vertices)[0].Col.rgba);
+        }
+        EXPECT_EQ(marks, (std::vector<PxUint32>{0xF08000FFu, 0x0000FFFFu, 0xFFFFFFFFu, 0x00E0E0FFu}));
+        AppExit();
+        EXPECT_EQ(_dvDCpuMeterGet(), nullptr);
+        PxPadServerFinish();
+        PxFileServerFinish();
+        QmkExitQuillmarkSystem();
+    }
+    PxClockSetSource(previous);
+}
+#endif

@@ -24,7 +24,7 @@ TEST(ExecOpt, ExactNamesSetTheirBitsAndArePrinted)
     ExecOpt_Clear();
 }
 
-TEST(ExecOpt, ASecondCallStartsAfreshAndTheProgramNameIsNoOption)
+TEST(ExecOpt, ASecondCallStartsAfreshAndTheProgramNameCountsAsAnArgument)
 {
     ExecOpt_Clear();
     struct Call {
@@ -34,7 +34,8 @@ TEST(ExecOpt, ASecondCallStartsAfreshAndTheProgramNameIsNoOption)
     const Call calls[] = {
         {{"shooter", "-REPLAY", "-KEYLOG"}, "ExecOpt:REPLAY\nExecOpt:KEYLOG\n"},
         {{"shooter", "-REPLAY"}, "ExecOpt:REPLAY\n"},
-        {{"-KEYLOG"}, ""},   // a program named like an option
+        {{"-KEYLOG"}, "ExecOpt:KEYLOG\n"},   // a program named like an option
+        {{"-KEYLOG", "-KEYLOG"}, "ExecOpt:KEYLOG\n"},
     };
     for (const Call& c : calls) {
         std::vector<std::string> args = c.args;
@@ -42,9 +43,9 @@ TEST(ExecOpt, ASecondCallStartsAfreshAndTheProgramNameIsNoOption)
         for (std::string& a : args) argv.push_back(a.data());
         testing::internal::CaptureStderr();
         ExecOpt_Init(int(argv.size()), argv.data());
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << c.args.size();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.printed) << c.args[0] << " " << c.args.size();
     }
     EXPECT_FALSE(IsExecOpt(EXECOPT_REPLAY));
-    EXPECT_FALSE(IsExecOpt(EXECOPT_KEYLOG));
+    EXPECT_TRUE(IsExecOpt(EXECOPT_KEYLOG));
     ExecOpt_Clear();
 }

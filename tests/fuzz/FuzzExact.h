@@ -16,20 +16,19 @@ namespace fuzzsupport {
 // block, which AddressSanitizer reports.
 class Exact {
 public:
-    Exact(const void* data, size_t size)
-        : _p(static_cast<uint8_t*>(::operator new(size, std::align_val_t{8}))), _size(size)
+    Exact(const void* data, size_t size) : Exact(size, kAlign, false)
     {
         if (size) std::memcpy(_p, data, size);
     }
     explicit Exact(const std::vector<uint8_t>& bytes) : Exact(bytes.data(), bytes.size()) {}
-    // Zero-filled, to be written in place.
-    explicit Exact(size_t size) : _p(static_cast<uint8_t*>(::operator new(size, std::align_val_t{8}))), _size(size)
+    // Zero-filled, to be written in place; `align` for records that ask for more than 8.
+    explicit Exact(size_t size, std::align_val_t align = kAlign) : Exact(size, align, true) {}
+    Exact(const Exact& other) : Exact(other._size, other._align, false)
     {
-        if (size) std::memset(_p, 0, size);
+        if (_size) std::memcpy(_p, other._p, _size);
     }
-    Exact(const Exact& other) : Exact(other._p, other._size) {}
     Exact& operator=(const Exact&) = delete;
-    ~Exact() { ::operator delete(_p, std::align_val_t{8}); }
+    ~Exact() { ::operator delete(_p, _align); }
 
     uint8_t* Data() const { return _p; }
     size_t   Size() const { return _size; }
@@ -40,8 +39,16 @@ public:
     }
 
 private:
-    uint8_t* _p;
-    size_t   _size;
+    static constexpr std::align_val_t kAlign{8};
+    Exact(size_t size, std::align_val_t align, bool zero)
+        : _p(static_cast<uint8_t*>(::operator new(size, align))), _size(size), _align(align)
+    {
+        if (zero && size) std::memset(_p, 0, size);
+    }
+
+    uint8_t*         _p;
+    size_t           _size;
+    std::align_val_t _align;
 };
 
 }  // namespace fuzzsupport

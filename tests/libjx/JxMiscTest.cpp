@@ -80,10 +80,10 @@ TEST(JxMisc, DumpPrintsSixteenBytesALine)
     PxUint8 bytes[20];
     for (int i = 0; i < 20; ++i) bytes[i] = PxUint8(i);
     JxMessageCapture capture;
-    jxDebugDump("T\n", bytes, 20);
+    jxDebugDump("T 100%%\n", bytes, 20);   // the title is a format
     std::string text = capture.Text();
     for (size_t at = 0; (at = text.find("[err]")) != std::string::npos;) text.erase(at, 5);
-    EXPECT_EQ(text, "T\n  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n  10 11 12 13 \n");
+    EXPECT_EQ(text, "T 100%\n  00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F \n  10 11 12 13 \n");
 
     JxMessageCapture again;
     jxDebugDumpEx("", "%04X: ", 0x100, bytes, 16);

@@ -16,6 +16,14 @@
 # fail (prints its argument, ends the program and the test), and for keys
 # and clicks window (the window's name) and xshot (the xkey tool beside it).
 export SHOOTER_FRAME_LOG=1 SHOOTER_LOCKSTEP=1 SHOOTER_AIM_LOG=1
+# The one-time warning's marker ("warning") lies in the test's own folder,
+# never in the machine's /var/tmp: CTest names one in the build tree
+# (SHOOTER_MARKER_DIR), a run by hand takes the scratch directory's.
+export SHOOTER_MARKER_DIR="${SHOOTER_MARKER_DIR:-${work:-${TMPDIR:-/tmp}}/marker}"
+# warning_seen: the warning was shown once, the logos come first;
+# warning_unseen: a first start, the warning comes first.
+warning_seen() { mkdir -p "$SHOOTER_MARKER_DIR" && : >"$SHOOTER_MARKER_DIR/warning"; }
+warning_unseen() { mkdir -p "$SHOOTER_MARKER_DIR" && rm -f "$SHOOTER_MARKER_DIR/warning"; }
 program_stall="${PROGRAM_STALL:-120}"
 key_hold=6     # frames a key or a button stays down (the pads repeat a key held 30)
 key_pause=0    # frames after each key or click

@@ -23,11 +23,11 @@ modes=("$@")
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$outdir"
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 err="$work/err.txt"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits and keys by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 shot() { window_shot "$outdir/$1" || fail "no picture $1"; }
 
 failed=0

@@ -40,7 +40,6 @@ for n in range(10):
         out += ['[%s_%d]' % (s[0][1:-1], n)] + s[1:]
 open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
 EOF
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 err="$work/err.txt"
 cd /
@@ -49,13 +48,18 @@ export SHOOTER_FRAME_LOG=1
 pid=$!
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits, keys and clicks by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 key_pause=18
 
+# The preload's "done" ends the line that was open when it came: its own
+# "Effect preloading..." line when it came in that frame, else a line of its
+# own after the frame lines (logged one to a line).
+effects_loaded() { sed -n '/^Effect preloading\.\.\./,$p' "$err" | grep -q 'done$'; }
 await "^Effect preloading\.\.\." 90
 after 30   # one effect a frame: the phase lasts far longer
-grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture"
+effects_loaded && fail "the effects were loaded before the picture"
 window_shot "$picture" || fail "no picture of the window"
-grep -q "^Effect preloading\.\.\.done" "$err" && fail "the effects were loaded before the picture was taken"
+effects_loaded && fail "the effects were loaded before the picture was taken"
 await "=== \[1\]" 90
 after 60
 for _ in 1 2 3; do key 5; done   # COIN 1

@@ -20,13 +20,13 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin/state"
 cp "$shooter" "$work/bin/shooter"
 ln -s "$fsdir" "$work/fs"
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 xkey="$(dirname "$xshot")/shooter_xkey"
 err="$work/err.txt"
 cd /
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 # The catch-up passes stay on: a busy machine's catch-up must lose no tap.
 unset SHOOTER_LOCKSTEP
 

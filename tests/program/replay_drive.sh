@@ -15,7 +15,7 @@ drive_setup() {
   cp "$shooter" "$work/bin/shooter"
   ln -s "$fsdir" "$work/fs"
   err="$work/err.txt"
-  touch /var/tmp/warning   # the warning was shown once: the attract loop takes START at once
+  warning_seen   # the warning was shown once: the attract loop takes START at once
 }
 fail() { echo "$1"; grep -v '^frame [0-9]*$' "$err" | tail -n 40; kill -TERM "$pid" 2>/dev/null; exit 1; }
 key_pause=15   # after each key: the menus take one at a time

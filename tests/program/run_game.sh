@@ -31,12 +31,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin/state" "$outdir"
 cp "$shooter" "$work/bin/shooter"
 ln -s "$fsdir" "$work/fs"
-touch /var/tmp/warning   # the warning was shown once: the logos come first
 window="Torvo(HARWICK)"
 cd /
 err="$work/err.txt"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits, keys and clicks by the program's frames
+warning_seen   # the warning was shown once: the logos come first
 shot() { window_shot "$outdir/$1" || fail "no picture $1"; }
 
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &

@@ -8,8 +8,14 @@
 #                  the failure is logged once
 #   cabinet-files  a bad settings line and an EEPROM file that cannot be
 #                  opened: both named on standard error, the program starts
+#   cabinet-records a first start names both record files missing, then with
+#                  the SRAM's file overwritten by garbage and the EEPROM's cut
+#                  short each file is named with its fault and the records
+#                  go back to their defaults
 #   fifo-settings  the settings file is a named pipe: a message, and the
 #                  program starts with every switch off (640x480)
+#   fifo-data      the pad assign file of the sample tree is a named pipe:
+#                  refused at once, the program starts without a pad mapping
 #   screen         the window taken with XSHOT into PICTURE while the start-up
 #                  text shows (debug: the mode-select menu; release: the
 #                  preload text), and its rows of text pixels checked
@@ -31,6 +37,18 @@
 #                  (after the one-time warning and the logos)
 #   attract-screen release: the window taken while that movie plays, its
 #                  letterbox and picture rows checked
+#   pc-guns        release: a play at 640x480 with the mouse and the keys for
+#                  the guns: player 1's crosshair where the pointer is and
+#                  player 2's mark where its keys aim (PICTURE); the trigger
+#                  held spends part of the magazine ("-fired" sibling); the
+#                  pointer moved out of the window (the display's own
+#                  pointer, xkey's warp) reloads ("-out"), with no crosshair
+#                  out there, and a trigger pressed out at the border fires
+#                  nothing ("-border"); the rounds read from the gauge
+#   warning-marker release: a first start shows the warning and makes its
+#                  marker in SHOOTER_MARKER_DIR (the test's folder); run
+#                  with a /var/tmp of its own (a mount namespace, as root)
+#                  that holds a marker, which it neither reads nor touches
 #   attract-logo-screen release: the window taken during the first logo
 #                  layout (the warning's marker made first), its white
 #                  backdrop and its line of black text checked
@@ -52,9 +70,9 @@
 set -u
 shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; picture="${6:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
-# The picture needs a screen of its own: other program tests may have their
-# windows, of the same name, on a shared display.
-if [[ "$case" == *screen ]] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
+# The picture and the keys need a screen of their own: other program tests
+# may have their windows, of the same name, on a shared display.
+if [[ "$case" == *screen || "$case" == pc-guns ]] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
   RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
 fi
 work="$(mktemp -d)"
@@ -64,6 +82,10 @@ cp "$shooter" "$work/bin/shooter"
 if [ "$case" = missing-bank ]; then
   cp -r "$fsdir" "$work/fs"
   rm "$work/fs/bank/object_Item.bnk"
+elif [ "$case" = fifo-data ]; then
+  cp -r "$fsdir" "$work/fs"
+  rm "$work/fs/gamepad.def"
+  mkfifo "$work/fs/gamepad.def"   # no writer ever comes
 else
   ln -s "$fsdir" "$work/fs"
 fi
@@ -79,14 +101,12 @@ case "$case" in
     args+=(-t) ;;
   viewer-screen|sprite-screen)
     args=(-xga) ;;   # the viewers' windows and rows are laid out for 1024x768
-  attract-logo-screen|game-screen)
-    touch /var/tmp/warning ;;   # the warning was shown once: the logos come first
 esac
 
 if [ "$case" = testmode-screen ]; then
   want=("=== \[\(TESTMODE\|4\)\]")   # the debug configuration names the mode, release numbers it
   loaded="${want[0]}"
-elif [ "$case" = attract-logo-screen ] || [ "$case" = game-screen ]; then
+elif [ "$case" = attract-logo-screen ] || [ "$case" = game-screen ] || [ "$case" = pc-guns ]; then
   want=("=== \[1\]")
   loaded="${want[0]}"
 elif [[ "$case" == attract* ]]; then
@@ -110,10 +130,31 @@ err="$work/err.txt"
 window="Torvo(HARWICK)"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"
+case "$case" in
+  attract-logo-screen|game-screen|pc-guns) warning_seen ;;   # the warning was shown once: the logos come first
+  *) warning_unseen ;;   # a cabinet's first start
+esac
 # The play of a whole game is the second stage's, the shorter one.
 [ "$case" != game-screen ] || { rm "$work/fs"; second_stage_tree "$fsdir" "$work/fs"; }
 cd /
-"$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$err" &
+if [ "$case" = cabinet-records ]; then
+  # The first start on a blank cabinet makes both files; then they are spoilt.
+  "$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$err" &
+  pid=$!
+  await "${want[0]}"
+  kill -TERM "$pid"
+  wait "$pid"
+  mv "$err" "$work/first.txt"
+  head -c 262144 /dev/urandom >"$work/bin/state/sram.bin"
+  truncate -s 1000 "$work/bin/state/eeprom.bin"
+fi
+launch=()
+if [ "$case" = warning-marker ] && unshare --mount --propagation private true 2>/dev/null; then
+  # The same process (unshare and bash exec it), with a /var/tmp of its own.
+  launch=(unshare --mount --propagation private bash -c \
+          'mount -t tmpfs tmpfs /var/tmp && : >/var/tmp/warning && touch -d @1000000000 /var/tmp/warning && exec "$0" "$@"')
+fi
+"${launch[@]}" "$work/bin/shooter" "${args[@]}" >"$work/out.txt" 2>"$err" &
 pid=$!
 for w in "${want[@]}" "$loaded"; do await "$w"; done
 if [ "$case" = game-screen ]; then
@@ -145,6 +186,43 @@ if [ "$case" = game-screen ]; then
   await "=== \[1\]" - 2
   after 90   # the ranking opens the loop after a game over
   window_shot "${picture%.bmp}-ranking.bmp" || fail "no picture of the ranking"
+elif [ "$case" = pc-guns ]; then
+  frames 60
+  key_pause=18
+  for c in 1 2; do key 5; done   # the two credits of a start
+  key_pause=0
+  key 1
+  await "=== \[2\]"
+  await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
+  after 240   # the banks load and the fade opens
+  xkey motion 320 100   # player 1 aims high in the middle
+  key Left              # player 2 aims left of the middle
+  key Left
+  frames 10
+  window_shot "$picture" || fail "no picture of the marks"
+  xkey buttondown 320 100 1
+  frames 70             # the trigger held: the machine gun fires (not the whole magazine)
+  xkey buttonup 320 100 1
+  frames 10
+  window_shot "${picture%.bmp}-fired.bmp" || fail "no picture after the shots"
+  xkey warp 700 240     # out of the window's right side
+  frames 150            # the reload's time
+  window_shot "${picture%.bmp}-out.bmp" || fail "no picture with the pointer out"
+  xkey buttondown 639 240 1
+  frames 40
+  xkey buttonup 639 240 1
+  frames 10
+  window_shot "${picture%.bmp}-border.bmp" || fail "no picture after the trigger out there"
+elif [ "$case" = warning-marker ]; then
+  # The warning plays three seconds, then its marker is made.
+  await "Advertise : made $SHOOTER_MARKER_DIR/warning" 30
+  if [ ${#launch[@]} -gt 0 ]; then
+    private="/proc/$pid/root/var/tmp"
+    [ "$(ls -A "$private")" = warning ] && [ "$(stat -c %Y "$private/warning")" = 1000000000 ] ||
+      fail "the program touched its /var/tmp: $(ls -l --time-style=+%s "$private")"
+  else
+    echo "no mount namespace here: /var/tmp is not watched"
+  fi
 elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
   key_pause=15
   frames 30
@@ -269,9 +347,28 @@ case "$case" in
   cabinet-files)
     has "$work/bin/state/settings.txt line 1: dipsw must be 0 to 255"
     has "cannot open $work/bin/state/eeprom.bin: Is a directory" ;;
+  cabinet-records)
+    state="$work/bin/state"
+    unusable="cannot be used (it holds no record of this game: garbage, or blank); all three records go back to their defaults"
+    for f in sram eeprom; do
+      grep -qF "hbbsim: $state/$f.bin is missing (a first start, or it was deleted): a blank one is made" "$work/first.txt" ||
+        { echo "first start: $f.bin not named missing"; fail=1; }
+    done
+    grep -qF "cfgm: $state/eeprom.bin: the settings record $unusable" "$work/first.txt" ||
+      { echo "first start: the blank settings record not named"; fail=1; }
+    has "hbbsim: $state/eeprom.bin is truncated: 1000 of 8192 bytes; the rest reads as zeros"
+    has "cfgm: $state/eeprom.bin: the settings record $unusable"
+    has "cfgm: $state/sram.bin: the bookkeeping record $unusable"
+    has "cfgm: $state/sram.bin: the ranking record $unusable"
+    count "cfgm: INITIALIZE CREDIT SETTING" 1 ;;
   fifo-settings)
     has "cannot read $work/bin/state/settings.txt: is not a regular file; every switch is off"
     has "Change Resolution[640,480]" ;;
+  fifo-data)
+    # A named pipe in place of the pad assign file is refused at once; the
+    # start-up goes on without a pad mapping.
+    has "/fs/gamepad.def' is not a readable file."
+    count "PxPadServer: assign file" 0 ;;
   screen)
     # 640x480, 8-pixel cells. Debug: "== Mode Select ==" in rows 96-103, the
     # first modes from row 112 on, 16 apart, nothing above, between the title
@@ -343,6 +440,37 @@ PY
     # 0 and played it; the layouts before it were all found.
     count "Coundn't load zel" 0
     count "(KIT) movie ../fs/sfd/mov_adv_010_advertize.sfd plays" 1 ;;
+  pc-guns)
+    python3 - "$here/../support" "$picture" <<'PY' || fail=1
+import sys
+sys.path.insert(0, sys.argv[1])
+import bmp24
+base = sys.argv[2][:-len('.bmp')]
+def picture(name):
+    rows = bmp24.rows(base + name + '.bmp')
+    return lambda x, y: (rows[y][3 * x + 2], rows[y][3 * x + 1], rows[y][3 * x])
+def count(px, test, xs, ys):
+    return sum(1 for y in ys for x in xs if test(px(x, y)))
+orange = lambda c: c == (255, 150, 0)   # player 1's crosshair
+blue = lambda c: c == (60, 140, 255)    # player 2's mark
+rounds = lambda c: c[0] > 200 and c[1] > 180 and c[2] < 80   # the yellow rounds column, bottom left
+marks, fired, out, border = (picture(n) for n in ('', '-fired', '-out', '-border'))
+cross = count(marks, orange, range(300, 341), range(80, 121))
+cross_elsewhere = count(marks, orange, range(640), range(480)) - cross
+mark2 = count(marks, blue, range(150, 300), range(215, 266))
+full, spent, reloaded, after = (count(p, rounds, range(0, 100), range(300, 480)) for p in (marks, fired, out, border))
+out_cross = count(out, orange, range(640), range(480)) + count(border, orange, range(640), range(480))
+print('crosshair pixels %d at the pointer, %d elsewhere; player 2 mark pixels %d' % (cross, cross_elsewhere, mark2))
+print('rounds column: %d at the start, %d after the shots, %d with the pointer out, %d after the trigger out there;'
+      ' crosshair pixels out there %d' % (full, spent, reloaded, after, out_cross))
+ok = cross >= 60 and cross_elsewhere == 0 and mark2 >= 40
+ok = ok and 0 < spent < full and reloaded == full and after == full and out_cross == 0
+sys.exit(0 if ok else 1)
+PY
+    ;;
+  warning-marker)
+    [ -f "$SHOOTER_MARKER_DIR/warning" ] || { echo "no marker in $SHOOTER_MARKER_DIR"; fail=1; }
+    count "Advertise : made" 1 ;;
   attract-screen)
     # 640x480: the 720x416 movie fills the width, black bands of 54 rows
     # above and below; its frames' white stripes in between; the centred

@@ -10,6 +10,9 @@
 // of the program's frames rather than for a time: xkey NAME keydown KEYSYM,
 // xkey NAME keyup KEYSYM, xkey NAME motion X Y, xkey NAME buttondown X Y
 // BUTTON, xkey NAME buttonup X Y BUTTON (tests/program/drive.sh).
+// xkey NAME warp X Y: moves the display's own pointer to (X, Y) of the
+// window, inside it or out of it, as a hand moves a mouse: the X server then
+// sends the motion and crossing events itself.
 // xkey NAME taps KEYSYM COUNT and xkey NAME quickclicks X Y COUNT: COUNT
 // quick presses 120 ms apart, each sent together with its release (one
 // flush), so that the program gets both between two of its frames however
@@ -77,7 +80,7 @@ static int SendOne(int argc, char** argv)
 {
     const char* what = argv[2];
     const bool keyEvent = std::strcmp(what, "keydown") == 0 || std::strcmp(what, "keyup") == 0;
-    const bool motion = std::strcmp(what, "motion") == 0;
+    const bool motion = std::strcmp(what, "motion") == 0 || std::strcmp(what, "warp") == 0;
     const bool button = std::strcmp(what, "buttondown") == 0 || std::strcmp(what, "buttonup") == 0;
     if (!keyEvent && !motion && !button) return -1;
     if ((keyEvent && argc != 4) || (motion && argc != 5) || (button && argc != 6)) {
@@ -105,7 +108,10 @@ static int SendOne(int argc, char** argv)
         }
     } else {
         const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
-        if (motion) {
+        if (what[0] == 'w') {
+            XWarpPointer(dpy, None, w, 0, 0, 0, 0, x, y);
+            XSync(dpy, False);
+        } else if (motion) {
             SendMotion(dpy, w, x, y);
         } else {
             const int b = std::atoi(argv[5]);
@@ -184,7 +190,8 @@ int main(int argc, char** argv)
     if (argc != 3 && !click) {
         std::fprintf(stderr, "usage: xkey WINDOW-NAME KEYSYM | xkey WINDOW-NAME click X Y [BUTTON..] | xkey WINDOW-NAME rclick X Y"
                              " | xkey WINDOW-NAME taps KEYSYM COUNT | xkey WINDOW-NAME quickclicks X Y COUNT\n"
-                             "       xkey WINDOW-NAME keydown|keyup KEYSYM | motion X Y | buttondown|buttonup X Y BUTTON\n");
+                             "       xkey WINDOW-NAME keydown|keyup KEYSYM | motion X Y | warp X Y"
+                             " | buttondown|buttonup X Y BUTTON\n");
         return 2;
     }
     Display* dpy = XOpenDisplay(nullptr);

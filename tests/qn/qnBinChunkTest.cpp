@@ -14,7 +14,7 @@ namespace {
 struct File {
     explicit File(const std::vector<Uint8>& b) : words((b.size() + 3) / 4), size(Uint32(b.size()))
     {
-        std::memcpy(words.data(), b.data(), b.size());
+        if (!b.empty()) std::memcpy(words.data(), b.data(), b.size());
     }
     void* Data() { return words.data(); }
     std::vector<Uint32> words;

@@ -2,6 +2,8 @@
 // interpolator family, the Bezier solver, triggers and channel evaluation.
 #include "qnTestModels.h"
 
+#include <limits>
+
 namespace {
 
 struct FrameCase {
@@ -220,4 +222,61 @@ TEST(qnMotion, KeySizesOfTheNodeLayouts)
     EXPECT_EQ(qnGetNodeMotionKeySize(QNF_SUBMOTION_QUATERNION, QNF_SMOTIPTYPE_SQUAD), 20);
     EXPECT_EQ(qnGetNodeMotionKeySize(QNF_SUBMOTION_NODEHIDE, QNF_SMOTIPTYPE_CONSTANT), 8);
     EXPECT_EQ(qnGetNodeMotionKeySize(QNF_SUBMOTION_SCALING_XYZ, QNF_SMOTIPTYPE_BEZIER), 0);
+}
+
+// Numbers of a model file's motions at the ends of what the records hold:
+// every interpolator gives a defined value (the sanitizer build checks the
+// integer steps), and a finite frame on a finite range maps into it.
+TEST(qnMotion, KeyNumbersAtTheEndsOfTheirRangesEvaluateToDefinedValues)
+{
+    const Float nan = std::numeric_limits<Float>::quiet_NaN(), inf = std::numeric_limits<Float>::infinity();
+    const Float floats[] = {nan, -nan, inf, -inf, 3e38f, -3e38f, 1e-45f, -0.0f, 2147483648.0f, -2147483904.0f};
+    const Angle32 angles[] = {INT32_MIN, INT32_MAX, 0};
+    for (Float h : floats) {
+        SCOPED_TRACE(h);
+        for (Float at : {h, 5.0f, -h}) {
+            const QNS_MOTION_KEY_TRANSLATION_X f1v[] = {{0, h}, {10, 1}}, f1f[] = {{0, 0}, {h, 1}};
+            Float f;
+            qnInterpolateLinearF1(f1v, 2, at, &f);
+            qnInterpolateLinearF1(f1f, 2, at, &f);
+            qnInterpolateConstantF1(f1f, 2, at, &f);
+            const QNS_MOTION_KEY_FLOAT_BEZIER bz[] = {{0, 0, {{h, h}, {h, h}}}, {h, h, {{h, 1}, {1, h}}}};
+            qnInterpolateBezierF1(bz, 2, at, &f);
+            const QNS_MOTION_KEY_FLOAT_SI_SPLINE sp[] = {{0, h, {h, h}}, {10, 1, {h, 1}}};
+            qnInterpolateSISplineF1(sp, 2, at, &f);
+            for (Angle32 a : angles) {
+                const QNS_MOTION_KEY_ROTATION_X a32[] = {{0, a}, {h, Angle32(~a)}};
+                Angle32 v;
+                qnInterpolateLinearA32_1(a32, 2, at, &v);
+                const QNS_MOTION_KEY_ROTATION_XYZ xyz[] = {{0, {a, Angle32(~a), a}}, {h, {a, a, Angle32(~a)}}};
+                QNS_ROTATE_A32 r;
+                QNS_QUATERNION q;
+                qnInterpolateLinearA32_3(xyz, 2, at, &r);
+                qnInterpolateSlerpA32_3(xyz, 2, at, &q, 0);
+                qnInterpolateSquadA32_3(xyz, 2, at, &q, 0);
+                const QNS_MOTION_KEY_ANGLE32_BEZIER ab[] = {{0, a, {{h, h}, {h, h}}}, {10, Angle32(~a), {{h, 1}, {1, h}}}};
+                qnInterpolateBezierA32_1(ab, 2, at, &v);
+                const QNS_MOTION_KEY_ANGLE32_SI_SPLINE as[] = {{0, a, {h, h}}, {10, Angle32(~a), {h, 1}}};
+                qnInterpolateSISplineA32_1(as, 2, at, &v);
+                const QNS_MOTION_KEY_UINT32 u1[] = {{0, Uint32(a)}, {h, UINT32_MAX}};
+                Uint32 u;
+                qnInterpolateLinearU1(u1, 2, at, &u);
+            }
+            const QNS_MOTION_KEY_ROTATION_X_A16 a16[] = {{INT16_MIN, INT16_MIN}, {INT16_MAX, INT16_MAX}};
+            Angle16 v16;
+            qnInterpolateLinearA16_1(a16, 2, at, &v16);
+            const QNS_MOTION_KEY_ANGLE16_SI_SPLINE s16[] = {{INT16_MIN, 0, {h, h}}, {INT16_MAX, INT16_MAX, {h, 1}}};
+            qnInterpolateSISplineA16_1(s16, 2, at, &v16);
+        }
+        // A finite frame on a finite range of the loop, mirror and clamp modes maps into it.
+        for (Uint32 mode : {QNF_MOTIONTYPE_LOOP, QNF_MOTIONTYPE_MIRROR, QNF_MOTIONTYPE_CLAMP}) {
+            Float mapped = 0;
+            const Float ranges[2][2] = {{0, h}, {h, 10}};
+            for (const auto& range : ranges) qnCalcMotionFrame(&mapped, mode, range[0], range[1], 5.0f);
+            if (!std::isfinite(h) || std::fabs(h) > 1e6f) continue;
+            qnCalcMotionFrame(&mapped, mode, 0.0f, 10.0f, h);
+            EXPECT_GE(mapped, 0.0f) << mode;
+            EXPECT_LE(mapped, 10.0f) << mode;
+        }
+    }
 }

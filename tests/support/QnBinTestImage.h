@@ -9,7 +9,7 @@
 struct QnBinTestImage {
     explicit QnBinTestImage(const std::vector<Uint8>& b) : words((b.size() + 3) / 4), size(Uint32(b.size()))
     {
-        std::memcpy(words.data(), b.data(), b.size());
+        if (!b.empty()) std::memcpy(words.data(), b.data(), b.size());
     }
     ~QnBinTestImage() { qnBinReleaseImage(words.data()); }
     QnBinTestImage(const QnBinTestImage&) = delete;

@@ -62,8 +62,7 @@ PxSint32 BankOf(const char* text)
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
     if (end && *end == '\0' && end != text) return n >= 0 && n < DATA_BANK_NUM ? PxSint32(n) : -1;
-    initBankName2BankNo();
-    return getBankName2BankNo(text);
+    return findBankName2BankNo(text);
 }
 
 // One frame's servers as the game's user server runs them: files, then the

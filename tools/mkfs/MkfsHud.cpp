@@ -276,7 +276,19 @@ std::string ItemGet()
 
 // ---- [invitation, continue, game over] ----------------------------------------
 
-// "cont_flg" 1: the continue variant.
+// The credit line into `var` for a cost index (0 a start, 1 a continue):
+// "CREDIT n", and " OF c" while the n credits are short of the cost c;
+// "FREE PLAY" on free play.
+std::string CreditLine(const std::string& var, const std::string& cost)
+{
+    return Set(var, Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")) +
+           If(Op(Call("credit_status", {cost}), Num(2), "less"),
+              Set(var, Op(Op(Var(var), "push \" OF \"\n", "stringadd"), Call("credit_rate", {cost}), "stringadd"))) +
+           If(Op(Call("freeplay"), Num(1), "equals"), Set(var, "push \"FREE PLAY\"\n"));
+}
+
+// "cont_flg" 1: the continue variant. "PRESS START" once the credits pay
+// for it, "INSERT COIN" before.
 std::string Invite()
 {
     Layout l;
@@ -287,9 +299,11 @@ std::string Invite()
     l.Box("panel", 0xFF606060u, -200, 22, 400, 6);
     l.Text("text", "msg", "PRESS START", -90, -14);
     l.Text("credit", "cr", "", -60, 36);
-    return l.Loop(Set("msg", "push \"PRESS START\"\n") +
-                  If(Op(Var("cont_flg"), Num(1), "equals"), Set("msg", "push \"CONTINUE? PRESS START\"\n")) +
-                  Set("cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")));
+    const std::string cont = Op(Var("cont_flg"), Num(1), "equals");
+    return l.Loop(Set("cost", Num(0)) + If(cont, Set("cost", Num(1))) + Set("msg", "push \"PRESS START\"\n") +
+                  If(Op(Call("credit_status", {Var("cost")}), Num(2), "less"), Set("msg", "push \"INSERT COIN\"\n")) +
+                  If(cont, Set("msg", Op("push \"CONTINUE? \"\n", Var("msg"), "stringadd"))) +
+                  CreditLine("cr", Var("cost")));
 }
 
 // "player": 0 or 1, the countdown of that player; 2 the game's. Whole
@@ -519,7 +533,8 @@ std::string CoinNotice()
     Layout l;
     l.Box("panel", 0xE0000000u, -160, -24, 320, 48);
     l.Text("text", "cr", "", -120, -12, 0xFFFF80FFu);
-    return l.Timed(Set("cr", Op("push \"CREDIT \"\n", Call("credit_count"), "stringadd")), 90);
+    // A coin in play: what a join costs, or a continue while one is waited for.
+    return l.Timed(Set("cost", Call("continueplayer")) + CreditLine("cr", Var("cost")), 90);
 }
 
 // The attack marker: a ring that closes over "maxTime" frames; "fire_flg"

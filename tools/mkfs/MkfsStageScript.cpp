@@ -1,6 +1,7 @@
 // Script pieces and writers shared by the play stages.
 #include "MkfsStageScript.h"
 
+#include "BankTable.h"
 #include "BriAsm.h"
 #include "ChunkFileWriter.h"
 #include "Mkfs.h"
@@ -8,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace stagescript {
 
@@ -147,15 +149,21 @@ std::vector<QnSampleBox> Checkered(int columns, int rows, float tile, float x0, 
     return tiles;
 }
 
-std::string BoxBank(const std::vector<std::vector<QnSampleBox>>& models)
+std::string SceneryBank(const char* bank, const std::map<std::string, std::vector<QnSampleBox>>& models)
 {
     chunkfile::List list;
-    for (const auto& boxes : models) {
-        const std::vector<Uint8> bytes = qnMakeModelBinFile(qnMakeSampleBoxes(boxes, true)->obj, nullptr);
+    for (PxSint32 i = 0; i < banknamelistNum; ++i) {
+        if (std::strcmp(banknamelist[i].bank, bank) != 0) continue;
+        const auto boxes = models.find(banknamelist[i].name);
+        if (boxes == models.end()) {
+            fprintf(stderr, "shooter_mkfs: %s: no model %s\n", bank, banknamelist[i].name);
+            return {};
+        }
+        const std::vector<Uint8> bytes = qnMakeModelBinFile(qnMakeSampleBoxes(boxes->second, true)->obj, nullptr);
         list.push_back(chunkfile::Chunk("DMDL", chunkfile::Bytes(bytes.begin(), bytes.end())));
     }
-    const chunkfile::Bytes bank = chunkfile::Pxca({list});
-    return std::string(bank.begin(), bank.end());
+    const chunkfile::Bytes bytes = chunkfile::Pxca({list});
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool WriteStageFile(const std::filesystem::path& root, const std::string& name, const OlvStage& stage)

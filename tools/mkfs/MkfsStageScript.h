@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,11 @@ OlvKey LensKey(uint32_t frame, float dist, float length);
 // columns x rows squares of `tile` from x = x0 and z = 10 on, in two colours.
 std::vector<QnSampleBox> Checkered(int columns, int rows, float tile, float x0, Uint32 a, Uint32 b);
 
-// A scenery bank of one model ("DMDL") per list of boxes, in bank order.
-std::string BoxBank(const std::vector<std::vector<QnSampleBox>>& models);
+// A scenery bank laid out from the bank table's object-name rows of `bank`:
+// a model chunk ("DMDL") for each of its rows, in their order, made of the
+// boxes of that name, so that the stage scripts' names find their models;
+// empty (reported) when a row names a model not given.
+std::string SceneryBank(const char* bank, const std::map<std::string, std::vector<QnSampleBox>>& models);
 // Writes "kalvret/<name>.olvbin" and its name list "<name>.olvbri".
 bool WriteStageFile(const std::filesystem::path& root, const std::string& name, const OlvStage& stage);
 // Assembles the source into root/"kalvret"/name; reports a fault.

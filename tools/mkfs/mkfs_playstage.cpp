@@ -33,8 +33,6 @@
 // who does not shoot is hit. At 3000 the stage ends with its result, and
 // the second stage (mkfs_secondstage.cpp) follows.
 #include "AdtWriter.h"
-#include "BankTable.h"
-#include "BriAsm.h"
 #include "CcdbWriter.h"
 #include "ChunkFileWriter.h"
 #include "LitWriter.h"
@@ -469,7 +467,8 @@ bool mkfs::WritePlayStage(const fs::path& root)
     const std::vector<uint8_t> adtBytes = AdtWriteTable(adt.table);
     ok = WriteFile(dir / "object/m0530_vko_no.adt", std::string(adtBytes.begin(), adtBytes.end())) && ok;
 
-    ok = WriteFile(root / BankFile("stage04"), stagescript::BoxBank({Ground(), Blocks()})) && ok;
+    const std::string scenery = stagescript::SceneryBank("stage04", {{"bg_ground", Ground()}, {"bg_blocks", Blocks()}});
+    ok = !scenery.empty() && WriteFile(root / BankFile("stage04"), scenery) && ok;
     const std::string figure = ModelBank();
     ok = WriteFile(root / BankFile("object_Vekko"), figure) && ok;
     ok = WriteFile(root / BankFile("object_FrameBottle"), figure) && ok;

@@ -216,7 +216,8 @@ bool mkfs::WriteSecondStage(const fs::path& root)
     RcfAddGrid(&floor, 20, 35, 4.0f, -40.0f, -20.0f, 1, [](float, float, void*) { return 0.0f; }, nullptr);
     const std::vector<uint8_t> rcf = RcfWriteFloor(floor);
     ok = WriteFile(root / kRcf, std::string(rcf.begin(), rcf.end())) && ok;
-    ok = WriteFile(root / "bank" / "stage02.bnk", stagescript::BoxBank({Sand(), Crates()})) && ok;
+    const std::string scenery = stagescript::SceneryBank("stage02", {{"bg_sand", Sand()}, {"bg_crates", Crates()}});
+    ok = !scenery.empty() && WriteFile(root / "bank" / "stage02.bnk", scenery) && ok;
     const std::vector<uint8_t> day = litwrite::DayScene(kArea, 0, 0).Bytes();
     return WriteFile(root / "lighting" / "1_00.lit", std::string(day.begin(), day.end())) && ok;
 }

@@ -311,7 +311,7 @@ bool LoadBanks(bool gl)
 {
     std::vector<PxSint32> banks;
     for (const std::string& name : s_banks) {
-        const PxSint32 bank = getBankName2BankNo(name.c_str());
+        const PxSint32 bank = findBankName2BankNo(name.c_str());
         if (bank < 0) {
             fprintf(stderr, "stageplay: no bank %s\n", name.c_str());
             return false;

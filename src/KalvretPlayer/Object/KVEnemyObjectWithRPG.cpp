@@ -9,6 +9,7 @@
 #include "Mesh.h"
 #include "ObjectExplosion.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "SMStateBlowBack.h"
 #include "SMStateWeaponAction.h"
 #include "collision/gun_collision.h"
@@ -114,7 +115,7 @@ void RocketSoldierSteps::Weapon(KVEnemyObjectWithWeapon* s, BaseObject* pGun, bo
     const PxSint32 h = KVEnemyObjectWithWeapon::WeaponShotBy(hit);
     if (h < 0) return;
     if (!PlMgr_isRageMode(h)) s->MakeHitEffect("EF_3D_HT_ENEMY", hit, h);
-    if (s->AdditionalAttackNum_ >= g_IniFile_Common.ComboAttackEnableNum - 1 || s->IsDamageGun_) return;
+    if (s->AdditionalAttackNum_ >= PxSubSat(g_IniFile_Common.ComboAttackEnableNum, 1) || s->IsDamageGun_) return;
 
     ++s->AdditionalAttackNum_;
     s->AwardFineShot(h, hit, true);

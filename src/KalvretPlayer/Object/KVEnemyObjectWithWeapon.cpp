@@ -16,6 +16,7 @@
 #include "KalvretPlayerMgr.h"
 #include "Mesh.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "SMStateBlain.h"
 #include "SMStateWeaponAction.h"
 #include "collision/gun_collision.h"
@@ -93,7 +94,7 @@ void KVEnemyObjectWithWeapon::AddHitScore(PxSint32 pid)
 
 void KVEnemyObjectWithWeapon::AddComboBonus(PxSint32 pid)
 {
-    PlMgr_addScore(pid, PlMgr_getFineShotComboWithout1Combo(pid) * g_IniFile_Common.ScoreAddComboRate);
+    PlMgr_addScore(pid, PxMulSat(PlMgr_getFineShotComboWithout1Combo(pid), g_IniFile_Common.ScoreAddComboRate));
 }
 
 void KVEnemyObjectWithWeapon::AddBeatBonus(PxSint32 pid, bool medals)
@@ -278,7 +279,7 @@ void KVEnemyObjectWithWeapon::OnMoveWeaponShot()
     AddHitScore(h);
     if (!PlMgr_isRageMode(h)) MakeHitEffect("EF_3D_HT_ENEMY", gunHit, h);
     MarkDamagedBy(h);
-    if (AdditionalAttackNum_ >= g_IniFile_Common.ComboAttackEnableNum - 1 || IsDamageGun_) {
+    if (AdditionalAttackNum_ >= PxSubSat(g_IniFile_Common.ComboAttackEnableNum, 1) || IsDamageGun_) {
         // Shot once already, or too late in the combo: only the hit counts.
         PlMgr_onHitShot(h, HITSHOT_NORMAL);
         SetLethalDamage(h);
@@ -430,12 +431,12 @@ void KVEnemyObjectWithWeapon::UpdateAimAndShake()
     }
     if (!isKnockBack_) return;
     // Drawn in the order z, y, x.
-    const PxSint32 rz = PxSint32(Res::g_RandGen.rand() % PxUint32(g_IniFile_Common.HitShakeRotZ_Rand)) +
-                        g_IniFile_Common.HitShakeRotZ_Base;
-    const PxSint32 ry = PxSint32(Res::g_RandGen.rand() % PxUint32(g_IniFile_Common.HitShakeRotY_Rand)) +
-                        g_IniFile_Common.HitShakeRotY_Base;
-    const PxSint32 rx = PxSint32(Res::g_RandGen.rand() % PxUint32(g_IniFile_Common.HitShakeRotX_Rand)) +
-                        g_IniFile_Common.HitShakeRotX_Base;
+    const auto draw = [](PxSint32 range, PxSint32 base) {
+        return PxAddSat(PxSint32(Res::g_RandGen.rand() % PxUint32(range)), base);
+    };
+    const PxSint32 rz = draw(g_IniFile_Common.HitShakeRotZ_Rand, g_IniFile_Common.HitShakeRotZ_Base);
+    const PxSint32 ry = draw(g_IniFile_Common.HitShakeRotY_Rand, g_IniFile_Common.HitShakeRotY_Base);
+    const PxSint32 rx = draw(g_IniFile_Common.HitShakeRotX_Rand, g_IniFile_Common.HitShakeRotX_Base);
     CMesh* mesh = pActionMesh_ ? pActionMesh_->GetCMesh() : nullptr;
     if (mesh) {
         PxMatrix rot = PX_UNIT_MATRIX, node = PX_UNIT_MATRIX;

@@ -14,6 +14,7 @@
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 #include "SMStateWeaponAction.h"
@@ -170,7 +171,7 @@ void SovietSoldier04Steps::Grenade(KVEnemyObjectWithWeapon* s, BaseObject* grena
     // In the hand: only a gun hit by either player shoots it out.
     const PxSint32 shooter = KVEnemyObjectWithWeapon::WeaponShotBy(hit);
     if (shooter < 0) return;
-    if (s->AdditionalAttackNum_ < g_IniFile_Common.ComboAttackEnableNum - 1 && !s->IsDamageGun_) {
+    if (s->AdditionalAttackNum_ < PxSubSat(g_IniFile_Common.ComboAttackEnableNum, 1) && !s->IsDamageGun_) {
         ++s->AdditionalAttackNum_;
         s->AwardFineShot(shooter, hit, true);
         ExplodeAt(grenade, shooter);

@@ -11,6 +11,7 @@
 #include "Mesh.h"
 #include "ObjectManager.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "SMStateBlain.h"
 #include "ZelSlotMgr.h"
 #include "collision/gun_collision.h"
@@ -168,16 +169,16 @@ void KVObj_HindMissile::OnMoveMissileCommon()
         int& counter = pid == 0 ? P1Damage_ : P2Damage_;
         PlMgr_onHitShot(pid, HITSHOT_NORMAL);
         if (PlMgr_isRageMode(pid)) {
-            counter += g_IniFile_Common.DamageHitRockRage;
+            counter = PxAddSat(counter, g_IniFile_Common.DamageHitRockRage);
         } else {
             if (state)
                 KalvretEffect_CreateHit("EF_3D_HT_BOSS", state->getPosition(PxUint32(pid)), state->getNormal(PxUint32(pid)));
-            counter += g_IniFile_Common.DamageHitRockNormal;
+            counter = PxAddSat(counter, g_IniFile_Common.DamageHitRockNormal);
         }
         MissileHitInfo_->SetDamage(unsigned(pid), float(counter));
         PlMgr_addScore(pid, g_IniFile_Common.ScoreHitEnemy);
     }
-    if (float(P1Damage_ + P2Damage_) < MaxHP_) return;
+    if (float(P1Damage_) + float(P2Damage_) < MaxHP_) return;
     const PxSint32 pid = MissileHitInfo_->IsHit(0) ? 0 : 1;
     PlMgr_addScore(pid, g_IniFile_Common.ScoreEnemyBulletBreak);
     PlMgr_addMedals(pid, 1);

@@ -27,7 +27,7 @@ public:
     void OnSleep() override;
     void DoAttack(int, int, int) override {}
     // Shot down: both players' damage on the missile reached its hit points.
-    bool IsBeaten() const override { return float(P1Damage_ + P2Damage_) >= MaxHP_; }
+    bool IsBeaten() const override { return float(P1Damage_) + float(P2Damage_) >= MaxHP_; }
     void OnMoveFromParent() override;
     void OnUpdateFromParent() override;
 

@@ -12,6 +12,7 @@
 #include "ObjectManager.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "RoutePlayer.h"
 #include "SMStateBlain.h"
 #include "collision/gun_collision.h"
@@ -155,12 +156,12 @@ void KVObj_RockSt1Boss::OnMove()
                 int& counter = pid == 0 ? P1Damage_ : P2Damage_;
                 PlMgr_onHitShot(pid, HITSHOT_NORMAL);
                 if (PlMgr_isRageMode(pid)) {
-                    counter += g_IniFile_Common.DamageHitRockRage;
+                    counter = PxAddSat(counter, g_IniFile_Common.DamageHitRockRage);
                 } else {
                     if (state)
                         KalvretEffect_CreateHit("EF_3D_HT_ENEMY", state->getPosition(PxUint32(pid)),
                                                 state->getNormal(PxUint32(pid)));
-                    counter += g_IniFile_Common.DamageHitRockNormal;
+                    counter = PxAddSat(counter, g_IniFile_Common.DamageHitRockNormal);
                 }
                 HitInfo_->SetDamage(unsigned(pid), float(counter));
                 PlMgr_addScore(pid, g_IniFile_Common.ScoreHitEnemy);

@@ -40,7 +40,7 @@ public:
     void OnSleep() override;
     void DoAttack(int, int, int) override {}
 
-    bool IsBroken() const { return float(P1Damage_ + P2Damage_) >= MaxHP_; }
+    bool IsBroken() const { return float(P1Damage_) + float(P2Damage_) >= MaxHP_; }
 
     BaseNoAutoObject* SmallRock_[kPieceNum] = {};   // owned by the object manager
     MUQUATER          Rot_[kPieceNum];               // spin per frame of the flight

@@ -9,6 +9,7 @@
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
 #include "Mesh.h"
+#include "PxNumber.h"
 #include "sound/SoundMgr.h"
 
 
@@ -218,7 +219,9 @@ void KalvretActionMesh::UpdateEffectAndSound()
             ++NextSound_;
         }
     }
-    CurrentFrame_ += speed;
+    // The trigger clock holds where a speed would take it past the float range.
+    const float next = CurrentFrame_ + speed;
+    if (PxIsFinite(next)) CurrentFrame_ = next;
 }
 
 }  // namespace Kalvret::NativeData

@@ -67,8 +67,8 @@ public:
 
     RcCollisionMng* InitMng();
     // Replaces the contents with the named file of the system drive. A file
-    // that cannot be read, ends early or carries an attribute outside 0..7
-    // (a stop in the debug configuration) gives an empty floor, logged.
+    // that cannot be read or ends early gives an empty floor, logged. An
+    // attribute outside 0..7 stops the debug configuration; release keeps it.
     void LoadFile(const std::string& FileName);
     // The same over bytes in memory; null for a file that could not be read.
     void LoadBytes(const std::string& FileName, const std::vector<PxUint8>* bytes);

@@ -14,6 +14,7 @@
 #include "zelApp.h"
 #include "zelDecoder.h"
 
+#include <climits>
 #include <sys/stat.h>
 
 AdvertiseRoop* g_Advertise = nullptr;
@@ -30,6 +31,21 @@ std::string s_warningMarker = "/var/tmp/warning";
 
 const std::string& Advertise_WarningMarker() { return s_warningMarker; }
 void Advertise_SetWarningMarker(const std::string& path) { s_warningMarker = path; }
+
+bool Advertise_SetWarningMarkerDir(const char* dir)
+{
+    if (!dir || !*dir) return true;
+    std::string path = dir;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (path != "/") path += '/';
+    path += "warning";
+    if (path.size() >= PATH_MAX) {
+        PxErrorPrint("Advertise : the marker directory is too long; the marker stays %s", s_warningMarker.c_str());
+        return false;
+    }
+    s_warningMarker = path;
+    return true;
+}
 
 AdvertiseRoop::AdvertiseRoop(VlTask* parent) : VlTask(parent)
 {

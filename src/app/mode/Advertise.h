@@ -97,3 +97,7 @@ void Advertise_ChangePhase(PxSint32 next);
 // elsewhere.
 const std::string& Advertise_WarningMarker();
 void Advertise_SetWarningMarker(const std::string& path);
+// The marker's directory from a setting (the program's SHOOTER_MARKER_DIR):
+// the marker becomes "<dir>/warning". Null or empty keeps the current one;
+// a directory too long for a path is refused with a message (false).
+bool Advertise_SetWarningMarkerDir(const char* dir);

@@ -224,10 +224,13 @@ void adWarning::Update()
     if (!PlayLayout(pZelWarning_)) return;
     pOwner_->ChangeNext(ADV_LOGO);
     Rewind(pZelWarning_);
-    // The marker is made directly rather than through a shell.
-    const int fd = open(Advertise_WarningMarker().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // The marker is made directly rather than through a shell; a link or a
+    // pipe in its place is not followed or waited on.
+    const int fd =
+        open(Advertise_WarningMarker().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd >= 0) {
         close(fd);
+        PxLogPrint("Advertise : made %s", Advertise_WarningMarker().c_str());
     } else {
         PxLogPrint("Advertise : cannot create %s", Advertise_WarningMarker().c_str());
     }

@@ -1,14 +1,19 @@
 // The gun manager: sampling by source, edges, bookkeeping, the recoil
 // solenoids and the facade's registration.
-// Sections: [facade] [construction] [frame] [sources] [solenoids] [debug menu]
+// Sections: [facade] [construction] [frame] [sources] [aim marks] [solenoids]
+//           [debug menu]
 #include "mode/CGunMgr.h"
 
+#include "DvEnv.h"
+#include "DvPrimitive.h"
+#include "DvScreen.h"
 #include "JvsMgr.h"
 #include "KalvretPlayerMgr.h"
 #include "ModeCtrl.h"
 #include "PxArcade.h"
 #include "PxError.h"
 #include "PxTimer.h"
+#include "SysRenderPass.h"
 #include "io/Pad.h"
 #include "jxJvs.h"
 #include "trvmath.h"
@@ -18,6 +23,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -375,6 +381,108 @@ void CGunMgr::MainProc(INPUT_SET* work, PxUint8 pid)
         if (!work->StartOn && prevStart) ConfigMgr_SetBookPlStartButtonPress(pid);
         if (!PlMgr_IsHoldMode() && !PlMgr_IsEventMode()) ConfigMgr_SetBookPlGunTriggerDuty(pid, work->ShotOn);
     }
+}
+
+// ---- [aim marks] ----------------------------------------------------------------
+// On the cabinet a player sees the aim along the light gun. The mouse and
+// the keys have no barrel: while they stand in for the guns, each gun's aim
+// is drawn over everything else on the screen.
+
+namespace {
+constexpr int kAimMarkPass = 33;            // the UI pass: over the layouts and texts
+constexpr PxUint16 kAimMarkGroup = 65535;   // its last sort group
+
+// The modes that read the guns; the viewers and tools of the debug
+// configuration take the mouse as a mouse.
+bool GunMode()
+{
+    const PxSint32 mode = GetMainMode();
+    return mode == MAINMODE_ADVER || mode == MAINMODE_GAME || mode == MAINMODE_TESTMODE;
+}
+
+struct MarkRect {
+    PxFloat32 x0, y0, x1, y1;
+};
+}  // namespace
+
+PxBool CGunMgr::AimMark(PxUint8 pid, PxFloat32* x, PxFloat32* y) const
+{
+    // An untouched gun shows nothing: the pointer's first place is where the
+    // window put it, and player 2's keys start in the middle.
+    if (pid > 1 || !GunMgr_PcGunUsed(pid)) return 0;
+    const INPUT_SET& in = m_InputData[pid];
+    if (in.Kind == KIND_RANDOM || (in.Kind == KIND_JVS && in.ReloadOn)) return 0;
+    if (x) *x = PxFloat32(in.ShotX) / 255.0f;
+    if (y) *y = PxFloat32(in.ShotY) / 255.0f;
+    return 1;
+}
+
+void CGunMgr::Draw()
+{
+    if (!GunMode() || !SysRenderPass_IsEnableRender(kAimMarkPass)) return;
+    DvEnv* const previous = DvEnvGet();
+    DvEnv* const env = SysRenderPass_SetEnv(kAimMarkPass);
+    const DvScreen* screen = env ? env->GetScreen() : nullptr;
+    if (!screen) {
+        DvEnvSet(previous);
+        return;
+    }
+    PxFloat32 w = 0.0f, h = 0.0f;
+    screen->GetSize(&w, &h);
+    const PxUint16 group = env->GetSortGroup();
+    env->SetSortGroup(kAimMarkGroup);
+    for (PxUint8 pid = 0; pid < 2; ++pid) {
+        PxFloat32 x = 0.0f, y = 0.0f;
+        if (AimMark(pid, &x, &y)) GunMgrDrawAimMark(x * w, y * h, pid, std::max(8.0f, h / 32.0f));
+    }
+    env->SetSortGroup(group);
+    DvEnvSet(previous);
+}
+
+void GunMgrDrawAimMark(PxFloat32 x, PxFloat32 y, PxSint32 pid, PxFloat32 size)
+{
+    const PxFloat32 t = std::max(2.0f, std::round(size / 6.0f)), half = t / 2.0f;
+    MarkRect rects[5];
+    if (pid == 0) {
+        // Four arms with a gap at the aim, and a dot on it.
+        const PxFloat32 gap = std::round(size / 3.0f);
+        rects[0] = {x - size, y - half, x - gap, y + half};
+        rects[1] = {x + gap, y - half, x + size, y + half};
+        rects[2] = {x - half, y - size, x + half, y - gap};
+        rects[3] = {x - half, y + gap, x + half, y + size};
+    } else {
+        // A hollow square around the aim, and a dot on it.
+        const PxFloat32 r = std::round(size * 0.7f);
+        rects[0] = {x - r, y - r, x + r, y - r + t};
+        rects[1] = {x - r, y + r - t, x + r, y + r};
+        rects[2] = {x - r, y - r + t, x - r + t, y + r - t};
+        rects[3] = {x + r - t, y - r + t, x + r, y + r - t};
+    }
+    rects[4] = {x - half, y - half, x + half, y + half};
+    // On whole pixels, so that the rims are crisp.
+    for (MarkRect& r : rects) r = {std::round(r.x0), std::round(r.y0), std::round(r.x1), std::round(r.y1)};
+    // The rims first, one pixel round each piece, then the pieces in colour.
+    ZtPolygonVertex v[2 * 5 * 6]{};
+    int n = 0;
+    const PxUint32 colour = kAimMarkColour[pid == 0 ? 0 : 1];
+    for (int pass = 0; pass < 2; ++pass) {
+        const PxFloat32 grow = pass == 0 ? 1.0f : 0.0f;
+        for (const MarkRect& r : rects) {
+            const PxFloat32 xs[2] = {r.x0 - grow, r.x1 + grow}, ys[2] = {r.y0 - grow, r.y1 + grow};
+            const int corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
+            for (const auto& c : corners) {
+                ZtPolygonVertex& p = v[n++];
+                p.x = xs[c[0]];
+                p.y = ys[c[1]];
+                p.z = -1.0f;
+                p.col = pass == 0 ? kAimMarkRim : colour;
+            }
+        }
+    }
+    if (!DvPrimitiveBegin()) return;
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
+    DvPrimitiveSetPolygonVertex(v, n, 3, &PX_UNIT_MATRIX);
+    DvPrimitiveEnd();
 }
 
 // ---- [solenoids] ----------------------------------------------------------------

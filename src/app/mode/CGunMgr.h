@@ -47,8 +47,13 @@ public:
 
     void Pre() override {}
     void Main() override;
-    void Draw() override {}
+    void Draw() override;   // the aim marks of guns the mouse and keys stand in for
     void Post() override {}
+
+    // Where a stood-in gun points (0..1 of the screen each way): shown once
+    // the PC's input for that gun has been used, while it aims at the
+    // screen; false for a gun that is not the PC's (a light gun, random input).
+    PxBool AimMark(PxUint8 pid, PxFloat32* x, PxFloat32* y) const;
 
     void Init(INPUT_SET* work, PxBool reset_start_on);
     void Init(PxUint8 pid, PxBool reset_start_on);   // both records of the player; stops the solenoids
@@ -96,6 +101,12 @@ static_assert(offsetof(CGunMgr::INPUT_SET, ShotX) == 4 && offsetof(CGunMgr::INPU
 static_assert(offsetof(CGunMgr::INPUT_SET, SwingRate) == 28 && offsetof(CGunMgr::INPUT_SET, SWPress) == 44);
 
 extern CGunMgr* pGunMgr;
+
+// An aim mark around (x, y) of the current render environment's screen:
+// player 1's a crosshair, player 2's a hollow square, in the player's colour
+// with a dark rim; `size` is half its span in pixels.
+void GunMgrDrawAimMark(PxFloat32 x, PxFloat32 y, PxSint32 pid, PxFloat32 size);
+constexpr PxUint32 kAimMarkColour[2] = {0xFFFF9600u, 0xFF3C8CFFu}, kAimMarkRim = 0xFF000000u;
 
 void new_GunMgr(VlTask* parent);
 // The mode controller's global task (made in a test-mode run too); the

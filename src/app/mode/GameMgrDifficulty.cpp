@@ -9,6 +9,7 @@
 #include "GmMgr.h"
 #include "KalvretPlayerMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 
 #include <fstream>
 #include <sstream>
@@ -113,7 +114,7 @@ void CGameMgr::CalcGameDifficulty(PxSint32 type)
             m_DiffCounter = 0.0f;
         }
     } else if (type == 2) {
-        PxSint32 level = m_Difficulty - (BothInPlay() ? m_DiffDownParamInDamage2P : m_DiffDownParamInDamage1P);
+        PxSint32 level = PxSubSat(m_Difficulty, BothInPlay() ? m_DiffDownParamInDamage2P : m_DiffDownParamInDamage1P);
         if (level < m_DiffRangeMin) level = m_DiffRangeMin;
         SetGameDifficulty(level);
     }

@@ -10,6 +10,7 @@
 #include "GmMgr.h"
 #include "KalvretPlayerMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "mode/CGunMgr.h"
 #include "mode/playermgr.h"
 #include "mode/uiObjmgr.h"
@@ -31,7 +32,7 @@ void LogArg(const char* file, int line, const char* what, PxSint32 value)
 int BRF_AddDifficulty(BriVMTask& VM)
 {
     const PxSint32 n = PopInt(VM);
-    GmMgr_SetGameDifficulty(GmMgr_GetGameDifficulty() + n);
+    GmMgr_SetGameDifficulty(PxAddSat(GmMgr_GetGameDifficulty(), n));
     return PushInt(VM, 0);
 }
 

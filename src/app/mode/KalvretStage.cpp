@@ -21,6 +21,7 @@
 #include "ObjectManager.h"
 #include "PxMath.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "RcCollisionMng.h"
 #include "SysRenderPass.h"
 #include "BriFileLoader.h"
@@ -248,11 +249,12 @@ void KalvretStage::getKalvretCamera(DvCamera* camera) const
         camera->SetQNFovy(VGA_FOV_Y);
         camera->SetQNAspect(VGA_ASPECT_RATIO);
     } else {
-        camera->SetQNFovy(PxDegAng(cp.CamInfo_.FovY_));
-        camera->SetQNAspect(cp.CamInfo_.Aspect_);
+        // A lens number that is not finite (from the file or its blend) leaves the camera's own.
+        if (PxIsFinite(cp.CamInfo_.FovY_)) camera->SetQNFovy(PxDegAng(cp.CamInfo_.FovY_));
+        if (PxIsFinite(cp.CamInfo_.Aspect_)) camera->SetQNAspect(cp.CamInfo_.Aspect_);
     }
-    camera->SetQNZNear(cp.CamInfo_.NearClip_);
-    camera->SetQNZFar(cp.CamInfo_.FarClip_);
+    if (PxIsFinite(cp.CamInfo_.NearClip_)) camera->SetQNZNear(cp.CamInfo_.NearClip_);
+    if (PxIsFinite(cp.CamInfo_.FarClip_)) camera->SetQNZFar(cp.CamInfo_.FarClip_);
 }
 
 // Background objects, location and collision sets; nothing may keep

@@ -18,6 +18,7 @@
 #include "PauseMgr.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxTimer.h"
 #include "Resolution.h"
 #include "SysRenderPass.h"
@@ -470,12 +471,12 @@ void CPlayer::AddScore(PxSint32 score, PxSint32 stage)
 {
     if (stage < 0) stage = CurrentStage();
     if (!ValidStage(stage)) return;
-    m_Score[stage] += score;
+    m_Score[stage] = PxAddSat(m_Score[stage], score);
 }
 
 void CPlayer::AddMedals(PxSint32 n)
 {
-    if (n > 0) m_MedalNum[CurrentStage()] += n;
+    if (n > 0) m_MedalNum[CurrentStage()] = PxAddSat(m_MedalNum[CurrentStage()], n);
 }
 
 PxSint32 CPlayer::AddClearEvent(PxSint32 stage)
@@ -515,7 +516,7 @@ void CPlayer::StageParameterInit() { m_StageGrade[CurrentStage()] = StageGrade{-
 void CPlayer::SendMessage(PxSint32 msgid, PxSint32 param0, PxSint32 param1)
 {
     switch (msgid) {
-    case PLMSG_ADD_SCORE: m_Score[CurrentStage()] += param0; break;
+    case PLMSG_ADD_SCORE: m_Score[CurrentStage()] = PxAddSat(m_Score[CurrentStage()], param0); break;
     case PLMSG_ADD_HIT: ++m_HitShotNum[CurrentStage()]; break;
     case PLMSG_CLEAR_EVENT: ++m_ClearEventNum[CurrentStage()]; break;
     case PLMSG_CREDIT:

@@ -14,6 +14,7 @@
 #include "PauseMgr.h"
 #include "PlayerCamera.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "mode/damageconfig.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ PxSint32 BothInPlay(PxBool chkCont)
 PxSint32 CPlayer::AddLife(PxSint32 life, PxBool service)
 {
     if (life <= 0) return 0;
-    m_Life += life;
+    m_Life = PxAddSat(m_Life, life);
     PxSint32 over = 0;
     if (m_Life > m_MaxLife) {
         over = m_Life - m_MaxLife;
@@ -75,7 +76,8 @@ PxBool CPlayer::DamagePlayer(const char* atk_name, PxBool is_both, PxBool force)
         PxPrint("Invalid ATTACKNAME = %s\n", atk_name);
         return 0;
     }
-    m_Life -= PxSint32(entry->paDamage[0]);
+    // The file may hold any float: the life taken stops at the int range.
+    m_Life = PxSubSat(m_Life, PxSatCast<PxSint32>(entry->paDamage[0]));
     PxLogPrint("Player %d damaged by %s : life %d", PxSint32(m_ID), atk_name, PxSint32(m_Life));
     AddRageLevel(m_SupplyRageByEnemy[BothInPlay(0)], 0);
     cancelFineShotCombo();
@@ -142,14 +144,14 @@ void CPlayer::Suicide()
 
 PxSint32 CPlayer::GetRageLevel() const
 {
-    const PxSint32 level = PxSint32(m_RageLevel);
+    const PxSint32 level = PxSatCast<PxSint32>(m_RageLevel);
     return std::min(std::max(level, PxSint32(0)), m_MaxRageLevel);
 }
 
 void CPlayer::AddRageLevel(PxFloat32 rage, PxBool service)
 {
     const PxFloat32 max = PxFloat32(m_MaxRageLevel);
-    if (rage <= 0.0f || m_RageLevel >= max) return;
+    if (!(rage > 0.0f) || m_RageLevel >= max) return;   // NaN adds nothing
     const PxFloat32 old = m_RageLevel;
     m_RageLevel += rage;
     if (m_RageLevel < max) return;

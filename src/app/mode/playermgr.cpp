@@ -17,6 +17,7 @@
 #include "SysMain.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "collision/gun_collision.h"
 #include "mode/uiObjmgr.h"
 #include "zt_harw/ZtPrint.h"
@@ -532,7 +533,7 @@ void CPlayerMgr::addLife(PxSint32 pid, PxSint32 life, PxBool bonus)
     const PxSint32 stage = GmMgr_GetStageNo();
     const auto it = m_ItemMap.find("ISD_LIFE_S");
     if (stage < 0 || stage >= GetEndStageNo() || stage + 1 >= STAGE_MAX || it == m_ItemMap.end()) return;
-    p->AddScore(it->second.score * over, stage + 1);
+    p->AddScore(PxMulSat(it->second.score, over), stage + 1);
 }
 
 void CPlayerMgr::addScore(PxSint32 pid, PxSint32 score)
@@ -625,7 +626,7 @@ template <typename F>
 PxSint32 SumStages(F f)
 {
     PxSint32 sum = 0;
-    for (PxSint32 s = 0; s < STAGE_MAX; ++s) sum += f(s);
+    for (PxSint32 s = 0; s < STAGE_MAX; ++s) sum = PxAddSat(sum, f(s));
     return sum;
 }
 }  // namespace

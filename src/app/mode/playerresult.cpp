@@ -5,6 +5,7 @@
 
 #include "KalvretPlayerMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "configure.h"
 #include "mode/player.h"
 
@@ -43,7 +44,7 @@ PxSint32 FirstReached(V value, const T* thresholds, size_t stride)
 void PlayerResultEvaluator::evalStageResult(CPlayer* player, PxSint32 stage)
 {
     if (!player || !ValidStage(stage) || player->GetStageHollinGrade(stage) != -1) return;
-    player->AddScore(player->GetLife() * left_life_bonus_, -1);
+    player->AddScore(PxMulSat(player->GetLife(), left_life_bonus_), -1);
     const PxSint32 playing = Playing();
     evalScoreGrade(player, stage, playing);
     evalAccuracyGrade(player, stage);
@@ -77,9 +78,9 @@ PxSint32 PlayerResultEvaluator::evalAccuracyGrade(CPlayer* player, PxSint32 stag
 PxSint32 PlayerResultEvaluator::evalFineShotGrade(CPlayer* player, PxSint32 stage, PxSint32 playing)
 {
     if (!player || !ValidStage(stage) || playing < 0 || playing > 1) return 5;
-    const PxSint32 points = player->GetFineShotCount(stage, 0) * fineshot_point_[0] +
-                            player->GetFineShotCount(stage, 1) * fineshot_point_[1] +
-                            player->GetFineShotCount(stage, 2) * fineshot_point_[2];
+    PxSint32 points = 0;
+    for (PxSint32 kind = 0; kind < 3; ++kind)
+        points = PxAddSat(points, PxMulSat(player->GetFineShotCount(stage, kind), fineshot_point_[kind]));
     const PxSint32 grade = FirstReached(points, &fineshot_threshold_[stage][0][playing], 2);
     player->SetStageFineShotGrade(stage, give_medals_[grade]);
     player->AddMedals(give_medals_[grade]);
@@ -112,12 +113,12 @@ PxSint32 PlayerResultEvaluator::evalTorvoRate(CPlayer* player)
         PxSint32 hollin = player->GetStageHollinGrade(stage);
         if (hollin < 0 || hollin > 6) hollin = 6;
         PxPrint(">>>>>      Stage[%d] Hollin = %d\n", stage + 1, hollin);
-        rate += torvo_rate_hleval_[hollin];
-        total += score;
+        rate = PxAddSat(rate, torvo_rate_hleval_[hollin]);
+        total = PxAddSat(total, score);
     }
     for (const PointTable& level : torvo_rate_score_) {
         if (level.threshold <= total) {
-            rate += level.point;
+            rate = PxAddSat(rate, level.point);
             break;
         }
     }

@@ -7,8 +7,11 @@
 #include "ConfigMgr.h"
 #include "ModeCtrl.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "Teskel.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -52,9 +55,9 @@ TkSeUnit UnitRequest(const CSoundMgr::PORT& port)
 
 PxSint32 SoundMgr_VolumeToLevel(PxFloat32 vol)
 {
-    if (vol < 1.1920929e-7f) return -960;
-    // Single precision, so that 0.1 gives -200 and not -199.
-    return PxSint32(200.0f * std::log10(vol));
+    if (!(vol >= 1.1920929e-7f)) return -960;   // NaN is silence too
+    // Single precision, so that 0.1 gives -200 and not -199; past the float range, the largest float.
+    return PxSatCast<PxSint32>(200.0f * std::log10(std::min(vol, FLT_MAX)));
 }
 
 // ---- [life cycle] ---------------------------------------------------------------

@@ -256,16 +256,23 @@ protected:
         g_combo = 0;
     }
 
+    // A record of the id and type on one straight curve with a label at its start; it outlives its objects.
+    ObjectData_BinFile& StraightRecord(PxSint32 id, PxSint32 type)
+    {
+        ObjectData_BinFile& rec = recs_.emplace_back();
+        rec.Set(id, type);
+        ObjectMovePath_BinFile& path = rec.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddLabel(0.0f, 0.0f);
+        return rec;
+    }
+
     // A soldier (with its gun unless noGun) registered, woken and shown.
     template <class Soldier = TestSoldier>
     Soldier* MakeSoldier(unsigned type = kSoldierType, bool withGun = true)
     {
-        // Each soldier on its own record: IDs 8, 9, ... on a straight path.
-        ObjectData_BinFile& rec = recs_.emplace_back();
-        rec.Set(PxSint32(8 + recs_.size()), 0);
-        ObjectMovePath_BinFile& path = rec.AddMovePath();
-        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-        path.AddLabel(0.0f, 0.0f);
+        // Each soldier on its own record: IDs 9, 10, ... on a straight path.
+        ObjectData_BinFile& rec = StraightRecord(PxSint32(9 + recs_.size()), 0);
         auto* s = new Soldier(&rec, type);
         mgr_.AddObject(s);
         if (withGun) {
@@ -308,6 +315,29 @@ protected:
     static Shot Body(PxUint32 who, PxSint32 damage = 1) { return {who, damage, GC_ATK_TYPE_GUN, nullptr}; }
     static Shot Gun(KVEnemyObjectWithWeapon* s, PxUint32 who) { return {who, 1, GC_ATK_TYPE_GUN, s->pGun_}; }
     bool Sleeping(const BaseObject* s) const { return mgr_.GetSleepReserveList().count(s->GetID()) != 0; }
+
+    // The stage-1 boss rock with its banks (the rock's and its pieces'), registered; null when a bank failed.
+    KVObj_RockSt1Boss* MakeBossRock()
+    {
+        using meshtest::MaterialMotionChunk;
+        using meshtest::NodeMotionChunk;
+        using meshtest::StripModelChunk;
+        const chunkfile::Bytes ccdb = *CharacterChunk()[0];
+        // The rock's bank: collision 0, model 0, material entry 2, motions from 3 (entry 8 the rock's).
+        chunkfile::List rock = {ccdb, StripModelChunk(), MaterialMotionChunk()};
+        for (int k = 0; k < 10; ++k) rock.push_back(NodeMotionChunk(0));
+        // The pieces' bank: models 2..5, collisions 2..5, motions 18..21.
+        chunkfile::List pieces = {StripModelChunk(), StripModelChunk(), ccdb, ccdb, ccdb, ccdb};
+        for (int k = 0; k < 4; ++k) pieces.push_back(StripModelChunk());
+        for (int k = 0; k < 14; ++k) pieces.push_back(NodeMotionChunk(0));
+        if (!bank_.LoadAt(124, chunkfile::Pxca({rock})) ||
+            !bank_.LoadAt(KVObj_RockSt1Boss::kPieceBank, chunkfile::Pxca({pieces})))
+            return nullptr;
+        ObjectData_BinFile& rec = StraightRecord(330, 117);
+        auto* r = dynamic_cast<KVObj_RockSt1Boss*>(CreateKalvretObject(&rec));
+        if (r) mgr_.AddObject(r);
+        return r;
+    }
 
     meshtest::MeshBankRunning bank_{CharacterChunk()};
     std::deque<ObjectData_BinFile> recs_;   // outlive the objects made from them
@@ -624,6 +654,64 @@ TEST_F(ArmedEnemy, AShotWeaponIsAFineShotOnceAndFliesOutOfTheHand)
     }
 }
 
+// Common parameters at the ends of the int range (the reader takes any int):
+// the combo bonus, the combo limit and the knock-back shake stop at the end
+// of the range instead of overflowing.
+TEST_F(ArmedEnemy, CommonParametersAtTheEndsOfTheIntRangeStopThere)
+{
+    const struct {
+        PxSint32 rate, limit, combo;
+        const char* bonus;   // what the combo bonus scores; null: only the hit counts
+    } cases[] = {
+        {INT32_MAX, 3, 3, "score0:2147483647"},
+        {INT32_MIN, 3, 3, "score0:-2147483648"},
+        {20, INT32_MIN, 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        g_IniFile_Common.ScoreAddComboRate = c.rate;
+        g_IniFile_Common.ComboAttackEnableNum = c.limit;
+        g_combo = c.combo;
+        TestSoldier* s = MakeSoldier();
+        Frame(s, {Gun(s, 0)});
+        if (c.bonus) {
+            EXPECT_NE(std::find(g_out.begin(), g_out.end(), c.bonus), g_out.end());
+        } else {
+            EXPECT_EQ(g_out, (Outs{"score0:10", "hit:EF_3D_HT_ENEMY", "shot0:0"}));
+        }
+        mgr_.ClearObject();
+        guns_.clear();
+    }
+    g_IniFile_Common.ComboAttackEnableNum = 3;
+    for (PxSint32* base : {&g_IniFile_Common.HitShakeRotX_Base, &g_IniFile_Common.HitShakeRotY_Base,
+                           &g_IniFile_Common.HitShakeRotZ_Base}) *base = INT32_MAX;
+    for (PxSint32* r : {&g_IniFile_Common.HitShakeRotX_Rand, &g_IniFile_Common.HitShakeRotY_Rand,
+                        &g_IniFile_Common.HitShakeRotZ_Rand}) *r = INT32_MAX;
+    // The shake's angle (base plus a draw below the range) is summed in the
+    // sanitizer build's checked arithmetic during the knock-back.
+    TestSoldier* s = MakeSoldier();
+    Frame(s, {Body(0)});
+    ASSERT_EQ(s->isKnockBack_, 1);
+    Frame(s);
+    EXPECT_EQ(s->isKnockBack_, 0);
+
+    // Rock counters that would pass the end stop there.
+    g_IniFile_Common.St1RockHP = 3;
+    g_IniFile_Common.DamageHitRockNormal = INT32_MIN;
+    KVObj_RockSt1Boss* r = MakeBossRock();
+    ASSERT_NE(r, nullptr);
+    r->OnInitialize();
+    r->OnSleep();
+    r->OnAwake();
+    r->GetActionMesh()->SetMotionSpeed(0.0f);
+    r->OnUpdate();
+    r->OnUpdate();
+    for (PxUint32 who : {0u, 1u, 0u, 1u}) Frame(r, {Body(who)});
+    EXPECT_EQ(r->P1Damage_, INT32_MIN);
+    EXPECT_EQ(r->P2Damage_, INT32_MIN);
+    EXPECT_FALSE(r->IsBroken());
+}
+
 TEST_F(ArmedEnemy, AWeaponShotAgainOnlyScoresTheHit)
 {
     TestSoldier* s = MakeSoldier();
@@ -909,6 +997,38 @@ TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
     EXPECT_EQ(s->QuickShotFrame_, 40);
 }
 
+// Speeds and frame counts a script passes as the float may hold: a path speed
+// that is not finite and an aim time that is not a number keep the values
+// before, and a motion speed that would take the motion's frame past the
+// float range holds the frame, so the soldier goes on once it is set back.
+TEST_F(ArmedEnemy, MotionPathAndAimNativesKeepTheSoldierFiniteWhateverTheScriptPasses)
+{
+    KalvretRegisterObjectStateNatives();
+    for (const char* value : {"nan", "-nan", "inf", "-inf", "1e39", "3e38", "-3e38", "1e-45", "-0.0"}) {
+        SCOPED_TRACE(value);
+        TestSoldier* s = MakeSoldier();
+        const std::string id = std::to_string(s->GetID());
+        const float trace = s->PathTraceSpeed_, label = s->GotoPathLabelSpeed_;
+        Run("push " + id + "\npush " + value + "\ncall Obj_SetPathTraceSpeed\npush " + id + "\npush " + value +
+            "\ncall Obj_SetGotoPathLabelSpeed\npush " + id + "\npush " + value + "\ncall Obj_SetMotionSpeed\npush " +
+            id + "\npush 1\npush " + value + "\ncall Obj_SetIKAiming");
+        const float v = std::strtof(value, nullptr);
+        EXPECT_EQ(s->PathTraceSpeed_, std::isfinite(v) ? v : trace);
+        EXPECT_EQ(s->GotoPathLabelSpeed_, std::isfinite(v) ? v : label);
+        EXPECT_FALSE(std::isnan(s->IKAimOnSpeed_));
+        Frames(s, 3);
+        Run("push " + id + "\npush 1.0\ncall Obj_SetMotionSpeed\npush " + id + "\npush 1\npush 10.0\ncall Obj_SetIKAiming");
+        Frames(s, 3);
+        CMesh* mesh = s->GetActionMesh()->GetCMesh();
+        EXPECT_TRUE(std::isfinite(mesh->GetMotionTime()));
+        EXPECT_TRUE(std::isfinite(s->GetActionMesh()->GetCurrentFrame()));
+        EXPECT_TRUE(std::isfinite(s->IKAimRate_));
+        EXPECT_GT(s->IKAimRate_, 0.0f);
+        mgr_.ClearObject();
+        guns_.clear();
+    }
+}
+
 TEST_F(ArmedEnemy, AGrenadiersFlyingGrenadeIsAliveOnlyWhileItIsAwake)
 {
     TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER04);
@@ -1001,11 +1121,7 @@ TEST_F(ArmedEnemy, TheAttackWaitMarkerShowsWithinItsThresholdAndGoesWithTheEnemy
 TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLeft)
 {
     ASSERT_TRUE(bank_.AlsoAt(KVObj_Rope::kModelBank));
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(300, 79);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(300, 79);
     BaseObject* made = CreateKalvretObject(&rec);
     auto* rope = dynamic_cast<KVObj_Rope*>(made);
     ASSERT_NE(rope, nullptr) << "the factory makes ropes";
@@ -1049,11 +1165,7 @@ TEST_F(ArmedEnemy, ACarriedGrenadePropGoesOffAtTheFirstShotAndSleeps)
     ASSERT_TRUE(bank_.AlsoAt(KVEnemy_GrenadeOnly::kModelBank));
     ASSERT_TRUE(bank_.LoadAt(KVEnemy_GrenadeOnly::kCollisionBank, chunkfile::Pxca({CharacterChunk()})));
     g_IniFile_Common.ScoreEnemyBulletBreak = 50;
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(310, 66);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(310, 66);
     auto* prop = dynamic_cast<KVEnemy_GrenadeOnly*>(CreateKalvretObject(&rec));
     ASSERT_NE(prop, nullptr) << "the factory makes grenade props";
     mgr_.AddObject(prop);
@@ -1101,11 +1213,7 @@ TEST_F(ArmedEnemy, TheRopedFiguresRopesFollowNodes27And102WithTheirNode1Hidden)
     auto strip = qnMakeSampleSkinnedStrip();
     auto chain = qnMakeSampleChain(103);
     ASSERT_TRUE(bank_.LoadAt(KVObj_Hollin::kModelBank, meshtest::MakeModelsBank({&strip->obj, &strip->obj, &chain->obj}, 30)));
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(320, 51);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(320, 51);
     auto* figure = dynamic_cast<KVObj_Hollin*>(CreateKalvretObject(&rec));
     ASSERT_NE(figure, nullptr) << "the factory makes the roped figure";
     mgr_.AddObject(figure);
@@ -1139,33 +1247,13 @@ TEST_F(ArmedEnemy, TheRopedFiguresRopesFollowNodes27And102WithTheirNode1Hidden)
 
 TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndItsPiecesFly)
 {
-    using meshtest::MaterialMotionChunk;
-    using meshtest::NodeMotionChunk;
-    using meshtest::StripModelChunk;
-    const chunkfile::Bytes ccdb = *CharacterChunk()[0];
-    // The rock's bank: collision 0, model 0, material entry 2, motions from 3 (entry 8 the rock's).
-    chunkfile::List rock = {ccdb, StripModelChunk(), MaterialMotionChunk()};
-    for (int k = 0; k < 10; ++k) rock.push_back(NodeMotionChunk(0));
-    // The pieces' bank: models 2..5, collisions 2..5, motions 18..21.
-    chunkfile::List pieces = {StripModelChunk(), StripModelChunk(), ccdb, ccdb, ccdb, ccdb};
-    for (int k = 0; k < 4; ++k) pieces.push_back(StripModelChunk());
-    for (int k = 0; k < 14; ++k) pieces.push_back(NodeMotionChunk(0));
-    ASSERT_TRUE(bank_.LoadAt(124, chunkfile::Pxca({rock})));
-    ASSERT_TRUE(bank_.LoadAt(KVObj_RockSt1Boss::kPieceBank, chunkfile::Pxca({pieces})));
     g_IniFile_Common.St1RockHP = 3;
     g_IniFile_Common.DamageHitRockNormal = 1;
     g_IniFile_Common.DamageHitRockRage = 3;
     g_IniFile_Common.ScoreBreakRock = 50;
     g_IniFile_Common.WeaponDefaultG = 0.01f;
-
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(330, 117);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
-    auto* r = dynamic_cast<KVObj_RockSt1Boss*>(CreateKalvretObject(&rec));
+    KVObj_RockSt1Boss* r = MakeBossRock();
     ASSERT_NE(r, nullptr) << "the factory makes boss rocks";
-    mgr_.AddObject(r);
     EXPECT_EQ(r->MaxHP_, 3.0f);
     r->OnInitialize();
     for (BaseNoAutoObject* piece : r->SmallRock_) ASSERT_NE(piece, nullptr);
@@ -1246,11 +1334,7 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     KalvretSetPlayerMgrFuncs(&players);
     KalvretSetGetItemFunc([](PxSint32 pid, PxSint32 kind) { Out("item" + std::to_string(pid) + ":" + std::to_string(kind)); });
 
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(340, 200);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-    path.AddLabel(0.0f, 0.0f);
+    ObjectData_BinFile& rec = StraightRecord(340, 200);
     auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
     ASSERT_NE(box, nullptr) << "the factory makes item boxes";
     mgr_.AddObject(box);
@@ -1331,11 +1415,7 @@ TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents
         return new TestGun(id, kGunX);
     });
     const auto make = [&](unsigned id, unsigned type) {
-        ObjectData_BinFile& rec = recs_.emplace_back();
-        rec.Set(PxSint32(id), PxSint32(type));
-        ObjectMovePath_BinFile& path = rec.AddMovePath();
-        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
-        path.AddLabel(0.0f, 0.0f);
+        ObjectData_BinFile& rec = StraightRecord(PxSint32(id), PxSint32(type));
         BaseObject* obj = CreateKalvretObject(&rec);
         if (obj) mgr_.AddObject(obj);
         return obj;

@@ -577,19 +577,28 @@ TEST_F(ObjectCore, DeletedRidersLeaveTheDetachListAndBlastsStay)
 
 // ---- natives -----------------------------------------------------------------------
 
-TEST_F(ObjectCore, NativesAnswerTheirFailureValueForAMissingObject)
+// The queries answer 0 for an object that is not loaded (IsObjectAlive asks
+// whether it is awake first) in every configuration.
+TEST_F(ObjectCore, QueryNativesAnswerZeroForAMissingObject)
 {
     Load({4, 5});
-    auto task = Run("push 99\ncall AwakeObject\npush 99\ncall SleepObject\n"
-                    "push 99\ncall IsObjectExist\npush 99\ncall IsObjectAwake\n"
+    auto task = Run("push 99\ncall IsObjectExist\npush 99\ncall IsObjectAwake\n"
                     "push 99\ncall IsObjectSleep\npush 99\ncall IsObjectAlive\n"
                     "push 4\ncall AwakeObject\npush 5\ncall IsObjectExist\npush 5\ncall IsObjectSleep");
-    ASSERT_EQ(task->Stack_.Size(), 9u);
+    ASSERT_EQ(task->Stack_.Size(), 7u);
     std::vector<int> results;
     while (task->Stack_.Size()) results.insert(results.begin(), task->Stack_.Pop().GetIntVal());
-    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 0, 0, 1, 1}));
     EXPECT_EQ(m_mgr.GetAwakeReserveList().count(4), 1u);
-    EXPECT_TRUE(m_mgr.GetAwakeReserveList().count(99) == 0 && m_mgr.GetSleepReserveList().empty());
+}
+
+// Waking or putting to sleep an object that is not loaded stops the program
+// at the object manager's assertion, in every configuration.
+TEST_F(ObjectCoreDeathTest, WakeAndSleepNativesStopForAMissingObject)
+{
+    Load({4, 5});
+    EXPECT_DEATH(Run("push 99\ncall AwakeObject"), "exp -> \\(0\\) msg\\[ No Loaded : ID = 99 \\]");
+    EXPECT_DEATH(Run("push 99\ncall SleepObject"), "exp -> \\(0\\) msg\\[ No Loaded : ID = 99 \\]");
 }
 
 TEST_F(ObjectCore, NativesReadTheScriptTargetAndAliveness)

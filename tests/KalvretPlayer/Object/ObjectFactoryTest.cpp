@@ -323,30 +323,39 @@ TEST_F(ObjectCoreGeneric, PathNativesSetTheFieldsAndTurnInRadians)
     EXPECT_TRUE(obj->IsSitting_);
 }
 
-// Every object native answers its failure value (0, or 0.0 for a float
-// query) for an object that is not loaded, consuming its arguments.
-TEST_F(ObjectCoreGeneric, ObjectNativesAnswerTheFailureValueForAMissingObject)
+// Object natives on an object that is not loaded: the debug configuration
+// stops at the object manager's assertion; release answers the native's
+// failure value (0, or 0.0 for a float query), consuming its arguments.
+namespace {
+struct MissingCase {
+    const char* call;
+    int args;
+    bool isFloat;
+};
+constexpr MissingCase kMissingCases[] = {
+    {"Obj_GetMaxHP", 0, true},       {"Obj_SetMaxHP", 1, true},        {"Obj_GetNowHP", 0, false},
+    {"Obj_SetNowHP", 1, false},      {"Obj_IsBlowBack", 0, false},     {"Obj_IsDamageState", 0, false},
+    {"Obj_SetDead", 0, false},       {"Obj_SetMedal", 1, false},       {"Obj_SetVanish", 1, false},
+    {"Obj_SetMovePath", 3, false},   {"Obj_SetPathTraceSpeed", 1, false}, {"Obj_SetRelativeYaw", 2, false},
+    {"Obj_GetLocaterY", 0, true},    {"Obj_GetHeight", 0, true},       {"Obj_SetIKAiming", 2, false},
+    {"Obj_PlayAction", 2, false},    {"Obj_PlayMotionFrame", 3, false}, {"Obj_GetMotionSpeed", 0, true},
+    {"Obj_GetMotionLength", 0, true}, {"Obj_SetNodeHide", 3, false},   {"Obj_GetObjBoneY", 1, true},
+};
+std::string MissingCall(const MissingCase& c)
 {
-    struct Case { const char* call; int args; bool isFloat; };
-    const Case cases[] = {
-        {"Obj_GetMaxHP", 0, true},       {"Obj_SetMaxHP", 1, true},        {"Obj_GetNowHP", 0, false},
-        {"Obj_SetNowHP", 1, false},      {"Obj_IsBlowBack", 0, false},     {"Obj_IsDamageState", 0, false},
-        {"Obj_SetDead", 0, false},       {"Obj_SetMedal", 1, false},       {"Obj_SetVanish", 1, false},
-        {"Obj_SetMovePath", 3, false},   {"Obj_SetPathTraceSpeed", 1, false}, {"Obj_SetRelativeYaw", 2, false},
-        {"Obj_GetLocaterY", 0, true},    {"Obj_GetHeight", 0, true},       {"Obj_SetIKAiming", 2, false},
-        {"Obj_PlayAction", 2, false},    {"Obj_PlayMotionFrame", 3, false}, {"Obj_GetMotionSpeed", 0, true},
-        {"Obj_GetMotionLength", 0, true}, {"Obj_SetNodeHide", 3, false},   {"Obj_GetObjBoneY", 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.call);
-        std::string src = "push 99\n";
-        for (int i = 0; i < c.args; ++i) src += "push 1\n";
-        auto task = Run(src + "call " + c.call);
-        ASSERT_EQ(task->Stack_.Size(), 1u);
-        const BriVMStackValue v = task->Stack_.Pop();
-        EXPECT_EQ(v.IsFloat(), c.isFloat);
-        EXPECT_EQ(v.GetFloatVal(), 0.0f);
-    }
+    std::string src = "push 99\n";
+    for (int i = 0; i < c.args; ++i) src += "push 1\n";
+    return src + "call " + c.call;
+}
+}  // namespace
+
+using ObjectCoreGenericDeathTest = ObjectCoreGeneric;
+
+// In every configuration.
+TEST_F(ObjectCoreGenericDeathTest, ObjectNativesStopForAMissingObject)
+{
+    for (const MissingCase& c : kMissingCases)
+        EXPECT_DEATH(Run(MissingCall(c)), "exp -> \\(0\\) msg\\[ No Loaded : ID = 99 \\]") << c.call;
 }
 
 // ---- node matrices and blast directions -----------------------------------------
@@ -396,7 +405,6 @@ TEST_F(ObjectCoreGeneric, BoneMatrixMirrorsZAndTurnsHalfAboutY)
     ExpectMatrix(m, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 4, 1, -7, 1});
 }
 
-using ObjectCoreGenericDeathTest = ObjectCoreGeneric;
 
 TEST_F(ObjectCoreGenericDeathTest, BoneMatrixOfANodeTheModelLacksStops)
 {

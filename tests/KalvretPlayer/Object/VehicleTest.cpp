@@ -884,11 +884,9 @@ TEST_F(VehicleKinds, TankGunNativesTurnTheGunsAndKeepTheirHitPoints)
     EXPECT_EQ(s[0].GetFloatVal(), 50.0f);
     EXPECT_EQ(s[1].GetFloatVal(), 36.0f);
 
-    // A tank ID that is not loaded: the failure value.
-    s = Stack(Run("push 999\npush 0\ncall Obj_GetTankGunMaxHP\npush 999\npush 0\npush 1.0\ncall Obj_SetTankGunNowHP"));
-    ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].GetFloatVal(), 0.0f);
-    EXPECT_EQ(s[1].GetFloatVal(), 0.0f);
+    // A tank ID that is not loaded: the object manager's stop, in every configuration.
+    EXPECT_DEATH(Run("push 999\npush 0\ncall Obj_GetTankGunMaxHP"), "No Loaded : ID = 999");
+    EXPECT_DEATH(Run("push 999\npush 0\npush 1.0\ncall Obj_SetTankGunNowHP"), "No Loaded : ID = 999");
 }
 
 TEST_F(VehicleKinds, TankFlashAndCollisionNativesSetEachPart)

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -241,6 +242,42 @@ TEST_F(AdvertiseTest, AMarkerThatCannotBeMadeIsLoggedOnOneLineAndTheLoopGoesOn)
     const size_t at = log.find(line);
     ASSERT_NE(at, std::string::npos) << log;
     EXPECT_NE(log.compare(at + line.size(), 1, "\n"), 0) << log;
+}
+
+// The setting names the marker's directory; a link left in the marker's
+// place is not followed, so the warning never creates a file elsewhere.
+TEST_F(AdvertiseTest, TheMarkerGoesIntoTheSetDirectoryAndALinkInItsPlaceIsNotFollowed)
+{
+    const std::filesystem::path dir = root_ / "markers";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        std::string setting;
+        bool ok;
+        std::string marker;
+    };
+    const std::string before = Advertise_WarningMarker();
+    const Case cases[] = {
+        {"", true, before},
+        {dir.string() + "//", true, (dir / "warning").string()},
+        {"/", true, "/warning"},
+        {"/" + std::string(PATH_MAX, 'd'), false, "/warning"},
+        {dir.string(), true, (dir / "warning").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.substr(0, 40));
+        EXPECT_EQ(Advertise_SetWarningMarkerDir(c.setting.c_str()), c.ok);
+        EXPECT_EQ(Advertise_WarningMarker(), c.marker);
+    }
+    EXPECT_TRUE(Advertise_SetWarningMarkerDir(nullptr));
+    EXPECT_EQ(Advertise_WarningMarker(), (dir / "warning").string());
+
+    const std::filesystem::path target = root_ / "elsewhere";
+    std::filesystem::create_symlink(target, dir / "warning");
+    StartAttract();
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
+    EXPECT_EQ(Phases(1), std::vector<PxSint32>{ADV_LOGO});
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_NE(out_.Text().find("Advertise : cannot create " + (dir / "warning").string()), std::string::npos);
 }
 
 TEST_F(AdvertiseTest, TheMakerLogoAloneAfterTheFirstVisitAndBothAgainAfterACoin)

@@ -115,6 +115,51 @@ TEST_F(GunMgrCabinet, AimsThroughTheCalibrationAndReloadsOffScreenKeepingTheAim)
     }
 }
 
+// While the mouse and the keys stand in for the guns, each gun's aim is
+// marked once its PC input has been used, while it is on the screen; light
+// guns (the board's own) get no mark.
+PxBool s_pcGunUsed[2];
+TEST_F(GunMgrCabinet, StoodInGunsAreMarkedWhereTheyAimOnceUsed)
+{
+    struct Frame {
+        PxUint16 x;
+        bool used[2];
+        bool shown[2];
+    };
+    const Frame frames[] = {
+        {2000, {false, false}, {false, false}},   // nobody has used a gun
+        {3000, {true, false}, {true, false}},     // player 1's mouse moved
+        {3101, {true, false}, {false, false}},    // player 1 off screen: reloading, no mark
+        {1000, {true, true}, {true, true}},       // back; player 2's keys used
+    };
+    for (const bool pcGuns : {false, true}) {
+        SCOPED_TRACE(pcGuns ? "the mouse and keys" : "light guns");
+        PxBool (*const used)(PxSint32) = [](PxSint32 pid) { return s_pcGunUsed[pid]; };
+        GunMgr_SetPcGuns(pcGuns ? used : nullptr);
+        EXPECT_EQ(GunMgr_IsPcGuns(), pcGuns);
+        for (const Frame& f : frames) {
+            SCOPED_TRACE(f.x);
+            s_pcGunUsed[0] = f.used[0];
+            s_pcGunUsed[1] = f.used[1];
+            Aim(0, f.x, 2000);
+            Aim(1, 2500, 1500);
+            Step();
+            for (PxUint8 pid = 0; pid < 2; ++pid) {
+                PxFloat32 x = -1.0f, y = -1.0f;
+                EXPECT_EQ(pGunMgr->AimMark(pid, &x, &y), pcGuns && f.shown[pid]) << int(pid);
+                if (!pcGuns || !f.shown[pid]) continue;
+                PxFloat32 gx = 0.0f, gy = 0.0f;
+                GunMgr_GetGunTarget(&gx, &gy, pid, 0);
+                EXPECT_FLOAT_EQ(x, gx);
+                EXPECT_FLOAT_EQ(y, gy);
+                EXPECT_GT(x, 0.0f);
+            }
+        }
+    }
+    EXPECT_FALSE(GunMgr_PcGunUsed(2));
+    GunMgr_SetPcGuns(nullptr);
+}
+
 TEST_F(GunMgrCabinet, SwitchBytesGiveEachPlayersButtons)
 {
     Aim(0, 2000, 2000);

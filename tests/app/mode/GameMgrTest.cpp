@@ -16,6 +16,7 @@
 #include "PauseMgr.h"
 #include "PxArcade.h"
 #include "PxTimer.h"
+#include "Teskel.h"
 #include "Tips.h"
 #include "AppParticle.h"
 #include "fnr/npFactory.h"
@@ -430,6 +431,8 @@ TEST_F(GameMgrTest, DifficultyFileByOperatorSetting)
         {range + DifficultyChunk("Init", 5, {0, 0, 0, 0, 25}), 4, 19, 15, 19},
         {range + init, 2, 9, 0, 19},
         {DifficultyChunk("Range", 5, {3, 9, 4, 10}), 1, 9, 4, 10},   // the pair at the setting's place
+        {DifficultyChunk("Range", 5, {3, 9, 12, 10}), 1, 9, 3, 9},   // a reversed pair is refused
+        {DifficultyChunk("Range", 5, {12, 10}), 0, 9, 0, 19},
         {"// nothing but a comment\n", 0, 9, 0, 19},
     };
     for (const Case& c : cases) {
@@ -668,6 +671,33 @@ TEST_F(GameMgrTest, DifficultyNatives)
     EXPECT_EQ(mgr_->GetGameDifficulty(), 2);
 }
 
+// Steps a script gives at the ends of the int range stop the level at the
+// ends of its range.
+TEST_F(GameMgrTest, DifficultyStepsAtTheEndsOfTheIntRangeStopAtTheLevelRange)
+{
+    const struct {
+        PxSint32 start;
+        const char* source;
+        PxSint32 level;
+    } rows[] = {
+        {18, "push 2147483647\ncall AddDifficulty", 19},
+        {1, "push -2147483648\ncall AddDifficulty", 0},
+        {1, "push -2147483647\ncall AddDifficulty", 0},
+    };
+    for (const auto& r : rows) {
+        Level(r.start);
+        RunInt(r.source);
+        EXPECT_EQ(mgr_->GetGameDifficulty(), r.level) << r.source;
+    }
+    for (PxSint32 down : {INT32_MIN, INT32_MAX}) {
+        Level(5);
+        RunInt("push " + std::to_string(down) + "\npush " + std::to_string(down) +
+               "\ncall SetDifficultyDownParamInDamage");
+        mgr_->CalcGameDifficulty(2);
+        EXPECT_EQ(mgr_->GetGameDifficulty(), down < 0 ? 19 : 0) << down;
+    }
+}
+
 TEST_F(GameMgrTest, ProgressNatives)
 {
     EXPECT_EQ(RunInt("push 3\ncall StageStart"), 0);
@@ -894,4 +924,26 @@ TEST_F(GameMgrTest, SoundNativesPlayByNameAndRefuseUnknownNames)
     EXPECT_EQ(RunInt("push " + std::to_string(ex) + "\npush 10\npush 0.0\ncall sndFade"), 0);
     EXPECT_EQ(RunInt("push " + std::to_string(played) + "\ncall sndStop"), 0);
     EXPECT_EQ(RunInt("push 2\ncall sndLoadStageBank"), 0);   // "Stage_3.cbc" is not in the tree: refused, nothing kept
+}
+
+// Volumes a script passes as the float may hold: one that is not a number is
+// silence, one past full is full, and the stream's level stays in its range.
+TEST_F(GameMgrTest, SoundNativesTakeAnyVolumeAndKeepTheLevelInRange)
+{
+    const struct {
+        const char* volume;
+        PxSint32 played, faded;   // the stream's level after the play and after a fade of no frames
+    } rows[] = {
+        {"nan", -960, -960}, {"-nan", -960, -960}, {"inf", 0, 0},       {"1e39", 0, 0},       {"3e38", 0, 0},
+        {"-inf", -960, -960}, {"-3e38", -960, -960}, {"1e-45", -960, -960}, {"-0.0", -960, -960}, {"1.0", 0, 0},
+    };
+    for (const auto& r : rows) {
+        const sndHandle h(RunInt(std::string("push \"SND_BGM_03_ADX\"\npush ") + r.volume + "\npush 0\ncall sndPlayEx"));
+        ASSERT_TRUE(h.is_valid()) << r.volume;
+        ASSERT_EQ(h.category, 0u);   // the first ports of the sound library are the music's
+        EXPECT_EQ(TkAdxVolumeDirectGet(PxSint32(h.port), -1), r.played) << r.volume;
+        RunInt("push " + std::to_string(h.value) + "\npush 0\npush " + r.volume + "\ncall sndFade");
+        EXPECT_EQ(TkAdxVolumeDirectGet(PxSint32(h.port), -1), r.faded) << r.volume;
+        RunInt("push " + std::to_string(h.value) + "\ncall sndStop");
+    }
 }

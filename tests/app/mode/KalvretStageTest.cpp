@@ -41,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -559,6 +560,53 @@ TEST_F(KalvretStageBGTest, TheCameraStaysUntilASetIsCurrentThenFollowsTheRouteKe
     EXPECT_FLOAT_EQ(camera->GetQNAspect(), 1.5f);
     EXPECT_FLOAT_EQ(camera->GetQNZNear(), 0.5f);
     EXPECT_FLOAT_EQ(camera->GetQNZFar(), 900.0f);
+    CamMgrExit();
+}
+
+// The lens numbers of a route key as the file may hold them: a field of view
+// past the angle range stops at its end, and a number that is not finite
+// leaves the camera's own value.
+TEST_F(KalvretStageBGTest, LensNumbersOfTheRouteKeyStayInRangeOrLeaveTheCamerasOwn)
+{
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        int field;   // 0 field of view, 1 aspect, 2 near, 3 far
+        float value;
+        double seen;  // what the camera then holds; the camera's own value when not finite
+    } rows[] = {
+        {0, 45.0f, 8192},   {0, 3e38f, INT32_MAX},  {0, -3e38f, INT32_MIN}, {0, 1e30f, INT32_MAX},
+        {0, 1e-45f, 0},     {0, -0.0f, 0},          {0, nan, 1234},         {0, inf, 1234},
+        {0, -inf, 1234},    {1, nan, 1.25},         {1, inf, 1.25},         {1, 3e38f, 3e38f},
+        {2, nan, 2},        {2, -inf, 2},           {2, 1e-45f, 1e-45f},    {3, nan, 500},
+        {3, inf, 500},      {3, -3e38f, -3e38f},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        OlvStage st = Stage({});
+        float lens[4] = {45.0f, 1.5f, 0.5f, 900.0f};
+        lens[r.field] = r.value;
+        st.routes[0] = OlvOneCurveRoute(OlvStraightCurve(0, 3, 0, 0, 3, 30), 30, 100,
+                                        OlvLensKey(lens[0], lens[1], lens[2], lens[3]));
+        const std::string name = "kalvret/lens" + std::to_string(n++) + ".olvbin";
+        ASSERT_TRUE(OlvWriteFiles(st, (dir_ / name).string()));
+        stage_.loadOlv(name);
+        stage_.setOlv(name);
+        camera->SetQNFovy(1234);
+        camera->SetQNAspect(1.25f);
+        camera->SetQNZNear(2.0f);
+        camera->SetQNZFar(500.0f);
+        stage_.getKalvretCamera(camera);
+        const double seen[4] = {double(camera->GetQNFovy()), camera->GetQNAspect(), camera->GetQNZNear(),
+                                camera->GetQNZFar()};
+        const double given[4] = {8192, 1.5, 0.5, 900};
+        for (int f = 0; f < 4; ++f)
+            EXPECT_EQ(seen[f], f == r.field ? r.seen : given[f]) << "field " << r.field << " value " << r.value
+                                                                 << ": field " << f;
+    }
     CamMgrExit();
 }
 

@@ -246,6 +246,24 @@ TEST_F(PlayerMgr, BonusLifeBeyondTheMaximumScoresInTheNextStageButNotAfterTheLas
     EXPECT_EQ(PlMgr_getTotalScore(0), 2000);
 }
 
+// The item table's score of a life may be any int: the bonus of the life
+// beyond the maximum stops at the end of the int range.
+TEST_F(PlayerMgr, ABonusOfAnItemScoreAtTheEndOfTheIntRangeStopsThere)
+{
+    MakeManager();
+    for (PxSint32 score : {INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(score);
+        std::ofstream(m_dir + "/item.cfg") << PlCfgText({{"ISD_LIFE_S", {{"t", "1"}, {"s", std::to_string(score)}}}});
+        m_mgr->m_ItemMap.clear();   // the table keeps the first record of a name
+        m_mgr->loadItem(m_dir + "/item.cfg");
+        Enter(0);
+        P(0)->GameParameterInit();
+        g_seen.stage = 1;
+        PlMgr_addBonusLife(0, P(0)->m_MaxLife - P(0)->GetLife() + 2);
+        EXPECT_EQ(P(0)->GetStageScore(2), score);
+    }
+}
+
 TEST_F(PlayerMgr, MedalsForBothGoToEachPlayerWithTwoAnimations)
 {
     MakeManager();

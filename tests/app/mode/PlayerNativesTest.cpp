@@ -156,3 +156,51 @@ TEST_F(PlayerNatives, ScoreItemsRageLifeMedalsWeaponAndShake)
     RunInt("push 7\ncall SetUseShakeEnemyDamage");
     EXPECT_EQ(Kalvret::NativeData::g_UseEnemyDamageShake, 1);
 }
+
+// Numbers a script passes stop at the ends of their range: sums that would
+// pass the int range stay at its end, and a gauge step that is not a number
+// changes nothing.
+TEST_F(PlayerNatives, ScoreLifeMedalsAndRageFromAScriptStayInRange)
+{
+    Enter(0);
+    const struct {
+        const char* call;
+        const char* value;
+        int times;
+        PxSint32 score, medals;
+    } rows[] = {
+        {"Player_AddScore", "2147483647", 2, INT32_MAX, 0},
+        {"Player_AddScore", "-2147483648", 3, INT32_MIN, 0},
+        {"Player_PickUpMedals", "2147483647", 2, 0, INT32_MAX},
+        {"Player_PickUpMedals", "-2147483648", 1, 0, 0},
+    };
+    for (const auto& r : rows) {
+        P(0)->GameParameterInit();
+        for (int i = 0; i < r.times; ++i) RunInt(std::string("push 0\npush ") + r.value + "\ncall " + r.call);
+        EXPECT_EQ(PlMgr_getTotalScore(0), r.score) << r.call << " " << r.value;
+        EXPECT_EQ(PlMgr_getTotalMedalCount(0), r.medals) << r.call << " " << r.value;
+    }
+    // Stage totals of scores at the ends add up to the end.
+    P(0)->GameParameterInit();
+    for (PxSint32 stage = 0; stage < 3; ++stage) P(0)->AddScore(INT32_MAX, stage);
+    EXPECT_EQ(PlMgr_getTotalScore(0), INT32_MAX);
+
+    const PxSint32 maxLife = P(0)->m_MaxLife;
+    RunInt("push 0\npush 2147483647\ncall Player_AddLife");
+    EXPECT_EQ(P(0)->GetLife(), maxLife);
+    EXPECT_EQ(P(0)->AddLife(INT32_MAX, 1), INT32_MAX - maxLife);
+
+    const struct {
+        const char* value;
+        PxFloat32 rage;
+    } rage[] = {
+        {"nan", 5.0f}, {"-nan", 5.0f}, {"-inf", 5.0f}, {"1e-45", 5.0f}, {"-0.0", 5.0f},
+        {"inf", 100.0f}, {"1e39", 100.0f}, {"3e38", 100.0f},
+    };
+    for (const auto& r : rage) {
+        P(0)->m_RageLevel = 5.0f;
+        RunInt(std::string("push 0\npush ") + r.value + "\ncall Player_AddRageLevel");
+        EXPECT_FLOAT_EQ(P(0)->GetRageLevelF(), r.rage) << r.value;
+        EXPECT_EQ(P(0)->GetRageLevel(), PxSint32(r.rage)) << r.value;
+    }
+}

@@ -194,3 +194,34 @@ TEST(PlayerResultFile, AFileThatCannotBeReadLeavesTheTablesAtZero)
     EXPECT_EQ(eval.left_life_bonus_, 700);
 #endif
 }
+
+// Numbers of the result file at the ends of the int range: the bonus, the
+// points and the rates they make stop at the end instead of wrapping.
+TEST_F(PlayerResult, PointsAndRatesAtTheEndsOfTheIntRangeStopThere)
+{
+    configure cfg;
+    ASSERT_TRUE(cfg.loadText("[FINESHOT_POINT]\nQUICK = 2147483647\nJUSTICE = -2147483648\nHEROIC = 2147483647\n"
+                             "[TORVO_RATING_HL]\na = 2147483647\nb = 2147483647\n"
+                             "[TORVO_RATING_SCORE]\nthr = -2147483648\npnt = 2147483647\n"
+                             "[MISC]\nlifebonus = 2147483647\n"));
+    PlayerResultEvaluator eval;
+    eval.initialize(cfg);
+    const struct {
+        PxSint32 quick, justice, heroic;
+    } rows[] = {{2, 0, 0}, {0, 3, 0}, {2, 0, 2}};
+    for (const auto& r : rows) {
+        Play(player_, 20, 20, 1000, r.quick, r.heroic);
+        player_->m_FineShotNum[1][0] = r.justice;
+        player_->m_Life = 3;
+        player_->m_StageGrade[0] = {-1, -1, -1, -1, -1};
+        EXPECT_EQ(eval.evalFineShotGrade(player_, 0, 0), r.justice ? 5 : 0) << r.quick << " " << r.justice;
+        eval.evalStageResult(player_, 0);
+        EXPECT_EQ(player_->GetStageScore(0), INT32_MAX);
+    }
+    for (PxSint32 stage = 0; stage < PlayerResultEvaluator::kStages; ++stage) {
+        player_->m_Score[stage] = INT32_MAX;
+        player_->SetStageHollinGrade(stage, stage % 2);
+    }
+    PxCaptureOutput out;
+    EXPECT_EQ(eval.evalTotalResult(player_), INT32_MAX);
+}

@@ -212,3 +212,41 @@ TEST_F(PlayerRules, AKilledManagerIsDeletedWithItsPlayersChildrenFirst)
     EXPECT_EQ(PlMgr_GetNowPlayer(0), -1);
     m_mgr = nullptr;
 }
+
+// Numbers of the damage table and the player configuration at the ends of
+// what the reader takes (any finite float, any int): the life and the gauge
+// they give stay in the int range.
+TEST_F(PlayerRules, DamageAndRageFromTheFilesStayInTheIntRange)
+{
+    DamageConfig::destroy();
+    std::filesystem::create_directories(m_dir + "/far");
+    std::ofstream(m_dir + "/far/far.ipd") << "[HUGE]\ndamage = 3e38\n\n[NEGATIVE]\ndamage = -3e38\n\n"
+                                            "[PAST]\ndamage = 1e10\n\n[TINY]\ndamage = 1e-45\n\n"
+                                            "[NEGZERO]\ndamage = -0\n\n[SOME]\ndamage = 2.9\n";
+    DamageConfig::create()->loadAll((m_dir + "/far/").c_str());
+    MakeManager({{"INFO", {{"maxrage", "2147483647"}, {"inirage", "2147483647"}, {"csmrage", "-3e38"}}}});
+    Enter(0);
+    EXPECT_EQ(P(0)->GetRageLevel(), INT32_MAX);
+    const struct {
+        const char* attack;
+        PxSint32 life, after;
+    } rows[] = {
+        {"HUGE", 5, 5 - INT32_MAX}, {"HUGE", -5, INT32_MIN}, {"NEGATIVE", 5, INT32_MAX},
+        {"PAST", 5, 5 - INT32_MAX}, {"TINY", 5, 5},          {"NEGZERO", 5, 5},
+        {"SOME", 5, 3},
+    };
+    for (const auto& r : rows) {
+        P(0)->m_PlayerMode = PM_GAME;
+        P(0)->m_RageMode = RAGE_MODE_OFF;
+        P(0)->m_Life = r.life;
+        PlMgr_DamagePlayer(0, r.attack, 1);
+        EXPECT_EQ(P(0)->GetLife(), r.after) << r.attack << " " << r.life;
+    }
+    // A gauge that a negative use per frame only fills keeps its whole part in range.
+    P(0)->SetMaxRageLevel(100);
+    P(0)->m_PlayerMode = PM_GAME;
+    P(0)->m_RageMode = RAGE_MODE_ON;
+    P(0)->m_RageLevel = 50.0f;
+    Frame();
+    EXPECT_EQ(P(0)->GetRageLevel(), 100);
+}

@@ -223,6 +223,70 @@ TEST_F(HudTest, FullScreenTextsLieInsideEitherScreen)
     zel::system_SetRenderer(nullptr);
 }
 
+// The invitation and the coin notice read the credits from the cabinet:
+// "INSERT COIN" with the credits and the cost while they do not pay for a
+// start (2) or a continue (1), "PRESS START" with the credits once they do,
+// "FREE PLAY" on free play.
+TEST_F(HudTest, TheInvitationAndTheCoinNoticeSayWhatAStartOrAContinueCosts)
+{
+    StartCabinet();
+    Settle();   // the restarted credit engine takes the coin counters as its reference
+    new_CreditMgr(parent_, CREDIT_SOURCE_BOARD);
+    pCreditMgr->Main();   // notices the board
+    CreditMgr_ExecServer();
+    zel::RecordingRenderer recorder;
+    zel::system_SetRenderer(&recorder);
+    struct Unset {
+        ~Unset() { zel::system_SetRenderer(nullptr); }
+    } unset;
+    // The texts one layout draws on its third play.
+    const auto texts = [&](const char* file, const char* var, int value) {
+        zel::Decoder* layout = zelApp_Load(file);
+        EXPECT_NE(layout, nullptr);
+        if (!layout) return std::vector<std::string>{};
+        layout->SetVariable(var, zel::Variable(value));
+        for (int i = 0; i < 2; ++i) zelApp_Play(layout, 65505);
+        recorder.Take();
+        zelApp_Play(layout, 65505);
+        zelApp_Destroy(layout);
+        std::vector<std::string> out;
+        for (const Drawn& d : DrawnOf(recorder.Take()))
+            if (!d.text.empty()) out.push_back(d.text);
+        return out;
+    };
+    struct Case {
+        int credits;
+        bool continuing;
+        std::vector<std::string> invite, notice;
+    };
+    const Case cases[] = {
+        {0, false, {"INSERT COIN", "CREDIT 0 OF 2"}, {"CREDIT 0 OF 2"}},
+        {0, true, {"CONTINUE? INSERT COIN", "CREDIT 0 OF 1"}, {"CREDIT 0 OF 1"}},
+        {1, false, {"INSERT COIN", "CREDIT 1 OF 2"}, {"CREDIT 1 OF 2"}},
+        {1, true, {"CONTINUE? PRESS START", "CREDIT 1"}, {"CREDIT 1"}},
+        {2, false, {"PRESS START", "CREDIT 2"}, {"CREDIT 2"}},
+    };
+    int inserted = 0;   // one coin a credit: the cases come in the order of their credits
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.credits) + (c.continuing ? " continuing" : ""));
+        for (; inserted < c.credits; ++inserted) {
+            Panel().InsertCoin(1);
+            Settle();
+        }
+        CreditMgr_ExecServer();
+        ASSERT_EQ(CreditMgr_GetCreditCount(0), c.credits);
+        g_players.waitContinue[0] = c.continuing;
+        EXPECT_EQ(texts("UI_invite_player.zel", "cont_flg", c.continuing ? 1 : 0), c.invite);
+        EXPECT_EQ(texts("UI_credit.zel", "player", 0), c.notice);
+    }
+    ARCADE_CONTEXT& ctx = Ctx();
+    ctx.m_Credit.m_Config.Operation = JX_CREDIT_OPERATION_FREEPLAY;
+    jxCreditInit(&ctx.m_Credit.m_Config, &ctx.m_Backup.m_CreditData, &ctx.m_Backup.m_Bookkeeping);
+    Settle();
+    CreditMgr_ExecServer();
+    EXPECT_EQ(texts("UI_invite_player.zel", "cont_flg", 0), (std::vector<std::string>{"PRESS START", "FREE PLAY"}));
+}
+
 TEST_F(HudTest, CreateFillsTheHalvesFromThePlayersInPlay)
 {
     StartConfig();

@@ -2,6 +2,7 @@
 // a model, a motion, a morph target and a morph motion; the model's matrix
 // shot is laid out and made from its initial pose and from the motion, and
 // everything is released through the object manager.
+#include "../FuzzExact.h"
 #include "DvMatrixShot.h"
 #include "DvModel.h"
 #include "DvMorph.h"
@@ -11,8 +12,7 @@
 #include "ZtNotify.h"
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
+#include <new>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -31,17 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return _dvObjectManagerInit(nullptr) != PX_FALSE;
     }();
     if (!once || size < 4 || size > 0x100000) return 0;
-    // An aligned, exact-size image: reads past it are caught.
-    std::vector<uint32_t> words((size + 3) / 4);
-    std::memcpy(words.data(), data, size);
+    const fuzzsupport::Exact words(data, size);   // reads past the input are caught
     const PxUint32 n = PxUint32(size);
-    auto* model = new DvModel(words.data(), n, false);
-    auto* motion = new DvMotion(words.data(), n);
-    auto* target = new DvMorphTarget(words.data(), n);
-    auto* morphMotion = new DvMorphMotion(words.data(), n);
+    auto* model = new DvModel(words.Data(), n, false);
+    auto* motion = new DvMotion(words.Data(), n);
+    auto* target = new DvMorphTarget(words.Data(), n);
+    auto* morphMotion = new DvMorphMotion(words.Data(), n);
     if (model->GetQnObject()) {
-        std::vector<uint64_t> shotMem(DvMatrixShotGetSize(model) / 8 + 2);
-        auto* shot = reinterpret_cast<DvMatrixShot*>(shotMem.data());
+        // Exactly the size the layout asks for, on the shot's own boundary.
+        const fuzzsupport::Exact shotMem(DvMatrixShotGetSize(model), std::align_val_t{alignof(DvMatrixShot)});
+        auto* shot = shotMem.As<DvMatrixShot>();
         DvInitMatrixShot(shot, model);
         DvMatrixShotMakeByModel(shot, model, nullptr);
         if (motion->GetQnMotion()) DvMatrixShotMakeByMotion(shot, model, motion, 1.0f, nullptr);

@@ -1,19 +1,16 @@
 // Fuzz entry for the chunk-file reader: the input is a file image. Every data
 // chunk's record is translated as its kind, twice (the second must give the
 // same record), and the resource size is taken.
+#include "../FuzzExact.h"
 #include "Node/qnBinChunk.h"
 
 #include <cstdint>
-#include <cstring>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x100000) return 0;
-    // An aligned, exact-size image: reads past it are caught.
-    std::vector<uint32_t> words((size + 3) / 4);
-    if (size) std::memcpy(words.data(), data, size);
-    void* image = words.data();
+    const fuzzsupport::Exact words(data, size);   // reads past the input are caught
+    void* image = words.Data();
     const uint32_t n = uint32_t(size);
     qnBinGetResourceSize(image, n);
     QNS_BINCNK_ENTRY e[32];

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -394,6 +395,45 @@ TEST_F(LightingApplyTest, CapturedSceneReappliesEqual)
     EXPECT_FLOAT_EQ(first->CharaAmbient.g, second->CharaAmbient.g);
     EXPECT_FLOAT_EQ(first->LightUniform.pow2, second->LightUniform.pow2);
     EXPECT_EQ(second->BgLight[9].type, DV_LIGHT_TYPE_POINT);
+}
+
+// Numbers of a lighting file (or a script) that are not finite: the value
+// before is kept, and a later blend lands on its target instead of staying
+// not a number for good.
+TEST_F(LightingApplyTest, NumbersThatAreNotFiniteKeepTheValueBeforeAndLaterBlendsLandOnTheirTargets)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    using litwrite::Light;
+    for (float bad : {nan, -nan, inf, -inf}) {
+        SCOPED_TRACE(bad);
+        Apply(LitFile()
+                  .Floats("Bright", {1.6f})
+                  .Lights("Chara Light Param", {Light{5, 1, 2, 0.3f, 0.3f, 0.3f, 1, 0, 0, 0, 0, 0, 1, 2},
+                                                Light{6, 1, 4, 0.2f, 0.2f, 0.2f, 0, 0, 0, 1, 2, 3, 10, 50}}),
+              0);
+        Apply(LitFile()
+                  .Floats("Bright", {bad})
+                  .Lights("Chara Light Param", {Light{5, 1, 2, bad, 0.3f, 0.3f, 1, 0, 0, 0, 0, 0, 1, 2},
+                                                Light{6, 1, 4, 0.2f, 0.2f, 0.2f, 0, 0, 0, 1, 2, 3, bad, 50}}),
+              10);
+        for (int k = 0; k < 10; ++k) Frame();
+        EXPECT_FLOAT_EQ(g_bright, 1.6f);
+        EXPECT_FLOAT_EQ(Colour(mgr_->GetpLight(LIGHT_SCENE_CHARA, 5)).r, 0.3f);
+        EXPECT_EQ(mgr_->GetpLight(LIGHT_SCENE_CHARA, 6)->GetRangeNear(), 10.0f);
+        // A script's light the same way.
+        const PxVector down(0, -1, 0);
+        LightMgr_SetParallelLight(LIGHT_SCENE_CHARA, 5, 0.3f, bad, 0.3f, &down, 0, -1, -1);
+        EXPECT_FLOAT_EQ(Colour(mgr_->GetpLight(LIGHT_SCENE_CHARA, 5)).g, 0.3f);
+        Apply(LitFile()
+                  .Floats("Bright", {0.6f})
+                  .Lights("Chara Light Param", {Light{5, 1, 2, 0.7f, 0.3f, 0.3f, 1, 0, 0, 0, 0, 0, 1, 2},
+                                                Light{6, 1, 4, 0.2f, 0.2f, 0.2f, 0, 0, 0, 1, 2, 3, 20, 50}}),
+              10);
+        for (int k = 0; k < 12; ++k) Frame();
+        EXPECT_FLOAT_EQ(g_bright, 0.6f);
+        EXPECT_FLOAT_EQ(Colour(mgr_->GetpLight(LIGHT_SCENE_CHARA, 5)).r, 0.7f);
+        EXPECT_FLOAT_EQ(mgr_->GetpLight(LIGHT_SCENE_CHARA, 6)->GetRangeNear(), 20.0f);
+    }
 }
 
 // ---- saving and the lighting scene task ---------------------------------------------------

@@ -2,6 +2,7 @@
 // double-byte, extra and Unicode glyph addresses inside their images, glyphs
 // rendered into atlas cells, colour blending and the glyph quads.
 #include "DvFont.h"
+#include "DvNotify.h"
 #include "PxCaptureOutput.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,16 @@ TEST(DvFont, RegisteredGlyphIsRenderedIntoItsAtlasCell)
     EXPECT_EQ(PixelAt(atlas, 128, PxUint32(x) + 2, PxUint32(y)), 0x00FFu);
     font.RegWChar(0x4141);   // no glyph: never entered
     EXPECT_LT(font.GetFont(0x4141, 0), 0);
-    font.RegUChar(0x3000);   // no Unicode tables, and 0x3000 is never entered
+    font.RegUChar(0x3042);   // no Unicode tables yet
+    EXPECT_LT(font.GetFont(0x3042, 1), 0);
+    // With Unicode tables a glyph is entered, but never the one of 0x3000.
+    const UnicodeFont other = UnicodeImage(16, 0x3042), space = UnicodeImage(16, 0x3000);
+    ASSERT_TRUE(font.LoadUnicode({other.image.data(), other.image.size()}, {other.table.data(), other.table.size()}));
+    font.RegUChar(0x3042);
+    EXPECT_GE(font.GetFont(0x3042, 1), 0);
+    ASSERT_TRUE(font.LoadUnicode({space.image.data(), space.image.size()}, {space.table.data(), space.table.size()}));
+    ASSERT_NE(font.GetUFntAddr(0x3000), nullptr);
+    font.RegUChar(0x3000);
     EXPECT_LT(font.GetFont(0x3000, 1), 0);
     // One upload a frame while something changed.
     font.ReLoadFontTexture();
@@ -398,4 +408,52 @@ TEST(DvFont, ServicePublishesItsFontAsTheTextBoxDefault)
     DvStopFontService();
     EXPECT_EQ(DvGetFontService(), nullptr);
     EXPECT_EQ(VlTextDefaultFont(), nullptr);
+}
+
+namespace {
+
+// The register-and-draw forms, unscaled and scaled.
+struct RegDrawForm {
+    void (DvFont::*form)(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32);
+    bool unicode;
+};
+struct RegDrawScaledForm {
+    void (DvFont::*form)(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32);
+    bool unicode;
+};
+constexpr RegDrawForm kRegDrawForms[] = {
+    {&DvFont::SjisRegDraw, false},    {&DvFont::SjisRegDrawL, false},    {&DvFont::SjisRegDrawR, false},
+    {&DvFont::UnicodeRegDraw, true}, {&DvFont::UnicodeRegDrawL, true}, {&DvFont::UnicodeRegDrawR, true},
+};
+constexpr RegDrawScaledForm kRegDrawScaledForms[] = {
+    {&DvFont::SjisRegDrawS, false},    {&DvFont::SjisRegDrawLS, false},    {&DvFont::SjisRegDrawRS, false},
+    {&DvFont::UnicodeRegDrawS, true}, {&DvFont::UnicodeRegDrawLS, true}, {&DvFont::UnicodeRegDrawRS, true},
+};
+
+}  // namespace
+
+TEST(DvFont, RegisterAndDrawFormsReportNotImplementedAndQueueNothing)
+{
+    const auto sjis = SjisImage();
+    const UnicodeFont uni = UnicodeImage(16, 0x3042);
+    DvFont font({}, {sjis.data(), sjis.size()}, {}, {}, {});
+    ASSERT_TRUE(font.LoadUnicode({uni.image.data(), uni.image.size()}, {uni.table.data(), uni.table.size()}));
+    // Reports print their texts and go on.
+    _dvInitNotify();
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+    PxCaptureOutput out;
+    font.StartDraw();
+    for (const auto& f : kRegDrawForms) (font.*f.form)(f.unicode ? 0x3042 : 0x8140, 0, 0, -1, 0xFFFFFFFFu);
+    for (const auto& f : kRegDrawScaledForms)
+        (font.*f.form)(f.unicode ? 0x3042 : 0x8140, 0, 0, -1, 0xFFFFFFFFu, 1, 1);
+    font.EndDraw();
+    _dvInitNotify();
+    EXPECT_TRUE(font.GetQueued().empty());
+    EXPECT_LT(font.GetFont(0x8140, 0), 0);   // nothing entered either
+    EXPECT_LT(font.GetFont(0x3042, 1), 0);
+#if PX_DEBUG   // the release configuration prints no reports
+    std::string twelve;
+    for (int i = 0; i < 12; ++i) twelve += "Drovane error : Not implemented function.\n";
+    EXPECT_EQ(out.Text(), twelve);
+#endif
 }

@@ -95,3 +95,12 @@ TEST(DvQnBinChunk, ResourceSizeOfHeaderChunkListAndEnd)
     File f(b);
     EXPECT_EQ(DvQnGetResourceSize(f.Data(), f.size), b.size());
 }
+
+TEST(DvQnBinChunk, AnEmptyImageSetsNothingUp)
+{
+    File empty({});
+    QNS_OBJECT* obj = nullptr;
+    smpBinSetUpObject(&obj, nullptr, empty.Data(), empty.size);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(DvQnGetResourceSize(empty.Data(), empty.size), 0u);
+}

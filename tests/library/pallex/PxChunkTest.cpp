@@ -13,7 +13,7 @@ using chunkfile::Bytes;
 
 // Streams are read in place from 4-byte aligned memory, as from a heap block.
 struct Aligned {
-    explicit Aligned(const Bytes& b) : words((b.size() + 3) / 4 + 4, 0) { memcpy(words.data(), b.data(), b.size()); size = PxUint32(b.size()); }
+    explicit Aligned(const Bytes& b) : words((b.size() + 3) / 4 + 4, 0) { if (!b.empty()) memcpy(words.data(), b.data(), b.size()); size = PxUint32(b.size()); }
     PxChunk* Chunk(size_t offset = 0) { return reinterpret_cast<PxChunk*>(reinterpret_cast<PxUint8*>(words.data()) + offset); }
     std::vector<PxUint32> words;
     PxUint32 size;

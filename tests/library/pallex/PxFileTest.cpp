@@ -5,6 +5,10 @@
 #include "PxHeap.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -152,6 +156,12 @@ TEST_F(PxFileTest, AsynchronousHeapReadClosesTheFileAndTheSynchronousOneKeepsIt)
     EXPECT_NE(out_.Text().find("[" + (dir_ / "f.bin").string() + "]\n"), std::string::npos);   // opened again
     EXPECT_EQ(out_.Text().find("PXFS: Close"), std::string::npos);
     EXPECT_EQ(f.GetSizeByte(), 8u);
+    // The stream stayed open: the next request reads from it without opening it again.
+    out_.Clear();
+    PxUint8 byte = 0;
+    ASSERT_TRUE(f.ReadSynch(&byte, 7, 1));
+    EXPECT_EQ(byte, Pattern(8)[7]);
+    EXPECT_EQ(out_.Text().find("[" + (dir_ / "f.bin").string() + "]\n"), std::string::npos);
 }
 
 TEST_F(PxFileTest, HeapReadTakesTheGivenHeap)
@@ -260,6 +270,33 @@ TEST_F(PxFileTest, MiddlewareReadFailureIsErrorTwelve)
     std::vector<PxUint8> buf(100);
     EXPECT_EQ(f.ReadSynch(buf.data(), 0, 100), PX_FALSE);
     EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_READ);
+}
+
+// A directory or a named pipe in place of a file fails to open on every
+// route, at once: opening a pipe must not wait for a writer.
+TEST_F(PxFileTest, DirectoryOrPipeInPlaceOfAFileFailsToOpenWithoutWaiting)
+{
+    std::filesystem::create_directory(dir_ / "dir.bin");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+    for (const Route& r : kRoutes) {
+        for (const char* name : {"dir.bin", "pipe.bin"}) {
+            KitFsSetDeferred(r.deferred);
+            PxFile f(r.dir, name);
+            ASSERT_FALSE(f.CheckError()) << name;
+            auto read = std::async(std::launch::async, [&f] { return f.ReadHeapSynch(nullptr, 0, 0); });
+            const bool waited = read.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            if (waited) {
+                // Release the open that waits for a writer, so the test can end.
+                const int fd = ::open((dir_ / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+                read.wait();
+                if (fd >= 0) ::close(fd);
+            }
+            EXPECT_FALSE(waited) << r.dir << name << ": the open waited";
+            EXPECT_EQ(read.get(), PX_FALSE) << r.dir << name;
+            EXPECT_EQ(f.GetAccessor()->GetLastError(), PXFS_ERROR_OPEN) << r.dir << name;
+            EXPECT_EQ(f.GetBuffer(), nullptr);
+        }
+    }
 }
 
 #if PX_DEBUG

@@ -863,6 +863,12 @@ TEST(PxHeapDeathTest, BadAreaStops)
                  "^00000000/Illegal heap area @ 77\nPxErrorTrap: Stop @ px_heapcore:[0-9]+ \n$");
     EXPECT_DEATH((StderrOutput(), PxHeap(nullptr, 4096, 16)),
                  "^00000000/Illegal memory area @ 0\nPxErrorTrap: Stop @ px_heapcore:[0-9]+ \n$");
+    // The header is written in place: an area off an 8-byte boundary is refused.
+    for (size_t offset : {1, 4}) {
+        EXPECT_DEATH((StderrOutput(), PxHeap(junk + offset, 256, 16)),
+                     "^00000000/Illegal memory area @ 0\nPxErrorTrap: Stop @ px_heapcore:[0-9]+ \n$")
+            << offset;
+    }
 }
 
 TEST(PxHeapDeathTest, CoreDoubleFreeStopsWithoutTheTrapLine)
@@ -911,6 +917,11 @@ TEST_F(PxHeapTest, ReleaseReportsMisuseAndReturnsTheFailureValue)
     out_.Clear();
     PxHeap bad(nullptr, 4096, 16);
     EXPECT_TRUE(bad.CheckError());
+    EXPECT_EQ(out_.Text(), "00000000/Illegal memory area @ 0\n");
+    out_.Clear();
+    PxHeap unaligned(area_.At(4), 4096, 16);
+    EXPECT_TRUE(unaligned.CheckError());
+    EXPECT_EQ(unaligned.GetTop(), nullptr);
     EXPECT_EQ(out_.Text(), "00000000/Illegal memory area @ 0\n");
 }
 

@@ -260,6 +260,20 @@ TEST_F(MouseFixture, MovementIsMeasuredPerStep)
     EXPECT_EQ(mouse->GetPositionX(), 90);
 }
 
+TEST_F(MouseFixture, RepeatWaitAndCycleWithoutThePress)
+{
+    // A button repeats only once its held count is past the wait, on the
+    // multiples of the cycle; unlike a key, its press is no repeat.
+    mouse->SetRepeat(2, 2);
+    Send(ButtonEvent(ButtonPress, 1));
+    std::vector<int> repeatFrames;
+    for (int held = 1; held <= 9; ++held) {
+        PxMouseServerExecute();
+        if (mouse->Repeat(PX_MOUSE_BUTTON_LEFT)) repeatFrames.push_back(held);
+    }
+    EXPECT_EQ(repeatFrames, (std::vector<int>{4, 6, 8}));
+}
+
 TEST_F(MouseFixture, RepeatKeepsCycleAtLeastOne)
 {
     mouse->SetRepeat(5, 0);

@@ -75,6 +75,22 @@ TEST(PxMath, DegreesToUnitsTruncateTowardZero)
     for (const IntCase& c : ints) EXPECT_EQ(PxDegAng(c.deg), c.expect) << c.deg;
 }
 
+// Angles from data past the 32-bit range stop at its ends; NaN is no turn.
+TEST(PxMath, DegreesAndRadiansPastTheAngleRangeStopAtItsEnds)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case { float v; PxAngle deg, rad; };
+    const Case cases[] = {
+        {nan, 0, 0},           {-nan, 0, 0},          {inf, INT32_MAX, INT32_MAX}, {-inf, INT32_MIN, INT32_MIN},
+        {3e38f, INT32_MAX, INT32_MAX}, {-3e38f, INT32_MIN, INT32_MIN}, {1e10f, INT32_MAX, INT32_MAX},
+        {1e-45f, 0, 0},        {-0.0f, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PxDegAng(c.v), c.deg) << c.v;
+        EXPECT_EQ(PxRadAng(c.v), c.rad) << c.v;
+    }
+}
+
 TEST(PxMath, WholeDegreesWrapInThirtyTwoBitsBeyondTheProductRange)
 {
     // 32768 * 65536 is 2^31: the 32-bit product wraps to -2^31.

@@ -248,6 +248,15 @@ TEST_F(PadServerFixture, AnalogDeadZoneThresholdAndHysteresis)
     move(10);
     EXPECT_EQ(pad->GetAnalog(0), 0);
     EXPECT_FALSE(pad->On(1ull << 32));
+    move(16);   // the dead zone's edge still counts as centre
+    EXPECT_EQ(pad->GetAnalog(0), 0);
+    move(17);
+    EXPECT_EQ(pad->GetAnalog(0), 17);
+    move(63);
+    EXPECT_FALSE(pad->On(1ull << 32));
+    move(0);
+    move(64);   // at the threshold the direction key is held
+    EXPECT_TRUE(pad->On(1ull << 32));
     move(70);
     EXPECT_EQ(pad->GetAnalog(0), 70);
     EXPECT_TRUE(pad->On(1ull << 32));   // stick 1 up
@@ -259,6 +268,8 @@ TEST_F(PadServerFixture, AnalogDeadZoneThresholdAndHysteresis)
     EXPECT_FALSE(pad->On(1ull << 32));
     move(41);
     EXPECT_EQ(pad->GetAnalogStatus(0)->_data, 41);
+    EXPECT_EQ(pad->GetAnalogStatus(0)->_modify_data, 40);
+    move(42);   // a step of exactly the quantify does not exceed it
     EXPECT_EQ(pad->GetAnalogStatus(0)->_modify_data, 40);
     move(43);
     EXPECT_EQ(pad->GetAnalogStatus(0)->_modify_data, 43);
@@ -290,16 +301,21 @@ TEST_F(PadServerFixture, KeyHeldAtActivationMakesNoPress)
     PxPadPipes pipes({0});
     PxPadFixedRows rows({{ButtonRow(0, 13, 0)}, -1});
     PxPadServerAssignKey("rows");
+    PxPad* pad = NewPad(0);
     Step();
+    Step();
+    EXPECT_FALSE(pad->On(PX_PAD_START));
     pipes.Button(0, 0, true);
-    Step();
-    Step();
-    Port(0)._px_mode = 1003;   // the port restarts with START held
-    PxPad* pad = NewPad(0);    // its first Process runs before the port's first frame
+    Step();                    // the port reads the button; its slot follows next frame
+    EXPECT_FALSE(pad->On(PX_PAD_START));
+    Port(0)._px_mode = 1003;   // the port restarts: START is held when it becomes active
     Step();
     EXPECT_TRUE(pad->On(PX_PAD_START));
     EXPECT_FALSE(pad->Press(PX_PAD_START));
     EXPECT_FALSE(pad->Repeat(PX_PAD_START));
+    Step();
+    EXPECT_TRUE(pad->On(PX_PAD_START));
+    EXPECT_FALSE(pad->Press(PX_PAD_START));
 }
 
 TEST_F(PadServerFixture, RepeatFramesAndAfterScan)

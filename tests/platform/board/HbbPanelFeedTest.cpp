@@ -200,6 +200,83 @@ TEST_F(HbbPanelFeedServers, PointerEventBecomesPlayerOnesRawGunReading)
     EXPECT_EQ(Panel().Analog(1), 0x8800);
 }
 
+// A window that does not hold the pointer sees its last motion at the
+// border and then the crossing: the gun is off screen (a reload) however
+// close to the edge that motion came, and a trigger pulled out there reads
+// off screen too; back in the window, the crossing's place is the aim.
+TEST_F(HbbPanelFeedServers, ThePointerLeavingTheWindowAimsOffScreenUntilItComesBack)
+{
+    const auto crossing = [](int type, int x, int y) {
+        XEvent e{};
+        e.type = type;
+        e.xcrossing.x = x;
+        e.xcrossing.y = y;
+        PxMouseServerUpdate(&e);
+    };
+    Motion(639, 240);
+    Frame();
+    EXPECT_NE(Panel().Analog(0), 0);
+    crossing(LeaveNotify, 652, 240);
+    ButtonEvent(1, true);
+    Frame();
+    EXPECT_EQ(Panel().Analog(0), 0);
+    EXPECT_EQ(Panel().Analog(1), 0);
+    EXPECT_EQ(Panel().Switches(0, 0), 0x02);
+    ButtonEvent(1, false);
+    crossing(EnterNotify, 630, 200);
+    Frame();
+    PxUint16 x, y;
+    ASSERT_TRUE(HbbGunRawFromPixel(kHbbDefaultGunCalibration[0], 630, 200, 640, 480, &x, &y));
+    EXPECT_EQ(Panel().Analog(0), x);
+    EXPECT_EQ(Panel().Analog(1), y);
+}
+
+// A gun counts as used (its aim then shows) once the player has touched its
+// input: not the pointer's first placing (the window puts it in the middle),
+// but a move from there or a button; for player 2 its keys.
+TEST_F(HbbPanelFeedServers, AGunIsUsedOnceItsPlayerMovesOrPressesSomething)
+{
+    Frame();
+    EXPECT_FALSE(HbbPanelFeedGunUsed(0));   // no pointer event yet: it stands at 0, 0
+    Motion(320, 240);
+    Frame();
+    Frame();
+    EXPECT_FALSE(HbbPanelFeedGunUsed(0));
+    EXPECT_FALSE(HbbPanelFeedGunUsed(1));
+    Motion(321, 240);
+    Frame();
+    EXPECT_TRUE(HbbPanelFeedGunUsed(0));
+    EXPECT_FALSE(HbbPanelFeedGunUsed(1));
+    struct Case {
+        unsigned long key;
+        bool used;
+    } cases[] = {{XK_1, false}, {XK_5, false}, {XK_Left, true}, {XK_x, true}, {XK_r, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        HbbSimUninstall();
+        Frame();   // without a cabinet the feed goes
+        EXPECT_FALSE(HbbPanelFeedGunUsed(1));
+        HbbSimConfig config;
+        config.stateDir = m_dir + "/state";
+        ASSERT_TRUE(HbbSimInstall(config));
+        Key(c.key, true);
+        Frame();
+        Key(c.key, false);
+        Frame();
+        EXPECT_EQ(HbbPanelFeedGunUsed(1), c.used);
+    }
+    // A button alone uses player 1's gun.
+    HbbSimUninstall();
+    Frame();
+    HbbSimConfig config;
+    config.stateDir = m_dir + "/state";
+    ASSERT_TRUE(HbbSimInstall(config));
+    ButtonEvent(1, true);
+    Frame();
+    EXPECT_TRUE(HbbPanelFeedGunUsed(0));
+    ButtonEvent(1, false);
+}
+
 TEST_F(HbbPanelFeedServers, WhileADebugToolHasTheKeyboardTheCabinetSeesNoKey)
 {
     HbbPanelFeedFromServers(640, 480);

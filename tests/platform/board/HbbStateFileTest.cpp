@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -93,6 +96,59 @@ TEST_F(HbbStateFileTest, AnEepromOrSramFileThatIsNotRegularStopsTheCabinetWithAM
         const std::string want = "hbbsim: cannot open " + (m_dir / c.file).string() + ": " + c.fault;
         EXPECT_NE(capture.Text().find(want), std::string::npos) << capture.Text();
         HbbSimUninstall();
+    }
+}
+
+// What makes an existing file's bytes unusable is named with the file: a
+// missing one is made blank, a short one keeps its bytes and reads zeros
+// past them. A whole file says nothing.
+TEST_F(HbbStateFileTest, AMissingOrTruncatedEepromOrSramFileIsNamedAndReadsAsZeros)
+{
+    const struct {
+        const char* file;
+        PxUint32 size;
+        long long keep;   // -1: no file
+        const char* message;
+    } cases[] = {
+        {"eeprom.bin", HbbEeprom::kSize, -1, " is missing (a first start, or it was deleted): a blank one is made"},
+        {"eeprom.bin", HbbEeprom::kSize, 1000, " is truncated: 1000 of 8192 bytes; the rest reads as zeros"},
+        {"eeprom.bin", HbbEeprom::kSize, 0, " is truncated: 0 of 8192 bytes; the rest reads as zeros"},
+        {"eeprom.bin", HbbEeprom::kSize, HbbEeprom::kSize, nullptr},
+        {"sram.bin", 0x40000, -1, " is missing (a first start, or it was deleted): a blank one is made"},
+        {"sram.bin", 0x40000, 4096, " is truncated: 4096 of 262144 bytes; the rest reads as zeros"},
+        {"sram.bin", 0x40000, 0x40000, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.keep));
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
+        const fs::path path = m_dir / c.file;
+        if (c.keep >= 0) std::ofstream(path, std::ios::binary) << std::string(size_t(c.keep), '\x5A');
+        PxCaptureOutput capture;
+        std::vector<PxUint8> bytes;
+        if (std::string(c.file) == "eeprom.bin") {
+            HbbEeprom eeprom(m_dir.string());
+            EXPECT_TRUE(eeprom.Ok());
+            bytes = eeprom.Bytes(0, c.size);
+        } else {
+            HbbSimConfig config;
+            config.stateDir = m_dir.string();
+            HbbSimBoard board(config);
+            EXPECT_TRUE(board.Ok());
+            std::ifstream in(path, std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        ASSERT_EQ(bytes.size(), c.size);
+        const size_t kept = c.keep < 0 ? 0 : size_t(c.keep);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + long(kept), 0x5A), long(kept));
+        EXPECT_EQ(std::count(bytes.begin() + long(kept), bytes.end(), 0), long(c.size - kept));
+        const std::string text = capture.Text();
+        if (c.message) {
+            EXPECT_NE(text.find("hbbsim: " + path.string() + c.message), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("hbbsim: "), std::string::npos) << text;
+        }
+        EXPECT_EQ(fs::file_size(path), c.size);
     }
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 std::vector<uint8_t> Pattern(size_t n, uint8_t seed)
@@ -214,6 +216,14 @@ TEST_F(KitFsTest, BadPartitionsAreRejected)
     }
     ADXF_LoadPartitionNw(1, "missing.afs", nullptr, nullptr);
     EXPECT_EQ(ADXF_GetPtStat(1), ADXF_PTSTAT_ERROR);
+    // A directory or a named pipe is refused at once (the pipe's open must not wait for a writer).
+    std::filesystem::create_directory(dir_ / "d.afs");
+    ASSERT_EQ(mkfifo((dir_ / "p.afs").c_str(), 0600), 0);
+    for (const char* name : {"d.afs", "p.afs"}) {
+        ADXF_LoadPartitionNw(1, name, nullptr, nullptr);
+        EXPECT_EQ(ADXF_GetPtStat(1), ADXF_PTSTAT_ERROR) << name;
+        EXPECT_EQ(ADXF_Open(name, nullptr), nullptr) << name;
+    }
 }
 
 TEST(KitFramework, SetUpShutdownTraceAndVsyncHook)

@@ -75,18 +75,21 @@ TEST(QmkHeap, AreaNotLargerThanItsHeadersIsRefusedWithItsMessage)
     }
 }
 
-TEST(QmkHeap, NullAreaIsLoggedAndEveryOperationRefusesQuietly)
+TEST(QmkHeap, NullOrUnalignedAreaIsLoggedAndEveryOperationRefusesQuietly)
 {
-    QmkStderr err;
-    QmkHeap heap(nullptr, kAreaSize, 32);
-    EXPECT_EQ(err.Text(), "Illegal memory area @ 0");
-    QmkStderr later;
-    EXPECT_EQ(heap.GetTop(), nullptr);
-    EXPECT_EQ(heap.Alloc(16), nullptr);
-    EXPECT_EQ(heap.GetSize(), 0u);
-    QmkHeapStatus status;
-    EXPECT_EQ(heap.GetStatus(&status), 0u);
-    EXPECT_EQ(later.Text(), "");
+    Area area;
+    for (void* top : {static_cast<void*>(nullptr), static_cast<void*>(area.p + 4)}) {
+        QmkStderr err;
+        QmkHeap heap(top, kAreaSize - 8, 32);
+        EXPECT_EQ(err.Text(), "Illegal memory area @ 0") << top;
+        QmkStderr later;
+        EXPECT_EQ(heap.GetTop(), nullptr);
+        EXPECT_EQ(heap.Alloc(16), nullptr);
+        EXPECT_EQ(heap.GetSize(), 0u);
+        QmkHeapStatus status;
+        EXPECT_EQ(heap.GetStatus(&status), 0u);
+        EXPECT_EQ(later.Text(), "");
+    }
 }
 
 TEST(QmkHeap, ExhaustionAndAForeignHeaderAreLoggedAndAnsweredWithNull)

@@ -4,12 +4,16 @@
 #include "ArcadeFixture.h"
 #include "ConfigMgr.h"
 #include "JvsMgr.h"
+#include "PxCaptureOutput.h"
 #include "PxTimer.h"
 #include "jxBackup.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,6 +180,70 @@ TEST_F(ConfigMgr, ADamagedPrimaryIsRepairedFromItsCopy)
     ASSERT_EQ(jxBackupWrite(&jxBackupDevInfo_MbEeprom, junk, CONFIG_EEP_ADR + 16, 4), 0);
     Restart(0);
     EXPECT_EQ(ConfigMgr_GetBloodColor(), 1);
+}
+
+// A record that cannot be used is named with the file that keeps it and
+// the fault; all three go back to their defaults together, as before.
+TEST_F(ConfigMgr, AnUnusableRecordIsNamedWithItsFileAndItsFault)
+{
+    const std::string eeprom = m_dir + "/state/eeprom.bin", sram = m_dir + "/state/sram.bin";
+    const auto garbage = [](const std::string& path) {
+        std::vector<char> bytes(std::filesystem::file_size(path));
+        PxUint32 x = 12345;
+        for (char& b : bytes) b = char((x = x * 1103515245u + 12345u) >> 24);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    };
+    const auto damage = [](PxUint32 adr) {
+        const PxUint8 junk[4] = {1, 2, 3, 4};
+        ASSERT_EQ(jxBackupWrite(&jxBackupDevInfo_MbEeprom, junk, adr + 16, 4), 0);
+    };
+    const std::string reset = "; all three records go back to their defaults";
+    const auto noRecord = [&](const std::string& file, const char* record) {
+        return "cfgm: " + file + ": the " + record +
+               " record cannot be used (it holds no record of this game: garbage, or blank)" + reset;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;   // with the cabinet stopped, or still running
+        bool running;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"whole", [] {}, false, {}},
+        {"garbage settings", [&] { garbage(eeprom); }, false,
+         {noRecord(eeprom, "settings")}},
+        {"garbage bookkeeping and ranking", [&] { garbage(sram); }, false,
+         {noRecord(sram, "bookkeeping"), noRecord(sram, "ranking")}},
+        {"both copies damaged", [&] { damage(CONFIG_EEP_ADR); damage(CONFIG_EEP_COPY_ADR); }, true,
+         {"cfgm: " + eeprom + ": the settings record cannot be used (its check sum is wrong: damaged)" + reset}},
+        {"deleted", [&] { std::filesystem::remove(sram); }, false,
+         {"hbbsim: " + sram + " is missing (a first start, or it was deleted): a blank one is made",
+          noRecord(sram, "bookkeeping")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Wipe();
+        Start(0);
+        ConfigMgr_GetUserEepData()->m_Difficulty = 4;
+        ConfigMgr_ReqEepDataUpdate();
+        ConfigMgr_ExecServer();
+        ConfigMgr_Finish();
+        if (c.running) c.spoil();
+        Stop();
+        if (!c.running) c.spoil();
+        PxCaptureOutput capture;
+        Start(0);
+        const std::string text = capture.Text();
+        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        EXPECT_EQ(text.find("cfgm: ") == std::string::npos || text.find("cannot be used") == std::string::npos,
+                  c.lines.empty()) << text;
+        EXPECT_EQ(ConfigMgr_GetDifficulty(), c.lines.empty() ? 4 : 2);
+    }
+    // A region change says so.
+    PxCaptureOutput capture;
+    Restart(1);
+    EXPECT_NE(capture.Text().find("cfgm: the settings were made for region 0, the board is region 1" + reset),
+              std::string::npos) << capture.Text();
 }
 
 TEST_F(ConfigMgr, BookkeepingIsWrittenEveryTwoSeconds)

@@ -274,6 +274,28 @@ TEST_F(LedTask, ATableLineWithoutAValueIsNamed)
         << out.Text();
 }
 
+// A count of priorities past what an event's 8-bit priority can name is
+// held to those 256 (and named), instead of sizing the lists to it.
+TEST_F(LedTask, APriorityCountPastWhatEventsCanNameIsHeldAt256)
+{
+    for (const char* count : {"4294967295", "2147483648", "257"}) {
+        SCOPED_TRACE(count);
+        FILE* f = fopen(m_path.c_str(), "wb");
+        fprintf(f, "[config]\npriorities = %s\n[pattern a]\ns0 = 5,1000\n[event e]\nTOP = 255,0,0,10\n", count);
+        fclose(f);
+        delete g_pLEDTask;
+        PxCaptureOutput out;
+        new_LEDTask(m_parent, m_path.c_str());
+        ASSERT_NE(g_pLEDTask, nullptr);
+        EXPECT_EQ(g_pLEDTask->m_priorityNum, 256u);
+        EXPECT_EQ(g_pLEDTask->m_entryMtx[1].size(), 256u);
+        EXPECT_NE(out.Text().find(std::string("priorities = ") + count + " is past 256"), std::string::npos) << out.Text();
+        LEDTask_Start(0, "TOP", 10);
+        Frame();
+        EXPECT_EQ(Led(0), 5u);
+    }
+}
+
 TEST_F(LedTask, MissingTableLeavesATaskThatShowsNothing)
 {
     delete g_pLEDTask;

@@ -627,6 +627,56 @@ void DvFont::DrawWCharRawS() { DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEM
 void DvFont::DrawUCharRawS() { DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED); }
 void DvFont::RegDrawS() { DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED); }
 
+// The register-and-draw forms: their glyph is neither entered nor drawn.
+void DvFont::SjisRegDraw(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::SjisRegDrawL(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::SjisRegDrawR(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::SjisRegDrawS(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::SjisRegDrawLS(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::SjisRegDrawRS(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::UnicodeRegDraw(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::UnicodeRegDrawL(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::UnicodeRegDrawR(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::UnicodeRegDrawS(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::UnicodeRegDrawLS(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+void DvFont::UnicodeRegDrawRS(PxUint16, PxFloat32, PxFloat32, PxFloat32, PxUint32, PxFloat32, PxFloat32)
+{
+    DvNotify(DV_ERRORLEVEL_ERROR, DV_ERRNO_NOT_IMPLEMENTED);
+}
+
 // ---- [service] ----------------------------------------------------------------------------
 
 namespace {

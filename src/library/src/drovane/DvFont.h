@@ -83,11 +83,27 @@ public:
     void SjisDrawRS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx, PxFloat32 sy);
     void UnicodeDrawS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx,
                       PxFloat32 sy) override;
-    // Forms that draw nothing and report "not implemented".
+    // Forms that draw nothing and report "not implemented"; the register-and-draw
+    // forms take the arguments of the draw calls they are named after.
     void DrawCharS();
     void DrawWCharRawS();
     void DrawUCharRawS();
     void RegDrawS();
+    void SjisRegDraw(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col);
+    void SjisRegDrawL(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col);
+    void SjisRegDrawR(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col);
+    void SjisRegDrawS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx, PxFloat32 sy);
+    void SjisRegDrawLS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx, PxFloat32 sy);
+    void SjisRegDrawRS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx, PxFloat32 sy);
+    void UnicodeRegDraw(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col);
+    void UnicodeRegDrawL(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col);
+    void UnicodeRegDrawR(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col);
+    void UnicodeRegDrawS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx,
+                         PxFloat32 sy);
+    void UnicodeRegDrawLS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx,
+                          PxFloat32 sy);
+    void UnicodeRegDrawRS(PxUint16 code, PxFloat32 x, PxFloat32 y, PxFloat32 z, PxUint32 col, PxFloat32 sx,
+                          PxFloat32 sy);
 
     PxUint8 GetAsciiPropotionalWidth(PxUint8 code) const override;
     PxBool IsAsciiFontData() const override { return ascii_font_addr.data != nullptr; }

@@ -86,6 +86,8 @@ void PallexApplicationBase::DrainEvents()
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify:
+        case EnterNotify:
+        case LeaveNotify:
             PxMouseServerUpdate(&e);
             break;
         default:

@@ -33,8 +33,9 @@ constexpr size_t PX_HEAP_SYSTEM_ALIGN = 32;
 
 class PxHeap : public PxBase {
 public:
-    // Ready over the area, or Error (GetTop() null) when the area is null or
-    // too small. The area stays the caller's; the heap never frees it.
+    // Ready over the area, or Error (GetTop() null) when the area is null, not
+    // on an 8-byte boundary or too small. The area stays the caller's; the
+    // heap never frees it.
     // Alignments are raised to multiples of 8.
     PxHeap(void* area, PxUint32 size, PxUint32 align);
     ~PxHeap() override;

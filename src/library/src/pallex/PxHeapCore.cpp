@@ -504,7 +504,8 @@ _pxHeapBlock* AcceptedBlock(void* payload, bool anyHeapBlock, PxAddr from)
 // ---- [areas] ---------------------------------------------------------------------
 PxBool _pxHeapInit(void* area, PxUint32 size, PxUint32 align, PxAddr from)
 {
-    if (!area) {
+    // The heap header holds pointers and 64-bit counts, written in place.
+    if (!area || Addr(area) % alignof(_pxHeapHeader) != 0) {
         PxErrorPrint("Illegal memory area @ %x", from);
         HEAP_STOP();
         return PX_FALSE;

@@ -97,6 +97,8 @@ typedef void (*PxHeapGcPostFunc)(void* oldPayload, void* newPayload, void* user)
 
 // ---- heap areas ----------------------------------------------------------------
 // A bad area ("Illegal heap area @ %x") stops in debug and yields 0/null in release.
+// The area starts on an 8-byte boundary: a null or unaligned one is "Illegal
+// memory area @ %x" (a stop in debug, 0 in release).
 PxBool   _pxHeapInit(void* area, PxUint32 size, PxUint32 align, PxAddr from);
 void*    _pxHeapAlloc(void* area, size_t size, PxAddr from);   // null when nothing fits
 void     _pxHeapFree(void* payload, PxAddr from);              // one reference or the block

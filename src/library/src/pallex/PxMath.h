@@ -3,13 +3,15 @@
 // into a cycle that every looping time from data goes through.
 #pragma once
 #include "PxMathTypes.h"
+#include "PxNumber.h"
 
 #include <cmath>
 
-// Degrees to units: the float product with 182.04445, truncated toward zero.
+// Degrees to units: the float product with 182.04445, truncated toward zero;
+// past the angle range the nearest end, NaN 0.
 inline PxAngle PxDegAng(PxFloat32 degrees)
 {
-    return static_cast<PxAngle>(degrees * 182.04445f);
+    return PxSatCast<PxAngle>(degrees * 182.04445f);
 }
 // A double argument goes through the float form (a literal like 90.0 would
 // otherwise be ambiguous between the two overloads).
@@ -31,10 +33,11 @@ inline PxFloat32 PxAngDeg(PxAngle angle)
     return static_cast<PxFloat32>(angle) * 0.0054931640625f;
 }
 
-// Radians to units: the float product with 65536/2pi, truncated toward zero.
+// Radians to units: the float product with 65536/2pi, truncated toward zero;
+// past the angle range the nearest end, NaN 0.
 inline PxAngle PxRadAng(PxFloat32 radians)
 {
-    return static_cast<PxAngle>(radians * 10430.378f);
+    return PxSatCast<PxAngle>(radians * 10430.378f);
 }
 
 // Sine and cosine of a binary angle, taken modulo one turn. Multiples of a

@@ -53,6 +53,16 @@ void PxMouseServer::Update(const XEvent* event)
         _State.tmp_x = event->xmotion.x;
         _State.tmp_y = event->xmotion.y;
         _State.tmp_z = 0;
+        _px_pointer_known = 1;
+        break;
+    case EnterNotify:
+    case LeaveNotify:
+        // A window that does not hold the pointer gets no motion once it has
+        // left: the crossing's place (outside after a leave) is the last one.
+        _State.tmp_x = event->xcrossing.x;
+        _State.tmp_y = event->xcrossing.y;
+        _State.tmp_z = 0;
+        _px_pointer_known = 1;
         break;
     default:
         break;

@@ -1,5 +1,6 @@
-// Mouse server and clients. The frame loop hands every X button and motion
-// event to PxMouseServerUpdate and steps the server once a frame; clients see
+// Mouse server and clients. The frame loop hands every X button, motion and
+// crossing event to PxMouseServerUpdate and steps the server once a frame; a
+// pointer that has left the window stands where it left. Clients see
 // the position at the last step and three buttons with held-frame counts.
 // Button events between two steps are latched: each step shows the next
 // change, so a click shorter than a frame shows as one down frame, then up.
@@ -31,6 +32,9 @@ public:
     ~PxMouseServer() override;
     DIMOUSESTATE* GetState() { return &_State; }
     unsigned long GetWindowHandle() const { return _hwnd; }
+    // A motion or crossing event has placed the pointer (before one, the
+    // position is only the initial 0, 0).
+    PxBool PointerKnown() const { return _px_pointer_known; }
     void Execute();
     void Update(const XEvent* event);
 
@@ -38,6 +42,7 @@ private:
     friend class PxMouse;
     PxMouse*      _px_mouse_client;
     PxUint16      _px_mode;
+    PxBool        _px_pointer_known = 0;
     DIMOUSESTATE  _State;
     PxPressLatch  _aButtonLatch[3];   // rgbButtons' bit 7 shows these at each step
     unsigned long _hwnd;

@@ -225,6 +225,7 @@ void TkAdxPort::VolumeDirectSet(PxSint32 volume, PxSint32 trNo)
 void TkAdxPort::VolumeSet(PxFloat32 rate, PxSint32 trNo)
 {
     if (!_tk_adxt && !_tk_aixp) return;
+    if (std::isnan(rate)) rate = 0.0f;   // silence
     const PxFloat32 a = 1.0f - std::clamp(rate, 0.0f, 1.0f);
     PxSint32 v;
     if (rate == 0.0f) {

@@ -58,7 +58,8 @@ QmkHeap::QmkHeap(void* top, QmUint32 size, QmUint32 align)
     : _pTop(nullptr), _FillMode(0), _qmk_fill_random_seed(QmkRandomI(255)), _qmk_fill_pattern(0),
       _qmk_fill_random_mask(0)
 {
-    if (!top) {
+    // The core writes its header in place: an area off an 8-byte boundary is refused like none.
+    if (!top || reinterpret_cast<uintptr_t>(top) % alignof(_pxHeapHeader) != 0) {
         QmkLogPrint("Illegal memory area " QMK_AT, QmAddr(0));
         return;
     }

@@ -34,7 +34,8 @@ enum : QmUint32 { QMK_HEAP_FILL_ALLOC = 1, QMK_HEAP_FILL_FREE = 2 };
 class QmkHeap {
 public:
     // Formats the area (creator tag 0); GetTop() is null when the area is null
-    // ("Illegal memory area @ %x") or too small ("too small heap area @ %x").
+    // or off an 8-byte boundary ("Illegal memory area @ %x") or too small
+    // ("too small heap area @ %x").
     // The area stays the caller's.
     QmkHeap(void* top, QmUint32 size, QmUint32 align);
     ~QmkHeap();

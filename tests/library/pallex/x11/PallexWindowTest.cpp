@@ -11,11 +11,15 @@
 #include <X11/Xlib.h>
 #include <GL/gl.h>
 
+#include <functional>
+
 namespace {
 
 class WindowApp : public PallexApplication {
 public:
-    WindowApp(PxSint32 w, PxSint32 h) : PallexApplication("test", w, h, w, h, 60, 0, nullptr) {}
+    WindowApp(PxSint32 w, PxSint32 h) : WindowApp(w, h, w, h) {}
+    WindowApp(PxSint32 w, PxSint32 h, PxSint32 resoW, PxSint32 resoH)
+        : PallexApplication("test", w, h, resoW, resoH, 60, 0, nullptr) {}
     PxBool Process() override
     {
         glClearColor(0.1f, 0.1f, 0.3f, 1.0f);
@@ -29,6 +33,29 @@ public:
         return PX_TRUE;
     }
     int frames = 0;
+};
+
+// Runs a hook each frame until it asks for the end.
+class ProbeApp : public PallexApplication {
+public:
+    ProbeApp(PxSint32 w, PxSint32 h, std::function<bool(int frame)> hook)
+        : PallexApplication("probe", w, h, w, h, 60, 0, nullptr), m_hook(std::move(hook))
+    {
+    }
+    PxBool Process() override
+    {
+        if (!m_hook(++m_frame)) setEndFlag();
+        return PX_TRUE;
+    }
+    PxBool EndFrame() override
+    {
+        SwapBuffers();
+        return PX_TRUE;
+    }
+
+private:
+    std::function<bool(int)> m_hook;
+    int m_frame = 0;
 };
 
 bool HaveDisplay()
@@ -73,4 +100,85 @@ TEST(PallexWindow, OpensAtTheRequestedSizeAndRunsFrames)
         EXPECT_GE(clock.now, 3 * PX_CLOCK_VSYNC_MICRO);
     }
     PxClockSetSource(previous);
+}
+
+// Without a mode line of the requested size the window stays in the current
+// mode; it then lies where the mode's screen would show it: a window of the
+// screen's size at the top-left corner, a smaller one (320x240 on 640x480,
+// 1280x768 on 1280x960) centred in the screen's size, wholly on the display.
+TEST(PallexWindow, LiesInsideTheScreenAtEverySizeOfTheTable)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    const struct {
+        PxSint32 w, h, resoW, resoH, x, y;
+    } cases[] = {
+        {640, 480, 640, 480, 0, 0},
+        {1360, 768, 1360, 768, 0, 0},
+        {320, 240, 640, 480, 160, 120},
+        {1280, 768, 1280, 960, 0, 96},
+    };
+    for (const auto& c : cases) {
+        WindowApp app(c.w, c.h, c.resoW, c.resoH);
+        ASSERT_TRUE(app.Create(nullptr));
+        Window child;
+        int x = -1, y = -1;
+        XTranslateCoordinates(app.GetDisplayHandle(), app.GetWindowHandle(), DefaultRootWindow(app.GetDisplayHandle()),
+                              0, 0, &x, &y, &child);
+        EXPECT_EQ(x, c.x) << c.w << "x" << c.h << " on " << c.resoW << "x" << c.resoH;
+        EXPECT_EQ(y, c.y) << c.w << "x" << c.h << " on " << c.resoW << "x" << c.resoH;
+        app.setEndFlag();
+        app.Run();
+    }
+    PxClockSetSource(previous);
+}
+
+// Under Xvfb there is no video-mode switch: the window stands on the
+// desktop's mode and does not hold the pointer. A pointer moved out of it
+// (as a user's hand moves it) stands outside, where the cabinet's panel
+// reads the gun off screen; moved back it is inside again; another client
+// can take the pointer meanwhile.
+TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    PxSint32 seen[2][2] = {};
+    int grab = -1;
+    {
+        Window window = 0;
+        ProbeApp app(640, 480, [&](int frame) {
+            const DIMOUSESTATE* st = PxMouseServerGetCurrent()->GetState();
+            if (frame == 1) {
+                XWarpPointer(other, None, window, 0, 0, 0, 0, 700, 240);
+                XSync(other, False);
+            } else if (frame == 3) {
+                seen[0][0] = st->x;
+                seen[0][1] = st->y;
+                grab = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
+                                    GrabModeAsync, None, None, CurrentTime);
+                XUngrabPointer(other, CurrentTime);
+                XWarpPointer(other, None, window, 0, 0, 0, 0, 100, 120);
+                XSync(other, False);
+            } else if (frame == 5) {
+                seen[1][0] = st->x;
+                seen[1][1] = st->y;
+                return false;
+            }
+            return true;
+        });
+        ASSERT_TRUE(app.Create(nullptr));
+        window = Window(app.GetWindowHandle());
+        EXPECT_EQ(app.Run(), 0);
+    }
+    XCloseDisplay(other);
+    PxClockSetSource(previous);
+    EXPECT_EQ(seen[0][0], 700);
+    EXPECT_EQ(seen[0][1], 240);
+    EXPECT_EQ(grab, GrabSuccess);
+    EXPECT_EQ(seen[1][0], 100);
+    EXPECT_EQ(seen[1][1], 120);
 }

@@ -33,6 +33,9 @@ constexpr long kEventMask = KeyPressMask | KeyReleaseMask | ButtonPressMask | Bu
                             PointerMotionMask | ExposureMask | VisibilityChangeMask | StructureNotifyMask |
                             SubstructureNotifyMask | FocusChangeMask;
 static_assert(kEventMask == 0x2B804F);
+// The pointer crossing the window's edge: a windowed run leaves it free, and
+// out of the window is off the screen.
+constexpr long kCrossingMask = EnterWindowMask | LeaveWindowMask;
 constexpr unsigned kGrabMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ButtonMotionMask;
 static_assert(kGrabMask == 0x204C);
 // The grab is retried every 100 µs, at most this often, so a refused grab
@@ -122,7 +125,7 @@ PxBool PxGlxGenerateWindow(const PxGlxWindowRequest& req,
     XSetWindowAttributes swa{};
     swa.colormap = XCreateColormap(dpy, root, vi->visual, AllocNone);
     swa.border_pixel = 0;
-    swa.event_mask = kEventMask;
+    swa.event_mask = kEventMask | kCrossingMask;
     res.window = XCreateWindow(dpy, root, (req.resoW - req.width) / 2, (req.resoH - req.height) / 2,
                                unsigned(req.width), unsigned(req.height), 0, vi->depth, InputOutput, vi->visual,
                                CWBorderPixel | CWEventMask | CWColormap, &swa);
@@ -134,21 +137,29 @@ PxBool PxGlxGenerateWindow(const PxGlxWindowRequest& req,
 
     if (!sceneInit(res)) return PX_FALSE;
 
+    // The move is made in the current mode too: the placement at the end
+    // undoes it, and only the two together leave a window smaller than its
+    // mode (320x240 on 640x480) centred in it instead of partly off screen.
     const bool switched = SwitchVideoMode(dpy, req);
-    if (switched) {
-        XMoveWindow(dpy, res.window, (req.width - req.resoW) / 2, (req.height - req.resoH) / 2);
-    }
+    XMoveWindow(dpy, res.window, (req.width - req.resoW) / 2, (req.height - req.resoH) / 2);
     XSync(dpy, False);
     XWarpPointer(dpy, None, res.window, 0, 0, 0, 0, req.width / 2, req.height / 2);
 
-    int grab = GrabSuccess + 1;
-    for (int tries = 0; tries < kGrabTries; ++tries) {
-        grab = XGrabPointer(dpy, res.window, True, kGrabMask, GrabModeAsync, GrabModeAsync, res.window, None,
-                            CurrentTime);
-        if (grab == GrabSuccess) break;
-        PxClockSleepMicro(100);
+    // On the monitor's own mode the window is the screen and the pointer stays
+    // in it. A window on a desktop does not hold the pointer: it may leave,
+    // aiming off the screen, and the desktop stays usable.
+    if (switched) {
+        int grab = GrabSuccess + 1;
+        for (int tries = 0; tries < kGrabTries; ++tries) {
+            grab = XGrabPointer(dpy, res.window, True, kGrabMask, GrabModeAsync, GrabModeAsync, res.window, None,
+                                CurrentTime);
+            if (grab == GrabSuccess) break;
+            PxClockSleepMicro(100);
+        }
+        if (grab != GrabSuccess) PxLogPrint("pointer grab refused: the pointer is not confined to the window");
+    } else {
+        PxLogPrint("a window in the current mode: the pointer is not grabbed and may leave it");
     }
-    if (grab != GrabSuccess) PxLogPrint("pointer grab refused: the pointer is not confined to the window");
 
     XSetInputFocus(dpy, res.window, RevertToNone, CurrentTime);
     if (switched) XF86VidModeSetViewPort(dpy, DefaultScreen(dpy), 0, 0);

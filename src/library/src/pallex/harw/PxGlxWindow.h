@@ -1,7 +1,8 @@
 // The X11/GLX window of the application: display, visual (RGBA, 16-bit depth,
 // 8-bit stencil, double buffer), context, window, video mode, pointer grab and
 // cursors. Without the video-mode extension, or without a matching mode line,
-// the window runs at its size in the current mode.
+// the window runs at its size in the current mode; it then does not grab the
+// pointer, which may leave it (crossing events tell the mouse server).
 #pragma once
 #include "PxTypes.h"
 

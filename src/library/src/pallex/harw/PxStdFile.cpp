@@ -5,6 +5,32 @@
 #include "PxHeap.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// fopen(name, "rb") for a regular file only: a directory has no size to read,
+// and a named pipe would hold the game thread until a writer came, so the
+// open does not wait (O_NONBLOCK) and anything else is refused.
+FILE* OpenRegularFile(const char* name)
+{
+    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "rb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+}  // namespace
 
 PxStdFile::PxStdFile(const char* dir, const char* file)
     : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr)
@@ -44,7 +70,7 @@ PxBool PxStdFile::_execReadOpenLow()
     case 1: {
         const char* name = _px_pFileName ? _px_pFileName : "";
         PxLogPrint("[%s]", name);
-        _px_hFile = fopen(name, "rb");
+        _px_hFile = OpenRegularFile(name);
         if (!_px_hFile) {
             PxLogPrint("PXFS: Read open error %s (%d)", name, 0);
             return _procError(PXFS_ERROR_OPEN);
