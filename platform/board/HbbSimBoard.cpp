@@ -383,6 +383,9 @@ PxSint32 HbbSimBoard::Ioctl(PxUint32& position, PxUint32 request, uintptr_t arg)
         const BC_SRAM_WRITE& r = *reinterpret_cast<const BC_SRAM_WRITE*>(arg);
         if (m_sramFails || !r.src || PxUint64(r.dst) + r.len > kSramSize) return -1;
         m_sramSteps.push_back(r.len);
+        if (m_sramBadCount && PxUint64(r.dst) < PxUint64(m_sramBadOffset) + m_sramBadCount &&
+            PxUint64(m_sramBadOffset) < PxUint64(r.dst) + r.len)
+            return -1;
         if (m_sramBudget >= 0 && PxSint64(r.len) > m_sramBudget) {
             const PxUint32 kept = PxUint32(m_sramBudget);
             m_sramBudget = 0;
@@ -472,6 +475,12 @@ void HbbSimBoard::SetSramWriteBudget(PxSint64 bytes)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sramBudget = bytes < 0 ? -1 : bytes;
+}
+
+void HbbSimBoard::SetSramBadArea(PxUint32 offset, PxUint32 count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sramBadOffset = offset, m_sramBadCount = count;
 }
 
 void HbbSimBoard::SetSramFails(bool fails)

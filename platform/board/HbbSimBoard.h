@@ -67,6 +67,9 @@ public:
     // way keeps only the bytes that fit and fails, as do later steps, until
     // the budget is set again. Negative: no limit.
     void SetSramWriteBudget(PxSint64 bytes);
+    // SRAM writes that touch these bytes fail, as over a worn area; the
+    // other writes go through. A count of 0: no such area.
+    void SetSramBadArea(PxUint32 offset, PxUint32 count);
     void SetHostAreaBusy(bool busy);
     void SetWindowAllocFails(bool fails);
     PxUint32 SramStepCount() const;              // SRAM requests answered so far
@@ -122,6 +125,7 @@ private:
     std::map<PxUint32, PxSint32> m_forced;
     bool m_sramFails = false;
     PxSint64 m_sramBudget = -1;
+    PxUint32 m_sramBadOffset = 0, m_sramBadCount = 0;
     bool m_hostBusy = false;
     bool m_allocFails = false;
     bool m_started = false;                       // old and 0.15: start request seen

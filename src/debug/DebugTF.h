@@ -5,8 +5,9 @@
 // cycle and follows the node. The panel (a UInterface root at (960, 400))
 // lists the particle factory's effect names, sets the cycle and clears every
 // emitter. The game manager registers the menu command with
-// debugtf_MenuTrigger and its own task; the tool registers itself with the
-// objects' hit adapter while it runs.
+// debugtf_MenuTrigger and its own parent task (the mode controller), so the
+// tool runs beside the game; the game manager ends it when the play ends. The
+// tool registers itself with the objects' hit adapter while it runs.
 #pragma once
 #include "PxMathTypes.h"
 #include "PxTypes.h"

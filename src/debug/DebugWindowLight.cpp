@@ -285,9 +285,8 @@ void VDebugWindowLightFile::OnEvent(VWindowComponent*, int p1, int, int)
         if (s < 0 || s >= 5) return;
         const int lerp = LoadLightingFile(s, m_Scene, -1);
         if (lerp >= 0) m_Lerp = lerp;
-        int olv = 0, route = 0, frame = 0;
-        LoadLightingFileLocation(s, m_Scene, &olv, &route, &frame);
-        m_OlvId = olv, m_Route = route, m_Frame = frame;
+        // Left as they are when the scene has no image.
+        LoadLightingFileLocation(s, m_Scene, &m_OlvId, &m_Route, &m_Frame);
         break;
     }
     case 3: {

@@ -65,6 +65,7 @@ const LightingPeer::BloomMgrFuncs kPeer = {
         BloomMgr_On(p ? &b : nullptr);
     },
     BloomMgr_Off,
+    BloomMgr_IsEnable,
 };
 }  // namespace
 

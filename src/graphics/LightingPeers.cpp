@@ -23,6 +23,41 @@ void SetShadowMgr(const ShadowMgrFuncs* f) { s_shadow = f; }
 void SetFogMgr(const FogMgrFuncs* f) { s_fog = f; }
 void SetLSMgr(const LSMgrFuncs* f) { s_ls = f; }
 
+namespace {
+#define LIGHTING_PEER_EMPTY(ret, name, params) \
+    if (!t.name) out.push_back(std::string(manager) + "." #name);
+#define LIGHTING_PEER_ENTRIES(Table, LIST)                                            \
+    void AddEmpty(const char* manager, const Table* table, std::vector<std::string>& out) \
+    {                                                                                  \
+        if (!table) {                                                                  \
+            out.emplace_back(manager);                                                 \
+            return;                                                                    \
+        }                                                                              \
+        const Table& t = *table;                                                       \
+        LIST(LIGHTING_PEER_EMPTY)                                                      \
+    }
+LIGHTING_PEER_ENTRIES(PEffectMgrFuncs, LIGHTING_PEER_PEFFECT)
+LIGHTING_PEER_ENTRIES(BloomMgrFuncs, LIGHTING_PEER_BLOOM)
+LIGHTING_PEER_ENTRIES(BlurMgrFuncs, LIGHTING_PEER_BLUR)
+LIGHTING_PEER_ENTRIES(ShadowMgrFuncs, LIGHTING_PEER_SHADOW)
+LIGHTING_PEER_ENTRIES(FogMgrFuncs, LIGHTING_PEER_FOG)
+LIGHTING_PEER_ENTRIES(LSMgrFuncs, LIGHTING_PEER_LS)
+#undef LIGHTING_PEER_ENTRIES
+#undef LIGHTING_PEER_EMPTY
+}  // namespace
+
+std::vector<std::string> EmptyPeers()
+{
+    std::vector<std::string> out;
+    AddEmpty("PEffectMgr", s_peffect, out);
+    AddEmpty("BloomMgr", s_bloom, out);
+    AddEmpty("BlurMgr", s_blur, out);
+    AddEmpty("ShadowMgr", s_shadow, out);
+    AddEmpty("FogMgr", s_fog, out);
+    AddEmpty("LSMgr", s_ls, out);
+    return out;
+}
+
 void PEffectMgr_SetBrightParam(PxFloat32 v) { if (auto f = PEER(s_peffect, setBright)) f(v); }
 void PEffectMgr_GetBrightParam(PxFloat32* v)
 {

@@ -10,6 +10,9 @@
 #pragma once
 #include "PxMathTypes.h"
 
+#include <string>
+#include <vector>
+
 namespace LightingPeer {
 
 // ---- records ----------------------------------------------------------------------
@@ -51,60 +54,90 @@ struct ShadowParam {
 enum : PxSint32 { PEFFECT_TYPE_FOG = 22, PEFFECT_TYPE_DOF = 24 };
 
 // ---- tables ---------------------------------------------------------------------------
-struct PEffectMgrFuncs {
-    void (*setBright)(PxFloat32), (*getBright)(PxFloat32*);
-    void (*setContrast)(PxFloat32), (*getContrast)(PxFloat32*);
-    void (*setSaturation)(PxFloat32), (*getSaturation)(PxFloat32*);
-    void (*setColorFilter)(PxFloat32, PxFloat32, PxFloat32), (*getColorFilter)(PxFloat32*, PxFloat32*, PxFloat32*);
-    void (*setBackBlur)(const BBlurParam*), (*getBackBlur)(BBlurParam*);
-    void (*setAddFog)(AddFogParam*);
-    PxBool (*getAddFog)(AddFogParam*);   // whether the additional fog is on
-    void (*setDoF)(const DoFParam*);
-    void (*onEach)(PxSint32 type), (*offEach)(PxSint32 type);
-    PxBool (*isOnEach)(PxSint32 type) = nullptr;
-};
-struct BloomMgrFuncs {
-    void (*getParam)(BloomParam*), (*setParam)(const BloomParam*);
-    void (*on)(const BloomParam*);   // null: keeps its parameters
-    void (*off)();
-    PxBool (*isEnable)() = nullptr;
-};
-struct BlurMgrFuncs {
-    void (*reqRate)(PxFloat32 rate, PxSint32 frames);
-};
-struct ShadowMgrFuncs {
-    void (*setParam)(const ShadowParam*, PxSint32 id);
-    void (*setShadowMapKind)(PxSint32);
-    void (*setPolygonOffsetFactor)(PxFloat32), (*setPolygonOffsetUnits)(PxFloat32);
-    void (*setClipParam)(PxFloat32 top, PxFloat32 bottom, PxFloat32 left, PxFloat32 right, PxFloat32 front,
-                         PxFloat32 back);
-    void (*setClipSize)(PxFloat32), (*setClipCamOffset)(PxFloat32), (*setClipMode)(PxSint32);
-    void (*setShadowColor)(PxSint32 id, PxFloat32, PxFloat32, PxFloat32);
-    void (*getShadowColor)(PxSint32 id, PxFloat32*, PxFloat32*, PxFloat32*);
-    PxFloat32 (*getPolygonOffsetFactor)(), (*getPolygonOffsetUnits)();
-    void (*getBoundingBox)(PxFloat32* top, PxFloat32* bottom, PxFloat32* left, PxFloat32* right, PxFloat32* back,
-                           PxFloat32* front, PxSint32* debugDisp, PxFloat32* size, PxFloat32* offset);
-    PxFloat32 (*getNear)(), (*getFar)(), (*getFov)();
-    PxFloat32 (*getPositionX)(), (*getPositionY)(), (*getPositionZ)();
-    PxFloat32 (*getRotateX)(), (*getRotateY)();
-    PxSint32 (*getShadowKind)(), (*getClipMode)();
-};
-struct FogMgrFuncs {
-    void (*setFogEnable)(PxBool);
-    void (*fogSet)(PxFloat32 r, PxFloat32 g, PxFloat32 b, PxFloat32 fnear, PxFloat32 ffar, PxBool interpolate,
-                   PxFloat32 frames);
-    PxBool (*getFogEnable)() = nullptr;
-};
-struct LSMgrFuncs {
-    void (*getParam)(LS_Param*);
-    void (*setEnable)(PxBool);
-    void (*setMonthAndDay)(PxSint32, PxSint32), (*setHourAndMinute)(PxSint32, PxSint32);
-    void (*setSolarIntensity)(PxFloat32), (*setRayleighScale)(PxFloat32);
-    void (*setMieScaleAndEccentricity)(PxFloat32, PxFloat32);
-    void (*setTurbidity)(PxFloat32), (*setInScatteringScale)(PxFloat32), (*setOutScatteringScale)(PxFloat32);
-    void (*setNorthVecRot)(PxFloat32);
-    void (*setWaveLength)(PxFloat32, PxFloat32, PxFloat32), (*setVisualSensitivity)(PxFloat32, PxFloat32, PxFloat32);
-};
+// Each table is one list of its entries (return type, name, parameters),
+// expanded into the table's members and into EmptyPeers' check, so that an
+// entry added to a table is checked too. A manager fills every entry of its
+// table; a test fake may leave some null.
+#define LIGHTING_PEER_PEFFECT(X)                                                                     \
+    X(void, setBright, (PxFloat32))                                                                  \
+    X(void, getBright, (PxFloat32*))                                                                 \
+    X(void, setContrast, (PxFloat32))                                                                \
+    X(void, getContrast, (PxFloat32*))                                                               \
+    X(void, setSaturation, (PxFloat32))                                                              \
+    X(void, getSaturation, (PxFloat32*))                                                             \
+    X(void, setColorFilter, (PxFloat32, PxFloat32, PxFloat32))                                       \
+    X(void, getColorFilter, (PxFloat32*, PxFloat32*, PxFloat32*))                                    \
+    X(void, setBackBlur, (const BBlurParam*))                                                        \
+    X(void, getBackBlur, (BBlurParam*))                                                              \
+    X(void, setAddFog, (AddFogParam*))                                                               \
+    X(PxBool, getAddFog, (AddFogParam*)) /* whether the additional fog is on */                      \
+    X(void, setDoF, (const DoFParam*))                                                               \
+    X(void, onEach, (PxSint32 type))                                                                 \
+    X(void, offEach, (PxSint32 type))                                                                \
+    X(PxBool, isOnEach, (PxSint32 type))
+#define LIGHTING_PEER_BLOOM(X)                                                                       \
+    X(void, getParam, (BloomParam*))                                                                 \
+    X(void, setParam, (const BloomParam*))                                                           \
+    X(void, on, (const BloomParam*)) /* null: keeps its parameters */                                \
+    X(void, off, ())                                                                                 \
+    X(PxBool, isEnable, ())
+#define LIGHTING_PEER_BLUR(X) X(void, reqRate, (PxFloat32 rate, PxSint32 frames))
+#define LIGHTING_PEER_SHADOW(X)                                                                      \
+    X(void, setParam, (const ShadowParam*, PxSint32 id))                                             \
+    X(void, setShadowMapKind, (PxSint32))                                                            \
+    X(void, setPolygonOffsetFactor, (PxFloat32))                                                     \
+    X(void, setPolygonOffsetUnits, (PxFloat32))                                                      \
+    X(void, setClipParam,                                                                            \
+      (PxFloat32 top, PxFloat32 bottom, PxFloat32 left, PxFloat32 right, PxFloat32 front, PxFloat32 back)) \
+    X(void, setClipSize, (PxFloat32))                                                                \
+    X(void, setClipCamOffset, (PxFloat32))                                                           \
+    X(void, setClipMode, (PxSint32))                                                                 \
+    X(void, setShadowColor, (PxSint32 id, PxFloat32, PxFloat32, PxFloat32))                          \
+    X(void, getShadowColor, (PxSint32 id, PxFloat32*, PxFloat32*, PxFloat32*))                       \
+    X(PxFloat32, getPolygonOffsetFactor, ())                                                         \
+    X(PxFloat32, getPolygonOffsetUnits, ())                                                          \
+    X(void, getBoundingBox,                                                                          \
+      (PxFloat32* top, PxFloat32* bottom, PxFloat32* left, PxFloat32* right, PxFloat32* back,        \
+       PxFloat32* front, PxSint32* debugDisp, PxFloat32* size, PxFloat32* offset))                   \
+    X(PxFloat32, getNear, ())                                                                        \
+    X(PxFloat32, getFar, ())                                                                         \
+    X(PxFloat32, getFov, ())                                                                         \
+    X(PxFloat32, getPositionX, ())                                                                   \
+    X(PxFloat32, getPositionY, ())                                                                   \
+    X(PxFloat32, getPositionZ, ())                                                                   \
+    X(PxFloat32, getRotateX, ())                                                                     \
+    X(PxFloat32, getRotateY, ())                                                                     \
+    X(PxSint32, getShadowKind, ())                                                                   \
+    X(PxSint32, getClipMode, ())
+#define LIGHTING_PEER_FOG(X)                                                                         \
+    X(void, setFogEnable, (PxBool))                                                                  \
+    X(void, fogSet,                                                                                  \
+      (PxFloat32 r, PxFloat32 g, PxFloat32 b, PxFloat32 fnear, PxFloat32 ffar, PxBool interpolate,   \
+       PxFloat32 frames))                                                                            \
+    X(PxBool, getFogEnable, ())
+#define LIGHTING_PEER_LS(X)                                                                          \
+    X(void, getParam, (LS_Param*))                                                                   \
+    X(void, setEnable, (PxBool))                                                                     \
+    X(void, setMonthAndDay, (PxSint32, PxSint32))                                                    \
+    X(void, setHourAndMinute, (PxSint32, PxSint32))                                                  \
+    X(void, setSolarIntensity, (PxFloat32))                                                          \
+    X(void, setRayleighScale, (PxFloat32))                                                           \
+    X(void, setMieScaleAndEccentricity, (PxFloat32, PxFloat32))                                      \
+    X(void, setTurbidity, (PxFloat32))                                                               \
+    X(void, setInScatteringScale, (PxFloat32))                                                       \
+    X(void, setOutScatteringScale, (PxFloat32))                                                      \
+    X(void, setNorthVecRot, (PxFloat32))                                                             \
+    X(void, setWaveLength, (PxFloat32, PxFloat32, PxFloat32))                                        \
+    X(void, setVisualSensitivity, (PxFloat32, PxFloat32, PxFloat32))
+
+#define LIGHTING_PEER_MEMBER(ret, name, params) ret(*name) params;
+struct PEffectMgrFuncs { LIGHTING_PEER_PEFFECT(LIGHTING_PEER_MEMBER) };
+struct BloomMgrFuncs { LIGHTING_PEER_BLOOM(LIGHTING_PEER_MEMBER) };
+struct BlurMgrFuncs { LIGHTING_PEER_BLUR(LIGHTING_PEER_MEMBER) };
+struct ShadowMgrFuncs { LIGHTING_PEER_SHADOW(LIGHTING_PEER_MEMBER) };
+struct FogMgrFuncs { LIGHTING_PEER_FOG(LIGHTING_PEER_MEMBER) };
+struct LSMgrFuncs { LIGHTING_PEER_LS(LIGHTING_PEER_MEMBER) };
+#undef LIGHTING_PEER_MEMBER
 
 // Not copied: keep them alive. Null: no manager.
 void SetPEffectMgr(const PEffectMgrFuncs* f);
@@ -113,6 +146,10 @@ void SetBlurMgr(const BlurMgrFuncs* f);
 void SetShadowMgr(const ShadowMgrFuncs* f);
 void SetFogMgr(const FogMgrFuncs* f);
 void SetLSMgr(const LSMgrFuncs* f);
+// What is missing of the six registrations: "FogMgr" for a table not
+// registered, "FogMgr.getFogEnable" for an entry of a registered table left
+// null. Empty when every manager has registered its whole table.
+std::vector<std::string> EmptyPeers();
 
 // ---- the calls --------------------------------------------------------------------------
 void   PEffectMgr_SetBrightParam(PxFloat32 v);

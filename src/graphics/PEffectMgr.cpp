@@ -108,6 +108,7 @@ const LightingPeer::PEffectMgrFuncs kPeer = {
     },
     PEffectMgr_OnEach,
     PEffectMgr_OffEach,
+    PEffectMgr_IsOnEach,
 };
 
 bool ValidType(PxSint32 t) { return t >= 0 && t < PEFFECT_TYPE_MAX; }

@@ -7,7 +7,6 @@
 #include "jxMessage.h"
 #include "jxMisc.h"
 
-#include <cstdlib>
 #include <cstring>
 
 const char* jxBackupVersion = "\njxBackup Ver.0.05 Build:" __DATE__ " " __TIME__ "\n";
@@ -253,31 +252,12 @@ PxSint32 jxBackupRecordCopy(const JX_BACKUP_RECORD* source, const JX_BACKUP_RECO
 // ---- [duplicated] ---------------------------------------------------------------------------
 namespace {
 
-// After a good primary: a copy left broken or stale by an interrupted write
-// is brought back in line, so that a second interruption cannot lose both.
-// The record read stays good whatever happens here.
-void SyncCopy(const JX_BACKUP_RECORD* dup, const void* image)
-{
-    const JX_BACKUP_RECORD* copy = &dup[1];
-    PxUint8* stored = static_cast<PxUint8*>(malloc(copy->m_Size ? copy->m_Size : 1));
-    if (!stored) return;
-    const PxSint32 r = jxBackupRead(copy->m_pDevInfo, copy->m_StartAdr, stored, copy->m_Size);
-    if (r == 0 && memcmp(stored, image, copy->m_Size) != 0) {
-        const PxSint32 w = jxBackupWrite(copy->m_pDevInfo, image, copy->m_StartAdr, copy->m_Size);
-        if (w < 0) BACKUP_MESSAGE(1, "jxBackupRecordReadDup: copy repair failed (%d).\n", int(w));
-    }
-    free(stored);
-}
-
 PxSint32 ReadDup(const JX_BACKUP_RECORD* dup, void* image, bool idMismatchFinal)
 {
     if (!dup) return JX_BACKUP_ERR_NULL;
+    // A good primary is the record; only a bad one reads the copy.
     PxSint32 r = jxBackupRecordRead(&dup[0], image);
-    if (r == 0) {
-        if (dup[1].m_Size == dup[0].m_Size) SyncCopy(dup, image);
-        return 0;
-    }
-    if (IsDeviceError(r)) return r;
+    if (r == 0 || IsDeviceError(r)) return r;
     if (idMismatchFinal && r == JX_BACKUP_ERR_ID) return r;
     r = jxBackupRecordRead(&dup[1], image);
     if (r != 0) return r;
@@ -290,14 +270,13 @@ PxSint32 jxBackupRecordReadDup(const JX_BACKUP_RECORD* dup, void* image) { retur
 
 PxSint32 jxBackupRecordReadDup_(const JX_BACKUP_RECORD* dup, void* image) { return ReadDup(dup, image, true); }
 
-// The copy first, so that one of the two is whole at every moment. A failed
-// copy is reported even when the primary went through: the record is then
-// held once only, and the caller must not believe it safe.
+// The copy first, so that one of the two is whole at every moment. An
+// EEPROM device failure of the copy stops there; any other failure of the
+// copy still writes the primary, whose result is the record's.
 PxSint32 jxBackupRecordWriteDup(void* image, const JX_BACKUP_RECORD* dup)
 {
     if (!dup) return JX_BACKUP_ERR_NULL;
     const PxSint32 copy = jxBackupRecordWrite(image, &dup[1]);
     if (IsDeviceError(copy)) return copy;
-    const PxSint32 primary = jxBackupRecordWrite(image, &dup[0]);
-    return primary != 0 ? primary : copy;
+    return jxBackupRecordWrite(image, &dup[0]);
 }

@@ -5,6 +5,9 @@
 #include "DebugWindowLight.h"
 #include "DebugWindowMgr.h"
 #include "LightMgr.h"
+#include "LightSettingFile.h"
+#include "LightingFile.h"
+#include "LitWriter.h"
 #include "PxCaptureOutput.h"
 #include "Resolution.h"
 #include "task/VlTask.h"
@@ -12,7 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -163,6 +170,69 @@ TEST_F(LightWindows, FileWindowFlagsGroupsAndLocation)
     EXPECT_EQ(DebugLightFileStage(), 2);
     a->OnEvent(nullptr, 15, 0, 0);
     EXPECT_TRUE(a->IsClosed());
+}
+
+// The file buttons clicked as a developer clicks them, over the lighting
+// scene task's images of stage 1 (the route at location set 211). A scene
+// without an image loads nothing and leaves the window's location; [SAVE]
+// then writes the location the window shows, and [OVERWRITE] keeps the
+// image's own.
+TEST_F(LightWindows, FileButtonsLoadSaveAndOverwriteThroughTheWindow)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("lightfile_" + std::to_string(getpid()));
+    fs::create_directories(root / "lighting");
+    LightingFile_SetWriteRoot(root.c_str());
+    CLightSettingFile* files = new_LightSettingFileMgr(new VlTask(system_.get()));
+    ASSERT_EQ(g_pLightSettingFile, files);
+    const std::string image = litwrite::LitFile().Lerp(15).Location(211, 1, 9).Floats("Bright", {0.7f}).Text();
+    files->SetImage(1, 2, image.c_str(), int(image.size()));
+    const LightMgrReaders stage1{nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 [](PxSint32* o, PxSint32* r, PxSint32* f) -> PxBool { return *o = 211, *r = *f = 0, 1; },
+                                 nullptr};
+    LightMgr_SetReaders(&stage1);
+    ASSERT_EQ(DebugLightFileStage(), 1);
+    auto* w = Open<VDebugWindowLightFile>(DebugMenu_NewLightFileWindow);
+    ASSERT_NE(w, nullptr);
+    auto click = [w](int cellX, int cellY) {
+        w->ClickLeft(8 * cellX + 8, 8 * cellY + 4);
+        w->ReleaseLeft(8 * cellX + 8, 8 * cellY + 4);
+    };
+    const auto load = [&] { click(1, 4); };
+    const auto save = [&] { click(10, 4); };
+    const auto overwrite = [&] { click(19, 4); };
+
+    w->m_Scene = 2;
+    load();
+    EXPECT_EQ(w->m_Lerp, 15);
+    EXPECT_EQ((std::vector<PxSint32>{w->m_OlvId, w->m_Route, w->m_Frame}), (std::vector<PxSint32>{211, 1, 9}));
+
+    w->m_Scene = 3;   // no image
+    w->m_Lerp = 20;
+    load();
+    EXPECT_EQ(w->m_Lerp, 20);
+    EXPECT_EQ((std::vector<PxSint32>{w->m_OlvId, w->m_Route, w->m_Frame}), (std::vector<PxSint32>{211, 1, 9}));
+    save();
+    ASSERT_NE(files->GetImage(1, 3), nullptr);
+    const CLightSettingFile::Location saved = files->GetLocation(1, 3);
+    EXPECT_EQ((std::vector<int>{saved.OlvId, saved.route, saved.frame}), (std::vector<int>{211, 1, 9}));
+    std::ifstream in(root / "lighting" / "1_03.lit", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Lerp,0,1]\n20,\n[Location,0,1]\n211,1,9,\n"), std::string::npos);
+
+    // Another location in the window: the overwrite keeps the file's own.
+    w->m_Scene = 2;
+    w->m_OlvId = 400, w->m_Route = 4, w->m_Frame = 40;
+    overwrite();
+    const CLightSettingFile::Location kept = files->GetLocation(1, 2);
+    EXPECT_EQ((std::vector<int>{kept.OlvId, kept.route, kept.frame}), (std::vector<int>{211, 1, 9}));
+    EXPECT_TRUE(fs::exists(root / "lighting" / "1_02.lit"));
+    w->m_Scene = 4;   // no image: nothing written
+    overwrite();
+    EXPECT_FALSE(fs::exists(root / "lighting" / "1_04.lit"));
+
+    LightingFile_SetWriteRoot(nullptr);
+    fs::remove_all(root);
 }
 
 TEST_F(LightWindows, FileOperationsOutsideAStageStop)

@@ -18,8 +18,10 @@
 #include "EnvMgrDebug.h"
 #include "FrameRateMgr.h"
 #include "GLXTestContext.h"
+#include "GameAtmosphere.h"
 #include "GlareMgr.h"
 #include "LightingPeers.h"
+#include "MeshMgr.h"
 #include "PEffectMgr.h"
 #include "PostEffectStartup.h"
 #include "PxFileServer.h"
@@ -927,4 +929,23 @@ TEST_F(PostEffectGL, FacadesAnswerNeutralWithoutTheirManagers)
     PEffectMgr_ClearAllEffect(nullptr);
     BlurMgr_ReqRate(0.5f, PxUint32(10));
     EXPECT_EQ(pBlurMgr, nullptr);
+}
+
+// ---- the lighting code's peers -----------------------------------------------------
+// Every manager the lighting code hands values to registers its whole table,
+// as the program makes them: the post-effect managers at power-on, the
+// atmosphere's tables at start-up, motion blur with a play. A getter left
+// empty answers 0, and a script's backup would then save "off".
+TEST_F(PostEffectGL, EveryLightingPeerIsRegisteredWhole)
+{
+    EXPECT_EQ(LightingPeer::EmptyPeers(),
+              (std::vector<std::string>{"PEffectMgr", "BloomMgr", "BlurMgr", "ShadowMgr", "FogMgr", "LSMgr"}));
+    PostEffect_CreateRenderManagers(root_);
+    GameAtmosphere_Register();
+    PostEffect_GameInit(root_);
+    EXPECT_EQ(LightingPeer::EmptyPeers(), std::vector<std::string>{});
+    LightingPeer::SetShadowMgr(nullptr);
+    LightingPeer::SetFogMgr(nullptr);
+    LightingPeer::SetLSMgr(nullptr);
+    MeshMan_SetLighting(nullptr);
 }

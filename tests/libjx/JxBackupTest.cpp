@@ -1,6 +1,7 @@
 // Backup records: CRC and identifier images, address checks, duplicated
-// reads with repair in both directions, and duplicated writes whose failures
-// reach the caller. Runs on the simulated EEPROM and SRAM.
+// reads that fall back to the copy and repair the primary, and duplicated
+// writes whose copy failures decide whether the primary is written. Runs on
+// the simulated EEPROM and SRAM.
 #include "JxCabinetFixture.h"
 #include "jxSysData.h"
 
@@ -131,15 +132,28 @@ TEST_P(JxBackupTest, BrokenPrimaryIsRepairedFromTheCopy)
     EXPECT_EQ(Stored(Dup()[0]), Stored(Dup()[1]));
 }
 
-TEST_P(JxBackupTest, BrokenCopyIsRepairedFromThePrimary)
+// A good primary is the record: the copy, broken or stale, is neither read
+// into the buffer nor written.
+TEST_P(JxBackupTest, AGoodPrimaryIsReadAndNothingIsWritten)
 {
-    TestImage img = MakeImage(3);
-    ASSERT_EQ(jxBackupRecordWriteDup(&img, Dup()), 0);
-    Corrupt(Dup()[1], 0, 0x01);
-    TestImage back{};
-    EXPECT_EQ(jxBackupRecordReadDup(Dup(), &back), 0);
-    EXPECT_EQ(JxBytesOf(&back, sizeof back), JxBytesOf(&img, sizeof img));
-    EXPECT_EQ(Stored(Dup()[1]), JxBytesOf(&img, sizeof img));
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "stale copy" : "broken copy");
+        TestImage old = MakeImage(30);
+        ASSERT_EQ(jxBackupRecordWriteDup(&old, Dup()), 0);
+        TestImage img = MakeImage(3);
+        if (stale) {
+            ASSERT_EQ(jxBackupRecordWrite(&img, &Dup()[0]), 0);   // a whole older image stays in the copy
+        } else {
+            ASSERT_EQ(jxBackupRecordWriteDup(&img, Dup()), 0);
+            Corrupt(Dup()[1], 0, 0x01);
+        }
+        const std::vector<PxUint8> copy = Stored(Dup()[1]);
+        TestImage back{};
+        EXPECT_EQ(jxBackupRecordReadDup(Dup(), &back), 0);
+        EXPECT_EQ(JxBytesOf(&back, sizeof back), JxBytesOf(&img, sizeof img));
+        EXPECT_EQ(Stored(Dup()[0]), JxBytesOf(&img, sizeof img));
+        EXPECT_EQ(Stored(Dup()[1]), copy);
+    }
 }
 
 TEST_P(JxBackupTest, BothBrokenGivesTheCopysErrorAndWritesNothing)
@@ -196,9 +210,9 @@ TEST_F(JxCabinetFixture, EepromReadFailureOfThePrimaryIsFinal)
     EXPECT_EQ(Eeprom().BytesRead(), read);   // the copy was not tried
 }
 
-TEST_F(JxCabinetFixture, FailedCopyWriteReachesTheCaller)
+TEST_F(JxCabinetFixture, ACopyWriteFailureDecidesWhetherThePrimaryIsWritten)
 {
-    // An EEPROM copy that cannot be written: the primary is not touched.
+    // An EEPROM copy that cannot be written (-5): the primary is not touched.
     TestImage old = MakeImage(8);
     ASSERT_EQ(jxBackupRecordWriteDup(&old, kEepromDup), 0);
     Eeprom().SetBusyFor(1000000);
@@ -207,13 +221,20 @@ TEST_F(JxCabinetFixture, FailedCopyWriteReachesTheCaller)
     Eeprom().SetBusyFor(0);
     EXPECT_EQ(Stored(kEepromDup[0]), JxBytesOf(&old, sizeof old));
 
-    // A copy outside the device: the primary is still written, but the
-    // record is not reported safe.
+    // A copy outside the device (-13) or on SRAM that refuses it (-12): the
+    // primary is still written and its result returned.
     const JX_BACKUP_RECORD badCopy[2] = {kSramDup[0], {&jxBackupDevInfo_BbBuSram, 0x3FFF0, 32, 1, 1, "KQZT"}};
-    EXPECT_EQ(jxBackupRecordWriteDup(&img, badCopy), JX_BACKUP_ERR_ADDRESS);
+    EXPECT_EQ(jxBackupRecordWriteDup(&img, badCopy), 0);
     EXPECT_EQ(Stored(kSramDup[0]), JxBytesOf(&img, sizeof img));
+    ASSERT_EQ(jxBackupRecordWriteDup(&img, kSramDup), 0);
+    TestImage next = MakeImage(10);
+    Board().SetSramBadArea(kSramDup[1].m_StartAdr, kSramDup[1].m_Size);
+    EXPECT_EQ(jxBackupRecordWriteDup(&next, kSramDup), 0);
+    Board().SetSramBadArea(0, 0);
+    EXPECT_EQ(Stored(kSramDup[0]), JxBytesOf(&next, sizeof next));
+    EXPECT_EQ(Stored(kSramDup[1]), JxBytesOf(&img, sizeof img));   // the copy as it was
 
-    // An SRAM that refuses every step: a failure, never success.
+    // An SRAM that refuses every step: the primary's failure, never success.
     Board().SetSramFails(true);
     EXPECT_EQ(jxBackupRecordWriteDup(&img, kSramDup), JX_BACKUP_ERR_SRAM);
     Board().SetSramFails(false);

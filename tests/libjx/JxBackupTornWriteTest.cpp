@@ -1,6 +1,7 @@
 // Power lost in the middle of a duplicated write: whatever byte the write
 // of the copy, then of the primary, stopped at, the next start reads either
-// the old record or the new one, intact, and both stored images agree again.
+// the old record or the new one, intact, from a whole primary; the next
+// write makes both stored images agree again.
 #include "JxCabinetFixture.h"
 #include "jxSysData.h"
 
@@ -44,15 +45,20 @@ TEST_P(JxBackupTornWriteTest, ReadAfterAnInterruptedWriteIsOldOrNewAndRepairs)
             LosePowerAfter(-1);
             PowerCycle();
 
+            const std::vector<PxUint8> copy = Stored(dup[1]);
             std::vector<PxUint8> back(size, 0xEE);
             ASSERT_EQ(jxBackupRecordReadDup(dup, back.data()), 0);
             ASSERT_TRUE(back == old || back == fresh);
-            // Both stored images are whole and the same as what was read.
+            // The primary is whole and is what was read (kept, or repaired
+            // from the copy); the read never writes the copy.
             std::vector<PxUint8> check(size);
             EXPECT_EQ(jxBackupRecordRead(&dup[0], check.data()), 0);
-            EXPECT_EQ(jxBackupRecordRead(&dup[1], check.data()), 0);
             EXPECT_EQ(Stored(dup[0]), back);
-            EXPECT_EQ(Stored(dup[1]), back);
+            EXPECT_EQ(Stored(dup[1]), copy);
+            // The next write makes both whole and the same again.
+            ASSERT_EQ(jxBackupRecordWriteDup(back.data(), dup), 0);
+            EXPECT_EQ(jxBackupRecordRead(&dup[1], check.data()), 0);
+            EXPECT_EQ(Stored(dup[1]), Stored(dup[0]));
         }
     }
 }

@@ -3,8 +3,8 @@
 # 640x480, fed taps shorter than a frame through X (the xkey tool beside
 # XSHOT: each press sent together with its release): six coin taps in the attract
 # loop, then, once a game runs, twelve quick clicks of player 1's trigger at
-# the screen (fewer than a magazine, further apart than the gun's firing
-# interval). Every one must count: the cabinet's coin bookkeeping in its
+# the screen (fewer than a magazine, ten frames apart, further than the gun's
+# firing interval). Every one must count: the cabinet's coin bookkeeping in its
 # SRAM holds six coins, the game bookkeeping twelve trigger presses of player
 # 1, and the log's stage result at least twelve shots.
 set -u
@@ -40,7 +40,13 @@ key 1        # START 1
 await "=== \[2\]" 30
 await "GameMgr: stage start-up" 30
 after 60
-"$xkey" "$window" quickclicks 320 240 "$clicks" || fail "no clicks sent"
+# Each click apart from the last by the program's own frames, past the gun's
+# firing interval: on a busy machine a frame can outlast the clicks' own gap,
+# and two clicks in one frame would rightly fire once.
+for _ in $(seq 1 "$clicks"); do
+  "$xkey" "$window" quickclicks 320 240 1 || fail "no click sent"
+  frames 10
+done
 await "GameMgr: play ends" 90
 kill -TERM "$pid"
 wait "$pid"

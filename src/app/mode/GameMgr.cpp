@@ -188,7 +188,8 @@ CGameMgr::CGameMgr(VlTask* parent) : VlTask(parent)
     DebugMenuAddToggle("Debug", "ShowDDS", &m_debugScreenDDS);
     DebugMenuAddToggle("TintForge", "Disable", &hide_ostrel_);
     ReadStageSelect();
-    DebugMenuAddCommand("TintForge", "Spawner", debugtf_MenuTrigger, static_cast<VlTask*>(this));
+    // The tool runs beside the game, under its parent (the mode controller).
+    DebugMenuAddCommand("TintForge", "Spawner", debugtf_MenuTrigger, parent);
 #endif
     if (!g_pMeshMan) {
         g_pMeshMan = new CMeshManager;

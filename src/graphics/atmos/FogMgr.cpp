@@ -160,6 +160,7 @@ void FogMgr_RegisterPeers()
         [](PxFloat32 r, PxFloat32 g, PxFloat32 b, PxFloat32 n, PxFloat32 f, PxBool i, PxFloat32 fr) {
             FogMgr_FogSet(r, g, b, n, f, i, fr);
         },
+        FogMgr_GetFogEnable,
     };
     LightingPeer::SetFogMgr(&funcs);
 }

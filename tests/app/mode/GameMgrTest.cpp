@@ -19,6 +19,12 @@
 #include "Teskel.h"
 #include "Tips.h"
 #include "AppParticle.h"
+#if PX_DEBUG
+#include "DebugMenu.h"
+#include "DebugMenuFacade.h"
+#include "DebugMenuItems.h"
+#include "DebugTF.h"
+#endif
 #include "fnr/npFactory.h"
 #include "fnr/ostrelManager.h"
 #include "fnr/ostrelTracker.h"
@@ -777,6 +783,51 @@ TEST_F(GameMgrTest, PostProcessingBackupAndRestore)
     LightingPeer::SetBloomMgr(nullptr);
     LightingPeer::SetFogMgr(nullptr);
 }
+
+#if PX_DEBUG
+namespace {
+// The debug menu up before the game manager registers its items.
+class GameMgrMenuTest : public GameMgrTest {
+protected:
+    void SetUp() override
+    {
+        DebugMenuInit();
+        GameMgrTest::SetUp();
+    }
+    void TearDown() override
+    {
+        GameMgrTest::TearDown();
+        DebugMenuDestroy();
+    }
+    static void Decide(DebugMenuItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->select(*g_pDebugMenuContext));
+        item->process(*g_pDebugMenuContext);
+    }
+};
+}  // namespace
+
+// "TintForge|Spawner" makes the particle-emitter tool beside the game, under
+// the game manager's own parent (the mode controller in the program); the
+// command again, or the end of the play, ends it.
+TEST_F(GameMgrMenuTest, TheEmitterToolRunsUnderTheGameManagersParent)
+{
+    Decide(FindMenuItem("TintForge", "Spawner"));
+    ASSERT_NE(g_pDebugTF, nullptr);
+    EXPECT_EQ(g_pDebugTF->GetParent(), parent_);
+    Decide(FindMenuItem("TintForge", "Spawner"));
+    EXPECT_EQ(g_pDebugTF, nullptr);
+    Decide(FindMenuItem("TintForge", "Spawner"));
+    ASSERT_NE(g_pDebugTF, nullptr);
+    const VlTask* tool = g_pDebugTF;
+    mgr_->Kill();
+    tasks_->ExecCleanUp();
+    EXPECT_EQ(g_pDebugTF, nullptr);
+    for (const VlTask* t = parent_->GetChild(); t; t = t->GetNext()) EXPECT_NE(t, tool) << "the tool ends with the play";
+    mgr_ = nullptr;
+}
+#endif
 
 TEST_F(GameMgrTest, PresentationNativesWithoutTheirManagers)
 {

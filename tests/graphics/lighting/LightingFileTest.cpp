@@ -228,15 +228,20 @@ struct FogCall {
 std::vector<FogCall> g_fogSets;
 std::vector<int> g_fogEnable, g_peffectOn, g_peffectOff;
 float g_bright = 1.0f;
-const LightingPeer::FogMgrFuncs kFog = {
-    [](PxBool on) { g_fogEnable.push_back(on); },
-    [](float r, float g, float b, float n, float f, PxBool i, float fr) { g_fogSets.push_back({r, g, b, n, f, i, fr}); },
-};
-const LightingPeer::PEffectMgrFuncs kPEffect = {
-    [](float v) { g_bright = v; }, [](float* v) { *v = g_bright; },
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    [](int t) { g_peffectOn.push_back(t); }, [](int t) { g_peffectOff.push_back(t); },
-};
+const LightingPeer::FogMgrFuncs kFog = [] {
+    LightingPeer::FogMgrFuncs f{};
+    f.setFogEnable = [](PxBool on) { g_fogEnable.push_back(on); };
+    f.fogSet = [](float r, float g, float b, float n, float fa, PxBool i, float fr) { g_fogSets.push_back({r, g, b, n, fa, i, fr}); };
+    return f;
+}();
+const LightingPeer::PEffectMgrFuncs kPEffect = [] {
+    LightingPeer::PEffectMgrFuncs f{};
+    f.setBright = [](float v) { g_bright = v; };
+    f.getBright = [](float* v) { *v = g_bright; };
+    f.onEach = [](int t) { g_peffectOn.push_back(t); };
+    f.offEach = [](int t) { g_peffectOff.push_back(t); };
+    return f;
+}();
 
 class LightingApplyTest : public LightingFixture {
 protected:

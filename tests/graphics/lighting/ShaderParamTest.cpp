@@ -23,29 +23,29 @@ LightingPeer::BBlurParam g_blur{};
 std::vector<int> g_on, g_off;
 int g_bloomOn = 0, g_bloomOff = 0;
 float g_shadow[3] = {0, 0, 0};
-const LightingPeer::PEffectMgrFuncs kPEffect = {
-    nullptr,
-    nullptr,
-    [](float v) { g_contrast = v; },
-    [](float* v) { *v = g_contrast; },
-    nullptr,
-    nullptr,
-    [](float r, float g, float b) { g_colour[0] = r, g_colour[1] = g, g_colour[2] = b; },
-    [](float* r, float* g, float* b) { *r = g_colour[0], *g = g_colour[1], *b = g_colour[2]; },
-    [](const LightingPeer::BBlurParam* p) { g_blur = *p; },
-    [](LightingPeer::BBlurParam* p) { *p = g_blur; },
-    [](LightingPeer::AddFogParam* p) { g_fog = *p; },
-    [](LightingPeer::AddFogParam* p) -> PxBool { return *p = g_fog, 1; },
-    [](const LightingPeer::DoFParam* p) { g_dof = *p; },
-    [](int t) { g_on.push_back(t); },
-    [](int t) { g_off.push_back(t); },
-};
-const LightingPeer::BloomMgrFuncs kBloom = {
-    [](LightingPeer::BloomParam* p) { *p = g_bloom; },
-    [](const LightingPeer::BloomParam* p) { g_bloom = *p; },
-    [](const LightingPeer::BloomParam*) { ++g_bloomOn; },
-    [] { ++g_bloomOff; },
-};
+const LightingPeer::PEffectMgrFuncs kPEffect = [] {
+    LightingPeer::PEffectMgrFuncs f{};
+    f.setContrast = [](float v) { g_contrast = v; };
+    f.getContrast = [](float* v) { *v = g_contrast; };
+    f.setColorFilter = [](float r, float g, float b) { g_colour[0] = r, g_colour[1] = g, g_colour[2] = b; };
+    f.getColorFilter = [](float* r, float* g, float* b) { *r = g_colour[0], *g = g_colour[1], *b = g_colour[2]; };
+    f.setBackBlur = [](const LightingPeer::BBlurParam* p) { g_blur = *p; };
+    f.getBackBlur = [](LightingPeer::BBlurParam* p) { *p = g_blur; };
+    f.setAddFog = [](LightingPeer::AddFogParam* p) { g_fog = *p; };
+    f.getAddFog = [](LightingPeer::AddFogParam* p) -> PxBool { return *p = g_fog, 1; };
+    f.setDoF = [](const LightingPeer::DoFParam* p) { g_dof = *p; };
+    f.onEach = [](int t) { g_on.push_back(t); };
+    f.offEach = [](int t) { g_off.push_back(t); };
+    return f;
+}();
+const LightingPeer::BloomMgrFuncs kBloom = [] {
+    LightingPeer::BloomMgrFuncs f{};
+    f.getParam = [](LightingPeer::BloomParam* p) { *p = g_bloom; };
+    f.setParam = [](const LightingPeer::BloomParam* p) { g_bloom = *p; };
+    f.on = [](const LightingPeer::BloomParam*) { ++g_bloomOn; };
+    f.off = [] { ++g_bloomOff; };
+    return f;
+}();
 const LightingPeer::ShadowMgrFuncs kShadow = [] {
     LightingPeer::ShadowMgrFuncs f{};
     f.setShadowColor = [](PxSint32, float r, float g, float b) { g_shadow[0] = r, g_shadow[1] = g, g_shadow[2] = b; };
@@ -256,12 +256,14 @@ std::vector<std::vector<float>> g_fogCalls;
 std::vector<int> g_fogSwitch;
 int g_month = 0, g_day = 0, g_hour = 0, g_minute = 0;
 float g_turbidity = 0;
-const LightingPeer::FogMgrFuncs kFog = {
-    [](PxBool on) { g_fogSwitch.push_back(on); },
-    [](float r, float g, float b, float n, float f, PxBool i, float fr) {
-        g_fogCalls.push_back({r, g, b, n, f, float(i), fr});
-    },
-};
+const LightingPeer::FogMgrFuncs kFog = [] {
+    LightingPeer::FogMgrFuncs f{};
+    f.setFogEnable = [](PxBool on) { g_fogSwitch.push_back(on); };
+    f.fogSet = [](float r, float g, float b, float n, float fa, PxBool i, float fr) {
+        g_fogCalls.push_back({r, g, b, n, fa, float(i), fr});
+    };
+    return f;
+}();
 const LightingPeer::LSMgrFuncs kLs = [] {
     LightingPeer::LSMgrFuncs f{};
     f.setMonthAndDay = [](PxSint32 m, PxSint32 d) { g_month = m, g_day = d; };

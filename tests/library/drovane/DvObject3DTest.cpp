@@ -6,6 +6,7 @@
 #include "DvEnvEntryModel.h"
 #include "DvModel.h"
 #include "DvObject3D.h"
+#include "DvMatrixShot.h"
 #include "DvObjectManager.h"
 #include "DvQmkSortManager.h"
 #include "DvSystemRunning.h"
@@ -304,6 +305,33 @@ TEST_F(DvObject3DTest, ACallersNodeValueIsNeverTakenForARule)
     EXPECT_EQ(o->DeleteAllCallback(), 1);
     EXPECT_EQ(o->GetNodeFlag()[0].system_flag & DV_OBJECT3D_NODE_CALLBACK, 0u);
     o->Destroy();
+}
+
+// The node-calculate callback stays installed after a calculation; once its
+// object is gone, another caller's calculation with node 0 flagged must not
+// write the pure top matrix of the freed object.
+TEST_F(DvObject3DTest, ADestroyedObjectIsNoLongerTheNodeCalculationsTarget)
+{
+    auto* o = new DvObject3D(model_);
+    ASSERT_NE(o->GetNodeCalculateMatrix(0, true, DV_OBJECT3D_NODE_CALCULATE_TYPE_SET_TRANSLATE), nullptr);
+    PxMatrix top;
+    o->GetNodePureTopMatrix(&top);   // o is the callback's target now
+    ASSERT_NE(DvCallbackGetModelFunction(), nullptr);
+    o->Destroy();
+    system_.NextFrame();
+    // A caller's own calculation through the installed callback, every node flagged.
+    std::vector<DvQnTree> flags(size_t(model_->GetNodeCount()), DvQnTree{0x40000, 0});
+    std::vector<unsigned char> buffer(DvMatrixShotGetSize(model_) + 16);
+    auto* shot = reinterpret_cast<DvMatrixShot*>((reinterpret_cast<uintptr_t>(buffer.data()) + 15) & ~uintptr_t(15));
+    DvInitMatrixShot(shot, model_);
+    DvMatrixShotMakeByModel(shot, model_, flags.data());
+    ExpectMatrixEq(shot->m_pMtxList[0], top);
+    // A live object calculating afterwards takes the callback over again.
+    auto* other = new DvObject3D(model_);
+    PxMatrix otherTop;
+    other->GetNodePureTopMatrix(&otherTop);
+    ExpectMatrixEq(otherTop, top);
+    other->Destroy();
 }
 
 TEST_F(DvObject3DTest, HandedInMatricesAreDrawnUntilThePoseChanges)

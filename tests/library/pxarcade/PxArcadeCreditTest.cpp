@@ -3,6 +3,9 @@
 #include "ArcadeFixture.h"
 #include "jxCredit.h"
 #include "jxJvs.h"
+#include "jxSysData.h"
+
+#include <vector>
 
 namespace {
 
@@ -80,6 +83,29 @@ TEST_F(ArcadeCredit, FailedBackupWriteIsRepeatedUntilItSucceeds)
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(m.find("backup updated\n", first + 1), std::string::npos);
 #endif
+}
+
+// A copy that cannot be written (a worn SRAM area): the primary holds the
+// record, the write reports the primary's success, and the record is not
+// written again on every idle step.
+TEST_F(ArcadeCredit, ABackupWhoseCopyCannotBeWrittenIsWrittenOnce)
+{
+    Boot(1);
+    Settle();
+    Messages().clear();
+    const JX_BACKUP_RECORD& copy = jxSysDataRecord_Backup[1];
+    Board().SetSramBadArea(copy.m_StartAdr, copy.m_Size);
+    Panel().InsertCoin(1);
+    Settle();
+    EXPECT_EQ(Ctx().m_bBackupModified, 0);
+    EXPECT_EQ(Ctx().m_Backup.m_Bookkeeping.TotalCoin, 1u);
+    const auto* image = reinterpret_cast<const PxUint8*>(&Ctx().m_Backup);
+    EXPECT_EQ(Board().SramBytes(jxSysDataRecord_Backup[0].m_StartAdr, sizeof Ctx().m_Backup),
+              std::vector<PxUint8>(image, image + sizeof Ctx().m_Backup));
+    const PxUint32 steps = Board().SramStepCount();
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_EQ(Board().SramStepCount(), steps) << "nothing written while nothing changed";
+    Board().SetSramBadArea(0, 0);
 }
 
 TEST_F(ArcadeCredit, CoinDecrementGoesOutWithTheNextRequest)

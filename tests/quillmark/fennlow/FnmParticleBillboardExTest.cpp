@@ -343,6 +343,36 @@ TEST_F(BillboardTest, TwoScaleKeysScaleLinearly)
     EXPECT_NEAR(e->_Primitive[0].GetY() - e->_Primitive[1].GetY(), 3.4f, 1e-4f);
 }
 
+// The warm-up takes the scale curve's length off once; the draw resets.
+TEST_F(BillboardTest, TheWarmUpSubtractsTheCurveLengthOnceAndTheDrawResetsToZero)
+{
+    Billboard* b = Start101(std::string(fnmtest::kWarmUpScaleFields) + " p.life=100");
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->CheckError());
+    const _qmkPrimEntryTex3D* e = Queued();
+    ASSERT_NE(e, nullptr);
+    ASSERT_EQ(e->_Point, 12u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(e->_Primitive[4 * i + 2].GetX() - e->_Primitive[4 * i].GetX(), fnmtest::kWarmUpScaleWidths[i], 1e-4f)
+            << i;
+}
+
+// A long warm-up on a looping scale curve far shorter than a step: each step
+// takes the length off once, no loop, and the first draw brings every scale
+// time back inside the curve.
+TEST_F(BillboardTest, ALongWarmUpOnATinyLoopingScaleCurveReturns)
+{
+    Billboard* b = Start101("p.scaleon=1 p.scaleloop=1 p.scalekeys=[[0,1.0,1.0],[0.00011,2.0,2.0]] p.interval=1.0 "
+                            "p.warmup=3000 p.life=5000 p.pool=4");
+    ASSERT_NE(b, nullptr);
+    ASSERT_FALSE(b->CheckError());
+    EXPECT_EQ(b->GetUsedCount(), 4);
+    for (const Billboard::_stParticle* p = b->GetUsedList(); p; p = p->m_pNext) {
+        EXPECT_GE(p->m_fCounter, 0.0f);
+        EXPECT_LE(p->m_fCounter, 0.00011f);
+    }
+}
+
 }  // namespace
 
 namespace {

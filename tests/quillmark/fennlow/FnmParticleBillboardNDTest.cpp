@@ -110,6 +110,17 @@ TEST_F(NodeTest, WithoutACoordinateModelOrWithBadNodesTheModuleIsInError)
     }
 }
 
+// The warm-up's scale rule of the billboard module (the same example): the
+// length taken off once in the warm-up, a time past it reset to 0 in the frame.
+TEST_F(NodeTest, TheWarmUpSubtractsTheCurveLengthOnceAndTheFrameResetsToZero)
+{
+    _fnmParticleBillboardND* m = Start106(std::string(fnmtest::kWarmUpScaleFields) + " p.life=100.0,100.0 p.width=1.0,1.0");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->CheckError());
+    ASSERT_EQ(m->GetEntryNum(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m->GetEntries()[i]._w, fnmtest::kWarmUpScaleWidths[i], 1e-4f) << i;
+}
+
 }  // namespace
 
 namespace {

@@ -139,4 +139,14 @@ inline std::string OneLeaf(const std::string& mom, const std::string& leafExtra 
            "\nres list=DTX index=0\nmomlist id=0\n" + mom + "\n";
 }
 
+// The particle modules' warm-up scale rule on one example: a looping scale
+// curve of length 10 (width 1 to 2), emitted every 25 with a warm-up of 30.
+// The warm-up takes the length off a scale time once (25 - 10 = 15, then
+// 15 + 25 - 10 = 30), the first frame resets a time past it to 0: the
+// widths of the three particles, newest first (the first frame's own, then
+// the warm-up's two) are 1.1, 1.0 and 1.0.
+constexpr const char* kWarmUpScaleFields =
+    "p.scaleon=1 p.scaleloop=1 p.scalekeys=[[0,1.0,1.0],[10.0,2.0,2.0]] p.interval=25.0 p.warmup=30.0";
+constexpr float kWarmUpScaleWidths[3] = {1.1f, 1.0f, 1.0f};
+
 }  // namespace fnmtest

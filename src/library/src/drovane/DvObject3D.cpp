@@ -140,12 +140,19 @@ DvObject3D::DvObject3D(DvObject3D* other)
     _dv_model_work._dv_qn_duplicatedobj = true;
 }
 
-DvObject3D::~DvObject3D() { _freeModelBuffers(); }
+// The node-calculate callback stays installed after a calculation: a target
+// into this object must not outlive it.
+DvObject3D::~DvObject3D()
+{
+    if (s_pureTopTarget == &_dv_pure_top_node_matrix) s_pureTopTarget = nullptr;
+    _freeModelBuffers();
+}
 
 void DvObject3D::_freeModelBuffers()
 {
     SystemFree(_dv_node_matrix);
     _freeLinkPosture();
+    if (_dv_node_calculate && s_ruleTarget == _dv_node_calculate) s_ruleTarget = nullptr, s_ruleTargetCount = 0;
     SystemFree(_dv_node_calculate);
     if (m_pPliableobj) {
         qnDeleteBufferPliableObjectGL(m_pPliableobj);

@@ -65,6 +65,16 @@ inline void FnmKeepTime(float* t, float length, bool loop)
     if (!(loop && PxTimeWrap(*t, length)) && *t >= length) *t = length;
 }
 
+// A particle's scale time in the warm-up, once it reaches the curve length:
+// held there, or for a looping curve the length taken off once (a step longer
+// than the curve leaves it past the length: the frame's step resets it to 0).
+// A length of no time does not loop.
+inline void FnmWarmUpScaleTime(float* t, float length, bool loop)
+{
+    if (!(*t >= length)) return;
+    *t = loop && length > 0.0f ? *t - length : length;
+}
+
 // The particle modules' pools: each particle (a T with m_pPre and m_pNext)
 // is on the used list or the idle list. FnmTakeIdle takes the first idle one
 // (null when none is left); FnmReleaseDead moves every used particle for

@@ -394,12 +394,13 @@ int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatri
 void _fnmParticleBillboardEx::_ParticlePreExec(_stParticle* p, float dt)
 {
     if (_CheckDelete(p, dt)) return;
-    // Both times are kept to their lengths as they grow, so a long warm-up
-    // leaves no large time to wrap.
+    // The colour time kept to its keys' length as it grows, so a long warm-up
+    // leaves no large time to wrap; the scale time takes the curve length off
+    // once on reaching it.
     p->m_fFrame += dt;
     _CheckColorFrame(p);
     p->m_fCounter += dt;
-    FnmKeepTime(&p->m_fCounter, m_fMaxFrame, S(W_SCALE_LOOP) == 1);
+    FnmWarmUpScaleTime(&p->m_fCounter, m_fMaxFrame, S(W_SCALE_LOOP) == 1);
     p->m_vVel.x += p->m_vAcc.x * dt, p->m_vVel.y += p->m_vAcc.y * dt, p->m_vVel.z += p->m_vAcc.z * dt;
     p->m_vPos.x += p->m_vVel.x * dt, p->m_vPos.y += p->m_vVel.y * dt, p->m_vPos.z += p->m_vVel.z * dt;
 }

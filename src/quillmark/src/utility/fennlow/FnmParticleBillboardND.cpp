@@ -366,11 +366,12 @@ void _fnmParticleBillboardND::_ParticlePreExec(_stParticleND* p, float dt)
             return;
         }
     }
-    // Both times are kept to their lengths as they grow (as the colour step does).
+    // The colour time kept to its keys' length as it grows (as the colour step
+    // does); the scale time takes the curve length off once on reaching it.
     p->m_fColFrame += dt;
     FnmKeepTime(&p->m_fColFrame, m_fMaxColorFrame, S(W_COLOR_LOOP) != 0);
     p->m_fSclFrame += dt;
-    FnmKeepTime(&p->m_fSclFrame, m_fMaxFrame, S(W_SCALE_LOOP) == 1);
+    FnmWarmUpScaleTime(&p->m_fSclFrame, m_fMaxFrame, S(W_SCALE_LOOP) == 1);
     p->m_vVel.x += p->m_vAcc.x * dt, p->m_vVel.y += p->m_vAcc.y * dt, p->m_vVel.z += p->m_vAcc.z * dt;
     p->m_vPos.x += p->m_vVel.x * dt, p->m_vPos.y += p->m_vVel.y * dt, p->m_vPos.z += p->m_vVel.z * dt;
 }
