@@ -85,8 +85,7 @@ constexpr const char* kSecondRcf = "kalvret/play_1_1_2.rcf";
 // second set.
 constexpr float kFirstHold = 60, kSecondHold = 95;
 constexpr uint32_t kToSecondFrame = 4320;
-// The change runs last in its frame: the watches of this set see it first.
-constexpr uint32_t kToSecondTask = 20;
+constexpr uint32_t kToSecondTask = 5, kBossFightTask = 13;
 
 // Script-name list of the stage, in index order.
 enum Script { kWakeFirst, kWakeSecond, kWakeThird, kSleepFirst, kToSecond, kWalk, kWakeSoldiers, kWakeVehicles,
@@ -185,9 +184,12 @@ std::vector<ScriptSource> Scripts()
         {kScriptNames[kWakeSecond], Wake({3, 4}, "AwakeObject")},
         {kScriptNames[kWakeThird], Wake({5}, "AwakeObject")},
         {kScriptNames[kSleepFirst], Wake({1, 2}, "SleepObject")},
-        // The location changes: the second set's floor, then the set (its
+        // The location changes: the watch of the boss ends first (a task
+        // ends at the end of the frame it is killed in, and would see the
+        // new set's objects), then the second set's floor, then the set (its
         // route starts and this route's scripts end).
-        {kScriptNames[kToSecond], Call("StageSetRcf", {Text(kSecondRcf)}) + Call("StageSetOlv", {Text(kSecondOlv)})},
+        {kScriptNames[kToSecond], Call("Route_KillBriVMTask", {std::to_string(kBossFightTask)}) + Frames(1) +
+                                      Call("StageSetRcf", {Text(kSecondRcf)}) + Call("StageSetOlv", {Text(kSecondOlv)})},
         {kFightScriptNames[kFightFinal], FinalScript()},
         // The fights: each wave wakes its objects, lets them wake (two
         // frames), stands them and gives vehicles and the boss their hit points.
@@ -298,7 +300,7 @@ OlvStage Stage()
     route.timeScripts = {{kWakeFirst, 1, 1},       {kWakeSecond, 120, 2},   {kWakeThird, 240, 3},
                          {kWakeSoldiers, 300, 6},  {kSleepFirst, 420, 4},   {kWakeVehicles, 420, 7},
                          {kWakeBoss, 600, 8},      {kAmbush1, 900, 9},      {kAmbush2, 1200, 10},
-                         {kAmbush3, 1500, 11},     {kPassed, 1860, 12},     {kBossFight, 2400, 13},
+                         {kAmbush3, 1500, 11},     {kPassed, 1860, 12},     {kBossFight, 2400, kBossFightTask},
                          {kGuards2, 3000, 14},     {kGuards3, 3600, 15},    {kToSecond, kToSecondFrame, kToSecondTask}};
     st.routes.push_back(route);
     return st;
