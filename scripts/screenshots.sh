@@ -24,13 +24,9 @@ mkdir -p "$work" "$out"
 png() { python3 "$root/scripts/bmp2png.py" "$work/$1.bmp" "$out/$1.png"; echo "screenshots: docs/images/$1.png"; }
 
 # ---- the tools ----------------------------------------------------------------
-banks=()
-for b in SovietSoldier01 SovietSoldier02 SovietSoldier03 SovietSoldier04 SovietSoldier05 SovietSoldier06 \
-         SovietSoldier08 SovietSoldier09 AssultRifle01 AssultRifle02 MachineGun01 Handgun02 VSS Grenade01 \
-         FlameThrower01 SoldierCollision Item SovietSoldier07 SovietSoldier12 RPG; do
-  banks+=(--bank "object_$b")
-done
-"$bin/stageplay" "${banks[@]}" --frames 12000 --fs "$fsdir" --gl "$work/tool-stageplay.bmp" --shot 420 >"$work/stageplay.log" 2>&1
+source "$root/tests/tools/stageplay/play_banks.sh"   # the play stages' object banks, as --bank options
+# shellcheck disable=SC2086
+"$bin/stageplay" $banks --frames 12000 --fs "$fsdir" --gl "$work/tool-stageplay.bmp" --shot 420 >"$work/stageplay.log" 2>&1
 png tool-stageplay
 "$bin/shooter_dvview" object_char00_test 0 -o "$work/tool-dvview.bmp" --fs "$fsdir" --check >"$work/dvview.log"
 png tool-dvview

@@ -8,13 +8,7 @@
 # first stage's freed, its objects woken.
 #   check_play.sh STAGEPLAY FS_DIR
 set -eu
-# The object banks power-on loads for the stages' soldier kinds, item box and boss.
-banks="--bank object_SovietSoldier01 --bank object_SovietSoldier02 --bank object_SovietSoldier03
-  --bank object_SovietSoldier04 --bank object_SovietSoldier05 --bank object_SovietSoldier06
-  --bank object_SovietSoldier08 --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_AssultRifle02
-  --bank object_MachineGun01 --bank object_Handgun02 --bank object_VSS --bank object_Grenade01
-  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item --bank object_SovietSoldier07
-  --bank object_SovietSoldier12 --bank object_RPG"
+. "$(dirname "$0")/play_banks.sh"
 # shellcheck disable=SC2086
 out="$("$1" --frames 12000 --fs "$2" $banks 2>/dev/null)"
 fail() { echo "check_play: $1"; echo "$out" | tail -n 5; exit 1; }
