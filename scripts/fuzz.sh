@@ -5,7 +5,9 @@
 # (--build only builds, --run only runs what was built). The targets run
 # SHOOTER_JOBS at a time, each for the seconds given (or FUZZ_SECONDS); by
 # default the run takes about FUZZ_BUDGET seconds (50) however many cores
-# share it: each target gets its share, from 2 to 20 seconds (its seeds run first).
+# share it: each target gets its share, from 2 to 20 seconds (its seeds run first:
+# those of tests/fuzz/<name>/seeds and those the seed tests write with the
+# writers into build/sanitize/fuzz-seeds/<name>).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 build_step=1
@@ -25,7 +27,7 @@ done
 
 if [ $build_step = 1 ]; then
   shooter_configure_sanitize
-  ninja -C "$build" -j "$shooter_jobs" "${targets[@]}"
+  ninja -C "$build" -j "$shooter_jobs" "${targets[@]}" tests_fuzz
 fi
 [ $run_step = 1 ] || exit 0
 if [ -z "$seconds" ]; then
@@ -38,6 +40,18 @@ shooter_sanitize_env
 mkdir -p "$build/artifacts"
 logs="$(mktemp -d)"
 trap 'rm -rf "$logs"' EXIT
+# The seeds the seed tests make with the writers (numbers at and past the
+# ends of their types in every field, and the writers' own files), one
+# folder a target, written afresh each run.
+made="$build/fuzz-seeds"
+rm -rf "$made"
+mkdir -p "$made"
+if ! SHOOTER_FUZZ_SEEDS="$made" "$build/tests/tests_fuzz" --gtest_filter='*NumbersAtTheEndsOfTheirTypes*' \
+    >"$logs/seeds.log" 2>&1; then
+  tail -40 "$logs/seeds.log"
+  echo "fuzz: the seed tests failed"
+  exit 1
+fi
 # run_one TARGET: runs it over a fresh corpus and its seeds; its output goes
 # to $logs/TARGET.log and its status to $logs/TARGET.status.
 run_one() {
@@ -45,6 +59,7 @@ run_one() {
   corpus="$(mktemp -d)"
   local seeds=()
   [ -d "$root/tests/fuzz/$name/seeds" ] && seeds=("$root/tests/fuzz/$name/seeds")
+  [ -d "$made/$name" ] && seeds+=("$made/$name")
   # A crash's or a slow input's file goes to build/sanitize/artifacts, never
   # into the working directory.
   (cd "$build" && exec "$build/fuzz/$t" -max_total_time="$seconds" -timeout=60 -max_len=4096 -print_final_stats=1 \

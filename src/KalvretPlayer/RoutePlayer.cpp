@@ -5,6 +5,7 @@
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <vector>
@@ -47,19 +48,18 @@ void ShakeParam::StartShake(float StartMax, float StartMin, float EndMax, float 
     StartMin_ = StartMin;
     EndMax_ = EndMax;
     EndMin_ = EndMin;
-    if (!(std::fabs(CycleFrame) >= kMinCycleFrame) || !std::isfinite(CycleFrame)) {
+    if (!(CycleFrame >= kMinCycleFrame) || !PxIsFinite(CycleFrame)) {
         // The phase (frames left of the cycle over the cycle) would be 0 / 0
-        // or overflow: a NaN angle, and a NaN camera.
+        // or overflow, and a cycle that is not positive runs the frames left
+        // of it away from 0 each frame: a NaN angle, and a NaN camera.
         ClearParam();
         return;
     }
     // Endless frames would make the ramp inf / inf, and an amplitude that is
     // not finite a NaN angle.
-    for (const float v : {StartMax, StartMin, EndMax, EndMin, ShakeFrame}) {
-        if (!std::isfinite(v)) {
-            ClearParam();
-            return;
-        }
+    if (!PxAllFinite(StartMax, StartMin, EndMax, EndMin, ShakeFrame)) {
+        ClearParam();
+        return;
     }
     CycleFrame_ = CycleFrame;
     RestShakeFrameAll_ = MaxShakeFrame_ = ShakeFrame;

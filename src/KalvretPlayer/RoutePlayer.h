@@ -19,9 +19,9 @@ class ShakeParam {
 public:
     ShakeParam() { ClearParam(); }
     void ClearParam();
-    // A cycle shorter than kMinCycleFrame (0 among them) or not a finite
-    // number has no usable phase, and amplitudes or frames that are not
-    // finite none either: no shake, and any running one stops.
+    // A cycle shorter than kMinCycleFrame (0 and negative ones among them)
+    // or not a finite number has no usable phase, and amplitudes or frames
+    // that are not finite none either: no shake, and any running one stops.
     static constexpr float kMinCycleFrame = 1.0f / 1024.0f;
     void StartShake(float StartMax, float StartMin, float EndMax, float EndMin, float CycleFrame, float ShakeFrame,
                     bool RandomShake);

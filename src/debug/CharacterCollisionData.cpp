@@ -8,6 +8,7 @@
 #include "PxFile.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
+#include "PxNumber.h"
 #include "PxQuaternion.h"
 #include "zt_harw/ZtScalar.h"
 
@@ -266,9 +267,7 @@ namespace {
 // nearest finite value is written instead.
 double Finite(PxFloat32 v)
 {
-    if (std::isnan(v)) return 0.0;
-    if (std::isinf(v)) return v > 0 ? FLT_MAX : -FLT_MAX;
-    return v;
+    return PxClampFinite(v, -FLT_MAX, FLT_MAX, 0.0f);
 }
 
 class TextWriter {

@@ -6,6 +6,7 @@
 #include "LightMgr.h"
 #include "LightingFile.h"
 #include "MeshMgr.h"
+#include "PxNumber.h"
 #include "ShaderParam.h"
 
 using namespace LightingPeer;
@@ -14,13 +15,7 @@ namespace {
 
 // A float truncated toward zero, saturated to the int range (a file may hold
 // any number; NaN gives 0).
-int SaturateInt(PxFloat32 v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return int(v);
-}
+int SaturateInt(PxFloat32 v) { return PxSatCast<int>(v); }
 
 // The slots of one light scene: records by their own id, then the switches.
 void ApplySlots(PxSint32 scene, const LIGHT_STAT* lights, const int* sw, const unsigned* m, int parFlag,

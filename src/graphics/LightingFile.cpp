@@ -6,6 +6,7 @@
 #include "KalvretNativeData.h"
 #include "LightSettingFile.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "SysMain.h"
 
 #include <cmath>
@@ -292,13 +293,7 @@ void LightExp::SetRgb(float r, float g, float b)
 namespace {
 // Truncated toward zero, saturated to the int range (NaN gives 0): a record
 // may hold any float.
-int TruncatedInt(float v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483520.0f) return 2147483647;
-    if (v <= -2147483648.0f) return -2147483647 - 1;
-    return int(v);
-}
+int TruncatedInt(float v) { return PxSatCast<int>(v); }
 
 void Floats(LightExp* out, std::initializer_list<float> v)
 {

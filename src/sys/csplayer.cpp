@@ -6,6 +6,7 @@
 #include "DvPrimitive.h"
 #include "FrameRateMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 
 #include <utility>
 
@@ -110,8 +111,7 @@ PxUint32 CPtPlayer::ModulateColor(PxUint32 libColor, const DvColorReal& f)
 {
     // Factors outside 0..1 (a fade overshooting) saturate instead of wrapping.
     const auto ch = [](PxUint32 c, PxFloat32 k) {
-        const PxFloat32 v = PxFloat32(c & 0xFF) * k;
-        return v >= 255.0f ? 255u : v > 0.0f ? PxUint32(v) : 0u;
+        return PxUint32(PxSatCast<PxUint8>(PxFloat32(c & 0xFF) * k));
     };
     const PxUint32 r = ch(libColor, f.r), g = ch(libColor >> 8, f.g), b = ch(libColor >> 16, f.b),
                    a = ch(libColor >> 24, f.a);

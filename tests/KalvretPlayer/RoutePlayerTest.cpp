@@ -153,8 +153,11 @@ TEST_F(Route, ShakeRunsItsFramesThenDrops)
 TEST_F(Route, AShakeWithoutACycleIsNoShake)
 {
     MUMATRIX m;
-    // Cycles too short to divide by as well: the phase would overflow.
-    for (const float cycle : {0.0f, -0.0f, std::nanf(""), INFINITY, 1e-38f, 1e-44f, -1e-44f, 1e-4f}) {
+    // Cycles too short to divide by as well: the phase would overflow; and
+    // cycles that are not positive, whose phase runs away (-3e38 gives an
+    // angle that is no number on the second frame).
+    for (const float cycle : {0.0f, -0.0f, std::nanf(""), INFINITY, -INFINITY, 1e-38f, 1e-44f, -1e-44f, 1e-4f, -3e38f,
+                              -5.0f, -ShakeParam::kMinCycleFrame}) {
         SCOPED_TRACE(cycle);
         m_player->StartShakeYaw(2.0f, 1.0f, 2.0f, 1.0f, 5.0f, 10.0f, false);
         Frames(2);

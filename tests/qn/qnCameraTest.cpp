@@ -83,6 +83,39 @@ TEST(qnCamera, RotationCameraIsTheInverseOfItsPlacement)
     }
 }
 
+// Angles from a model file at the ends of their 32 bits turn the camera as
+// any angle does (whole turns wrap), never through an overflowing negation.
+TEST(qnCamera, RotationAnglesAtTheEndsOfTheirRangeWrap)
+{
+    QNS_CAMERA_ROTATION rc{};
+    rc.Position = {1, 2, 3};
+    QNS_CAMERAPTR ptr{QNF_CAMERATYPE_ROTATION, &rc};
+    const Angle32 ends[] = {INT32_MIN, INT32_MAX, INT32_MIN + 1, 0x4000};
+    for (QNE_ROTATETYPE t : {QNE_ROTATETYPE_XYZ, QNE_ROTATETYPE_XZY, QNE_ROTATETYPE_ZXY}) {
+        for (const Angle32 a : ends) {
+            for (int axis = 0; axis < 3; ++axis) {
+                SCOPED_TRACE(::testing::Message() << "order " << t << " angle " << a << " axis " << axis);
+                rc.RotType = t;
+                rc.Rotation = {axis == 0 ? a : 0x1000, axis == 1 ? a : 0x2345, axis == 2 ? a : -0x0800};
+                QNS_MATRIX m;
+                qnMakeCameraPointerViewMatrix(&m, &ptr);
+                QNS_MATRIX place;
+                qnMakeTranslateMatrix(&place, 1, 2, 3);
+                const QNS_ROTATE_A32& r = rc.Rotation;
+                if (t == QNE_ROTATETYPE_XZY) qnRotateXZYMatrix(&place, &place, r.x, r.y, r.z);
+                else if (t == QNE_ROTATETYPE_ZXY) qnRotateZXYMatrix(&place, &place, r.x, r.y, r.z);
+                else qnRotateXYZMatrix(&place, &place, r.x, r.y, r.z);
+                QNS_MATRIX prod;
+                qnMultiplyMatrix(&prod, &m, &place);
+                EXPECT_MATRIX_NEAR(prod, qngUnitMatrix, 1e-4f);
+                QNS_CAMERA_TARGET_UPVECTOR conv{};
+                qnConvertCameraPointerUpVectorCamera(&conv, &ptr);
+                EXPECT_NEAR(qnLengthVector(&conv.UpVector), 1.0f, 1e-4f);
+            }
+        }
+    }
+}
+
 TEST(qnCamera, BufferSizesAndUnknownTypes)
 {
     EXPECT_EQ(qnEstimateCameraBufferSize(QNF_CAMERATYPE_TARGET_ROLL), 48u);

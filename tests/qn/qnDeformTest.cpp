@@ -3,10 +3,13 @@
 #include "Deform/qnPliable.h"
 #include "Draw/qnDebugDraw.h"
 #include "Draw/qnMaterialMotion.h"
+#include "GL/qnGL.h"
 #include "Node/qnObjectLoader.h"
 #include "qnImageWriter.h"
 #include "qnSampleModels.h"
 #include "qnTestModels.h"
+
+#include <cmath>
 
 namespace {
 
@@ -118,6 +121,58 @@ TEST(qnMorph, WeightsBlendAbsoluteAndRelativeTargets)
         qnCalcMorphObject(m, &quad->obj, &quad->targets, &c.w, flag);
         EXPECT_FLOAT_EQ(pos[3], c.x1) << c.w << " relative " << c.relative;  // vertex 1's x
         EXPECT_FLOAT_EQ(pos[4], c.relative ? -0.5f - 0.5f * c.w : -0.5f);
+    }
+}
+
+// Weights from a morph motion or the game that are no number count as 0;
+// huge ones give clamped bytes, saturated steps and finite floats instead of
+// undefined conversions.
+TEST(qnMorph, WeightsThatAreNoNumberCountAsZeroAndHugeOnesSaturate)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    // Texture coordinates in shorts beside the colours: (10, 20) a vertex,
+    // the target (30, 40); the colour target 0 against the object's 255.
+    std::vector<Sint16> uv = {10, 20, 10, 20, 10, 20, 10, 20}, uvTarget = {30, 40, 30, 40, 30, 40, 30, 40};
+    std::vector<Uint32> black(4, 0);
+    quad->arrays.push_back({QNF_VTXARRAY_TEXCOORD0, 2, GL_SHORT, 0, uv.data()});
+    quad->vlist.nArray = Sint32(quad->arrays.size());
+    quad->vlist.pArray = quad->arrays.data();
+    quad->vlist.Type |= QNF_VTXARRAY_TEXCOORD0;
+    QNS_VTXARRAY_GL arrays[3] = {quad->targetArray,
+                                 {QNF_VTXARRAY_COLOR, 4, GL_UNSIGNED_BYTE, 0, black.data()},
+                                 {QNF_VTXARRAY_TEXCOORD0, 2, GL_SHORT, 0, uvTarget.data()}};
+    quad->targetList.Type |= QNF_VTXARRAY_COLOR | QNF_VTXARRAY_TEXCOORD0;
+    quad->targetList.nArray = 3;
+    quad->targetList.pArray = arrays;
+    const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
+    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
+    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+    ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
+    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+    const Float* pos = static_cast<const Float*>(d->pArray[0].Pointer);
+    const Uint8* colour = static_cast<const Uint8*>(d->pArray[1].Pointer);
+    const Sint16* tex = static_cast<const Sint16*>(d->pArray[2].Pointer);
+    ASSERT_NE(static_cast<const void*>(tex), static_cast<const void*>(uv.data()));
+    const Float inf = INFINITY;
+    const struct {
+        Float w;
+        bool asZero;
+        Uint8 colour;
+    } cases[] = {
+        {std::nanf(""), true, 255}, {inf, true, 255}, {-inf, true, 255}, {-0.0f, true, 255}, {1e-45f, true, 255},
+        {1.01e22f, false, 0},       {-1.01e22f, false, 255}, {3e38f, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        qnCalcMorphObject(m, &quad->obj, &quad->targets, &c.w, flag);
+        for (int k = 0; k < 12; ++k) ASSERT_TRUE(std::isfinite(pos[k])) << k;
+        EXPECT_EQ(colour[0], c.colour);
+        EXPECT_EQ(colour[15], c.colour);
+        if (c.asZero) {
+            EXPECT_EQ(pos[3], 0.5f);   // vertex 1's x, the object's
+            EXPECT_EQ(tex[0], 10);
+            EXPECT_EQ(tex[7], 20);
+        }
     }
 }
 

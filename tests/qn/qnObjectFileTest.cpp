@@ -2,6 +2,9 @@
 // (size query, then lay-out), and bad images refused without a crash.
 #include "qnTestModels.h"
 
+#include "Camera/qnCamera.h"
+#include "Deform/qnMorph.h"
+#include "Draw/qnMaterialMotion.h"
 #include "Node/qnObjectLoader.h"
 #include "PxCaptureOutput.h"
 #include "qnImageWriter.h"
@@ -470,6 +473,44 @@ TEST(qnObjectFile, BadMotionsAreRefused)
     EXPECT_EQ(m.Load(), 0u);
     m.mf->nSubmotion = 1000;
     EXPECT_EQ(m.Load(), 0u);
+}
+
+// Camera, light, morph and material motions read their channels in layouts
+// of their own: keys stated smaller than the layout read are checked at the
+// layout's size, so the evaluation never reads past the image.
+TEST(qnObjectFile, EveryMotionKindsKeysNeedTheLayoutItsEvaluationReads)
+{
+    struct Case {
+        const char* what;
+        Uint32 motionType, fType, ipType, need;
+    } cases[] = {
+        {"camera translation, Bezier", QNF_MOTIONTYPE_CAMERA, QNF_SUBMOTION_TRANSLATION_X, QNF_SMOTIPTYPE_BEZIER, 24},
+        {"camera field of view, Bezier", QNF_MOTIONTYPE_CAMERA, QNF_SUBMOTION_CAMERA_FOVY | QNF_SUBMOTION_ANGLE32,
+         QNF_SMOTIPTYPE_BEZIER, 24},
+        {"camera target, three floats", QNF_MOTIONTYPE_CAMERA, QNF_SUBMOTION_CAMERA_TARGET_XYZ, QNF_SMOTIPTYPE_LINEAR,
+         16},
+        {"light intensity, SI spline", QNF_MOTIONTYPE_LIGHT, 0x2000000, QNF_SMOTIPTYPE_SISPLINE, 16},
+        {"light colour, three floats", QNF_MOTIONTYPE_LIGHT, 0xE00000, QNF_SMOTIPTYPE_LINEAR, 16},
+        {"morph weight, Bezier", QNF_MOTIONTYPE_MORPH, QNF_SUBMOTION_MORPH_WEIGHT, QNF_SMOTIPTYPE_BEZIER, 24},
+        {"material colour, three floats", QNF_MOTIONTYPE_MATERIAL, QNF_MATMOT_DIFFUSE_RGB, QNF_SMOTIPTYPE_LINEAR, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Key24 {
+            Uint8 bytes[24];
+        };
+        TestMotion tm;
+        tm.Add(0, c.fType, c.ipType, std::vector<Key24>(4, Key24{}));
+        WrittenMotion m = Write(tm);
+        m.mf->fType = c.motionType;
+        m.sf->KeySize = 8;   // stated smaller than the layout
+        PxCaptureOutput out;
+        for (const auto& [room, n] : {std::pair<Uint32, Sint32>{16, 2}, {2 * c.need, 2}}) {
+            m.sf->pKeyList = m.bytes - room;
+            m.sf->nKeyFrame = n;
+            EXPECT_EQ(m.Load() > 0, Uint32(n) * c.need <= room) << n << " keys in " << room;
+        }
+    }
 }
 
 // A channel may name several groups, each evaluated from the same keys by its

@@ -8,6 +8,7 @@
 #include "qnGuardedData.h"
 #include "qnSampleModels.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,21 @@ const Uint8* Element(const QNS_VTXARRAY_GL& a, Sint32 i)
 {
     return static_cast<const Uint8*>(a.Pointer) + size_t(i) * size_t(qnVertexArrayStride(a));
 }
+
+// The morph object of a sample model with every channel, set up in a block
+// of its own; d is its first vertex list (null when the set-up failed).
+struct MorphOf {
+    std::vector<Uint64> block;
+    QNS_MORPHOBJ* m = nullptr;
+    const QNS_VTXLIST_GL_DESC* d = nullptr;
+    explicit MorphOf(const QnSampleModel& model)
+        : block(qnCalcMorphObjectBufferSize(&model.obj, &model.targets, QNF_CALCMORPH_ALL_CHANNELS) / 8 + 1),
+          m(reinterpret_cast<QNS_MORPHOBJ*>(block.data()))
+    {
+        if (qnInitMorphObject(m, &model.obj, &model.targets, QNF_CALCMORPH_ALL_CHANNELS) > 0)
+            d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+    }
+};
 
 void ExpectSameElements(const QNS_VTXARRAY_GL& got, const QNS_VTXARRAY_GL& want, Sint32 nVertex)
 {
@@ -161,14 +177,52 @@ TEST(qnVertexArrays, InterleavedMorphArraysResetWithinTheirBlock)
     auto guard = QnInterleaveGuarded(*quad);
 
     const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
-    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
-    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
-    ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
-    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
-    const QNS_VTXARRAY_GL* colour = FindArray(d, QNF_VTXARRAY_COLOR);
+    MorphOf morph(*quad);
+    ASSERT_TRUE(morph.d);
+    const QNS_VTXARRAY_GL* colour = FindArray(morph.d, QNF_VTXARRAY_COLOR);
     ASSERT_NE(colour, nullptr);
     ASSERT_NE(colour->Pointer, quad->arrays[1].Pointer);
     const Float weight = 0.0f;
-    qnCalcMorphObject(m, &quad->obj, &quad->targets, &weight, flag);
+    qnCalcMorphObject(morph.m, &quad->obj, &quad->targets, &weight, flag);
     ExpectSameElements(*colour, packed->arrays[1], 4);
+}
+
+// Morphs over interleaved arrays: the reset reads the object's positions by
+// their stride, and every target array, of the object's kinds and its own
+// strides, reaches every vertex (not only the first record's bytes).
+TEST(qnVertexArrays, InterleavedMorphTargetsReachEveryVertex)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    const auto packed = qnMakeSampleMorphQuad();
+    const Sint32 n = 4;
+    // Target positions and colours in records of their own, padded.
+    std::vector<Uint8> positions(size_t(n) * 16, 0xEE), colours(size_t(n) * 8, 0xEE);
+    for (Sint32 i = 0; i < n; ++i) {
+        std::memcpy(&positions[size_t(i) * 16], &packed->targetPositions[size_t(i) * 3], 12);
+        std::memset(&colours[size_t(i) * 8], 100, 4);
+    }
+    QNS_VTXARRAY_GL arrays[2] = {{QNF_VTXARRAY_POSITION, 3, GL_FLOAT, 16, positions.data()},
+                                 {QNF_VTXARRAY_COLOR, 4, GL_UNSIGNED_BYTE, 8, colours.data()}};
+    quad->targetList.Type |= QNF_VTXARRAY_COLOR;
+    quad->targetList.nArray = 2;
+    quad->targetList.pArray = arrays;
+    auto guard = QnInterleaveGuarded(*quad);   // the object's arrays at stride 16
+
+    const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
+    MorphOf morph(*quad);
+    ASSERT_TRUE(morph.d);
+    QNS_MORPHOBJ* m = morph.m;
+    const QNS_VTXARRAY_GL* pos = FindArray(morph.d, QNF_VTXARRAY_POSITION);
+    const QNS_VTXARRAY_GL* colour = FindArray(morph.d, QNF_VTXARRAY_COLOR);
+    ASSERT_NE(pos, nullptr);
+    ASSERT_NE(colour, nullptr);
+    const Float none = 0.0f, full = 1.0f;
+    qnCalcMorphObject(m, &quad->obj, &quad->targets, &none, flag);
+    ExpectSameElements(*pos, packed->arrays[0], n);
+    qnCalcMorphObject(m, &quad->obj, &quad->targets, &full, flag);
+    for (Sint32 i = 0; i < n; ++i) {
+        const Float* p = reinterpret_cast<const Float*>(Element(*pos, i));
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(p[c], packed->targetPositions[size_t(i * 3 + c)]) << i << ' ' << c;
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(Element(*colour, i)[c], 100) << i << ' ' << c;
+    }
 }

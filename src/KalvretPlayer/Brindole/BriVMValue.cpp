@@ -2,22 +2,15 @@
 #include "BriVMValue.h"
 
 #include "KalvretAssert.h"
+#include "PxNumber.h"
 
 #include <algorithm>
 #include <cmath>
 
-PxSint32 BriFloatToS32(PxFloat32 f)
-{
-    // -2^31 is exact in float; 2^31 is the first value out of range.
-    if (!(f > -2147483904.0f && f < 2147483648.0f)) return INT32_MIN;
-    return PxSint32(f);
-}
+// Out of range and NaN give the lowest value, as the processor's conversion.
+PxSint32 BriFloatToS32(PxFloat32 f) { return PxTruncOr<PxSint32>(f, INT32_MIN); }
 
-PxSint64 BriFloatToS64(PxFloat32 f)
-{
-    if (!(f > -9223373136366403584.0f && f < 9223372036854775808.0f)) return INT64_MIN;
-    return PxSint64(f);
-}
+PxSint64 BriFloatToS64(PxFloat32 f) { return PxTruncOr<PxSint64>(f, INT64_MIN); }
 
 void BriVMStack::FullStop()
 {

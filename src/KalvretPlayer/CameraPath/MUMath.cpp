@@ -37,8 +37,15 @@ MUVECTOR* MUVECTORSubtract(MUVECTOR* out, const MUVECTOR& a, const MUVECTOR& b)
 
 MUVECTOR* MUVECTORNormalize(MUVECTOR* out, const MUVECTOR& v)
 {
-    const float sq = MUVECTORLengthSq(v);
-    *out = sq > 0.0f ? v * _sqrtinv(sq) : MUVECTOR(0.0f, 0.0f, 0.0f);
+    // A vector whose squared length passes the float range is scaled down
+    // by a power of two first (exact); one that is no number becomes zero.
+    MUVECTOR w = v;
+    float sq = MUVECTORLengthSq(w);
+    if (sq == INFINITY && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) {
+        w = v * 0x1p-100f;
+        sq = MUVECTORLengthSq(w);
+    }
+    *out = sq > 0.0f && std::isfinite(sq) ? w * _sqrtinv(sq) : MUVECTOR(0.0f, 0.0f, 0.0f);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include "ObjectManager.h"
 #include "PlayerEffect.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "Resolution.h"
 #include "RoutePlayer.h"
 #include "SMStateBlain.h"
@@ -111,7 +112,7 @@ KVItemBox::KVItemBox(const IObjectData* record) : KVEnemyObject(record)
         if (mesh) mesh->SetNodeHide(n, PX_TRUE);
     MeshSize_ = v.meshSize;
     const float* hp = IsDrumCan() ? g_IniFile_Common.ItemDrumCanMaxHP : g_IniFile_Common.ItemBoxMaxHP;
-    for (int i = 0; i < 4; ++i) MaxHPList_[i] = int(hp[i]);
+    for (int i = 0; i < 4; ++i) MaxHPList_[i] = PxSatCast<int>(hp[i]);
     for (int i = 0; i < 8; ++i) VisibleNode_[i] = v.visible[i];
     ShowLevelNodes(0, true);
     if (mesh) {

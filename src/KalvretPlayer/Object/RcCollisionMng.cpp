@@ -242,9 +242,20 @@ bool RcCollisionMng::GetHeight(const MUVECTOR& Pos, float* pHitHeight, MUVECTOR*
     if (pHitAttr) *pHitAttr = FloorAttrList_[size_t(nHitNum)];
     if (pNormal) {
         const MUVECTOR& A = FloorVtxList_[size_t(nHitNum) * 3];
+        const MUVECTOR& B = FloorVtxList_[size_t(nHitNum) * 3 + 1];
+        const MUVECTOR& C = FloorVtxList_[size_t(nHitNum) * 3 + 2];
         MUVECTOR n;
-        MUVECTORCross(&n, FloorVtxList_[size_t(nHitNum) * 3 + 1] - A, FloorVtxList_[size_t(nHitNum) * 3 + 2] - A);
+        MUVECTORCross(&n, B - A, C - A);
         MUVECTORNormalize(pNormal, n);
+        if (MUVECTORLengthSq(*pNormal) < 0.5f) {
+            // Vertices near the float range's ends overflow the edges or their
+            // product: the same normal in double.
+            const double e1[3] = {double(B.x) - A.x, double(B.y) - A.y, double(B.z) - A.z};
+            const double e2[3] = {double(C.x) - A.x, double(C.y) - A.y, double(C.z) - A.z};
+            const double c[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+            const double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+            if (len > 0.0 && std::isfinite(len)) *pNormal = MUVECTOR(float(c[0] / len), float(c[1] / len), float(c[2] / len));
+        }
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "ObjectExplosion.h"
 #include "ObjectTypeID.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 
 namespace Kalvret::NativeData {
 
@@ -274,8 +275,11 @@ SMStateAction_BlowBack_LongAlpha::SMStateAction_BlowBack_LongAlpha(SMStateMachin
 void SMStateAction_BlowBack_LongAlpha::OnEnter()
 {
     EnterCommon(Move::Body, true, false);
-    MaxFrame_ = IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaEndTime -
-                IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaStartTime;
+    // A window that is no number (or overflows) has no length: the first
+    // fade step then ends the action.
+    MaxFrame_ = PxFiniteOr(IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaEndTime -
+                               IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaStartTime,
+                           0.0f);
     CurrentVanishFrame_ = MaxFrame_;
 }
 
@@ -286,7 +290,7 @@ void SMStateAction_BlowBack_LongAlpha::OnUpdate()
     obj.MoveToLocater_.vPos_.y += SpeedVec_.y;
     if (obj.AdditionalAttackFrame_ == g_IniFile_Common.ComboAttackEnableFrame) {
         CloseComboWindow(false);
-    } else if (obj.AdditionalAttackFrame_ > int(IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaStartTime) &&
+    } else if (obj.AdditionalAttackFrame_ > PxSatCast<int>(IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaStartTime) &&
                obj.DeadWithAlpha_) {
         if (FadeStep(Fade::EndAtLow)) return;
     }

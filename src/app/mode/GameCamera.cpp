@@ -8,6 +8,7 @@
 #include "KalvretPlayerMgr.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxTimer.h"
 #include "mode/KalvretStage.h"
 #if PX_DEBUG
@@ -64,30 +65,42 @@ void CGameCamTracking::ModulateTargetVector(DvCamera* camera)
     const PxUint64 t = PxTimerCountToMilli(PxTimerGetCount());
     const float swayX = std::sin(float(t * 5u) / 2500.0f) * m_camBodyPitch;
     const float swayY = std::cos(float(t * 6u) / 2500.0f) * m_camBodyPitch;
-    m_camTargetDispVec.x += (aimX + swayX - m_camTargetDispVec.x) * m_camTrackingFactor;
-    m_camTargetDispVec.y += (aimY + swayY - m_camTargetDispVec.y) * m_camTrackingFactor;
+    // Factors near the float range's ends can overflow a step: the offset
+    // then keeps its last value instead of an infinity that never recovers.
+    PxSetIfFinite(m_camTargetDispVec.x, m_camTargetDispVec.x + (aimX + swayX - m_camTargetDispVec.x) * m_camTrackingFactor);
+    PxSetIfFinite(m_camTargetDispVec.y, m_camTargetDispVec.y + (aimY + swayY - m_camTargetDispVec.y) * m_camTrackingFactor);
     PxVector shift;
     PxMatrixCalcVector(shift, world, m_camTargetDispVec);
     const PxVector target = *camera->GetTarget() + shift;
-    camera->SetTarget(&target);
+    if (PxAllFinite(target.x, target.y, target.z)) camera->SetTarget(&target);
 }
+
+namespace {
+// A stage script's factor: one that is no number is refused (the previous one
+// stays); a negative one stops the debug configuration and is refused in
+// release.
+bool Accepted(float value)
+{
+    if (!PxIsFinite(value)) return false;
+    PX_ASSERT(value >= 0);
+    return value >= 0.0f;
+}
+}  // namespace
 
 void CGameCamTracking::SetCameraGunTrakingFactor(float value)
 {
-    PX_ASSERT(value >= 0);
-    m_camTrackingFactor = value;
+    // A share of the remaining distance: past 1 each frame overshoots further.
+    if (Accepted(value) && value <= 1.0f) m_camTrackingFactor = value;
 }
 
 void CGameCamTracking::SetCameraGunTrakingArea(float value)
 {
-    PX_ASSERT(value >= 0);
-    m_camTargetArea = value;
+    if (Accepted(value)) m_camTargetArea = value;
 }
 
 void CGameCamTracking::SetCameraBodyPitchFactor(float value)
 {
-    PX_ASSERT(value >= 0);
-    m_camBodyPitch = value;
+    if (Accepted(value)) m_camBodyPitch = value;
 }
 
 // ---- [stage camera of a frame] ---------------------------------------------------

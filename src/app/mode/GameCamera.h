@@ -26,7 +26,9 @@ public:
     // Debug configuration: nothing while a replay is recorded or played.
     void ModulateTargetVector(DvCamera* camera);
 
-    // Negative values fail "value >= 0" in the debug configuration.
+    // Negative values fail "value >= 0" in the debug configuration; values
+    // that are no number, negative ones in release and a tracking factor
+    // above 1 are refused (the previous value stays).
     void SetCameraGunTrakingFactor(float value);   // share of the remaining distance moved a frame
     void SetCameraGunTrakingArea(float value);     // the averaged aim offset is scaled by it
     void SetCameraBodyPitchFactor(float value);    // amplitude of the sway

@@ -4,6 +4,7 @@
 #include "LightMgr.h"
 #include "shadow/ShadowMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "QmkQNSpangleObject.h"
 #include "QmkEnv.h"
 #include "QmkMath.h"
@@ -144,10 +145,7 @@ void _fnmLightScattering::ExecCallingNow(QmMatrix*, float)
     const float* e = m_pfExtParam.v;
     auto f = [&](unsigned i) { return F(w, i) + e[i]; };
     // The integer words take the truncated sums; huge or NaN values saturate.
-    auto s = [&](unsigned i) {
-        const int64_t v = int64_t(S(w, i)) + QmkF32S32(e[i]);
-        return QmSint32(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-    };
+    auto s = [&](unsigned i) { return PxAddSat<QmSint32>(S(w, i), QmkF32S32(e[i])); };
     const FnrGameMgrCalls& mgr = FnrGameMgr();
     mgr.LSSetSolarIntensity(f(0));
     mgr.LSSetRayleighScatteringScale(f(1));

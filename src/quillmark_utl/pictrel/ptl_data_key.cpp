@@ -5,6 +5,7 @@
 // and the walk goes on, so the next segment may be evaluated at a negative
 // distance. Looped tracks first wrap frames past their last key.
 #include "ptl_data.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstdint>
@@ -64,19 +65,9 @@ PtFloat Blend(const TKEYINFO& prev, PtFloat dist, PtFloat len, PtFloat nextValue
 }
 
 // Cut toward zero; values outside the int range saturate, NaN gives 0.
-PtInt TruncToInt(PtFloat v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483648.0f) return std::numeric_limits<PtInt>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<PtInt>::min();
-    return PtInt(v);
-}
+PtInt TruncToInt(PtFloat v) { return PxSatCast<PtInt>(v); }
 
-PtByte TruncToChannel(PtFloat v)
-{
-    const PtInt i = TruncToInt(v);
-    return PtByte(i < 0 ? 0 : i > 255 ? 255 : i);
-}
+PtByte TruncToChannel(PtFloat v) { return PxSatCast<PtByte>(v); }
 
 }  // namespace
 

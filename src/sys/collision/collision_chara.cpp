@@ -12,6 +12,7 @@
 #include "PxError.h"
 #include "PxHeap.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxQuaternion.h"
 
 #include <cmath>
@@ -109,6 +110,20 @@ SAPCollisionBox Box(const SAPCharacterCollisionNode& r) { return SAPCollisionBox
 
 bool Placed(const SAPCollisionOffset& offset) { return offset.flag == APCOLL_OFFSET_VALID; }
 
+// Lengths and offsets past this leave squared distances without a finite
+// value; such a record is as unusable as one that holds no number.
+constexpr PxFloat32 kLongest = 1e18f;
+
+bool Usable(const SAPCharacterCollisionNode& r)
+{
+    const PxFloat32 sizes[] = {r.length1, r.length2, r.length3, r.offset.x, r.offset.y, r.offset.z};
+    for (const PxFloat32 v : sizes)
+        if (!(std::fabs(v) < kLongest)) return false;   // NaN too
+    return PxAllFinite(r.rotation.x, r.rotation.y, r.rotation.z, r.rotation.w);
+}
+
+bool FinitePoint(const PxVector& p) { return PxAllFinite(p.x, p.y, p.z); }
+
 // The placed record whose hit from test lies nearest origin, with its node.
 template <class Test>
 bool NearestHit(const SAPCharacterCollisionData& data, SAPCollisionOffset* offsets, const PxVector& origin, Test test,
@@ -121,7 +136,7 @@ bool NearestHit(const SAPCharacterCollisionData& data, SAPCollisionOffset* offse
         SAPCollisionOffset* place = &offsets[i];
         if (!Placed(*place)) continue;
         SAPCollisionHit local{};
-        if (!test(rec, place, &local)) continue;
+        if (!test(rec, place, &local) || !FinitePoint(local.position)) continue;
         const PxVector d = Sub(local.position, origin);
         const PxFloat32 dist = Dot(d, d);
         if (!found || dist < bestDist) {
@@ -164,6 +179,12 @@ void CCharaCollision::updatePose(const PxMatrix& world, const ZtMatrixQNGL* node
             place.flag = 0;
             continue;
         }
+        // A record holding numbers that are not finite would take every shot
+        // and blast at a point that is no number: it is left out.
+        if (!Usable(rec)) {
+            place.flag = 0;
+            continue;
+        }
         // The stored rotation is taken as a unit quaternion; one that cannot
         // be made unit would leave the primitive without an inverse.
         const PxQuaternion& q = rec.rotation;
@@ -179,6 +200,10 @@ void CCharaCollision::updatePose(const PxMatrix& world, const ZtMatrixQNGL* node
         PxMatrix m;
         PxMatrixMul(m, world, nodes[node]);
         PxMatrixMul(m, m, local);
+        if (!PxAllFinite(m.m, 16)) {   // a pose that is no number
+            place.flag = 0;
+            continue;
+        }
         PlaceBy(place, m);
 
         ZtVectorQNGL c;
@@ -206,6 +231,10 @@ void CCharaCollision::updatePose(const PxMatrix& world, const ZtMatrixQNGL* node
         default:
             // The rectangle and unknown codes have no volume; release skips them.
             PX_ASSERT(0);
+            continue;
+        }
+        if (!FinitePoint(c) || !(std::fabs(r) < kLongest)) {
+            place.flag = 0;
             continue;
         }
         lo = Vec(std::fmin(lo.x, c.x - r), std::fmin(lo.y, c.y - r), std::fmin(lo.z, c.z - r));

@@ -10,6 +10,7 @@
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "Resolution.h"
 #include "SysRenderPass.h"
 #include "ZtPrint.h"
@@ -331,6 +332,7 @@ PxBool CollisionServer::Check(Query* query, SCollisionCondition* condition, SAPC
         std::memset(&current, 0, sizeof current);
         if (!query->Ask(shape, condition, &current)) continue;
         const PxFloat32 dist = query->Distance(current.position);
+        if (!PxIsFinite(dist)) continue;   // a hit that is no point would be taken as the nearest
         bool take = !best;
         if (best) take = dist >= bestDist ? selection != 0 : selection != 1;
         if (!take) continue;

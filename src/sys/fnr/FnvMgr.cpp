@@ -33,6 +33,7 @@
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
+#include "PxNumber.h"
 #include "QmkDataTransfer.h"
 #include "QmkPictrel.h"
 #include "QmkQNSpangleObject.h"
@@ -42,6 +43,7 @@
 #include "QmkSystem.h"
 #include "Resolution.h"
 #include "System/qnSystem.h"
+#include "System/qnSystemGL.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -295,7 +297,7 @@ QmkSpangleServer* GetQmkSpangleServer() { return gpSpangleServer; }
 char* buffer_gets(char* buff, PxSint32 size, const char** p)
 {
     const char* s = *p;
-    if (*s == '~' || size <= 0) return nullptr;
+    if (*s == '~' || *s == '\0' || size <= 0) return nullptr;   // the end mark, or the text's end
     PxSint32 n = 0;
     while (*s && *s != '\n' && *s != '~') {
         if (n < size - 1) buff[n++] = *s;
@@ -335,13 +337,32 @@ struct BufferListState {
     PxUint32 dispW, dispH, renderW, renderH;
 };
 
-// "&f" scales the display, "%f" the render resolution (truncated); a plain
-// value is an integer.
-PxUint32 SizeValue(const char* v, PxUint32 disp, PxUint32 render)
+// The largest side a render texture may have: the capability table's, or the
+// context's own before the table is filled.
+PxSint64 LargestSide()
 {
-    if (v[0] == '&') return PxUint32(std::strtod(v + 1, nullptr) * double(disp));
-    if (v[0] == '%') return PxUint32(std::strtod(v + 1, nullptr) * double(render));
-    return PxUint32(std::strtol(v, nullptr, 10));
+    if (qngGLCaps.filled) return qngGLCaps.maxTextureSize;
+    GLint v = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &v);
+    return v;
+}
+
+// "&f" scales the display, "%f" the render resolution (truncated); a plain
+// value is an integer. A side outside 1 .. the largest is refused with a
+// message, and the side in force stays.
+void SetSide(PxUint32* side, const char* which, const char* v, PxUint32 disp, PxUint32 render)
+{
+    double size;
+    if (v[0] == '&') size = std::strtod(v + 1, nullptr) * double(disp);
+    else if (v[0] == '%') size = std::strtod(v + 1, nullptr) * double(render);
+    else size = double(std::strtol(v, nullptr, 10));
+    const PxSint64 side64 = PxTruncOr<PxSint64>(size, 0), largest = LargestSide();
+    if (side64 < 1 || side64 > largest) {
+        PxErrorPrint("Buffer::Size \"%s\" is outside 1..%lld: %s stays %u", v, static_cast<long long>(largest), which,
+                     *side);
+        return;
+    }
+    *side = PxUint32(side64);
 }
 
 void ApplyLine(BufferListState& st, char* line)
@@ -366,11 +387,11 @@ void ApplyLine(BufferListState& st, char* line)
     GetEffectiveStr2(line);
     if (tag <= TAG_SHADER) {
         st.type = tag;
-        st.id = PxSint32(std::strtol(line, nullptr, 10));
+        st.id = PxSatNarrow<PxSint32>(std::strtol(line, nullptr, 10));   // past the ids: refused at "#end"
     } else if (tag == TAG_SIZE_W) {
-        st.w = SizeValue(line, st.dispW, st.renderW);
+        SetSide(&st.w, "size_w", line, st.dispW, st.renderW);
     } else if (tag == TAG_SIZE_H) {
-        st.h = SizeValue(line, st.dispH, st.renderH);
+        SetSide(&st.h, "size_h", line, st.dispH, st.renderH);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "kine/qmk_kp4_joint.h"
 
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxQuaternion.h"
 #include "PxVector.h"
 #include "trvmath.h"
@@ -73,7 +74,7 @@ bool Beyond(int a, int b) { return ((PxUint32(a) - PxUint32(b)) & 0xFFFFu) > 0x8
 
 // Truncated toward zero; a value out of range (or not a number, from the
 // image's floats) gives the lowest angle, as the math layer's conversions do.
-int TruncAngle(float v) { return v >= -2147483648.0f && v < 2147483648.0f ? int(v) : INT32_MIN; }
+int TruncAngle(float v) { return PxTruncOr<int>(v, INT32_MIN); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxVector.h"
 #include "QmkSpangleBase.h"
 
@@ -36,6 +37,18 @@ void Unplaceable(SglJointColliData_Work* work, const char* why, PxSint32 value)
     reported = true;
     work->type = SGLJOINTCOL_NONE;
 #endif
+}
+
+bool FinitePoint(const PxVector& v) { return PxAllFinite(v.x, v.y, v.z); }
+
+// A collider placed from numbers that are not finite (or whose ends lie too
+// far apart to measure) would push tips to points that are no number: it is
+// unusable for the frame, as the debug display shows.
+bool Usable(const SglJointColliData_Work& w)
+{
+    if (!PxAllFinite(w.sprate, w.refrate) || !FinitePoint(w.cap.c1) || !FinitePoint(w.cap.c2)) return false;
+    if (w.type == SGLJOINTCOL_CAP) return PxIsFinite(w.cap.r) && PxIsFinite((w.cap.c2 - w.cap.c1).Length());
+    return true;
 }
 
 }  // namespace
@@ -137,6 +150,7 @@ void SglJointColli_UpdateColliData(SglJointColliData_Work* work, const SglJointC
         case SGLJOINT_NONE: w.type = SGLJOINTCOL_NONE; break;
         default: Unplaceable(&w, "unsupported collider kind", s.type); break;
         }
+        if (w.type != SGLJOINTCOL_NONE && !Usable(w)) w.type = SGLJOINTCOL_NONE;
     }
 }
 
@@ -162,7 +176,10 @@ PxBool SglJointColli_IsHitCollision_Sphere(const SglJointColliData_Work* work, P
                 hit = PxCollisionCheckSCTV(tip, w.cap, &touch);
             }
             if (!hit) continue;
-            push += touch - *pos;
+            // A push at the float range's end that no longer adds up is left out.
+            const PxVector next = push + (touch - *pos);
+            if (!FinitePoint(next) || !FinitePoint(*pos + next)) continue;
+            push = next;
         } else if (w.type == SGLJOINTCOL_FLAT) {
             PxVector foot;
             const PxCollisionPlane plane = {w.cap.c1, w.cap.c2};
@@ -170,7 +187,9 @@ PxBool SglJointColli_IsHitCollision_Sphere(const SglJointColliData_Work* work, P
             // Always onto the normal's side, also from just behind the plane.
             PxVector n = w.cap.c2;
             n.Unit();
-            push += foot + n * radius - *pos;
+            const PxVector next = push + (foot + n * radius - *pos);
+            if (!FinitePoint(next) || !FinitePoint(*pos + next)) continue;
+            push = next;
         } else {
             continue;
         }

@@ -4,6 +4,7 @@
 #include "kine/sgl_kp4_swingobject.h"
 
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxMath.h"
 #include "PxQuaternion.h"
 #include "PxVector.h"
@@ -51,8 +52,7 @@ bool Beyond(PxAngle a, PxAngle b) { return ((PxUint32(a) - PxUint32(b)) & 0xFFFF
 // value out of range (or not a number) giving the lowest angle.
 PxAngle DegAng(PxFloat32 degrees)
 {
-    const PxFloat32 units = degrees * 182.04445f;
-    return units >= -2147483648.0f && units < 2147483648.0f ? PxAngle(units) : INT32_MIN;
+    return PxTruncOr<PxAngle>(degrees * 182.04445f, INT32_MIN);
 }
 
 // v scaled to length len; a zero vector keeps the rest position.

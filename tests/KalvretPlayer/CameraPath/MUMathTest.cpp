@@ -18,6 +18,28 @@ TEST(MUMath, NormaliseAndInverseSquareRoot)
     for (float a : {4.0f, 0.25f, 2.0f, 1e-6f, 12345.0f}) EXPECT_NEAR(_sqrtinv(a), 1.0f / std::sqrt(a), 1e-6f / std::sqrt(a)) << a;
 }
 
+// Vectors whose squared length passes the float range (a floor's normal
+// from far vertices) still come out unit; a vector that is no number is zero.
+TEST(MUMath, NormalisingLongVectorsGivesUnitOnes)
+{
+    const struct {
+        MUVECTOR in, out;
+    } cases[] = {
+        {MUVECTOR(0, 7.4e19f, 0), MUVECTOR(0, 1, 0)},
+        {MUVECTOR(3e38f, -3e38f, 0), MUVECTOR(0.70710678f, -0.70710678f, 0)},
+        {MUVECTOR(-3.4e38f, 3.4e38f, 3.4e38f), MUVECTOR(-0.57735027f, 0.57735027f, 0.57735027f)},
+        {MUVECTOR(std::nanf(""), 1, 0), MUVECTOR(0, 0, 0)},
+        {MUVECTOR(INFINITY, 0, 0), MUVECTOR(0, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        MUVECTOR n;
+        MUVECTORNormalize(&n, c.in);
+        EXPECT_NEAR(n.x, c.out.x, 1e-6f) << c.in.x << " " << c.in.y;
+        EXPECT_NEAR(n.y, c.out.y, 1e-6f) << c.in.x << " " << c.in.y;
+        EXPECT_NEAR(n.z, c.out.z, 1e-6f) << c.in.x << " " << c.in.y;
+    }
+}
+
 TEST(MUMath, HamiltonProductComposesRotations)
 {
     MUQUATER qy, qx;

@@ -1315,6 +1315,25 @@ chunkfile::Bytes ItemBank(const chunkfile::Bytes& ccdb)
 
 }  // namespace
 
+// Hit points from the parameter file past the int range saturate; a NaN
+// gives 0 (instead of undefined conversions).
+TEST_F(ArmedEnemy, DrumCanHitPointsPastTheIntRangeSaturate)
+{
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    const float hp[4] = {3e38f, -1e10f, std::nanf(""), INFINITY};
+    for (int i = 0; i < 4; ++i) g_IniFile_Common.ItemDrumCanMaxHP[i] = hp[i];
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(340, 200);
+    auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
+    ASSERT_NE(box, nullptr);
+    mgr_.AddObject(box);
+    EXPECT_EQ(box->MaxHPList_[0], INT32_MAX);
+    EXPECT_EQ(box->MaxHPList_[1], INT32_MIN);
+    EXPECT_EQ(box->MaxHPList_[2], 0);
+    EXPECT_EQ(box->MaxHPList_[3], INT32_MAX);
+    EXPECT_EQ(box->MaxHP_, float(INT32_MAX));
+}
+
 TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
 {
     ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));

@@ -61,6 +61,32 @@ TEST(RcCollisionMng, SingleTriangleHitsMissesAndNoFloor)
     EXPECT_EQ(n.y, -1.0f);
 }
 
+// Floors whose vertices lie near the float range's ends still give a unit
+// normal where their edges' product passes the range.
+TEST(RcCollisionMng, FarFloorsStillGiveUnitNormals)
+{
+    const struct {
+        RcfTriangle tri;
+        MUVECTOR at, normal;
+    } cases[] = {
+        {Tri(0, 0, 0, 0, 0, 1e19f, 1e19f, 0, 0, 1), MUVECTOR(1, 0.5f, 1), MUVECTOR(0, 1, 0)},
+        {Tri(0, 0, 0, 8.6e9f, 0, 0, 0, 0, 8.6e9f, 1), MUVECTOR(1, 5, 1), MUVECTOR(0, -1, 0)},
+        {Tri(0, 0, 0, 0, 2e38f, 1, 1, 2e38f, 0, 1), MUVECTOR(0.25f, 1e38f, 0.25f), MUVECTOR(-0.70710678f, 0, -0.70710678f)},
+    };
+    for (const auto& c : cases) {
+        RcfFloor floor;
+        floor.tris.push_back(c.tri);
+        RcCollisionMng mng;
+        Load(mng, floor);
+        float h = 0;
+        MUVECTOR n;
+        ASSERT_TRUE(mng.GetHeight(c.at, &h, &n, nullptr)) << c.tri.v[3];
+        EXPECT_NEAR(n.x, c.normal.x, 1e-6f) << c.tri.v[3];
+        EXPECT_NEAR(n.y, c.normal.y, 1e-6f) << c.tri.v[3];
+        EXPECT_NEAR(n.z, c.normal.z, 1e-6f) << c.tri.v[3];
+    }
+}
+
 TEST(RcCollisionMng, StackedFloorsGiveTheHighestBelowThePoint)
 {
     RcfFloor floor;

@@ -178,6 +178,42 @@ TEST_F(Kind11, TheShootableBossScoresItsWoundsThenFallsOnceAndSleepsAfterItsFade
     EXPECT_TRUE(std::is_sorted(alphas.rbegin(), alphas.rend())) << "fading only";
 }
 
+// A fade window from the parameter file past the int range never starts the
+// fade (instead of an undefined conversion that faded from the first frame);
+// a window without a finite length ends the fall where its fade would start;
+// the boss sleeps either way.
+TEST_F(Kind11, FadeWindowsPastTheIntRangeNeverFadeAndOnesWithoutALengthEndTheFall)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        float start, end;
+        int sleepsBy;   // frames after the kill; the whole boss never fades
+    } cases[] = {
+        {1e10f, 1e10f + 77.0f, 400}, {3e38f, 3.4e38f, 400}, {inf, inf, 400},
+        {2147483648.0f, 2147483904.0f, 400}, {nan, 20.0f, 3}, {-3e38f, 3e38f, 3}, {-inf, 20.0f, 3},
+        {10.0f, nan, 13},
+    };
+    IniFileDecl::g_IniFile_SovietSoldier11.MaxHP = 1.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " .. " << c.end);
+        IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaStartTime = c.start;
+        IniFileDecl::g_IniFile_SovietSoldier11.BossAlphaEndTime = c.end;
+        KVEnemyObjectWithWeapon* boss = Make11(81);
+        ASSERT_NE(boss, nullptr);
+        Frame(boss, {{0, 1, nullptr}});
+        ASSERT_NE(BossDamage(boss), nullptr);
+        int f = 0;
+        while (!Sleeping(boss) && f < 400) {
+            Frame(boss);
+            EXPECT_EQ(boss->GetActionMesh()->GetCMesh()->GetAlpha(), 1.0f) << f;
+            ++f;
+        }
+        EXPECT_TRUE(Sleeping(boss));
+        EXPECT_LE(f, c.sleepsBy);
+        mgr_.ClearObject();
+    }
+}
+
 TEST_F(Kind11, TheBossFallsWithTheForcedActionOfPartKindZeroOrFiftyEight)
 {
     KVEnemyObjectWithWeapon* boss = Make11(81);

@@ -33,6 +33,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -183,6 +184,99 @@ TEST_F(CamTrackingTest, AReloadingPlayerKeepsPullingAndAPlayerLeavingStopsAtOnce
     const PxUint64 ms = PxTimerCountToMilli(PxTimerGetCount());
     EXPECT_NEAR(t.x, std::sin(float(ms * 5u) / 2500.0f) * 0.5f, 1e-5f);
     EXPECT_NEAR(t.y, std::cos(float(ms * 6u) / 2500.0f) * 0.5f, 1e-5f);
+}
+
+// A stage script's factor that is no number, or a tracking factor that is no
+// share of the distance (above 1 each frame overshoots further), is refused:
+// the previous factor stays and the target keeps following the guns.
+TEST_F(CamTrackingTest, FactorsThatAreNoNumberOrNoShareAreRefused)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    using Setter = void (CGameCamTracking::*)(float);
+    using Getter = float (CGameCamTracking::*)() const;
+    struct Case {
+        const char* what;
+        Setter set;
+        Getter get;
+        float value;
+    };
+    const Case cases[] = {
+        {"factor NaN", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, nan},
+        {"factor inf", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, inf},
+        {"factor -inf", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, -inf},
+        {"factor 3", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, 3.0f},
+        {"factor 1.5", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, 1.5f},
+        {"area NaN", &CGameCamTracking::SetCameraGunTrakingArea, &CGameCamTracking::GetCameraGunTrakingArea, nan},
+        {"area inf", &CGameCamTracking::SetCameraGunTrakingArea, &CGameCamTracking::GetCameraGunTrakingArea, inf},
+        {"factor 3e38", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor, 3e38f},
+        {"factor 1e39", &CGameCamTracking::SetCameraGunTrakingFactor, &CGameCamTracking::GetCameraGunTrakingFactor,
+         float(1e39)},
+        {"area -inf", &CGameCamTracking::SetCameraGunTrakingArea, &CGameCamTracking::GetCameraGunTrakingArea, -inf},
+        {"pitch NaN", &CGameCamTracking::SetCameraBodyPitchFactor, &CGameCamTracking::GetCameraBodyPitchFactor, nan},
+        {"pitch -inf", &CGameCamTracking::SetCameraBodyPitchFactor, &CGameCamTracking::GetCameraBodyPitchFactor, -inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGameCamTracking tracking;
+        tracking.SetCameraGunTrakingFactor(0.5f);
+        tracking.SetCameraGunTrakingArea(2.0f);
+        tracking.SetCameraBodyPitchFactor(0.0f);
+        const float before = (tracking.*c.get)();
+        (tracking.*c.set)(c.value);
+        EXPECT_EQ((tracking.*c.get)(), before);
+        g_guns[0] = {255, 0, false, true};
+        PxVector t;
+        for (int k = 0; k < 60; ++k) {
+            clock_.Advance(16666);
+            Place();
+            tracking.ModulateTargetVector(&camera_);
+            t = *camera_.GetTarget();
+            ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z)) << k;
+        }
+        ExpectNear(t, PxVector(2 * AimX(255), 2 * AimY(0), -10), 1e-4f);
+    }
+}
+
+// Factors at zero's two signs and a denormal are ordinary factors: taken.
+TEST_F(CamTrackingTest, FactorsAtZerosSignsAndDenormalsAreTaken)
+{
+    for (const float v : {-0.0f, 0.0f, std::numeric_limits<float>::denorm_min()}) {
+        CGameCamTracking tracking;
+        tracking.SetCameraGunTrakingFactor(0.5f);
+        tracking.SetCameraGunTrakingFactor(v);
+        tracking.SetCameraGunTrakingArea(v);
+        tracking.SetCameraBodyPitchFactor(v);
+        EXPECT_EQ(tracking.GetCameraGunTrakingFactor(), v);
+        EXPECT_EQ(tracking.GetCameraGunTrakingArea(), v);
+        EXPECT_EQ(tracking.GetCameraBodyPitchFactor(), v);
+        g_guns[0] = {255, 0, false, true};
+        Place();
+        tracking.ModulateTargetVector(&camera_);
+        ExpectNear(*camera_.GetTarget(), PxVector(0, 0, -10), 1e-6f);   // the route's target
+    }
+}
+
+// Factors at the float range's ends whose sum overflows leave the offset as it
+// was, never an infinity that turns into NaN for the rest of the play.
+TEST_F(CamTrackingTest, AnOffsetThatWouldOverflowKeepsItsLastValue)
+{
+    tracking_.SetCameraGunTrakingFactor(1.0f);
+    tracking_.SetCameraGunTrakingArea(3e38f);
+    tracking_.SetCameraBodyPitchFactor(3e38f);
+    g_guns[0] = {255, 0, false, true};
+    g_guns[1] = {255, 0, false, true};
+    for (int k = 0; k < 30; ++k) {
+        const PxVector t = Frame();
+        ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.z)) << k;
+        ASSERT_TRUE(std::isfinite(tracking_.GetTargetDispVec().x) && std::isfinite(tracking_.GetTargetDispVec().y))
+            << k;
+    }
+    // Back to ordinary factors the view follows the guns again (the first
+    // step cancels the huge offset, the second lands on the aim).
+    tracking_.SetCameraGunTrakingArea(1.0f);
+    tracking_.SetCameraBodyPitchFactor(0.0f);
+    Frame();
+    ExpectNear(Frame(), PxVector(AimX(255), AimY(0), -10), 1e-4f);
 }
 
 #if PX_DEBUG

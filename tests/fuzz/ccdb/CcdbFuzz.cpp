@@ -3,11 +3,12 @@
 // (when its records name nodes of it, as a mesh's owner guarantees, and, in
 // the debug build, which stops on any other, only shape codes 0 to 3) and
 // asked rays, segments and spheres from around it; every hit must name a
-// node that a record carries.
+// node that a record carries and be a finite point, on its ray or segment.
 #include "PxMatrix.h"
 #include "collision/collision_chara.h"
 #include "../FuzzExact.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,9 +25,40 @@ bool NamesNode(const SAPCharacterCollisionData* d, PxUint32 node)
     return false;
 }
 
-void Check(const SAPCharacterCollisionData* d, PxBool got, const SAPCollisionHit& hit)
+bool Finite(const PxVector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The largest length or offset of the records, the scale float arithmetic in
+// a primitive's frame works at.
+double Extent(const SAPCharacterCollisionData* d)
 {
-    if (got && !NamesNode(d, hit.node)) __builtin_trap();
+    double e = 0.0;
+    for (PxUint32 i = 0; i < d->cnt; ++i) {
+        const SAPCharacterCollisionNode& r = d->collision[i];
+        for (const float v : {r.length1, r.length2, r.length3, r.offset.x, r.offset.y, r.offset.z})
+            if (std::isfinite(v)) e = std::fmax(e, std::fabs(double(v)));
+    }
+    return e;
+}
+
+// A hit names a node a record carries and is a point: on the ray (or the
+// segment, from st with the vector to its end) when it answers one, to the
+// precision of the numbers involved.
+void Check(const SAPCharacterCollisionData* d, PxBool got, const SAPCollisionHit& hit, const PxVector* from = nullptr,
+           const PxVector* along = nullptr, bool segment = false)
+{
+    if (!got) return;
+    if (!NamesNode(d, hit.node) || !Finite(hit.position)) __builtin_trap();
+    if (!from) return;
+    const PxVector rel(hit.position.x - from->x, hit.position.y - from->y, hit.position.z - from->z);
+    const double vv = double(along->x) * along->x + double(along->y) * along->y + double(along->z) * along->z;
+    const double t = (double(rel.x) * along->x + double(rel.y) * along->y + double(rel.z) * along->z) / vv;
+    const double ox = rel.x - t * along->x, oy = rel.y - t * along->y, oz = rel.z - t * along->z;
+    const double off = std::sqrt(ox * ox + oy * oy + oz * oz), reach = std::sqrt(vv) * std::fabs(t) + 1.0;
+    // Off the line by no more than float precision at the scale involved;
+    // along it, an entry point near a tangent is the root of r^2 - d^2,
+    // which single precision knows only to within the primitive's size.
+    const double extent = Extent(d), tol = 1e-3 * (reach + extent), slack = (tol + extent) / std::sqrt(vv);
+    if (off > tol || t < -slack || (segment && t > 1.0 + slack)) __builtin_trap();
 }
 
 }  // namespace
@@ -64,10 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < 4; ++i) {
             SAPCollisionHit hit{};
             const PxCollisionLine line{from[i], dirs[i]};
-            Check(d, shape->intersect(&line, &cond, &hit), hit);
+            Check(d, shape->intersect(&line, &cond, &hit), hit, &line.p, &line.v);
             shape->culling(line);
             const SAPCollisionSegment seg{from[i], PxVector(-from[i].x, -from[i].y, -from[i].z)};
-            Check(d, shape->intersect(&seg, &cond, &hit), hit);
+            const PxVector toEnd(seg.ed.x - seg.st.x, seg.ed.y - seg.st.y, seg.ed.z - seg.st.z);
+            Check(d, shape->intersect(&seg, &cond, &hit), hit, &seg.st, &toEnd, true);
             const SAPCollisionSphere sphere{2.5f, from[i]};
             Check(d, shape->intersect(&sphere, &cond, &hit), hit);
             const SAPCollisionSphere inside{1.0f, PxVector(2, 1, 0)};

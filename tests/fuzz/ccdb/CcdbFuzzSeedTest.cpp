@@ -2,6 +2,7 @@
 // damaged copies of them, so every build exercises it, and checks that each
 // seed is still what the writer makes of its description.
 #include "CcdbWriter.h"
+#include "FuzzNumbers.h"
 #include "FuzzSeedRun.h"
 #include "PxCaptureOutput.h"
 
@@ -47,3 +48,9 @@ TEST(CcdbFuzz, SeedsAndDamagedCopiesRunClean)
 }
 
 }  // namespace
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(CcdbFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("ccdb", fuzznum::WordSeeds(fuzznum::ReadSeeds(CCDB_FUZZ_SEED_DIR))), 0u);
+}

@@ -1,6 +1,7 @@
 // Runs the texture image fuzz entry over seeds made by the writer (every
 // format and kind, in every container) and over damaged copies of them.
 #include "DdsWriter.h"
+#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -71,16 +72,10 @@ TEST(DdsFuzz, SeedsAndDamagedCopiesRunCleanly)
     }
 }
 
-TEST(DdsFuzz, WritesTheSeedsForACorpusWhenAsked)
+// Every 32-bit word of the writer's images at the ends of the number types;
+// the images themselves are kept for the fuzz run too.
+TEST(DdsFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
-    const char* dir = std::getenv("DDS_FUZZ_SEED_DIR");
-    if (!dir) GTEST_SKIP() << "DDS_FUZZ_SEED_DIR not set";
-    int i = 0;
-    for (const dds::Bytes& seed : Seeds()) {
-        const std::string path = std::string(dir) + "/seed" + std::to_string(i++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        std::fwrite(seed.data(), 1, seed.size(), f);
-        std::fclose(f);
-    }
+    fuzznum::KeepSeeds("dds", Seeds(), "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("dds", fuzznum::WordSeeds(Seeds())), 0u);
 }

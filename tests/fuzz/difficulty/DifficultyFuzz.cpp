@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PxErrorSetOutputMode(0);
     Fields f;
     ReadDifficultySet(text.c_str(), "fuzz", PxSint32(size % DIFF_SETTING_NUM), false, f);
-    s_sink = f.level + f.upFrame + f.two[0] + f.exchange[DIFF_SET_ROWS - 1][DIFF_SET_ENTRIES - 1];
+    // Summed with wrap-around: the values may be any the file gives.
+    s_sink = PxSint32(PxUint32(f.level) + PxUint32(f.upFrame) + PxUint32(f.two[0]) +
+                      PxUint32(f.exchange[DIFF_SET_ROWS - 1][DIFF_SET_ENTRIES - 1]));
     PxErrorSetOutputMode(savedMode);
     return 0;
 }

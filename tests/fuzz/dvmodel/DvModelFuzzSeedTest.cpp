@@ -1,5 +1,6 @@
 // Runs the model-resource fuzz entry over the sample model, motion and morph
 // files and over damaged copies of them.
+#include "FuzzNumbers.h"
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
 
@@ -7,15 +8,25 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-TEST(DvModelFuzz, SeedsAndDamagedCopiesRunCleanly)
+namespace {
+
+std::vector<std::vector<Uint8>> Seeds()
 {
     const auto fig = qnMakeSampleFigure();
-    const std::vector<std::vector<Uint8>> seeds = {
+    const auto morph = qnMakeSampleMorphQuad();
+    return {
         qnMakeModelBinFile(fig->obj, &fig->texfiles),
         qnMakeMotionBinFile(qnMakeSampleFigureBend()->mot),
         qnMakeSampleBinFile({"QHMT"}),
-        qnMakeModelBinFile(qnMakeSampleMorphQuad()->obj, nullptr, &qnMakeSampleMorphQuad()->targets),
+        qnMakeModelBinFile(morph->obj, nullptr, &morph->targets),
     };
+}
+
+}  // namespace
+
+TEST(DvModelFuzz, SeedsAndDamagedCopiesRunCleanly)
+{
+    const std::vector<std::vector<Uint8>> seeds = Seeds();
     for (const std::vector<Uint8>& seed : seeds) {
         EXPECT_EQ(LLVMFuzzerTestOneInput(seed.data(), seed.size()), 0);
         for (size_t cut = 0; cut < seed.size(); cut += 13) LLVMFuzzerTestOneInput(seed.data(), cut);
@@ -27,4 +38,12 @@ TEST(DvModelFuzz, SeedsAndDamagedCopiesRunCleanly)
             EXPECT_EQ(LLVMFuzzerTestOneInput(damaged.data(), damaged.size()), 0);
         }
     }
+}
+
+// Every 32-bit word of the writer's files at the ends of the number types;
+// the files themselves are kept for the fuzz run too.
+TEST(DvModelFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    fuzznum::KeepSeeds("dvmodel", Seeds(), "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("dvmodel", fuzznum::WordSeeds(Seeds())), 0u);
 }

@@ -1,13 +1,16 @@
 // Fuzz entry over the font readers. The first byte picks the reader: 0 the
 // glyph table (then every code is looked up and a text laid out), 1 the
 // bitmap font's images (the rest cut in four), 2 the text box's Shift-JIS
-// and UTF-16 markup and the text bank.
+// and UTF-16 markup (in a box without a font and in one of a proportional
+// font, whose queued glyphs must lie at finite places) and the text bank.
 #include "DvFont.h"
 #include "TextMgr.h"
 #include "text/VlText.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -56,8 +59,50 @@ void FontImages(const uint8_t* data, size_t size)
     font.EndDraw();
 }
 
+void Put16(std::vector<PxUint8>& v, size_t at, PxUint32 x)
+{
+    v[at] = PxUint8(x);
+    v[at + 1] = PxUint8(x >> 8);
+}
+
+// A proportional font: 8 x 16 ASCII glyphs in gradation code 2 (so 16 x 16
+// double-byte cells) and widths over the byte's whole range, 255 among them.
+struct ProportionalFont {
+    std::vector<PxUint8> sheet, widths;
+    std::unique_ptr<DvFont> font;
+    ProportionalFont() : sheet(32 + 96 * 16, 0), widths(16 + 224, 0)
+    {
+        Put16(sheet, 16, 16);
+        Put16(sheet, 18, 8);
+        sheet[28] = 2;
+        std::memcpy(widths.data(), "DFPR", 4);
+        widths[4] = 224;
+        widths[8] = 16;
+        for (size_t i = 0; i < 224; ++i) widths[16 + i] = PxUint8(i * 37 % 256 | (i == 33 ? 255 : 0));
+        font = std::make_unique<DvFont>(DvFontBuffer(sheet.data(), sheet.size()), DvFontBuffer(), DvFontBuffer(),
+                                        DvFontBuffer(), DvFontBuffer(widths.data(), widths.size()));
+    }
+};
+
+// Every glyph queued lies at a finite place with finite texture coordinates.
+void CheckQueued(const DvFont& font)
+{
+    for (const DvFontQuad& q : font.GetQueued()) {
+        for (const ZtTextureVertex& v : q.v) {
+            if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.u) ||
+                !std::isfinite(v.v))
+                __builtin_trap();
+        }
+    }
+}
+
+// The markup printed into a box without a font and into one of the
+// proportional font, which registers and draws it.
 void TextBox(const uint8_t* data, size_t size)
 {
+    static ProportionalFont* s_prop = new ProportionalFont;
+    if (!s_prop->font->IsAsciiPropotional() || s_prop->font->GetFontWidth() != 16) __builtin_trap();
+    VlText prop(8, 3, s_prop->font.get());
     VlText box(8, 3, nullptr);
     std::vector<char> sjis(data, data + size);
     sjis.push_back(0);
@@ -66,6 +111,14 @@ void TextBox(const uint8_t* data, size_t size)
     for (size_t i = 0; i + 1 < size; i += 2) wide.push_back(PxUint16(data[i] | data[i + 1] << 8));
     wide.push_back(0);
     box.Print(wide.data());
+    prop.Print(sjis.data());
+    prop.Print(wide.data());
+    prop.AlignAll(VLTEXT_ALIGN_RIGHT, 640);
+    prop.Registration();
+    prop.Draw();
+    CheckQueued(*s_prop->font);
+    if (prop.GetCursorX() < 0 || prop.GetCursorX() >= 8 || prop.GetCursorY() < 0 || prop.GetCursorY() >= 3)
+        __builtin_trap();
     int w, l;
     box.GetWidthHeight(sjis.data(), &w, &l);
     box.GetWidthHeight2(wide.data(), &w, &l);

@@ -1,5 +1,6 @@
 // Runs the font readers' fuzz entry over its seeds and a few cut-off inputs,
 // so every build exercises it.
+#include "FuzzNumbers.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -36,4 +37,15 @@ TEST(FontsFuzz, SeedsAndCutOffInputsRunClean)
     EXPECT_GE(seeds, 3);
     EXPECT_EQ(RunEntry(std::string("\x02@W1,1", 7)), 0);
     EXPECT_EQ(RunEntry(std::string("\x02\x88", 2)), 0);
+}
+
+// Every 32-bit word of the seed files and every number of the markup (after
+// the reader selector) at and past the ends of the number types.
+TEST(FontsFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    const std::vector<fuzznum::Bytes> seeds = fuzznum::ReadSeeds(FONTS_FUZZ_SEED_DIR);
+    std::vector<fuzznum::Bytes> all = fuzznum::WordSeeds(seeds, fuzznum::Shape{1, 1500});
+    const std::vector<fuzznum::Bytes> texts = fuzznum::TextSeeds(seeds, fuzznum::Shape{1, 1500});
+    all.insert(all.end(), texts.begin(), texts.end());
+    EXPECT_GT(fuzznum::RunAndKeep("fonts", all), 0u);
 }

@@ -1,9 +1,12 @@
 // Fuzz entry for the polygon-model reader: the input is an MCDB image. What
 // resolves is then asked every query, placed and unplaced, from rays,
-// segments and spheres around it; every hit must name a polygon that exists.
+// segments and spheres around it; every hit must name a polygon that exists
+// and be a finite point on its ray or segment.
+#include "PxMatrix.h"
 #include "collision/collision_model.h"
 #include "../FuzzExact.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -12,12 +15,33 @@ namespace {
 
 PxVector V(float x, float y, float z) { return PxVector(x, y, z); }
 
-void CheckHit(const SAPCollisionModel* model, const SAPCollisionHit& hit)
+// A hit names a polygon that exists and is a finite point on its ray (or
+// its segment, from p with the vector v to its end), in the model's frame
+// (a placed query's hit is not moved back), to the precision of the numbers
+// involved.
+void CheckHit(const SAPCollisionModel* model, const SAPCollisionOffset* offset, const SAPCollisionHit& hit,
+              PxVector p, PxVector v, bool segment)
 {
+    if (offset) {
+        const PxVector wp = p, wv = v;
+        PxMatrixCalcPoint(p, offset->imatrix, wp);
+        PxMatrixCalcVector(v, offset->imatrix, wv);
+    }
     unsigned meshes = 0;
     APCollisionModelGetMeshCount(model, &meshes);
     if (hit.mesh >= meshes) __builtin_trap();
     if (hit.polygon >= APCollisionModelGetMeshViews(model)[hit.mesh].polygoncount) __builtin_trap();
+    const PxVector& at = hit.position;
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) __builtin_trap();
+    const double rx = double(at.x) - p.x, ry = double(at.y) - p.y, rz = double(at.z) - p.z;
+    const double vv = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+    const double t = (rx * v.x + ry * v.y + rz * v.z) / vv;
+    const double ox = rx - t * v.x, oy = ry - t * v.y, oz = rz - t * v.z;
+    const double off = std::sqrt(ox * ox + oy * oy + oz * oz), reach = std::sqrt(vv) * std::fabs(t) + 1.0;
+    const double extent = std::fabs(double(hit.cullingcenter.x)) + std::fabs(double(hit.cullingcenter.y)) +
+                          std::fabs(double(hit.cullingcenter.z)) + std::fabs(double(hit.cullingradius));
+    const double tol = 1e-3 * (reach + (std::isfinite(extent) ? extent : 0.0)), slack = tol / std::sqrt(vv);
+    if (off > tol || t < -slack || (segment && t > 1.0 + slack)) __builtin_trap();
 }
 
 void Ask(const SAPCollisionModel* model, SAPCollisionOffset* offset)
@@ -35,11 +59,12 @@ void Ask(const SAPCollisionModel* model, SAPCollisionOffset* offset)
     for (int i = 0; i < 5; ++i) {
         const PxCollisionLine line = {from[i], dirs[i]};
         for (RayQuery q : rays) {
-            if (q(&line, model, offset, &hit)) CheckHit(model, hit);
+            if (q(&line, model, offset, &hit)) CheckHit(model, offset, hit, line.p, line.v, false);
         }
         const SAPCollisionSegment seg = {from[i], V(-from[i].x, -from[i].y, -from[i].z)};
-        if (APCollisionSegmentVsModel(&seg, model, offset, &hit)) CheckHit(model, hit);
-        if (APCollisionSegmentVsModelZTest(&seg, model, offset, &hit)) CheckHit(model, hit);
+        const PxVector toEnd = V(seg.ed.x - seg.st.x, seg.ed.y - seg.st.y, seg.ed.z - seg.st.z);
+        if (APCollisionSegmentVsModel(&seg, model, offset, &hit)) CheckHit(model, offset, hit, seg.st, toEnd, true);
+        if (APCollisionSegmentVsModelZTest(&seg, model, offset, &hit)) CheckHit(model, offset, hit, seg.st, toEnd, true);
         APCollisionModelCheckCulling(model, offset, &line);
         APCollisionModelCheckCulling(model, offset, &from[i], 2.0f);
         APCollisionSphereVsModel(&from[i], 1.5f, model, offset);

@@ -1,6 +1,7 @@
 // Runs the polygon-model fuzz entry over its seeds and over damaged and
 // shortened copies of them, so every build exercises it, and checks that
 // each seed is still what the writer makes of its description.
+#include "FuzzNumbers.h"
 #include "McdbWriter.h"
 #include "PxCaptureOutput.h"
 
@@ -61,3 +62,9 @@ TEST(McdbFuzz, SeedsAndDamagedCopiesRunClean)
 }
 
 }  // namespace
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(McdbFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("mcdb", fuzznum::WordSeeds(fuzznum::ReadSeeds(MCDB_FUZZ_SEED_DIR))), 0u);
+}

@@ -1,6 +1,7 @@
 // Runs the sprite fuzz entry over its seeds and over damaged copies of them,
 // so every build exercises it, and checks that each seed is still what the
 // writer makes of its description.
+#include "FuzzNumbers.h"
 #include "PtlText.h"
 
 #include <gtest/gtest.h>
@@ -68,3 +69,9 @@ TEST(PictrelFuzz, SeedsAndDamagedCopiesRunClean)
 }
 
 }  // namespace
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(PictrelFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("pictrel", fuzznum::WordSeeds(fuzznum::ReadSeeds(PICTREL_FUZZ_SEED_DIR))), 0u);
+}

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PlayerResultEvaluator eval;
         eval.initialize(cfg);
         for (int stage = 0; stage < 5; ++stage) {
-            for (int g = 0; g < 6; ++g) sum += size_t(eval.score_threshold_[stage][g][1] + eval.hleval_threshold_[stage][g][0]);
+            for (int g = 0; g < 6; ++g) sum += size_t(eval.score_threshold_[stage][g][1]) + size_t(eval.hleval_threshold_[stage][g][0]);
         }
         for (const auto& level : eval.torvo_rate_score_) sum += size_t(level.point);
         s_sink = sum;

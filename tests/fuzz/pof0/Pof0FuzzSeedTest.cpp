@@ -1,5 +1,6 @@
 // Runs the POF0 fuzz entry over seeds made with the list writer and over
 // damaged copies of them, so every compiler exercises it.
+#include "FuzzNumbers.h"
 #include "Pof0Writer.h"
 #include "QmChunk.h"
 
@@ -90,18 +91,11 @@ TEST(Pof0Fuzz, SeedsAndDamagedCopiesRunCleanly)
     }
 }
 
-// With QMK_FUZZ_SEED_DIR set, writes the seeds there as a starting corpus for
-// the libFuzzer program.
-TEST(Pof0Fuzz, WritesTheSeedsForACorpusWhenAsked)
+// Every 32-bit word of the writer's chunks and lists (after the 3-byte
+// split) at the ends of the number types; the seeds themselves are kept for
+// the fuzz run too.
+TEST(Pof0Fuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
-    const char* dir = std::getenv("QMK_FUZZ_SEED_DIR");
-    if (!dir) GTEST_SKIP() << "QMK_FUZZ_SEED_DIR not set";
-    int n = 0;
-    for (const Bytes& s : Seeds()) {
-        const std::string path = std::string(dir) + "/seed" + std::to_string(n++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        EXPECT_EQ(std::fwrite(s.data(), 1, s.size(), f), s.size());
-        std::fclose(f);
-    }
+    fuzznum::KeepSeeds("pof0", Seeds(), "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("pof0", fuzznum::WordSeeds(WriterSeeds(), fuzznum::Shape{3, 1500})), 0u);
 }

@@ -1,5 +1,6 @@
 // Runs the fuzz entry over seed archives, valid and damaged, in every build.
 #include "ChunkFileWriter.h"
+#include "FuzzNumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+namespace {
+
+chunkfile::Bytes Archive()
+{
+    using chunkfile::Bytes;
+    const Bytes a = chunkfile::Chunk("DATA", Bytes(9, 7));
+    return chunkfile::Pxca({{a, std::nullopt, a}, {}, {a}}, Bytes(8, 1), 16);
+}
+
+}  // namespace
+
 TEST(PxcaFuzz, SeedArchivesRunClean)
 {
     using chunkfile::Bytes;
     const Bytes a = chunkfile::Chunk("DATA", Bytes(9, 7));
-    const Bytes valid = chunkfile::Pxca({{a, std::nullopt, a}, {}, {a}}, Bytes(8, 1), 16);
+    const Bytes valid = Archive();
     std::vector<Bytes> seeds = {valid, chunkfile::Stream({valid, a}), {}, Bytes(3, 0)};
     for (size_t at = 0; at < valid.size(); at += 7) {
         Bytes damaged = valid;
@@ -36,4 +48,13 @@ TEST(PxcaFuzz, SeedFilesRunClean)
         ++seeds;
     }
     EXPECT_GE(seeds, 3);
+}
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(PxcaFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    std::vector<fuzznum::Bytes> bases = fuzznum::ReadSeeds(PXCA_FUZZ_SEED_DIR);
+    bases.push_back(Archive());
+    fuzznum::KeepSeeds("pxca", {Archive()}, "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("pxca", fuzznum::WordSeeds(bases)), 0u);
 }

@@ -1,5 +1,6 @@
 // Runs the chunk-file fuzz entry over files of every chunk kind made by the
 // writer and over damaged copies of them.
+#include "FuzzNumbers.h"
 #include "qnBinFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -41,16 +42,10 @@ TEST(QhifFuzz, SeedsAndDamagedCopiesRunCleanly)
     }
 }
 
-TEST(QhifFuzz, WritesTheSeedsForACorpusWhenAsked)
+// Every 32-bit word of the writer's files at the ends of the number types;
+// the files themselves are kept for the fuzz run too.
+TEST(QhifFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
-    const char* dir = std::getenv("QHIF_FUZZ_SEED_DIR");
-    if (!dir) GTEST_SKIP() << "QHIF_FUZZ_SEED_DIR not set";
-    int i = 0;
-    for (const std::vector<Uint8>& seed : Seeds()) {
-        const std::string path = std::string(dir) + "/seed" + std::to_string(i++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        std::fwrite(seed.data(), 1, seed.size(), f);
-        std::fclose(f);
-    }
+    fuzznum::KeepSeeds("qhif", Seeds(), "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("qhif", fuzznum::WordSeeds(Seeds())), 0u);
 }

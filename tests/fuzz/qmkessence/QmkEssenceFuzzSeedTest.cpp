@@ -1,5 +1,7 @@
 // Runs the resource fuzz entry over the writer's motion, camera, light and
 // morph-target files and over damaged copies of them.
+#include "FuzzNumbers.h"
+#include "FuzzSeedRun.h"
 #include "qnBinFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -44,16 +46,16 @@ TEST(QmkEssenceFuzz, SeedsAndDamagedCopiesRunCleanly)
     }
 }
 
-TEST(QmkEssenceFuzz, WritesTheSeedsForACorpusWhenAsked)
+// Every 32-bit word of the writer's files at the ends of the number types;
+// the files themselves are kept for the fuzz run too.
+TEST(QmkEssenceFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
-    const char* dir = std::getenv("QMKESSENCE_FUZZ_SEED_DIR");
-    if (!dir) GTEST_SKIP() << "QMKESSENCE_FUZZ_SEED_DIR not set";
-    int i = 0;
-    for (const std::vector<Uint8>& seed : Seeds()) {
-        const std::string path = std::string(dir) + "/seed" + std::to_string(i++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        std::fwrite(seed.data(), 1, seed.size(), f);
-        std::fclose(f);
-    }
+    fuzznum::KeepSeeds("qmkessence", Seeds(), "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("qmkessence", fuzznum::WordSeeds(Seeds())), 0u);
+}
+
+// The inputs the fuzzer found, kept so their faults stay mended.
+TEST(QmkEssenceFuzz, FoundInputsRunClean)
+{
+    EXPECT_GE(RunFuzzSeeds(QMKESSENCE_FUZZ_SEED_DIR, FuzzSeedRun{4, 13, 0, 7, 0x5A}), 1);
 }

@@ -1,5 +1,6 @@
 // Runs the image fuzz entry over seeds made by the writer and over damaged
 // copies of them, so every compiler exercises it.
+#include "FuzzNumbers.h"
 #include "Node/qnObjectFile.h"
 #include "qnImageWriter.h"
 #include "qnSampleModels.h"
@@ -117,18 +118,11 @@ TEST(qnImageFuzz, SeedsAndDamagedCopiesRunCleanly)
     }
 }
 
-// With QN_FUZZ_SEED_DIR set, writes the seeds there as a starting corpus for
-// the libFuzzer program.
-TEST(qnImageFuzz, WritesTheSeedsForACorpusWhenAsked)
+// Every 32-bit word of the writer's images (after the 4-byte offset) at the
+// ends of the number types; the images themselves are kept for the fuzz run
+// too.
+TEST(qnImageFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
-    const char* dir = std::getenv("QN_FUZZ_SEED_DIR");
-    if (!dir) GTEST_SKIP() << "QN_FUZZ_SEED_DIR not set";
-    int n = 0;
-    for (const auto& s : Seeds()) {
-        const std::string path = std::string(dir) + "/seed" + std::to_string(n++);
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        EXPECT_EQ(std::fwrite(s.data(), 1, s.size(), f), s.size());
-        std::fclose(f);
-    }
+    fuzznum::KeepSeeds("qnimage", Seeds(), "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("qnimage", fuzznum::WordSeeds(Seeds(), fuzznum::Shape{4, 1500})), 0u);
 }

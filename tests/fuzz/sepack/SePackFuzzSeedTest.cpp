@@ -1,5 +1,6 @@
 // Runs the fuzz entry over the sample packs, whole, damaged and cut short,
 // in every build.
+#include "FuzzNumbers.h"
 #include "MkfsMedia.h"
 
 #include <gtest/gtest.h>
@@ -20,4 +21,12 @@ TEST(SePackFuzz, SeedPacksRunClean)
         seeds.emplace_back(system.begin(), system.begin() + long(at));
     }
     for (const std::vector<uint8_t>& s : seeds) EXPECT_EQ(LLVMFuzzerTestOneInput(s.data(), s.size()), 0);
+}
+
+// Every 32-bit word of the sample tree's first pack at the ends of the number types.
+TEST(SePackFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    const std::vector<fuzznum::Bytes> packs = {MkfsPack(MkfsPackCues(kMkfsPackFiles[0]))};
+    fuzznum::KeepSeeds("sepack", packs, "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("sepack", fuzznum::WordSeeds(packs)), 0u);
 }

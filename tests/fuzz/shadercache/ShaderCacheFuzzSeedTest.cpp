@@ -2,6 +2,7 @@
 // (matching and not) and damaged copies of them, and checks the writer's pair
 // against the header check.
 #include "DvQnShader.h"
+#include "FuzzNumbers.h"
 #include "qnShaderCache.h"
 
 #include <gtest/gtest.h>
@@ -75,13 +76,11 @@ TEST(ShaderCacheFuzz, SeedsAndDamagedCopiesRunCleanly)
     }
 }
 
-TEST(ShaderCacheFuzz, WritesTheSeedsForACorpusWhenAsked)
+// Every 32-bit word of the writer's pairs at the ends of the number types;
+// the pairs themselves are kept for the fuzz run too.
+TEST(ShaderCacheFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
 {
-    const char* dir = std::getenv("SHADERCACHE_FUZZ_SEED_DIR");
-    if (!dir) GTEST_SKIP() << "SHADERCACHE_FUZZ_SEED_DIR not set";
-    const std::vector<uint8_t> seed = Seed(true, "void main() {}\n");
-    FILE* f = std::fopen((std::string(dir) + "/seed0").c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(seed.data(), 1, seed.size(), f);
-    std::fclose(f);
+    const std::vector<std::vector<uint8_t>> seeds = {Seed(true, "void main() {}\n"), Seed(false, "x")};
+    fuzznum::KeepSeeds("shadercache", seeds, "seed");
+    EXPECT_GT(fuzznum::RunAndKeep("shadercache", fuzznum::WordSeeds(seeds)), 0u);
 }

@@ -1,7 +1,7 @@
 // Fuzz entry for the swing data images: the input is a SWNG image of any of
 // the three kinds. Joint and object data are copied and set up over a chain
 // of ten nodes and stepped for a few frames with a parent; a collision image
-// serves a fixed chain in place of its colliders. In the debug configuration
+// serves a fixed chain in place of its colliders, whose pose must stay finite. In the debug configuration
 // the faults its Parts stop on (a wrong header, chain records outside the
 // nodes or unlinked, colliders of a kind that cannot be placed or on a node
 // past the list) are left out, as those stop the program by design.
@@ -12,6 +12,7 @@
 #include "kine/sgl_kp4_swingobject.h"
 #include "kine/swingjoint.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -37,6 +38,13 @@ struct Rig {
         }
     }
 };
+
+bool FiniteMatrix(const float* m)
+{
+    for (int i = 0; i < 16; ++i)
+        if (!std::isfinite(m[i])) return false;
+    return true;
+}
 
 // A collider the debug configuration stops on by design.
 bool Stops(const SglJointCollision& c, bool ownNodes)
@@ -94,7 +102,12 @@ void RunJoint(Rig& rig, const std::vector<uint8_t>& image, const std::vector<uin
     }
     if (swing->GetJointNum() < 0 || (swing->GetJointNum() > 0 && !swing->IsInit())) __builtin_trap();
     QmMatrix out;
-    for (int n = 0; n < kNodes; ++n) swing->GetNodeConverted(&out, nullptr, n);
+    for (int n = 0; n < kNodes; ++n) {
+        swing->GetNodeConverted(&out, nullptr, n);
+        // The fixed chain pushed by any colliders stays a pose: colliders
+        // whose numbers are not finite are left out.
+        if (colli && !(FiniteMatrix(rig.list[n].m) && FiniteMatrix(out.m))) __builtin_trap();
+    }
 }
 
 void RunObject(const std::vector<uint8_t>& image)

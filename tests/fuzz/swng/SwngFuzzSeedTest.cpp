@@ -1,6 +1,7 @@
 // Runs the swing-image fuzz entry over its seeds and over damaged and
 // shortened copies of them, so every build exercises it, and checks that
 // each seed is still what the writer makes of its description.
+#include "FuzzNumbers.h"
 #include "PxCaptureOutput.h"
 #include "SwngWriter.h"
 
@@ -64,3 +65,9 @@ TEST(SwngFuzz, SeedsAndDamagedCopiesRunClean)
 }
 
 }  // namespace
+
+// Every 32-bit word of the writer-made seeds at the ends of the number types.
+TEST(SwngFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("swng", fuzznum::WordSeeds(fuzznum::ReadSeeds(SWNG_FUZZ_SEED_DIR))), 0u);
+}

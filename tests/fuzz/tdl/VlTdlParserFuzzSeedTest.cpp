@@ -1,5 +1,6 @@
 // Runs the fuzz entry over the seed texts and a few broken ones, so every
 // build exercises it.
+#include "FuzzNumbers.h"
 #include <gtest/gtest.h>
 #include <cstdint>
 #include <filesystem>
@@ -35,4 +36,10 @@ TEST(VlTdlParserFuzz, BrokenTextsAreRefusedQuietly)
     const std::string texts[] = {std::string("a{\0}", 4), "\"\xff", "a(k=", "}}}", "/*", "a{" + std::string(5000, '{'),
                                  std::string(300, 'x') + "(" + std::string(400, ')'), "\x81"};
     for (const std::string& t : texts) EXPECT_EQ(RunFuzzEntry(t), 0);
+}
+
+// Every number of the seed texts at and past the ends of the number types.
+TEST(VlTdlParserFuzz, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    EXPECT_GT(fuzznum::RunAndKeep("tdl", fuzznum::TextSeeds(fuzznum::ReadSeeds(TDL_FUZZ_SEED_DIR))), 0u);
 }

@@ -1,6 +1,7 @@
 // Runs the player's fuzz entry over its seeds and damaged copies of them,
 // under every compiler; and checks the seeds are what the writer makes of
 // their descriptions today.
+#include "FuzzNumbers.h"
 #include "ZelDesc.h"
 
 #include <gtest/gtest.h>
@@ -63,4 +64,16 @@ TEST(ZelFuzzSeeds, SeedsAndDamagedCopiesRunClean)
     }
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
+}
+
+// Every 32-bit word of the writer's files at the ends of the number types.
+TEST(ZelFuzzSeeds, NumbersAtTheEndsOfTheirTypesRunClean)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const size_t n =
+        fuzznum::RunAndKeep("zel", fuzznum::WordSeeds(fuzznum::ReadSeeds((kDir / "seeds").c_str()), fuzznum::Shape{0, 600}));
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_GT(n, 0u);
 }

@@ -19,6 +19,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 #include <vector>
 
@@ -120,6 +122,28 @@ TEST_F(RenderCoreTest, EndOfFrameCarriesTheLastStateIntoTheWorkingBlockAndEmptie
     _dvEnvSystemCleanupAll();
     EXPECT_EQ(env.GetEntryNum(), 0);
     EXPECT_EQ(env.GetFogColor(), 0x11223344u);
+}
+
+// A fog colour from a lighting file or a script: each channel times 255,
+// truncated; channels outside 0..1 saturate and NaN gives 0.
+TEST(DvAttributeTest, FogColourChannelsSaturate)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    const struct {
+        DvColorReal in;   // r, g, b, a
+        PxUint32 packed;
+    } cases[] = {
+        {{1.0f, 0.5f, 0.25f, 1.0f}, 0xFFFF7F3Fu},
+        {{-0.5f, 1.5f, 2.0f, 1.0f}, 0xFF00FFFFu},
+        {{nan, 0.5f, nan, nan}, 0x00007F00u},
+        {{inf, -inf, 3e38f, -3e38f}, 0x00FF00FFu},
+        {{-0.0f, 1e-45f, 0.999f, 1.001f}, 0xFF0000FEu},
+    };
+    for (const auto& c : cases) {
+        DvAttribute attr;
+        attr._setFogColorReal(&c.in);
+        EXPECT_EQ(attr._getFogColor(), c.packed) << std::hex << c.packed;
+    }
 }
 
 TEST_F(RenderCoreTest, AFullQueueRefusesTheEntry)

@@ -56,6 +56,53 @@ TEST(PxNumber, FloatToIntSaturatesAndNanGivesTheCallersValue)
     EXPECT_EQ(PxSatCast<uint64_t>(1.9e19), UINT64_MAX);
 }
 
+// One named result for every number that does not fit, NaN included.
+TEST(PxNumber, TruncationOrOneResultOutsideTheRange)
+{
+    struct Case { double in; int32_t s32; uint32_t u32; int16_t s16; };
+    const Case cases[] = {
+        {2.99, 2, 2u, 2},
+        {-0.75, 0, 0u, 0},
+        {-0.0, 0, 0u, 0},
+        {kDenorm, 0, 0u, 0},
+        {-1.5, -1, 7u, -1},
+        {32767.9, 32767, 32767u, 32767},
+        {32768.0, 32768, 32768u, -9},
+        {-32768.9, -32768, 7u, -32768},
+        {2147483647.9, INT32_MAX, 2147483647u, -9},
+        {2147483648.0, -9, 2147483648u, -9},
+        {-2147483648.9, INT32_MIN, 7u, -9},
+        {-2147483649.0, -9, 7u, -9},
+        {4294967295.5, -9, UINT32_MAX, -9},
+        {4294967296.0, -9, 7u, -9},
+        {3e38, -9, 7u, -9},
+        {1e39, -9, 7u, -9},
+        {kInf, -9, 7u, -9},
+        {-kInf, -9, 7u, -9},
+        {kNan, -9, 7u, -9},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PxTruncOr<int32_t>(c.in, -9), c.s32) << c.in;
+        EXPECT_EQ(PxTruncOr<uint32_t>(c.in, 7u), c.u32) << c.in;
+        EXPECT_EQ(PxTruncOr<int16_t>(c.in, int16_t(-9)), c.s16) << c.in;
+    }
+    EXPECT_EQ(PxTruncOr<int64_t>(-9223372036854775808.0, 0), INT64_MIN);
+    EXPECT_EQ(PxTruncOr<int64_t>(9223372036854775808.0, 0), 0);
+}
+
+TEST(PxNumber, IntegersNarrowToTheNearestEnd)
+{
+    EXPECT_EQ(PxSatNarrow<int32_t>(int64_t(1) << 40), INT32_MAX);
+    EXPECT_EQ(PxSatNarrow<int32_t>(-(int64_t(1) << 40)), INT32_MIN);
+    EXPECT_EQ(PxSatNarrow<int32_t>(int64_t(-5)), -5);
+    EXPECT_EQ(PxSatNarrow<int16_t>(INT32_MAX), INT16_MAX);
+    EXPECT_EQ(PxSatNarrow<int16_t>(-40000), INT16_MIN);
+    EXPECT_EQ(PxSatNarrow<uint8_t>(-1), 0);
+    EXPECT_EQ(PxSatNarrow<uint32_t>(UINT64_MAX), UINT32_MAX);
+    EXPECT_EQ(PxSatNarrow<int32_t>(UINT32_MAX), INT32_MAX);
+    EXPECT_EQ(PxSatNarrow<uint32_t>(INT32_MIN), 0u);
+}
+
 TEST(PxNumber, RoundingSaturatesLikeTheCast)
 {
     EXPECT_EQ(PxSatRound<int32_t>(2.5), 3);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -220,6 +221,66 @@ TEST_F(CharaCollisionTest, ZeroRotationsAreSkipped)
     EXPECT_FALSE(shape->intersect(&atNode2, &cond, &hit));
     const SAPCollisionSphere sphere{2.0f, PxVector(20, 0, 0)};
     EXPECT_FALSE(shape->intersect(&sphere, &cond, &hit));
+}
+
+// A record whose length, offset or rotation is no number (or too large for
+// its squares) is left out: it neither takes the shots and blasts aimed at
+// the character's other parts nor moves the bounds, and every hit reported
+// is a finite point on its ray.
+TEST_F(CharaCollisionTest, RecordsWithNumbersThatAreNotFiniteAreLeftOut)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    enum Field { L1, L2, L3, OX, OY, OZ, QX, QW };
+    const struct {
+        PxUint32 shape;
+        Field field;
+        float value;
+    } cases[] = {
+        {CCDB_SHAPE_SPHERE, L1, nan},      {CCDB_SHAPE_SPHERE, L1, inf},      {CCDB_SHAPE_SPHERE, L1, -inf},
+        {CCDB_SHAPE_SPHERE, L1, 3e38f},    {CCDB_SHAPE_CAPSULE, L1, nan},     {CCDB_SHAPE_CAPSULE, L2, inf},
+        {CCDB_SHAPE_CAPSULE, L2, -3e38f},  {CCDB_SHAPE_CYLINDER, L2, nan},    {CCDB_SHAPE_CYLINDER, L1, 3e38f},
+        {CCDB_SHAPE_BOX, L1, nan},         {CCDB_SHAPE_BOX, L2, -inf},        {CCDB_SHAPE_BOX, L3, nan},
+        {CCDB_SHAPE_BOX, L3, 3e38f},       {CCDB_SHAPE_SPHERE, OX, nan},      {CCDB_SHAPE_CAPSULE, OY, inf},
+        {CCDB_SHAPE_BOX, OZ, -inf},        {CCDB_SHAPE_SPHERE, OX, 3e38f},    {CCDB_SHAPE_SPHERE, QX, nan},
+        {CCDB_SHAPE_BOX, QW, inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "shape " << c.shape << " field " << int(c.field) << " = " << c.value);
+        CcdbRecord bad = Rec(c.shape, 2, 1, 2, 1);
+        float* fields[] = {&bad.length[0], &bad.length[1], &bad.length[2], &bad.offset[0],
+                           &bad.offset[1], &bad.offset[2], &bad.rotation[0], &bad.rotation[3]};
+        *fields[c.field] = c.value;
+        Chunk chunk(CcdbWrite({Rec(CCDB_SHAPE_SPHERE, 1, 1, 0, 0), bad}));
+        Shape shape(chunk);
+        shape->update(mesh_.AsMesh());
+        EXPECT_TRUE(std::isfinite(shape->GetBounds().radius));
+        ZtVectorQNGL centre;
+        shape->getPosition(centre);
+        EXPECT_TRUE(std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z));
+        SCollisionCondition cond = Forward();
+        // The good sphere on node 1 still takes its shot, at its surface.
+        const PxCollisionLine atGood{PxVector(10, 0, 50), PxVector(0, 0, -1)};
+        SAPCollisionHit hit{};
+        ASSERT_TRUE(shape->intersect(&atGood, &cond, &hit));
+        EXPECT_EQ(hit.node, 1u);
+        EXPECT_TRUE(Near(hit.position, PxVector(10, 0, 1)));
+        const SAPCollisionSegment segGood{PxVector(10, 0, 50), PxVector(10, 0, -50)};
+        ASSERT_TRUE(shape->intersect(&segGood, &cond, &hit));
+        EXPECT_EQ(hit.node, 1u);
+        // Shots and blasts beside it, through the bounds, and far from it hit nothing.
+        const PxCollisionLine between{PxVector(15, 0, 50), PxVector(0, 0, -1)};
+        EXPECT_FALSE(shape->intersect(&between, &cond, &hit));
+        const SAPCollisionSegment segBetween{PxVector(15, 0, 50), PxVector(15, 0, -50)};
+        EXPECT_FALSE(shape->intersect(&segBetween, &cond, &hit));
+        const SAPCollisionSphere blastBetween{1.0f, PxVector(15, 0, 0)};
+        EXPECT_FALSE(shape->intersect(&blastBetween, &cond, &hit));
+        const PxCollisionLine away{PxVector(-60, 40, 50), PxVector(0, 0, -1)};
+        EXPECT_FALSE(shape->intersect(&away, &cond, &hit));
+        const SAPCollisionSegment segAway{PxVector(-60, 40, 50), PxVector(-60, 40, -50)};
+        EXPECT_FALSE(shape->intersect(&segAway, &cond, &hit));
+        const SAPCollisionSphere blast{1.0f, PxVector(-60, 40, 0)};
+        EXPECT_FALSE(shape->intersect(&blast, &cond, &hit));
+    }
 }
 
 #if !PX_DEBUG

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -76,6 +77,26 @@ TEST_F(CollisionServerTest, SelectionPicksNearestFarthestOrLastAndBreaksTiesByLi
         EXPECT_EQ(cond.flag, PxUint32(COLLCOND_HIT));
         EXPECT_TRUE(Near(cond.line.p, ray.p));
         EXPECT_TRUE(Near(hit.position, PxVector(0, 0, want == far ? 1.0f : 11.0f)));
+    }
+}
+
+// A shape that answers with a point that is no number (a radius from bad
+// data) never takes the shot from the shapes that really lie on the ray.
+TEST_F(CollisionServerTest, AHitThatIsNoPointIsNeverTaken)
+{
+    const CollisionEntry* good = SphereAt(10.0f);
+    meshes_.push_back(std::make_unique<TestMesh>());
+    meshes_.back()->MoveTo(0.0f, 0.0f, 20.0f);
+    server_->Add(CSphereCollision::create(std::nanf("")), meshes_.back()->AsMesh(), 1);
+    server_->Update();
+    for (const PxUint32 method : {0x000u, 0x100u, 0x200u}) {
+        PxCollisionLine ray = DownZ();
+        SCollisionCondition cond = Condition(method);
+        SAPCollisionHit hit{};
+        Collision* obj = nullptr;
+        ASSERT_TRUE(server_->CheckCollision(&ray, &cond, &hit, &obj)) << std::hex << method;
+        EXPECT_EQ(obj, good->collision) << std::hex << method;
+        EXPECT_TRUE(Near(hit.position, PxVector(0, 0, 11))) << std::hex << method;
     }
 }
 

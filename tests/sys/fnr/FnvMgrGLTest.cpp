@@ -137,6 +137,48 @@ TEST_F(FnvBufferTest, FileRulesScaleTruncateInheritAndSkipShaders)
     EXPECT_EQ(SizeOf(6).w, 64);
 }
 
+// Sizes that are no side of a render texture (below 1, past the driver's
+// largest, or no number) are refused with a message: the size in force stays.
+TEST_F(FnvBufferTest, SizesOutsideOneToTheLargestTextureAreRefusedAndSaid)
+{
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const struct {
+        const char* w;
+        const char* h;
+        PxSint32 wantW, wantH;   // the sizes made; 256 is the size in force
+    } cases[] = {
+        {"&-1.0", "&nan", 256, 256}, {"&1e30", "%1e10", 256, 256}, {"-5", "0", 256, 256},
+        {"&0.001", "%-0.0", 256, 256}, {"99999999999", "&inf", 256, 256}, {"&1e39", "%3e38", 256, 256},
+        {"-2147483648", "2147483647", 256, 256}, {"%1e-45", "-0", 256, 256}, {"%0.5", "&0.25", 511, 120},
+    };
+    PxSint32 id = 10;
+    std::string text;
+    for (const auto& c : cases) {
+        text += "#render_texture = \"" + std::to_string(id++) + "\"\nsize_w = \"256\"\nsize_h = \"256\"\n";
+        text += std::string("size_w = \"") + c.w + "\"\nsize_h = \"" + c.h + "\"\n#end\n";
+    }
+    text += "#render_texture = \"20\"\nsize_w = \"256\"\nsize_w = \"" + std::to_string(largest + 1) + "\"\nsize_h = \"" +
+            std::to_string(largest) + "\"\n#end\n";
+    PxCaptureOutput out;
+    PxErrorSetOutputLevel(PX_ERROR_LEVEL_INFO);
+    CreateBufferFromFile(WriteList(text).c_str(), 640, 480, 1023, 575);
+    id = 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << " x " << c.h);
+        EXPECT_EQ(SizeOf(id).w, c.wantW);
+        EXPECT_EQ(SizeOf(id).h, c.wantH);
+        ++id;
+    }
+    EXPECT_EQ(SizeOf(20).w, 256);
+    EXPECT_EQ(SizeOf(20).h, largest);
+    size_t refused = 0;
+    for (size_t at = 0; (at = out.Text().find("Buffer::Size", at)) != std::string::npos; ++at) ++refused;
+    EXPECT_EQ(refused, 17u);
+    EXPECT_NE(out.Text().find("Buffer::Size \"&nan\" is outside 1.."), std::string::npos) << out.Text();
+}
+
 TEST_F(FnvBufferTest, MissingFileMakesNothingAndSaysSo)
 {
     PxCaptureOutput out;
@@ -315,6 +357,20 @@ TEST_F(FnvBufferTest, TheManagersRegistryHoldsEveryGeometryModule)
     EXPECT_FALSE(FnmAttachGeometryMomentum(registry)) << "each id is held once";
     FnvMgrExit();
     QmkInitQuillmarkSystem(work_.data(), PxUint32(work_.size()));   // for TearDown
+}
+
+// A text without "~" ends at its end: the reader gives its lines, then none.
+TEST(FnvBufferText, ATextWithoutItsEndMarkEndsAtItsEnd)
+{
+    for (const char* text : {"abc\nd", "abc\nd\n", ""}) {
+        SCOPED_TRACE(text);
+        const char* p = text;
+        char line[16];
+        std::vector<std::string> lines;
+        while (lines.size() < 10 && buffer_gets(line, sizeof line, &p)) lines.push_back(line);
+        EXPECT_EQ(lines, *text ? (std::vector<std::string>{"abc", "d"}) : std::vector<std::string>{});
+        EXPECT_EQ(*p, '\0');
+    }
 }
 
 TEST(FnvBufferText, LinesAndQuotedValues)

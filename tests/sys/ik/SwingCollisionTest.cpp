@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -174,5 +175,69 @@ TEST_F(SwingCollisionTest, CollidersThatCannotBePlacedAreRefused)
         float keep, reflect;
         EXPECT_EQ(SglJointColli_IsHitCollision_Sphere(&work, 1, &tip, 100.0f, nullptr, &keep, &reflect), 0);
 #endif
+    }
+}
+
+// A collider whose numbers are not finite (world or attached, capsule or
+// plane) becomes unusable for the frame: it neither pushes a tip to a point
+// that is no number nor changes the rates; huge finite values give finite
+// results. Beside it a good capsule pushes as always.
+TEST_F(SwingCollisionTest, CollidersWithNumbersThatAreNotFiniteAreLeftOut)
+{
+    Make(JointImage({Chain(1, 2)}));
+    const float nan = std::nanf(""), inf = INFINITY;
+    enum Field { Rad, Sprate, Refrate, OffsetX, Pos0X, Pos1Y };
+    const struct {
+        PxSint32 type;
+        Field field;
+        float value;
+        bool leftOut;
+    } cases[] = {
+        {SGLJOINT_CAP_GLOBAL, Rad, nan, true},        {SGLJOINT_CAP_GLOBAL, Rad, inf, true},
+        {SGLJOINT_CAP_GLOBAL, Rad, 3e38f, false},     {SGLJOINT_CAP_GLOBAL, Pos0X, nan, true},
+        {SGLJOINT_CAP_GLOBAL, Pos0X, -inf, true},     {SGLJOINT_CAP_GLOBAL, Pos0X, -3e38f, false},
+        {SGLJOINT_CAP_GLOBAL, Pos1Y, 3e38f, false},   {SGLJOINT_CAP_GLOBAL, Sprate, nan, true},
+        {SGLJOINT_CAP_GLOBAL, Refrate, inf, true},    {SGLJOINT_CAP_OWN, OffsetX, nan, true},
+        {SGLJOINT_CAP_OWN, Pos1Y, inf, true},         {SGLJOINT_CAP_OWN, Rad, -inf, true},
+        {SGLJOINT_CAP_OWN, OffsetX, 3e38f, false},    {SGLJOINT_FLAT_GLOBAL, Pos0X, nan, true},
+        {SGLJOINT_FLAT_GLOBAL, Pos1Y, inf, true},     {SGLJOINT_FLAT_GLOBAL, Pos1Y, 3e38f, false},
+        {SGLJOINT_FLAT_OWN, OffsetX, -inf, true},     {SGLJOINT_FLAT_OWN, Pos1Y, nan, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "kind " << c.type << " field " << int(c.field) << " = " << c.value);
+        // Away from the tip while its numbers are sane: a capsule at x 100, or
+        // a plane below it facing down.
+        SglJointCollision bad{};
+        bad.type = c.type;
+        bad.nodeno = -1;
+        bad.rad = 1.0f;
+        bad.offset = V(0, 0, 0);
+        const bool plane = c.type == SGLJOINT_FLAT_GLOBAL || c.type == SGLJOINT_FLAT_OWN;
+        bad.pos0 = plane ? V(0, -50, 0) : V(100, 0, 0);
+        bad.pos1 = plane ? V(0, -1, 0) : V(104, 0, 0);
+        float* fields[] = {&bad.rad, &bad.sprate, &bad.refrate, &bad.offset.x, &bad.pos0.x, &bad.pos1.y};
+        *fields[c.field] = c.value;
+        SglJointCollision good = Ball(V(0, 0, 0), 1.0f, 0.5f, 0.25f);
+        good.pos1 = V(4, 0, 0);
+        const SglJointCollision records[2] = {bad, good};
+        SglJointColliData_Src src[2];
+        for (int i = 0; i < 2; ++i) SglJointColli_MakeSource(&src[i], &records[i]);
+        SglJointColliData_Work work[2]{};
+        SglJointColli_UpdateColliData(work, src, 2, nullptr, joint_.get());
+        if (c.leftOut) EXPECT_EQ(work[0].type, SGLJOINTCOL_NONE);
+        const PxVector tip = V(2, 0.5f, 0);
+        PxVector pushed = V(-9, -9, -9);
+        float keep = -1, reflect = -1;
+        ASSERT_EQ(SglJointColli_IsHitCollision_Sphere(work, 2, &tip, 0.5f, &pushed, &keep, &reflect), 1);
+        EXPECT_TRUE(std::isfinite(pushed.x) && std::isfinite(pushed.y) && std::isfinite(pushed.z));
+        EXPECT_TRUE(std::isfinite(keep) && std::isfinite(reflect));
+        if (c.leftOut) {
+            ExpectNear(pushed, V(2, 1.5f, 0), 1e-5f);
+            EXPECT_FLOAT_EQ(keep, 0.5f);
+            EXPECT_FLOAT_EQ(reflect, 0.25f);
+        }
+        const PxCollisionLine move = {V(2, 3, 0), V(0, -2, 0)};
+        EXPECT_EQ(SglJointColli_IsHitCollision_Line(work, 2, &move, 0.1f, &keep), 1);
+        EXPECT_TRUE(std::isfinite(keep));
     }
 }

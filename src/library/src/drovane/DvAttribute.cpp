@@ -3,6 +3,7 @@
 #include "DvEnv.h"
 #include "DvQnObjectSwitch.h"
 #include "Prim/qnPrimitive.h"
+#include "PxNumber.h"
 #include "ZtContext.h"
 
 #include <GL/gl.h>
@@ -80,7 +81,9 @@ void DvAttribute::_getZBufferTest(PxUint32* opaque, PxUint32* translucent) const
 
 void DvAttribute::_setFogColorReal(const DvColorReal* c)
 {
-    const auto channel = [](PxFloat32 v) { return PxUint32(v * 255.0f) & 0xFFu; };
+    // Channels from lighting files and scripts: outside 0..1 they saturate,
+    // NaN gives 0.
+    const auto channel = [](PxFloat32 v) { return PxUint32(PxUnitToByte(v)); };
     _dv_fog_color = (channel(c->a) << 24) | (channel(c->r) << 16) | (channel(c->g) << 8) | channel(c->b);
 }
 

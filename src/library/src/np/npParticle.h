@@ -5,6 +5,7 @@
 // from the game thread only. Status codes: npTypes.h.
 #pragma once
 #include "npTypes.h"
+#include "PxNumber.h"
 
 // ---- system and context ----------------------------------------------------------
 npU32 npInitSystem(void*, const npSYSTEMDESC* desc, void* buf, unsigned len, npSYSTEM** out);
@@ -97,17 +98,8 @@ npS32 npParticleMirrorRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end
 npFLOAT npParticleRandom();
 // Truncation towards zero that file data cannot break: NaN gives 0, values
 // beyond the 32-bit range the nearest end.
-inline npS32 npParticleTrunc(double v)
-{
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return npS32(v);
-}
-inline npS32 npParticleClampS32(int64_t v)
-{
-    return v > 2147483647 ? 2147483647 : v < -2147483647 - 1 ? -2147483647 - 1 : npS32(v);
-}
+inline npS32 npParticleTrunc(double v) { return PxSatCast<npS32>(v); }
+inline npS32 npParticleClampS32(int64_t v) { return PxSatNarrow<npS32>(v); }
 
 // ---- emitters and composites -------------------------------------------------------------
 npU32 npParticleCreateComposite(const npPARTICLEEMITCYCLE* root, npPARTICLECOMPOSITE** out);

@@ -2,6 +2,7 @@
 // advanced inline by their style, the object update with its inheritance
 // matrix, and the emitter's runs of quads.
 #pragma once
+#include "PxNumber.h"
 #include "npParticle.h"
 
 #include <cmath>
@@ -34,14 +35,7 @@ inline void StepVelocity(npPARTICLETRANSFORM* t, unsigned step)
     t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
 }
 
-// npParticleTrunc of a float, without the double; values in range take the
-// first two tests.
-inline npS32 TruncFloat(npFLOAT v)
-{
-    if (v >= 2147483648.0f) return 2147483647;
-    if (v > -2147483648.0f) return npS32(v);
-    return v == v ? -2147483647 - 1 : 0;
-}
+inline npS32 TruncFloat(npFLOAT v) { return npParticleTrunc(v); }
 
 // The hold repeat: the frame clamped to [start, end].
 inline npS32 HoldFrame(npS32 f, npS32 start, npS32 end)
@@ -162,9 +156,7 @@ template <int n, Count count, bool inlineCurve = false>
 // 65536 units a turn from degrees, truncated (npParticleDegreeToAngle).
 inline PxAngle DegreeToAngle(npFLOAT degrees)
 {
-    const npFLOAT units = degrees * 0.017453292f * 10430.378f;
-    if (!(units > -2147483648.0f && units < 2147483648.0f)) return 0;
-    return PxAngle(units);
+    return PxTruncOr<PxAngle>(degrees * 0.017453292f * 10430.378f, 0);
 }
 
 inline npFLOAT AxisLength(const PxMatrix& m, int c)

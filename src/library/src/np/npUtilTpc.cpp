@@ -355,7 +355,7 @@ bool ReadCycle(Reader& r, npPARTICLEFRAMECYCLE& cycle)
     for (npU32 j = 0; j < keys; ++j) {
         const npFLOAT count = r.F32();
         const npFLOAT wait = r.F32();
-        s.m_pKeyFrames[j].Style.m_vecUValue.x = count > 0.0f && count < 4294967296.0f ? npU32(count) : 0;
+        s.m_pKeyFrames[j].Style.m_vecUValue.x = PxTruncOr<npU32>(count, 0);
         s.m_pKeyFrames[j].Unit.m_nFrame = Units(wait);
     }
     return r.Ok();

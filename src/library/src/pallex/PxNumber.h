@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 #include "PxTypes.h"
 
 // ---- float to integer ---------------------------------------------------------
@@ -31,6 +32,21 @@ inline Int PxSatRound(PxFloat64 v, Int nanValue = Int(0)) noexcept
     return PxSatCast<Int>(std::round(v), nanValue);
 }
 
+// Truncates toward zero when the result fits the type; every other number
+// (NaN, infinities, values past the range) gives `outside`: for conversions
+// that name one result for all of them, as the processor's own does.
+template <class Int>
+inline Int PxTruncOr(PxFloat64 v, Int outside) noexcept
+{
+    static_assert(std::is_integral_v<Int>, "PxTruncOr converts to an integer type");
+    using L = std::numeric_limits<Int>;
+    constexpr PxFloat64 lo = PxFloat64(L::min());
+    constexpr PxFloat64 hiEx = PxFloat64(L::max() / 2 + 1) * 2.0;
+    const PxFloat64 t = std::trunc(v);
+    if (t >= lo && t < hiEx) return Int(t);
+    return outside;
+}
+
 inline PxSint32 PxSatF32S32(PxFloat32 f, PxSint32 nanValue = 0) { return PxSatCast<PxSint32>(f, nanValue); }
 inline PxUint32 PxSatF32U32(PxFloat32 f, PxUint32 nanValue = 0) { return PxSatCast<PxUint32>(f, nanValue); }
 
@@ -41,6 +57,7 @@ inline PxUint8 PxUnitToByte(PxFloat32 c) { return PxSatCast<PxUint8>(PxFloat64(c
 inline bool PxIsFinite(PxFloat32 f) { return std::isfinite(f); }
 
 template <class... F>
+    requires(std::is_arithmetic_v<F> && ...)
 inline bool PxAllFinite(F... f) { return (std::isfinite(f) && ...); }
 
 inline bool PxAllFinite(const PxFloat32* v, PxSint32 count)
@@ -95,6 +112,17 @@ constexpr Int PxMulSat(Int a, Int b) noexcept
     if (!__builtin_mul_overflow(a, b, &r)) return r;
     if constexpr (std::is_signed_v<Int>) return (a < 0) != (b < 0) ? std::numeric_limits<Int>::min() : std::numeric_limits<Int>::max();
     return std::numeric_limits<Int>::max();
+}
+
+// An integer of another type clamped into Int's range.
+template <class Int, class From>
+constexpr Int PxSatNarrow(From v) noexcept
+{
+    static_assert(std::is_integral_v<Int> && std::is_integral_v<From>, "PxSatNarrow narrows integers");
+    using L = std::numeric_limits<Int>;
+    if (std::cmp_less(v, L::min())) return L::min();
+    if (std::cmp_greater(v, L::max())) return L::max();
+    return Int(v);
 }
 
 // -a and |a| of a signed value; the type's minimum gives its maximum.

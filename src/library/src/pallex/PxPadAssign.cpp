@@ -1,5 +1,6 @@
 // Assign-file key names and the slot value of one mapping row.
 #include "PxPadAssign.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,10 +28,7 @@ PxPadAssignReadFunc s_reader;
 
 PxSint32 _clampSlot(PxFloat32 v)
 {
-    if (std::isnan(v)) return 0;   // a degenerate range (maximum == centre)
-    if (v < -128.0f) return -128;
-    if (v > 127.0f) return 127;
-    return PxSint32(v);
+    return PxSatCast<PxSint8>(v);   // NaN: a degenerate range (maximum == centre)
 }
 
 }  // namespace

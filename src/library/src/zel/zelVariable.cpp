@@ -1,6 +1,7 @@
 // The value type, its conversions, variable lists and the host-function registry.
 #include "zelVariable.h"
 
+#include "PxNumber.h"
 #include "zelAllocator.h"
 #include "zelScriptObject.h"
 
@@ -17,11 +18,7 @@ const Variable VARVAL_NULL(VAT_NULL);
 const Variable VARVAL_UNDEFINED(VAT_UNDEFINED);
 VariableList g_globalVariableList;
 
-s32 zel_FloatToInt(float f)
-{
-    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return INT32_MIN;
-    return s32(f);
-}
+s32 zel_FloatToInt(float f) { return PxTruncOr<s32>(f, INT32_MIN); }
 
 s32 zel_atoi(const char* text) { return s32(strtol(text, nullptr, 10)); }
 

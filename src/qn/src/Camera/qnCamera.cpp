@@ -2,6 +2,7 @@
 #include "Camera/qnCamera.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 // The head the four records share.
@@ -26,6 +27,10 @@ void TargetUpView(QNS_MATRIX* mtx, const QNS_VECTOR& pos, const QNS_VECTOR& targ
 }
 
 QNS_VECTOR Row(const QNS_MATRIX& m, int r) { return {m.m[r], m.m[4 + r], m.m[8 + r]}; }
+
+// -a of an angle: whole turns wrap, so the lowest angle is its own negative
+// (a file may hold any 32 bits).
+Angle32 Neg(Angle32 a) { return Angle32(0u - Uint32(a)); }
 
 void Rotate(QNS_VECTOR* v, const QNS_VECTOR& axis, Angle32 ang)
 {
@@ -77,7 +82,7 @@ void qnMakeTargetRollCameraViewMatrix(QNS_MATRIX* mtx, const QNS_CAMERA_TARGET_R
     qnCrossProductVector(&u, &l, &r);
     QNS_MATRIX v, roll;
     qnMakeVectorCameraViewMatrix(&v, &cam->Position, &r, &u, &l);
-    qnMakeRotateZMatrix(&roll, Angle32(0u - Uint32(cam->Roll)));   // angles wrap
+    qnMakeRotateZMatrix(&roll, Neg(cam->Roll));
     qnMultiplyMatrix(mtx, &roll, &v);
 }
 
@@ -86,19 +91,19 @@ void qnMakeRotationCameraViewMatrix(QNS_MATRIX* mtx, const QNS_CAMERA_ROTATION* 
     const QNS_ROTATE_A32& r = cam->Rotation;
     switch (cam->RotType) {
     case QNE_ROTATETYPE_XZY:
-        qnMakeRotateXMatrix(mtx, -r.x);
-        qnRotateZMatrix(mtx, mtx, -r.z);
-        qnRotateYMatrix(mtx, mtx, -r.y);
+        qnMakeRotateXMatrix(mtx, Neg(r.x));
+        qnRotateZMatrix(mtx, mtx, Neg(r.z));
+        qnRotateYMatrix(mtx, mtx, Neg(r.y));
         break;
     case QNE_ROTATETYPE_ZXY:
-        qnMakeRotateZMatrix(mtx, -r.z);
-        qnRotateXMatrix(mtx, mtx, -r.x);
-        qnRotateYMatrix(mtx, mtx, -r.y);
+        qnMakeRotateZMatrix(mtx, Neg(r.z));
+        qnRotateXMatrix(mtx, mtx, Neg(r.x));
+        qnRotateYMatrix(mtx, mtx, Neg(r.y));
         break;
     default:
-        qnMakeRotateXMatrix(mtx, -r.x);
-        qnRotateYMatrix(mtx, mtx, -r.y);
-        qnRotateZMatrix(mtx, mtx, -r.z);
+        qnMakeRotateXMatrix(mtx, Neg(r.x));
+        qnRotateYMatrix(mtx, mtx, Neg(r.y));
+        qnRotateZMatrix(mtx, mtx, Neg(r.z));
         break;
     }
     qnTranslateMatrix(mtx, mtx, -cam->Position.x, -cam->Position.y, -cam->Position.z);
@@ -239,6 +244,24 @@ void qnCalcMotionCameraXYZ(const QNS_SUBMOTION* submot, Float frame, QNS_VECTOR*
         qnCalcMotionCameraScalar(submot, frame, &xyz->y);
     else if (t & (QNF_SUBMOTION_CAMERA_TARGET_Z | QNF_SUBMOTION_CAMERA_UPTARGET_Z | QNF_SUBMOTION_CAMERA_UPVECTOR_Z))
         qnCalcMotionCameraScalar(submot, frame, &xyz->z);
+}
+
+Sint32 qnGetCameraMotionKeySize(QNF_SUBMOTION_TYPE t, QNF_SMOTIPTYPE ip)
+{
+    // The channels in the order qnCalcCameraMotionCore tests them.
+    const Uint32 keyKind = t & QNF_SUBMOTION_KEYKIND_MASK;
+    if (t & QNF_SUBMOTION_TRANSLATION_MASK) return qnGetNodeMotionKeySize((t & QNF_SUBMOTION_TRANSLATION_MASK) | keyKind, ip);
+    if (t & QNF_SUBMOTION_ROTATION_MASK) return qnGetNodeMotionKeySize((t & QNF_SUBMOTION_ROTATION_MASK) | keyKind, ip);
+    const auto xyz = [&]() {
+        for (Uint32 g : {QNF_SUBMOTION_CAMERA_TARGET_XYZ, QNF_SUBMOTION_CAMERA_UPTARGET_XYZ, QNF_SUBMOTION_CAMERA_UPVECTOR_XYZ})
+            if ((t & g) == g) return qnGetFloat3KeySize(ip);
+        return qnGetFloatKeySize(ip);
+    };
+    if (t & QNF_SUBMOTION_CAMERA_TARGET_XYZ) return xyz();
+    if (t & (QNF_SUBMOTION_CAMERA_FOVY | QNF_SUBMOTION_CAMERA_ROLL)) return qnGetAngleKeySize(t, ip);
+    if (t & (QNF_SUBMOTION_CAMERA_UPTARGET_XYZ | QNF_SUBMOTION_CAMERA_UPVECTOR_XYZ)) return xyz();
+    if (t & (QNF_SUBMOTION_CAMERA_ZNEAR | QNF_SUBMOTION_CAMERA_ZFAR | QNF_SUBMOTION_CAMERA_ASPECT)) return qnGetFloatKeySize(ip);
+    return 0;
 }
 
 void qnCalcCameraMotionCore(QNS_CAMERAPTR* dstptr, const QNS_CAMERAPTR* camptr, const QNS_MOTION* mot, Float frame)

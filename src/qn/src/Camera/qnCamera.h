@@ -73,6 +73,10 @@ constexpr Uint32 QNF_SUBMOTION_CAMERA_TARGET_X = 0x40000, QNF_SUBMOTION_CAMERA_T
 void qnCalcCameraMotion(QNS_CAMERAPTR* dstptr, const QNS_CAMERAPTR* camptr, const QNS_MOTION* mot, Float frame);
 void qnCalcCameraMotionCore(QNS_CAMERAPTR* dstptr, const QNS_CAMERAPTR* camptr, const QNS_MOTION* mot, Float frame);
 void qnCalcMotionCameraXYZ(const QNS_SUBMOTION* submot, Float frame, QNS_VECTOR* xyz);
+// Bytes of one key that the camera motion reads for a channel word and
+// interpolation word (0 where it evaluates none); the loader checks key lists
+// against it.
+Sint32 qnGetCameraMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType);
 void qnCalcMotionCameraAngle(const QNS_SUBMOTION* submot, Float frame, Angle32* ang);
 void qnCalcMotionCameraScalar(const QNS_SUBMOTION* submot, Float frame, Float* val);
 

@@ -6,6 +6,7 @@
 #include "Draw/qnDrawObject.h"
 #include "Draw/qnVertexData.h"
 #include "Node/qnObjectFile.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstdio>
@@ -183,93 +184,98 @@ Uint32 qnCalcMorphObjectBufferSize(const QNS_OBJECT* obj, const QNS_MORPHTARGETL
 namespace {
 bool Readable(const QNS_VTXARRAY_GL& a) { return qnIsCpuReadableVertexArray(a.Type, a.Size, a.DataType, a.Stride); }
 
-// The object's value of a direction array decoded to float triples.
-bool DecodeDirection(const QNS_VTXARRAY_GL& a, Sint32 nVertex, QNS_VECTOR* out)
+// Element i of an array, by its stride (0: packed).
+const Uint8* At(const void* base, const QNS_VTXARRAY_GL& a, Sint32 i)
 {
-    if (a.DataType == GL_FLOAT) {
-        std::memcpy(out, a.Pointer, 12 * size_t(nVertex));
-        return true;
-    }
-    if (a.Type == QNF_VTXARRAY_POSITION) {
-        if (a.DataType != GL_SHORT) return false;
-        qnConvertPosition4sTo3f(out, static_cast<const Sint16*>(a.Pointer), nVertex);
-        return true;
-    }
-    if (a.DataType == GL_BYTE) qnConvertNormal3bTo3f(out, static_cast<const Sint8*>(a.Pointer), nVertex);
-    else if (a.DataType == GL_SHORT) qnConvertNormal3sTo3f(out, static_cast<const Sint16*>(a.Pointer), nVertex);
-    else return false;
-    return true;
+    return static_cast<const Uint8*>(base) + size_t(i) * size_t(qnVertexArrayStride(a));
 }
 
 QNS_VECTOR DecodeOne(const QNS_VTXARRAY_GL& a, Sint32 i)
 {
     QNS_VECTOR v{};
-    const qnArrayRef r{static_cast<const Uint8*>(a.Pointer), a.Size, a.DataType};
-    if (a.Type == QNF_VTXARRAY_POSITION) r.Position(Uint32(i), &v);
-    else r.Direction(Uint32(i), &v, 2.0f / 65535.0f, 2.0f / 255.0f);
+    const qnArrayRef r{At(a.Pointer, a, i), a.Size, a.DataType};
+    if (a.Type == QNF_VTXARRAY_POSITION) r.Position(0, &v);
+    else r.Direction(0, &v, 2.0f / 65535.0f, 2.0f / 255.0f);
     return v;
 }
 
-template <class T> T Wrap(Float v) { return T(std::trunc(v)); }
-
-// Adds one target array of a non-direction kind to the morph array.
-void AddComponents(void* m, const QNS_VTXARRAY_GL& obj, const QNS_VTXARRAY_GL& tgt, bool relative, Float w,
-                   Sint32 nVertex)
+// The object's value of a direction array decoded to float triples.
+bool DecodeDirection(const QNS_VTXARRAY_GL& a, Sint32 nVertex, QNS_VECTOR* out)
 {
-    const Sint64 n = Sint64(obj.Size) * nVertex;
-    const void* t = tgt.Pointer;
-    const void* o = obj.Pointer;
+    if (a.Type == QNF_VTXARRAY_POSITION ? a.DataType != GL_FLOAT && a.DataType != GL_SHORT
+                                         : a.DataType != GL_FLOAT && a.DataType != GL_SHORT && a.DataType != GL_BYTE)
+        return false;
+    if (a.DataType == GL_FLOAT && qnVertexArrayStride(a) == 12) {
+        std::memcpy(out, a.Pointer, 12 * size_t(nVertex));
+        return true;
+    }
+    for (Sint32 i = 0; i < nVertex; ++i) out[i] = DecodeOne(a, i);
+    return true;
+}
+
+// Each component of each vertex of the morph array m (laid out as ma), the
+// object's array and the target's, by their own strides; unaligned
+// components are read and written whole.
+template <class T, class Combine>
+void EachComponent(Uint8* m, const QNS_VTXARRAY_GL& ma, const QNS_VTXARRAY_GL& obj, const QNS_VTXARRAY_GL& tgt,
+                   Sint32 nVertex, Combine combine)
+{
+    for (Sint32 i = 0; i < nVertex; ++i) {
+        Uint8* me = m + size_t(i) * size_t(qnVertexArrayStride(ma));
+        const Uint8* oe = At(obj.Pointer, obj, i);
+        const Uint8* te = At(tgt.Pointer, tgt, i);
+        for (Sint32 c = 0; c < obj.Size; ++c) {
+            T mv, ov, tv;
+            std::memcpy(&mv, me + sizeof(T) * size_t(c), sizeof(T));
+            std::memcpy(&ov, oe + sizeof(T) * size_t(c), sizeof(T));
+            std::memcpy(&tv, te + sizeof(T) * size_t(c), sizeof(T));
+            mv = combine(mv, ov, tv);
+            std::memcpy(me + sizeof(T) * size_t(c), &mv, sizeof(T));
+        }
+    }
+}
+
+// trunc(v) as an integer step; past the int range the nearest end.
+Uint32 Step(Float v) { return Uint32(PxSatCast<Sint32>(v)); }
+
+// Adds one target array of a non-direction kind to the morph array m, whose
+// layout is ma. Signed components wrap in their width; unsigned bytes clamp.
+void AddComponents(Uint8* m, const QNS_VTXARRAY_GL& ma, const QNS_VTXARRAY_GL& obj, const QNS_VTXARRAY_GL& tgt,
+                   bool relative, Float w, Sint32 nVertex)
+{
     switch (obj.DataType) {
-    case GL_FLOAT: {
-        auto* mf = static_cast<Float*>(m);
-        const auto* tf = static_cast<const Float*>(t);
-        const auto* of = static_cast<const Float*>(o);
-        for (Sint64 k = 0; k < n; ++k) mf[k] += relative ? w * tf[k] : w * (tf[k] - of[k]);
+    case GL_FLOAT:
+        EachComponent<Float>(m, ma, obj, tgt, nVertex,
+                             [&](Float mv, Float o, Float t) { return mv + (relative ? w * t : w * (t - o)); });
         break;
-    }
-    case GL_BYTE: {
-        auto* mb = static_cast<Sint8*>(m);
-        const auto* tb = static_cast<const Sint8*>(t);
-        const auto* ob = static_cast<const Sint8*>(o);
-        for (Sint64 k = 0; k < n; ++k)
-            mb[k] = Sint8(Uint8(mb[k] + Wrap<Sint32>(relative ? w * tb[k] : w * Float(tb[k] - ob[k]))));
+    case GL_BYTE:
+        EachComponent<Sint8>(m, ma, obj, tgt, nVertex, [&](Sint8 mv, Sint8 o, Sint8 t) {
+            return Sint8(Uint8(Uint32(mv) + Step(relative ? w * Float(t) : w * Float(t - o))));
+        });
         break;
-    }
-    case GL_SHORT: {
-        auto* ms = static_cast<Sint16*>(m);
-        const auto* ts = static_cast<const Sint16*>(t);
-        const auto* os = static_cast<const Sint16*>(o);
-        for (Sint64 k = 0; k < n; ++k)
-            ms[k] = Sint16(Uint16(ms[k] + Wrap<Sint32>(relative ? w * ts[k] : w * Float(ts[k] - os[k]))));
+    case GL_SHORT:
+        EachComponent<Sint16>(m, ma, obj, tgt, nVertex, [&](Sint16 mv, Sint16 o, Sint16 t) {
+            return Sint16(Uint16(Uint32(mv) + Step(relative ? w * Float(t) : w * Float(t - o))));
+        });
         break;
-    }
-    case GL_UNSIGNED_BYTE: {
+    case GL_UNSIGNED_BYTE:
         if (relative) {
             std::printf("MorphTarget Format Error!");
             return;
         }
-        auto* mb = static_cast<Uint8*>(m);
-        const auto* tb = static_cast<const Uint8*>(t);
-        const auto* ob = static_cast<const Uint8*>(o);
-        for (Sint64 k = 0; k < n; ++k) {
-            Float v = Float(mb[k]) + w * Float(Sint32(tb[k]) - Sint32(ob[k]));
-            v = v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v;
-            mb[k] = Uint8(v);
-        }
+        EachComponent<Uint8>(m, ma, obj, tgt, nVertex, [&](Uint8 mv, Uint8 o, Uint8 t) {
+            return PxSatCast<Uint8>(Float(mv) + w * Float(Sint32(t) - Sint32(o)));   // clamped into 0..255
+        });
         break;
-    }
-    case GL_UNSIGNED_SHORT: {
+    case GL_UNSIGNED_SHORT:
         if (relative) {
             std::printf("MorphTarget Format Error!");
             return;
         }
-        auto* ms = static_cast<Uint16*>(m);
-        const auto* ts = static_cast<const Uint16*>(t);
-        const auto* os = static_cast<const Uint16*>(o);
-        for (Sint64 k = 0; k < n; ++k)
-            ms[k] = Uint16(ms[k] + Wrap<Sint32>(w * Float(Sint32(ts[k]) - Sint32(os[k]))));
+        EachComponent<Uint16>(m, ma, obj, tgt, nVertex, [&](Uint16 mv, Uint16 o, Uint16 t) {
+            return Uint16(Uint32(mv) + Step(w * Float(Sint32(t) - Sint32(o))));
+        });
         break;
-    }
     default: break;
     }
 }
@@ -323,7 +329,8 @@ void qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MORP
         }
         // Targets.
         for (Sint32 t = 0; t < mtgt->nMorphTarget; ++t) {
-            const Float w = mwpal[t];
+            // A weight that is no number (or endless) counts as 0.
+            const Float w = PxFiniteOr(mwpal[t], 0.0f);
             const QNS_VTXLISTPTR* te = TargetEntry(mtgt, t, i);
             if (w == 0.0f || !te) continue;
             const QNS_VTXLIST_GL_DESC* tv = GL(*te);
@@ -358,9 +365,9 @@ void qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MORP
                         continue;
                     }
                     auto* mf = reinterpret_cast<Float*>(m);
-                    const auto* tf = static_cast<const Float*>(ta.Pointer);
                     for (Sint32 v = 0; v < nV; ++v) {
-                        QNS_VECTOR d = {tf[3 * v], tf[3 * v + 1], tf[3 * v + 2]};
+                        QNS_VECTOR d;
+                        std::memcpy(&d, At(ta.Pointer, ta, v), 12);
                         if (!relative) {
                             const QNS_VECTOR o = DecodeOne(oa, v);
                             d = {d.x - o.x, d.y - o.y, d.z - o.z};
@@ -376,7 +383,7 @@ void qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MORP
                         std::printf("DataType of the object and the morph targets are must be same.\n");
                         continue;
                     }
-                    AddComponents(m, oa, ta, relative, w, nV);
+                    AddComponents(m, ma, oa, ta, relative, w, nV);
                 }
             }
         }
@@ -413,6 +420,11 @@ QNE_BOOL qnCalcMorphMotionWeight(const QNS_SUBMOTION* submot, Float frame, Float
     case QNF_SMOTIPTYPE_SISPLINE: qnInterpolateSISplineF1(k, submot->nKeyFrame, frame, weight); return QNE_TRUE;
     default: return QNE_FALSE;
     }
+}
+
+Sint32 qnGetMorphMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType)
+{
+    return (fType & QNF_SUBMOTION_MORPH_WEIGHT) ? qnGetFloatKeySize(fIPType) : 0;
 }
 
 void qnCalcMorphMotion(Float* mwpal, const QNS_MORPHTARGETLIST* mtgt, const QNS_MOTION* mot, Float frame)

@@ -40,6 +40,9 @@ void   qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MO
 void   qnDrawMorphObject(const QNS_MORPHOBJ* mobj, const QNS_MATRIX* mtxpal, const QNF_NODESTATUS* nodestatlist,
                          QNF_SUBOBJTYPE subobjtype, QNF_DRAWOBJ flag);
 void     qnCalcMorphMotion(Float* mwpal, const QNS_MORPHTARGETLIST* mtgt, const QNS_MOTION* mot, Float frame);
+// Bytes of one weight key for a channel word and interpolation word (0 where
+// none is evaluated); the loader checks key lists against it.
+Sint32   qnGetMorphMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType);
 QNE_BOOL qnCalcMorphMotionWeight(const QNS_SUBMOTION* submot, Float frame, Float* weight);
 void     qnBlendMorphWeightPalette(Float* dstmwpal, const Float* srcmwpal0, Float ratio0, const Float* srcmwpal1,
                                    Float ratio1, const QNS_MORPHTARGETLIST* mtgt);

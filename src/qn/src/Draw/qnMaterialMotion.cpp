@@ -266,6 +266,21 @@ void Apply(const QNS_SUBMOTION& s, Float frame, Target& t, QNS_MATERIALPTR& mp)
 }
 }  // namespace
 
+Sint32 qnGetMaterialMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType)
+{
+    const Uint32 kind = fIPType & QNF_SMOTIPTYPE_MASK;
+    const bool lc = kind == QNF_SMOTIPTYPE_LINEAR || kind == QNF_SMOTIPTYPE_CONSTANT;
+    switch (fType & ~0xFFu) {
+    case QNF_MATMOT_DIFFUSE_RGB:
+    case QNF_MATMOT_SPECULAR_RGB:
+    case QNF_MATMOT_AMBIENT_RGB: return qnGetFloat3KeySize(fIPType);
+    case QNF_MATMOT_USER: return lc || kind == QNF_SMOTIPTYPE_TRIGGER ? Sint32(sizeof(QNS_MOTION_KEY_UINT32)) : 0;
+    case QNF_MATMOT_TEXTURE_PATTERN: return kind == QNF_SMOTIPTYPE_CONSTANT ? Sint32(sizeof(QNS_MOTION_KEY_SINT32)) : 0;
+    case QNF_MATMOT_TEXTURE_OFFSET_UV: return lc ? Sint32(sizeof(QNS_MOTION_KEY_TEXCOORD)) : 0;
+    default: return qnGetFloatKeySize(fIPType);
+    }
+}
+
 void qnCalcMaterialMotion(QNS_OBJECT* mmobj, const QNS_OBJECT* obj, const QNS_MOTION* mmot, Float frame)
 {
     if (!IsMaterialMotion(mmot)) return;

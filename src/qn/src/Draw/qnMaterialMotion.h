@@ -21,6 +21,10 @@ inline Sint32 qnMakeMaterialMotionId(Sint32 id0, Sint32 id1) { return Sint32(Uin
 Uint32 qnCalcMaterialMotionObjectBufferSize(const QNS_OBJECT* obj, const QNS_MOTION* mmot);
 void   qnInitMaterialMotionObject(QNS_OBJECT* mmobj, const QNS_OBJECT* obj, const QNS_MOTION* mmot);
 void   qnCalcMaterialMotion(QNS_OBJECT* mmobj, const QNS_OBJECT* obj, const QNS_MOTION* mmot, Float frame);
+// Bytes of one key that the material motion reads for a channel word and
+// interpolation word (0 where it evaluates none); the loader checks key lists
+// against it.
+Sint32 qnGetMaterialMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType);
 void   qnDrawMaterialMotionObject(const QNS_OBJECT* mmobj, const QNS_MATRIX* mtxpal, const QNF_NODESTATUS* nodestatlist,
                                   QNF_SUBOBJTYPE subobjtype, QNF_DRAWOBJ flag);
 

@@ -142,3 +142,7 @@ Uint32 qnEstimateLightBufferSize(QNF_LIGHTTYPE type);
 // dstptr: a caller buffer of sizeof(QNS_LIGHTPTR) + qnEstimateLightBufferSize
 // bytes; on return it holds the light pointer followed by the animated record.
 void   qnCalcLightMotion(QNS_LIGHTPTR* dstptr, const QNS_LIGHTPTR* litptr, const QNS_MOTION* mot, Float frame);
+// Bytes of one key that the light motion reads for a channel word and
+// interpolation word (0 where it evaluates none); the loader checks key lists
+// against it.
+Sint32 qnGetLightMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType);

@@ -183,6 +183,21 @@ void Apply(const QNS_SUBMOTION& s, Float f, LightFields& L)
 }
 }  // namespace
 
+Sint32 qnGetLightMotionKeySize(QNF_SUBMOTION_TYPE ch, QNF_SMOTIPTYPE ip)
+{
+    // The channels in the order Apply tests them.
+    const Uint32 keyKind = ch & QNF_SUBMOTION_KEYKIND_MASK;
+    if (const Uint32 c = ch & 0xE00000) return c == 0xE00000 ? qnGetFloat3KeySize(ip) : qnGetFloatKeySize(ip);
+    if (ch & 0x2000000) return qnGetFloatKeySize(ip);
+    if (ch & QNF_SUBMOTION_TRANSLATION_MASK) return qnGetNodeMotionKeySize((ch & QNF_SUBMOTION_TRANSLATION_MASK) | keyKind, ip);
+    if (ch & (0x4000000 | 0x8000000)) return qnGetFloatKeySize(ip);
+    if (const Uint32 t = ch & 0x1C0000) return t == 0x1C0000 ? qnGetFloat3KeySize(ip) : qnGetFloatKeySize(ip);
+    if (ch & (0x10000000 | 0x20000000)) return qnGetAngleKeySize(ch, ip);
+    if (ch & QNF_SUBMOTION_ROTATION_MASK) return qnGetNodeMotionKeySize((ch & QNF_SUBMOTION_ROTATION_MASK) | keyKind, ip);
+    if (ch & (0x40000000 | 0x80000000u)) return qnGetFloatKeySize(ip);
+    return 0;
+}
+
 void qnCalcLightMotion(QNS_LIGHTPTR* dstptr, const QNS_LIGHTPTR* litptr, const QNS_MOTION* mot, Float frame)
 {
     const Uint32 size = qnEstimateLightBufferSize(litptr->fType);

@@ -60,6 +60,32 @@ Sint32 qnCalcMotionFrame(Float* dstframe, Uint32 fType, Float startframe, Float 
     }
 }
 
+Sint32 qnGetFloatKeySize(QNF_SMOTIPTYPE fIPType)
+{
+    switch (fIPType & QNF_SMOTIPTYPE_MASK) {
+    case QNF_SMOTIPTYPE_LINEAR:
+    case QNF_SMOTIPTYPE_CONSTANT: return Sint32(sizeof(QNS_MOTION_KEY_TRANSLATION_X));
+    case QNF_SMOTIPTYPE_BEZIER: return Sint32(sizeof(QNS_MOTION_KEY_FLOAT_BEZIER));
+    case QNF_SMOTIPTYPE_SISPLINE: return Sint32(sizeof(QNS_MOTION_KEY_FLOAT_SI_SPLINE));
+    default: return 0;
+    }
+}
+
+Sint32 qnGetFloat3KeySize(QNF_SMOTIPTYPE fIPType)
+{
+    const Uint32 kind = fIPType & QNF_SMOTIPTYPE_MASK;
+    return kind == QNF_SMOTIPTYPE_LINEAR || kind == QNF_SMOTIPTYPE_CONSTANT ? Sint32(sizeof(QNS_MOTION_KEY_FLOAT3)) : 0;
+}
+
+Sint32 qnGetAngleKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType)
+{
+    const Uint32 keys = fType & QNF_SUBMOTION_KEYKIND_MASK, kind = fIPType & QNF_SMOTIPTYPE_MASK;
+    if (keys == QNF_SUBMOTION_ANGLE32) return qnGetFloatKeySize(fIPType);
+    if (keys != QNF_SUBMOTION_ANGLE16) return 0;
+    if (kind == QNF_SMOTIPTYPE_LINEAR || kind == QNF_SMOTIPTYPE_CONSTANT) return Sint32(sizeof(QNS_MOTION_KEY_ROTATION_X_A16));
+    return kind == QNF_SMOTIPTYPE_SISPLINE ? Sint32(sizeof(QNS_MOTION_KEY_ANGLE16_SI_SPLINE)) : 0;
+}
+
 Sint32 qnGetNodeMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType)
 {
     const Uint32 kind = fIPType & QNF_SMOTIPTYPE_MASK;

@@ -142,6 +142,13 @@ static_assert(offsetof(QNS_MOTION_KEY_ANGLE16_SI_SPLINE, Shandle) == 4);
 // Bytes of one key for a channel word and interpolation word, or 0 when the
 // pair is not a node-motion layout. The loader checks key lists against it.
 Sint32 qnGetNodeMotionKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType);
+// Bytes of the keys the float and angle interpolations read: one float
+// (8, 24 Bezier, 16 SI spline), three floats (16, linear and constant only),
+// one angle of the channel word's key kind (32-bit as a float; 16-bit 4 or 12
+// SI spline); 0 for an interpolation they do not evaluate.
+Sint32 qnGetFloatKeySize(QNF_SMOTIPTYPE fIPType);
+Sint32 qnGetFloat3KeySize(QNF_SMOTIPTYPE fIPType);
+Sint32 qnGetAngleKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType);
 
 // ---- [frame mapping] -------------------------------------------------------
 // Maps frame into [startframe, endframe] by the play mode of fType; returns 1

@@ -6,6 +6,10 @@
 //           [index checks] [motions and names] [entry points]
 #include "Node/qnObjectLoader.h"
 
+#include "Camera/qnCamera.h"
+#include "Deform/qnMorph.h"
+#include "Draw/qnMaterialMotion.h"
+#include "Light/qnLight.h"
 #include "Node/qnImageReader.h"
 #include "PxError.h"
 
@@ -450,13 +454,18 @@ QNS_MOTION* Motion(Ctx& c, QNS_FILE_OFFSET off)
     auto* subs = c.a.Alloc<QNS_SUBMOTION>(f->nSubmotion);
     for (Sint32 i = 0; i < f->nSubmotion; ++i) {
         const QNS_SUBMOTION_FILE& s = fs[i];
-        // Node channels have known key layouts; other kinds are taken at
-        // their stated key size.
+        // Each kind of motion reads its channels in layouts of its own: the
+        // keys must hold the largest layout the motion's kinds read, whatever
+        // size the file states.
         Sint32 keySize = s.KeySize;
-        if (f->fType & QNF_MOTIONTYPE_NODE) {
-            const Sint32 known = NodeKeyBytes(s.fType, s.fIPType);
+        for (const Sint32 known : {(f->fType & QNF_MOTIONTYPE_NODE) ? NodeKeyBytes(s.fType, s.fIPType) : 0,
+                                   (f->fType & QNF_MOTIONTYPE_CAMERA) ? qnGetCameraMotionKeySize(s.fType, s.fIPType) : 0,
+                                   (f->fType & QNF_MOTIONTYPE_LIGHT) ? qnGetLightMotionKeySize(s.fType, s.fIPType) : 0,
+                                   (f->fType & QNF_MOTIONTYPE_MORPH) ? qnGetMorphMotionKeySize(s.fType, s.fIPType) : 0,
+                                   (f->fType & 0x1F) == QNF_MOTIONTYPE_MATERIAL
+                                       ? qnGetMaterialMotionKeySize(s.fType, s.fIPType)
+                                       : 0})
             if (known > keySize) keySize = known;
-        }
         const void* keys = nullptr;
         if (s.fType != 0 && s.nKeyFrame > 0) {
             if (keySize <= 0) return c.r.Fail("key size", off), nullptr;

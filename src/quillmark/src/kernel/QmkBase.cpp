@@ -3,6 +3,7 @@
 #include "QmkHeap.h"
 #include "QmkSystem.h"
 #include "Prim/qnPrint.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -56,22 +57,7 @@ void QmkPrint(QmSint32 x, QmSint32 y, const char* fmt, ...)
 }
 
 // ---- scalar conversions ----------------------------------------------------------
-namespace {
+QmSint32 QmkF32S32(QmFloat32 f) { return PxSatCast<QmSint32>(f); }
 
-int64_t TruncS64(double v)
-{
-    if (std::isnan(v)) return 0;
-    if (v >= 9223372036854775807.0) return INT64_MAX;
-    if (v <= -9223372036854775808.0) return INT64_MIN;
-    return int64_t(v);
-}
-
-}  // namespace
-
-QmSint32 QmkF32S32(QmFloat32 f)
-{
-    const int64_t v = TruncS64(f);
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : QmSint32(v));
-}
-
-QmUint32 QmkF32U32(QmFloat32 f) { return QmUint32(uint64_t(TruncS64(f))); }
+// The low 32 bits of the saturated 64-bit value.
+QmUint32 QmkF32U32(QmFloat32 f) { return QmUint32(PxSatCast<int64_t>(f)); }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -116,6 +118,58 @@ TEST(VlText, MarkupTable)
     EXPECT_EQ(t.GetCell(2, 0)->vtxColor, 0xFF00FF00u);
     EXPECT_EQ(t.GetCell(3, 0)->vtxColor, 0xFFFFFFFFu);
     EXPECT_EQ(t.VertexColor(9, 0, 2, 1, 0), 0);   // past the last column
+}
+
+// Markup numbers at and past the int range's ends: decimal numbers saturate,
+// cursor steps and colour boxes stop at the box instead of overflowing.
+TEST(VlText, MarkupNumbersPastTheIntRangeStopAtTheEnds)
+{
+    struct Case {
+        const char* text;
+        int curX, curY;
+        PxUint32 colourAt0;   // the first cell's colour
+    } cases[] = {
+        {"@C-2147483648A", 1, 0, 0xFFFFFFFFu},                 // no palette entry: unchanged
+        {"@C99999999999A", 1, 0, 0xFFFFFFFFu},
+        {"@C-99999999999A", 1, 0, 0xFFFFFFFFu},
+        {"A@S2147483647,0B", 0, 1, 0xFFFFFFFFu},               // to the last column, B wraps the row
+        {"A@S-2147483648,-2147483648B", 1, 0, 0xFFFFFFFFu},     // home, B over A
+        {"@T99999999999,99999999999B", 0, 3, 0xFFFFFFFFu},      // the last cell, then the next row
+        {"A@W0,0/2147483647,1/FF00FF00", 1, 0, 0xFFFFFFFFu},    // a box past the columns: refused
+        {"A@W2147483647,0/2147483647,1/FF00FF00", 1, 0, 0xFFFFFFFFu},
+        {"A@W0,2147483647/1,2147483647/FF00FF00", 1, 0, 0xFFFFFFFFu},
+        {"A@W0,0/1,1/FF00FF00", 1, 0, 0xFF00FF00u},             // a box inside the box
+    };
+    for (const Case& c : cases) {
+        RecordingFont font;
+        VlText t(10, 4, &font);
+        t.Print(c.text);
+        EXPECT_EQ(t.GetCursorX(), c.curX) << c.text;
+        EXPECT_EQ(t.GetCursorY(), c.curY) << c.text;
+        EXPECT_EQ(t.GetCell(0, 0)->vtxColor, c.colourAt0) << c.text;
+    }
+    RecordingFont font;
+    VlText t(10, 4, &font);
+    t.To(3, 2);
+    t.StepTo(INT32_MAX, INT32_MIN);
+    EXPECT_EQ(t.GetCursorX(), 9);
+    EXPECT_EQ(t.GetCursorY(), 0);
+    EXPECT_EQ(t.VertexColor(INT32_MAX, 0, INT32_MAX, 1, 0), 0);
+    EXPECT_EQ(t.VertexColor(0, INT32_MAX, 1, INT32_MAX, 0), 0);
+}
+
+// A glyph size from markup that scales a proportional advance past the
+// cell's 16 bits saturates there instead of wrapping to a negative advance.
+TEST(VlText, AProportionalAdvancePastItsFieldSaturates)
+{
+    RecordingFont font;
+    font.propotional = true;
+    VlText t(10, 2, &font);
+    t.Print("@FS-1,24A");
+    EXPECT_EQ(t.GetCell(0, 0)->mrg_x, INT16_MAX);
+    t.Draw();
+    ASSERT_EQ(font.drawn.size(), 1u);
+    EXPECT_TRUE(std::isfinite(font.drawn[0].sx));
 }
 
 TEST(VlText, SizeMarginAndIndentMarkup)
@@ -267,6 +321,33 @@ TEST(VlText, RegistrationAndDrawOrderPutTwoCellGlyphsFirst)
     EXPECT_FLOAT_EQ(font.drawn[2].z, -2);
     EXPECT_EQ(font.drawn[3].code, 'B');
     EXPECT_FLOAT_EQ(font.drawn[3].x, 136);
+}
+
+// A second cell whose lead byte was written over is drawn as a byte of its
+// own; a lead byte whose second cell was written over draws nothing.
+TEST(VlText, HalfPairsDrawAsTheirBytesOrNothing)
+{
+    RecordingFont font;
+    VlText t(10, 2, &font);
+    t.PutWChar(0x8140);   // lead 0x81, second cell '@'
+    t.PutWChar(0x8140);
+    t.To(0, 0);
+    t.PutChar('A');       // over the first lead byte
+    t.To(3, 0);
+    t.PutChar('B');       // over the second pair's second cell
+    t.Draw();
+    // A at 0; '@' after A's half margin; B after '@' and the lone lead byte,
+    // which draws nothing but still advances.
+    const struct {
+        PxUint16 code;
+        PxFloat32 x;
+    } expected[] = {{'A', 0}, {'@', 12}, {'B', 12 + 24 + 24}};
+    ASSERT_EQ(font.drawn.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(font.drawn[i].kind, 'A') << i;
+        EXPECT_EQ(font.drawn[i].code, expected[i].code) << i;
+        EXPECT_FLOAT_EQ(font.drawn[i].x, expected[i].x) << i;
+    }
 }
 
 TEST(VlText, AsciiExtendedBoxesDrawEveryByteOfATwoByteCharacter)

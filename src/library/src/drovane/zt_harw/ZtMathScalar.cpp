@@ -1,5 +1,6 @@
 // Scalar maths, angle units and the random-number generators.
 // Sections: [angles] [radians] [scalars] [random numbers]
+#include "PxNumber.h"
 #include "ZtNotify.h"
 #include "ZtScalar.h"
 
@@ -15,11 +16,7 @@ ZtUint64 s_randomSeedI;     // integer generator
 ZtUint32 s_easyRandomSeed;  // last seed given to srand, kept for reference
 
 // A float that is already a product rounded to float, truncated toward zero.
-ZtAngle32 TruncToAngle(ZtFloat32 v)
-{
-    if (v >= -2147483648.0f && v < 2147483648.0f) return ZtAngle32(v);
-    return INT32_MIN;
-}
+ZtAngle32 TruncToAngle(ZtFloat32 v) { return PxTruncOr<ZtAngle32>(v, INT32_MIN); }
 
 // The radian result of an inverse function in units.
 ZtAngle32 ToAngle(ZtFloat32 radian) { return TruncToAngle(radian * ZT_RADIAN_TO_ANGLE); }

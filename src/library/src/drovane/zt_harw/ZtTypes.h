@@ -5,6 +5,7 @@
 #pragma once
 #include "Math/qnMath.h"
 #include "PxMathTypes.h"
+#include "PxNumber.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -33,12 +34,9 @@ inline constexpr ZtFloat32 kZtColorByteScale = 0.003921569f;
 
 inline ZtUint32 _ztPackChannel(ZtFloat32 f)
 {
-    const ZtFloat32 v = f * 255.0f;
     // Out-of-range and non-finite values keep the defined low byte of a
     // saturated integer instead of an undefined conversion.
-    if (!(v > -2147483648.0f)) return 0u;
-    if (!(v < 2147483648.0f)) return 0xFFu;
-    return ZtUint32(ZtSint32(v)) & 0xFFu;
+    return ZtUint32(PxSatCast<ZtSint32>(f * 255.0f)) & 0xFFu;
 }
 
 // r, g, b, a, nominally in 0..1; the storage of the low-level RGBA record.

@@ -1,5 +1,6 @@
 // Data-tree values: lazy conversions between the text and the number.
 #include "tdl/VlTdlData.h"
+#include "PxNumber.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,10 +9,7 @@
 
 PxSint32 _vlTdlAtoi(const char* text)
 {
-    const long long v = std::strtoll(text, nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return PxSint32(v);
+    return PxSatNarrow<PxSint32>(std::strtoll(text, nullptr, 10));
 }
 
 PxFloat32 _vlTdlAtof(const char* text)
@@ -21,13 +19,7 @@ PxFloat32 _vlTdlAtof(const char* text)
 
 namespace {
 
-PxSint32 _truncate(PxFloat32 f)
-{
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483647.0f) return INT32_MAX;
-    if (f <= -2147483648.0f) return INT32_MIN;
-    return PxSint32(f);
-}
+PxSint32 _truncate(PxFloat32 f) { return PxSatCast<PxSint32>(f); }
 
 }  // namespace
 

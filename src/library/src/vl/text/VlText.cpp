@@ -3,7 +3,7 @@
 // Sections: [font query] [markup] [construction] [writing] [cursor and style]
 //           [alignment] [registration and drawing] [measuring] [text banks]
 #include "text/VlText.h"
-#include "PxCast.h"
+#include "PxNumber.h"
 #include "PxHeap.h"
 
 #include <algorithm>
@@ -40,36 +40,55 @@ struct VlTextMarkup {
     {
         if (*p) ++p;
     }
-    // Digits in the base; a ':' right after a digit is taken as the end.
-    int Number(int base)
+    // A ':' right after a digit is taken as the number's end.
+    void EndNumber(bool digit)
+    {
+        if (digit && Peek() == ':') ++p;
+    }
+    // An optional '-' and decimal digits; past the int range the nearest end.
+    int Decimal()
     {
         bool neg = false;
-        if (base == 10 && Peek() == '-') {
+        if (Peek() == '-') {
             neg = true;
             ++p;
         }
+        constexpr PxSint64 kPast = PxSint64(1) << 32;   // any magnitude beyond the int range
+        PxSint64 v = 0;
+        bool digit = false;
+        for (PxUint32 c = Peek(); c >= '0' && c <= '9'; c = Peek()) {
+            v = std::min(v * 10 + PxSint64(c - '0'), kPast);
+            digit = true;
+            ++p;
+        }
+        EndNumber(digit);
+        return PxSatNarrow<int>(neg ? -v : v);
+    }
+    // Hexadecimal digits; a colour or code keeps its last eight digits.
+    PxUint32 Hex()
+    {
         PxUint32 v = 0;
         bool digit = false;
         for (;; ++p) {
             const PxUint32 c = Peek();
             PxUint32 d;
             if (c >= '0' && c <= '9') d = c - '0';
-            else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+            else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
             else break;
-            v = v * PxUint32(base) + d;
+            v = v * 16u + d;
             digit = true;
         }
-        if (digit && Peek() == ':') ++p;
-        return neg ? -int(v) : int(v);
+        EndNumber(digit);
+        return v;
     }
     void Pair(int& a, int& b)
     {
-        a = Number(10);
+        a = Decimal();
         b = 0;
         if (Peek() == ',') {
             ++p;
-            b = Number(10);
+            b = Decimal();
         }
     }
 
@@ -93,11 +112,11 @@ struct VlTextMarkup {
         const PxUint32 l0 = (c0 >= 'a' && c0 <= 'z') ? c0 - 32 : c0;
         switch (l0) {
         case '@': ++p; r.kind = At; return r;
-        case 'C': ++p; r.kind = Colour; r.a = Number(10); return r;
+        case 'C': ++p; r.kind = Colour; r.a = Decimal(); return r;
         case 'S': ++p; r.kind = Step; Pair(r.a, r.b); return r;
         case 'T': ++p; r.kind = Move; Pair(r.a, r.b); return r;
-        case 'U': ++p; r.kind = Unicode; r.hex = PxUint32(Number(16)); return r;
-        case 'V': ++p; r.kind = Vertex; r.hex = PxUint32(Number(16)); return r;
+        case 'U': ++p; r.kind = Unicode; r.hex = Hex(); return r;
+        case 'V': ++p; r.kind = Vertex; r.hex = Hex(); return r;
         case 'X': ++p; r.kind = ClearBox; return r;
         case 'W':
             ++p;
@@ -106,7 +125,7 @@ struct VlTextMarkup {
             Skip();
             Pair(r.c, r.d);
             Skip();
-            r.hex = PxUint32(Number(16));
+            r.hex = Hex();
             return r;
         case 'F':
         case 'L': {
@@ -252,7 +271,8 @@ void VlText::PutChar(unsigned char code)
     cell.mrg_y = mrg_ch_y;
     cell.vtxColor = drawColor;
     if (CheckAsciiPropotional() && _vl_font) {
-        cell.mrg_x = PxSint16(PxF32S32(PxFloat32(_vl_font->GetAsciiPropotionalWidth(code) & 0xFF) * scale_x));
+        // A glyph size from markup may scale the advance past the cell's field.
+        cell.mrg_x = PxSatCast<PxSint16>(PxFloat32(_vl_font->GetAsciiPropotionalWidth(code) & 0xFF) * scale_x);
     } else {
         cell.mrg_x = PxSint16(mrg_ch_x / 2);
     }
@@ -363,7 +383,7 @@ void VlText::To(int x, int y)
     cur_y = PxSint16(y);
 }
 
-void VlText::StepTo(int dx, int dy) { To(cur_x + dx, cur_y + dy); }
+void VlText::StepTo(int dx, int dy) { To(PxAddSat<int>(cur_x, dx), PxAddSat<int>(cur_y, dy)); }
 
 void VlText::Color(unsigned int index)
 {
@@ -422,9 +442,10 @@ void VlText::SetPosition(float x, float y, float z)
 int VlText::VertexColor(int x, int y, int w, int h, unsigned int color)
 {
     if (!chmem) return 0;
-    if (x < 0 || x > win_x || y < 0 || y > win_y || x + w < 0 || x + w > win_x || y + h < 0 || y + h > win_y) return 0;
-    for (int r = y; r < y + h; ++r) {
-        for (int c = x; c < x + w; ++c) Cell(c, r)->vtxColor = color;
+    const int right = PxAddSat(x, w), bottom = PxAddSat(y, h);
+    if (x < 0 || x > win_x || y < 0 || y > win_y || right < 0 || right > win_x || bottom < 0 || bottom > win_y) return 0;
+    for (int r = y; r < bottom; ++r) {
+        for (int c = x; c < right; ++c) Cell(c, r)->vtxColor = color;
     }
     return 1;
 }
@@ -527,7 +548,9 @@ void VlText::Draw()
                 }
                 // ASCII-extended boxes pair nothing: each byte of a two-byte
                 // character is a glyph of its own, as Registration enters it.
-                if (!empty && pass == 1 && (ext || (!IsLead(c->code) && !(c->attr & 0x80)))) {
+                // Otherwise a lead byte without its second cell draws nothing,
+                // and a second cell without its lead byte is a byte of its own.
+                if (!empty && pass == 1 && (ext || !IsLead(c->code))) {
                     _vl_font->AsciiDrawS(c->code, gx, gy, disp_z, c->vtxColor, c->scale_x, c->scale_y);
                 }
                 rx += c->mrg_x;

@@ -1,5 +1,6 @@
 // Screen texture module: corner tracks, scrolling and the queued rectangle.
 #include "FnmTexScreen.h"
+#include "PxNumber.h"
 
 #include "QmkHeap.h"
 #include "QmkMath.h"
@@ -11,8 +12,7 @@
 void _fnmTexScreen::_ElementCtrl::_InitElement()
 {
     // Frames from data: the span saturates instead of overflowing.
-    const int64_t span = int64_t(EndFrame) - int64_t(StartFrame);
-    MaxFrame = span > INT32_MAX ? INT32_MAX : (span < INT32_MIN ? INT32_MIN : QmSint32(span));
+    MaxFrame = PxSubSat<QmSint32>(EndFrame, StartFrame);
     bMove = MaxFrame > 0;
     for (int i = 0; i < 4; ++i) {
         VaryElem[i] = 0.0f;
