@@ -38,6 +38,7 @@
 #include "ZtPrint.h"
 #include "task/VlTask.h"
 #include "DvDCpuMeter.h"
+#include "DvQnObjectSwitch.h"
 #include "DvRenderTarget.h"
 #include "DvSfdRender.h"
 #include "EnvMgr.h"
@@ -427,6 +428,8 @@ PxBool AppMain()
         if (!TaskMain(0x18)) return PX_FALSE;
     }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
+    // Rigid and blended sub-objects on again for what draws after the passes.
+    DvQnObjectSetDrawType(0xFFFFFFFFu, 0x300u);
 #if PX_DEBUG
     if (DebugInfo.cpuMeter) ZtPrint(PxSint32(w) - 40, 0, "%5d", int(DvDCpuMeterGetCount()));
 #endif

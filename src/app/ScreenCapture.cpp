@@ -89,6 +89,7 @@ void screenCaptureFinish()
     iScreenCaptureWidth = iScreenCaptureHeight = iScreenCaptureSize = 0;
     if (pScreenCaptureBuffer) PxHeapFree(pScreenCaptureBuffer);
     pScreenCaptureBuffer = nullptr;
+    DebugMenuDelete("Debug|Capture", nullptr);
 }
 
 void screenCaptureExec()

@@ -9,6 +9,7 @@
 #include "DvDPrint.h"
 #include "DvEnv.h"
 #include "DvPrimitiveShape.h"
+#include "DvScreen.h"
 #include "ModeCtrl.h"
 #include "PauseMgr.h"
 #include "Resolution.h"
@@ -74,6 +75,8 @@ bool Project(const ZtVectorQNGL* pos, PxVector* screenPos)
     return camera->CalculateProjection(&matrix, pos, screenPos, screen);
 }
 
+// The text stands where the point projects on the print's screen, in that
+// screen's own space.
 int Print3D(const ZtVectorQNGL* pos, unsigned color, int size, const char* text)
 {
     PxVector at{};
@@ -81,6 +84,7 @@ int Print3D(const ZtVectorQNGL* pos, unsigned color, int size, const char* text)
     DvDPrintPush();
     DvDPrintSetColor(color);
     DvDPrintSetSize(size);
+    if (const DvScreen* screen = CamMgr_GetScreenPtr(kPrintScreen)) DvDPrintSetSpace(screen->GetWidth(), screen->GetHeight());
     ZtPrint(int(at.x), int(at.y), "%s", text);
     DvDPrintPop();
     return 1;

@@ -50,6 +50,9 @@ void UInterface::drawRoot(UInterface* root)
     if (!root) return;
     const PxBool pushed = DvDPrintPush();
     DvDPrintSetSize(8);
+    int w = 0, h = 0;
+    spaceSize(&w, &h);
+    DvDPrintSetSpace(PxFloat32(w), PxFloat32(h));
     root->draw();
     if (pushed) DvDPrintPop();
 }
@@ -62,8 +65,6 @@ void UInterface::spaceSize(int* w, int* h)
 }
 int UInterface::displayToSpaceX(int x) { const Extents e = CurrentExtents(); return Scale(x, e.dw, e.sw); }
 int UInterface::displayToSpaceY(int y) { const Extents e = CurrentExtents(); return Scale(y, e.dh, e.sh); }
-int UInterface::spaceToDisplayX(int x) { const Extents e = CurrentExtents(); return Scale(x, e.sw, e.dw); }
-int UInterface::spaceToDisplayY(int y) { const Extents e = CurrentExtents(); return Scale(y, e.sh, e.dh); }
 
 // ---- [widget] ---------------------------------------------------------------------
 
@@ -130,7 +131,11 @@ void UInterface::draw()
     DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, true);
     DvPrimitiveSetPolygonVertex(v, 4, 4, &PX_UNIT_MATRIX);
     DvDPrintSetColor(m_fontColor);
-    ZtPrint(spaceToDisplayX(m_sx + 4), spaceToDisplayY(m_sy + 4), "%s", m_text.c_str());
+    // A text longer than its widget is cut at the widget's right edge, as a
+    // clip would, instead of running over its neighbours.
+    const int cell = ZtGetPrintWidth();
+    const int fit = cell > 0 && m_w > 4 ? (m_w - 4) / cell : 0;
+    ZtPrint(m_sx + 4, m_sy + 4, "%.*s", std::min(fit, int(m_text.size())), m_text.c_str());
     if (m_cfOnDraw) m_cfOnDraw->invoke(this);
     for (UInterface* child : m_children) child->draw();
 }

@@ -71,16 +71,15 @@ public:
 
     // Widgets are laid out, drawn and hit-tested in the 2-D space of the
     // overlay pass they draw into (the sprite space, GetSpriteResolution);
-    // the mouse and the debug print count display pixels. These convert a
-    // display position into that space and back.
+    // the mouse counts display pixels. These convert a display position
+    // into that space.
     static void spaceSize(int* w, int* h);
-    // A root's draw with the print's cells at 8 pixels, so that the texts
-    // stand at their widgets' pixels whatever cell size the game set.
+    // A root's draw with the print's cells at 8 units of that space, and
+    // the print counting in it, so that the texts stand at their widgets'
+    // places whatever cell size and space the game set.
     static void drawRoot(UInterface* root);
     static int displayToSpaceX(int x);
     static int displayToSpaceY(int y);
-    static int spaceToDisplayX(int x);
-    static int spaceToDisplayY(int y);
 
 protected:
     int m_x = 0, m_y = 0;

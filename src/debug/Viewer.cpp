@@ -18,6 +18,7 @@
 #include "Resolution.h"
 #include "zt_harw/ZtContext.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -39,8 +40,23 @@ FrameSpeedCtrlWindow* g_FrameSpeedCtrlWindow = nullptr;
 
 namespace {
 
+// The windows are laid out for a 1024 x 768 display: on another one their
+// x is scaled onto it and their y keeps its distance from the nearer edge
+// (the object row stays at the foot, the speed window above it); each stays
+// whole inside the display, its frame and title row included (one taller or
+// wider than the display is shortened).
 WINDOWDEF Def(const char* caption, int x, int y, int w, int h)
 {
+    constexpr int kLayoutW = 1024, kLayoutH = 768, kFrame = 4, kTitle = 16;
+    PxUint32 W = 0, H = 0;
+    GetResolution(&W, &H);
+    const int dw = int(W), dh = int(H);
+    const int fromFoot = kLayoutH - y - h;
+    w = std::max(0, std::min(w, dw - 2 * kFrame));
+    h = std::max(0, std::min(h, dh - 2 * kFrame));
+    y = y <= fromFoot ? y : dh - fromFoot - h;
+    x = std::clamp(x * dw / kLayoutW, kFrame, std::max(kFrame, dw - kFrame - w));
+    y = std::clamp(y, kFrame, std::max(kFrame, dh - kFrame - std::max(h, kTitle)));
     WINDOWDEF d{x, y, w, h, {}};
     std::snprintf(d.caption, sizeof d.caption, "%s", caption);
     return d;
@@ -187,8 +203,6 @@ CViewer::~CViewer() { Exit(); }
 
 void CViewer::Init()
 {
-    PxUint32 W = 0, H = 0;
-    GetResolution(&W, &H);
     g_ModelsOffset = PxVector(0.0f, 0.0f, 0.0f);
     g_Pointer = PxVector(0.0f, 0.0f, 0.0f);
     m_Counter = 0;
@@ -206,7 +220,7 @@ void CViewer::Init()
         gWindowMain->AddWindow(new ObjectCtrlWindow(Def("Object", 12 + 250 * i, 632, 232, 125), this, m_Objs[i]));
     }
     gWindowMain->SetRootFunc(RootWindowClickFunc, RootWindowDragFunc, this);
-    m_FileSelectWindow = g_FileSelectWindow = new ViewerFileSelectBox(Def("FileSelect", int(W) - 320, 16, 300, 540));
+    m_FileSelectWindow = g_FileSelectWindow = new ViewerFileSelectBox(Def("FileSelect", 1024 - 320, 16, 300, 540));
     m_FileSelectWindow->Display(0);
     gWindowMain->AddWindow(m_FileSelectWindow);
     m_GlobalCtrlWindow = g_GlobalCtrlWindow = new GlobalCtrlWindow(Def("GlobalCtrl", 816, 620, 179, 140));

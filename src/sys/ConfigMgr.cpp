@@ -509,6 +509,8 @@ PxFloat32 ConfigMgr_GetAdverSoundVolume()
 
 bool ConfigMgr_IsGunReactionEnable(int player)
 {
+    // A caller's bug: the debug configuration stops; release answers no solenoid.
+    if (PX_DEBUG && !ValidPlayer(player)) _pxErrorAssertStop("(unsigned)player < PLAYER_MAX", __FILE__, __LINE__);
     if (!ValidPlayer(player) || !s_mgr) return false;
     return s_mgr->m_pUserEepData->p[player].GunReaction != 0;
 }

@@ -1,11 +1,13 @@
 // Credit manager: the board credit engine seen by the game.
 // Sections: [hooks] [task and service] [development copy] [facade]
 #include "CreditMgr.h"
+#include "DebugMenuFacade.h"
 #include "JvsMgr.h"
 #include "LEDTask.h"
 #include "ModeCtrl.h"
 #include "PxArcade.h"
 #include "PxError.h"
+#include "Resolution.h"
 #include "SysUtil.h"
 #include "sound/SoundMgr.h"
 
@@ -93,11 +95,18 @@ CCreditMgr::CCreditMgr(VlTask* parent, CreditSource source) : VlTask(parent), m_
         for (PxUint8& cost : c.Cost) cost = 1;
         for (JX_CREDIT_PDATA& p : m_Dev.data.Player) p.Base = c.CreditRate;
         m_JvsFlag = 1;
+#if PX_DEBUG
+        DebugMenuAddCommand("Credit", "CoinIn 1P", [](void*) { CreditMgr_IncCoin(0); }, nullptr);
+        DebugMenuAddCommand("Credit", "CoinIn 2P", [](void*) { CreditMgr_IncCoin(1); }, nullptr);
+#endif
     }
 }
 
 CCreditMgr::~CCreditMgr()
 {
+#if PX_DEBUG
+    if (m_Source == CREDIT_SOURCE_DEVELOPMENT) DebugMenuDelete("Credit", nullptr);
+#endif
     if (pCreditMgr == this) pCreditMgr = nullptr;
 }
 
@@ -182,12 +191,17 @@ void CCreditMgr::Main()
 #if PX_DEBUG
     if (m_Source == CREDIT_SOURCE_DEVELOPMENT) {
         void (*print)(PxSint32, PxSint32, const char*) = s_hooks.debugPrint ? s_hooks.debugPrint : SysDebugPrint;
+        // At the foot of the display whatever its size (y 960 and 972 of
+        // 1024), each player's column wide enough for "CREDIT 10".
+        PxUint32 w = 0, h = 0;
+        GetResolution(&w, &h);
+        const PxSint32 y = PxSint32(h) - 64;
         char line[32];
         for (PxSint32 pid = 0; pid < 2; ++pid) {
             std::snprintf(line, sizeof line, "COIN %d", int(jxCreditInfo.Data.Player[0].Remain));
-            print(80 + 64 * pid, 960, line);
+            print(80 + 80 * pid, y, line);
             std::snprintf(line, sizeof line, "CREDIT %d", int(jxCreditInfo.Data.Player[0].Credit));
-            print(80 + 64 * pid, 972, line);
+            print(80 + 80 * pid, y + 12, line);
         }
     }
 #endif

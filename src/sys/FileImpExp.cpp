@@ -1,6 +1,7 @@
 // Tagged parameter texts: tokenizer, reader and writer.
 #include "FileImpExp.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "ZtPrint.h"
 
 #include <cstdio>
@@ -94,9 +95,9 @@ PxSint32 FileImp::GetChankHeader(char* ChankName, PxSint32* pChankVer, PxSint32*
     if (!ReadUntil(p, tok, kNameSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
     std::strcpy(ChankName, tok);
     if (!ReadUntil(p, tok, kValueSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
-    *pChankVer = std::atoi(tok);
+    *pChankVer = PxAtoiSat(tok);
     if (!ReadUntil(p, tok, kValueSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
-    *pChankNum = std::atoi(tok);
+    *pChankNum = PxAtoiSat(tok);
     if (!ReadUntil(p, tok, kValueSep, TOKEN_SEPARATOR, ']')) return m_pCur = nullptr, 1;
     // Skip the separators before the first value.
     for (;;) {
@@ -115,7 +116,7 @@ PxSint32 FileImp::Get(PxSint32* value)
 {
     char tok[FILEIMP_TOKEN_MAX];
     if (!ReadUntil(m_pCur, tok, kValueSep, TOKEN_VALUE)) return m_pCur = nullptr, 1;
-    *value = std::atoi(tok);
+    *value = PxAtoiSat(tok);
     return 0;
 }
 

@@ -136,16 +136,18 @@ void CFrameRateMgr::CalcFrameRate()
     m_iFrameTimeDiff = PxUint32(PxTimerSystemCountToMicro(m_wFrameTime - m_wFrameTimeBefore));
     m_wFrameTimeBefore = m_wFrameTime;
     // Two measurements within the timer's resolution give no sample.
-    if (m_iFrameTimeDiff == 0) return;
-#if PX_DEBUG
-    if (m_pGraph && s_graph && s_graph->push) s_graph->push(m_pGraph, PxFloat32(1000000u / m_iFrameTimeDiff));
-#endif
-    m_fFrameCountTmp += PxFloat32(1000000u / m_iFrameTimeDiff);
-    if (++m_iFrameCountTmpNum >= 20) {
-        m_fFrameCount = m_fFrameCountTmp / 20.0f;
-        m_fFrameCountTmp = 0;
-        m_iFrameCountTmpNum = 0;
+    if (m_iFrameTimeDiff != 0) {
+        m_fFrameCountTmp += PxFloat32(1000000u / m_iFrameTimeDiff);
+        if (++m_iFrameCountTmpNum >= 20) {
+            m_fFrameCount = m_fFrameCountTmp / 20.0f;
+            m_fFrameCountTmp = 0;
+            m_iFrameCountTmpNum = 0;
+        }
     }
+#if PX_DEBUG
+    // The graph follows the average the display prints, one value a frame.
+    if (m_pGraph && s_graph && s_graph->push) s_graph->push(m_pGraph, m_fFrameCount);
+#endif
 }
 
 // The graph and the "FrameRate" menu, once a manager.

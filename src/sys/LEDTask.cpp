@@ -2,13 +2,16 @@
 #include "LEDTask.h"
 #include "JvsMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "PxTimer.h"
 #include "SysUtil.h"
 #include "configure.h"
+#include "DebugMenuFacade.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 LEDTask* g_pLEDTask = nullptr;
 StartLampMgr* g_startLampMgr = nullptr;
@@ -24,13 +27,22 @@ void ClearEntries(std::vector<LEDTask::Entry>& list)
 
 bool Contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
+#if PX_DEBUG
+// The menu's test patterns: every event ends and TESTn runs on both players.
+void StartTestPattern(const char* event)
+{
+    LEDTask_CancelAll();
+    for (PxSint32 p = 0; p < PLAYER_MAX; ++p) LEDTask_Start(p, event, 0x7FFFFFFF);
+}
+#endif
+
 }  // namespace
 
 void LEDTask_SetDebugPrint(void (*print)(PxSint32, PxSint32, const char*)) { s_debugPrint = print; }
 
 PxSint32 LEDTask::cutStrToInt(std::string& text)
 {
-    const PxSint32 value = PxSint32(atoi(text.c_str()));
+    const PxSint32 value = PxAtoiSat(text.c_str());
     const size_t comma = text.find(',');
     text = comma == std::string::npos ? std::string() : text.substr(comma + 1);
     return value;
@@ -51,11 +63,20 @@ LEDTask::LEDTask(VlTask* parent, const char* tablePath) : VlTask(parent), m_prio
         ClearEntries(m_entryGun[p]);
     }
     OutputPlLED(0, 0);
+#if PX_DEBUG
+    DebugMenuAddToggle("LED", "ShowDebug", &m_showDebug);
+    DebugMenuAddCommand("LED", "pattern1", [](void*) { StartTestPattern("TEST1"); }, nullptr);
+    DebugMenuAddCommand("LED", "pattern2", [](void*) { StartTestPattern("TEST2"); }, nullptr);
+    DebugMenuAddCommand("LED", "pattern3", [](void*) { StartTestPattern("TEST3"); }, nullptr);
+#endif
 }
 
 LEDTask::~LEDTask()
 {
     OutputPlLED(0, 0);
+#if PX_DEBUG
+    DebugMenuDelete("LED", nullptr);
+#endif
     if (g_pLEDTask == this) g_pLEDTask = nullptr;
 }
 
@@ -103,6 +124,7 @@ void LEDTask::load(const configure& table)
                      m_priorityNum, kPriorityLimit, kPriorityLimit);
         m_priorityNum = kPriorityLimit;
     }
+    std::set<std::string> pastByte;   // events whose last definition does not fit its fields
     PxPrint("========== LED Load config ==========\n");
     for (size_t i = 0; i < table.getSectionCount(); ++i) {
         const configure::section& s = table.getSection(i);
@@ -112,27 +134,37 @@ void LEDTask::load(const configure& table)
                 const std::string& v = s.getItem(k).value;
                 WarnUnreadable(s, s.getItem(k), v.find(',') == std::string::npos ? 1 : 2);
                 const size_t comma = v.find(',');
-                const int bit = atoi(v.c_str());
-                const int ms = comma == std::string::npos ? bit : atoi(v.c_str() + comma + 1);
-                steps.push_back(command{PxUint8(bit), PxUint32(ms)});
+                const PxSint32 bit = PxAtoiSat(v.c_str());
+                const PxSint32 ms = comma == std::string::npos ? bit : PxAtoiSat(v.c_str() + comma + 1);
+                // Past the output's byte a value stays at its end (a gun holder's 256 is on, not off);
+                // a negative time is no time.
+                steps.push_back(command{PxUint8(bit < 0 ? 0 : bit > 0xFF ? 0xFF : bit), PxUint32(ms < 0 ? 0 : ms)});
             }
             m_patternList.push_back(std::move(steps));
         }
         if (Contains(s.name(), "event")) {
             for (size_t k = 0; k < s.getItemCount(); ++k) {
+                const std::string& key = s.getItem(k).key;
                 std::string v = s.getItem(k).value;
                 WarnUnreadable(s, s.getItem(k), 4);
-                LEDevent e;
-                e.priority = PxUint8(cutStrToInt(v));
-                e.pattern_matrix = PxUint8(cutStrToInt(v));
-                e.pattern_gunholder = PxUint8(cutStrToInt(v));
-                e.frames = PxUint32(cutStrToInt(v));
-                m_events[s.getItem(k).key] = e;
-                PxPrint("event: %s, %d, %d, %d, %d\n", s.getItem(k).key.c_str(), e.priority, e.pattern_matrix,
-                        e.pattern_gunholder, int(e.frames));
+                const PxSint32 priority = cutStrToInt(v), matrix = cutStrToInt(v), gun = cutStrToInt(v);
+                const PxSint32 frames = cutStrToInt(v);
+                PxPrint("event: %s, %d, %d, %d, %d\n", key.c_str(), int(priority), int(matrix), int(gun), int(frames));
+                // The fields are 8-bit: a number past them would name another
+                // priority or pattern.
+                const auto byte = [](PxSint32 n) { return n >= 0 && n <= 0xFF; };
+                if (!byte(priority) || !byte(matrix) || !byte(gun)) {
+                    m_events.erase(key);
+                    pastByte.insert(key);
+                    continue;
+                }
+                pastByte.erase(key);
+                m_events[key] = LEDevent{PxUint8(priority), PxUint8(matrix), PxUint8(gun), PxUint32(frames)};
             }
         }
     }
+    for (const std::string& name : pastByte)
+        PxErrorPrint("LEDTask: event %s left out (a priority or pattern number past 255).", name.c_str());
     PxPrint("MaxPriority: %d\n", int(m_priorityNum));
     PxPrint("=====================================\n");
     // An event the table cannot play would index past its lists: drop it here.
@@ -155,7 +187,8 @@ void LEDTask::start(PxSint32 pid, const char* name, PxSint32 frames)
     PX_ASSERT(pid < PLAYER_MAX);
     if (pid < 0 || pid >= PLAYER_MAX || !name) return;
     const auto it = m_events.find(name);
-    // Unknown names are ignored in every configuration.
+    // Every name started must be in the table; release ignores one that is not.
+    PX_ASSERT(it != m_events.end() && "LEDTask : Unknown category name.");
     if (it == m_events.end()) return;
     const LEDevent& e = it->second;
     const PxUint32 k = e.priority;

@@ -54,7 +54,7 @@ public:
     std::vector<std::vector<command>> m_patternList;
     std::map<std::string, LEDevent> m_events;
     PxUint32 m_priorityNum;
-    bool m_showDebug;
+    PxBool m_showDebug;
 };
 extern LEDTask* g_pLEDTask;
 

@@ -10,6 +10,7 @@
 #include "DvLight.h"
 #include "DvSystem.h"
 #include "FrameRateMgr.h"
+#include "GunMgr.h"
 #include "JobMgr.h"
 #include "JvsMgr.h"
 #include "PowerOnTimer.h"
@@ -158,6 +159,7 @@ CModeCtrl::CModeCtrl(VlTaskSystem* system, INITFUNCTBL_TYPE* table, PxSint32 m) 
     CreateGlobalTask();
     SetEnv();
     DvSystemSetBackColor(DvColorReal(0, 0, 0, 1));
+    GunMgr_SetDemoMode(0);
     // The first mode is created at once and not logged.
     if (mode < EndRow() && InitFuncTbl[mode].func0) pMode = InitFuncTbl[mode].func0();
 }

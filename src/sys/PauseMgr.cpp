@@ -26,11 +26,13 @@ void CPauseMgr::SetLevel(PxUint16 plev, PxSint16 idx)
     level[idx] = plev;
 }
 
-// Pushes and pops beyond the stack are callers' bugs; they are refused and
-// reported so the stack never leaves its four entries.
+// Pushes and pops beyond the stack are callers' bugs: the debug configuration
+// stops before anything is written; release refuses and reports them, so the
+// stack never leaves its four entries.
 PxBool CPauseMgr::PushLevel(PxUint16 plev)
 {
     if (levelIdx + 1 >= LEVEL_MAX) {
+        PX_ASSERT(0);
         PxErrorPrint("CPauseMgr::PushLevel: stack full, level %d refused", plev);
         return PX_FALSE;
     }
@@ -41,6 +43,7 @@ PxBool CPauseMgr::PushLevel(PxUint16 plev)
 PxBool CPauseMgr::PopLevel()
 {
     if (levelIdx <= 0) {
+        PX_ASSERT(0);
         PxErrorPrint("CPauseMgr::PopLevel: nothing to pop");
         return PX_FALSE;
     }

@@ -4,6 +4,7 @@
 #include "ConfigMgr.h"
 #include "PxError.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -83,9 +84,19 @@ void GetRenderResolution(PxUint32* w, PxUint32* h)
     *h = PxUint32(GameScreenWidth * r.dispH) / r.dispW;
 }
 
+PxSint32 GetSpriteRatio()
+{
+    PxUint32 w = 0, h = 0;
+    ConfigMgr_GetScreenSize(&w, &h);
+    if (w == 0 || h == 0) return -1;
+    if (ConfigMgr_GetScreenRatio() == 1) return 1;
+    const double r = double(w) / double(h);
+    return std::fabs(r - 4.0 / 3.0) <= std::fabs(r - 1360.0 / 768.0) ? 1 : 2;
+}
+
 PxSint32 GetSpriteResolution(PxUint32* w, PxUint32* h)
 {
-    const PxSint32 ratio = ConfigMgr_GetScreenRatio();
+    const PxSint32 ratio = GetSpriteRatio();
     if (ratio == 1) GetResolution(w, h, 1);
     else if (ratio == 2) GetResolution(w, h, 20);
     else GetResolution(w, h);

@@ -20,7 +20,12 @@ void GetResolution(PxUint32* w, PxUint32* h, PxUint32 type);
 void GetAllWinResolution(PxUint32* w, PxUint32* h);
 void GetCrtResolution(PxUint32* w, PxUint32* h);
 void GetRenderResolution(PxUint32* w, PxUint32* h);
-PxSint32 GetSpriteResolution(PxUint32* w, PxUint32* h);  // returns the screen-ratio class
+// The 2-D layouts are made for two sprite spaces, 640 x 480 (the 4:3 class)
+// and 1360 x 768 (the wide one); every screen takes the one nearer its own
+// aspect, mapped onto the whole window: 1 for 640 x 480, 2 for 1360 x 768,
+// -1 without the configuration manager (then the display size is taken).
+PxSint32 GetSpriteRatio();
+PxSint32 GetSpriteResolution(PxUint32* w, PxUint32* h);  // returns GetSpriteRatio()
 PxUint32 GetResolutionType();
 void SetResolutionType(PxUint32 type);
 PxBool CheckScreenMode();

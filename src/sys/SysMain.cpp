@@ -130,26 +130,60 @@ void UserExit()
 
 // ---- [servers] ----------------------------------------------------------------
 
+namespace {
+
+// One polled server: the mask bit that skips it, and its name for the trace.
+struct ServerRow {
+    PxUint32 bit;
+    const char* name;
+    void (*run)();
+};
+
+// Every call: background texture loads, archive partitions, file queues, the
+// middleware step, the sound library.
+constexpr ServerRow kUntimedServers[] = {
+    {0x02, "DvTextureSystemServerExecute", [] { DvTextureSystemServerExecute(); }},
+    {0x10, "AfsMgr_ServerExecute", [] { AfsMgr_ServerExecute(); }},
+    {0x08, "PxFileServerExecute", [] { PxFileServerExecute(); }},
+    {0x04, "PxAdxSystemExecute", [] { PxAdxSystemExecute(); }},
+    {0x01, "TkServerExecute", [] { TkServerExecute(); }},
+};
+
+// At most once per 8 ms: the output latch, the records, credits, sound requests.
+constexpr ServerRow kTimedServers[] = {
+    {0x080, "JvsMgr_ExecServer", [] { JvsMgr_ExecServer(); }},
+    {0x040, "ConfigMgr_ExecServer", [] { ConfigMgr_ExecServer(); }},
+    {0x020, "CreditMgr_ExecServer", [] { CreditMgr_ExecServer(); }},
+    {0x100, "SoundMgr_ExecServer", [] { SoundMgr_ExecServer(); }},
+};
+
+void (*s_serverTrace)(const char*) = nullptr;
+
+template <size_t N>
+void RunServers(const ServerRow (&rows)[N], PxUint32 mask)
+{
+    for (const ServerRow& row : rows) {
+        if (mask & row.bit) continue;
+        if (s_serverTrace) s_serverTrace(row.name);
+        row.run();
+    }
+}
+
+}  // namespace
+
 void UserServerExecute(PxUint32 mask)
 {
-    // Untimed servers.
-    if (!(mask & 0x10)) AfsMgr_ServerExecute();
-    if (!(mask & 0x08)) PxFileServerExecute();
-    if (!(mask & 0x04)) PxAdxSystemExecute();
-    if (!(mask & 0x02)) DvTextureSystemServerExecute();
-    if (!(mask & 0x01)) TkServerExecute();
+    RunServers(kUntimedServers, mask);
     if ((mask & 0x1E0) == 0x1E0) return;
     const PxUint32 elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - ExecServerPrevTimer));
     if (elapsed <= 8000) return;
     ExecServerPrevTimer = PxTimerGetCount();
-    if (!(mask & 0x80)) JvsMgr_ExecServer();
-    if (!(mask & 0x40)) ConfigMgr_ExecServer();
-    if (!(mask & 0x20)) CreditMgr_ExecServer();
-    if (!(mask & 0x100)) SoundMgr_ExecServer();
+    RunServers(kTimedServers, mask);
 }
 
 void SetExtraServerExecTimes(PxSint32 n) { ExtraServerExecTimes = n; }
 PxUint64 UserServerGetPrevTimer() { return ExecServerPrevTimer; }
+void UserServerSetTrace(void (*trace)(const char*)) { s_serverTrace = trace; }
 
 // ---- [task tree] --------------------------------------------------------------
 

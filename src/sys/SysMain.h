@@ -24,6 +24,8 @@ void UserExit();
 void UserServerExecute(PxUint32 mask);
 void SetExtraServerExecTimes(PxSint32 n);
 PxUint64 UserServerGetPrevTimer();   // the timer count of the last timed-server turn
+// Tests: each server's name is handed to trace just before it runs; null: none.
+void UserServerSetTrace(void (*trace)(const char* server));
 
 void SetDvSystemConfigure(DvSystemConfigure* config, PxUint32 width, PxUint32 height);
 const char* GetModuleDir();

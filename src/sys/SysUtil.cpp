@@ -4,6 +4,7 @@
 #include "PxFileServer.h"
 #include "PxHeap.h"
 #include "ZtPrint.h"
+#include "PxFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,7 @@ void* ReadFileHeap(const char* dir, const char* file, size_t* psz)
 {
     char* path = nullptr;
     if (PxFileServerCreateDirectName(&path, dir, file) < 0 || !path) return nullptr;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = PxFileOpenRegular(path);
     PxHeapFree(path);
     if (!f) return nullptr;
     void* block = ReadWhole(f, psz, false);
@@ -44,8 +45,7 @@ void* ReadFileHeap(const char* dir, const char* file, size_t* psz)
 
 void* ReadFileHeapStd(const char* path, size_t* psz)
 {
-    if (!path) return nullptr;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = PxFileOpenRegular(path);
     if (!f) return nullptr;
     void* block = ReadWhole(f, psz, true);
     std::fclose(f);

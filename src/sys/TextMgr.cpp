@@ -2,6 +2,7 @@
 // Sections: [font table] [text manager] [facade]
 #include "TextMgr.h"
 #include "SysRenderPass.h"
+#include "DebugMenuFacade.h"
 #include "DvAttribute.h"
 #include "DvEnv.h"
 #include "DvObjectManager.h"
@@ -12,6 +13,7 @@
 #include "PxError.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
+#include "PxNumber.h"
 #include "SysUtil.h"
 
 #include <cstdlib>
@@ -212,10 +214,19 @@ PxBool fontTable::GetCharSize(PxUint16 code, GLYPHSIZE& size) const
 
 textmgr* pTextMgr = nullptr;
 
-textmgr::textmgr(VlTask* parent) : VlTask(parent) { pTextMgr = this; }
+textmgr::textmgr(VlTask* parent) : VlTask(parent)
+{
+    pTextMgr = this;
+#if PX_DEBUG
+    DebugMenuAddToggle("Caption", "Enable", &m_drawEnable);
+#endif
+}
 
 textmgr::~textmgr()
 {
+#if PX_DEBUG
+    DebugMenuDelete("Caption", nullptr);
+#endif
     if (pTextMgr == this) pTextMgr = nullptr;
 }
 
@@ -253,7 +264,7 @@ PxUint32 textmgr::Print(PxSint32 index, PxFloat32 x, PxFloat32 y, PxFloat32 z, c
     p.z = z;
     p.text = text ? std::u16string(text) : std::u16string();
     p.align = align;
-    p.t = time + 1;
+    p.t = PxAddSat(time, 1);   // a script's largest lifetime stays live
     return PxUint32(index) | PxUint32(p.magic) << 16;
 }
 

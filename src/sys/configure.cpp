@@ -1,6 +1,7 @@
 // INI-style reader. The file is read byte by byte: printable means 0x20..0x7E;
 // tab, CR, LF and bytes from 0x80 up are not printable.
 #include "configure.h"
+#include "PxFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -157,7 +158,7 @@ void configure::clear()
 bool configure::loadFile(const char* path)
 {
     m_errorLine = 0;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = PxFileOpenRegular(path);   // a directory or a pipe cannot be opened
     if (!f) return false;
     std::string text;
     char buf[4096];

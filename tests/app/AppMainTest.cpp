@@ -4,6 +4,7 @@
 #include "DvDCpuMeter.h"
 #include "DvQmkSortManager.h"
 #include "DvPrimitive.h"
+#include "DvQnObjectSwitch.h"
 #include "DvSystemRunning.h"
 #include "Prim/qnPrimitive.h"
 #include "QmkSystem.h"
@@ -35,19 +36,35 @@ public:
     void Post() override { g_trace.push_back("Post"); }
 };
 
+// The start-up on a fake clock with the file and pad servers; each test ends
+// with AppExit itself.
+class AppFrame : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = PxClockSetSource(&clock_);
+        PxTimerSystemInitialize(nullptr);
+        PxTimerInitialize(nullptr);
+        ASSERT_TRUE(PxFileServerInitLibrary());
+        ASSERT_TRUE(PxFileServerInit());
+        ASSERT_TRUE(PxPadServerInitLibrary());
+        ASSERT_TRUE(PxPadServerInit());
+        ASSERT_TRUE(AppInit());
+    }
+    void TearDown() override
+    {
+        PxPadServerFinish();
+        PxFileServerFinish();
+        PxClockSetSource(previous_);
+    }
+    PxFakeClock clock_;
+    PxClockSource* previous_ = nullptr;
+};
+
 }  // namespace
 
-TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
+TEST_F(AppFrame, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
 {
-    PxFakeClock clock;
-    PxClockSource* previous = PxClockSetSource(&clock);
-    PxTimerSystemInitialize(nullptr);
-    PxTimerInitialize(nullptr);
-    ASSERT_TRUE(PxFileServerInitLibrary());
-    ASSERT_TRUE(PxFileServerInit());
-    ASSERT_TRUE(PxPadServerInitLibrary());
-    ASSERT_TRUE(PxPadServerInit());
-    ASSERT_TRUE(AppInit());
     // The route natives and the level runtime's file-server table are in place.
     EXPECT_FALSE(BriIsSeamCallFunc(10));
     // So are the lighting commands.
@@ -63,7 +80,7 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     EXPECT_STREQ(KalvretGetFileServerLetter(2), "BGM+");
     new PassTask(g_TaskSystem);
     PadUpdate();
-    clock.Advance(16666 * 3);   // a frame that took three video frames
+    clock_.Advance(16666 * 3);   // a frame that took three video frames
     FrameRateMgr_ExecServer();
     ASSERT_EQ(FrameRateMgr_GetSkipFrames(), 2);
     g_trace.clear();
@@ -73,9 +90,18 @@ TEST(AppMain, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     AppExit();
     EXPECT_FALSE(FrameRateMgr_Exists());
     EXPECT_EQ(g_TaskSystem, nullptr);
-    PxPadServerFinish();
-    PxFileServerFinish();
-    PxClockSetSource(previous);
+}
+
+// After the passes the frame leaves rigid and blended sub-objects switched on
+// for whatever draws models outside them.
+TEST_F(AppFrame, FrameEndsWithRigidAndBlendedPartsDrawn)
+{
+    const PxUint32 saved = DvQnObjectGetDrawType();
+    DvQnObjectSetDrawType(0, 0x007);
+    AppMain();
+    EXPECT_EQ(DvQnObjectGetDrawType(), 0x307u);
+    DvQnObjectSetDrawType(0, saved);
+    AppExit();
 }
 
 TEST(AppMain, TestSwitchIsIgnoredInTheFirstTenFrames)

@@ -1,4 +1,8 @@
 #include "ScreenCapture.h"
+#include "DebugMenuFacade.h"
+#if PX_DEBUG
+#include "DebugMenu.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -33,3 +37,17 @@ TEST(ScreenCapture, SizeAndNameAtTheGameWidths)
     EXPECT_EQ(screenCaptureFileName(0), "capture/image000000.bmp");
     EXPECT_EQ(screenCaptureFileName(12), "capture/image000012.bmp");
 }
+
+#if PX_DEBUG
+// The capture's menu comes with it and goes with it.
+TEST(ScreenCapture, MenuLeavesWithTheCapture)
+{
+    DebugMenuInit();
+    screenCaptureInit();
+    EXPECT_NE(FindMenuItem("Debug|Capture", "OneShot"), nullptr);
+    screenCaptureFinish();
+    EXPECT_EQ(FindMenuItem("Debug|Capture", nullptr), nullptr);
+    EXPECT_NE(FindMenuItem("Debug", nullptr), nullptr);
+    DebugMenuDestroy();
+}
+#endif

@@ -136,6 +136,28 @@ TEST_F(ModelViewer, StartsWithThreeEmptyObjectsAndItsWindows)
     EXPECT_NE(pLightMgr, nullptr);
 }
 
+// At 640 x 480 (the fixture's display) every window, laid out for
+// 1024 x 768, stands whole on the screen: its frame (4 pixels round it) and
+// its title row inside.
+TEST_F(ModelViewer, EveryWindowStandsWholeOnTheDisplay)
+{
+    int windows = 0;
+    for (int i = 0; i < VWindowMain::kMaxWindows; ++i) {
+        const VWindow* w = gWindowMain->GetWindow(i);
+        if (!w) continue;
+        ++windows;
+        int x, y, wx, hy;
+        w->GetGeo(x, y, wx, hy);
+        SCOPED_TRACE(w->m_caption);
+        EXPECT_GE(x - 4, 0);
+        EXPECT_GE(y - 4, 0);
+        EXPECT_LE(x + wx + 4, 640);
+        EXPECT_LE(y + hy + 4, 480);
+        EXPECT_GE(hy, 16);
+    }
+    EXPECT_EQ(windows, 6);
+}
+
 TEST_F(ModelViewer, ModelAndMotionsFromTheTankBank)
 {
     // Model: "<BANK>" (row 0 of the empty viewer directory), object_Tank

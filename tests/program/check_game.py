@@ -1,5 +1,10 @@
 #!/usr/bin/env python3
-"""check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
+"""check_game.py --seed SRAM [SCORE]: lowers the scores of the ranking record
+in a cabinet's SRAM (both copies, their CRC stamped anew) so that a short
+game's score takes a row and its player enters a name; with SCORE, every
+row's score is SCORE.
+
+check_game.py SRAM OUTDIR: after a whole game on a fresh cabinet, checks
 the SRAM's bookkeeping record (a game and a first play for each player, a
 continue, player 1's shots and both players' START presses), its ranking
 record (the default table with player 1's score in its row, named by the
@@ -15,11 +20,26 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
 import bmp24  # noqa: E402
+import zlib  # noqa: E402
 
-BACKUP_ADR, RANK_ADR = 0xC000, 0xC300
-RANK_MAX = 10
+BACKUP_ADR, RANK_ADR, RANK_COPY_ADR = 0xC000, 0xC300, 0xC480
+RANK_SIZE, RANK_MAX = 292, 10
 # The ranking's default scores, which a good clear of the sample game beats.
 DEFAULT_SCORES = [210000 - 15000 * i for i in range(RANK_MAX)]
+SEED_SCORES = [1000 - 100 * i for i in range(RANK_MAX)]
+
+
+def seed(path, scores=SEED_SCORES):
+    sram = bytearray(open(path, 'rb').read())
+    for adr in (RANK_ADR, RANK_COPY_ADR):
+        for i, score in enumerate(scores):
+            struct.pack_into('<i', sram, adr + 12 + 28 * i, score)
+        # The record's CRC: reflected CRC-32 of all but its first word, no final inversion.
+        crc = zlib.crc32(bytes(sram[adr + 4:adr + RANK_SIZE])) ^ 0xFFFFFFFF
+        struct.pack_into('<I', sram, adr, crc)
+    open(path, 'wb').write(sram)
+
+
 failed = []
 
 
@@ -198,6 +218,9 @@ def screens(place):
 
 
 def main():
+    if sys.argv[1] == '--seed':
+        seed(sys.argv[2], *([[int(sys.argv[3])] * RANK_MAX] if len(sys.argv) > 3 else []))
+        return
     sram = open(sys.argv[1], 'rb').read()
     bookkeeping(sram)
     place = ranking(sram, os.path.join(sys.argv[2], 'game-log.txt'))

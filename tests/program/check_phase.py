@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """check_phase.py PICTURE.bmp TEXT...: reads the lines of white fixed-cell text
-of a 24-bit BMP (cells of width/80 by height/30 pixels, lines separated by
-empty rows) and checks that line i begins with the i-th TEXT: each character
-of the texts takes one cell, the cells of one character hold the same pixels
-wherever they stand, the cells of two different characters differ, a space
-is empty, and a TEXT ending in "$" is the whole line (the cell after it is
-empty). Exit status 1 on a miss, with the cells that disagree."""
+of a 24-bit BMP (the debug print's cells of width/80 by height/30 whole pixels on
+a 4:3 screen, else height/24, each glyph 8 x 8 texels stretched over its cell;
+lines separated by empty rows) and checks that line i begins with the i-th
+TEXT: each character of the texts takes one cell, the cells of one character
+hold the same glyph wherever they stand (read at the centres of its texels,
+so that a cell of a fractional size reads the same everywhere), the cells of
+two different characters differ, a space is empty, and a TEXT ending in "$"
+is the whole line (the cell after it is empty). Exit status 1 on a miss,
+with the cells that disagree."""
 import os
 import sys
 
@@ -18,34 +21,40 @@ def text_mask(path):
 
 
 def lines_of(mask, cell_h):
-    """The top rows of the text lines: a row with text after an empty one."""
-    tops, y = [], 0
+    """The cell rows of the text lines: the row of the first lit pixel after
+    an empty stretch."""
+    rows, y = [], 0
     while y < len(mask):
         if any(mask[y]):
-            tops.append(y)
-            y += cell_h
+            row = int(y // cell_h)
+            rows.append(row)
+            y = int((row + 1) * cell_h)
             while y < len(mask) and any(mask[y]):
                 y += 1
         else:
             y += 1
-    return tops
+    return rows
 
 
 def main():
     mask = text_mask(sys.argv[1])
     texts = sys.argv[2:]
     height, width = len(mask), len(mask[0])
-    cell_w, cell_h = width // 80, height // 30
-    tops = lines_of(mask, cell_h)
-    if len(tops) < len(texts):
-        print('%d lines of text, wanted %d' % (len(tops), len(texts)))
+    # Whole pixels, as the start-up computes them.
+    cell_w, cell_h = width // 80, height // (30 if width * 3 == height * 4 else 24)
+    rows = lines_of(mask, cell_h)
+    if len(rows) < len(texts):
+        print('%d lines of text, wanted %d' % (len(rows), len(texts)))
         return 1
-    left = min(x for y in range(tops[0], tops[0] + cell_h) for x in range(width) if mask[y][x])
-    left -= left % cell_w
+    top = int(rows[0] * cell_h)
+    left = min(x for y in range(top, int(top + cell_h)) for x in range(width) if mask[y][x])
+    first = int(left // cell_w)
 
     def cell(line, column):
-        x0 = left + column * cell_w
-        return tuple(tuple(mask[y][x0:x0 + cell_w]) for y in range(tops[line], tops[line] + cell_h))
+        # The glyph's 8 x 8 texels, each read at its centre.
+        y0, x0 = rows[line] * cell_h, (first + column) * cell_w
+        return tuple(tuple(mask[int(y0 + (ty + 0.5) * cell_h / 8)][min(width - 1, int(x0 + (tx + 0.5) * cell_w / 8))]
+                           for tx in range(8)) for ty in range(8))
 
     failed = False
     glyphs = {}   # character -> its cell, from its first place

@@ -25,21 +25,7 @@ done
 for f in "$fsdir"/effect/*; do
   [ "$(basename "$f")" = property.tbl ] || ln -s "$f" "$work/fs/effect/$(basename "$f")"
 done
-python3 - "$fsdir/effect/property.tbl" "$work/fs/effect/property.tbl" <<'EOF'
-import sys
-prop, effects, section = [], [], None
-for line in open(sys.argv[1]).read().splitlines():
-    if line.startswith('['):
-        section = [line]
-        (prop if line == '[PROPERTY]' else effects).append(section)
-    elif section is not None:
-        section.append(line)
-out = [line for s in prop for line in s]
-for n in range(10):
-    for s in effects:
-        out += ['[%s_%d]' % (s[0][1:-1], n)] + s[1:]
-open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
-EOF
+python3 "$here/slow_effects.py" "$fsdir/effect/property.tbl" "$work/fs/effect/property.tbl"
 window="Torvo(HARWICK)"
 err="$work/err.txt"
 cd /

@@ -27,9 +27,9 @@ drive_to_stage() {   # OPTION: starts the program and leaves it at the stage's f
   key Down; key a                 # ADVER
   await "=== \[ADVER\]" 30
   after 60
-  # The debug menu's root: Widget, Debug, Env, Sound, ZEL, FrameRate, GunMgr.
+  # The debug menu's root: Widget, Debug, Env, Sound, ZEL, FrameRate, Credit, GunMgr.
   key Escape
-  for k in Down Down Down Down Down Down a a a b Down a a; do key "$k"; done
+  for k in Down Down Down Down Down Down Down a a a b Down a a; do key "$k"; done
   key Escape
   frames 120
   for _ in 1 2 3; do key 5; done  # COIN 1 (free play in the debug configuration)

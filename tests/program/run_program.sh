@@ -372,12 +372,13 @@ case "$case" in
   screen)
     # 640x480, 8-pixel cells. Debug: "== Mode Select ==" in rows 96-103, the
     # first modes from row 112 on, 16 apart, nothing above, between the title
-    # and the first mode, or below the last. Release: the two preload lines in
-    # 8 x 16 cells at rows 224 and 256.
+    # and the first mode, or below the last but the credit manager's coin
+    # and credit counts at the foot (rows 416-431). Release: the two preload
+    # lines in 8 x 16 cells at rows 224 and 256.
     if [ "$config" = "release" ]; then
       bands=(0:224:0:0 224:240:200: 240:256:0:0 256:272:100: 272:480:0:0)
     else
-      bands=(0:96:0:0 96:104:100: 104:112:0:0 112:120:50: 128:136:30: 144:152:20: 410:480:0:0)
+      bands=(0:96:0:0 96:104:100: 104:112:0:0 112:120:50: 128:136:30: 144:152:20: 410:416:0:0 416:432:20: 432:480:0:0)
     fi
     python3 "$here/check_capture.py" "$picture" "${bands[@]}" || fail=1 ;;
   testmode-screen)

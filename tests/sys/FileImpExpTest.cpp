@@ -82,6 +82,24 @@ TEST(FileImp, HeaderCutShortAndLongTokens)
     EXPECT_EQ(v, 5);
 }
 
+// Integers are read as atoi reads them, but one past the int range stops at
+// its end instead of wrapping round to a small number (a count of 1 from
+// 4294967297).
+TEST(FileImp, IntegersPastTheIntRangeStopAtItsEnds)
+{
+    FileImp in("[A,-4294967297,4294967297]\n99999999999,-99999999999,2147483647,-2147483648,12abc,");
+    char name[FILEIMP_TOKEN_MAX];
+    PxSint32 ver = 0, num = 0;
+    ASSERT_EQ(in.GetChankHeader(name, &ver, &num), 0);
+    EXPECT_EQ(ver, INT32_MIN);
+    EXPECT_EQ(num, INT32_MAX);
+    for (const PxSint32 want : {INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, 12}) {
+        PxSint32 v = 0;
+        ASSERT_EQ(in.Get(&v), 0);
+        EXPECT_EQ(v, want);
+    }
+}
+
 TEST(FileImp, NextLineSkipsToTheNextNonEmptyLine)
 {
     FileImp in("[A,0,4]\n1,2,\n\n\n3,4,\n");

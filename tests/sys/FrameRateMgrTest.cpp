@@ -7,6 +7,7 @@
 #include "SysExecOpt.h"
 
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,41 @@ TEST_F(FrameRateFixture, ChangeFrameRateStoresTheLimits)
     SysSetExecOptQuery(nullptr);
 #endif
 }
+
+#if PX_DEBUG
+// The graph shows the measured rate as the debug display prints it: the
+// average of the last twenty frames, one value a frame.
+TEST(FrameRateMgrGraph, TheGraphReceivesTheAveragedRateEveryFrame)
+{
+    static std::vector<PxFloat32> pushed;
+    static int graph = 0;
+    pushed.clear();
+    const FrameRateMgrGraphFuncs funcs = {
+        []() -> void* { return &graph; },
+        [](void*, PxFloat32 fps) { pushed.push_back(fps); },
+        [](void*) {},
+        [](void*) {},
+    };
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerSystemInitialize(nullptr);
+    FrameRateMgr_SetGraphFuncs(&funcs);
+    FrameRateMgr_InitVideoRate();
+    for (int i = 0; i < 20; ++i) {
+        clock.Advance(20000);
+        FrameRateMgr_ExecServer();
+    }
+    clock.Advance(16666);
+    FrameRateMgr_ExecServer();
+    FrameRateMgr_Finish();
+    FrameRateMgr_SetGraphFuncs(nullptr);
+    PxClockSetSource(previous);
+    std::vector<PxFloat32> expected(19, 0.0f);
+    expected.push_back(50.0f);
+    expected.push_back(50.0f);   // a 60 fps frame does not move the average until the next twenty
+    EXPECT_EQ(pushed, expected);
+}
+#endif
 
 #if PX_DEBUG
 TEST(FrameRateMgrDeathTest, SkipFacadesNeedTheManager)

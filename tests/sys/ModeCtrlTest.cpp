@@ -4,6 +4,7 @@
 #include "DvLight.h"
 #include "DvDPrint.h"
 #include "DvSystemRunning.h"
+#include "GunMgr.h"
 #include "JobMgr.h"
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
@@ -107,6 +108,33 @@ TEST_F(ModeFixture, ChangeTakesTwoFramesAndIsLogged)
     EXPECT_NE(log.find("00000000/=== [2](0:01:05) ===\n"), std::string::npos) << log;
 #endif
     EXPECT_EQ(g_collections, std::vector<int>{8});   // one collection of 8 frames at the change
+}
+
+// The controller takes the guns out of a demo play before its first mode is
+// made; the menu's controller makes no mode and leaves them.
+TEST_F(ModeFixture, TheGunsLeaveTheirDemoModeBeforeTheFirstModeIsMade)
+{
+    static std::vector<std::string>* events = nullptr;
+    std::vector<std::string> seen;
+    events = &seen;
+    GunMgrFuncs guns{};
+    guns.setDemoMode = [](PxSint32 mode) { events->push_back("demo " + std::to_string(mode)); };
+    GunMgr_SetFuncs(&guns);
+    ModeCtrl_SetCreator(MAINMODE_JVS_CON, [] {
+        events->push_back("JVS_CON");
+        return CreateFor("JVS_CON");
+    });
+    new CModeCtrl(system, MainModeInitFuncTbl, -1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"demo 0", "JVS_CON"}));
+#if PX_DEBUG
+    seen.clear();
+    delete system;
+    system = new VlTaskSystem;
+    new CModeCtrl_Select(system, MainModeInitFuncTbl, -1);
+    EXPECT_TRUE(seen.empty());
+#endif
+    GunMgr_SetFuncs(nullptr);
+    events = nullptr;
 }
 
 TEST_F(ModeFixture, SecondRequestWinsAndRequestNextModeFollowsTheTable)

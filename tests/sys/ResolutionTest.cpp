@@ -140,9 +140,9 @@ TEST_F(ResolutionFixture, ReleaseIgnoresTheCommandLine)
 TEST_F(ResolutionFixture, SpriteSizeFollowsTheRatioClass)
 {
     SetResolutionType(6);
-    ConfigMgr_Init(1360, 768);  // class 4
     PxUint32 w, h;
-    EXPECT_EQ(GetSpriteResolution(&w, &h), 4);
+    // Without the configuration manager: the display's own size.
+    EXPECT_EQ(GetSpriteResolution(&w, &h), -1);
     EXPECT_EQ(w, 800u);
     ConfigMgr_Init(800, 480);  // class 2: the "fdp" layout
     EXPECT_EQ(GetSpriteResolution(&w, &h), 2);
@@ -151,6 +151,42 @@ TEST_F(ResolutionFixture, SpriteSizeFollowsTheRatioClass)
     ConfigMgr_Init(800, 600);  // class 1: the "vga" layout
     EXPECT_EQ(GetSpriteResolution(&w, &h), 1);
     EXPECT_EQ(w, 640u);
+    EXPECT_EQ(h, 480u);
+}
+
+// Every size of the switch bank gets one of the two sprite spaces the
+// layouts are made for, the one nearer its aspect: 1024 x 600 (its own
+// class 3) the wide one, 1280 x 1024 (class 0) the 4:3 one.
+TEST_F(ResolutionFixture, EverySwitchBankSizeTakesTheNearerSpriteSpace)
+{
+    struct Case { PxUint8 dipsw; PxUint32 w, h; PxSint32 ratio; PxUint32 sw, sh; } cases[] = {
+        {0x00, 640, 480, 1, 640, 480},    {0x20, 800, 480, 2, 1360, 768},  {0x40, 1024, 768, 1, 640, 480},
+        {0x60, 1280, 768, 2, 1360, 768},  {0x80, 800, 600, 1, 640, 480},   {0xA0, 1024, 600, 2, 1360, 768},
+        {0xC0, 1280, 1024, 1, 640, 480},  {0xE0, 1360, 768, 2, 1360, 768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.w);
+        SetResolutionType(ResolutionTypeFromSwitchBank(c.dipsw));
+        PxUint32 dw, dh, ww, wh;
+        GetResolution(&dw, &dh);
+        GetAllWinResolution(&ww, &wh);
+        ASSERT_EQ(dw, c.w);
+        ASSERT_EQ(dh, c.h);
+        ConfigMgr_Init(ww, wh);   // as the start-up makes it
+        PxUint32 sw, sh;
+        EXPECT_EQ(GetSpriteResolution(&sw, &sh), c.ratio);
+        EXPECT_EQ(GetSpriteRatio(), c.ratio);
+        EXPECT_EQ(sw, c.sw);
+        EXPECT_EQ(sh, c.sh);
+    }
+    // A screen of no class goes by its aspect too: the twin 1600 x 480 wide,
+    // 1280 x 1024's own class 0 and the 16:9 class 5 as the switch bank's.
+    ConfigMgr_Init(1600, 480);
+    EXPECT_EQ(GetSpriteRatio(), 2);
+    ConfigMgr_Init(1920, 1080);
+    EXPECT_EQ(GetSpriteRatio(), 2);
+    ConfigMgr_Init(1400, 1050);
+    EXPECT_EQ(GetSpriteRatio(), 1);
 }
 
 TEST(ConfigMgrRatio, ScreenRatioClasses)

@@ -68,6 +68,49 @@ TEST(SysMain, TimedServersRunOnlyAfter8000Microseconds)
     PxClockSetSource(previous);
 }
 
+namespace {
+std::vector<std::string> g_servers;
+void TraceServer(const char* name) { g_servers.push_back(name); }
+}  // namespace
+
+// The untimed servers run first, in their order, each unless its bit is in the
+// mask; the timed group follows once more than 8000 us have passed.
+TEST(SysMain, ServersRunInTheirOrderEachUnlessItsBitIsInTheMask)
+{
+    using Names = std::vector<std::string>;
+    const Names untimed = {"DvTextureSystemServerExecute", "AfsMgr_ServerExecute", "PxFileServerExecute",
+                           "PxAdxSystemExecute", "TkServerExecute"};
+    const Names timed = {"JvsMgr_ExecServer", "ConfigMgr_ExecServer", "CreditMgr_ExecServer", "SoundMgr_ExecServer"};
+    const auto join = [](Names a, const Names& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct {
+        PxUint32 mask;
+        Names ran;
+    } cases[] = {
+        {0, join(untimed, timed)},
+        {0x100, join(untimed, {"JvsMgr_ExecServer", "ConfigMgr_ExecServer", "CreditMgr_ExecServer"})},
+        {0xE2, {"AfsMgr_ServerExecute", "PxFileServerExecute", "PxAdxSystemExecute", "TkServerExecute",
+                "SoundMgr_ExecServer"}},
+        {PxUint32(-27), {"DvTextureSystemServerExecute", "AfsMgr_ServerExecute", "PxFileServerExecute"}},
+        {0x1E0, untimed},
+    };
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerInitialize(nullptr);
+    PxTimerClear();
+    UserServerSetTrace(TraceServer);
+    for (const auto& c : cases) {
+        clock.Advance(9000);
+        g_servers.clear();
+        UserServerExecute(c.mask);
+        EXPECT_EQ(g_servers, c.ran) << "mask 0x" << std::hex << c.mask;
+    }
+    UserServerSetTrace(nullptr);
+    PxClockSetSource(previous);
+}
+
 TEST(SysMain, DvSystemConfigureForTheGame)
 {
     DvSystemConfigure cfg;

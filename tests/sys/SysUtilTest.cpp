@@ -1,3 +1,4 @@
+#include "PipeRelease.h"
 #include "PxFileServer.h"
 #include "ReferenceBase.h"
 #include "SysUtil.h"
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 TEST(SysUtil, UTF8toUTF16)
@@ -64,6 +66,36 @@ TEST(SysUtil, ReadFileHeapThroughADrivePrefix)
     EXPECT_EQ(size, 5u);
     EXPECT_STREQ(static_cast<char*>(text), "hello");
     std::free(text);
+    PxFileServerFinish();
+    std::filesystem::remove_all(dir);
+}
+
+// A directory has no contents to read and a named pipe would hold the game
+// until a writer came: both are refused at once, like a missing file.
+TEST(SysUtil, ADirectoryOrAPipeInPlaceOfAFileIsRefusedWithoutWaiting)
+{
+    char tmpl[] = "/tmp/sysutilXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    std::filesystem::create_directory(dir / "dir.bin");
+    ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    PxFileServerInitLibrary();
+    ASSERT_TRUE(PxFileServerInit());
+    ASSERT_TRUE(PxFileServerAssign("test+", PXFS_DEVICE_HOST, tmpl, PXFS_TYPE_STDIO));
+    const std::string pipe = (dir / "pipe.bin").string();
+    for (const char* name : {"dir.bin", "pipe.bin"}) {
+        const std::string host = (dir / name).string();
+        void* heap = reinterpret_cast<void*>(1);
+        void* std = reinterpret_cast<void*>(1);
+        size_t size = 77;
+        EXPECT_FALSE(ReaderWaitsOnPipe(pipe, [&] { heap = ReadFileHeap("test+", name, &size); })) << name;
+        EXPECT_FALSE(ReaderWaitsOnPipe(pipe, [&] { std = ReadFileHeapStd(host.c_str(), &size); })) << name;
+        EXPECT_EQ(heap, nullptr) << name;
+        EXPECT_EQ(std, nullptr) << name;
+        EXPECT_EQ(size, 77u) << name;
+        if (heap != reinterpret_cast<void*>(1)) std::free(heap);
+        if (std != reinterpret_cast<void*>(1)) std::free(std);
+    }
     PxFileServerFinish();
     std::filesystem::remove_all(dir);
 }

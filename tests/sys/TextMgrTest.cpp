@@ -300,6 +300,19 @@ TEST_F(TextMgr, LifetimeCountsMainPasses)
     EXPECT_TRUE(pTextMgr->GetDrawList().empty());
 }
 
+// A stage script gives the lifetime: the largest one keeps the print live
+// (for ever, near enough) instead of overflowing into a dead slot.
+TEST_F(TextMgr, TheLargestLifetimeKeepsThePrintLive)
+{
+    const PxUint32 h = textmgr_Print(0, 0, 0, u"A", 0, INT32_MAX);
+    ASSERT_NE(h, TEXTMGR_NO_PRINT);
+    EXPECT_EQ(pTextMgr->GetPrint(0).t, INT32_MAX);
+    pTextMgr->Main();
+    EXPECT_EQ(pTextMgr->GetPrint(0).t, INT32_MAX - 1);
+    textmgr_Print(1, 0, 0, 0, u"B", 0, INT32_MIN);
+    EXPECT_LE(pTextMgr->GetPrint(1).t, 0);
+}
+
 TEST_F(TextMgr, CentredBottomBlockEndsAtItsYAndCentresEachLine)
 {
     pTextMgr->SetFontTable(SmallFont());

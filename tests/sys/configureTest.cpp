@@ -1,9 +1,12 @@
+#include "PipeRelease.h"
 #include "configure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -124,4 +127,24 @@ TEST(configure, LoadFileReadsRawBytesAndAppends)
     std::remove(path);
     EXPECT_FALSE(c.loadFile(path));
     EXPECT_EQ(c.getSectionCount(), 2u);
+}
+
+TEST(configure, ADirectoryOrAPipeInPlaceOfTheFileFailsTheLoadWithoutWaiting)
+{
+    char tmpl[] = "/tmp/configure-test-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::filesystem::path dir = tmpl;
+    std::filesystem::create_directory(dir / "dir.tbl");
+    ASSERT_EQ(mkfifo((dir / "pipe.tbl").c_str(), 0600), 0);
+    for (const char* name : {"dir.tbl", "pipe.tbl"}) {
+        configure c;
+        ASSERT_TRUE(c.loadText("[Kept]\nv = 1\n"));
+        const std::string path = (dir / name).string();
+        bool loaded = true;
+        EXPECT_FALSE(ReaderWaitsOnPipe((dir / "pipe.tbl").string(), [&] { loaded = c.loadFile(path.c_str()); }))
+            << name;
+        EXPECT_FALSE(loaded) << name;
+        EXPECT_EQ(c.getSectionCount(), 1u) << name;
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -187,14 +187,18 @@ std::string LifeGauge() { return Bar("LIFE", 0xFF30D040u, Op(Call("hitpoint", {P
 std::string RageGauge() { return Bar("RAGE", 0xFFE04020u, Call("angrypoint", {Player()})); }
 
 // A column of the magazine below the rage gauge (which shares its place),
-// shortening from its foot as rounds go.
+// shortening from its foot as rounds go; clear of the rage gauge at the wide
+// class's scale and of player 2's life gauge at the 4:3 one's.
 std::string Bullets()
 {
     Layout l;
-    l.Box("frame", 0xC0101010u, 0, 50, 40, 90);
-    l.Box("bar", 0xFFF0D020u, 5, 55, 30, 80);
+    l.Box("frame", 0xC0101010u, 0, 60, 40, 80);
+    l.Box("bar", 0xFFF0D020u, 5, 65, 30, 70);
     const std::string ammo = Call("ammons", {Player()});
-    return l.Loop(SetMember("bar", "_yscale", Op(Op(ammo, Num(100), "multiply"), Call("max_ammons", {Player()}), "divide")) +
+    // The host's magazine size (18) is smaller than the players' (30): a
+    // fuller magazine shows the bar full, inside its frame.
+    return l.Loop(Set("pc", Op(Op(ammo, Num(100), "multiply"), Call("max_ammons", {Player()}), "divide")) +
+                  If(Op(Var("pc"), Num(100), "greater"), Set("pc", Num(100))) + SetMember("bar", "_yscale", Var("pc")) +
                   Set("ammo", ammo));
 }
 
@@ -251,14 +255,17 @@ std::string DamageMark(bool guarded)
 
 // Placed at half size (a quarter in the 4:3 class), with texts of full size:
 // the panel is wide enough for the wide screen's text at half size and for
-// the 4:3 class's shorter one at a quarter.
+// the 4:3 class's shorter one at a quarter. There the table puts it over the
+// gauges and the coin notice: it stands 110 pixels higher, above the rage
+// gauge's label.
 std::string Tutorial()
 {
     Layout l;
     l.Box("panel", 0xE0202060u, 0, 0, 1020, 80);
     l.Label("text", "msg", "", 20, 24);
     return l.Timed(SetMember("text", "msg", "push \"RAGE FULL! HOLD THE SIDE BUTTON\"\n") +
-                       If(IsVga(), SetMember("text", "msg", "push \"RAGE FULL! SIDE BUTTON\"\n")),
+                       If(IsVga(), SetMember("text", "msg", "push \"RAGE FULL! SIDE BUTTON\"\n") +
+                                       SetMember("panel", "_y", Num(-440)) + SetMember("text", "_y", Num(-440 + 24))),
                    120);
 }
 
@@ -297,13 +304,34 @@ std::string Invite()
     // credits go on a line of their own; the text manager prints a frame's
     // texts in one colour, so both are white.
     l.Box("panel", 0xFF606060u, -200, 22, 400, 6);
-    l.Text("text", "msg", "PRESS START", -90, -14);
-    l.Text("credit", "cr", "", -60, 36);
+    l.Label("text", "msg", "PRESS START", 0, 0);
+    l.Label("credit", "cr", "", 0, 0);
     const std::string cont = Op(Var("cont_flg"), Num(1), "equals");
+    const std::string shortOf = Op(Call("credit_status", {Var("cost")}), Num(2), "less");
+    // Each text centred over the underline in the font it is printed in: the
+    // caption font in a play, the attract loop's title font where nobody is
+    // in play; the layout is halved in the 4:3 class. The title font's taller
+    // line stands higher, clear of the underline. "PRESS START" and "INSERT
+    // COIN" are as long; the credit line is "CREDIT n" (a letter more past 9
+    // credits), with " OF c" while short, or "FREE PLAY".
+    const auto place = [&](double wide, double vga, double y) {
+        const auto at = [&](double advance, double scale) {
+            const double half = advance / 2 / scale;   // half a letter, in the layout's units
+            return SetMember("text", "_x", Num(-11 * half)) + If(cont, SetMember("text", "_x", Num(-21 * half))) +
+                   SetMember("text", "_y", Num(y)) + SetMember("credit", "_y", Num(36)) +
+                   SetMember("credit", "_x", Op(Var("letters"), Num(-half), "multiply"));
+        };
+        return If(IsVga(), at(vga, 0.5)) + If(IsVga() + "not\n", at(wide, 1));
+    };
+    const std::string attract = Op(Call("c_currentplayer"), Num(-1), "equals");
     return l.Loop(Set("cost", Num(0)) + If(cont, Set("cost", Num(1))) + Set("msg", "push \"PRESS START\"\n") +
-                  If(Op(Call("credit_status", {Var("cost")}), Num(2), "less"), Set("msg", "push \"INSERT COIN\"\n")) +
+                  If(shortOf, Set("msg", "push \"INSERT COIN\"\n")) +
                   If(cont, Set("msg", Op("push \"CONTINUE? \"\n", Var("msg"), "stringadd"))) +
-                  CreditLine("cr", Var("cost")));
+                  CreditLine("cr", Var("cost")) + SetMember("text", "msg", Var("msg")) + SetMember("credit", "cr", Var("cr")) +
+                  Set("letters", Num(8)) + If(Op(Call("credit_count"), Num(9), "greater"), Set("letters", Num(9))) +
+                  If(shortOf, Set("letters", Op(Var("letters"), Num(5), "add"))) +
+                  If(Op(Call("freeplay"), Num(1), "equals"), Set("letters", Num(9))) +
+                  If(attract + "not\n", place(16, 11, -14)) + If(attract, place(26, 16, -34)));
 }
 
 // "player": 0 or 1, the countdown of that player; 2 the game's. Whole

@@ -1,9 +1,9 @@
 // The attract mode's layouts in "zel/": the maker and media-kit logos, the
 // title, the warning, the rating and the fade-out. Each is a full-screen
 // backdrop (a small texture scaled up), a few texts and a fixed number of
-// frames, after which the layout reports its end. The texts lie inside the
-// 4:3 screen's 640 x 480 so that both screen classes show them whole; the
-// title's are centred on either screen instead.
+// frames, after which the layout reports its end. The texts of the attract
+// loop's screens are centred on either screen class in the title font; the
+// sandbox's backdrop keeps its text inside the 4:3 screen's 640 x 480.
 #include "DdsWriter.h"
 #include "Mkfs.h"
 #include "ZelDesc.h"
@@ -132,19 +132,20 @@ bool WriteAttractLayouts(const std::filesystem::path& root)
         std::string description;
     };
     const File files[] = {
-        {"Advertise_logo_volk.zel", Layout(0xFFFFFFFFu, kBlackInk, {{"A SHOOTER TEAM PRODUCTION", 120, 220}}, 120)},
-        {"Advertise_logo_cri.zel", Layout(0xFF202020u, kWhiteInk, {{"SOUND AND MOVIES BY THE MEDIA KIT", 56, 220}}, 90)},
+        {"Advertise_logo_volk.zel", CentredLayout(0xFFFFFFFFu, kBlackInk, {{"A SHOOTER TEAM PRODUCTION", 352, 220}}, 120)},
+        {"Advertise_logo_cri.zel",
+         CentredLayout(0xFF202020u, kWhiteInk, {{"SOUND AND MOVIES BY THE MEDIA KIT", 352, 220}}, 90)},
         // The join invitation stands raised below the texts while the title
         // runs (its top near y 590, in 4:3 340).
         {"Advertise_title.zel",
          CentredLayout(0xFF102050u, kWhiteInk, {{"SHOOTER", 220, 130}, {"PRESS START BUTTON", 420, 260}}, 300)},
         {"Advertise_warning.zel",
-         Layout(0xFF000000u, kWhiteInk,
-                {{"WARNING", 264, 120},
-                 {"FOR PLAY IN THIS CABINET ONLY.", 80, 200},
-                 {"TAKE A REST WHEN TIRED.", 136, 260}},
-                180)},
-        {"Advertise_rating.zel", Layout(0xFF000000u, kWhiteInk, {{"RATED FOR TEEN PLAYERS AND UP", 88, 220}}, 180)},
+         CentredLayout(0xFF000000u, kWhiteInk,
+                       {{"WARNING", 192, 120},
+                        {"FOR PLAY IN THIS CABINET ONLY.", 320, 200},
+                        {"TAKE A REST WHEN TIRED.", 416, 260}},
+                       180)},
+        {"Advertise_rating.zel", CentredLayout(0xFF000000u, kWhiteInk, {{"RATED FOR TEEN PLAYERS AND UP", 352, 220}}, 180)},
         {"FadeOut.zel", FadeOut(30)},
         // The fine-shot sandbox mode's backdrop.
         {"fineshot_test.zel", Layout(0xFF000000u, kWhiteInk, {{"FINE SHOT TEST: RELEASE IN A BAND", 64, 220}}, 60)},

@@ -1,12 +1,14 @@
 // Host-file reader for compiled scripts: the seam that the framework's
 // drive-prefix file layer replaces. Every read is bounded by the caller's size.
 #include "BriFileLoader.h"
+#include "PxFile.h"
 
 #include <cstdio>
 
 namespace {
 
-void* HostOpen(const char* path) { return fopen(path, "rb"); }
+// A directory or a named pipe in place of a script is no script.
+void* HostOpen(const char* path) { return PxFileOpenRegular(path); }
 
 PxSint64 HostLength(void* file)
 {

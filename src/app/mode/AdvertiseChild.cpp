@@ -7,6 +7,7 @@
 #include "JvsMgr.h"
 #include "ModeCtrl.h"
 #include "PxError.h"
+#include "Resolution.h"
 #include "TextMgr.h"
 #include "movie/SofdecMgr.h"
 #include "sound/SoundTable.h"
@@ -50,7 +51,7 @@ void adLogo::Create()
 void adLogo::Init()
 {
     Reset();
-    textmgr_RegisterFont(ConfigMgr_GetScreenRatio() == 1 ? "title_vga" : "title");
+    textmgr_RegisterFont(GetSpriteRatio() == 1 ? "title_vga" : "title");
     textmgr_SetColor(0xFF000000u);
     textmgr_SetDrawDepthLayer(TXDL_NEAR);
     AdvertiseRoop::HideInvite();

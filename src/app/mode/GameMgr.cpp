@@ -29,6 +29,7 @@
 #include "PEffectMgr.h"
 #include "PauseMgr.h"
 #include "PxError.h"
+#include "Resolution.h"
 #include "ShaderParam.h"
 #include "TextMgr.h"
 #include "Tips.h"
@@ -196,7 +197,7 @@ CGameMgr::CGameMgr(VlTask* parent) : VlTask(parent)
         g_pMeshMan->Create();
     }
     KalvretAttachMeshManager(true);
-    textmgr_RegisterFont(ConfigMgr_GetScreenRatio() == 1 ? "caption_vga" : "caption");
+    textmgr_RegisterFont(GetSpriteRatio() == 1 ? "caption_vga" : "caption");
     if (ConfigMgr_GetRegion() != 0) textmgr_SetKerning(-6.0f);
     textmgr_SetDrawDepthLayer(TXDL_NEAR);   // over the layouts' panels
     if (s_scene && s_scene->createSurround) s_scene->createSurround(this);

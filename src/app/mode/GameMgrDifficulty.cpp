@@ -10,9 +10,9 @@
 #include "KalvretPlayerMgr.h"
 #include "PxError.h"
 #include "PxNumber.h"
+#include "SysUtil.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -33,11 +33,11 @@ PxSint32 LifeInPlay()
 
 void CGameMgr::LoadDifficultySetting()
 {
-    std::ifstream in(kDifficultyFile, std::ios::binary);
-    if (!in) return;   // the construction values stand
-    std::stringstream text;
-    text << in.rdbuf();
-    LoadDifficultySettingText(text.str().c_str(), kDifficultyFile);
+    // A directory or a named pipe is no file: the construction values stand too.
+    char* text = static_cast<char*>(ReadFileHeapStd(kDifficultyFile, nullptr));
+    if (!text) return;   // the construction values stand
+    LoadDifficultySettingText(text, kDifficultyFile);
+    std::free(text);
 }
 
 void CGameMgr::ResetDifficulty()

@@ -18,13 +18,12 @@
 #include "PxError.h"
 #include "PxMatrix.h"
 #include "ShaderParam.h"
+#include "SysUtil.h"
 #include "fnr/npFactory.h"
 #include "shadow/ShadowMgr.h"
 #include "zt_harw/ZtPrint.h"
 
-#include <fstream>
-#include <iterator>
-#include <vector>
+#include <cstdlib>
 
 namespace {
 
@@ -208,9 +207,10 @@ void CGameMgr::DrawDebugScreen()
     if (!m_debugScreenDDS) return;
     static bool s_reported = false;
     if (!m_debugScreenDDSTexture) {
-        std::ifstream in(kDebugScreenFile, std::ios::binary);
-        const std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        auto* surface = image.empty() ? nullptr : new DvTextureSurface(image.data(), PxUint32(image.size()));
+        size_t size = 0;
+        char* image = static_cast<char*>(ReadFileHeapStd(kDebugScreenFile, &size));   // a regular file only
+        auto* surface = size == 0 ? nullptr : new DvTextureSurface(image, PxUint32(size));
+        std::free(image);
         if (surface && surface->CheckError()) {
             delete surface;
             surface = nullptr;

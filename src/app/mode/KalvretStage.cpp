@@ -23,12 +23,15 @@
 #include "PxMatrix.h"
 #include "PxNumber.h"
 #include "RcCollisionMng.h"
+#include "Resolution.h"
 #include "SysRenderPass.h"
 #include "BriFileLoader.h"
 #include "collision/gun_collision.h"
 #include "sound/SoundMgr.h"
 #include "zt_harw/ZtScalar.h"
 #include "zelmgr.h"
+
+#include <cmath>
 
 namespace morven {
 
@@ -43,6 +46,19 @@ namespace Res = Kalvret::NativeData::Resource;
 constexpr PxAngle VGA_FOV_Y = 9835;   // 4:3 screens: about 54.03 degrees
 constexpr float VGA_ASPECT_RATIO = 1.3333334f;
 constexpr PxSint32 kScreenRatio4x3 = 1;
+
+// A control point made for another screen class than this one (the sample
+// stage's carry 4:3) would stretch the scene across the display: the
+// display's own aspect then. A screen of no class keeps the control point's.
+float StageAspect(float controlPoint)
+{
+    if (ConfigMgr_GetScreenRatio() < 0) return controlPoint;
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    if (w == 0 || h == 0) return controlPoint;
+    const float display = float(w) / float(h);
+    return std::fabs(controlPoint - display) <= 1e-3f * display ? controlPoint : display;
+}
 
 #if PX_DEBUG
 #define STAGE_PERF_STR2(x) #x
@@ -251,7 +267,7 @@ void KalvretStage::getKalvretCamera(DvCamera* camera) const
     } else {
         // A lens number that is not finite (from the file or its blend) leaves the camera's own.
         if (PxIsFinite(cp.CamInfo_.FovY_)) camera->SetQNFovy(PxDegAng(cp.CamInfo_.FovY_));
-        if (PxIsFinite(cp.CamInfo_.Aspect_)) camera->SetQNAspect(cp.CamInfo_.Aspect_);
+        if (PxIsFinite(cp.CamInfo_.Aspect_)) camera->SetQNAspect(StageAspect(cp.CamInfo_.Aspect_));
     }
     if (PxIsFinite(cp.CamInfo_.NearClip_)) camera->SetQNZNear(cp.CamInfo_.NearClip_);
     if (PxIsFinite(cp.CamInfo_.FarClip_)) camera->SetQNZFar(cp.CamInfo_.FarClip_);

@@ -26,6 +26,7 @@
 #include "ObjectManager.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "Resolution.h"
 #include "TextMgr.h"
 #include "fnr/npFactory.h"
 #include "fnr/ostrelSlotManager.h"
@@ -289,7 +290,7 @@ int BRF_textShow(BriVMTask& VM)
     float w = 0.0f, h = 0.0f;
     if (DvEnv* env = EnvMgr_GetEnvPtr(ENV_ID_OVERLAY))
         if (const DvScreen* screen = env->GetScreen()) screen->GetSize(&w, &h);
-    const bool vga = ConfigMgr_GetScreenRatio() == 1;
+    const bool vga = GetSpriteRatio() == 1;
     const float offset = AnyMoviePlays() ? (vga ? 112.0f : 106.0f) : (vga ? 82.0f : 166.0f);
     if (!text) return PushInt(VM, 0);
     return PushInt(VM, PxSint32(textmgr_Print(0, w / 2.0f, h - offset, -1.0f, text, 18, lifetime)));
@@ -352,7 +353,7 @@ int BRF_fxRestoreSetting(BriVMTask& VM)
     return PushInt(VM, 0);
 }
 
-int BRF_sysGetScreenMode(BriVMTask& VM) { return PushInt(VM, ConfigMgr_GetScreenRatio() == 1 ? 1 : 0); }
+int BRF_sysGetScreenMode(BriVMTask& VM) { return PushInt(VM, GetSpriteRatio() == 1 ? 1 : 0); }
 int BRF_sysGetRegion(BriVMTask& VM)
 {
     const PxSint32 region = ConfigMgr_GetRegion();

@@ -97,7 +97,7 @@ PxUint32 printScreen(PxSint32 x, PxSint32 y, PxSint32 align, const char* format,
     PxSint32 w = 0, h = 0;
     testmodeScreenSize(&w, &h);
     const PxSint32 px = x * 24 + w / 2;
-    const PxSint32 py = ConfigMgr_GetScreenRatio() == 1 ? y * 16 + 60 : y * 26 + 80;
+    const PxSint32 py = GetSpriteRatio() == 1 ? y * 16 + 60 : y * 26 + 80;
     return textmgr_Print(PxFloat32(px), PxFloat32(py), -1.0f, wide, align, 0);
 }
 
@@ -303,7 +303,7 @@ void actionConfirmSuccess(menu* row) { row->getOwner()->getOwner()->success(); }
 
 TESTMODE::TESTMODE(VlTask* parent) : VlTask(parent)
 {
-    textmgr_RegisterFont(ConfigMgr_GetScreenRatio() == 1 ? "testmode_vga" : "testmode");
+    textmgr_RegisterFont(GetSpriteRatio() == 1 ? "testmode_vga" : "testmode");
     testmodeResetInput();
     m_root = new sheetAppTestMode();
 }

@@ -1,6 +1,7 @@
 // Test-mode gun calibration: each player aims at the crosses and pulls the
 // trigger to store the raw reading of the top, left, centre, right or bottom.
 #include "testmode_sheets.h"
+#include "Resolution.h"
 
 #include <iterator>
 
@@ -59,7 +60,7 @@ void FromAdjust(const sheetGunAdjustment::ADJUST& from, GunAdjustValueType& to)
 
 sheetGunAdjustment::sheetGunAdjustment()
 {
-    const bool vga = ConfigMgr_GetScreenRatio() == 1;
+    const bool vga = GetSpriteRatio() == 1;
     context* first = new context(this, vga ? kGunAdjust1Vga : kGunAdjust1, kRows);
     context* second = new context(this, vga ? kGunAdjust2Vga : kGunAdjust2, kRows);
     setContext(new multicontext(this, first, second));

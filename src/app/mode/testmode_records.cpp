@@ -66,7 +66,9 @@ void sheetBookkeeping::setNextPage()
 void sheetBookkeeping::update()
 {
     printScreen(0, -2, 2, "BOOKKEEPING");
-    printScreen(6, -2, 2, "PAGE %d/%d", m_pageIndex + 1, 3);
+    // From column 6 on: centred there it would run into the title in the
+    // wide class's letters.
+    printScreen(6, -2, 0, "PAGE %d/%d", m_pageIndex + 1, 3);
     printScreen(0, 24, 2, m_pageIndex < 2 ? "PRESS TEST TO CONTINUE" : "PRESS TEST TO EXIT");
     if (IsTestButton(false)) {
         setNextPage();

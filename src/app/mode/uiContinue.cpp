@@ -3,6 +3,7 @@
 #include "ConfigMgr.h"
 #include "GmMgr.h"
 #include "LEDTask.h"
+#include "Resolution.h"
 #include "uiCheck.h"
 #include "uiObjectmgr.h"
 #include "zelDecoder.h"
@@ -24,7 +25,7 @@ void uiInvitePlayer::Create()
     zel_pos_x_[0] = w / 4;
     zel_pos_x_[1] = w / 4 * 3;
     uiZelSetY(pZelInvitePlayer_, ZelPlayerGaugePos[kInviteId].y);
-    CenterPlus_ = ConfigMgr_GetScreenRatio() == 1 ? 78.0f : 80.0f;
+    CenterPlus_ = GetSpriteRatio() == 1 ? 78.0f : 80.0f;
 }
 
 void uiInvitePlayer::Init(int player)

@@ -194,7 +194,7 @@ uiObjectmgr::~uiObjectmgr()
 
 void uiObjectmgr::Create()
 {
-    const bool vga = ConfigMgr_GetScreenRatio() == 1;
+    const bool vga = GetSpriteRatio() == 1;
     for (int i = 0; i < UI_ZEL_LIBRARY_NUM; ++i) ZelPlayerGaugePos[i] = vga ? ZelPlayerGaugePos_VGA[i] : ZelPlayerGaugePos_Wide[i];
     for (int i = 0; i < UI_ITEM_POS_NUM; ++i) UI_Item_Pos[i] = vga ? UI_Item_Pos_VGA[i] : UI_Item_Pos_Wide[i];
     LoadZelFiles();
@@ -236,7 +236,7 @@ void uiObjectmgr::Create()
 void uiObjectmgr::LoadZelFiles()
 {
     PxLogPrint("ZEL data Load Start");
-    const bool vga = ConfigMgr_GetScreenRatio() == 1;
+    const bool vga = GetSpriteRatio() == 1;
     pZelCoin_ = zelApp_Load("UI_credit.zel");
     uiZelSetX(pZelCoin_, float(width_ / 2));
     uiZelSetY(pZelCoin_, float(height_) - kCoinNoticeRise);

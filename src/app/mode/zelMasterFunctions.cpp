@@ -150,7 +150,7 @@ Variable zelacPauseOff(const Args& args)
 Variable zelacGetScreenMode(const Args& args)
 {
     ARGS(0, Int(0));
-    return Int(ConfigMgr_GetScreenRatio() == 1 ? 1 : 0);
+    return Int(GetSpriteRatio() == 1 ? 1 : 0);
 }
 
 Variable zelacGetLocalize(const Args& args)

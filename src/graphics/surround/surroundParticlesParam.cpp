@@ -9,6 +9,7 @@
 #include "LightMgr.h"
 #include "PxError.h"
 #include "configure.h"
+#include "PxFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -142,7 +143,7 @@ void surroundParticlesRender::SaveParamToFile(const char* path, const SPR_SERIAL
 
 bool surroundParticlesRender::LoadParamFromFile(const char* path, SPR_SERIALIZED_DATA& p)
 {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = PxFileOpenRegular(path);
     if (!f) return false;
     std::string text;
     char buf[4096];

@@ -5,6 +5,7 @@
 #include "GL/qnGL.h"
 #include "QmkQnUtil.h"
 #include "System/qnSystemGL.h"
+#include "PxFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,7 +141,7 @@ Sint32 qnuTexLoadFileOne(QNS_TEXINFO* pTexInfo, const QNS_TEXFILE* pTexFile)
     if (!SafeName(pTexFile->Filename)) return -1;
     const int len = std::snprintf(path, sizeof path, "%s%s", s_texturePath, pTexFile->Filename);
     if (len < 0 || size_t(len) >= sizeof path) return -1;
-    std::FILE* fp = std::fopen(path, "rb");
+    std::FILE* fp = PxFileOpenRegular(path);
     if (!fp) return -1;
     long fileSize = -1;
     if (std::fseek(fp, 0, SEEK_END) == 0) fileSize = std::ftell(fp);

@@ -2,6 +2,7 @@
 #include "QmkQnUtil.h"
 #include "GL/qnGL.h"
 #include "Shader/qnShader.h"
+#include "PxFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,7 @@ std::FILE* OpenSource(const char* name)
 {
     char path[QNU_SHADER_PATH_SIZE + 32];
     std::snprintf(path, sizeof path, "%s%s", s_shaderPath, name);
-    std::FILE* fp = std::fopen(path, "rb");
+    std::FILE* fp = PxFileOpenRegular(path);
     if (!fp) std::printf("File open error : %s\n", name);
     return fp;
 }

@@ -44,6 +44,7 @@
 #include "Resolution.h"
 #include "System/qnSystem.h"
 #include "System/qnSystemGL.h"
+#include "PxFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -411,7 +412,7 @@ void CreateBufferFromFile(const char* filename, PxUint32 screen_w, PxUint32 scre
         while (buffer_gets(line, sizeof line, &p)) ApplyLine(st, line);
         return;
     }
-    FILE* f = std::fopen(filename, "r");
+    FILE* f = PxFileOpenRegular(filename);   // a directory or a pipe is no list
     if (!f) {
         PxErrorPrint("Buffer::Not Find Buffer Initialize file.");
         return;

@@ -16,6 +16,7 @@
 #include "SysRenderPass.h"
 #include "configure.h"
 #include "ostrelTracker.h"
+#include "Resolution.h"
 #include "sound/SoundMgr.h"
 
 #include <cmath>
@@ -115,7 +116,7 @@ void npFactory::Build(int violence)
     if (violence < 0 || violence >= 2 || violence == m_level) return;
     m_propertyList.clear();
     LoadTable(m_dataRoot + "effect/property.tbl");
-    if (ConfigMgr_GetScreenRatio() == 1) LoadTableVGA(m_dataRoot + "effect/property_vga.tbl");
+    if (GetSpriteRatio() == 1) LoadTableVGA(m_dataRoot + "effect/property_vga.tbl");
     m_preloadIte = m_propertyList.begin();
     m_preloadCount = 0;
     m_level = violence;

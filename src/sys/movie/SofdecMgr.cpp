@@ -93,7 +93,7 @@ CSofdecMgr::CSofdecMgr(VlTask* parent) : VlTask(parent), m_MovieData{}, m_dirLoc
     m_ydif = ratio != 1 && w ? (960.0f - PxFloat32(h) * (1360.0f / PxFloat32(w))) / 2.0f : 0.0f;
     const PxSint32 region = ConfigMgr_GetRegion();
     std::snprintf(m_dirLocationSuffix, sizeof m_dirLocationSuffix, "%s", region == 1 || region == 2 ? "us" : "");
-    std::snprintf(m_dirRatioSuffix, sizeof m_dirRatioSuffix, "%s", ConfigMgr_GetScreenRatio() == 1 ? "_vga" : "");
+    std::snprintf(m_dirRatioSuffix, sizeof m_dirRatioSuffix, "%s", GetSpriteRatio() == 1 ? "_vga" : "");
 #if PX_DEBUG
     DebugMenuAddToggle("Debug", "Sofdec NoDraw", &m_bNoDraw);
     DebugMenuAddToggle("Debug", "Sofdec DispInfo", &m_bDispInfo);
@@ -190,7 +190,7 @@ void CSofdecMgr::Draw()
     DvEnvSet(previous);
 }
 
-// A black backdrop over the display while a requested movie gets ready and
+// A black backdrop over the screen while a requested movie gets ready and
 // while it plays; the frame composed from its planes once it is ready.
 void CSofdecMgr::DrawSlot(const SMovieData& m, DvEnv* env) const
 {
@@ -198,8 +198,10 @@ void CSofdecMgr::DrawSlot(const SMovieData& m, DvEnv* env) const
     if (!movie) return;
     const bool playing = m.m_PlayMode == SFDPLAY_PLAY;
     if (!playing && !(m.m_PlayMode == SFDPLAY_STANDBY && m.m_PlayRequest)) return;
+    // The pass draws in sprite space: the backdrop covers the sprite screen,
+    // which the display's own size may not (800 x 480 under 1360 x 768).
     PxUint32 w = 0, h = 0;
-    GetResolution(&w, &h);
+    GetSpriteResolution(&w, &h);
     ZtPolygonVertex back[4]{};
     for (int i = 0; i < 4; ++i) {
         back[i].x = (i & 1) ? PxFloat32(w) : 0.0f;

@@ -43,6 +43,10 @@ bool PortFree(PxSint32 playerType, PxSint32 stat)
     return stat == SND_SE_STAT_IDLE || stat == SND_SE_STAT_STOP;
 }
 
+// A fade of one frame or fewer is a volume set at once; a negative count
+// (from a stage script) must not become a fade of four billion frames.
+PxUint32 FadeFrames(PxSint32 frames) { return frames > 1 ? PxUint32(frames) : 0u; }
+
 TkSeUnit UnitRequest(const CSoundMgr::PORT& port)
 {
     TkSeUnit unit{};
@@ -284,7 +288,7 @@ void CSoundMgr::FadePort(PxSint32 categoryNo, PORT& port, PxSint32 frames, PxFlo
         return;
     }
     if (TkAdxAutoStopCheck(port.no)) return;
-    TkAdxAutoFadeStart(port.no, PxUint32(frames), vol, stop, -1);
+    TkAdxAutoFadeStart(port.no, FadeFrames(frames), vol, stop, -1);
 }
 
 void CSoundMgr::Stop(sndHandle handle)
@@ -319,7 +323,7 @@ void CSoundMgr::AutoFadeStart(sndHandle handle, PxSint32 frames, PxFloat32 vol, 
     Log("%s\thandle=0x%08x\t(\tplayer=%d\tcategory=%d\tport=%d\tmagic=%d\t)\tframe=%d\tvolume=%f\tstop=%d\n",
         ignored ? "[IgnoreAutoFade]" : "[Fade]", PxUint32(handle.value), handle.player, handle.category,
         handle.port, handle.magic, frames, double(vol), PxSint32(stop));
-    if (!ignored) TkAdxAutoFadeStart(port->no, PxUint32(frames), vol, stop, -1);
+    if (!ignored) TkAdxAutoFadeStart(port->no, FadeFrames(frames), vol, stop, -1);
 }
 
 // ---- [categories] ----------------------------------------------------------------

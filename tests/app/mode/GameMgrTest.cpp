@@ -902,9 +902,12 @@ TEST_F(GameMgrTest, LedAndMovieNativesReachTheLedTask)
     EXPECT_LT(frames(0, 1), 1);
     RunInt("push 1\npush \"SHOT\"\ncall sysStopLED");
     EXPECT_EQ(frames(1, 1), 0);
+#if !PX_DEBUG
+    // A name the table lacks: release starts nothing (the debug configuration stops).
     RunInt("push 0\npush \"NO_SUCH_EVENT\"\ncall sysStartLED");
     EXPECT_LT(frames(0, 0), 1);
     EXPECT_LT(frames(0, 1), 1);
+#endif
 
     RunInt("push 0\ncall movPlay");   // no movie manager: only the lamps
     EXPECT_EQ(frames(0, 0), 60);

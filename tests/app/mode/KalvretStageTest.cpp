@@ -6,6 +6,7 @@
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
 #include "CamMgr.h"
+#include "ConfigMgr.h"
 #include "JobMgr.h"
 #include "DvCamera.h"
 #include "DvEnv.h"
@@ -29,6 +30,7 @@
 #include "QmkSystem.h"
 #include "RcCollisionMng.h"
 #include "RcfWriter.h"
+#include "Resolution.h"
 #include "RoutePlayer.h"
 #include "SysRenderPass.h"
 #include "collision/gun_collision.h"
@@ -607,6 +609,40 @@ TEST_F(KalvretStageBGTest, LensNumbersOfTheRouteKeyStayInRangeOrLeaveTheCamerasO
             EXPECT_EQ(seen[f], f == r.field ? r.seen : given[f]) << "field " << r.field << " value " << r.value
                                                                  << ": field " << f;
     }
+    CamMgrExit();
+}
+
+// The route's control point carries 1.5, no class's aspect: every size of
+// the switch bank draws the stage at its own aspect (the 4:3 class at its
+// fixed one).
+TEST_F(KalvretStageBGTest, TheStageAspectFollowsTheDisplayWhereTheControlPointsDiffers)
+{
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    stage_.loadOlv("kalvret/a.olvbin");
+    stage_.setOlv("kalvret/a.olvbin");
+    struct Case { PxUint8 dipsw; float aspect; } cases[] = {
+        {0x00, 1.3333334f}, {0x20, 800.0f / 480.0f}, {0x40, 1.3333334f}, {0x60, 1280.0f / 768.0f},
+        {0x80, 1.3333334f}, {0xA0, 1024.0f / 600.0f}, {0xC0, 1.25f}, {0xE0, 1360.0f / 768.0f},
+    };
+    for (const Case& c : cases) {
+        SetResolutionType(ResolutionTypeFromSwitchBank(c.dipsw));
+        PxUint32 w = 0, h = 0;
+        GetAllWinResolution(&w, &h);
+        SCOPED_TRACE(w);
+        ConfigMgr_Init(w, h);
+        stage_.getKalvretCamera(camera);
+        EXPECT_FLOAT_EQ(camera->GetQNAspect(), c.aspect);
+        EXPECT_EQ(camera->GetQNFovy(), ConfigMgr_GetScreenRatio() == 1 ? 9835 : PxDegAng(45.0f));
+    }
+    // Without a screen class the control point's stays.
+    SetResolutionType(ResolutionTypeFromSwitchBank(0x60));
+    ConfigMgr_Finish();
+    stage_.getKalvretCamera(camera);
+    EXPECT_FLOAT_EQ(camera->GetQNAspect(), 1.5f);
+    ResolutionReset();
     CamMgrExit();
 }
 

@@ -9,6 +9,7 @@
 #include "JvsMgr.h"
 #include "PxTimer.h"
 #include "QmkSystem.h"
+#include "Resolution.h"
 #include "SysRenderPass.h"
 #include "TextMgr.h"
 #include "jxBackup.h"
@@ -19,10 +20,13 @@
 #include "task/VlTask.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -258,6 +262,54 @@ TEST_F(TestMode, GunCursorRawAndThroughACalibration)
     EXPECT_EQ(y, 0);
 }
 
+#if PX_DEBUG
+// A breach of the framework's rules stops with the system's report: the
+// expression, the source "app/mode/testmode" and its line.
+TEST_F(TestMode, FrameworkBreachesStopWithTheirExpression)
+{
+    struct Case {
+        const char* expression;
+        void (*breach)();
+    };
+    const Case cases[] = {
+        {"m_child == NULL",
+         [] {
+             PlainSheet s(kStack, 3);
+             s.setChild(new PlainSheet(kStack, 3));
+             s.setChild(new PlainSheet(kStack, 3));
+         }},
+        {"child != NULL", [] { PlainSheet(kStack, 3).setChild(nullptr); }},
+        {"child->m_parent == NULL",
+         [] {
+             PlainSheet a(kStack, 3), b(kStack, 3);
+             auto* child = new PlainSheet(kStack, 3);
+             a.setChild(child);
+             b.setChild(child);
+         }},
+        {"0",
+         [] {
+             PlainSheet a(kStack, 3), b(kStack, 3);
+             a.getContext()->changeActiveMenu(b.getContext()->findMenu("C"));
+         }},
+        {"(unsigned)i < PLAYER_MAX", [] { sheetGameAssignments().flipControlerReaction(2); }},
+    };
+    for (const Case& c : cases) {
+        std::string expression;   // the expression as a regular expression
+        for (const char* p = c.expression; *p; ++p) {
+            if (std::strchr("()[]{}.*+?|^$\\", *p)) expression += '\\';
+            expression += *p;
+        }
+        EXPECT_DEATH(
+            {
+                dup2(2, 1);
+                c.breach();
+            },
+            "ASSERT! \"" + expression + "\" on file app/mode/testmode, [0-9]+ line\\.")
+            << c.expression;
+    }
+}
+#endif
+
 // ---- main menu and the screens it opens ----
 
 TEST_F(TestMode, MainMenuShowsItsRowsWithTheCursorOnExit)
@@ -475,6 +527,90 @@ TEST_F(TestMode, CalibrationDefaultThenCancelRestoresAndCheckDrawsTheAim)
     Aim(0, 0, 0);
     Step();
     EXPECT_EQ(s_lines.size(), 10u);
+}
+
+// ---- every screen at every size ----
+
+namespace {
+
+// A text's rectangle on the screen: its letters at the advance of the
+// sample fonts ("testmode" 20 pixels, "testmode_vga" 12), on its line
+// (26 and 16 pixels apart), blanks at its ends left out.
+struct Box {
+    std::string text;
+    PxFloat32 x0, y0, x1, y1;
+};
+std::vector<Box> BoxesOf(const std::vector<Shown>& shown, bool vga)
+{
+    const PxFloat32 advance = vga ? 12.0f : 20.0f, line = vga ? 16.0f : 24.0f;
+    std::vector<Box> boxes;
+    for (const Shown& s : shown) {
+        const size_t first = s.text.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        const size_t last = s.text.find_last_not_of(' ');
+        const PxFloat32 width = PxFloat32(s.text.size()) * advance;
+        const PxSint32 h = s.align % 10;
+        const PxFloat32 left = h == 1 ? s.x - width : h == 2 ? s.x - width / 2 : s.x;
+        boxes.push_back({s.text, left + PxFloat32(first) * advance, s.y, left + PxFloat32(last + 1) * advance, s.y + line});
+    }
+    return boxes;
+}
+
+}  // namespace
+
+// Every screen of the test mode, its pages included, at every size of the
+// switch bank: each text inside the screen's sprite space and clear of the
+// others.
+TEST_F(TestMode, EveryScreenLiesInsideAndApartAtEverySwitchBankSize)
+{
+    const auto expectLaidOut = [&](const std::string& where) {
+        PxUint32 w = 0, h = 0;
+        GetSpriteResolution(&w, &h);
+        const std::vector<Box> boxes = BoxesOf(Texts(), GetSpriteRatio() == 1);
+        ASSERT_FALSE(boxes.empty()) << where;
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Box& a = boxes[i];
+            EXPECT_TRUE(a.x0 >= 0 && a.y0 >= 0 && a.x1 <= PxFloat32(w) && a.y1 <= PxFloat32(h))
+                << where << ": \"" << a.text << "\" at " << a.x0 << "," << a.y0 << " .. " << a.x1 << "," << a.y1;
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const Box& b = boxes[j];
+                const bool apart = a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0;
+                EXPECT_TRUE(apart) << where << ": \"" << a.text << "\" over \"" << b.text << "\"";
+            }
+        }
+    };
+    for (PxUint8 bits = 0; bits < 8; ++bits) {
+        SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(bits << 5)));
+        PxUint32 w = 0, h = 0;
+        GetAllWinResolution(&w, &h);
+        const std::string size = std::to_string(w) + "x" + std::to_string(h);
+        ConfigMgr_Init(w, h);
+        ConfigMgr_DeviceStart();
+        Settle();
+        const std::pair<const char*, sheet* (*)()> screens[] = {
+            {"main menu", []() -> sheet* { return new sheetAppTestMode; }},
+            {"input test", []() -> sheet* { return new sheetInputTest; }},
+            {"output test", []() -> sheet* { return new sheetOutputTest; }},
+            {"game assignments", []() -> sheet* { return new sheetGameAssignments; }},
+            {"controller adjustment", []() -> sheet* { return new sheetGunAdjustment; }},
+            {"location test", []() -> sheet* { return new sheetLocationTest; }},
+            {"backup data clear", []() -> sheet* { return new sheetBackupDataClear; }},
+            {"bookkeeping", []() -> sheet* { return new sheetBookkeeping; }},
+        };
+        for (const auto& [name, make] : screens) {
+            m_root.reset(make());
+            Step();
+            expectLaidOut(size + " " + name);
+        }
+        // The bookkeeping's other two pages.
+        for (int page = 2; page <= 3; ++page) {
+            Test();
+            Step();
+            expectLaidOut(size + " bookkeeping page " + std::to_string(page));
+        }
+        m_root.reset();
+    }
+    ResolutionReset();
 }
 
 // ---- records ----

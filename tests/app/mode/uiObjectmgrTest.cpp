@@ -223,6 +223,186 @@ TEST_F(HudTest, FullScreenTextsLieInsideEitherScreen)
     zel::system_SetRenderer(nullptr);
 }
 
+namespace {
+
+// What a layout drew at a placement, as rectangles in sprite pixels: each
+// bitmap (a 16-texel square scaled) and each text at the caption font's
+// advance and line.
+struct Rect {
+    std::string what;
+    float x0, y0, x1, y1;
+};
+bool Apart(const Rect& a, const Rect& b) { return a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0; }
+std::vector<Rect> RectsOf(const std::vector<std::string>& calls, float letter, float line)
+{
+    std::vector<Rect> out;
+    for (const std::string& call : calls) {
+        const bool text = call.rfind("DrawText \"", 0) == 0;
+        if (!text && call.rfind("DrawBitmap ", 0) != 0) continue;
+        size_t at = call.find('[');
+        std::string shown;
+        if (text) {
+            const size_t open = call.find('"'), close = call.find('"', open + 1);
+            shown = call.substr(open + 1, close - open - 1);
+            at = call.find('[', close);
+        }
+        int m11, m12, m13, m21, m22, m23;
+        if (at == std::string::npos ||
+            std::sscanf(call.c_str() + at, "[%d %d %d | %d %d %d]", &m11, &m12, &m13, &m21, &m22, &m23) != 6)
+            continue;
+        const float x = float(m13) / 20.0f, y = float(m23) / 20.0f;
+        if (text) {
+            if (shown.empty()) continue;
+            out.push_back({shown, x, y, x + float(shown.size()) * letter, y + line});
+        } else {
+            out.push_back({"box", x, y, x + 16.0f * float(m11) / 65536.0f, y + 16.0f * float(m22) / 65536.0f});
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The heads-up display of a play with both players, as the display places
+// it in either screen class: the gauges, the medals, the scores, both rage
+// notices and the coin notice each clear of the others' boxes and texts; a
+// full magazine of 30 rounds (the players' own, more than the 18 the host
+// reports) keeps the rounds bar inside its frame.
+TEST_F(HudTest, ThePartsOfAPlayStandApartInEitherScreen)
+{
+    struct Screen {
+        PxUint32 w, h;
+        float letter, line;
+    };
+    zel::RecordingRenderer recorder;
+    zel::system_SetRenderer(&recorder);
+    for (const Screen& screen : {Screen{1360, 768, 16, 26}, Screen{640, 480, 11, 18}}) {
+        SCOPED_TRACE(screen.w);
+        StartConfig(screen.w, screen.h);
+        const bool vga = screen.w == 640;
+        const uiZelPos* table = vga ? ZelPlayerGaugePos_VGA : ZelPlayerGaugePos_Wide;
+        g_players.param[0][11] = g_players.param[1][11] = 30;   // rounds in the magazine
+        g_players.param[0][1] = g_players.param[1][1] = 3;      // life
+        struct Part {
+            const char* file;
+            uiZelPos at;
+        };
+        std::vector<Part> parts;
+        for (int id : {0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 28, 29}) parts.push_back({ZelPlayerGauge_[id], table[id]});
+        const float coinScale = vga ? 0.5f : 1.0f;
+        parts.push_back({"UI_credit.zel", {float(screen.w / 2), float(screen.h) - 50, coinScale, coinScale}});
+        std::vector<std::vector<Rect>> drawn;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            zel::Decoder* layout = zelApp_Load(parts[k].file);
+            ASSERT_NE(layout, nullptr) << parts[k].file;
+            layout->SetX(parts[k].at.x);
+            layout->SetY(parts[k].at.y);
+            layout->SetSx(parts[k].at.sx);
+            layout->SetSy(parts[k].at.sy);
+            if (auto* input = dynamic_cast<WnZelInputDevice*>(zel::system_GetInputDevice()))
+                input->SetDeviceActivity(int(k % 2));   // the gauges' player
+            recorder.Take();
+            for (int i = 0; i < 3; ++i) zelApp_Play(layout, 65505);
+            std::vector<Rect> rects = RectsOf(recorder.Take(), screen.letter, screen.line);
+            zelApp_Destroy(layout);
+            // The last play's drawing alone.
+            const size_t per = rects.size() / 3;
+            drawn.push_back(std::vector<Rect>(rects.end() - PxSint32(per), rects.end()));
+        }
+        for (size_t a = 0; a < drawn.size(); ++a) {
+            for (const Rect& r : drawn[a]) {
+                EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= float(screen.w) && r.y1 <= float(screen.h))
+                    << parts[a].file << " " << r.what << " at " << r.x0 << "," << r.y0;
+            }
+            for (size_t b = a + 1; b < drawn.size(); ++b)
+                for (const Rect& ra : drawn[a])
+                    for (const Rect& rb : drawn[b])
+                        EXPECT_TRUE(Apart(ra, rb)) << parts[a].file << " " << ra.what << " (" << ra.x0 << "," << ra.y0
+                                                   << ") over " << parts[b].file << " " << rb.what << " (" << rb.x0 << ","
+                                                   << rb.y0 << ")";
+        }
+        // The rounds bar (the ammunition layout's second box) inside its frame.
+        for (size_t k : {size_t(4), size_t(5)}) {
+            ASSERT_GE(drawn[k].size(), 2u);
+            const Rect& frame = drawn[k][0];
+            const Rect& bar = drawn[k][1];
+            EXPECT_GE(bar.y0, frame.y0);
+            EXPECT_LE(bar.y1, frame.y1);
+        }
+        ConfigMgr_Finish();
+    }
+    zel::system_SetRenderer(nullptr);
+}
+
+// The invitation's texts centred over its underline and clear of it, in the
+// font they are printed in (the caption font in a play, the title font in
+// the attract loop, where nobody is in play), centred on the screen or in a
+// player's half, the continue variant's longer text inside the half.
+TEST_F(HudTest, TheInvitationsTextsStandCentredOverTheUnderlineInEitherFont)
+{
+    struct Screen {
+        PxUint32 w, h;
+        float caption, captionLine, title, titleLine;   // the fonts' advance and line
+    };
+    zel::RecordingRenderer recorder;
+    zel::system_SetRenderer(&recorder);
+    for (const Screen& screen : {Screen{1360, 768, 16, 26, 26, 34}, Screen{640, 480, 11, 18, 16, 22}}) {
+        SCOPED_TRACE(screen.w);
+        StartConfig(screen.w, screen.h);
+        const uiZelPos& row = (screen.w == 640 ? ZelPlayerGaugePos_VGA : ZelPlayerGaugePos_Wide)[18];
+        const float w = float(screen.w);
+        struct Case {
+            const char* what;
+            PxSint32 inPlay;   // "c_currentplayer"
+            float x, left, right;   // where it stands, the part of the screen it must keep to
+            int contFlg;
+        } cases[] = {
+            {"attract, centred", -1, row.x, 0, w, -1},
+            {"play, half 0", 1, w / 4, 0, w / 2, 0},
+            {"play, half 1", 0, w / 4 * 3, w / 2, w, 0},
+            {"continue, half 0", 1, w / 4, 0, w / 2, 1},
+            {"continue, half 1", 0, w / 4 * 3, w / 2, w, 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            g_players.nowWithContinue = c.inPlay;
+            const bool title = c.inPlay < 0;
+            zel::Decoder* layout = zelApp_Load("UI_invite_player.zel");
+            ASSERT_NE(layout, nullptr);
+            layout->SetX(c.x);
+            layout->SetY(row.y);
+            layout->SetSx(row.sx);
+            layout->SetSy(row.sy);
+            if (c.contFlg >= 0) layout->SetVariable("cont_flg", zel::Variable(c.contFlg));
+            recorder.Take();
+            for (int i = 0; i < 3; ++i) zelApp_Play(layout, 65525);
+            const std::vector<Rect> all = RectsOf(recorder.Take(), title ? screen.title : screen.caption,
+                                                  title ? screen.titleLine : screen.captionLine);
+            zelApp_Destroy(layout);
+            const std::vector<Rect> last(all.end() - PxSint32(all.size() / 3), all.end());
+            ASSERT_EQ(last.size(), 3u);   // the underline, the message, the credits
+            const Rect& line = last[0];
+            const float middle = (line.x0 + line.x1) / 2;
+            EXPECT_NEAR(middle, c.x, 1.0f);
+            const float letter = title ? screen.title : screen.caption;
+            for (size_t k = 1; k < last.size(); ++k) {
+                const Rect& t = last[k];
+                SCOPED_TRACE(t.what);
+                EXPECT_NEAR((t.x0 + t.x1) / 2, middle, letter);
+                EXPECT_TRUE(Apart(t, line));
+                EXPECT_GE(t.x0, c.left);
+                EXPECT_LE(t.x1, c.right);
+            }
+            // Without the credit manager the credits do not pay: "INSERT COIN".
+            EXPECT_EQ(last[1].what, c.contFlg == 1 ? "CONTINUE? INSERT COIN" : "INSERT COIN");
+            EXPECT_LE(last[1].y1, line.y0);   // the message above, the credits below
+            EXPECT_GE(last[2].y0, line.y1);
+        }
+        ConfigMgr_Finish();
+    }
+    zel::system_SetRenderer(nullptr);
+}
+
 // The invitation and the coin notice read the credits from the cabinet:
 // "INSERT COIN" with the credits and the cost while they do not pay for a
 // start (2) or a continue (1), "PRESS START" with the credits once they do,
@@ -1031,6 +1211,43 @@ TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
     EXPECT_EQ(Var(g_uimgr->GetContinue()->GetZelDecoder(true), "t"), 10);
     Frames(300);   // it never ends by itself
     EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetContinue());
+}
+
+// Every size of the switch bank: a shot in the middle of each of the 26
+// columns across the window enters that letter, A to Z, three a name.
+TEST_F(HudTest, TheNameEntryReachesEveryLetterAtEverySwitchBankSize)
+{
+    for (PxUint8 bits = 0; bits < 8; ++bits) {
+        SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(bits << 5)));
+        PxUint32 w = 0, h = 0;
+        GetAllWinResolution(&w, &h);
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        StartConfig(w, h);
+        g_players.now = 0;
+        MakeHud();
+        for (int first = 0; first < 26; first += 3) {
+            g_players.totalScore[0] = ConfigMgr_GetRankDataPtr()[0].score + 1;
+            g_game.messages.clear();
+            g_uimgr->NameEntry();
+            ASSERT_EQ(g_uimgr->GetNameEntry()->GetEntryNum(), 0);
+            std::vector<PxSint32> want;
+            for (int k = first; k < first + 3; ++k) {
+                const int letter = std::min(k, 25);
+                want.push_back(letter);
+                g_players.aimX[0] = (float(letter) + 0.5f) / 26.0f;
+                g_guns.shotPress[0] = true;
+                Frame();
+                g_guns.shotPress[0] = false;
+                Frame();
+            }
+            Frames(3);
+            ASSERT_EQ(g_game.messages.empty() ? 0 : g_game.messages.back(), 8);
+            const RANKDATA& row = ConfigMgr_GetRankDataPtr()[0];
+            EXPECT_EQ((std::vector<PxSint32>{row.name[0], row.name[1], row.name[2]}), want);
+        }
+        uiObjmgr_Remove();
+        ConfigMgr_Finish();
+    }
 }
 
 TEST_F(HudTest, ANameEntryLeftAloneEndsAtItsTimeWithTheReplacementInitials)

@@ -264,6 +264,54 @@ TEST(DvQnCalcMatrixListTRSList, PlainNodesMatchTheLibrarysWalk)
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(got[i].m, want[i].m)) << "node " << i;
 }
 
+// Inverse-kinematics chains are solved as the library's own walk solves them
+// (two-bone and one-bone joints, their effectors written by the chain), and
+// the model function is not called for their nodes.
+TEST(DvQnCalcMatrixListTRSList, IkChainsMatchTheLibrarysWalkWithoutCallbacks)
+{
+    struct Case {
+        const char* name;
+        bool        twoBone;
+    } cases[] = {{"two bones", true}, {"one bone", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chain c;
+        c.Add(-1, {0, 1, 0});
+        std::vector<Sint32> chain;
+        if (k.twoBone) {
+            chain.push_back(c.Add(0, {0, 0, 0}, QNF_NODETYPE_SIIK_2BONE_JOINT1));
+            chain.push_back(c.Add(chain[0], {1, 0, 0}, QNF_NODETYPE_SIIK_2BONE_JOINT2));
+            chain.push_back(c.Add(chain[1], {1.2f, 0.8f, 0}, QNF_NODETYPE_SIIK_EFFECTOR));
+            c.nodes[size_t(chain[0])].SIIKBoneLength = 1.0f;
+            c.nodes[size_t(chain[1])].SIIKBoneLength = 1.0f;
+        } else {
+            chain.push_back(c.Add(0, {0, 0, 0}, QNF_NODETYPE_SIIK_1BONE_JOINT));
+            chain.push_back(c.Add(chain[0], {0.6f, 0.8f, 0}, QNF_NODETYPE_SIIK_EFFECTOR));
+            c.nodes[size_t(chain[0])].SIIKBoneLength = 1.0f;
+        }
+        const Sint32 leaf = c.Add(chain.back(), {0, 0.5f, 0});
+        std::vector<QNS_TRS> trs(size_t(c.obj.nNode));
+        for (Sint32 i = 0; i < c.obj.nNode; ++i) {
+            const QNS_VECTOR& t = c.nodes[size_t(i)].Translation;
+            trs[size_t(i)] = Trs(t, i == 0 ? 0.3f : 0.0f);
+        }
+        QNS_MATRIX base;
+        qnMakeTranslateMatrix(&base, 2, 0, -1);
+        std::vector<QNS_MATRIX> want(trs.size()), got(trs.size());
+        ASSERT_TRUE(qnCalcMatrixListTRSList(want.data(), &c.obj, trs.data(), &base));
+        std::vector<DvQnTree> flags(trs.size(), DvQnTree{0x40000, 7});
+        s_calls.clear();
+        ASSERT_TRUE(DvCallbackSetModelFunction(&Record));
+        DvQnCalcMatrixListTRSList(reinterpret_cast<float(*)[16]>(got.data()), &c.obj, trs.data(),
+                                  reinterpret_cast<float(*)[16]>(&base), flags.data());
+        for (size_t i = 0; i < trs.size(); ++i) EXPECT_TRUE(Near(got[i].m, want[i].m)) << "node " << i;
+        // Only the root and the leaf are plain nodes.
+        ASSERT_EQ(s_calls.size(), 2u);
+        EXPECT_EQ(s_calls[0].node, 0);
+        EXPECT_EQ(s_calls[1].node, leaf);
+    }
+}
+
 TEST(DvQnCalcMatrixListTRSList, BaseOrientationNodeKeepsTheRootsRotationAndFollowsItsParent)
 {
     Chain c;

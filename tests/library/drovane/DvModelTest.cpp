@@ -7,6 +7,7 @@
 #include "PxCaptureOutput.h"
 #include "PxChunk.h"
 #include "PxHeap.h"
+#include "ZtMath.h"
 #include "harw/DvQnBinChunk.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -241,6 +243,64 @@ TEST_F(DvModelTest, CalculationSwitchesDecideWhetherAModelIsCalculated)
     }
     obj->fType = kinds;
     DvModelManagerScope::Release(m);
+}
+
+namespace {
+
+// One matrix shot of a model in a buffer of its own.
+struct ModelShot {
+    explicit ModelShot(const DvModel* m) : buf(DvMatrixShotGetSize(m))
+    {
+        DvInitMatrixShot(get(), m);
+    }
+    DvMatrixShot* get() { return reinterpret_cast<DvMatrixShot*>(buf.data()); }
+    std::vector<PxUint8> buf;
+};
+
+void ExpectSameMatrices(const PxMatrix* a, const PxMatrix* b, int n, float tolerance)
+{
+    for (int i = 0; i < n; ++i)
+        for (int e = 0; e < 16; ++e) EXPECT_NEAR(a[i].m[e], b[i].m[e], tolerance) << "matrix " << i << " element " << e;
+}
+
+}  // namespace
+
+// Linked motions: rate 0 is the first motion's pose, rate 1 the second's,
+// and a draw matrix goes in front of every palette matrix.
+TEST_F(DvModelTest, LinkedMotionsBlendTheTwoPosesByRate)
+{
+    DvModel* m = NewModel(img_.figure);
+    DvMotion* bend = NewMotion(img_.bend);
+    DvMotion* sway = NewMotion(img_.sway);
+    ASSERT_TRUE(m->CheckReady() && bend->CheckReady() && sway->CheckReady());
+    DvQnObject* o = m->_getHandle();
+    ModelShot linked(m), first(m), second(m);
+    const int n = linked.get()->m_nNode, pal = linked.get()->m_nMtxPal;
+    ASSERT_GT(n, 2);
+    const PxFloat32 f1 = bend->GetMaxMotionFrame() * 0.5f, f2 = sway->GetMaxMotionFrame() * 0.25f;
+    o->CalcMotion(nullptr, nullptr, bend->_getHandle(), f1, first.get());
+    o->CalcMotion(nullptr, nullptr, sway->_getHandle(), f2, second.get());
+
+    o->CalcMotionLink(nullptr, nullptr, bend->_getHandle(), f1, sway->_getHandle(), f2, 0.0f, linked.get());
+    ExpectSameMatrices(linked.get()->m_pMtxList, first.get()->m_pMtxList, n, 1e-5f);
+    o->CalcMotionLink(nullptr, nullptr, bend->_getHandle(), f1, sway->_getHandle(), f2, 1.0f, linked.get());
+    ExpectSameMatrices(linked.get()->m_pMtxList, second.get()->m_pMtxList, n, 1e-5f);
+    // The two poses differ, so the rates above chose between them.
+    bool differ = false;
+    for (int i = 0; i < n && !differ; ++i)
+        for (int e = 0; e < 16; ++e) differ = differ || std::fabs(first.get()->m_pMtxList[i].m[e] - second.get()->m_pMtxList[i].m[e]) > 1e-3f;
+    EXPECT_TRUE(differ);
+
+    // A draw matrix: every palette matrix is D times the plain one.
+    PxMatrix draw = PX_UNIT_MATRIX;
+    draw.m[12] = 3.0f;
+    draw.m[14] = -4.0f;
+    ModelShot drawn(m);
+    o->CalcMotion(&draw, nullptr, bend->_getHandle(), f1, drawn.get());
+    std::vector<PxMatrix> want(size_t(pal > 0 ? pal : 0));
+    for (int i = 0; i < pal; ++i) ZtMulMatrix(&want[size_t(i)], &draw, &first.get()->m_pMtxPalette[i]);
+    ExpectSameMatrices(drawn.get()->m_pMtxPalette, want.data(), pal, 1e-5f);
+    for (DvContainer* c : std::initializer_list<DvContainer*>{m, bend, sway}) DvModelManagerScope::Release(c);
 }
 
 // ---- morphs -----------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "DvModel.h"
 #include "DvObject3D.h"
 #include "DvMatrixShot.h"
+#include "DvModelTestSupport.h"
 #include "DvObjectManager.h"
 #include "DvQmkSortManager.h"
 #include "DvSystemRunning.h"
@@ -480,6 +481,40 @@ TEST_F(DvObject3DTest, AFullQueueOrNoEntryWorkQueuesNothing)
     EXPECT_EQ(env_->GetEntryNum(), env_->GetEntrySize());
     for (PxSint32 i = 0; i < env_->GetEntryNum(); ++i) EXPECT_NE(Record(i), nullptr) << i;
     o->Destroy();
+}
+
+// A model entry sorts by its model's bounding sphere: centre, nearest or
+// farthest point along the view (the figure: centre (0, 1.5, 0), radius 3).
+TEST_F(DvObject3DTest, AModelEntrySortsByItsBoundingSphere)
+{
+    DvModelImages images;
+    DvModel* figure = NewModel(images.figure);
+    ASSERT_FALSE(figure->CheckError());
+    ASSERT_EQ(figure->GetQnObject()->Radius, 3.0f);
+    auto* o = new DvObject3D(figure);
+    const PxMatrix view = Translation(0, 0, -10);
+    const PxVector at(0, 0, 0, 1);
+    const PxRotation upright(0, 0, 0), tipped(0x4000, 0, 0);   // a quarter turn about X takes +y to +z
+    const struct {
+        PxUint32 sortType;
+        const PxRotation* rotation;
+        PxFloat32 z;
+    } cases[] = {
+        {1, &upright, 10.0f}, {2, &upright, 7.0f}, {3, &upright, 13.0f},
+        {1, &tipped, 8.5f},   {2, &tipped, 5.5f},  {3, &tipped, 11.5f},
+    };
+    for (const auto& c : cases) {
+        env_->SetSortType(c.sortType);
+        o->Draw(&at, c.rotation, nullptr);
+        DvQmkEnvEntry* e = env_->_getEntry(env_->GetEntryNum() - 1);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->_getSortType(), c.sortType);
+        e->_setDrawMatrix(&view);
+        EXPECT_NEAR(e->GetZDistanceToCamera(nullptr), c.z, 1e-4f) << "sort type " << c.sortType;
+    }
+    env_->SetSortType(1);
+    o->Destroy();
+    figure->Destroy();
 }
 
 // ---- copies and release ----

@@ -5,6 +5,9 @@
 #include "DvEnv.h"
 #include "DvLight.h"
 #include "DvQmkSortManager.h"
+#include "DvQnObjectSwitchScope.h"
+#include "DvRenderTarget.h"
+#include "Draw/qnMaterial.h"
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
 #include "Light/qnLight.h"
@@ -21,6 +24,7 @@
 
 #include <cmath>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -112,6 +116,27 @@ TEST_F(RenderCoreTest, EntriesShareAnAttributeBlockUntilItIsWrittenAndKeepTheirS
     EXPECT_EQ(env.GetSortGroup(), 92);
 }
 
+// With the frame's entry work used up a change cannot be copied: it says so
+// and is made in the block the entries captured.
+TEST_F(RenderCoreTest, AChangeWithoutEntryWorkForItsCopyChangesTheCapturedBlock)
+{
+    DvEnv env(4);
+    env.SetSortGroup(40);
+    DvQmkEnvEntry* a = env._getDvQmkEntryPrimitive();
+    ASSERT_NE(a, nullptr);
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+    while (DvSystemGetEntryWork(64)) {}
+    PxCaptureOutput out;
+    env.SetSortGroup(50);
+    EXPECT_NE(out.Text().find("prim buffer full."), std::string::npos);
+    EXPECT_EQ(a->_getAttribute()->_getSortGroup(), 50);
+    EXPECT_EQ(env.GetSortGroup(), 50);
+    env.SetSortGroup(60);   // not captured again: changed in place, no report
+    EXPECT_EQ(a->_getAttribute()->_getSortGroup(), 60);
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_ERROR);
+    system_.NextFrame();
+}
+
 TEST_F(RenderCoreTest, EndOfFrameCarriesTheLastStateIntoTheWorkingBlockAndEmptiesTheQueue)
 {
     DvEnv env(4);
@@ -144,6 +169,118 @@ TEST(DvAttributeTest, FogColourChannelsSaturate)
         attr._setFogColorReal(&c.in);
         EXPECT_EQ(attr._getFogColor(), c.packed) << std::hex << c.packed;
     }
+}
+
+TEST(DvAttributeTest, AFreshBlockAndItsFogAndDepthSetters)
+{
+    DvAttribute a;
+    a._initialize();
+    EXPECT_EQ(a._getSortGroup(), 127);
+    EXPECT_EQ(a._getBlendMode(), ZT_BLEND_MODE_RATIO);
+    PxUint32 op = 9, tr = 9;
+    a._getZBufferMask(&op, &tr);
+    EXPECT_EQ(op, 0u);
+    EXPECT_EQ(tr, 1u);   // translucent depth writes masked
+    a._getZBufferTest(&op, &tr);
+    EXPECT_EQ(op, 1u);
+    EXPECT_EQ(tr, 1u);
+    a._setZBufferMask(5, 0);
+    EXPECT_EQ(std::vector<int>(a._dv_zbuffer_mask, a._dv_zbuffer_mask + 3), (std::vector<int>{1, 1, 0}));
+    a._getZBufferMask(&op, &tr);
+    EXPECT_EQ(op, 1u);
+    EXPECT_EQ(tr, 0u);
+    a._setFogParam(-2.0f, -2.0f, 0.3f, 0.9f);   // near equal to far: nothing changes
+    EXPECT_EQ(a._getFogParamNear(), -1.0f);
+    EXPECT_EQ(a._getFogParamFar(), -65536.0f);
+    EXPECT_EQ(a._getFogParamMin(), 0.0f);
+    EXPECT_EQ(a._getFogParamMax(), 0.0f);
+    a._setFogParam(-2.0f, -50.0f, 0.3f, 0.9f);
+    EXPECT_EQ(a._getFogParamFar(), -50.0f);
+    EXPECT_EQ(a._getFogParamMax(), 0.9f);
+    a._setTextureFilterMode(9);   // bits 0-2 only, the clamp bits kept
+    a._setTextureClampMode(3);
+    EXPECT_EQ(a._getTextureFilterMode(), 1u);
+    EXPECT_EQ(a._getTextureClampMode(), 3u);
+}
+
+namespace {
+// Shadow-map surfaces of these tests: a GL texture name and nothing else.
+struct NamedSurface {
+    PxUint32 name;
+};
+const DvRenderTargetSurfaceOps kNamedOps = {
+    [](const DvTextureSurface* s) -> PxUint32 { return reinterpret_cast<const NamedSurface*>(s)->name; },
+    [](const DvTextureSurface*) -> PxSint32 { return 4; },
+    [](const DvTextureSurface*) -> PxSint32 { return 4; },
+};
+}  // namespace
+
+// The control word becomes the object draw flags, the material controls,
+// the shadow maps and view clipping.
+TEST_F(RenderCoreTest, ControlBitsSetTheDrawFlagsMaterialControlsAndShadowMaps)
+{
+    DvQnObjectSwitchScope switches;
+    _dvSetRenderTargetSurfaceOps(&kNamedOps);
+    DvEnv env(1);
+    NamedSurface maps[4] = {{11}, {12}, {0}, {14}};   // map 2 has no GL texture
+    for (PxSint32 i = 0; i < 4; ++i)
+        env.SetShadowMapParam(i, reinterpret_cast<DvTextureSurface*>(&maps[i]), nullptr, 0, 0, 0);
+    env.SetShadowMapParam(2, nullptr, nullptr, 0, 0, 0);
+    const QNF_DRAWOBJ light = DvQnGetShaderFragmentLightFlag();
+    const struct Case {
+        PxUint32    control;
+        QNF_DRAWOBJ flags;      // besides the fragment-light flags, which bit 23 drops
+        PxSint32    diffuse, ambient, alpha;   // material control modes; -1: not set
+        PxUint32    stage0, stage1;            // GL names of the shadow stages set up
+        PxUint32    clipping;
+    } cases[] = {
+        {0x0, 0, -1, -1, -1, 0, 0, 1},
+        {0x1, 0x100000, 1, -1, -1, 0, 0, 1},
+        {0x2, 0x100000, 2, -1, -1, 0, 0, 1},
+        {0x3, 0x100000, 1, -1, -1, 0, 0, 1},
+        {0x10000000, 0x200000, -1, 1, -1, 0, 0, 1},
+        {0x20000000, 0x200000, -1, 2, -1, 0, 0, 1},
+        {0x10000020, 0x200000, -1, 1, -1, 0, 0, 1},   // black wins over the model colour
+        {0x8, 0x800000, -1, -1, 3, 0, 0, 1},
+        {0x4, 0x2000000, -1, -1, -1, 0, 0, 1},
+        {0x10 | 0x8000 | 0x1000000, 0x80 | 0x400 | 0x20, -1, -1, -1, 0, 0, 1},
+        {0x200000, 0x03FDFC00800004C0ull, -1, -1, -1, 0, 0, 1},
+        {0x400000, 0x80000000ull, -1, -1, -1, 0, 0, 1},
+        {0x800000, 0, -1, -1, -1, 0, 0, 1},
+        {0x10000, 0, -1, -1, -1, 0, 0, 0},
+        {0x20000 | 0x40000 | 0x80000 | 0x100000, 0x40000000ull, -1, -1, -1, 11, 12, 1},   // two maps at most
+        {0x40000 | 0x80000 | 0x100000, 0x40000000ull, -1, -1, -1, 12, 14, 1},             // map 2 unusable
+        {0x80000, 0, -1, -1, -1, 0, 0, 1},
+        {0x100000, 0x20000000ull, -1, -1, -1, 14, 0, 1},
+    };
+    for (const Case& c : cases) {
+        DvAttribute a;
+        a._initialize();
+        a._dv_model_col = DvColorReal(0.25f, 0.5f, 0.75f, 0.125f);
+        a._setBlendMode(ZT_BLEND_MODE_ADDITION);
+        a._setControl(0, c.control);
+        qngMatCtrlDiffuse = qngMatCtrlAmbient = {QNE_MATCTRLMODE_NONE, {9, 9, 9}};
+        qngMatCtrlAlpha = {QNE_MATCTRLMODE_NONE, 9};
+        qngMatCtrlBlendMode.blendmode = QNE_MATCTRL_BLEND_ALPHA;
+        for (QNS_MATCTRL_SHADOWMAP& m : qngMatCtrlShadowMap) m.texname = 0;
+        DvQnObjectSetDrawFlag(0, 0xFFFFFFFF0C00F31Full);   // kept where the control does not write
+        a._setupControlModel(&env);
+        const QNF_DRAWOBJ expect = 0xFFFFFFFF0C00F31Full | c.flags | ((c.control & 0x800000) ? 0 : light);
+        EXPECT_EQ(DvQnObjectGetDrawFlag(), expect) << std::hex << c.control;
+        EXPECT_EQ(qngMatCtrlDiffuse.mode, c.diffuse < 0 ? QNE_MATCTRLMODE_NONE : QNE_MATCTRLMODE(c.diffuse))
+            << std::hex << c.control;
+        if (c.diffuse >= 0) EXPECT_EQ(qngMatCtrlDiffuse.col.b, 0.75f);
+        EXPECT_EQ(qngMatCtrlAmbient.mode, c.ambient < 0 ? QNE_MATCTRLMODE_NONE : QNE_MATCTRLMODE(c.ambient))
+            << std::hex << c.control;
+        if (c.ambient >= 0) EXPECT_EQ(qngMatCtrlAmbient.col.r, (c.control & 0x20) ? 0.0f : 0.25f) << std::hex << c.control;
+        EXPECT_EQ(qngMatCtrlAlpha.mode, c.alpha < 0 ? QNE_MATCTRLMODE_NONE : QNE_MATCTRLMODE(c.alpha));
+        if (c.alpha >= 0) EXPECT_EQ(qngMatCtrlAlpha.alpha, 0.125f);
+        EXPECT_EQ(qngMatCtrlBlendMode.blendmode, (c.control & 0x4) ? QNE_MATCTRL_BLEND_ADD : QNE_MATCTRL_BLEND_ALPHA);
+        EXPECT_EQ(qngMatCtrlShadowMap[0].texname, c.stage0) << std::hex << c.control;
+        EXPECT_EQ(qngMatCtrlShadowMap[1].texname, c.stage1) << std::hex << c.control;
+        EXPECT_EQ(DvQnGetViewClipping(), c.clipping) << std::hex << c.control;
+    }
+    _dvSetRenderTargetSurfaceOps(nullptr);
 }
 
 TEST_F(RenderCoreTest, AFullQueueRefusesTheEntry)
@@ -341,6 +478,39 @@ TEST_F(RenderCoreTest, OnlyARenderThatWasSortedDraws)
     }
 }
 
+// Which phase calls a drawable, by its draw action, its translucency and its
+// blend-override flag; the opaque pass runs first.
+TEST_F(RenderCoreTest, DrawActionsChooseThePhasesADrawableIsCalledIn)
+{
+    const struct {
+        QmkDrawActionType action;
+        bool translucent, override_;
+        std::vector<int> calls;   // phases, opaque pass then translucent pass
+    } cases[] = {
+        {2, false, false, {1, 2}}, {0, true, false, {1, 2}},
+        {1, false, false, {1}},    {1, true, false, {2}},
+        {2, false, true, {1, 2}},  {2, true, true, {1, 2}},   // both in one pass: the opaque one, the translucent one
+        {8, false, false, {2}},    {4, false, false, {1}},    {16, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> log;
+        LoggedSpangle s(5.0f, 0, log);
+        s.SetDrawActionType(c.action);
+        s.SetTranslucentFlag(c.translucent ? 1 : 0);
+        s.SetSpangleBaseFlag(c.override_ ? 1 : 0, QMK_SPANGLE_FLAG_BLEND_OVERRIDE);
+        DvQmkSortManager m(4);
+        ASSERT_TRUE(m.AttachSpangle(&s, 7, 2, 127));
+        QmkCamera camera;
+        m.Sort(&camera);
+        m.DrawOpaque(0.0f, 1);
+        const size_t opaque = log.size();
+        m.DrawTranslucent(0.0f, 0);
+        EXPECT_EQ(log, c.calls) << "action " << c.action << " translucent " << c.translucent;
+        if (c.override_) EXPECT_EQ(opaque, c.translucent ? 0u : 2u) << "action " << c.action;
+        m.Release();
+    }
+}
+
 TEST_F(RenderCoreTest, AttachmentsPastTheCapacityAreRefused)
 {
     DvQmkSortManager m(4096);
@@ -407,7 +577,9 @@ TEST_F(RenderCoreTest, LightPackSlotsGoToTheLightsInIdOrder)
     EXPECT_EQ(pack._dv_slot[3], ZT_LIGHT_SLOT_1);
     EXPECT_EQ(ZtlGetLightType(spot._getHandle()), ZT_LIGHT_TYPE_TARGET_SPOT);
 
-    pack._setLight(8, &point);   // refused
+    const DvLightPack before = pack;
+    pack._setLight(8, &point);   // refused: nothing of the pack changes
+    EXPECT_EQ(std::memcmp(&before, &pack, sizeof pack), 0);
     pack._setLight(2, nullptr);
     EXPECT_EQ(pack._dv_light[2], nullptr);
 
@@ -452,6 +624,73 @@ TEST_F(RenderCoreTest, ANewLightHasItsDefaults)
     EXPECT_EQ(r.intensity, 1.0f);
     l.SetRange(-5.0f, 30.0f);
     EXPECT_VECTOR_EQ(r.param, 0, 900, 0);
+}
+
+// Every set-up replaces the whole record: kind, vectors, ranges, colours.
+TEST_F(RenderCoreTest, LightSetUpsReplaceTheWholeRecord)
+{
+    DvLight l;
+    const ZtLight& r = l._getHandle()->light;
+    const DvColorReal red(1, 0, 0, 1), spec(0.5f, 0.5f, 0.5f, 1);
+    const PxVector down(0, -1, 0), at(1, 2, 3), target(4, 5, 6);
+
+    l.SetLightParallel(&down, &red);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_PARALLEL));
+    EXPECT_VECTOR_EQ(r.vec, 0, 1, 0);
+    EXPECT_EQ(r.vec.w, 1.0f);
+    EXPECT_VECTOR_EQ(r.param, 0, 0, 0);
+    EXPECT_EQ(r.param.w, 1.0f);
+    EXPECT_EQ(r.specolor.r, 0.0f);
+    EXPECT_EQ(r.intensity, 1.0f);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_PARALLEL);
+    PxVector v(9, 9, 9, 7);
+    l.GetVector(&v);
+    EXPECT_VECTOR_EQ(v, 0, -1, 0);
+    EXPECT_EQ(v.w, 7.0f);   // the caller's w is not written
+
+    l.SetLightParallelSpecular(&down, &red, &spec);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_PARALLEL));
+    EXPECT_EQ(r.specolor.r, 0.5f);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_PARALLEL_SPECULAR);
+
+    l.SetLightTargetSpot(&at, &target, &red, 10.0f, 50.0f, 1000, 3000);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_TARGET_SPOT));
+    EXPECT_VECTOR_EQ(r.vec, 1, 2, 3);
+    EXPECT_VECTOR_EQ(r.vec2, 4, 5, 6);
+    EXPECT_EQ(r.vec2.w, 1.0f);
+    EXPECT_FLOAT_EQ(r.param.x, -0.025f);
+    EXPECT_FLOAT_EQ(r.param.y, 1.25f);
+    EXPECT_EQ(r.param.z, 10.0f);
+    EXPECT_EQ(r.param.w, 50.0f);
+    EXPECT_EQ(r.ang1, 1000);
+    EXPECT_EQ(r.ang2, 3000);
+
+    l.SetLightPseudoPoint(&at, &red, 2.0f, 3.0f);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_PSEUDO_POINT));
+    EXPECT_VECTOR_EQ(r.param, 4, 9, 2);
+    EXPECT_EQ(r.ang1, 0);   // the spot's angles went with the old record
+    EXPECT_VECTOR_EQ(r.vec2, 0, 0, 0);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_PSEUDO_POINT);
+
+    l.SetLightAmbient(&red);
+    EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_NONE));
+    EXPECT_VECTOR_EQ(r.vec, 0, 0, 0);
+    EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_AMBIENT);
+
+    // The RGBA forms clamp each channel to 0..1; the record forms do not.
+    l.SetColorRGBA(1.5f, -0.2f, 0.5f, 2.0f);
+    EXPECT_EQ(r.diffuse.r, 1.0f);
+    EXPECT_EQ(r.diffuse.g, 0.0f);
+    EXPECT_EQ(r.diffuse.b, 0.5f);
+    EXPECT_EQ(r.diffuse.a, 1.0f);
+    const DvColorReal wide(1.5f, -0.2f, 0.5f, 2.0f);
+    l.SetColor(&wide);
+    EXPECT_EQ(r.diffuse.r, 1.5f);
+    EXPECT_EQ(r.diffuse.g, -0.2f);
+    l.SetSpecularRGBA(-1.0f, 3.0f, 0.25f, 0.5f);
+    EXPECT_EQ(r.specolor.r, 0.0f);
+    EXPECT_EQ(r.specolor.g, 1.0f);
+    EXPECT_EQ(r.specolor.b, 0.25f);
 }
 
 // ---- render context ----------------------------------------------------------------------

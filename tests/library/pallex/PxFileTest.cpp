@@ -299,6 +299,37 @@ TEST_F(PxFileTest, DirectoryOrPipeInPlaceOfAFileFailsToOpenWithoutWaiting)
     }
 }
 
+// The one open of host files by name that the readers share: a regular file
+// opens; a directory, a named pipe, a missing name and no name give null at once.
+TEST_F(PxFileTest, TheRegularFileOpenRefusesAnythingElseWithoutWaiting)
+{
+    std::filesystem::create_directory(dir_ / "dir.bin");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+    FILE* f = std::fopen((dir_ / "file.bin").c_str(), "wb");
+    std::fputs("abc", f);
+    std::fclose(f);
+    FILE* regular = PxFileOpenRegular((dir_ / "file.bin").c_str());
+    ASSERT_NE(regular, nullptr);
+    char text[4] = {};
+    EXPECT_EQ(std::fread(text, 1, 3, regular), 3u);
+    EXPECT_STREQ(text, "abc");
+    std::fclose(regular);
+    EXPECT_EQ(PxFileOpenRegular(nullptr), nullptr);
+    for (const char* name : {"dir.bin", "pipe.bin", "missing.bin"}) {
+        const std::string path = (dir_ / name).string();
+        auto open = std::async(std::launch::async, [&path] { return PxFileOpenRegular(path.c_str()); });
+        const bool waited = open.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+        if (waited) {
+            const int fd = ::open((dir_ / "pipe.bin").c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) ::close(fd);
+        }
+        FILE* got = open.get();
+        EXPECT_FALSE(waited) << name;
+        EXPECT_EQ(got, nullptr) << name;
+        if (got) std::fclose(got);
+    }
+}
+
 #if PX_DEBUG
 TEST_F(PxFileTest, HostWriteStopsTheDebugConfiguration)
 {

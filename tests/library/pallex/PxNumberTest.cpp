@@ -165,6 +165,22 @@ TEST(PxNumber, IntegerStepsStopAtTheEnds)
     EXPECT_EQ(PxAbsSat<int16_t>(INT16_MIN), INT16_MAX);
 }
 
+TEST(PxNumber, DecimalTextStopsAtTheIntRange)
+{
+    const struct {
+        const char* text;
+        PxSint32 value;
+    } cases[] = {
+        {"12", 12},           {"  -7,3", -7},       {"12abc", 12},        {"abc", 0},
+        {"", 0},              {"2147483647", INT32_MAX},                 {"2147483648", INT32_MAX},
+        {"4294967297", INT32_MAX},                   {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},                  {"99999999999999999999999", INT32_MAX},
+        {"-99999999999999999999999", INT32_MIN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PxAtoiSat(c.text), c.value) << c.text;
+    EXPECT_EQ(PxAtoiSat(nullptr), 0);
+}
+
 TEST(PxNumber, FrameworkCastsAreDefinedOutsideTheRange)
 {
     EXPECT_EQ(PxF32S32(3e9f), INT32_MAX);

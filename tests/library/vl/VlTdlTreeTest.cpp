@@ -53,6 +53,8 @@ TEST(VlTdlData, LazyNumberConversion)
     EXPECT_EQ(VlTdlData("0x10", 0).GetS32(), 0);
     EXPECT_EQ(VlTdlData("99999999999", 0).GetS32(), 2147483647);   // bounded, not undefined
     EXPECT_EQ(VlTdlData("1e30", 1).GetS32(), 2147483647);
+    EXPECT_EQ(VlTdlData("-1e39", 1).GetS32(), -2147483647 - 1);   // -inf as a float
+    EXPECT_EQ(VlTdlData("nan", 1).GetS32(), 0);
 }
 
 TEST(VlTdlData, TextMadeFromNumberOnlyAfterConversion)

@@ -4,11 +4,13 @@
 #include "Deform/qnMorph.h"
 #include "Deform/qnPliable.h"
 #include "Draw/qnCopyObject.h"
+#include "Draw/qnDebugDraw.h"
 #include "Draw/qnDrawObject.h"
 #include "Draw/qnMaterial.h"
 #include "qnGLFixture.h"
 #include "qnGuardedData.h"
 #include "qnSampleModels.h"
+#include "qnTestModels.h"
 
 #include <functional>
 
@@ -116,6 +118,19 @@ void StripPalette(const QNS_MATRIX& view, QNS_MATRIX pal[2])
     pal[1] = m;
 }
 
+// A pliable object of obj laid out in block and skinned by pal.
+QNS_PLIABLEOBJ* SkinnedPliable(std::vector<Uint64>& block, const QNS_OBJECT* obj, const QNS_MATRIX* pal,
+                               QNF_CALCPLIABLE flag = 0)
+{
+    const Uint32 size = qnCalcPliableObjectBufferSize(obj, flag);
+    block.assign(size / 8 + 1, 0);
+    auto* p = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
+    EXPECT_EQ(qnInitPliableObject(p, obj, flag), size);
+    EXPECT_EQ(p->Size, size);
+    qnCalcPliableObject(p, pal, 0);
+    return p;
+}
+
 TEST_F(QnDrawGLTest, SkinnedStripDrawsTheSameOnTheCpuAndWithTheShader)
 {
     ASSERT_EQ(BuildShaders(), 0);
@@ -159,17 +174,65 @@ TEST_F(QnDrawGLTest, PliableObjectDrawsLikeTheCpuBlend)
     qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     const auto blend = ReadAll();
     Clear();
-    std::vector<Uint64> block(qnCalcPliableObjectBufferSize(&strip->obj, 0) / 8 + 1);
-    auto* pobj = reinterpret_cast<QNS_PLIABLEOBJ*>(block.data());
-    ASSERT_EQ(qnInitPliableObject(pobj, &strip->obj, 0), pobj->Size);
-    qnCalcPliableObject(pobj, pal, 0);
-    qnDrawPliableObject(pobj, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    std::vector<Uint64> block;
+    qnDrawPliableObject(SkinnedPliable(block, &strip->obj, pal), nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     const auto pliable = ReadAll();
     long differ = 0;
     for (size_t i = 0; i < blend.size(); i += 4)
         if (std::abs(int(blend[i]) - int(pliable[i])) > 1) ++differ;
     EXPECT_LE(differ, 20);
     EXPECT_TRUE(Drawn(0.0f, 0.2f));
+}
+
+// Skinned data in a GL buffer object draws the client block's picture; the
+// block then holds no vertex data, and deleting frees the buffer.
+TEST_F(QnDrawGLTest, PliableObjectInABufferObjectDrawsLikeTheClientOne)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    std::vector<Uint64> block, bblock;
+    QNS_PLIABLEOBJ* client = SkinnedPliable(block, &strip->obj, pal);
+    qnDrawPliableObject(client, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    const auto want = ReadAll();
+    EXPECT_TRUE(Drawn(0.0f, 0.2f));
+
+    QNS_PLIABLEOBJ* bound = SkinnedPliable(bblock, &strip->obj, pal, QNF_CALCPLIABLE_BUFFER);
+    // The vertex data (ten float positions, ten colours) is in the buffer.
+    const auto* cd = static_cast<const QNS_VTXLIST_GL_DESC*>(client->pBuffer[0].pVtxList);
+    EXPECT_EQ(cd->VertexBufferSize, 10 * 12 + 10 * 4);
+    EXPECT_EQ(bound->Size + Uint32(cd->VertexBufferSize), client->Size);
+    ASSERT_TRUE(bound->pBuffer[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
+    auto* d = static_cast<QNS_VTXLIST_GL_DESC*>(bound->pBuffer[0].pVtxList);
+    ASSERT_NE(d->BufferName, 0u);
+    Clear();
+    qnDrawPliableObject(bound, nullptr, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(ReadAll() == want);
+    const GLuint name = d->BufferName;
+    qnExitPliableObject(bound);
+    EXPECT_EQ(d->BufferName, 0u);
+    EXPECT_FALSE(glIsBuffer(name));
+}
+
+// Several pliable objects of one object, each skinned by its own palette,
+// drawn meshset by meshset; an instance whose node is hidden is left out.
+TEST_F(QnDrawGLTest, MultiPliableDrawsEachInstance)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    std::vector<Uint64> blocks[3];
+    QNS_PLIABLEOBJ* objs[3];
+    for (int k = 0; k < 3; ++k) {
+        QNS_MATRIX base = view_, pal[2];
+        qnTranslateMatrix(&base, &base, Float(k - 1) * 1.2f, -1.0f, 0);
+        pal[0] = pal[1] = base;
+        objs[k] = SkinnedPliable(blocks[k], &strip->obj, pal);
+    }
+    const QNF_NODESTATUS hidden[2] = {QNF_NODESTATUS_HIDE, QNF_NODESTATUS_HIDE};
+    const QNF_NODESTATUS* status[3] = {nullptr, hidden, nullptr};
+    qnDrawMultiPliableObject(objs, nullptr, status, QNF_SUBOBJTYPE_ALL, 0, 3);
+    EXPECT_TRUE(Drawn(-1.2f, 0.0f));
+    EXPECT_FALSE(Drawn(0.0f, 0.0f));
+    EXPECT_TRUE(Drawn(1.2f, 0.0f));
 }
 
 TEST_F(QnDrawGLTest, MorphWeightMovesTheQuadEdge)
@@ -193,6 +256,46 @@ TEST_F(QnDrawGLTest, MorphWeightMovesTheQuadEdge)
     }
 }
 
+// The set-up's own tables and GL buffers change where the morph lives, not
+// what it draws.
+TEST_F(QnDrawGLTest, MorphInBuffersOrWithCopiedTablesDrawsTheSame)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    const QNF_CALCMORPH plain = QNF_CALCMORPH_ALL_CHANNELS;
+    for (QNF_CALCMORPH extra : {QNF_CALCMORPH_BUFFER, QNF_CALCMORPH_COPY_OBJECT,
+                                QNF_CALCMORPH_BUFFER | QNF_CALCMORPH_COPY_OBJECT}) {
+        SCOPED_TRACE(extra);
+        const QNF_CALCMORPH flag = plain | extra;
+        const Uint32 size = qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag);
+        std::vector<Uint64> block(size / 8 + 1);
+        auto* mobj = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+        ASSERT_EQ(qnInitMorphObject(mobj, &quad->obj, &quad->targets, flag), size);
+        const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(mobj->pVtxListPtrList[0].pVtxList);
+        if (extra & QNF_CALCMORPH_BUFFER) {
+            EXPECT_EQ(mobj->pVtxListPtrList[0].fType, QNF_VTXTYPE_GL | QNF_VTXTYPE_BUFFER_OBJECT);
+            EXPECT_NE(d->BufferName, 0u);
+            EXPECT_EQ(d->pVertexBuffer, nullptr);
+        }
+        if (extra & QNF_CALCMORPH_COPY_OBJECT) {
+            EXPECT_NE(mobj->pMatPtrList, quad->obj.pMatPtrList);
+            EXPECT_NE(mobj->pSubobjList, quad->obj.pSubobjList);
+        }
+        QNS_MATRIX pal[1] = {view_};
+        for (Float w : {0.0f, 1.0f}) {
+            Clear();
+            qnCalcMorphObject(mobj, &quad->obj, &quad->targets, &w, flag);
+            qnDrawMorphObject(mobj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+            EXPECT_TRUE(Drawn(0.0f, 0.0f)) << w;
+            EXPECT_EQ(Drawn(0.9f, 0.0f), w == 1.0f) << w;
+        }
+        if (extra & QNF_CALCMORPH_BUFFER) {
+            GLuint name = d->BufferName;
+            glDeleteBuffers(1, &name);
+            qnDeleteBufferObjectGL(mobj);   // the primitive lists' buffers
+        }
+    }
+}
+
 TEST_F(QnDrawGLTest, CommonFormatQuadDrawsItsColours)
 {
     auto quad = qnMakeSampleCommonQuad();
@@ -212,6 +315,62 @@ TEST_F(QnDrawGLTest, CommonFormatQuadDrawsItsColours)
     EXPECT_GT(white, 20);
     EXPECT_EQ(yellow, 0);
     EXPECT_FALSE(Drawn(0, 0));  // no fill in wireframe
+}
+
+// Weighted common-format positions blend palette matrices by their stored
+// ratios: two weights Ratio and 1 - Ratio, four as they stand (unnormalised).
+TEST_F(QnDrawGLTest, CommonFormatWeightsBlendThePalette)
+{
+    QNS_MATRIX pal[2] = {view_, view_};
+    qnTranslateMatrix(&pal[0], &pal[0], -1.2f, 0, 0);
+    qnTranslateMatrix(&pal[1], &pal[1], 1.2f, 0, 0);
+    const QNS_VECTOR corner[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    struct Case { const char* name; bool four; Float ratio; Float at; bool atCentre; };
+    const Case cases[] = {
+        {"two, ratio 1: matrix Index0", false, 1.0f, -1.2f, false},
+        {"two, ratio 0: matrix Index1", false, 0.0f, 1.2f, false},
+        {"two, halfway", false, 0.5f, 0.0f, true},
+        {"four, 0.5 of matrix 1 alone: halved about its origin", true, 0.5f, 0.6f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto quad = qnMakeSampleCommonQuad();
+        quad->obj.nMtxPal = 2;
+        std::vector<QNS_COMMON_PW2> pw2(4);
+        std::vector<QNS_COMMON_PW4> pw4(4);
+        for (int i = 0; i < 4; ++i) {
+            pw2[size_t(i)] = {corner[i], {0, 1, c.ratio}};
+            pw4[size_t(i)] = {corner[i], {{1, c.ratio}, {0, 0.0f}, {0, 0.0f}, {1, 0.0f}}};
+        }
+        if (c.four) quad->clist.List0 = {QNF_VTXARRAYTYPE_PW4, 4, 44, pw4.data()};
+        else quad->clist.List0 = {QNF_VTXARRAYTYPE_PW2, 4, 24, pw2.data()};
+        Clear();
+        qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_TRUE(Drawn(c.at, 0.0f));
+        EXPECT_EQ(Drawn(0.0f, 0.0f), c.atCentre);
+        if (c.four) {
+            EXPECT_FALSE(Drawn(1.2f + 0.4f, 0.0f));   // half width 0.25 about x = 0.6
+        }
+    }
+}
+
+// A clockwise strip list sets the front face for its draw and leaves it
+// counter-clockwise.
+TEST_F(QnDrawGLTest, CommonFormatClockwiseStripsRestoreTheFrontFace)
+{
+    auto quad = qnMakeSampleCommonQuad();
+    const Uint16 sets[8] = {0, 0, 1, 1, 3, 3, 2, 2};
+    const Uint16 length[1] = {4};
+    QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R strips = {QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R, 2, 1,
+                                                   const_cast<Uint16*>(length), const_cast<Uint16*>(sets)};
+    quad->pptr = {QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R, &strips};
+    QNS_MATRIX pal[1] = {view_};
+    glFrontFace(GL_CCW);
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(Drawn(0.0f, 0.0f));
+    GLint face = 0;
+    glGetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(face, GL_CCW);
 }
 
 TEST_F(QnDrawGLTest, CommonFormatIndexPastItsListSendsNothing)
@@ -259,6 +418,61 @@ TEST_F(QnDrawGLTest, RedrawCallbackCounts)
         EXPECT_EQ(g_calls, c.calls);
         EXPECT_EQ(Drawn(0, 0), c.drawn);
     }
+}
+
+std::vector<Sint32> g_order;
+QNE_BOOL RecordMeshset(QNS_DRAWCALLBACK_VAL* val)
+{
+    g_order.push_back(val->iMeshset);
+    return QNE_FALSE;
+}
+
+// The sorted draw visits meshsets by higher material first and, within one
+// material, the nearer node (larger depth) first, reporting each meshset's
+// own index; hidden nodes are skipped.
+TEST_F(QnDrawGLTest, SortedDrawOrdersByMaterialThenDepth)
+{
+    auto cube = qnMakeSampleCube();
+    std::vector<QNS_NODE> nodes(4, cube->nodes[0]);
+    for (auto& n : nodes) n.iChild = n.iSibling = n.iParent = -1;
+    std::vector<QNS_MATERIALPTR> mats(3, cube->mptr);
+    std::vector<QNS_MESHSET> sets(4, cube->meshset);
+    const Sint32 material[4] = {1, 2, 2, 0};
+    for (Sint32 i = 0; i < 4; ++i) sets[size_t(i)].iNode = i, sets[size_t(i)].iMaterial = material[i];
+    cube->obj.nNode = 4;
+    cube->obj.pNodeList = nodes.data();
+    cube->obj.nMaterial = 3;
+    cube->obj.pMatPtrList = mats.data();
+    cube->subobj.nMeshset = 4;
+    cube->subobj.pMeshsetList = sets.data();
+    const Float depth[4] = {5.0f, -1.0f, 3.0f, 0.0f};
+    qnSetMaterialCallback(RecordMeshset);
+    g_order.clear();
+    qnDrawObjectInitialPoseSort(&cube->obj, &view_, nullptr, depth, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(g_order, (std::vector<Sint32>{2, 1, 0, 3}));
+    const QNF_NODESTATUS status[4] = {0, QNF_NODESTATUS_HIDE, 0, 0};
+    g_order.clear();
+    qnDrawObjectInitialPoseSort(&cube->obj, &view_, status, depth, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(g_order, (std::vector<Sint32>{2, 0, 3}));
+}
+
+// One base matrix an instance; an instance whose status list hides the node
+// is left out.
+TEST_F(QnDrawGLTest, BaseMatrixListDrawsEachInstanceAtItsMatrix)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX bases[3] = {view_, view_, view_};
+    qnTranslateMatrix(&bases[0], &bases[0], -1.2f, 0, 0);
+    qnTranslateMatrix(&bases[2], &bases[2], 1.2f, 0, 0);
+    const QNF_NODESTATUS hidden[1] = {QNF_NODESTATUS_HIDE};
+    const QNF_NODESTATUS* status[3] = {nullptr, hidden, nullptr};
+    qnDrawMultiObjectInitialPoseBaseMatrixList(&cube->obj, bases, status, QNF_SUBOBJTYPE_ALL, 0, 3);
+    EXPECT_TRUE(Drawn(-1.2f, 0));
+    EXPECT_FALSE(Drawn(0, 0));
+    EXPECT_TRUE(Drawn(1.2f, 0));
+    Clear();
+    qnDrawMultiObjectInitialPoseBaseMatrixList(&cube->obj, bases, nullptr, QNF_SUBOBJTYPE_ALL, 0, 3);
+    EXPECT_TRUE(Drawn(0, 0));
 }
 
 TEST_F(QnDrawGLTest, MultiDrawSkipsTheNullPalette)
@@ -335,6 +549,117 @@ TEST_F(QnDrawGLTest, NormalDisplaySkipsIndicesPastItsVertexList)
     QNS_MATRIX pal[1] = {view_};
     qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, kTangentDisplay);
     EXPECT_GT(LitPixels(), 0);   // the other corners' lines
+}
+
+// The CPU paths read interleaved arrays where their strides put them: an
+// interleaved strip draws the picture its packed form draws.
+TEST_F(QnDrawGLTest, CpuPathsReadInterleavedArraysAsPackedOnes)
+{
+    struct Case { const char* name; QNF_DRAWOBJ flag; };
+    const Case cases[] = {{"blend", 0}, {"tangent display", kTangentDisplay}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto packed = qnMakeSampleSkinnedStrip();
+        auto strip = qnMakeSampleSkinnedStrip();
+        packed->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+        strip->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+        auto guard = QnInterleaveGuarded(*strip);
+        QNS_MATRIX pal[2];
+        StripPalette(view_, pal);
+        Clear();
+        qnDrawObject(&packed->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        const auto want = ReadAll();
+        EXPECT_GT(LitPixels(), 0);
+        Clear();
+        qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        EXPECT_TRUE(ReadAll() == want);
+    }
+}
+
+// The CPU blend draws a primitive list in its own mode: the strip's first
+// and last triangles as a triangle list leave its middle empty, where the
+// same six indices read as a strip would fill it.
+TEST_F(QnDrawGLTest, CpuBlendKeepsThePrimitiveMode)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    std::vector<Uint16> tris = {0, 1, 2, 7, 8, 9};
+    Sint32 count = Sint32(tris.size());
+    void* start = tris.data();
+    strip->plist = {GL_TRIANGLES, &count, GL_UNSIGNED_SHORT, &start, 1, Sint32(2 * tris.size()), tris.data(), 0};
+    qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(Drawn(0.0f, 0.2f));
+    EXPECT_FALSE(Drawn(0.0f, 1.0f));
+}
+
+// The colouring modes by weight count and by texture count: the strip's two
+// matrix indices yellow, the cube's none blue; 3 textures green, 9 white.
+TEST_F(QnDrawGLTest, DebugColouringByWeightsAndTextures)
+{
+    using Px = std::array<unsigned, 4>;
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    auto cube = qnMakeSampleCube();
+    auto strip = qnMakeSampleSkinnedStrip();
+    struct Case { const char* name; QnSampleModel* m; Sint32 nTex; QNF_DRAWOBJ flag; Float x, y; Px want; };
+    const Case cases[] = {
+        {"cube, no weights", cube.get(), 0, 0x6000, 0, 0, {0, 0, 255, 255}},
+        {"strip, two indices", strip.get(), 0, 0x6000, 0, 0.2f, {255, 255, 0, 255}},
+        {"cube, three textures", cube.get(), 3, 0x2000, 0, 0, {0, 255, 0, 255}},
+        {"cube, nine textures", cube.get(), 9, 0x2000, 0, 0, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.m->material.nTex = c.nTex;   // counted only, nothing is bound in a colouring mode
+        Clear();
+        qnDrawObject(&c.m->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, c.flag);
+        EXPECT_EQ(Pixel(Col(c.x), Row(c.y)), c.want);
+    }
+}
+
+// The bounding volumes by their flag word: exactly 0x100 the object's sphere
+// alone; 0x300 also the node volumes; a hidden node only with 0x10000, in
+// the hidden slot's magenta.
+TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
+{
+    auto cube = qnMakeSampleCube();
+    cube->obj.Radius = 1.0f;
+    cube->nodes[0].Radius = 0.5f;
+    TestStack stk;
+    // Lit pixels near (x, y): a line may fall on either side of a pixel edge.
+    auto near = [&](Float x, Float y) {
+        std::array<unsigned, 4> best{};
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
+                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
+            }
+        return best;
+    };
+    struct Case { Uint32 flag; Uint32 nodeType; bool object, node; };
+    const Case cases[] = {
+        {0x100, 0, true, false},
+        {0x300, 0, true, true},
+        {0x200, QNF_NODETYPE_HIDE, false, false},
+        {0x10200, QNF_NODETYPE_HIDE, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        cube->nodes[0].fType = c.nodeType;
+        Clear();
+        qnDrawCircumsphere(&cube->obj, &view_, stk.Get(), c.flag);
+        // Off the object sphere's circles (its X-Y circle of radius 1 and the lines
+        // x = 0 and y = 0 its other two project to): the node circle at 45 degrees.
+        const auto obj = near(1.0f, 0.0f), node = near(0.35f, 0.35f);
+        EXPECT_EQ(obj[0] > 0, c.object);
+        EXPECT_EQ(node[0] > 0, c.node);
+        if (c.nodeType && c.node) {
+            EXPECT_EQ(node[1], 0u);   // magenta: red and blue
+            EXPECT_GT(node[2], 0u);
+        }
+    }
+    EXPECT_EQ(stk.Get()->StackIdx, 0u);
 }
 
 // A list already in a buffer object has no client data: binding its object

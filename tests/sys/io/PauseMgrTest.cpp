@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 TEST(PauseMgr, LevelsAndTheStack)
 {
     CPauseMgr p;
@@ -24,6 +26,23 @@ TEST(PauseMgr, LevelsAndTheStack)
     EXPECT_EQ(CPauseMgr::LevelName(0), nullptr);
 }
 
+#if PX_DEBUG
+// A fourth push or a pop of the bottom entry is a caller's bug: the debug
+// configuration stops before anything is written.
+TEST(PauseMgrDeathTest, AFourthPushOrAPopOfTheBottomEntryStops)
+{
+    CPauseMgr p;
+    p.Init();
+    EXPECT_TRUE(p.PushLevel(1));
+    EXPECT_TRUE(p.PushLevel(2));
+    EXPECT_TRUE(p.PushLevel(3));
+    EXPECT_DEATH({ dup2(2, 1); p.PushLevel(4); }, "ASSERT! \"0\" on file .*PauseMgr.cpp");
+    EXPECT_EQ(p.GetLevelIdx(), 3);
+    p.InitLevel();
+    EXPECT_DEATH({ dup2(2, 1); p.PopLevel(); }, "ASSERT! \"0\" on file .*PauseMgr.cpp");
+}
+#else
+// Release has no assertion there: the push or pop is refused and reported.
 TEST(PauseMgr, PushAndPopBeyondTheStackAreRefused)
 {
     _pxErrorSystemInit();
@@ -43,6 +62,7 @@ TEST(PauseMgr, PushAndPopBeyondTheStackAreRefused)
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(p.GetLevelIdx(), 0);
 }
+#endif
 
 #if PX_DEBUG
 namespace {

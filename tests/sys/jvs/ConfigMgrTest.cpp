@@ -343,7 +343,12 @@ TEST_F(ConfigMgr, AccessorsReplaceOutOfRangeValuesAndRefuseBadPlayers)
     EXPECT_EQ(ConfigMgr_GetLifeMax(), 5);
     EXPECT_EQ(e->m_Difficulty, 7);   // the stored record is left alone
     for (int bad : {-1, 2, 100}) {
+#if PX_DEBUG
+        EXPECT_DEATH({ dup2(2, 1); ConfigMgr_IsGunReactionEnable(bad); },
+                     "ASSERT! \"\\(unsigned\\)player < PLAYER_MAX\"") << bad;
+#else
         EXPECT_FALSE(ConfigMgr_IsGunReactionEnable(bad));
+#endif
         EXPECT_EQ(ConfigMgr_GetGunAdjust(bad), nullptr);
         EXPECT_EQ(ConfigMgr_GetGunAccelAdjust(bad), nullptr);
     }

@@ -6,12 +6,14 @@
 #include "CreditMgr.h"
 #include "JvsMgr.h"
 #include "PxTimer.h"
+#include "Resolution.h"
 #include "LEDTask.h"
 #include "SoundRig.h"
 #include "TkSePackageManager.h"
 #include "task/VlTask.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -241,5 +243,42 @@ TEST_F(CreditMgr, TheDevelopmentCopyIsFreePlay)
     EXPECT_EQ(CreditMgr_GameStartRight(0), 1);
     EXPECT_EQ(CreditMgr_GetCreditCount(0), 0);
 }
+
+#if PX_DEBUG
+// The development copy's counts at the foot of the display, whatever its
+// size, each player's in a column of its own wide enough for two digits.
+struct Printed {
+    PxSint32 x, y;
+    std::string text;
+};
+std::vector<Printed> g_printed;
+
+TEST_F(CreditMgr, TheDevelopmentCountsStandAtTheFootOfEveryDisplay)
+{
+    static const CreditMgrHooks hooks = {nullptr, nullptr, nullptr,
+                                         [](PxSint32 x, PxSint32 y, const char* text) { g_printed.push_back({x, y, text}); }};
+    CreditMgr_SetHooks(&hooks);
+    new_CreditMgr(m_root, CREDIT_SOURCE_DEVELOPMENT);
+    for (PxUint8 bits = 0; bits < 8; ++bits) {
+        SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(bits << 5)));
+        PxUint32 w = 0, h = 0;
+        GetResolution(&w, &h);
+        SCOPED_TRACE(h);
+        g_printed.clear();
+        pCreditMgr->Main();
+        ASSERT_EQ(g_printed.size(), 4u);
+        for (const Printed& p : g_printed) {
+            EXPECT_GE(p.y, PxSint32(h) - 80);
+            EXPECT_LE(p.y + 8, PxSint32(h));
+            EXPECT_GE(p.x, 0);
+        }
+        // Player 1's column ends before player 2's begins, for "CREDIT 10" too.
+        EXPECT_GE(g_printed[2].x - g_printed[0].x, 9 * 8);
+        EXPECT_GT(g_printed[1].y, g_printed[0].y);
+    }
+    CreditMgr_SetHooks(nullptr);
+    ResolutionReset();
+}
+#endif
 
 }  // namespace

@@ -203,18 +203,48 @@ TEST_F(LedTask, GunHolderFollowsItsOwnPattern)
     EXPECT_FALSE(GunLamp(1));
 }
 
-TEST_F(LedTask, UnknownNamesAndPlayersAreIgnored)
+TEST_F(LedTask, NumberedCategoriesAndNamesTheReleaseDoesNotKnowStartNothing)
 {
+    LEDTask_Start(0, 3, 10);
+#if !PX_DEBUG
     LEDTask_Start(0, "NO_SUCH_EVENT", 10);
     LEDTask_Start(0, "BADPAT", 10);
-    LEDTask_Start(0, 3, 10);
-    Frame();
-    EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
-#if !PX_DEBUG
     LEDTask_Start(2, "HIGH", 10);
+#endif
     Frame();
     EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
+}
+
+#if PX_DEBUG
+// Every name the game or a stage script starts must be in the table: the
+// debug configuration stops at one that is not.
+TEST_F(LedTask, AnUnknownEventNameStopsTheDebugConfiguration)
+{
+    for (const char* name : {"NO_SUCH_EVENT", "BADPAT"}) {
+        EXPECT_DEATH({ dup2(2, 1); LEDTask_Start(0, name, 10); }, "LEDTask : Unknown category name\\.") << name;
+    }
+}
 #endif
+
+// An event's priority and pattern numbers are 8-bit: a number past 255 does not
+// wrap onto another priority or pattern; the event is left out.
+TEST_F(LedTask, NumbersPastAnEightBitFieldLeaveTheEventOut)
+{
+    FILE* f = fopen(m_path.c_str(), "wb");
+    fputs("[config]\npriorities = 2\n[pattern a]\ns0 = 5,1000\n[pattern b]\ns0 = 7,1000\n"
+          "[event e]\nKEPT = 1,1,1,10\nPRIO = 256,0,0,10\nMTX = 0,257,0,10\nGUN = 0,0,256,10\nNEG = 0,-255,0,10\n"
+          "WIDE = 4294967296,0,0,10\n",
+          f);
+    fclose(f);
+    delete g_pLEDTask;
+    PxCaptureOutput out;
+    new_LEDTask(m_parent, m_path.c_str());
+    ASSERT_NE(g_pLEDTask, nullptr);
+    EXPECT_EQ(g_pLEDTask->m_events.count("KEPT"), 1u);
+    for (const char* name : {"PRIO", "MTX", "GUN", "NEG", "WIDE"}) {
+        EXPECT_EQ(g_pLEDTask->m_events.count(name), 0u) << name;
+        EXPECT_NE(out.Text().find(std::string("event ") + name + " left out"), std::string::npos) << out.Text();
+    }
 }
 
 TEST_F(LedTask, DestructionSwitchesTheLedsOffAndForgetsTheTask)
@@ -296,13 +326,37 @@ TEST_F(LedTask, APriorityCountPastWhatEventsCanNameIsHeldAt256)
     }
 }
 
+// A step's value past the output's byte stays at its end instead of wrapping:
+// a gun holder's 256 is on, an LED value of 4294967297 is not LED 1.
+TEST_F(LedTask, StepValuesPastAByteStayAtItsEnd)
+{
+    FILE* f = fopen(m_path.c_str(), "wb");
+    fputs("[config]\npriorities = 1\n[pattern m]\ns0 = 4294967297,100\n[pattern g]\ns0 = 256,-5\n"
+          "[event e]\nWIDE = 0,0,1,10\n",
+          f);
+    fclose(f);
+    delete g_pLEDTask;
+    new_LEDTask(m_parent, m_path.c_str());
+    ASSERT_NE(g_pLEDTask, nullptr);
+    ASSERT_EQ(g_pLEDTask->m_patternList.size(), 2u);
+    EXPECT_EQ(g_pLEDTask->m_patternList[0][0].bit, 255);
+    EXPECT_EQ(g_pLEDTask->m_patternList[1][0].bit, 255);
+    EXPECT_EQ(g_pLEDTask->m_patternList[1][0].ms, 0u);
+    LEDTask_Start(0, "WIDE", 10);
+    Frame();
+    EXPECT_EQ(Led(0), 0u);   // no LED value past 7
+    EXPECT_TRUE(GunLamp(0));
+}
+
 TEST_F(LedTask, MissingTableLeavesATaskThatShowsNothing)
 {
     delete g_pLEDTask;
     new_LEDTask(m_parent, (m_dir + "/no_such.tbl").c_str());
     ASSERT_NE(g_pLEDTask, nullptr);
     EXPECT_EQ(g_pLEDTask->m_priorityNum, 0u);
-    LEDTask_Start(0, "HIGH", 10);
+#if !PX_DEBUG
+    LEDTask_Start(0, "HIGH", 10);   // no event is known (the debug configuration stops)
+#endif
     Frame();
     EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
 }

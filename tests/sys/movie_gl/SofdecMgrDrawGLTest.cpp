@@ -20,6 +20,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -209,6 +210,33 @@ TEST_F(SofdecMgrDrawGL, BackdropOnlyOnceAMovieIsRequested)
     SofdecMgr_Release(0);
     DrawAndRender();
     EXPECT_EQ(Pixel(10, 10), kBlack) << "released";
+}
+
+// The backdrop lies in the movie pass's own space, the sprite screen: at
+// 800 x 480 (sprite space 1360 x 768 mapped onto the window) it covers the
+// window whole, not only the display size's share of the sprite screen.
+TEST_F(SofdecMgrDrawGL, TheBackdropCoversTheSpriteScreenAtADisplayOfAnotherSize)
+{
+    ConfigMgr_Init(800, 480);
+    SetResolutionType(4);
+    PxUint32 sw = 0, sh = 0;
+    GetSpriteResolution(&sw, &sh);
+    ASSERT_EQ(sw, 1360u);
+    ASSERT_EQ(sh, 768u);
+    screen_->SetRect(0, 0, PxFloat32(sw), PxFloat32(sh));
+    screen_->SetCenter(PxFloat32(sw / 2), PxFloat32(sh / 2));
+    screen_->SetDispRect(0, 0, kSize, kSize);
+    SofdecMgr_Load(0, "m.sfd", PX_FALSE, SFDTYPE_FULL);
+    SofdecMgr_Play(0);
+    ASSERT_EQ(Slot().m_PlayMode, SFDPLAY_STANDBY);
+    DrawAndRender();
+    const Rgba opaqueBlack = {0, 0, 0, 255};
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{kSize - 2, 2}, std::pair{2, kSize - 2},
+                               std::pair{kSize - 2, kSize - 2}})
+        EXPECT_EQ(Pixel(x, y), opaqueBlack) << x << "," << y;
+    SofdecMgr_Release(0);
+    SetResolutionType(20);
+    ConfigMgr_Init(kMovieW, kMovieH);
 }
 
 }  // namespace

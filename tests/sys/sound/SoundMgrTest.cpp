@@ -296,6 +296,29 @@ TEST_F(SoundMgrTest, AFadeStepsOverTheFramesAndStopsThePlay)
 #endif
 }
 
+// A fade of one frame or fewer (a stage script's count may be 0 or negative)
+// sets the volume at once, by handle and by category, and leaves no fade that
+// would hold the port.
+TEST_F(SoundMgrTest, AFadeOfOneFrameOrFewerSetsTheVolumeAtOnce)
+{
+    for (const PxSint32 frames : {1, 0, -1, -30, INT32_MIN}) {
+        SCOPED_TRACE(frames);
+        const sndHandle h = SoundMgr_Play(SND_BGM_ADVERTISE_ADX);
+        ASSERT_TRUE(h.is_valid());
+        const PxSint32 no = Port(0, h.port).no;
+        Frame();
+        // The fade's end in the library's curve: -960 x (1 - 0.5)^2, -960 x (1 - 0.1)^2.
+        SoundMgr_AutoFadeStart(h, frames, 0.5f, 1);
+        EXPECT_EQ(TkAdxVolumeDirectGet(no, -1), -240);
+        EXPECT_FALSE(TkAdxAutoFadeCheck(no));
+        SoundMgr_AutoFadeStartCategory(0, frames, 0.1f, 0);
+        EXPECT_EQ(TkAdxVolumeDirectGet(no, -1), -777);
+        EXPECT_FALSE(TkAdxAutoFadeCheck(no));
+        SoundMgr_Stop(h);
+        Frame();
+    }
+}
+
 TEST_F(SoundMgrTest, EffectsDoNotFade)
 {
     const sndHandle h = SoundMgr_Play(SND_P_RELOAD, 0.5f);

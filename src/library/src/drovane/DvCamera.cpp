@@ -121,13 +121,16 @@ void DvQnCamera::SetCamera(PxUint32 type, const void* camera)
         m_Camera = converted;
         break;
     }
-    default:
+    default: {
 #if PX_DEBUG
-        PxPrint("\xe9\x9d\x9e\xe5\xaf\xbe\xe5\xbf\x9c");
+        // "Not supported" in the system's own text (Shift-JIS), then the stop.
+        static const char kText[] = {char(0x94), char(0xF1), char(0x91), char(0xCE), char(0x89), char(0x9E), 0};
+        PxPrint("%s", kText);
         PxPrint("Assertion failed.\n");
         std::raise(SIGTRAP);
 #endif
         break;
+    }
     }
     _refresh();
     m_matrix_invalid = true;

@@ -20,7 +20,12 @@ void      DvDPrintSetCenter(PxFloat32 cx, PxFloat32 cy);
 void      DvDPrintGetCenter(PxFloat32* cx, PxFloat32* cy);
 void      DvDPrintSetAspect(PxFloat32 ax, PxFloat32 ay);
 void      DvDPrintGetAspect(PxFloat32* ax, PxFloat32* ay);
-// Saves colour, width and height in the frame's entry work; false (reported)
+// The space w x h the places of the texts printed from now on are computed
+// in; the queue is drawn over the whole display, each text mapped from its
+// space. 0 x 0 (the start of every frame) is the display's own pixels.
+void      DvDPrintSetSpace(PxFloat32 w, PxFloat32 h);
+void      DvDPrintGetSpace(PxFloat32* w, PxFloat32* h);
+// Saves colour, width, height and space in the frame's entry work; false (reported)
 // when the entry work is full. Pop restores them; false (reported) when
 // nothing was pushed. Records last until the end of the frame.
 PxBool    DvDPrintPush();
@@ -29,5 +34,7 @@ PxBool    DvDPrintPop();
 // ---- the render system's calls ----
 PxBool _dvDPrintOpenLibrary();    // printer initialised; centre (0, 0), aspect (1, 1)
 void   _dvDPrintCloseLibrary();   // printer finished
-void   _dvDPrintBeginFrame();     // stack emptied
-void   _dvDPrintEndFrame();       // a stack left over is reported; the queued text drawn
+void   _dvDPrintBeginFrame();     // stack emptied; the display's space
+// A stack left over is reported; the queued text drawn over the whole
+// display, whatever screen the last pass set up.
+void   _dvDPrintEndFrame();

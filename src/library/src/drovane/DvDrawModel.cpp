@@ -142,6 +142,18 @@ PxUint32 GlName(const DvTextureUnit* unit)
 }
 }  // namespace
 
+bool _dvEntryModelBounds(const DvQmkEnvEntry* entry, PxVector* centre, PxFloat32* radius)
+{
+    if (!entry || entry->_getDrawCallbackFunc() != &_dvEntryDrawModel) return false;
+    const auto* e = static_cast<const DvEnvEntryModel*>(entry->_getDrawBuffer());
+    const DvModel* model = e ? e->_dv_model_work._dv_model : nullptr;
+    const QNS_OBJECT* obj = model ? model->GetQnObject() : nullptr;
+    if (!obj) return false;
+    *centre = PxVector(obj->Center.x, obj->Center.y, obj->Center.z, 1.0f);
+    *radius = obj->Radius;
+    return true;
+}
+
 PxUint32 _dvEntryDrawModel(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
 {
     const PxUint32 savedType = DvQnObjectGetDrawType();

@@ -66,6 +66,9 @@ PxUint32 _dvEntryDrawModel(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase);
 // The parts (draw-type bits 0-2) a record draws in a phase under the
 // entry's control flags, from the object's type bits.
 PxUint32 _dvEntryModelDrawParts(PxUint32 objectType, PxUint32 control, PxUint32 phase);
+// The bounding sphere (node space) of the model of a model entry's first
+// record; false for an entry that holds no model.
+bool _dvEntryModelBounds(const DvQmkEnvEntry* entry, PxVector* centre, PxFloat32* radius);
 
 // ---- the draw family: each takes the record and the entry's draw matrix ----
 void DvDrawModel(DvEnvEntryModel* e, const PxMatrix* m);

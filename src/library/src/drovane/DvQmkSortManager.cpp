@@ -1,6 +1,7 @@
 // Sort manager, sort keys and environment entries.
 // Sections: [keys] [manager] [drawing] [registration] [entry]
 #include "DvQmkSortManager.h"
+#include "DvEnvEntryModel.h"
 #include "DvMathUtil.h"
 #include "DvPrimitive.h"
 #include "Prim/qnPrimitive.h"
@@ -24,7 +25,6 @@ const DvUserUniform* s_curUniforms = nullptr;
 DvEnv*               s_curEnv = nullptr;
 bool                 s_curQmkFlag = false;
 PxUint32             s_validate = 0;
-DvQmkEntryBoundsFunc s_boundsFunc = nullptr;
 
 constexpr PxUint64 kDepthBits = 40;
 constexpr PxUint64 kDepthMask = (1ull << kDepthBits) - 1;
@@ -339,8 +339,6 @@ void _dvQmkSortManagerClose()
     if (_qmkGetSpangleSortManagerMaker() == MakeManager) QmkEraseSpangleSortManagerMaker();
 }
 
-void _dvQmkSetEntryBoundsFunc(DvQmkEntryBoundsFunc func) { s_boundsFunc = func; }
-
 // ---- [entry] ------------------------------------------------------------------------------
 
 DvQmkEnvEntry::DvQmkEnvEntry()
@@ -389,7 +387,7 @@ QmFloat32 DvQmkEnvEntry::GetZDistanceToCamera(QmkCamera*)
     if (_dv_sort_type >= 1 && _dv_sort_type <= 3) {
         PxVector centre(0.0f, 0.0f, 0.0f, 1.0f);
         PxFloat32 radius = 0.0f;
-        if (!s_boundsFunc || !s_boundsFunc(this, &centre, &radius)) {
+        if (!_dvEntryModelBounds(this, &centre, &radius)) {
             centre = PxVector(0.0f, 0.0f, 0.0f, 1.0f);
             radius = 0.0f;
         }

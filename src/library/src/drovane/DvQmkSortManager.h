@@ -116,6 +116,7 @@ public:
     PxMatrix* _getLocalMatrix() { return _dv_matrix; }
     PxMatrix* _getDrawMatrix() { return _dv_matrix ? _dv_matrix + 1 : nullptr; }
     void*     _getDrawBuffer() { return _dv_data; }
+    const void* _getDrawBuffer() const { return _dv_data; }
     DvQmkEnvEntryFunc _getDrawCallbackFunc() const { return _dv_func; }
     // The draw matrix from the view matrix, the local matrix and the control flags.
     void _setDrawMatrix(const PxMatrix* view);
@@ -138,8 +139,3 @@ private:
     const DvLightPack*   _dv_light;
     const DvUserUniform* _dv_useruniform;
 };
-
-// The bounding sphere of a model entry's draw data; the model drawing
-// registers it. Without one, a model entry measures from its origin.
-typedef bool (*DvQmkEntryBoundsFunc)(const DvQmkEnvEntry* entry, PxVector* center, PxFloat32* radius);
-void _dvQmkSetEntryBoundsFunc(DvQmkEntryBoundsFunc func);

@@ -6,6 +6,7 @@
 #include "DvQnShader.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
+#include "PxFile.h"
 #include "PxHeap.h"
 #include "QmkDataTransfer.h"
 #include "QmkShaderSetting.h"
@@ -292,10 +293,11 @@ PxSint32 Fail(const char* message)
 }
 
 // A std::string keeps a NUL after its text: the driver may run strlen over a
-// program text although it is handed the length.
+// program text although it is handed the length. Only a regular file that
+// reads to its end counts as there.
 bool ReadWholeFile(const char* path, std::string* text)
 {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = PxFileOpenRegular(path);
     if (!f) return false;
     text->clear();
     char chunk[32 * 1024];
@@ -308,6 +310,7 @@ bool ReadWholeFile(const char* path, std::string* text)
         }
         text->append(chunk, got);
     }
+    if (std::ferror(f)) ok = false;
     std::fclose(f);
     return ok;
 }

@@ -1,6 +1,7 @@
 // The particle descriptor reader: a text file naming one emitter file, the
 // textures the effect draws with, a depth switch and the authored frame rate.
 #include "npParticle.h"
+#include "PxFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@ bool ReadWordAfter(const char* at, const char* format, char* word)
 unsigned npUtilParticleLoadTph(const char* pTphFileName, TPH_CONTENTS* tphContents)
 {
     tphContents->texCount = 0;
-    FILE* f = fopen(pTphFileName, "r");
+    FILE* f = PxFileOpenRegular(pTphFileName);
     if (!f) {
         printf("Can not read %s\n", pTphFileName);
         return 0;

@@ -5,6 +5,8 @@
 #pragma once
 #include "PxTypes.h"
 
+#include <cstdio>
+
 class PxFileBase;
 class PxFIFO;
 class PxHeap;
@@ -43,3 +45,8 @@ private:
     PxSint32    _px_type;
     PxBool      _px_error;
 };
+
+// fopen(name, "rb") for a regular file only, null for anything else: a
+// directory has no bytes to read, and a named pipe would hold the game thread
+// until a writer came, so the open never waits.
+std::FILE* PxFileOpenRegular(const char* name);

@@ -5,6 +5,7 @@
 // default value; integer steps saturate instead of overflowing.
 #pragma once
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -137,4 +138,15 @@ template <class Int>
 constexpr Int PxAbsSat(Int a) noexcept
 {
     return a < 0 ? PxNegSat(a) : a;
+}
+
+// ---- decimal text to integer -----------------------------------------------------
+// atoi as the readers of text files use it (leading blanks, a sign, digits; 0
+// for text), but a number past the int range stops at its end instead of
+// wrapping round (4294967297 is not 1).
+inline PxSint32 PxAtoiSat(const char* text) noexcept
+{
+    if (!text) return 0;
+    const long long v = std::strtoll(text, nullptr, 10);
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : PxSint32(v);
 }

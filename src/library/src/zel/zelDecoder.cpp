@@ -3,6 +3,7 @@
 
 #include "zelMovieClip.h"
 #include "zelRender.h"
+#include "PxFile.h"
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ bool Decoder::Load(const std::string& filename)
 {
     if (m_state) return false;
     m_state = new MovieClip;
-    FILE* file = fopen(filename.c_str(), "rb");
+    FILE* file = PxFileOpenRegular(filename.c_str());
     if (!file) return false;
     const bool built = m_state->Build(file, filename);
     if (built) m_state->SetName(filename);

@@ -228,7 +228,7 @@ void KernelGeneric(const QNS_VTXLIST_GL_DESC* vl, const qnVertexArrays& a, const
         if (a.binormal.data) a.binormal.Direction(Uint32(i), &bin, kShortDir, kByteDir);
         Float p[3] = {0, 0, 0}, sn[3] = {0, 0, 0}, st[3] = {0, 0, 0}, sb[3] = {0, 0, 0};
         for (Sint32 j = 0; j < n; ++j) {
-            const Uint8 k = a.mtxidx.Byte(Uint32(i), n, j);
+            const Uint8 k = a.mtxidx.Byte(Uint32(i), j);
             Affine(p, P[k], &pos.x, w[j]);
             if (frame) {
                 // The normal matrix's columns: its Z, X (negated already when
@@ -288,13 +288,16 @@ void SkinList(const QNS_VTXLISTPTR& src, QNS_VTXLISTPTR& dst, const QNS_MATRIX* 
         if (frame && (vl->Type & QNF_VTXLIST_NEGATE_TANGENT))
             for (int c = 0; c < 3; ++c) Nm[m].m[c] = -Nm[m].m[c];
     }
-    // Kernel 1: float positions and normals only, unrolled by index count.
-    const bool floats = a.position.type == GL_FLOAT && (!a.normal.data || a.normal.type == GL_FLOAT);
+    // Kernel 1: packed float positions and normals only, unrolled by index
+    // count; other layouts go through the element readers.
+    const Sint32 n = a.mtxidx.size;
+    const bool floats = a.position.PackedFloat3() && (!a.normal.data || a.normal.PackedFloat3()) &&
+                        a.mtxidx.Step() == size_t(n) && (n == 1 || a.weight.Step() == size_t(n - 1));
     if (!frame && floats && !o.tan && !o.bin && (!o.nrm || a.normal.data)) {
         const Float* pos = reinterpret_cast<const Float*>(a.position.data);
         const Float* nrm = o.nrm ? reinterpret_cast<const Float*>(a.normal.data) : nullptr;
         const Uint8* w = a.weight.data;
-        switch (a.mtxidx.size) {
+        switch (n) {
         case 1: KernelFloat<1>(vl->nVertex, pos, nrm, a.mtxidx.data, w, P, Nm, o); return;
         case 2: KernelFloat<2>(vl->nVertex, pos, nrm, a.mtxidx.data, w, P, Nm, o); return;
         case 3: KernelFloat<3>(vl->nVertex, pos, nrm, a.mtxidx.data, w, P, Nm, o); return;

@@ -257,7 +257,7 @@ void qnDrawObjectNormal(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTPTR* p
                 Float w[4];
                 a.Weights(i, m, w);
                 for (Sint32 j = 0; j < m; ++j) {
-                    const Uint8 mi = a.mtxidx.Byte(i, m, j);
+                    const Uint8 mi = a.mtxidx.Byte(i, j);
                     QNS_VECTOR r;
                     qnTransformVector(&r, &P[mi], &v);
                     qnScaleAddVector(&v2, &v2, &r, w[j]);

@@ -8,6 +8,7 @@
 #include "Shader/qnShader.h"
 #include "System/qnSystemGL.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -59,14 +60,19 @@ bool qnCheckBlendArrays(const qnVertexArrays& a, const QNS_VTXLIST_GL_DESC* vl)
         return false;
     }
     if (!qnCheckReadableArrays(a)) return false;
-    const size_t count = size_t(vl->nVertex > 0 ? vl->nVertex : 0) * size_t(n);
-    for (size_t i = 0; i < count; ++i) {
-        if (a.mtxidx.data[i] < vl->nMatrix) continue;
-        std::printf("qn: matrix index %u past the vertex list's %d matrices: not drawn\n", unsigned(a.mtxidx.data[i]),
-                    int(vl->nMatrix));
-        return false;
+    // The largest index byte of every vertex, element by element at the
+    // array's stride (one run of bytes when they are packed).
+    const size_t nVertex = size_t(vl->nVertex > 0 ? vl->nVertex : 0), step = a.mtxidx.Step();
+    Uint8 top = 0;
+    if (step == size_t(n)) {
+        for (size_t i = 0; i < nVertex * size_t(n); ++i) top = std::max(top, a.mtxidx.data[i]);
+    } else {
+        for (size_t v = 0; v < nVertex; ++v)
+            for (Sint32 j = 0; j < n; ++j) top = std::max(top, a.mtxidx.Byte(Uint32(v), j));
     }
-    return true;
+    if (top < vl->nMatrix) return true;
+    std::printf("qn: matrix index %u past the vertex list's %d matrices: not drawn\n", unsigned(top), int(vl->nMatrix));
+    return false;
 }
 
 namespace {
@@ -327,7 +333,7 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
             RandomPair(col);
         }
         const Uint8* idx = qnPrimIndexBase(pl, p, ibase);
-        glBegin(pl->Mode);
+        glBegin(pl->Mode);  // the list's own mode, as the GPU path draws it
         for (Sint32 k = 0; k < pl->pCounts[p]; ++k) {
             const Uint32 v = qnReadIndex(idx, pl->DataType, k);
             if (v >= nVertex) continue;
@@ -342,7 +348,7 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
             a.Weights(v, n, w);
             QNS_VECTOR sp{}, sn{}, st{}, sb{}, r;
             for (Sint32 j = 0; j < n; ++j) {
-                const Uint8 mi = a.mtxidx.Byte(v, n, j);
+                const Uint8 mi = a.mtxidx.Byte(v, j);
                 qnTransformVector(&r, &M[mi], &pos);
                 qnScaleAddVector(&sp, &sp, &r, w[j]);
                 const QNS_MATRIX& Nm = N[mi];

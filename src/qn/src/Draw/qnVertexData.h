@@ -53,25 +53,35 @@ private:
     GLuint m_name = 0;
 };
 
-// One array of a vertex list, its data resolved to an address. Elements are
-// read tightly packed, whatever the stride, as the model tools write them;
-// qnCheckReadableArrays says whether the element fits that reading.
+// One array of a vertex list, its data resolved to an address. Element i
+// starts i strides in (a stride of 0: the elements are packed), so packed and
+// interleaved arrays read alike; qnCheckReadableArrays says whether the
+// element is one these readers decode.
 struct qnArrayRef {
     const Uint8* data = nullptr;
     Sint32       size = 0;
     Uint32       type = 0;  // GL data type
     Sint32       stride = 0;
 
-    // Float triple, or four shorts x, y, z, w as (x, y, z) / w.
+    size_t Step() const
+    {
+        return stride > 0 ? size_t(stride) : size_t(size > 0 ? size : 0) * size_t(qnGetGLTypeSize(type));
+    }
+    const Uint8* At(Uint32 i) const { return data + size_t(i) * Step(); }
+    // Packed float triples: the layout the unrolled skinning kernels read.
+    bool PackedFloat3() const { return type == GL_FLOAT && size == 3 && Step() == 12; }
+
+    // Float triple (the first three of four), or four shorts x, y, z, w as
+    // (x, y, z) / w.
     void Position(Uint32 i, QNS_VECTOR* v) const
     {
         if (type == GL_SHORT) {
             Sint16 s[4];
-            std::memcpy(s, data + 8 * size_t(i), 8);
+            std::memcpy(s, At(i), 8);
             const Float w = 1.0f / Float(s[3]);
             *v = {s[0] * w, s[1] * w, s[2] * w};
         } else {
-            std::memcpy(v, data + 12 * size_t(i), 12);
+            std::memcpy(v, At(i), 12);
         }
     }
     // Float triple, or shorts and signed bytes as (value + 0.5) * scale.
@@ -79,16 +89,17 @@ struct qnArrayRef {
     {
         if (type == GL_SHORT) {
             Sint16 s[3];
-            std::memcpy(s, data + 6 * size_t(i), 6);
+            std::memcpy(s, At(i), 6);
             *v = {(s[0] + 0.5f) * shortScale, (s[1] + 0.5f) * shortScale, (s[2] + 0.5f) * shortScale};
         } else if (type == GL_BYTE) {
-            const auto* b = reinterpret_cast<const Sint8*>(data + 3 * size_t(i));
+            const auto* b = reinterpret_cast<const Sint8*>(At(i));
             *v = {(b[0] + 0.5f) * byteScale, (b[1] + 0.5f) * byteScale, (b[2] + 0.5f) * byteScale};
         } else {
-            std::memcpy(v, data + 12 * size_t(i), 12);
+            std::memcpy(v, At(i), 12);
         }
     }
-    Uint8 Byte(Uint32 i, Sint32 n, Sint32 j) const { return data[size_t(i) * size_t(n) + size_t(j)]; }
+    // Component j of element i of an unsigned-byte array.
+    Uint8 Byte(Uint32 i, Sint32 j) const { return At(i)[j]; }
 };
 
 // The arrays the CPU paths read, found by type.
@@ -102,7 +113,9 @@ struct qnVertexArrays {
         for (Sint32 k = 0; k < vl->nArray; ++k) {
             const QNS_VTXARRAY_GL& a = vl->pArray[k];
             const Uint8* p = base ? base + qnPointerOffset(a.Pointer) : static_cast<const Uint8*>(a.Pointer);
-            const qnArrayRef r{p, a.Size, a.DataType, a.Stride};
+            // The stride resolved once, so reading an element is one product.
+            const Sint32 step = a.Stride > 0 ? a.Stride : a.Size * qnGetGLTypeSize(a.DataType);
+            const qnArrayRef r{p, a.Size, a.DataType, step};
             switch (a.Type) {
             case QNF_VTXARRAY_POSITION: position = r; break;
             case QNF_VTXARRAY_WEIGHT: weight = r; break;
@@ -120,7 +133,7 @@ struct qnVertexArrays {
     {
         Float sum = 0.0f;
         for (Sint32 j = 0; j + 1 < n; ++j) {
-            w[j] = Float(weight.data[size_t(i) * size_t(n - 1) + size_t(j)]) * (1.0f / 255.0f);
+            w[j] = Float(weight.Byte(i, j)) * (1.0f / 255.0f);
             sum += w[j];
         }
         w[n - 1] = 1.0f - sum;

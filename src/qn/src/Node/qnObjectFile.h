@@ -231,7 +231,7 @@ static_assert(sizeof(QNS_NODE) == 144 && sizeof(QNS_MESHSET) == 48 && sizeof(QNS
 // library does not know.
 Sint32 qnGetGLTypeSize(Uint32 glType);
 // Whether the CPU paths (skinning, blending, morphs, normal display) can read
-// an array of this kind, element by element, tightly packed: positions as
+// an array of this kind, element by element at its stride: positions as
 // three or four floats or four shorts (x, y, z, w); normals, tangents and
 // binormals as three floats, shorts or signed bytes; a stride, when given,
 // no shorter than the element. Other kinds are not read that way: true.

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -16,6 +17,7 @@ Sint32   qnsDebugMax = 0;
 Sint32   qnsDebugNum = 0;
 GLubyte  qnsCharColor[4] = {192, 192, 192, 255};
 GLfloat  qnsCharSizeX = 16.0f, qnsCharSizeY = 16.0f;
+GLfloat  qnsScaleX = 1.0f, qnsScaleY = 1.0f;
 QNE_BOOL qnsLoadDefaultFont = QNE_FALSE;
 GLuint   qnsPrintTexName = 0;
 
@@ -31,6 +33,7 @@ void qnInitPrint(void* buf, Sint32 n, const QNS_TEXINFO* font)
     qnsPrintBuf = static_cast<QNS_PRINT_BUF*>(buf);
     qnsDebugMax = buf && n > 0 ? n : 0;
     qnsCharSizeX = qnsCharSizeY = 16.0f;
+    qnsScaleX = qnsScaleY = 1.0f;
     qnsCharColor[0] = qnsCharColor[1] = qnsCharColor[2] = 192;
     qnsCharColor[3] = 255;
     if (font) {
@@ -72,6 +75,12 @@ void qnExitPrint()
 
 void qnSetPrintSize(Float sizex, Float sizey) { qnsCharSizeX = sizex, qnsCharSizeY = sizey; }
 
+void qnSetPrintScale(Float sx, Float sy)
+{
+    qnsScaleX = std::isfinite(sx) && sx > 0.0f ? sx : 1.0f;
+    qnsScaleY = std::isfinite(sy) && sy > 0.0f ? sy : 1.0f;
+}
+
 void qnSetPrintColor(Uint32 color)
 {
     qnsCharColor[0] = GLubyte(color >> 24);
@@ -86,11 +95,12 @@ void qnCharacter(Sint32 x, Sint32 y, Sint32 ch)
 {
     if (qnsDebugNum >= qnsDebugMax) return;
     const GLfloat s = GLfloat(ch & 15) / 16.0f, t = GLfloat((ch >> 4) & 15) / 16.0f, d = 1.0f / 16.0f;
-    const GLfloat px = GLfloat(x) * qnsCharSizeX, py = GLfloat(y) * qnsCharSizeY;
+    const GLfloat cw = qnsCharSizeX * qnsScaleX, chh = qnsCharSizeY * qnsScaleY;
+    const GLfloat px = GLfloat(x) * cw, py = GLfloat(y) * chh;
     const GLfloat corner[4][4] = {{s, t, px, py},
-                                  {s + d, t, px + qnsCharSizeX, py},
-                                  {s + d, t + d, px + qnsCharSizeX, py + qnsCharSizeY},
-                                  {s, t + d, px, py + qnsCharSizeY}};
+                                  {s + d, t, px + cw, py},
+                                  {s + d, t + d, px + cw, py + chh},
+                                  {s, t + d, px, py + chh}};
     QNS_PRINT_BUF& b = qnsPrintBuf[qnsDebugNum++];
     for (int i = 0; i < 4; ++i) {
         QNS_PRINT_VERTEX& v = b.vtx[i];

@@ -27,6 +27,11 @@ void   qnInitPrint(void* buf, Sint32 n, const QNS_TEXINFO* font);
 void   qnExitPrint();
 void   qnSetPrintSize(Float sizex, Float sizey);
 void   qnSetPrintColor(Uint32 color);   // 0xRRGGBBAA
+// Characters queued from now on have their places and cells multiplied by
+// (sx, sy): a caller that counts in another space than the one the queue is
+// drawn in gives the ratio of the two. (1, 1) at start; a factor that is
+// not finite and above 0 counts as 1.
+void   qnSetPrintScale(Float sx, Float sy);
 // Queues one character at cell (x, y); nothing when the buffer is full.
 void   qnCharacter(Sint32 x, Sint32 y, Sint32 ch);
 // Cells (x, y), (x + 1, y), ...; nothing for y < 0; negative x cells skipped.

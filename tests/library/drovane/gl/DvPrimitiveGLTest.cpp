@@ -405,6 +405,50 @@ TEST_F(DvPrimitiveGL, ATexturedBatchDrawsItsSurface)
     surface->Destroy();
 }
 
+// A cube map unfolded into a 4 x 3 cross: -X, +Z, +X, -Z across the middle
+// row, +Y above and -Y below +Z; a unit of 3 corners draws nothing.
+TEST_F(DvPrimitiveGL, ACubeTextureUnitDrawsTheUnfoldedCross)
+{
+    auto* cube = new DvTextureSurface(8, 8, 0xF9000000u, nullptr, 0);
+    ASSERT_NE(cube->_getTexName(), 0u);
+    const Rgba faces[6] = {kRed, kGreen, kBlue, {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube->_getTexName());
+    for (int f = 0; f < 6; ++f) {
+        std::vector<unsigned char> texels(8 * 8 * 4);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = (unsigned char)(faces[f][i % 4]);
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + GLenum(f), 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texels.data());
+    }
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    // Top left, right edge, bottom edge, bottom right: a 96 x 72 rectangle of 24-pixel cells.
+    ZtTextureVertex v[4] = {};
+    const float xs[4] = {8, 104, 8, 104}, ys[4] = {16, 16, 88, 88};
+    for (int i = 0; i < 4; ++i) v[i].x = xs[i], v[i].y = ys[i], v[i].z = kDepth, v[i].col = 0xFFFFFFFFu;
+    ZtTextureVertex three[3] = {v[0], v[1], v[2]};
+    for (ZtTextureVertex& t : three) t.x += 200;   // would land off the cross if it drew
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_CUBETEXTURE_2D, false);
+    ASSERT_TRUE(DvPrimitiveSetTextureSurface(cube));
+    ASSERT_TRUE(DvPrimitiveSetTextureVertex(three, 3, 3, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX));
+    ASSERT_TRUE(DvPrimitiveEnd());
+    Render();
+    const struct {
+        int x, y;
+        Rgba colour;
+    } probes[] = {
+        {20, 52, faces[1]}, {44, 52, faces[4]}, {68, 52, faces[0]}, {92, 52, faces[5]},
+        {44, 28, faces[2]}, {44, 76, faces[3]},
+        {20, 28, kBlack},   {92, 76, kBlack},   {120, 52, kBlack},
+    };
+    for (const auto& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    qnSetPrimitiveTexNum(nullptr, -1);
+    cube->Destroy();
+}
+
 // ---- runs of units ---------------------------------------------------------------------------
 // Consecutive units of one state draw together; each still goes through its
 // own matrix, in order, and a unit of another state or phase keeps its own.

@@ -2,6 +2,11 @@
 // on a GL context: state read back and pixels probed.
 #include "DvRenderTarget.h"
 #include "DvScreen.h"
+#include "DvQnObjectSwitch.h"
+#include "DvQnObjectSwitchScope.h"
+#include "Light/qnLight.h"
+#include "ZtLight.h"
+#include "ZtNotify.h"
 #include "DvSystemRunning.h"
 #include "ZtContext.h"
 #include "ZtTestSupport.h"
@@ -240,4 +245,118 @@ TEST_F(RenderTargetGLTest, TheContextSendsStencilStateOnceWhileValid)
     ZtSendContext();
     glGetIntegerv(GL_STENCIL_FUNC, &func);
     EXPECT_EQ(func, GL_GEQUAL);
+}
+
+namespace {
+
+ZtLightHandle Light(ZtUint32 kind, ZtColor diffuse)
+{
+    ZtLightHandle h{};
+    h.light.flag = kind;
+    h.light.diffuse = diffuse;
+    h.light.vec = ZtVector(0, 0, 1, 1);
+    h.light.intensity = 1.0f;
+    h.light.param = ZtVector(0, 0, 1, 10);
+    return h;
+}
+
+}  // namespace
+
+// The light group: ambient and emission add into the library's ambient
+// colour, a hardware slot is on only for a switch of exactly 1, kinds
+// without parameters are switched on as they are; sent once while valid.
+TEST_F(RenderTargetGLTest, TheContextSendsTheLightSlotsOnceWhileValid)
+{
+    ZtInitContext();
+    const ZtLightHandle ambient = Light(ZT_LIGHT_KIND_AMBIENT, ZtColor(0.2f, 0.3f, 0.4f, 1));
+    const ZtLightHandle emission = Light(ZT_LIGHT_KIND_EMISSION, ZtColor(0.1f, 0.1f, 0.1f, 1));
+    ZtSetLight(ZT_LIGHT_SLOT_AMBIENT, &ambient);
+    ZtSetLight(ZT_LIGHT_SLOT_EMISSION, &emission);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_AMBIENT, 1);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_EMISSION, 1);
+    struct Slot {
+        ZtUint32 kind;
+        ZtBool   on;
+        bool     enabled;
+    } slots[] = {
+        {ZT_LIGHT_KIND_PARALLEL, 1, true},      {ZT_LIGHT_KIND_PSEUDO_POINT, 1, true},
+        {ZT_LIGHT_KIND_POINT, 2, false},        {ZT_LIGHT_KIND_AMBIENT, 1, true},
+        {ZT_LIGHT_KIND_TARGET_SPOT, 1, true},   {ZT_LIGHT_KIND_POINT_SPECULAR, 0, false},
+    };
+    for (size_t i = 0; i < std::size(slots); ++i) {
+        const ZtLightHandle h = Light(slots[i].kind, ZtColor(1, 1, 1, 1));
+        ZtSetLight(ZtLightSlot(ZT_LIGHT_SLOT_0 + i), &h);
+        ZtSetLightSwitch(ZtLightSlot(ZT_LIGHT_SLOT_0 + i), slots[i].on);
+        qngLight.LightData[i].fType = 0x80;   // what a slot sent without parameters keeps
+    }
+    ZtSendContext();
+    EXPECT_TRUE(ZtCheckContextValid(ZT_CONTEXT_TYPE_LIGHT));
+    EXPECT_NEAR(qngLight.AmbientColor.r, 0.3f, 1e-6f);
+    EXPECT_NEAR(qngLight.AmbientColor.g, 0.4f, 1e-6f);
+    EXPECT_NEAR(qngLight.AmbientColor.b, 0.5f, 1e-6f);
+    const QNF_LIGHTTYPE sent[] = {QNF_LIGHTTYPE_PARALLEL, 0x80, 0x80, 0x80, QNF_LIGHTTYPE_TARGET_SPOT, 0x80};
+    for (size_t i = 0; i < std::size(slots); ++i) {
+        EXPECT_EQ(qngLight.LightData[i].bEnable != QNE_FALSE, slots[i].enabled) << "slot " << i;
+        EXPECT_EQ(qngLight.LightData[i].fType, sent[i]) << "slot " << i;
+    }
+
+    // Valid: nothing is sent again.
+    qngLight.AmbientColor.r = 0.9f;
+    ZtSendContext();
+    EXPECT_EQ(qngLight.AmbientColor.r, 0.9f);
+    // The emission light alone, with the ambient light off.
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_AMBIENT, 0);
+    ZtSendContext();
+    EXPECT_NEAR(qngLight.AmbientColor.r, 0.1f, 1e-6f);
+    EXPECT_NEAR(qngLight.AmbientColor.b, 0.1f, 1e-6f);
+}
+
+// The system group's draw-flag bits: texture offset (28) only for a scroll
+// that is not zero, LOD bias (26), the texture-disable bits and the user
+// profile in bits 34-41.
+TEST_F(RenderTargetGLTest, TheContextSetsTheDrawFlagBitsOfScrollBiasDisableAndProfile)
+{
+    DvQnObjectSwitchScope switches;
+    ZtInitContext();
+    ZtSendContext();
+    const QNF_DRAWOBJ kept = DvQnObjectGetDrawFlag();
+    EXPECT_EQ(kept & (DV_DRAWFLAG_TEXOFFSET | DV_DRAWFLAG_LODBIAS | DV_DRAWFLAG_USER_PROFILE_MASK |
+                      DV_DRAWFLAG_TEX_DISABLE_MASK),
+              0u);
+
+    std::vector<ZtErrno> reports;
+    static std::vector<ZtErrno>* s_reports;
+    s_reports = &reports;
+    const ZtErrorLevel trap = ZtGetErrorTrapLevel();
+    ZtSetErrorTrapLevel(ZT_ERRORLEVEL_MAX);
+    ZtSetErrorCallback([](ZtErrorLevel, ZtErrno n) { s_reports->push_back(n); });
+    ZtSetTextureLayerScroll(20, 0.5f, 0.5f);   // refused
+    ZtSetTextureLayerScroll(-1, 0.5f, 0.5f);
+    EXPECT_EQ(reports, (std::vector<ZtErrno>{ZT_ERRNO_BAD_TEXTURE_SCROLL_LAYER, ZT_ERRNO_BAD_TEXTURE_SCROLL_LAYER}));
+    ZtSetErrorCallback(nullptr);
+    ZtSetErrorTrapLevel(trap);
+    EXPECT_TRUE(ZtCheckContextValid(ZT_CONTEXT_TYPE_SYSTEM));
+
+    ZtSetTextureLayerScroll(19, 0.25f, 0.0f);
+    ZtSetTextureLODBias(0.5f);
+    ZtSetTextureDisable(0xFFFFFFFFFFFFFFFFull);
+    ZtSetShaderUserProfile(0x105);
+    ZtSendContext();
+    const QNF_DRAWOBJ on = DvQnObjectGetDrawFlag();
+    EXPECT_NE(on & DV_DRAWFLAG_TEXOFFSET, 0u);
+    EXPECT_NE(on & DV_DRAWFLAG_LODBIAS, 0u);
+    EXPECT_EQ(on & DV_DRAWFLAG_TEX_DISABLE_MASK, DV_DRAWFLAG_TEX_DISABLE_MASK);
+    EXPECT_EQ((on >> 34) & 0xFFu, 5u);
+    // The other bits are left as they were.
+    const QNF_DRAWOBJ others = ~(DV_DRAWFLAG_TEXOFFSET | DV_DRAWFLAG_LODBIAS | DV_DRAWFLAG_USER_PROFILE_MASK |
+                                 DV_DRAWFLAG_TEX_DISABLE_MASK);
+    EXPECT_EQ(on & others, kept & others);
+
+    // Back to no scroll, no bias, nothing disabled, profile 0: the bits clear.
+    ZtSetTextureScroll(0.0f, 0.0f);
+    ZtSetTextureLODBias(0.0f);
+    ZtSetTextureDisable(0);
+    ZtSetShaderUserProfile(0);
+    ZtSendContext();
+    EXPECT_EQ(DvQnObjectGetDrawFlag(), kept);
 }

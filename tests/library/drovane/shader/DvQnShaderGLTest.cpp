@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -180,6 +181,32 @@ TEST_F(DvQnShaderGL, MissingFragmentFileFallsBackToGlsl)
     EXPECT_EQ(DvQnBuildStandardShader(), 0);
     ASSERT_NE(Built(), nullptr);
     EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL);
+    glDisable(GL_BLEND);
+}
+
+// A directory or a named pipe under a program file's name is no file: the
+// profile is built from the GLSL source, and the pipe is never waited on.
+TEST_F(DvQnShaderGL, ADirectoryOrAPipeInPlaceOfAProgramFileIsNoFile)
+{
+    for (const bool fragment : {false, true}) {
+        for (const bool pipe : {false, true}) {
+            fs::remove_all(dir_ / "compiled");
+            fs::create_directories(dir_ / "compiled");
+            if (fragment) std::ofstream(CompiledPath(false)) << kVertexProgram;
+            const std::string path = CompiledPath(fragment);
+            if (pipe) {
+                ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+            } else {
+                fs::create_directory(path);
+            }
+            ASSERT_GE(qnRegistShaderProfileGL(&profile_), 0);
+            EXPECT_EQ(DvQnBuildStandardShader(), 0) << "fragment " << fragment << " pipe " << pipe;
+            ASSERT_NE(Built(), nullptr);
+            EXPECT_EQ(Built()->ShaderType, QNE_SHADERTYPE_GLSL) << "fragment " << fragment << " pipe " << pipe;
+            qnClearShaderProfilesGL();
+            ASSERT_EQ(BuildShaders(), 0);
+        }
+    }
     glDisable(GL_BLEND);
 }
 

@@ -150,12 +150,17 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
     int grab = -1;
     {
         Window window = 0;
+        // Each warp is read in the first frame that sees the pointer there,
+        // or after 300 frames (the events of a busy server come late).
+        int phase = 0, since = 0;
         ProbeApp app(640, 480, [&](int frame) {
             const DIMOUSESTATE* st = PxMouseServerGetCurrent()->GetState();
-            if (frame == 1) {
+            const bool waited = frame - since > 300;
+            if (phase == 0) {
                 XWarpPointer(other, None, window, 0, 0, 0, 0, 700, 240);
                 XSync(other, False);
-            } else if (frame == 3) {
+                phase = 1, since = frame;
+            } else if (phase == 1 && ((st->x == 700 && st->y == 240) || waited)) {
                 seen[0][0] = st->x;
                 seen[0][1] = st->y;
                 grab = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
@@ -163,7 +168,8 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
                 XUngrabPointer(other, CurrentTime);
                 XWarpPointer(other, None, window, 0, 0, 0, 0, 100, 120);
                 XSync(other, False);
-            } else if (frame == 5) {
+                phase = 2, since = frame;
+            } else if (phase == 2 && ((st->x == 100 && st->y == 120) || waited)) {
                 seen[1][0] = st->x;
                 seen[1][1] = st->y;
                 return false;

@@ -1,4 +1,5 @@
 #include "task/VlTask.h"
+#include "../../pallex/PxCaptureOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -174,10 +175,15 @@ TEST(VlTask, UnlinkedTasksAreReportedAndSleep)
 {
     const PxSint32 before = VlTask::GetTaskNumber();
     {
+        PxCaptureOutput out;
         VlTask orphan(static_cast<VlTaskSystem*>(nullptr));
         EXPECT_EQ(orphan.GetCondition() & VL_TASK_SLEEP_MASK, VL_TASK_SLEEP_MASK);
+        EXPECT_EQ(out.Text(), "00000000/task system must not be 0.\n");
+        out.Clear();
         VlTask child(static_cast<VlTask*>(nullptr));
         EXPECT_EQ(child.GetParent(), nullptr);
+        EXPECT_EQ(child.GetCondition() & VL_TASK_SLEEP_MASK, VL_TASK_SLEEP_MASK);
+        EXPECT_EQ(out.Text(), "00000000/task parent must not be 0.\n");
     }
     EXPECT_EQ(VlTask::GetTaskNumber(), before);
 }

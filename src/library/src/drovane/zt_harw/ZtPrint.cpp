@@ -90,6 +90,8 @@ void ZtSetPrintSize(ZtSint32 size)
     HandSize();
 }
 
+void ZtSetPrintScale(PxFloat32 sx, PxFloat32 sy) { qnSetPrintScale(Float(sx), Float(sy)); }
+
 ZtSint32 ZtGetPrintWidth() { return s_width; }
 ZtSint32 ZtGetPrintHeight() { return s_height; }
 ZtSint32 ZtGetPrintSize() { return kPrintSize; }

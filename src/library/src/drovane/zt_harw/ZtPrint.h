@@ -26,6 +26,10 @@ void     ZtSetPrintSize(ZtSint32 size);   // both
 ZtSint32 ZtGetPrintWidth();
 ZtSint32 ZtGetPrintHeight();
 ZtSint32 ZtGetPrintSize();   // always 12
+// Texts queued from now on are drawn (sx, sy) times as far and as large as
+// their pixels say: the ratio of the space they are placed in to the one
+// the queue is drawn in. (1, 1) at start; see qnSetPrintScale.
+void ZtSetPrintScale(PxFloat32 sx, PxFloat32 sy);
 
 // Queues the formatted text (at most line size - 2 characters) at the cell of
 // pixel (x, y); nothing while print is off.

@@ -1,6 +1,7 @@
 // PxStdFile: open, size, seek and read through standard I/O.
 #include "harw/PxStdFile.h"
 #include "PxError.h"
+#include "PxFile.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
 
@@ -9,13 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// fopen(name, "rb") for a regular file only: a directory has no size to read,
-// and a named pipe would hold the game thread until a writer came, so the
-// open does not wait (O_NONBLOCK) and anything else is refused.
-FILE* OpenRegularFile(const char* name)
+std::FILE* PxFileOpenRegular(const char* name)
 {
+    if (!name) return nullptr;   // no name is no file (open's argument may not be null)
     const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
@@ -29,8 +26,6 @@ FILE* OpenRegularFile(const char* name)
     if (!f) ::close(fd);
     return f;
 }
-
-}  // namespace
 
 PxStdFile::PxStdFile(const char* dir, const char* file)
     : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr)
@@ -70,7 +65,7 @@ PxBool PxStdFile::_execReadOpenLow()
     case 1: {
         const char* name = _px_pFileName ? _px_pFileName : "";
         PxLogPrint("[%s]", name);
-        _px_hFile = OpenRegularFile(name);
+        _px_hFile = PxFileOpenRegular(name);
         if (!_px_hFile) {
             PxLogPrint("PXFS: Read open error %s (%d)", name, 0);
             return _procError(PXFS_ERROR_OPEN);

@@ -98,7 +98,8 @@ void _fnmTextureSurfaceAnimation::ExecCalling1st(QmMatrix*, float)
 }
 
 // A set of no time (a duration <= 0) is consumed as 0; whole cycles of the
-// list come off at once, and a cycle of no time ends in error.
+// list come off at once, and a cycle of no time, or a time that is no
+// number, ends in error.
 void _fnmTextureSurfaceAnimation::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (m_bBad || CheckError() || CheckFinish()) return;
@@ -130,8 +131,10 @@ void _fnmTextureSurfaceAnimation::ExecCallingNow(QmMatrix*, float TimeRate)
         if (CheckError()) return;
         if (m_uSetNum == bak) {
             const float full = cycle + (m_fCount < 0.0f ? 0.0f : m_fCount);
-            const bool more = m_fSubCount >= m_fCount;  // the walk would go round again
-            if (more && (!(full > 0.0f) || (m_fSubCount >= full && !PxTimeWrap(m_fSubCount, full)))) {
+            // The walk would go round again; a time that is no number never ends it.
+            const bool more = !(m_fSubCount < m_fCount);
+            if (more && (!(full > 0.0f) || !std::isfinite(m_fSubCount) ||
+                         (m_fSubCount >= full && !PxTimeWrap(m_fSubCount, full)))) {
                 SetError();  // a whole cycle of sets lasting no time
                 return;
             }
