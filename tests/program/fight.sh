@@ -60,9 +60,14 @@ fight_second_location() {   # [COMMAND..]: run once the first wave stands and is
   fire_until "ResultStart Player = " 1800 70 71 72 60 62 63 64 65 66 53 52 50 51 40 41 42
 }
 fight_second_stage() {   # [COMMAND..]: run as the first riflemen walk in; to the total result
+  local hits
   await "GameMgr: stage 1 begins"
+  hits=$(grep -c "Player 0 damaged" "$err" || true)   # a count of 0 is no failure
   after 100
   [ $# -eq 0 ] || "$@"
+  # Player 1 holds its fire until the second stage's soldiers hit it (no
+  # attack of the first stage outlives it), then fights.
+  await "Player 0 damaged" 40 $((hits + 1))
   key x
   fire_until "TotalResultStart Player = " 3000 1 2 3 4 5 6 7 8 9 10 11
 }

@@ -7,8 +7,9 @@
 # until its life is gone and the game's continue comes up; START continues,
 # player 2 joins with START 2, its trigger and an off-screen reload; player
 # 1 fights the rest of the first location, the second location's waves
-# (every kind shot down), the first stage's result, the second stage to
-# its total result; player 1's initials shot at the name entry, the game
+# (every kind shot down), the first stage's result, the second stage (held
+# fire until its soldiers hit player 1, then fought) to its total result;
+# player 1's initials shot at the name entry, the game
 # over and the return to the attract loop with the new ranking. Checked
 # afterwards: the mode changes in order in the log, the bookkeeping and
 # ranking records in the cabinet's SRAM (player 1's score takes a row of the

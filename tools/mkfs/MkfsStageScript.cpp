@@ -108,6 +108,8 @@ std::string SoldierAttacks()
     return s;
 }
 
+std::string FreeAttackTokens() { return SetGlobal(1024, "push 0\n") + SetGlobal(1026, "push 0\n"); }
+
 std::string StageResult(int next)
 {
     return Call("HoldFireEnable", {"0"}) + Call("StageEnd") + ForPlayersInPlay("ResultStart") +

@@ -39,6 +39,13 @@ std::string Global(int index);
 // one in play (results and gauges of players who are not in play stay out).
 std::string ForPlayersInPlay(const char* native);
 
+// Frees both players' attack tokens (the shared variables 1024 and 1026):
+// a set or a stage that begins has no enemy attacking yet. An enemy gives
+// its token back as it sleeps or is beaten only while it still aims at that
+// player (an attack turns to the other player when its target is out of
+// play), and a set left behind or deleted gives back none.
+std::string FreeAttackTokens();
+
 // An armed soldier's own script (a time script of its path): it aims at the
 // player on its side of the camera's view (the other one while that player
 // is out of play), waits the attack-wait table's first wait at the current

@@ -148,14 +148,20 @@ struct ScriptSource {
     std::string source;
 };
 
-// The stage ends: the fight's watches end, the players hold fire, the stage
-// is graded and its result shown; then the second stage comes in.
+// The stage ends: the fight's watches end, whoever still stands leaves (an
+// attack token an enemy holds goes back as it sleeps; the change to the
+// next stage deletes the objects without it, and the tokens are kept into
+// that stage), the players hold fire, the stage is graded and its result
+// shown; then the second stage comes in.
 std::string FinalScript()
 {
     return Call("Route_KillBriVMTask", {std::to_string(kWave2Task)}) +
            Call("Route_KillBriVMTask", {std::to_string(kWave3Task)}) +
-           Call("Route_KillBriVMTask", {std::to_string(kWave4Task)}) + Frames(60) + stagescript::StageResult(1) +
-           mkfs::SecondStageEntry();
+           Call("Route_KillBriVMTask", {std::to_string(kWave4Task)}) + Frames(60) +
+           Each({kF1Rifle, kF1Grenadier, kF1Rifle2, kF1Box, kF2Rocket, kF2Rocket2, kF2Jeep, kF2Rider, kF3Tank, kF3Track,
+                 kF3Heli, kF3Gun, kF3Missile, kF3RifleLeft, kF3RifleRight, kF4Boss, kF4GuardLeft, kF4GuardRight},
+                "SleepObject") +
+           Frames(1) + stagescript::StageResult(1) + mkfs::SecondStageEntry();
 }
 
 std::vector<ScriptSource> Scripts()
@@ -186,10 +192,18 @@ std::vector<ScriptSource> Scripts()
         {kScriptNames[kSleepFirst], Wake({1, 2}, "SleepObject")},
         // The location changes: the watch of the boss ends first (a task
         // ends at the end of the frame it is killed in, and would see the
-        // new set's objects), then the second set's floor, then the set (its
-        // route starts and this route's scripts end).
-        {kScriptNames[kToSecond], Call("Route_KillBriVMTask", {std::to_string(kBossFightTask)}) + Frames(1) +
-                                      Call("StageSetRcf", {Text(kSecondRcf)}) + Call("StageSetOlv", {Text(kSecondOlv)})},
+        // new set's objects), whoever still stands before the boss leaves
+        // and the attack tokens are freed (a set left behind is no longer
+        // run: a token its enemy held would stay taken), then the second
+        // set's floor, then the set (its route starts and this route's
+        // scripts end).
+        {kScriptNames[kToSecond],
+         Call("Route_KillBriVMTask", {std::to_string(kBossFightTask)}) + Frames(1) +
+             Wake({kTankId, kTrackId, kGuardLeftId, kGuardRightId, kGuardBoxId, kGuard2LeftId, kGuard2RightId, kBossId,
+                   kGuard3MiddleId, kGuard3LeftId},
+                  "SleepObject") +
+             Frames(1) + stagescript::FreeAttackTokens() + Call("StageSetRcf", {Text(kSecondRcf)}) +
+             Call("StageSetOlv", {Text(kSecondOlv)})},
         {kFightScriptNames[kFightFinal], FinalScript()},
         // The fights: each wave wakes its objects, lets them wake (two
         // frames), stands them and gives vehicles and the boss their hit points.

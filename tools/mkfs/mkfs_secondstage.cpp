@@ -10,7 +10,8 @@
 // "./jp/stage2/startup.bribin" does the same loading, so that a developer
 // (the stage selection) or a run option ("startUpBri") starts a game here.
 // Its first route script removes what the first stage left (its sets,
-// floors, scenery and the banks this stage does not use), starts stage 1
+// floors, scenery and the banks this stage does not use), frees the attack
+// tokens its enemies may have held, starts stage 1
 // (the number the first stage's end left in the shared variable), enters
 // the players' gauges and fades in.
 //
@@ -94,6 +95,7 @@ std::string Begin()
         s += "push " + Text(bank) + "\ncall StageIsLoadBank\njze " + kept + "\n" + Call("StageRemoveBank", {Text(bank)}) +
              kept + ":\n";
     }
+    s += stagescript::FreeAttackTokens();   // the first stage's enemies are gone
     s += "push " + std::to_string(stagescript::kNextStageVar) + "\npush global\ncall StageStart\npop\n";
     s += stagescript::ForPlayersInPlay("EntryPlayerGauge") + Call("HoldFireEnable", {"1"});
     return s + Call("SetFade", {"0.0", "0.0", "0.0", "0.0", "30", "0", "0"});

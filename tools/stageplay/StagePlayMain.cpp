@@ -187,14 +187,23 @@ bool Listed(const Kalvret::NativeData::BaseObject* obj)
     return obj->GetType() >= 1000 && mesh && mesh->GetCMesh() && mesh->GetCMesh()->GetEnable();
 }
 
+// The ID of the enemy that holds a player's attack token, 0 when it is free.
+int TokenHolder(PxUint32 flag, PxUint32 id)
+{
+    if (Res::g_GlobalBriVMVarMgr.GetVar(flag).GetIntVal() == 0) return 0;
+    return Res::g_GlobalBriVMVarMgr.GetVar(id).GetIntVal();
+}
+
 void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
 {
     const Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
     printf("frame %lu phase %d route %u frame %u banks loading %zu loaded %zu objects %u of %zu meshes %u sounds %u "
-           "effects %u\n",
+           "effects %u tokens %d %d\n",
            frame, stage.getUpdatePhase(), stage.getNowRoute(), stage.getRouteFrame(), stage.loadingBanks().size(),
            stage.loadedBanks().size(), mgr ? mgr->GetAwakeObjectNum() : 0u,
-           mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects);
+           mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects,
+           TokenHolder(Res::GLOBAL_VAR_ATTACK_P1, Res::GLOBAL_VAR_ATTACK_P1_ID),
+           TokenHolder(Res::GLOBAL_VAR_ATTACK_P2, Res::GLOBAL_VAR_ATTACK_P2_ID));
     if (stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
     static PxUint32 s_lightLine = ~0u;   // the route frame of the last light line
     PxFloat32 r = 0, g = 0, b = 0, ar = 0, ag = 0, ab = 0;

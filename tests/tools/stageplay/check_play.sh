@@ -5,7 +5,8 @@
 # "Script End"; the later waves wake every kind of the stage, the route
 # changes to the second location set, whose waves wake the fight, and after
 # the stage's end the second stage comes in: its banks and set loaded, the
-# first stage's freed, its objects woken.
+# first stage's freed, its objects woken. No enemy's attack token is held
+# into the second set or the second stage.
 #   check_play.sh STAGEPLAY FS_DIR
 set -eu
 . "$(dirname "$0")/play_banks.sh"
@@ -20,6 +21,9 @@ echo "$out" | grep '^frame [0-9]* phase 1 ' | grep -qv ' route 0 frame 0 ' && fa
 has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 44 meshes 2 ' || fail "no stage with 44 objects and 2 scenery meshes"
 # The second set (32 objects with the item box's item) from route frame 1.
 has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 32 ' || fail "no change to the second set"
+# No enemy of the set left behind holds a player's attack token into it.
+has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 32 .* tokens 0 0$' ||
+  fail "an attack token held into the second set"
 for id in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 20 21 22 23 24 25 26 27 28 29 30 31 32 \
           40 41 42 43 50 51 52 53 60 61 62 63 64 65 66 70 71 72; do
   has "Reserve Object Awake : ID = $id" || fail "object $id not woken"
@@ -38,6 +42,8 @@ has 'route 0 frame 1862 banks loading 0 loaded 7 objects 3 of 45 ' || fail "the 
 # box's item) from its route's frame 1.
 has 'GameMgrFunc.cpp([0-9]*)(Arg\[0\]) = 1$' || fail "the second stage not started"
 has 'phase 2 route 0 frame 2 banks loading 0 loaded 3 objects 0 of 20 meshes 2 ' || fail "the first stage's banks and scenery not freed"
+has 'phase 2 route 0 frame 2 banks loading 0 loaded 3 objects 0 of 20 meshes 2 .* tokens 0 0$' ||
+  fail "an attack token of the first stage held into the second"
 has '^  obj 11 type 3 pos ' || fail "no grenadier"
 has '^  obj 21 type 95 pos ([-0-9.]* 1.200 ' || fail "no rider on the jeep"
 has '^  obj 30 type 67 pos (5.000 0.000 11[0-9]\.[0-9]*) ' || fail "the boss not walking"
