@@ -89,10 +89,13 @@ std::string SoldierAttacks()
     s += "push 2\npush 1\npush local\n" + me + "call Obj_GetAttackMarkerAwakeFrame\nsub\nmov local\n";
     s += "push 2\npush local\npush 1\nless\njze waiting\npush 2\npush 1\nmov local\n";
     s += "waiting:\npush 2\npush local\ncall Sleep\npop\n";
-    // The token of the target player, once no other enemy holds it.
+    // The token of the target player, once no other enemy holds it; a
+    // holder that no longer stands has left it behind (its attack had
+    // turned to the other player, so its sleep did not give it back).
     s += "token:\n" + aim;
     s += "push 0\n" + me + "call Obj_GetAttackTarget\npush 2\nmul\npush 1024\nadd\nmov local\n";
-    s += "push 0\npush local\npush global\njze free\n" + Frames(15) + "jmp token\n";
+    s += "push 0\npush local\npush global\njze free\n";
+    s += "push 0\npush local\npush 1\nadd\npush global\ncall IsObjectAwake\njze free\n" + Frames(15) + "jmp token\n";
     s += "free:\npush 0\npush local\npush 1\nmov global\n";
     s += "push 0\npush local\npush 1\nadd\n" + me + "mov global\n";
     // The marker closes, then the attack; the marker stays off until the next round.

@@ -50,7 +50,8 @@ std::string FreeAttackTokens();
 // player on its side of the camera's view (the other one while that player
 // is out of play), waits the attack-wait table's first wait at the current
 // difficulty, then round after round takes that player's attack token (one
-// attacker a player: the shared variables 1024 to 1027), shows its attack
+// attacker a player: the shared variables 1024 to 1027; a token whose holder
+// is no longer awake is taken as free), shows its attack
 // marker closing for the marker's frames, attacks with attack type 0, gives
 // the token back and waits the table's second wait. It stops when the
 // soldier is beaten or put to sleep; while the soldier reels from a hit it

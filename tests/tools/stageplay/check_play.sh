@@ -21,6 +21,18 @@ echo "$out" | grep '^frame [0-9]* phase 1 ' | grep -qv ' route 0 frame 0 ' && fa
 has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 44 meshes 2 ' || fail "no stage with 44 objects and 2 scenery meshes"
 # The second set (32 objects with the item box's item) from route frame 1.
 has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 32 ' || fail "no change to the second set"
+# A token left behind by an enemy put to sleep (an attack that had turned to
+# the other player keeps it) is taken again by the set's next attacker: at
+# the last object list of the first set, every token's holder is awake.
+stale="$(echo "$out" | awk '
+  function stale() { return (p1 != 0 && !(p1 in listed)) || (p2 != 0 && !(p2 in listed)) }
+  /^frame / {
+    if (dump) last = stale()
+    if ($0 ~ / objects 0 of 32 /) { print last + 0; exit }
+    split("", listed); dump = 0; p1 = $(NF - 1); p2 = $NF; next
+  }
+  /^  obj / { listed[$2] = 1; dump = 1 }')"
+[ "$stale" = 0 ] || fail "an attack token held by a sleeping enemy to the first set's end"
 # No enemy of the set left behind holds a player's attack token into it.
 has 'phase 2 route 0 frame 1 banks loading 0 loaded 7 objects 0 of 32 .* tokens 0 0$' ||
   fail "an attack token held into the second set"
