@@ -36,8 +36,10 @@ const HumanWithGunModel* Build(BaseObject* obj)
     obj->ObjectBriVMVarMgr_.AllocVariable(kObjectVarNum);
     obj->ObjectBriVMVarMgr_.ClearVariable();
     const HumanWithGunModel* m = FindHumanWithGunModel(obj->GetType());
-    PX_ASSERT(m != nullptr);   // the factory passes only these types
-    if (!m) m = &kModels[0];
+    if (!m) {
+        PX_ASSERT(false);   // the factory passes only these types
+        m = &kModels[0];
+    }
     obj->pActionMesh_ = new KalvretActionMesh();
     obj->pActionMesh_->LoadModel(m->bank, m->model, m->motionEntry, 0, obj->GetID(), -1, -1);
     if (CMesh* mesh = obj->pActionMesh_->GetCMesh()) {

@@ -48,6 +48,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -507,6 +508,54 @@ TEST_F(ArmedEnemy, AThrowStartedPastItsAwakeFrameShowsTheGrenadeAtOnceAndTheThro
     auto* flight = static_cast<SMStateGrenadeAction_Approach*>(grenade.GetActionStateMachine()->GetNowState().get());
     EXPECT_EQ(flight->RestFrame_, 60);
     EXPECT_EQ(flight->pParentObj_, s);
+}
+
+// Start and check frames come from stage scripts: at the ends of the int range
+// the countdowns stop there instead of overflowing, and an attack started that
+// far past (or before) its frames neither hurts nor throws.
+TEST_F(ArmedEnemy, AttackCountdownsFromScriptFramesAtTheEndsOfTheIntRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        int frame, check;
+    } delayed[] = {{kMax, 0}, {0, kMin}, {-1, kMax}, {kMin, kMax}, {kMax, kMax}};
+    for (const auto& c : delayed) {
+        SCOPED_TRACE(std::to_string(c.frame) + ", " + std::to_string(c.check));
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        s->DoAttack(1, c.frame, c.check);
+        g_out.clear();
+        Frames(s, 40);
+        for (const std::string& o : g_out) EXPECT_EQ(o.rfind("damage", 0), std::string::npos) << o;
+        EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
+        EXPECT_FALSE(s->IsDoAttack_);
+    }
+
+    const struct {
+        int start;
+        bool shownAtOnce;
+    } throws[] = {{kMax, true}, {kMin, false}};
+    for (const auto& c : throws) {
+        SCOPED_TRACE(c.start);
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        TestGun grenade(951, 80.0f);
+        delete grenade.HitInfo_;
+        grenade.HitInfo_ = nullptr;
+        grenade.OnInitialize();
+        grenade.OnSleep();
+        grenade.GetActionMesh()->SetEnable(false);
+        SMStateMachine& stm = *s->GetActionStateMachine();
+        stm.ChangeState(SMStatePtr(new SMStateAction_ThrowGrenade(&stm, s, &grenade, kAttack, 0, 8, 0, c.start, 60, 2)),
+                        true);
+        Frame(s);
+        EXPECT_EQ(grenade.GetActionMesh()->GetCMesh()->GetEnable() != 0, c.shownAtOnce);
+        Frames(s, 40);
+        grenade.GetActionStateMachine()->Update();
+        EXPECT_NE(grenade.GetActionStateMachine()->GetNowStateID(), STID_ACT_FRONT_MOVE) << "never thrown";
+        EXPECT_EQ(stm.GetNowStateID(), STID_NULL);
+    }
 }
 
 // ---- hits, beatings, blow-backs ----------------------------------------------------
@@ -1479,4 +1528,13 @@ TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents
     EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.x, bone.m[12]);
     rider->DetachParent();
     SetHumanGunMaker(nullptr);
+}
+
+// The factory passes only the story characters' types; any other stops the
+// debug build at the framework's assertion on "false".
+TEST_F(ArmedEnemy, AStoryCharacterOfAnotherTypeStopsAtFalse)
+{
+    ObjectData_BinFile& rec = StraightRecord(370, 0);
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVObj_HumanWithGun h(&rec); }, "ASSERT! \"false\"");
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVChildObj_HumanWithGun h(&rec); }, "ASSERT! \"false\"");
 }
