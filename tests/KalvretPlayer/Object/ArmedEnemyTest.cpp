@@ -612,6 +612,43 @@ TEST_F(ArmedEnemy, ABeatingBlowsBackClosesTheWindowFadesOutAndSleepsTheSoldier)
     EXPECT_EQ(sleepFrame, restFrame + 1);
 }
 
+// The blow-back turns the body about Y only, stops the easing of all four
+// locaters (5 frames) and the aiming, and gives the easing back when it ends.
+TEST_F(ArmedEnemy, ABlowBackTurnsOnlyAboutYStopsEasingAndAimingAndGivesTheEasingBack)
+{
+    TestSoldier* s = MakeSoldier();
+    s->SetLocaterRotIntrpEnable(true);
+    s->SetLocaterRotIntrpFrame(7);
+    s->IKHeightOn_ = s->IKAimOn_ = true;
+    MUQUATER pitch, yaw;
+    MUQUATERRotationAxis(&pitch, MUVECTOR(1.0f, 0.0f, 0.0f), 0.6f);
+    MUQUATERRotationAxis(&yaw, MUVECTOR(0.0f, 1.0f, 0.0f), 0.8f);
+    s->MoveToLocater_.qRot_ = yaw * pitch;
+    MUVECTOR face = RotateVec3_FromQuaternion(s->MoveToLocater_.qRot_, MUVECTOR(0.0f, 0.0f, 1.0f));
+    face.y = 0.0f;
+    MUVECTORNormalize(&face, face);
+    Frame(s, {Body(0, 3)});
+    ASSERT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
+    const ObjectLocater* locaters[] = {&s->Locater_, &s->MoveFromLocater_, &s->MoveToLocater_, &s->CalcTempLocater_};
+    for (const ObjectLocater* l : locaters) {
+        EXPECT_FALSE(l->GetRotIntrpEnable());
+        EXPECT_EQ(l->GetRotIntrpFrame(), 5u);
+    }
+    const MUVECTOR now = RotateVec3_FromQuaternion(s->MoveToLocater_.qRot_, MUVECTOR(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(now.x, face.x, 1e-5f);
+    EXPECT_NEAR(now.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(now.z, face.z, 1e-5f);
+    EXPECT_FALSE(s->IKHeightOn_);
+    EXPECT_FALSE(s->IKAimOn_);
+    EXPECT_EQ(s->IKAimOffSpeed_, 1.0f);
+    for (int f = 0; f < 40 && s->GetActionStateMachine()->GetNowStateID() != STID_NULL; ++f) Frame(s);
+    ASSERT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
+    for (const ObjectLocater* l : locaters) {
+        EXPECT_TRUE(l->GetRotIntrpEnable());
+        EXPECT_EQ(l->GetRotIntrpFrame(), 7u);
+    }
+}
+
 TEST_F(ArmedEnemy, ComboHitsReactOnTheFirstAndFinalHitAndTheMiddleOneByChance)
 {
     g_IniFile_Common.ComboAttackEnableFrame = 30;
