@@ -582,6 +582,31 @@ TEST_F(ArmedEnemy, AWoundScoresKnocksBackAndFlashes)
     EXPECT_EQ(g_out, (Outs{"score1:10", "shot1:0"})) << "no hit effect in rage mode";
 }
 
+// A sleep leaves no queued state, both machines in the empty state and no
+// damage on a hit state that is still attached.
+TEST_F(ArmedEnemy, ASleepEmptiesBothMachinesAndTheDamage)
+{
+    TestGun obj(960, kGunX);
+    Wake(&obj);
+    Frame(&obj, {Body(0)});
+    Frame(&obj, {Body(1)});
+    ASSERT_EQ(obj.GetHitInfo()->GetDamage(0), 1.0f);
+    ASSERT_EQ(obj.GetHitInfo()->GetDamage(1), 1.0f);
+    for (SMStateMachine* stm : {obj.GetBlainStateMachine(), obj.GetActionStateMachine()}) {
+        stm->ChangeState(SMStatePtr(new SMStateAction_BlowBackAfter(stm, &obj, kIdle)), true);
+        stm->PushStateQueue(SMStatePtr(new SMStateAction_BlowBackAfter(stm, &obj, kIdle)));
+    }
+    obj.OnSleep();
+    for (SMStateMachine* stm : {obj.GetBlainStateMachine(), obj.GetActionStateMachine()}) {
+        EXPECT_EQ(stm->ReserveStateQueue(), 0u);
+        EXPECT_EQ(stm->GetNowStateID(), STID_NULL);
+        stm->Update();
+        EXPECT_EQ(stm->GetNowStateID(), STID_NULL) << "no change left pending";
+    }
+    EXPECT_EQ(obj.GetHitInfo()->GetTotalDamage(), 0.0f);
+    EXPECT_EQ(obj.GetBriVMTaskManager()->GetTaskNum(), size_t(0));
+}
+
 TEST_F(ArmedEnemy, ABeatingBlowsBackClosesTheWindowFadesOutAndSleepsTheSoldier)
 {
     g_IniFile_Common.EnemyVanishFrame = 10;   // fade from combo frame 12: alphas 1, .75, .5, .25
