@@ -445,6 +445,19 @@ TEST_F(ArmedEnemy, ANewSequenceOverAQueuedOneLeavesTheFlagUp)
 
 // A sleep drops a pending flag-up state, which raises the flag as it goes:
 // the next wake starts without it.
+// A sequence thrown away before its end (the queue emptied) still lowers the
+// flag: the dropped flag-down state lowers it as it goes.
+TEST_F(ArmedEnemy, ADroppedFlagDownStateLowersTheFlag)
+{
+    TestSoldier* s = MakeSoldier();
+    s->DoAttack(0, 0, 0);
+    Frame(s);
+    ASSERT_TRUE(s->IsDoAttack_);
+    ASSERT_EQ(s->GetActionStateMachine()->ReserveStateQueue(), 1u);
+    s->GetActionStateMachine()->PopStateQueue();
+    EXPECT_FALSE(s->IsDoAttack_);
+}
+
 TEST_F(ArmedEnemy, AnAttackAskedForJustBeforeASleepLeavesNoFlagAfterTheWake)
 {
     TestSoldier* s = MakeSoldier();
@@ -848,6 +861,42 @@ TEST_F(ArmedEnemy, BlastsThrowTheSoldierAndASuicideBlastPaysBothPlayers)
     TestSoldier* b = MakeSoldier();
     Frame(b, {{1, 20, GC_ATK_TYPE_BOW, nullptr}});
     EXPECT_EQ(g_out, (Outs{"score1:100", "score1:300", "shot1:0"}));
+}
+
+// A blast blow-back falls under the stronger gravity from the change frame on,
+// moves by its whole speed, and on the floor keeps its vertical speed but loses
+// half of its horizontal one each frame (brake 0.5).
+TEST_F(ArmedEnemy, ABlastBlowBackFallsUnderTwoGravitiesAndBrakesOnTheFloor)
+{
+    g_IniFile_Common.EnemyGrenadeGChangeFrame = 3;
+    TestSoldier* s = MakeSoldier();
+    SMStateMachine& brain = *s->GetBlainStateMachine();
+    brain.ChangeState(SMStatePtr(new SMState_NULL(&brain)), true);   // no path moves it
+    brain.Update();
+    s->CurrentHeight_ = -1.0e30f;
+    SMStateMachine& stm = *s->GetActionStateMachine();
+    const SMStatePtr blow(new SMStateAction_BlowBackGrenade(&stm, s, kBlow, MUVECTOR(1.0f, 0.5f, 2.0f), 0.5f, 0.1f,
+                                                            0.2f, true, false));
+    stm.ChangeState(blow, true);
+    auto* state = static_cast<SMStateAction_BlowBackGrenade*>(blow.get());
+    const float vy[] = {0.4f, 0.3f, 0.2f, 0.0f};   // 0.1 a frame before frame 3, 0.2 from it
+    for (float v : vy) {
+        const MUVECTOR before = s->MoveToLocater_.vPos_;
+        stm.Update();
+        EXPECT_NEAR(state->SpeedVec_.y, v, 1e-6f);
+        if (stm.GetNowStateID() != STID_ACT_BLOWBACK) break;
+        EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.x - before.x, 1.0f);
+        EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.z - before.z, 2.0f);
+    }
+    ASSERT_EQ(stm.GetNowStateID(), STID_ACT_BLOWBACK);
+    s->CurrentHeight_ = s->MoveToLocater_.vPos_.y + 10.0f;
+    stm.Update();
+    EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, s->CurrentHeight_) << "held up by the floor";
+    EXPECT_FLOAT_EQ(state->SpeedVec_.x, 0.5f);
+    EXPECT_FLOAT_EQ(state->SpeedVec_.z, 1.0f);
+    EXPECT_NEAR(state->SpeedVec_.y, -0.2f, 1e-6f) << "the vertical speed is not braked";
+    stm.Update();
+    EXPECT_FLOAT_EQ(state->SpeedVec_.x, 0.25f);
 }
 
 TEST_F(ArmedEnemy, TheNoMoveBossKeepsItsPlace)
