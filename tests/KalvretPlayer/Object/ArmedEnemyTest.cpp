@@ -1432,8 +1432,29 @@ TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndI
     EXPECT_EQ(r->P1Damage_, 1);
     g_rage = true;
     g_out.clear();
+    Res::g_RandGen.SetSeed(77);
     Frame(r, {Body(1)});
     EXPECT_EQ(r->P2Damage_, 3) << "rage hits count more, without an effect";
+    // Four draws a piece, in the order of the steps: the rise, then the X, Y and Z spins.
+    KalvretRand ref;
+    ref.SetSeed(77);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const float up = float(ref.rand() % 100u) * 0.5f / 100.0f + 0.5f;
+        EXPECT_FLOAT_EQ(r->Dir_[i].y, up - g_IniFile_Common.WeaponDefaultG);
+        float angle[3];
+        for (float& a : angle) a = float(ref.rand() % 100u) * 10.0f / 100.0f - 5.0f;
+        MUQUATER qx, qy, qz;
+        MUQUATERRotationAxis(&qx, MUVECTOR(1.0f, 0.0f, 0.0f), angle[0]);
+        MUQUATERRotationAxis(&qy, MUVECTOR(0.0f, 1.0f, 0.0f), angle[1]);
+        MUQUATERRotationAxis(&qz, MUVECTOR(0.0f, 0.0f, 1.0f), angle[2]);
+        const MUQUATER spin = qy * qx * qz;
+        EXPECT_FLOAT_EQ(r->Rot_[i].x, spin.x);
+        EXPECT_FLOAT_EQ(r->Rot_[i].y, spin.y);
+        EXPECT_FLOAT_EQ(r->Rot_[i].z, spin.z);
+        EXPECT_FLOAT_EQ(r->Rot_[i].w, spin.w);
+    }
+    EXPECT_EQ(Res::g_RandGen.rand(), ref.rand()) << "sixteen draws in the burst frame";
     EXPECT_EQ(g_out, (Outs{"shot1:0", "score1:10", "score1:10", "score1:50", "medal1:1", "score1:300", "fx:EF_3D_EXP_L_A"}));
     EXPECT_TRUE(r->IsBroken());
     EXPECT_EQ(r->BrokenCount_, 179) << "the burst frame moves the pieces once";
@@ -1519,7 +1540,41 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     mgr_.AddObject(box);
     box->OnInitialize();
     box->OnSleep();
+    for (int k = 0; k < 3; ++k) {
+        g_IniFile_Common.DrumCanBlowBack_RotX_Min[k] = -10.0f * float(k + 1);
+        g_IniFile_Common.DrumCanBlowBack_RotX_Max[k] = 10.0f * float(k + 1);
+        g_IniFile_Common.DrumCanBlowBack_RotY_Min[k] = 5.0f;
+        g_IniFile_Common.DrumCanBlowBack_RotY_Max[k] = 40.0f + 10.0f * float(k);
+        g_IniFile_Common.DrumCanBlowBack_RotZ_Min[k] = -90.0f;
+        g_IniFile_Common.DrumCanBlowBack_RotZ_Max[k] = 30.0f * float(k);
+    }
+    Res::g_RandGen.SetSeed(19);
     box->OnAwake();
+    {
+        // Every wake draws the spin: nine angles (X, Y, Z of sets 0, 1, 2), then the set.
+        KalvretRand ref;
+        ref.SetSeed(19);
+        const float* range[3][2] = {{g_IniFile_Common.DrumCanBlowBack_RotX_Max, g_IniFile_Common.DrumCanBlowBack_RotX_Min},
+                                    {g_IniFile_Common.DrumCanBlowBack_RotY_Max, g_IniFile_Common.DrumCanBlowBack_RotY_Min},
+                                    {g_IniFile_Common.DrumCanBlowBack_RotZ_Max, g_IniFile_Common.DrumCanBlowBack_RotZ_Min}};
+        float angle[3][3];
+        for (int set = 0; set < 3; ++set)
+            for (int axis = 0; axis < 3; ++axis) {
+                const float mx = range[axis][0][set], mn = range[axis][1][set];
+                angle[set][axis] = (float(ref.rand() % 10u) * (mx - mn) / 10.0f + mn) * (3.1415927f / 180.0f);
+            }
+        const int set = int(ref.rand() % 3u);
+        MUQUATER qx, qy, qz;
+        MUQUATERRotationAxis(&qx, MUVECTOR(1.0f, 0.0f, 0.0f), angle[set][0]);
+        MUQUATERRotationAxis(&qy, MUVECTOR(0.0f, 1.0f, 0.0f), angle[set][1]);
+        MUQUATERRotationAxis(&qz, MUVECTOR(0.0f, 0.0f, 1.0f), angle[set][2]);
+        const MUQUATER spin = qy * qx * qz;
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.x, spin.x);
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.y, spin.y);
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.z, spin.z);
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.w, spin.w);
+        EXPECT_EQ(Res::g_RandGen.rand(), ref.rand()) << "ten draws";
+    }
     ASSERT_NE(box->pItem_, nullptr);
     EXPECT_EQ(box->pItem_->GetType(), 2000u);
     box->GetActionMesh()->SetMotionSpeed(0.0f);
