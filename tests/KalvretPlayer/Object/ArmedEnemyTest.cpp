@@ -7,6 +7,7 @@
 #include "AdtWriter.h"
 #include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
+#include "DvMatrixShot.h"
 #include "FrameRateMgr.h"
 #include "IniFileDecl.h"
 #include "KVEnemyObjectParent.h"
@@ -1693,6 +1694,36 @@ TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents
     GetBoneMatrix(&parent, &bone, MUVECTOR(0, 0, 0), 1);
     EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.x, bone.m[12]);
     rider->DetachParent();
+    SetHumanGunMaker(nullptr);
+}
+
+// The stand-alone character's gun is its mesh 1: the action table is taken
+// once the gun is in the mesh list, so an effect on mesh 1 finds the gun's bone.
+TEST_F(ArmedEnemy, AStoryCharactersTableSeesItsGunAsMeshOne)
+{
+    chunkfile::List bank = {meshtest::StripModelChunk(), meshtest::StripModelChunk(), meshtest::StripModelChunk()};
+    for (int k = 0; k < 6; ++k) bank.push_back(meshtest::NodeMotionChunk(0));
+    ASSERT_TRUE(bank_.LoadAt(25, chunkfile::Pxca({bank})));
+    AdtTable table;
+    AdtSet muzzle;
+    muzzle.effects.push_back({0, 0, 1000, "EF_TEST_MUZZLE"});   // mesh 1, bone 0
+    table.actions = {{"idle", 0, true, {muzzle}}};
+    WriteFile("kalvret/object/m0510_trv_no.adt", AdtWriteTable(table));
+    SetHumanGunMaker([](BaseObject*, unsigned id, unsigned, int, int, int, int) -> BaseObject* {
+        return new TestGun(id, kGunX);
+    });
+    auto* hero = dynamic_cast<KVObj_HumanWithGun*>(CreateKalvretObject(&StraightRecord(380, 48)));
+    ASSERT_NE(hero, nullptr);
+    mgr_.AddObject(hero);
+    hero->OnInitialize();
+    ASSERT_NE(hero->pGun_, nullptr);
+    const auto* bones = hero->GetActionMesh()->GetNullListTable();
+    ASSERT_NE(bones, nullptr);
+    ASSERT_FALSE((*bones)[0][0].empty());
+    const DvQnMatrixShot* shot = hero->pGun_->GetActionMesh()->GetCMesh()->GetMatrixShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ((*bones)[0][0][0].pBoneMat_, &shot->m_pMtxList[0]);
+    EXPECT_EQ((*bones)[0][0][0].pParentMat_, hero->pGun_->GetActionMesh()->GetCMesh()->GetWorldMatrix());
     SetHumanGunMaker(nullptr);
 }
 
