@@ -376,6 +376,44 @@ TEST_F(ArmedEnemy, AnAttackRaisesTheFlagDamagesAtItsFrameAndLowersTheFlagAtItsEn
     EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
 }
 
+// Under control the path's actions start on a switch between following and
+// going to a label, and when a script changes the action; an unchanged action,
+// or an equal one on a switch, keeps playing.
+TEST_F(ArmedEnemy, UnderControlStartsThePathsActionsOnASwitchOrAChangeOnly)
+{
+    // A long path with a second label, so the soldier follows it for a while.
+    ObjectData_BinFile& rec = recs_.emplace_back();
+    rec.Set(300, 0);
+    ObjectMovePath_BinFile& path = rec.AddMovePath();
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 30), MUVECTOR(0, 0, 70), MUVECTOR(0, 0, 100)));
+    path.AddLabel(0.0f, 0.0f);
+    path.AddLabel(80.0f, 0.8f);
+    auto* s = new TestSoldier(&rec, kSoldierType);
+    mgr_.AddObject(s);
+    Wake(s);
+    s->UsePathTrace_ = true;
+    s->PathTraceSpeed_ = s->GotoPathLabelSpeed_ = 0.01f;
+    s->PathTraceAction_ = kAttack;
+    s->GotoPathLabelAction_ = kFail;
+    Frame(s);   // entered with the go-to action, then following: the trace action
+    KalvretActionMesh* am = s->GetActionMesh();
+    ASSERT_EQ(s->GetPathPlayer()->GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(am->GetPlayingAction(), kAttack);
+    am->PlayAction(kSit, 0);   // a restart would replace it
+    Frame(s);
+    EXPECT_EQ(am->GetPlayingAction(), kSit) << "an unchanged action is not restarted";
+    s->PathTraceAction_ = kBlow;
+    Frame(s);
+    ASSERT_EQ(s->GetPathPlayer()->GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(am->GetPlayingAction(), kBlow) << "a script's change is started";
+    s->GotoPathLabelAction_ = kBlow;
+    am->PlayAction(kSit, 0);
+    s->GetPathPlayer()->SetGotoLabel(1);
+    Frame(s);
+    ASSERT_EQ(s->GetPathPlayer()->GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_GOTOLABEL);
+    EXPECT_EQ(am->GetPlayingAction(), kSit) << "equal actions keep playing on a switch";
+}
+
 TEST_F(ArmedEnemy, AttacksThatCannotHurtPlayTheFailActionAndDealNoDamage)
 {
     const struct {
@@ -1274,6 +1312,27 @@ TEST_F(ArmedEnemy, TheAttackWaitMarkerShowsWithinItsThresholdAndGoesWithTheEnemy
     EXPECT_TRUE(s->IsAttackWaitMarkerOn_);
     mgr_.ClearObject();
     EXPECT_FALSE(slots.IsUsed(0)) << "a deleted enemy leaves no marker behind";
+    Res::g_pZelSlotMgr = nullptr;
+}
+
+// A parent shows its marker on its marker bone once within the threshold,
+// and never without one (bone -1).
+TEST_F(ArmedEnemy, AParentsMarkerNeedsItsMarkerBone)
+{
+    ZelSlotMgr slots;
+    Res::g_pZelSlotMgr = &slots;
+    for (int bone : {-1, 1}) {
+        SCOPED_TRACE(bone);
+        TestVehicle parent(710);
+        parent.OnInitialize();
+        parent.OnAwake();
+        parent.AttackMarkerBone_ = bone;
+        parent.AttackWaitCurrentCount_ = 30;
+        parent.OnUpdate();
+        EXPECT_EQ(slots.IsUsed(0), bone >= 0);
+        EXPECT_EQ(parent.IsAttackWaitMarkerOn_, bone >= 0);
+        slots.ReleaseAllSlot();
+    }
     Res::g_pZelSlotMgr = nullptr;
 }
 
