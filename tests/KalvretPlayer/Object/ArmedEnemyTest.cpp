@@ -1365,9 +1365,12 @@ TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLe
     // The manager's passes leave an attached rope where its parent put it.
     const MUVECTOR before = rope->Locater_.vPos_;
     const PxUint32 changes = rope->GetBlainStateMachine()->GetChangeStateCount();
+    const float motionTime = rope->GetActionMesh()->GetCMesh()->GetMotionTime();
+    ASSERT_GT(motionTime, 0.0f);
     rope->OnMove();
     rope->OnUpdate();
     EXPECT_EQ(rope->Locater_.vPos_.x, before.x);
+    EXPECT_EQ(rope->GetActionMesh()->GetCMesh()->GetMotionTime(), motionTime) << "its motion advances once a frame";
     EXPECT_EQ(rope->GetBlainStateMachine()->GetChangeStateCount(), changes) << "not moved twice in a frame";
 
     EXPECT_FALSE(CanBeShot(rope));
