@@ -1492,6 +1492,7 @@ TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndI
     g_out.clear();
     Frame(r, {Body(0, 99)});   // the weapon's damage does not count: one step a frame
     EXPECT_EQ(g_out, (Outs{"shot0:0", "hit:EF_3D_HT_ENEMY", "score0:10", "score0:10"}));
+    EXPECT_EQ(r->GetActionMesh()->GetCMesh()->GetFlashFrame(), 3u) << "a hit flashes the rock for 3 frames";
     EXPECT_EQ(r->P1Damage_, 1);
     g_rage = true;
     g_out.clear();
