@@ -875,6 +875,21 @@ TEST_F(ArmedEnemy, CommonParametersAtTheEndsOfTheIntRangeStopThere)
     EXPECT_FALSE(r->IsBroken());
 }
 
+// A fine-shot or final blow-back starts its combo frame at the window's length
+// from the parameter file; at the top of the int range the count goes on as the
+// 32-bit counter it is (no fade from then on) and the blow-back still ends.
+TEST_F(ArmedEnemy, AComboWindowAtTheTopOfTheIntRangeStillEndsTheBlowBack)
+{
+    g_IniFile_Common.ComboAttackEnableFrame = INT32_MAX;
+    TestSoldier* s = MakeSoldier();
+    Frame(s, {Gun(s, 0)});   // a justice shot: the fine-shot blow-back
+    ASSERT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
+    int f = 0;
+    for (; f < 320 && !Sleeping(s); ++f) Frame(s);
+    EXPECT_TRUE(Sleeping(s));
+    EXPECT_EQ(s->AdditionalAttackFrame_, int(PxUint32(INT32_MAX) + PxUint32(f)));
+}
+
 TEST_F(ArmedEnemy, AWeaponShotAgainOnlyScoresTheHit)
 {
     TestSoldier* s = MakeSoldier();
