@@ -1685,6 +1685,15 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     Frames(box, 5);
     EXPECT_LT(mesh->GetAlpha(), 1.0f);
     EXPECT_FALSE(CanBeShot(box));
+    // A floor under it: the next step bounces, half the vertical speed, reversed.
+    {
+        const float vy = box->BlowBackDir_.y - g_IniFile_Common.DrumCanG;
+        box->CurrentHeight_ = box->MoveToLocater_.vPos_.y;
+        const float floor = box->CurrentHeight_;
+        Frame(box);
+        EXPECT_FLOAT_EQ(box->BlowBackDir_.y, vy / -2.0f);
+        EXPECT_FLOAT_EQ(box->MoveToLocater_.vPos_.y, floor + g_IniFile_Common.DrumCanBoundHeight + 0.5f);
+    }
     g_out.clear();
     server_->ClearHitState();
     gun_->resetState();
@@ -1706,7 +1715,10 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     EXPECT_EQ(pickups, std::vector<std::string>{"0ISD_LIFE_L"});
     EXPECT_EQ(g_out, (Outs{"hit:EF_3D_HT_ENEMY", "shot0:0", "fx:EF_3D_SNT_ITEM_GET_GREEN", "item0:0"}));
     EXPECT_TRUE(box->pItem_->IsHit_);
-    for (int f = 0; f < 3; ++f) Frame(box);
+    const float itemTime = box->pItem_->GetActionMesh()->GetCMesh()->GetMotionTime();
+    Frame(box);
+    EXPECT_EQ(box->pItem_->GetActionMesh()->GetCMesh()->GetMotionTime(), itemTime) << "a collected item freezes";
+    for (int f = 0; f < 2; ++f) Frame(box);
     EXPECT_FALSE(Sleeping(box));
     Frame(box);
     EXPECT_TRUE(Sleeping(box) && Sleeping(box->pItem_)) << "in the frame after the fade";
