@@ -953,6 +953,32 @@ TEST_F(ArmedEnemy, ABlastBlowBackFallsUnderTwoGravitiesAndBrakesOnTheFloor)
     EXPECT_FLOAT_EQ(state->SpeedVec_.x, 0.25f);
 }
 
+// The kinds that throw or fire wait for their projectiles after a blast: the
+// grenadiers for their grenade (both weapons), the rocket soldiers for their
+// launcher and rocket; every other kind does not wait.
+TEST_F(ArmedEnemy, ABlastWaitsForTheProjectilesOfTheKindsThatThrowOrFire)
+{
+    const struct {
+        unsigned type;
+        bool waits, grenadier;
+    } cases[] = {{OBJ_TYPE_SOVIETSOLDIER04, true, true},   {OBJ_TYPE_SOVIETSOLDIER04B, true, true},
+                 {OBJ_TYPE_SOVIETSOLDIER07, true, false},  {OBJ_TYPE_SOVIETSOLDIER12, true, false},
+                 {OBJ_TYPE_SOVIETSOLDIER07B, true, false}, {OBJ_TYPE_SOVIETSOLDIER12B, true, false},
+                 {kSoldierType, false, false},             {OBJ_TYPE_SOVIETSOLDIER05, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TestSoldier* s = MakeSoldier(c.type);
+        Frame(s, {{0, 20, GC_ATK_TYPE_BOW, nullptr}});
+        SMStateBase* now = s->GetActionStateMachine()->GetNowState().get();
+        ASSERT_NE(dynamic_cast<SMStateAction_BlowBackGrenade*>(now), nullptr);
+        auto* wait = dynamic_cast<SMStateAction_BlowBackGrenadeWait*>(now);
+        EXPECT_EQ(wait != nullptr, c.waits);
+        if (!wait) continue;
+        EXPECT_EQ(wait->pGun1_, s->pGun_);
+        EXPECT_EQ(wait->pGun2_, c.grenadier ? s->pGun_ : s->GetSecondWeapon());
+    }
+}
+
 TEST_F(ArmedEnemy, TheNoMoveBossKeepsItsPlace)
 {
     TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER09_BOSS);
