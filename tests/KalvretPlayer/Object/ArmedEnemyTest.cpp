@@ -989,6 +989,29 @@ TEST_F(ArmedEnemy, TheNoMoveBossKeepsItsPlace)
     Frames(s, 3);
     EXPECT_EQ(s->MoveToLocater_.vPos_.x, before.x);
     EXPECT_EQ(s->MoveToLocater_.vPos_.z, before.z);
+    s->CurrentHeight_ = s->MoveToLocater_.vPos_.y + 2.0f;
+    Frame(s);
+    EXPECT_EQ(s->MoveToLocater_.vPos_.y, s->CurrentHeight_) << "still held above the floor";
+}
+
+// A blast on a body already fading goes on from its alpha: the fade frames
+// left are the fade's length times the alpha.
+TEST_F(ArmedEnemy, ABlastOnAFadingBodyGoesOnFromItsAlpha)
+{
+    for (float alpha : {0.5f, 0.95f}) {
+        SCOPED_TRACE(alpha);
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->GetCMesh()->SetAlpha(alpha);
+        SMStateMachine& stm = *s->GetActionStateMachine();
+        const SMStatePtr blow(new SMStateAction_BlowBackGrenade(&stm, s, kBlow, MUVECTOR(0.0f, 0.0f, 0.0f), 0.9f,
+                                                                0.0f, 0.0f, false, false));
+        stm.ChangeState(blow, true);
+        stm.Update();
+        auto* state = static_cast<SMStateAction_BlowBackGrenade*>(blow.get());
+        const float length = float(g_IniFile_Common.EnemyVanishingFrame);
+        EXPECT_EQ(state->MaxFrame_, length);
+        EXPECT_FLOAT_EQ(state->CurrentVanishFrame_, alpha <= 0.9f ? length * alpha : length);
+    }
 }
 
 TEST_F(ArmedEnemy, AWeaponWaitBlowBackWaitsForTheFlyingWeaponPastThreeHundredFrames)
