@@ -4,6 +4,7 @@
 #include "BaseNoAutoObject.h"
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
+#include "IniFileDecl.h"
 #include "KVEnemyObject.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretNativeData.h"
@@ -268,23 +269,24 @@ TEST_F(ObjectCoreGeneric, TypeAdjustmentsOfTheRecordForm)
 // Type 96 turns its rotor node 39 by a new random angle each update (one draw
 // of the stage's generator an update); the jeep prop 135 carries a shadow model
 // that is listed after the main model, shown while awake and follows the main
-// model's node 1.
-TEST_F(ObjectCoreGeneric, TheRotorTurnsEachUpdateAndTheShadowModelFollowsNodeOne)
+// model's node 1; a material motion loops and advances each update.
+TEST_F(ObjectCoreGeneric, TheRotorTheShadowModelAndTheMaterialMotionRunEachUpdate)
 {
     ASSERT_TRUE(m_bank.Ok());
     const std::unique_ptr<QnSampleModel> chain = qnMakeSampleChain(41);
     chunkfile::List models;
     for (int e = 0; e <= 7; ++e)
         models.push_back(e <= 2 ? meshtest::ModelChunk(chain->obj) : meshtest::NodeMotionChunk(0));
+    models.push_back(meshtest::MaterialMotionChunk());   // entry 8
     ASSERT_TRUE(m_bank.LoadAt(140, chunkfile::Pxca({models})));
     ASSERT_TRUE(m_bank.LoadAt(144, chunkfile::Pxca({models})));
-    const auto make = [&](int id, int type) {
+    const auto make = [&](int id, int type, int matBank = -1, int matID = -1) {
         ObjectData_BinFile& rec = m_records.emplace_back();
         rec.Set(id, type);
         ObjectMovePath_BinFile& path = rec.AddMovePath();
         path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
         path.AddLabel(0.0f, 0.0f);
-        auto* obj = new BaseNoAutoObject(&m_records.back(), 140, 0, 3, -1, -1, "", 1, 0, false, -1, -1);
+        auto* obj = new BaseNoAutoObject(&m_records.back(), 140, 0, 3, -1, -1, "", 1, 0, false, matBank, matID);
         m_mgr.AddObject(obj);
         obj->OnInitialize();
         obj->OnSleep();
@@ -332,6 +334,18 @@ TEST_F(ObjectCoreGeneric, TheRotorTurnsEachUpdateAndTheShadowModelFollowsNodeOne
     jeep->OnSleep();
     EXPECT_FALSE(jeep->ShadowMesh_->GetEnable());
     EXPECT_FALSE(listed(jeep->ShadowMesh_));
+
+    // With a material motion, its motion 0 loops and advances by DrumCanMatAnimSpeed an update.
+    const float savedSpeed = IniFileDecl::g_IniFile_Common.DrumCanMatAnimSpeed;
+    IniFileDecl::g_IniFile_Common.DrumCanMatAnimSpeed = 0.5f;
+    BaseNoAutoObject* glowing = make(4, 99, 140, 8);
+    CMesh* glow = glowing->GetActionMesh()->GetCMesh();
+    ASSERT_NE(glow->GetMaterialModel(), nullptr);
+    glowing->OnUpdate();
+    glowing->OnUpdate();
+    EXPECT_FLOAT_EQ(glow->GetMaterialMotionTime(), 1.0f);
+    EXPECT_EQ(glow->GetMaterialAnimeStatus() & MESH_ANIMESTATUS_LOOP, MESH_ANIMESTATUS_LOOP);
+    IniFileDecl::g_IniFile_Common.DrumCanMatAnimSpeed = savedSpeed;
 }
 
 TEST_F(ObjectCoreGeneric, WakePutsTheObjectUnderScriptControlWithItsPathDefaults)
