@@ -1,11 +1,11 @@
 // Simulated cabinet host and its driver device.
 #include "HbbSimHost.h"
+#include "PxFile.h"
 #include "harw/PxProgramDir.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -110,15 +110,11 @@ PxSint32 HbbSimHost::ReadHwmonFile(const char* name, void* buffer, PxUint32 size
         return PxSint32(count);
     }
     const std::string path = m_hwmonRoot + "/" + kFiles[index];
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    PxUint32 done = 0;
-    while (done < size) {
-        const ssize_t n = read(fd, static_cast<char*>(buffer) + done, size - done);
-        if (n <= 0) break;
-        done += PxUint32(n);
-    }
-    close(fd);
+    // A directory or a named pipe in place of a sensor file is no sensor.
+    FILE* file = PxFileOpenRegular(path.c_str());
+    if (!file) return -1;
+    const size_t done = fread(buffer, 1, size, file);
+    fclose(file);
     return PxSint32(done);
 }
 

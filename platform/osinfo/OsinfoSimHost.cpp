@@ -1,5 +1,6 @@
 // Network module host for the simulated cabinet.
 #include "OsinfoSimHost.h"
+#include "PxFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,15 +37,11 @@ PxSint32 OsinfoSimHost::ReadFile(const char* path, char* out, PxUint32 size)
     }
     const std::string full = Resolve(path);
     if (full.empty()) return -1;
-    const int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    PxUint32 done = 0;
-    while (done < size - 1) {
-        const ssize_t n = read(fd, out + done, size - 1 - done);
-        if (n <= 0) break;
-        done += PxUint32(n);
-    }
-    close(fd);
+    // A directory or a named pipe in place of the file is no file.
+    FILE* file = PxFileOpenRegular(full.c_str());
+    if (!file) return -1;
+    const size_t done = fread(out, 1, size - 1, file);
+    fclose(file);
     out[done] = 0;
     return PxSint32(done);
 }

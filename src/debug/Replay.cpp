@@ -2,6 +2,7 @@
 #include "Replay.h"
 
 #include "PxError.h"
+#include "PxFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -114,7 +115,7 @@ PxBool Replay::playInit()
 {
     for (auto& list : replayDataVec_) list.clear();
     for (size_t& it : currentIter_) it = 0;
-    FILE* f = std::fopen(playFileName_.c_str(), "rb");
+    FILE* f = PxFileOpenRegular(playFileName_.c_str());   // a directory or a pipe is no replay
     if (!f) return PX_FALSE;
     std::vector<PxUint8> bytes;
     PxUint8 chunk[4096];

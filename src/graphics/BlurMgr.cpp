@@ -44,10 +44,16 @@ void new_BlurMgr(VlTask* parentTask)
     if (!pBlurMgr) new CBlurMgr(parentTask);
 }
 
-void CBlurMgr::SetRate(PxFloat32 rate) { m_BlurRate = m_ReqBlurRate = Clamp01(rate); }
+// Rates and speeds that are no number are refused: the blur keeps its course.
+void CBlurMgr::SetRate(PxFloat32 rate)
+{
+    if (std::isnan(rate)) return;
+    m_BlurRate = m_ReqBlurRate = Clamp01(rate);
+}
 
 void CBlurMgr::ReqRate(PxFloat32 rate, PxUint32 frames)
 {
+    if (std::isnan(rate)) return;
     rate = Clamp01(rate);
     if (frames == 0) {
         // No time to reach it: at once.
@@ -60,6 +66,7 @@ void CBlurMgr::ReqRate(PxFloat32 rate, PxUint32 frames)
 
 void CBlurMgr::ReqRate(PxFloat32 rate, PxFloat32 speed)
 {
+    if (std::isnan(rate) || std::isnan(speed)) return;
     m_ReqBlurRate = Clamp01(rate);
     m_ReqBlurSpd = std::fabs(speed);
 }

@@ -19,6 +19,8 @@
 #include "Resolution.h"
 #include "ZtPrint.h"
 
+#include <algorithm>
+
 // ---- [switches] --------------------------------------------------------------------
 PxSint16  gQmkTexDebug = 0;
 PxBool    g_DebugShadowChk = 0;
@@ -75,8 +77,12 @@ void EnvMgrDispMeasure()
     const char* const label[9] = {"Object:    %8d", "SubObject: %8d", "Node:      %8d", "Matrix:    %8d", "Vertex:    %8d",
                                   "Primitive: %8d", "MeshSet:   %8d", "Material:  %8d", "Texture:   %8d"};
     const Sint32 value[9] = {m.nObj, m.nSubobj, m.nNode, m.nMtx, m.nVtx, m.nPrim, m.nMeshset, m.nMaterial, m.nTex};
-    for (int k = 0; k < 9; ++k) ZtPrint(10, 500 + 8 * k, label[k], int(value[k]));
-    ZtPrint(10, 580, "Cull Req/Out: %8d/%4d", int(requested), int(culled));
+    // From y 500 down, raised on a display too short for the 88 rows.
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    const int top = std::min(500, int(h) - 88);
+    for (int k = 0; k < 9; ++k) ZtPrint(10, top + 8 * k, label[k], int(value[k]));
+    ZtPrint(10, top + 80, "Cull Req/Out: %8d/%4d", int(requested), int(culled));
     DvDPrintPop();
 }
 

@@ -217,7 +217,7 @@ void CPEffectMgr::Set_BlurParam(BlurParam* p)
     PxFloat32 f[8], s = 0;
     const PxFloat32 W = p->BlurWidth;
     for (int i = 0; i < 8; ++i) {
-        f[i] = W > 0 ? ZtExp(-(i + 0.5f) * (i + 0.5f) / (2 * W * W)) : 0.0f;
+        f[i] = W != 0 ? ZtExp(-(i + 0.5f) * (i + 0.5f) / (2 * W * W)) : 0.0f;
         s += f[i];
     }
     // A width of 0 leaves every Gauss value 0: the blur then passes the

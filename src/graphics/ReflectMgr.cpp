@@ -156,7 +156,7 @@ void CReflectMgr::Main()
         if (!w.ReflectFlag || !w.ReflectDrawFlag) continue;
         DvCamera* R = CamMgr_GetCameraPtr(w.RefRendCamNo);
         DvCamera* G = CamMgr_GetCameraPtr(ENV_ID_GAME);
-        if (!R || !G) return;
+        if (!R || !G) continue;   // this slot only: the others still follow the camera
         PxVector p, t, u(0, 1, 0, 0);
         if (!CamCtrlMgr_GetCamPosition(&p) || !CamCtrlMgr_GetCamTarget(&t)) {
             G->GetPosition(&p);

@@ -99,8 +99,9 @@ void ShaderParam::Update(unsigned n)
         for (unsigned i = 0; i < m_FloatParamArrayNum; ++i)
             m_FloatParamArray[i] += (m_FloatParamArrayTarget[i] - m_FloatParamArray[i]) * t;
         for (unsigned i = 0; i < m_IntParamArrayNum; ++i)
-            m_IntParamArray[i] = int(float(m_IntParamArray[i]) +
-                                     float(m_IntParamArrayTarget[i] - m_IntParamArray[i]) * t);
+            // The difference taken in 64 bits: ends of the int range apart do not overflow.
+            m_IntParamArray[i] = PxSatCast<int>(
+                float(m_IntParamArray[i]) + float(PxSint64(m_IntParamArrayTarget[i]) - m_IntParamArray[i]) * t);
         --m_RemainLerpFrame;
         Apply();
     }
@@ -287,7 +288,9 @@ int ShaderParamLightScatteringTime::Mdhm2Minute(int Month, int Day, int Hour, in
     if (Month < 1) Month = 1;
     if (Month > 12) Month = 12;
     if (Day < 1) Day = 1;
-    return (kMonthStart[Month - 1] + Day) * 1440 + Hour * 60 + Minute - 1440;
+    // In 64 bits: a file's or a script's day or hour past the range stops at its ends.
+    const PxSint64 m = (PxSint64(kMonthStart[Month - 1]) + Day) * 1440 + PxSint64(Hour) * 60 + Minute - 1440;
+    return PxSatNarrow<int>(m);
 }
 void ShaderParamLightScatteringTime::Minute2Mdhm(int* Month, int* Day, int* Hour, int* Minute, int SrcMinute)
 {

@@ -6,6 +6,7 @@
 
 #include "DvCamera.h"
 #include "FrameRateMgr.h"
+#include "PxNumber.h"
 #include "zt_harw/ZtScalar.h"
 
 namespace {
@@ -25,8 +26,8 @@ PxBool CCamCtrlMgr::SetRecoil(PxFloat32 rate)
     SRecoil& r = m_CurrentWork->m_Recoil;
     r.flag = 1;
     r.counter = 0.0f;
-    r.rotx = PxAngle(rate * kRecoilPitch);
-    r.roty = PxAngle(RandomFactor() * (rate * kRecoilYaw));
+    r.rotx = PxSatCast<PxAngle>(rate * kRecoilPitch);
+    r.roty = PxSatCast<PxAngle>(RandomFactor() * (rate * kRecoilYaw));
     return 1;
 }
 
@@ -72,8 +73,8 @@ void CCamCtrlMgr::RecoilStep()
     if (!r.flag) return;
     if (m_CurrentWork->m_CamCtrlMode != CAMCTRL_CAMOSTMOT) {
         const PxFloat32 a = (kRecoilFrames - r.counter) / kRecoilFrames;
-        m_CurrentCam->RotateX(PxAngle(PxFloat32(r.rotx) * a));
-        m_CurrentCam->RotateY(PxAngle(PxFloat32(r.roty) * a));
+        m_CurrentCam->RotateX(PxSatCast<PxAngle>(PxFloat32(r.rotx) * a));
+        m_CurrentCam->RotateY(PxSatCast<PxAngle>(PxFloat32(r.roty) * a));
     }
     r.counter += FrameRateMgr_GetDiffByVcntPerSkips();
     if (r.counter >= kRecoilFrames) r.flag = 0;
@@ -103,13 +104,15 @@ void CCamCtrlMgr::ShakeStep()
     }
 }
 
-// t is the remaining share of the shake: 1 for an endless one. Angles are
-// truncated toward zero.
+// t is the remaining share of the shake: 1 for an endless one, and for a
+// length that is no finite number, which never ends either. Angles are
+// truncated toward zero and saturate at the ends of their range.
 void CCamCtrlMgr::ShakeDisplace()
 {
     SShake& s = m_CurrentWork->m_Shake;
     DvCamera* cam = m_CurrentCam;
-    const PxFloat32 t = s.max_counter == -1.0f ? 1.0f : (s.max_counter - s.counter) / s.max_counter;
+    const PxFloat32 t =
+        s.max_counter == -1.0f ? 1.0f : PxFiniteOr((s.max_counter - s.counter) / s.max_counter, 1.0f);
     const PxFloat32 rot = PxFloat32(s.rot);
     switch (s.type) {
     case CAMSHAKE_RANDOM:
@@ -120,17 +123,17 @@ void CCamCtrlMgr::ShakeDisplace()
         const PxFloat32 f3 = RandomFactor();
         cam->TranslateLocal(s.trans.x * k * f1, s.trans.y * k * f2, s.trans.z * k * f3);
         const PxFloat32 f4 = RandomFactor();
-        cam->AddRoll(PxAngle(f4 * (rot * k)));
+        cam->AddRoll(PxSatCast<PxAngle>(f4 * (rot * k)));
         break;
     }
     case CAMSHAKE_SWING: {
-        const PxFloat32 sn = ZtSin(PxAngle(t * 196608.0f));
+        const PxFloat32 sn = ZtSin(PxSatCast<PxAngle>(t * 196608.0f));
         cam->TranslateLocal(s.trans.x * t * sn, s.trans.y * t * sn, s.trans.z * t * sn);
-        cam->AddRoll(PxAngle(ZtSin(PxAngle(t * 786432.0f)) * (rot * t)));
+        cam->AddRoll(PxSatCast<PxAngle>(ZtSin(PxSatCast<PxAngle>(t * 786432.0f)) * (rot * t)));
         break;
     }
     case CAMSHAKE_WAVE: {
-        const PxFloat32 sn = ZtSin(PxAngle(t * 65536.0f));
+        const PxFloat32 sn = ZtSin(PxSatCast<PxAngle>(t * 65536.0f));
         cam->TranslateLocal(s.trans.x * sn, s.trans.y * sn, s.trans.z * sn);
         break;
     }
@@ -141,9 +144,9 @@ void CCamCtrlMgr::ShakeDisplace()
         if (c >= kTrainCycle) s.counter = 0.0f;
         else if (c >= kTrainQuiet + kTrainBump) d = (kTrainCycle - c) / kTrainBump;
         else if (c >= kTrainQuiet) d = (kTrainQuiet + kTrainBump - c) / kTrainBump;
-        const PxFloat32 sn = ZtSin(PxAngle(d * 131072.0f));
+        const PxFloat32 sn = ZtSin(PxSatCast<PxAngle>(d * 131072.0f));
         cam->TranslateLocal(s.trans.x * d * sn, s.trans.y * d * sn, s.trans.z * d * sn);
-        cam->AddRoll(PxAngle(ZtSin(PxAngle(d * 786432.0f)) * (rot * d)));
+        cam->AddRoll(PxSatCast<PxAngle>(ZtSin(PxSatCast<PxAngle>(d * 786432.0f)) * (rot * d)));
         break;
     }
     default: break;   // another type displaces nothing

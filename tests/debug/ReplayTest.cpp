@@ -1,5 +1,6 @@
 // Key logging and replay files: what the recorder writes, what the player
 // reads back, and the short and damaged files it is given.
+#include "NotAFile.h"
 #include "PxCaptureOutput.h"
 #include "PxError.h"
 #include "Replay.h"
@@ -139,6 +140,22 @@ TEST_F(ReplayFiles, AMissingFileOrDirectoryIsReported)
     std::filesystem::remove_all("replay");
     const InputData in = Input(0, 0);
     EXPECT_FALSE(rec.recordData(&in, 0));
+}
+
+// A directory or a named pipe in place of the replay file is no replay: the
+// play is refused at once, as for a missing file.
+TEST(ReplayNotAFile, ADirectoryOrAPipeInPlaceOfTheFileIsRefusedWithoutWaiting)
+{
+    const NotAFile notAFile("replay.dat");
+    ASSERT_TRUE(notAFile.Ok());
+    for (const std::string& path : notAFile.Paths()) {
+        Replay play;
+        play.setPlayFileName(path);
+        PxBool started = PX_TRUE;
+        EXPECT_FALSE(notAFile.Waits([&] { started = play.playInit(); })) << path;
+        EXPECT_FALSE(started) << path;
+        EXPECT_TRUE(play.isEnd()) << path;
+    }
 }
 
 TEST(ReplayDeath, APlayerIdOfTwoStopsInTheDebugConfiguration)

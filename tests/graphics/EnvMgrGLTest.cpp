@@ -15,6 +15,7 @@
 #include "DvSystemRunning.h"
 #include "EnvMgr.h"
 #include "GLXTestContext.h"
+#include "QmkDataTransfer.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "RenderSystemGLRig.h"
@@ -277,6 +278,47 @@ TEST_F(EnvMgrGL, TheCurtainCoversOneFrameAfterPassThirtyTwo)
     EXPECT_EQ(Pixel(300, 300), (Rgba{0, 0, 255, 255}));   // the curtain
     EXPECT_EQ(Pixel(50, 50), (Rgba{0, 255, 0, 255}));     // pass 33 draws over it
     EXPECT_FALSE(EnvMgr_IsCurtain());
+}
+
+TEST_F(EnvMgrGL, AnAfterCopyTakesOneFrameIntoSharedBufferZero)
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kW, kH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    QNS_TEXINFO info = {name, 0, 0, 0};
+    QNS_TEXLIST list = {1, &info};
+    auto texel = [&](int x, int y) {
+        std::vector<unsigned char> img(size_t(kW) * kH * 4);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const unsigned char* p = &img[(size_t(kH - 1 - y) * kW + size_t(x)) * 4];
+        return Rgba{p[0], p[1], p[2], p[3]};
+    };
+    // Without shared buffer 0 a request only ends.
+    EnvMgr_SetAfterCopy(1);
+    for (int id = 0; id < ENV_ID_MAX; ++id) EnvMgr_RenderEnv(id);
+    EXPECT_FALSE(EnvMgr_IsAfterCopy());
+
+    QmkBufferManagerAttach(&list, 0, 1);
+    // Drawn in pass 32: copied; drawn in pass 33: after the copy.
+    Quad(ENV_ID_SPRITE, 0, 0, 100, 100, 0xFF0000FFu);
+    Quad(ENV_ID_OVERLAY, 200, 200, 300, 300, 0xFF00FF00u);
+    EnvMgr_SetAfterCopy(1);
+    for (int id = 0; id < ENV_ID_MAX; ++id) EnvMgr_RenderEnv(id);
+    EXPECT_FALSE(EnvMgr_IsAfterCopy());
+    EXPECT_EQ(texel(50, 50), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(texel(250, 250)[1], 0u);
+    // The next frame, without a request, leaves the copy as it was.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Quad(ENV_ID_SPRITE, 0, 0, 100, 100, 0xFF00FF00u);
+    for (int id = 0; id < ENV_ID_MAX; ++id) EnvMgr_RenderEnv(id);
+    EXPECT_EQ(texel(50, 50), (Rgba{0, 0, 255, 255}));
+    QmkBufferManagerDetach(0);
+    glDeleteTextures(1, &name);
 }
 
 TEST_F(EnvMgrGL, UIOffsetShiftsOnlyTheDisplayRectangleOfPassThirtyThree)

@@ -404,6 +404,11 @@ TEST_F(PostEffectGL, ParameterRulesOfThePostEffectManager)
     EXPECT_NEAR(sum, 0.5f, 1e-5f);
     EXPECT_NEAR(pEffectMgr->GetShader(5)._uniform_value_argf[5] / pEffectMgr->GetShader(5)._uniform_value_argf[4],
                 std::exp(-(2.25f - 0.25f) / 32.0f), 1e-5f);
+    // The curve takes the width squared: a negative width blurs as its size.
+    const float first = pEffectMgr->GetShader(5)._uniform_value_argf[4];
+    bp = {-4, 1};
+    PEffectMgr_SetBlurParam(&bp);
+    EXPECT_FLOAT_EQ(pEffectMgr->GetShader(5)._uniform_value_argf[4], first);
     // A width of 0 passes the picture through instead of dividing by zero.
     bp = {0, 1};
     PEffectMgr_SetBlurParam(&bp);
@@ -689,6 +694,28 @@ TEST_F(PostEffectGL, MotionBlurRateFollowsItsRequest)
 }
 
 // ---- dynamic environment map -------------------------------------------------------
+TEST_F(PostEffectGL, MotionBlurRatesAndSpeedsThatAreNoNumberAreRefused)
+{
+    new_BlurMgr(root_);
+    BlurMgr_SetRate(0.4f);
+    const PxFloat32 nan = std::nanf("");
+    BlurMgr_SetRate(nan);
+    BlurMgr_ReqRate(nan, PxUint32(10));
+    BlurMgr_ReqRate(0.1f, nan);
+    LightingPeer::BlurMgr_ReqRate(nan, 5);
+    system_->ExecMain();
+    EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.4f);
+    EXPECT_FLOAT_EQ(pBlurMgr->GetReqRate(), 0.4f);
+    // The next request is followed as if none of them had come.
+    BlurMgr_ReqRate(0.0f, PxUint32(20));
+    EXPECT_NEAR(pBlurMgr->GetReqSpeed(), 0.02f, 1e-6f);
+    for (int i = 0; i < 20; ++i) {
+        system_->ExecMain();
+        Tick();
+    }
+    EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.0f);
+}
+
 TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
 {
     new_DynamicEnvmapMgr(root_, 0);
@@ -802,6 +829,23 @@ TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
     EXPECT_TRUE(ReflectMgr_FinishReflect(0));
 }
 
+TEST_F(PostEffectGL, AReflectionWithoutItsCameraLeavesTheOthersMirrored)
+{
+    new_ReflectMgr(root_);
+    DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+    const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
+    game->SetLookAt(&eye, &target);
+    const ReflectPlane floor = {{0, 0, 0, 1}, {0, 1, 0, 0}};
+    // Slot 0 names a camera slot that holds no camera; slot 1 is whole.
+    ASSERT_EQ(CamMgr_GetCameraPtr(CAMMGR_SLOT_NUM), nullptr);
+    EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_REFLECT0, CAMMGR_SLOT_NUM, 1, 0));
+    ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, 1, 0));
+    system_->ExecMain();
+    PxVector p;
+    CamMgr_GetCameraPtr(ENV_ID_REFLECT1)->GetPosition(&p);
+    EXPECT_NEAR(p.y, -10, 1e-4);
+}
+
 TEST_F(PostEffectGL, AReflectionOfSizeClassZeroMirrorsAMarkerBehindTheScene)
 {
     new_ReflectMgr(root_);
@@ -860,6 +904,32 @@ TEST_F(PostEffectGL, TheSharedBufferViewShowsBufferZeroInItsCell)
 #endif
 
 #if PX_DEBUG
+TEST_F(PostEffectGL, TheShadowMapViewShowsTheStoredDepthAndKeepsTheComparison)
+{
+    EnvMgrDebugSetShadowQuery([](PxSint32 id) -> PxBool { return id == 1; });
+    EnvMgr_SetRenderTex(ENV_ID_SHADOW1, 64, 64, 0);
+    const GLuint name = _dvRenderTargetSurfaceName(EnvMgr_GetRenderDepth(ENV_ID_SHADOW1, 0));
+    ASSERT_NE(name, 0u);
+    g_DebugShadowChk = 1;
+    RenderAll();   // pass 3 clears its depth to the far plane
+    g_DebugShadowChk = 0;
+    EnvMgrDebugSetShadowQuery(nullptr);
+    // 64-pixel cells on 480 lines: shadow 1 in cell (2, 0), shadow 0 (off) nowhere.
+    EXPECT_TRUE(Close(Pixel(160, 32), (Rgb{255, 255, 255}), 2));
+    EXPECT_TRUE(Close(Pixel(32, 32), (Rgb{0, 0, 0}), 1));
+    EXPECT_TRUE(Close(Pixel(160, 96), (Rgb{0, 0, 0}), 1));
+    GLint mode = 0, wrap = 0;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &mode);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(mode, GLint(GL_COMPARE_R_TO_TEXTURE));
+    EXPECT_EQ(wrap, GLint(GL_CLAMP_TO_BORDER));
+    EnvMgr_ClearRenderTex(ENV_ID_SHADOW1);
+}
+#endif
+
+#if PX_DEBUG
 // Lit pixels (any channel above 100) of the window in rows [y0, y1) and columns [x0, x1), from the top left.
 int LitPixels(int x0, int y0, int x1, int y1)
 {
@@ -896,12 +966,17 @@ TEST_F(PostEffectGL, TheRenderTimeTableIsPrintedOnlyWhileItsSwitchIsOn)
     glClear(GL_COLOR_BUFFER_BIT);
     rig_.System().NextFrame();
     EXPECT_EQ(LitPixels(0, 0, kW, kH), 0);
-    // The model statistics after the game pass print without a fault.
+    // The model statistics after the game pass: eleven lines at the left,
+    // whole on a display of 480 lines.
     g_DispMeasure = 1;
     Fill(0xFF808080u);
     EnvMgr_RenderEnv(ENV_ID_GAME);
     g_DispMeasure = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
     rig_.System().NextFrame();
+    EXPECT_GT(LitPixels(10, kH - 88, 200, kH), 9 * 40);
+    EXPECT_EQ(LitPixels(0, 0, kW, kH - 88), 0);
 }
 #endif
 

@@ -3,8 +3,12 @@
 // five shake patterns against their tables, delays, endless shakes and how
 // each one ends.
 #include "CamCtrlFixture.h"
+#include "PxNumber.h"
 
 #include "zt_harw/ZtScalar.h"
+
+#include <cmath>
+#include <limits>
 
 using namespace camtest;
 
@@ -252,4 +256,60 @@ TEST_F(CamCtrlShakeTest, ANewShakeOrRecoilReplacesTheRunningOne)
     Frame();
     ctrl_->SetRecoil(1.0f);
     EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.counter, 0.0f);
+}
+
+// Lengths that are no number, infinite or past the int range, and rotations
+// at the ends of the angle range, as parameter files and callers may hand
+// them in: every angle stays defined and the camera stays finite, within the
+// amplitude of the stage's placement. A length that is no finite number
+// shakes as one without end.
+TEST_F(CamCtrlShakeTest, LengthsAndRotationsPastTheirRangesKeepTheCameraFinite)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float lengths[] = {std::nanf(""), inf, -inf, 3e38f, -3e38f, 1e10f};
+    const PxAngle rots[] = {std::numeric_limits<PxAngle>::min(), std::numeric_limits<PxAngle>::max()};
+    for (PxSint32 type : {CAMSHAKE_RANDOM, CAMSHAKE_TORANDOM, CAMSHAKE_SWING, CAMSHAKE_WAVE, CAMSHAKE_TRAIN}) {
+        for (float length : lengths) {
+            for (PxAngle rot : rots) {
+                SCOPED_TRACE(testing::Message() << "type " << type << " length " << length << " rot " << rot);
+                Shake(V(0, 1, 0), length, rot, type);
+                for (int k = 0; k < 90; ++k) {   // past a Train's cycle
+                    Frame();
+                    const PxVector eye = Eye(), target = Target(), up = Up();
+                    ASSERT_TRUE(PxAllFinite(eye.x, eye.y, eye.z, target.x, target.y, target.z, up.x, up.y, up.z))
+                        << k;
+                    ASSERT_LE((eye - kEye).Length(), 1.0001f) << k;
+                }
+            }
+        }
+    }
+    ASSERT_EQ(CamCtrlMgr_SetShake(nullptr, 0.0f, 0, 0, 0.0f), 1);
+    Frame();
+    EXPECT_TRUE(AtStage());
+}
+
+// Recoil rates past the angle range kick by the nearest end; no number kicks
+// by nothing.
+TEST_F(CamCtrlShakeTest, RecoilRatesPastTheAngleRangeKickByTheNearestEnd)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const PxAngle lo = std::numeric_limits<PxAngle>::min(), hi = std::numeric_limits<PxAngle>::max();
+    const struct {
+        float   rate;
+        PxAngle pitch;
+    } cases[] = {{std::nanf(""), 0}, {inf, lo}, {-inf, hi}, {3e38f, lo}, {-3e38f, hi}, {1e10f, lo}, {-1e10f, hi}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ctrl_->SetRecoil(c.rate);
+        EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.rotx, c.pitch);
+        if (c.pitch == 0) {
+            EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.roty, 0);
+        }
+        for (int k = 0; k < 6; ++k) {
+            Frame();
+            const PxVector eye = Eye(), target = Target();
+            ASSERT_TRUE(PxAllFinite(eye.x, eye.y, eye.z, target.x, target.y, target.z)) << k;
+        }
+        EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.flag, 0);
+    }
 }

@@ -1,4 +1,4 @@
-#include "PipeRelease.h"
+#include "NotAFile.h"
 #include "PxFileServer.h"
 #include "ReferenceBase.h"
 #include "SysUtil.h"

@@ -1,12 +1,10 @@
-#include "PipeRelease.h"
+#include "NotAFile.h"
 #include "configure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -131,20 +129,14 @@ TEST(configure, LoadFileReadsRawBytesAndAppends)
 
 TEST(configure, ADirectoryOrAPipeInPlaceOfTheFileFailsTheLoadWithoutWaiting)
 {
-    char tmpl[] = "/tmp/configure-test-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::filesystem::path dir = tmpl;
-    std::filesystem::create_directory(dir / "dir.tbl");
-    ASSERT_EQ(mkfifo((dir / "pipe.tbl").c_str(), 0600), 0);
-    for (const char* name : {"dir.tbl", "pipe.tbl"}) {
+    const NotAFile notAFile("settings.tbl");
+    ASSERT_TRUE(notAFile.Ok());
+    for (const std::string& path : notAFile.Paths()) {
         configure c;
         ASSERT_TRUE(c.loadText("[Kept]\nv = 1\n"));
-        const std::string path = (dir / name).string();
         bool loaded = true;
-        EXPECT_FALSE(ReaderWaitsOnPipe((dir / "pipe.tbl").string(), [&] { loaded = c.loadFile(path.c_str()); }))
-            << name;
-        EXPECT_FALSE(loaded) << name;
-        EXPECT_EQ(c.getSectionCount(), 1u) << name;
+        EXPECT_FALSE(notAFile.Waits([&] { loaded = c.loadFile(path.c_str()); })) << path;
+        EXPECT_FALSE(loaded) << path;
+        EXPECT_EQ(c.getSectionCount(), 1u) << path;
     }
-    std::filesystem::remove_all(dir);
 }

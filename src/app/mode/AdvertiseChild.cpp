@@ -218,7 +218,14 @@ adWarning::~adWarning() { zelApp_Destroy(pZelWarning_); }
 
 void adWarning::Create() { pZelWarning_ = zelApp_Load("Advertise_warning.zel"); }
 
-void adWarning::Init() { AdvertiseRoop::HideInvite(); }
+// The warning may be the first screen after power-on, before any screen has
+// registered the font its texts are drawn in: it registers the logos' font.
+void adWarning::Init()
+{
+    textmgr_RegisterFont(GetSpriteRatio() == 1 ? "title_vga" : "title");
+    textmgr_SetDrawDepthLayer(TXDL_NEAR);
+    AdvertiseRoop::HideInvite();
+}
 
 void adWarning::Update()
 {

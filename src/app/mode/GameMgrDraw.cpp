@@ -17,6 +17,7 @@
 #include "PauseMgr.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "ShaderParam.h"
 #include "SysUtil.h"
 #include "fnr/npFactory.h"
@@ -37,7 +38,8 @@ constexpr const char kDebugScreenFile[] = "../fs/image/2d_test.dds";   // "fsys+
 
 PxUint32 Pack(float a, float r, float g, float b)
 {
-    const auto c = [](float v) { return PxUint32(PxSint32(v * 255.0f)) & 0xFFu; };
+    // The low byte of v x 255; past the int range the range's end (no number: 0).
+    const auto c = [](float v) { return PxUint32(PxSatCast<PxSint32>(v * 255.0f)) & 0xFFu; };
     return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
 }
 

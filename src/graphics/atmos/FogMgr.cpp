@@ -7,6 +7,7 @@
 #include "FrameRateMgr.h"
 #include "LightMgr.h"
 #include "LightingPeers.h"
+#include "PxNumber.h"
 
 CFogMgr* pFogMgr = nullptr;
 
@@ -74,6 +75,9 @@ PxBool CFogMgr::FogSet(PxFloat32 r, PxFloat32 g, PxFloat32 b, PxFloat32 fog_near
 {
     DvEnv* env = GamePass();
     if (!env) return 0;
+    // A fog whose numbers are not all finite is refused: no blend from it
+    // would ever land again.
+    if (!PxAllFinite(r, g, b, fog_near, fog_far)) return 0;
     const FOG_PARAM target = {r, g, b, fog_near, fog_far};
     if (interp_flag && env->GetFogEnable()) {
         m_InterpFlag = 1;

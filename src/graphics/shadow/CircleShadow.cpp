@@ -12,6 +12,7 @@
 #include "MeshMgr.h"
 #include "PxFile.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "ShaderParam.h"
 #include "ShadowMgr.h"
 #include "ls/LSMgr.h"
@@ -73,7 +74,8 @@ bool CCircleShadow::GetVertex(float x1, float y1, float z1, float x2, float y2, 
     static constexpr float kU[4] = {0, 1, 0, 1}, kV[4] = {0, 0, 1, 1};
     for (int i = 0; i < 4; ++i) {
         const float a = i < 2 ? a2 : a1;
-        const PxUint32 alpha = PxUint32(PxSint32(a * 255.0f)) & 0xFFu;
+        // Opacity 0..1 (density alone may go past 1); no number is none.
+        const PxUint32 alpha = PxUint32(PxSatCast<PxSint32>(a * 255.0f)) & 0xFFu;
         quad[i].x = cx[i], quad[i].y = ground + 0.1f, quad[i].z = cz[i];
         quad[i].u = kU[i], quad[i].v = kV[i];
         quad[i].col = (alpha << 24) | 0x00FFFFFFu;

@@ -14,6 +14,7 @@
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxFile.h"
+#include "PxNumber.h"
 #include "PxTimer.h"
 #include "ShaderMgr.h"
 #include "System/qnSystemGL.h"
@@ -177,7 +178,7 @@ void surroundParticlesRender::SetupRenderBuffer(int divs)
 
 void surroundParticlesRender::SetNearClip(float c)
 {
-    m_nearClip = c < -1.0f ? -1.0f : c > 1.0f ? 1.0f : c;
+    m_nearClip = PxClampFinite(c, -1.0f, 1.0f, m_nearClip);   // no number: the clip stays
     m_editData.nearClip = c;
 }
 
@@ -188,7 +189,9 @@ bool surroundParticlesRender::IsReady() const
 
 float surroundParticlesRender::Clock(PxUint32 timerMs) const
 {
-    if (!(m_timeScale > 0.0f) || PxSint64(1000.0f / m_timeScale) == 0) return 0.0f;
+    // Frozen when 1000 / scale has no whole part (a scale of 0, or above 1000);
+    // compared as a float, since a tiny scale's quotient is past any integer.
+    if (!(m_timeScale > 0.0f) || !(1000.0f / m_timeScale >= 1.0f)) return 0.0f;
     return float(timerMs) * m_timeScale / 1000.0f;
 }
 

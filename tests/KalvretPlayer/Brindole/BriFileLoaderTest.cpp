@@ -2,6 +2,7 @@
 // per-load blocks and the name-keyed pool.
 #include "BriFileLoader.h"
 #include "BriTestSupport.h"
+#include "NotAFile.h"
 
 namespace {
 
@@ -144,6 +145,21 @@ TEST_F(BriFileLoaderTest, AllocAndFreeLogAndFreeTwiceIsHarmless)
     BriFileLoader::FreeFileBuffer();
     BriFileLoader::AllockFileBuffer();
     EXPECT_EQ(BriLogLines(out.Text()), (std::vector<std::string>{"Free FileBuffer", "Alloc FileBuffer"}));
+}
+
+// A directory or a named pipe in place of a script is no script: the host
+// files' open refuses both at once.
+TEST(BriHostFile, ADirectoryOrAPipeInPlaceOfAScriptIsRefusedWithoutWaiting)
+{
+    const NotAFile notAFile("a.bribin");
+    ASSERT_TRUE(notAFile.Ok());
+    const BriFileIO* io = BriHostFileIO();
+    for (const std::string& path : notAFile.Paths()) {
+        void* file = reinterpret_cast<void*>(1);
+        EXPECT_FALSE(notAFile.Waits([&] { file = io->open(path.c_str()); })) << path;
+        EXPECT_EQ(file, nullptr) << path;
+        if (file && file != reinterpret_cast<void*>(1)) io->close(file);
+    }
 }
 
 TEST(BriFileName, OnlyNamesInsideTheScriptDirectoryAreSafe)

@@ -153,6 +153,19 @@ TEST_F(GameDrawGL, FadeCoversTheScreenBlendedByItsAlpha)
     EXPECT_TRUE(WriteBmp24("game-fade.bmp", rgb.data(), kW, kH, 3, true));
 }
 
+TEST_F(GameDrawGL, AFadeColourPastItsRangeDrawsAtTheEndOfTheRange)
+{
+    // A script's fade of 1e10 is past any integer: each channel ends at its
+    // top byte instead of an undefined conversion.
+    rig_.System().NextFrame();
+    Fade(1.0e10f, 0.0f, 0.0f, 1.0e10f, 0);
+    mgr_->Draw();
+    RenderOverlayAt(0, 0);
+    const std::array<int, 3> p = PixelAt(kW / 2, kH / 2);
+    EXPECT_NEAR(p[0], 255, 3);
+    EXPECT_LE(p[1] + p[2], 4);
+}
+
 TEST_F(GameDrawGL, SevenSegmentDigitsQueueTheirSegments)
 {
     const std::pair<int, PxSint32> cases[] = {{8, 7}, {1, 2}, {7, 3}, {0, 6}, {4, 4}, {10, 0}, {-1, 0}};

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -89,6 +90,22 @@ TEST_F(FogMgrTest, AZeroLengthInterpolationEndsOnTheTarget)
     Frames(1);
     EXPECT_FALSE(pFogMgr->IsInterpolating());
     EXPECT_EQ(Game()->GetFogParamNear(), -50.0f);
+}
+
+TEST_F(FogMgrTest, AFogThatIsNoNumberIsRefusedAndLaterBlendsLandOnTheirTargets)
+{
+    FogMgr_FogSet(0.0f, 0.0f, 0.0f, -10.0f, -100.0f, 0, 0.0f);
+    const float nan = std::nanf("");
+    EXPECT_EQ(FogMgr_FogSet(nan, 0.0f, 0.0f, nan, -100.0f, 0, 0.0f), 0);
+    EXPECT_EQ(FogMgr_FogSet(0.0f, 0.0f, 0.0f, -20.0f, std::numeric_limits<float>::infinity(), 1, 10.0f), 0);
+    EXPECT_EQ(Game()->GetFogParamNear(), -10.0f);
+    EXPECT_EQ(Game()->GetFogParamFar(), -100.0f);
+    EXPECT_FALSE(pFogMgr->IsInterpolating());
+    // A script's next blend starts from the fog as it was.
+    FogMgr_FogSet(0.0f, 0.0f, 0.0f, -30.0f, -300.0f, 1, 10.0f);
+    Frames(10);
+    EXPECT_EQ(Game()->GetFogParamNear(), -30.0f);
+    EXPECT_EQ(Game()->GetFogParamFar(), -300.0f);
 }
 
 TEST_F(FogMgrTest, DebugOverrideWithSwitchOffRemovesTheFogEveryFrame)

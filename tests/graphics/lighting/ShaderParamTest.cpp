@@ -173,6 +173,23 @@ TEST(ShaderParamCalendar, MinutesOfTheYear)
     EXPECT_EQ((std::vector<int>{m, d, h, mi}), (std::vector<int>{12, 31, 23, 59}));
     T::Minute2Mdhm(&m, &d, &h, &mi, T::Mdhm2Minute(3, 1, 6, 30));
     EXPECT_EQ((std::vector<int>{m, d, h, mi}), (std::vector<int>{3, 1, 6, 30}));
+    // Numbers of a file or a script past the int range stop at its ends.
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    EXPECT_EQ(T::Mdhm2Minute(1, kMax, 0, 0), kMax);
+    EXPECT_EQ(T::Mdhm2Minute(1, 1, kMin, 0), kMin);
+    EXPECT_EQ(T::Mdhm2Minute(1, 1, kMax, kMax), kMax);
+}
+
+TEST(ShaderParamInts, AChangeAcrossTheWholeIntRangeStepsWithoutOverflow)
+{
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    ShaderParam ints(0, 1);
+    ints.SetInt(0, kMin);
+    ints.SetParam(nullptr, &kMax, 2);
+    ints.Update(1);
+    EXPECT_NEAR(double(ints.GetInt(0)), 0.0, 256.0);   // half way
+    ints.Update(1);
+    EXPECT_EQ(ints.GetInt(0), kMax);
 }
 
 TEST_F(ShaderParamTest, SelfShadowSwitchesNeverInterpolateAndBloomReadsItsManager)

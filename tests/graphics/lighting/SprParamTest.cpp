@@ -3,6 +3,7 @@
 // and the tools' writer giving the same text as the game's.
 #include <gtest/gtest.h>
 
+#include "NotAFile.h"
 #include "SprWriter.h"
 #include "surround/surroundParticlesRender.h"
 
@@ -113,6 +114,23 @@ TEST(SprParam, FilesRoundTripAndAMissingFileChangesNothing)
     EXPECT_FALSE(surroundParticlesRender::LoadParamFromFile(path.c_str(), q));
     EXPECT_EQ(q.numInstance, 5);
     EXPECT_EQ(surroundParticlesRender::GetEditFileName(7), "../fs/effect/particle/7.spd");
+}
+
+// A directory or a named pipe in place of a parameter file is no file: the
+// load fails at once and changes nothing.
+TEST(SprParam, ADirectoryOrAPipeInPlaceOfTheFileChangesNothingWithoutWaiting)
+{
+    const NotAFile notAFile("7.spd");
+    ASSERT_TRUE(notAFile.Ok());
+    for (const std::string& path : notAFile.Paths()) {
+        SPR_SERIALIZED_DATA q{};
+        q.numInstance = 5;
+        bool loaded = true;
+        EXPECT_FALSE(notAFile.Waits([&] { loaded = surroundParticlesRender::LoadParamFromFile(path.c_str(), q); }))
+            << path;
+        EXPECT_FALSE(loaded) << path;
+        EXPECT_EQ(q.numInstance, 5) << path;
+    }
 }
 
 TEST(SprParam, ToolsWriterMatchesTheGamesWriter)

@@ -148,6 +148,27 @@ TEST_P(ShadowMapGL, CasterDarkensTheGroundWhereTheLightProjectsIt)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShadowMapGL, ::testing::Values(SHADOW_PSM, SHADOW_LISPSM));
 
+TEST_F(AtmosphereGL, BlobShadowOpacityFadesWithTheHeightAndTakesNoNumberAsNone)
+{
+    g_pCircleShadow = new CCircleShadow;
+    ASSERT_NE(g_pCircleShadow->m_pTexBigFrame, nullptr);
+    const PxVectorXYZ down = {0, -1, 0};
+    ZtTextureVertex q[4];
+    auto alpha = [&](int i) { return q[i].col >> 24; };
+    // Both nodes on the ground: the density itself; a node 15 up along the light: nothing.
+    ASSERT_TRUE(g_pCircleShadow->GetVertex(0, 0, 0, 1, 15, 0, 1, down, 0, 15, 1.0f, q));
+    EXPECT_EQ(alpha(0), 0u);     // the first two corners follow the second node
+    EXPECT_EQ(alpha(2), 255u);   // the last two the first
+    ASSERT_TRUE(g_pCircleShadow->GetVertex(0, 0, 0, 1, 7.5f, 0, 1, down, 0, 15, 0.5f, q));
+    EXPECT_EQ(alpha(0), 63u);    // (15 - 7.5) / 15 x 0.5 x 255
+    EXPECT_EQ(alpha(2), 127u);
+    // An opacity that is no number (a mesh alpha from a division by zero) draws as none.
+    ASSERT_TRUE(g_pCircleShadow->GetVertex(0, 0, 0, 1, 0, 0, 1, down, 0, 15, std::nanf(""), q));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(alpha(i), 0u) << i;
+    ASSERT_TRUE(g_pCircleShadow->GetVertex(0, 0, 0, 1, 0, 0, 1, down, 0, 0, std::nanf(""), q));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(alpha(i), 0u) << i;
+}
+
 TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
 {
     // A grenade-sized object 2 above the ground: a 2 x 2 blob where the

@@ -186,6 +186,8 @@ TEST_F(SurroundGL, SettersClampAndTheClockFreezes)
     g_sprRender->SetNearClip(5);
     EXPECT_EQ(g_sprRender->m_nearClip, 1.0f);
     EXPECT_EQ(g_sprRender->m_editData.nearClip, 5.0f);
+    g_sprRender->SetNearClip(std::nanf(""));   // a script's number that is none
+    EXPECT_EQ(g_sprRender->m_nearClip, 1.0f);
     g_sprRender->SetTimeScale(-2);
     EXPECT_EQ(g_sprRender->m_timeScale, 0.0f);
     EXPECT_EQ(g_sprRender->Clock(4000), 0.0f);
@@ -193,6 +195,11 @@ TEST_F(SurroundGL, SettersClampAndTheClockFreezes)
     EXPECT_EQ(g_sprRender->Clock(4000), 0.0f);
     g_sprRender->SetTimeScale(0.5f);
     EXPECT_FLOAT_EQ(g_sprRender->Clock(4000), 2.0f);
+    // A tiny scale from a parameter file runs the clock at its (tiny) rate.
+    g_sprRender->SetTimeScale(1e-30f);
+    EXPECT_FLOAT_EQ(g_sprRender->Clock(4000), 4e-30f);
+    g_sprRender->SetTimeScale(std::nanf(""));
+    EXPECT_EQ(g_sprRender->Clock(4000), 0.0f);
     g_sprRender->Setup(1, PxVector(150, 150, 150, 1), PxVector(0, 0, 0, 1), PxVector(0, 0, 0, 1));
     EXPECT_FLOAT_EQ(g_sprRender->EyeInBox(PxVector(200, -200, 0, 1)).x, -50.0f);
     EXPECT_FLOAT_EQ(g_sprRender->EyeInBox(PxVector(200, -200, 0, 1)).y, 50.0f);

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -62,6 +63,27 @@ TEST_F(DvCameraTest, RotateTurnsTheViewAboutTheEye)
     EXPECT_EQ(b.GetRoll(), 4096);
     EXPECT_EQ(c.GetRoll(), 4096);
     EXPECT_VECTOR_NEAR(*b.GetUpVector(), a.GetUpVector()->x, a.GetUpVector()->y, a.GetUpVector()->z, 1e-6);
+}
+
+// The kept roll adds up whole turns past the angle range as the angle
+// itself does: it wraps (65536 units a turn, 2^32 a whole number of turns).
+TEST_F(DvCameraTest, TheKeptRollWrapsPastTheAngleRange)
+{
+    DvCamera cam;
+    const PxAngle hi = std::numeric_limits<PxAngle>::max(), lo = std::numeric_limits<PxAngle>::min();
+    cam.AddRoll(hi);
+    cam.AddRoll(hi);
+    EXPECT_EQ(cam.GetRoll(), -2);
+    cam.SetRoll(lo);
+    cam.AddRoll(-1);
+    EXPECT_EQ(cam.GetRoll(), hi);
+    cam.SetRoll(0);
+    cam.AddRoll(16384);
+    cam.AddRoll(lo);   // a whole number of turns: the up vector is the quarter turn's
+    DvCamera quarter;
+    quarter.AddRoll(16384);
+    EXPECT_VECTOR_NEAR(*cam.GetUpVector(), quarter.GetUpVector()->x, quarter.GetUpVector()->y,
+                       quarter.GetUpVector()->z, 1e-5);
 }
 
 TEST_F(DvCameraTest, LookAtFromARotationOrAMatrix)

@@ -1,5 +1,6 @@
 // The descriptor reader: keys anywhere in a line, the rate table, texture
 // lines in order, and the failures.
+#include "NotAFile.h"
 #include "npParticle.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +103,22 @@ TEST(npUtilTphFile, AMissingFilePrintsAndLeavesTheRest)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can not read /nonexistent/np.tph\n");
     EXPECT_EQ(got->texCount, 0);
     EXPECT_EQ(got->fps, 7u);
+}
+
+// A directory or a named pipe in place of the descriptor is a file that
+// cannot be read: refused at once, as a missing one.
+TEST(npUtilTphFile, ADirectoryOrAPipeInPlaceOfTheFileIsRefusedWithoutWaiting)
+{
+    const NotAFile notAFile("np.tph");
+    ASSERT_TRUE(notAFile.Ok());
+    for (const std::string& path : notAFile.Paths()) {
+        auto got = Fresh();
+        got->fps = 7;
+        unsigned result = 1;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(notAFile.Waits([&] { result = npUtilParticleLoadTph(path.c_str(), got.get()); })) << path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can not read " + path + "\n");
+        EXPECT_EQ(result, 0u) << path;
+        EXPECT_EQ(got->fps, 7u) << path;
+    }
 }

@@ -259,6 +259,26 @@ TEST_F(TkAdxPortTest, PanPauseAndMessagesWithoutAPlayer)
                            "00000000/[Tk] ADX handle is not create, or not 3D handle.\n");
 }
 
+// A rate outside -1 .. 1 pans to the nearer side; one that is no number pans
+// to the middle.
+TEST_F(TkAdxPortTest, PanRatesPastTheEndsOrNoNumberStayInRange)
+{
+    ASSERT_EQ(TkAdxHandleCreate3D(3, 48000, 1, nullptr, 0, 0), TK_SUCCESS);
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float    rate;
+        PxSint32 pan;
+    } cases[] = {
+        {std::nanf(""), 0}, {-std::nanf(""), 0}, {inf, 15}, {-inf, -15}, {3e38f, 15}, {-3e38f, -15},
+        {0.99f, 14},        {-0.5f, -7},
+    };
+    for (const auto& c : cases) {
+        TkAdxPanpotSet(3, 0.5f);
+        TkAdxPanpotSet(3, c.rate);
+        EXPECT_EQ(KitAdxtGetInfo(_TkAdxPortGet(3)->GetAdxt()).pan[0], c.pan) << c.rate;
+    }
+}
+
 TEST_F(TkAdxPortTest, PausedTimeDoesNotCount)
 {
     WriteStream("one.kst", {2, 48000, 48000});

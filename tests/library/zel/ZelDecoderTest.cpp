@@ -1,5 +1,6 @@
 // The host's surface: system start and stop, devices, loading, placement,
 // variables, functions, jumps and the status dump.
+#include "NotAFile.h"
 #include "ZelFixture.h"
 
 #include "zelRender.h"
@@ -77,6 +78,21 @@ TEST_F(ZelTest, LoadFromAFileNamesTheClipAfterThePath)
         EXPECT_EQ(Draws(d).size(), 1u);
     }
     unlink(path);
+}
+
+// A directory or a named pipe in place of the animation is no animation: the
+// load fails at once and draws nothing.
+TEST_F(ZelTest, ADirectoryOrAPipeInPlaceOfTheFileFailsTheLoadWithoutWaiting)
+{
+    const NotAFile notAFile("hud.zel");
+    ASSERT_TRUE(notAFile.Ok());
+    for (const std::string& path : notAFile.Paths()) {
+        Decoder d;
+        bool loaded = true;
+        EXPECT_FALSE(notAFile.Waits([&] { loaded = d.Load(path); })) << path;
+        EXPECT_FALSE(loaded) << path;
+        EXPECT_TRUE(Draws(d).empty()) << path;
+    }
 }
 
 TEST_F(ZelTest, AStreamWithAWrongHeaderLoadsAsAFailure)

@@ -2,6 +2,7 @@
 // read by the next, the settings file sets the switch bank, and the EEPROM's
 // fault hooks behave as the tests elsewhere rely on.
 #include "JxCabinetFixture.h"
+#include "NotAFile.h"
 #include "PxCaptureOutput.h"
 #include "jxDipsw.h"
 #include "jxSysData.h"
@@ -150,6 +151,25 @@ TEST_F(HbbCabinetStateTest, HardwareMonitorServesOnlyItsSensorFiles)
     EXPECT_EQ(m_host->ReadSystemFile("/sys/bus/i2c/devices/0-002e/../../../../etc/passwd", buffer, 63), -1);
     EXPECT_EQ(m_host->ReadSystemFile("/sys/bus/i2c/devices/0-002e/name", buffer, 63), -1);
     EXPECT_EQ(m_host->ReadSystemFile("/etc/passwd", buffer, 63), -1);
+}
+
+// A directory or a named pipe in place of a sensor file reads as no file, at once.
+TEST(HbbHardwareMonitor, ADirectoryOrAPipeInPlaceOfASensorFileIsNoFile)
+{
+    const NotAFile notAFile("temp1_input");
+    ASSERT_TRUE(notAFile.Ok());
+    for (std::string root : notAFile.Folders()) {
+        root.pop_back();   // the closing '/'
+        HbbSimConfig config;
+        config.hwmonRoot = root;
+        HbbSimHost host(config);
+        char buffer[64] = {};
+        PxSint32 read = 0;
+        EXPECT_FALSE(notAFile.Waits([&] {
+            read = host.ReadSystemFile("/sys/bus/i2c/devices/0-002e/temp1_input", buffer, sizeof buffer - 1);
+        })) << root;
+        EXPECT_EQ(read, -1) << root;
+    }
 }
 
 TEST(HbbEeprom, OnlyItsOwnSlaveAddressAnswers)

@@ -1,5 +1,6 @@
 // The network module's PC host: files under a root, programs without a
 // shell, and the simulated interfaces and routes driven by the module.
+#include "NotAFile.h"
 #include "OsinfoSimHost.h"
 #include "harw/PxClock.h"
 #include "jxOsinfo.h"
@@ -68,6 +69,22 @@ TEST_F(OsinfoSim, FilesAreReadAndWrittenUnderTheRoot)
     EXPECT_TRUE(m_host->FileExists("/etc/resolv.conf"));
     EXPECT_EQ(m_host->RemoveFile("/etc/resolv.conf"), 0);
     EXPECT_FALSE(m_host->FileExists("/etc/resolv.conf"));
+}
+
+// A directory or a named pipe in place of a file under the root reads as no
+// file, at once.
+TEST(OsinfoSimFiles, ADirectoryOrAPipeInPlaceOfAFileIsNoFile)
+{
+    const NotAFile notAFile("osrelease");
+    ASSERT_TRUE(notAFile.Ok());
+    for (std::string root : notAFile.Folders()) {
+        root.pop_back();   // the closing '/'
+        OsinfoSimHost host(root);
+        char text[64] = "kept";
+        PxSint32 read = 0;
+        EXPECT_FALSE(notAFile.Waits([&] { read = host.ReadFile("/osrelease", text, sizeof text); })) << root;
+        EXPECT_EQ(read, -1) << root;
+    }
 }
 
 TEST_F(OsinfoSim, ProgramsRunByAbsolutePathOnly)

@@ -1,5 +1,6 @@
 // The library's platform utilities: directory prefixes, the shader build's
 // missing-file message, memory and timer arithmetic.
+#include "NotAFile.h"
 #include "QmkQnTexture.h"
 #include "QmkQnUtil.h"
 
@@ -42,4 +43,36 @@ TEST(QmkQnUtil, AMissingSourceIsNamedAndTheBuildFails)
     EXPECT_EQ(qnuBuildShader(), -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "File open error : qnstdshader.vert\n");
     qnuCustomShaderSetFilePath("");
+}
+
+// A directory or a named pipe in place of a shader source or a texture is a
+// file that cannot be opened: refused at once, as a missing one.
+TEST(QmkQnUtil, ADirectoryOrAPipeInPlaceOfASourceOrATextureIsRefusedWithoutWaiting)
+{
+    const NotAFile source("qnstdshader.vert");
+    ASSERT_TRUE(source.Ok());
+    for (const std::string& folder : source.Folders()) {
+        ASSERT_EQ(qnuCustomShaderSetFilePath(folder.c_str()), 1);
+        Sint32 built = 1;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(source.Waits([&] { built = qnuBuildShader(); })) << folder;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "File open error : qnstdshader.vert\n");
+        EXPECT_EQ(built, -1) << folder;
+    }
+    qnuCustomShaderSetFilePath("");
+
+    const NotAFile texture("a.dds");
+    ASSERT_TRUE(texture.Ok());
+    char name[] = "a.dds";
+    for (const std::string& folder : texture.Folders()) {
+        ASSERT_EQ(qnuTexSetFilePath(folder.c_str()), 1);
+        QNS_TEXFILE file{};
+        file.Filename = name;
+        QNS_TEXINFO info{};
+        Sint32 loaded = 1;
+        EXPECT_FALSE(texture.Waits([&] { loaded = qnuTexLoadFileOne(&info, &file); })) << folder;
+        EXPECT_EQ(loaded, -1) << folder;
+        EXPECT_EQ(info.TexName, 0u) << folder;
+    }
+    qnuTexSetFilePath("");
 }

@@ -6,6 +6,7 @@
 #include "DvSystemRunning.h"
 #include "DvTexture.h"
 
+#include "NotAFile.h"
 #include "PxCaptureOutput.h"
 #include "DvQnObjectSwitch.h"
 #include "DvFennlow.h"
@@ -186,6 +187,21 @@ TEST_F(FnvBufferTest, MissingFileMakesNothingAndSaysSo)
     CreateBufferFromFile("/nonexistent/buffers.txt", 640, 480);
     EXPECT_NE(out.Text().find("Buffer::Not Find Buffer Initialize file."), std::string::npos);
     for (PxSint32 id = 0; id < FNV_BUFFER_ID_MAX; ++id) EXPECT_EQ(TypeOf(id), 0u) << id;
+}
+
+// A directory or a named pipe in place of the list is no list: refused at
+// once, as a missing one.
+TEST_F(FnvBufferTest, ADirectoryOrAPipeInPlaceOfTheListMakesNothingWithoutWaiting)
+{
+    const NotAFile notAFile("buffers.txt");
+    ASSERT_TRUE(notAFile.Ok());
+    for (const std::string& path : notAFile.Paths()) {
+        PxCaptureOutput out;
+        PxErrorSetOutputLevel(PX_ERROR_LEVEL_INFO);
+        EXPECT_FALSE(notAFile.Waits([&] { CreateBufferFromFile(path.c_str(), 640, 480); })) << path;
+        EXPECT_NE(out.Text().find("Buffer::Not Find Buffer Initialize file."), std::string::npos) << path;
+        for (PxSint32 id = 0; id < FNV_BUFFER_ID_MAX; ++id) EXPECT_EQ(TypeOf(id), 0u) << path << " " << id;
+    }
 }
 
 TEST_F(FnvBufferTest, SurfaceDetachKeepsRenderTexturesAndDetachReleasesThem)

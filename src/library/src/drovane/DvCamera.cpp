@@ -219,7 +219,8 @@ void DvQnCamera::AddRoll(PxAngle angle)
     QNS_CAMERA_TARGET_UPVECTOR* c = GetRecord();
     if (!c) return;
     qnRollUpVectorCamera(c, angle);
-    m_Roll += angle;
+    // Past the range the sum wraps, by whole turns, as the angle itself does.
+    m_Roll = PxAngle(PxUint32(m_Roll) + PxUint32(angle));
     _refresh();
     m_matrix_invalid = true;
 }

@@ -393,7 +393,7 @@ void DrawMorph(DvEnvEntryModel* e, const PxMatrix* m, Pose pose)
     DvEnvEntryModelWork& w = e->_dv_model_work;
     if (!PoseUsable(w, pose)) return;
     DvQnObject* h = Handle(e);
-    VertexBlend vb(pose == Pose::Model ? nullptr : h->GetObject());
+    VertexBlend vb(h->GetObject());
     BindAndSend();
     PoseInto(e, m, pose);
     h->CalcMorph(w._dv_morph, w._dv_qn_matrixshot);
@@ -406,7 +406,7 @@ void DrawMorphMotion(DvEnvEntryModel* e, const PxMatrix* m, Pose pose)
     DvEnvEntryModelWork& w = e->_dv_model_work;
     if (!PoseUsable(w, pose)) return;
     DvQnObject* h = Handle(e);
-    VertexBlend vb(pose == Pose::Model ? nullptr : h->GetObject());
+    VertexBlend vb(h->GetObject());
     BindAndSend();
     PoseInto(e, m, pose);
     h->CalcMorphMotion(w._dv_morph_motion, w._dv_frame_morph_motion, w._dv_qn_matrixshot);

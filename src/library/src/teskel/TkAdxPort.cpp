@@ -3,6 +3,7 @@
 #include "PxError.h"
 #include "PxFileServer.h"
 #include "PxHeap.h"
+#include "PxNumber.h"
 #include "Teskel.h"
 #include "harw/PxAdxSystem.h"
 
@@ -285,7 +286,11 @@ void TkAdxPort::PanpotDirectSet(PxSint32 pan)
     }
 }
 
-void TkAdxPort::PanpotSet(PxFloat32 rate) { PanpotDirectSet(PxSint32(std::clamp(rate, -1.0f, 1.0f) * 15.0f)); }
+// A rate that is no number pans to the middle.
+void TkAdxPort::PanpotSet(PxFloat32 rate)
+{
+    PanpotDirectSet(PxSatCast<PxSint32>(PxClampFinite(rate, -1.0f, 1.0f, 0.0f) * 15.0f));
+}
 
 PxSint32 TkAdxPort::PanpotDirectGet() const
 {

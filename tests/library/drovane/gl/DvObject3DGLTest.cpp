@@ -1,14 +1,21 @@
 // 3D objects drawn through a render environment into a 128 x 128 framebuffer
 // (camera at z 100 looking at the origin): the generated cube, scaled by 20,
 // drawn at a placement, posed from handed-in matrices, hidden by node, under
-// forced translucency and skipped by the environment's user-sampler mask.
+// forced translucency and skipped by the environment's user-sampler mask; a
+// skinned strip drawn with a morph and with a morph motion.
 #include "DvEnvEntryModel.h"
 #include "DvModel.h"
+#include "DvMorph.h"
 #include "DvObject3D.h"
+#include "DvObjectManager.h"
 #include "DvPrimitiveGLFixture.h"
 #include "DvQnObjectSwitch.h"
 #include "DvTexture.h"
+#include "Draw/qnDrawObject.h"
 #include "qnBinFileWriter.h"
+#include "qnSampleModels.h"
+
+#include <cstring>
 
 namespace {
 
@@ -155,6 +162,92 @@ TEST_F(DvObject3DGL, RequestsAreCountedAndOffScreenModelsCulled)
     EXPECT_EQ(requested, 2);   // once each, in the opaque phase
     EXPECT_EQ(culled, 1);
     EXPECT_EQ(Pixel(Col(0), Row(0)), kCyan);
+}
+
+// The skinned strip (two bones, y 0 .. 2) with one morph target, its own
+// positions: at any rate the morph leaves its shape. Its object is marked
+// skinned, as a model file marks it.
+struct SkinnedMorphStrip {
+    std::unique_ptr<QnSampleModel> strip = qnMakeSampleSkinnedStrip();
+    std::vector<Uint8> model, targets, motion = qnMakeSampleBinFile({"QHMM"});
+    SkinnedMorphStrip()
+    {
+        QnSampleModel& m = *strip;
+        m.obj.fType |= 0x10u;
+        const Sint32 n = m.vlist.nVertex;
+        m.targetPositions.resize(size_t(n) * 3);
+        std::memcpy(m.targetPositions.data(), m.vertexData.data(), m.targetPositions.size() * sizeof(Float));
+        m.targetArray = {QNF_VTXARRAY_POSITION, 3, 0x1406 /* GL_FLOAT */, 0, m.targetPositions.data()};
+        m.targetList = {QNF_VTXARRAY_POSITION, n, 1, &m.targetArray, Sint32(m.targetPositions.size() * sizeof(Float)),
+                        m.targetPositions.data(), 0, nullptr, 0};
+        m.targetPtr = {QNF_TARGETTYPE_MORPH | QNF_VTXTYPE_GL, &m.targetList};
+        m.target = {1, &m.targetPtr};
+        m.targets = {1, &m.target};
+        model = qnMakeModelBinFile(m.obj);
+        qnBinFileWriter f;
+        const Uint32 off = f.Records().WriteMorphTargetList(m.targets);
+        targets = f.Finish({{"QHMT", off}});
+    }
+};
+
+// A skinned object draws with vertex blending in its morph draws: the strip
+// with a morph, and with a morph motion, draws last (and only) its morphed
+// object with the vertex-blend flag (bit 33), and covers what the strip alone
+// covers. The pose draw of the strip alone goes without. The object layer's
+// draw record keeps the object and flags of its last draw.
+TEST_F(DvObject3DGL, ASkinnedStripDrawsWithVertexBlendingInItsMorphDraws)
+{
+    constexpr QNF_DRAWOBJ kVertexBlend = QNF_DRAWOBJ(1) << 33;
+    SkinnedMorphStrip fixture;
+    auto* model = new DvModel(fixture.model.data(), PxUint32(fixture.model.size()), false);
+    ASSERT_NE(model->GetQnObject(), nullptr);
+    ASSERT_NE(model->GetQnObject()->fType & 0x10u, 0u);
+    auto* target = new DvMorphTarget(fixture.targets.data(), PxUint32(fixture.targets.size()));
+    auto* morph = new DvMorph;
+    auto* morphMotion = new DvMorphMotion(fixture.motion.data(), PxUint32(fixture.motion.size()));
+    auto* strip = new DvObject3D(model);
+    strip->SetMorph(morph);
+    ASSERT_TRUE(morph->SetTarget(target));
+    strip->SetMorphMotion(morphMotion);
+    ASSERT_TRUE(morphMotion->SetTarget(target));
+
+    strip->SetMorph(nullptr);
+    qngDrawCallBackVal = QNS_DRAWCALLBACK_VAL{};
+    DrawAt(strip, -20, -20);
+    Render();
+    EXPECT_EQ(qngDrawCallBackVal.pObject, model->GetQnObject());
+    EXPECT_EQ(qngDrawCallBackVal.DrawFlag & kVertexBlend, 0u);
+    std::vector<Rgba> plain;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) plain.push_back(Pixel(x, y));
+    const int lit = LitPixels();
+    ASSERT_GT(lit, 15 * 30);
+    EXPECT_NE(Pixel(Col(-20), Row(-10)), kBlack);
+
+    const struct {
+        const char* name;
+        bool        morphMotion;
+    } cases[] = {{"morph", false}, {"morph motion", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.morphMotion) strip->SetMorphMotion(morphMotion);
+        else strip->SetMorph(morph);
+        qngDrawCallBackVal = QNS_DRAWCALLBACK_VAL{};
+        DrawAt(strip, -20, -20);
+        Render();
+        const QNS_MORPHOBJ* morphed =
+            c.morphMotion ? morphMotion->_getHandle()->morph : morph->_getHandle()->morph;
+        EXPECT_EQ(qngDrawCallBackVal.pObject, morphed);
+        EXPECT_NE(qngDrawCallBackVal.DrawFlag & kVertexBlend, 0u);
+        int differ = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) differ += Pixel(x, y) != plain[size_t(y * kSize + x)];
+        EXPECT_LE(differ, lit / 50) << differ << " of " << lit;
+        EXPECT_EQ(DvQnObjectGetDrawFlag() & kVertexBlend, 0u);   // cleared after the draw
+    }
+    strip->Destroy();
+    for (DvContainer* c : std::initializer_list<DvContainer*>{morphMotion, morph, target, model}) c->Destroy();
+    for (int i = 0; i < 3; ++i) _dvObjectManagerServer();   // the delete list run dry
 }
 
 }  // namespace

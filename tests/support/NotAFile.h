@@ -1,0 +1,68 @@
+// A directory and a named pipe in place of a file, for the tests of readers
+// of host files: both under one name, each in a folder of its own in a fresh
+// temporary directory that goes with the fixture. ReaderWaitsOnPipe runs a
+// reader and tells whether it waited in its open (for a writer that never
+// comes); a waiting reader is released, so the test ends either way.
+#pragma once
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+template <class Reader>
+bool ReaderWaitsOnPipe(const std::string& pipe, Reader&& read)
+{
+    auto done = std::async(std::launch::async, std::forward<Reader>(read));
+    const bool waited = done.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    if (waited) {
+        // A writer that comes and goes: the open returns and the read meets the end.
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        done.wait();
+    }
+    return waited;
+}
+
+class NotAFile {
+public:
+    explicit NotAFile(const std::string& name = "file.bin") : name_(name)
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "notafileXXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        root_ = tmpl;
+        std::filesystem::create_directories(root_ / "dir" / name_);
+        std::filesystem::create_directories(root_ / "pipe");
+        ok_ = mkfifo(Pipe().c_str(), 0600) == 0;
+    }
+    ~NotAFile()
+    {
+        std::error_code ignored;
+        if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+    }
+    NotAFile(const NotAFile&) = delete;
+    NotAFile& operator=(const NotAFile&) = delete;
+
+    bool Ok() const { return ok_; }
+    // The folders holding the directory and the pipe, each with a closing '/'.
+    std::string DirectoryFolder() const { return (root_ / "dir").string() + "/"; }
+    std::string PipeFolder() const { return (root_ / "pipe").string() + "/"; }
+    std::string Directory() const { return DirectoryFolder() + name_; }
+    std::string Pipe() const { return PipeFolder() + name_; }
+    std::vector<std::string> Paths() const { return {Directory(), Pipe()}; }
+    std::vector<std::string> Folders() const { return {DirectoryFolder(), PipeFolder()}; }
+
+    template <class Reader> bool Waits(Reader&& read) const
+    {
+        return ReaderWaitsOnPipe(Pipe(), std::forward<Reader>(read));
+    }
+
+private:
+    std::string name_;
+    std::filesystem::path root_;
+    bool ok_ = false;
+};
