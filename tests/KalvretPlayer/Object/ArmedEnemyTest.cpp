@@ -260,14 +260,18 @@ protected:
         g_combo = 0;
     }
 
-    // A record of the id and type on one straight curve with a label at its start; it outlives its objects.
-    ObjectData_BinFile& StraightRecord(PxSint32 id, PxSint32 type)
+    // A record of the id and type on one straight curve along z, length long,
+    // with a label at its start (and with secondLabel one at 0.8 of it); it
+    // outlives its objects.
+    ObjectData_BinFile& StraightRecord(PxSint32 id, PxSint32 type, float length = 3.0f, bool secondLabel = false)
     {
         ObjectData_BinFile& rec = recs_.emplace_back();
         rec.Set(id, type);
         ObjectMovePath_BinFile& path = rec.AddMovePath();
-        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, length / 3.0f),
+                                        MUVECTOR(0, 0, length * 2.0f / 3.0f), MUVECTOR(0, 0, length)));
         path.AddLabel(0.0f, 0.0f);
+        if (secondLabel) path.AddLabel(0.8f * length, 0.8f);
         return rec;
     }
 
@@ -384,13 +388,7 @@ TEST_F(ArmedEnemy, AnAttackRaisesTheFlagDamagesAtItsFrameAndLowersTheFlagAtItsEn
 TEST_F(ArmedEnemy, UnderControlStartsThePathsActionsOnASwitchOrAChangeOnly)
 {
     // A long path with a second label, so the soldier follows it for a while.
-    ObjectData_BinFile& rec = recs_.emplace_back();
-    rec.Set(300, 0);
-    ObjectMovePath_BinFile& path = rec.AddMovePath();
-    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 30), MUVECTOR(0, 0, 70), MUVECTOR(0, 0, 100)));
-    path.AddLabel(0.0f, 0.0f);
-    path.AddLabel(80.0f, 0.8f);
-    auto* s = new TestSoldier(&rec, kSoldierType);
+    auto* s = new TestSoldier(&StraightRecord(300, 0, 100.0f, true), kSoldierType);
     mgr_.AddObject(s);
     Wake(s);
     s->UsePathTrace_ = true;
