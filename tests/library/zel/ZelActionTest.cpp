@@ -345,6 +345,9 @@ TEST_F(ZelActionTest, FunctionsTheirLocalsAndReturn)
         {"arguments first popped first", "function sub(a, b) ; push \"a\"; getvariable; push \"b\"; getvariable; subtract; return; end; push 10, 4, 2, \"sub\"; callfunction",
          "float:-6.000000"},
         {"extra arguments dropped", "function one(a) ; push \"a\"; getvariable; return; end; push 7, 8, 9, 3, \"one\"; callfunction", "integer:9"},
+        // A call by name looks in the global list and the clip, never in the locals.
+        {"locals are not called", "function outer() ; function () ; push 42; return; end; push \"h\"; swap; definelocal; push 0, \"h\"; callfunction; return; end; push 0, \"outer\"; callfunction",
+         "undefined:undefined"},
     });
 }
 

@@ -140,7 +140,9 @@ TEST_F(ZelTest, ShapeRecordsWithNewStylesAndCurves)
     w.RGB(RGBA{4, 5, 6, 255});
     w.U8(0x41);
     w.U16(9);
-    w.Matrix(zelw::zelw_Matrix(0, 0, 40, 40));
+    // All four linear terms are divided by 20, truncating toward zero; the
+    // translation stays.
+    w.Matrix(zel::MATRIX{40 << 16, -(20 << 16) - 7, 100, (20 << 16) + 7, 40 << 16, 200});
     w.U8(1);                  // one new line style
     w.U16(20);
     w.RGB(RGBA{7, 8, 9, 255});
@@ -178,6 +180,11 @@ TEST_F(ZelTest, ShapeRecordsWithNewStylesAndCurves)
     EXPECT_EQ(s.fillstyles[1].color.r, 6);
     EXPECT_EQ(s.fillstyles[2].id_bitmap, 9);
     EXPECT_EQ(s.fillstyles[2].m._11, 2 * 0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._12, -0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._13, 100);
+    EXPECT_EQ(s.fillstyles[2].m._21, 0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._22, 2 * 0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._23, 200);
     EXPECT_EQ(s.linestyles[0].width, 20);
     const SHAPELINE* e = s.lines;
     ASSERT_NE(e, nullptr);
