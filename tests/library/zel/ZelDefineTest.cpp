@@ -270,6 +270,13 @@ TEST_F(ZelTest, OnlyShowFrameAndEndBuildTwoFrames)
     EXPECT_EQ(Seq(d)->displayCount, 1);
 }
 
+// Codes of 256 and above have no handler: 257 is not a ShowFrame.
+TEST_F(ZelTest, CodesPastTheTableAreSkipped)
+{
+    Decoder& d = Load("tag 257 \ntag 385 \nframe\n");
+    EXPECT_EQ(Seq(d)->frameList.size(), 2u);
+}
+
 TEST_F(ZelTest, ExportingAKeyAgainReplacesAndReleasesTheFirst)
 {
     Load("bitmap 1 2 2 ffffffff\nbitmap 2 2 2 000000ff\nexport 1 \"pic\"\nexport 2 \"pic\"\nexport 7 \"none\"\n", "lib.zel");
