@@ -3,10 +3,11 @@
 # debug configuration's unit and gl tests in the sanitizer build
 # (build/sanitize: clang, AddressSanitizer and UBSan, see common.sh) and its
 # whole-program tests in the plain debug build (build/debug, only the program
-# and its tools built). Every configuration is built first; then the
-# whole-program tests of both configurations run beside the other tests
-# (scripts/ctest_split.sh), and each fuzz target of the sanitizer build for a
-# short time. Fails, too, when it left a file in the checkout.
+# and its tools built); the sanitizer build's program runs the tour of modes
+# and tools. Every configuration is built first; then the whole-program tests
+# of the three builds run beside the other tests (scripts/ctest_split.sh), and
+# each fuzz target of the sanitizer build for a short time. Fails, too, when
+# it left a file in the checkout.
 # SHOOTER_JOBS caps the parallel jobs (default: the cores this process may
 # use). scripts/buildtime.sh times the stages (SHOOTER_STAGE_TIMES, see
 # scripts/common.sh).
@@ -23,7 +24,7 @@ shooter_stage "configure release" shooter_configure release
 shooter_stage "build release" shooter_build release
 echo "== tests"
 shooter_sanitize_env
-shooter_stage "tests" shooter_ctest debug,release sanitize,release
+shooter_stage "tests" shooter_ctest debug,release,sanitize sanitize,release
 echo "== fuzz"
 shooter_stage "fuzz run" bash "$shooter_root/scripts/fuzz.sh" --run
 shooter_clean_check "$clean_before"

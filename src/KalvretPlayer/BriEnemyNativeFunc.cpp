@@ -1,8 +1,8 @@
 // Script natives of enemies: attacks, attack targets, attack-wait counters
 // and markers, forced damage actions, the grenade and rocket objects of
 // armed soldiers, scripted explosions, and riders on their parents. A script
-// naming an object that is not loaded, or one of the wrong family, stops the
-// debug build; release gives 0 for the first (logged) and ignores the second.
+// naming an object that is not loaded stops the program in every build; one
+// of the wrong family stops the debug build and is ignored (logged) in release.
 // Sections: [helpers] [attacks] [marks and counters] [damage actions] [weapons] [children] [registration]
 #include "BriCallFunc.h"
 #include "BriObjectNativeArgs.h"

@@ -1,8 +1,8 @@
 // Script natives on level objects (waking, sleeping, their state, the object
 // whose scripts run) and the object framework's registrations with the
 // route player, the floor pass and the meshes. Waking or putting to sleep an
-// object that is not loaded stops the debug configuration (release logs it
-// and goes on); the queries answer 0 for it.
+// object that is not loaded stops the program in every build; the queries
+// answer 0 for it.
 #include "BaseObject.h"
 #include "BriCallFunc.h"
 #include "BriVMTask.h"

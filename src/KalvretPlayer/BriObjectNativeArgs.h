@@ -7,6 +7,7 @@
 #include "KalvretAssert.h"
 #include "KalvretNativeData.h"
 #include "ObjectManager.h"
+#include "PxNumber.h"
 
 namespace BriObjectNative {
 
@@ -32,6 +33,15 @@ inline Kalvret::NativeData::BaseObject* FindObject(PxSint32 ID, const char* nati
     Kalvret::NativeData::ObjectManager* mgr = Kalvret::NativeData::Resource::g_pObjMgr;
     if (mgr && mgr->IsObjectExist(PxUint32(ID))) return mgr->GetObject(PxUint32(ID), true);
     KalvretAssertStop(__FILE__, __LINE__, "0", "No Loaded : ID = %u", PxUint32(ID));
+}
+
+// Hit points from a script: one that is not finite would leave the damage
+// or the maximum so for good, and every hit after it. Refused (logged).
+inline bool FiniteHitPoints(float hp, const char* native, PxSint32 ID)
+{
+    if (PxIsFinite(hp)) return true;
+    KALVRET_LOG("%s : hit points %f are not finite, refused : ID = %d", native, double(hp), ID);
+    return false;
 }
 
 }  // namespace BriObjectNative

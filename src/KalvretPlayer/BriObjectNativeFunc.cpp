@@ -1,9 +1,8 @@
 // Script natives on one level object given by ID: hit points and state,
 // move paths, rotation and posture, actions, motions, meshes and display.
-// A script naming an object that is not loaded stops the debug build; release
-// gives the native's failure value (0, or 0.0 for float queries), logged. A
-// native meant for another family of object stops the debug build and is
-// ignored in release.
+// A script naming an object that is not loaded stops the program in every
+// build. A native meant for another family of object stops the debug build
+// and is ignored (logged) in release.
 // Sections: [helpers] [hit points and state] [paths and posture] [actions and meshes] [registration]
 #include "BaseObject.h"
 #include "BriCallFunc.h"
@@ -88,9 +87,10 @@ int BRF_Obj_GetMaxHP(BriVMTask& VM)
 int BRF_Obj_SetMaxHP(BriVMTask& VM)
 {
     const float hp = PopFloat(VM);
-    KVEnemyObject* e = FindEnemy(PopInt(VM), "Obj_SetMaxHP");
+    const PxSint32 ID = PopInt(VM);
+    KVEnemyObject* e = FindEnemy(ID, "Obj_SetMaxHP");
     if (!e) return PushFloat(VM, 0.0f);
-    e->MaxHP_ = hp;
+    if (FiniteHitPoints(hp, "Obj_SetMaxHP", ID)) e->MaxHP_ = hp;
     return PushFloat(VM, e->MaxHP_);
 }
 
@@ -104,8 +104,9 @@ int BRF_Obj_GetNowHP(BriVMTask& VM)
 int BRF_Obj_SetNowHP(BriVMTask& VM)
 {
     const float hp = PopFloat(VM);
-    KVEnemyObject* e = FindEnemy(PopInt(VM), "Obj_SetNowHP");
-    if (e && e->HitInfo_) {
+    const PxSint32 ID = PopInt(VM);
+    KVEnemyObject* e = FindEnemy(ID, "Obj_SetNowHP");
+    if (e && e->HitInfo_ && FiniteHitPoints(hp, "Obj_SetNowHP", ID)) {
         // Overwrites both players' damage: earlier damage is lost.
         const float d = e->MaxHP_ - hp;
         e->HitInfo_->SetDamage(0, d / 2.0f);
@@ -281,7 +282,15 @@ int SetRelative(BriVMTask& VM, const char* native)
 {
     const PxSint32 frames = PopInt(VM);
     const float degrees = PopFloat(VM);
-    if (BaseObject* obj = FindObject(PopInt(VM), native)) (obj->PathPlayer_.*Set)(degrees * kPi / 180.0f, PxUint32(frames));
+    BaseObject* obj = FindObject(PopInt(VM), native);
+    const float radians = degrees * kPi / 180.0f;
+    // An angle that is not finite would turn the object by NaN for as long
+    // as the ramp runs and start the next ramp from NaN: it is refused.
+    if (!PxIsFinite(radians)) {
+        KALVRET_LOG("%s : angle %f is not finite, the turn before kept : ID = %u", native, double(degrees), obj->GetID());
+        return PushInt(VM, 0);
+    }
+    (obj->PathPlayer_.*Set)(radians, PxUint32(frames));
     return PushInt(VM, 0);
 }
 }  // namespace

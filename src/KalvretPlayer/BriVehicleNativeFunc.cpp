@@ -192,9 +192,10 @@ int BRF_Obj_SetTankGunMaxHP(BriVMTask& VM)
 {
     const float hp = PopFloat(VM);
     const PxSint32 side = PopInt(VM);
-    KVEnemy_Tank* tank = FindTank(PopInt(VM), "Obj_SetTankGunMaxHP");
+    const PxSint32 ID = PopInt(VM);
+    KVEnemy_Tank* tank = FindTank(ID, "Obj_SetTankGunMaxHP");
     if (!tank) return PushFloat(VM, 0.0f);
-    GunMaxHP(tank, side) = hp;
+    if (FiniteHitPoints(hp, "Obj_SetTankGunMaxHP", ID)) GunMaxHP(tank, side) = hp;
     return PushFloat(VM, GunMaxHP(tank, side));
 }
 
@@ -209,10 +210,12 @@ int BRF_Obj_SetTankGunNowHP(BriVMTask& VM)
 {
     const float hp = PopFloat(VM);
     const PxSint32 side = PopInt(VM);
-    KVEnemy_Tank* tank = FindTank(PopInt(VM), "Obj_SetTankGunNowHP");
+    const PxSint32 ID = PopInt(VM);
+    KVEnemy_Tank* tank = FindTank(ID, "Obj_SetTankGunNowHP");
     if (!tank) return PushFloat(VM, 0.0f);
-    // Both players' damage is overwritten, half each.
     ObjectHitInfoAdapter* hit = GunHit(tank, side);
+    if (!FiniteHitPoints(hp, "Obj_SetTankGunNowHP", ID)) return PushFloat(VM, GunMaxHP(tank, side) - hit->GetTotalDamage());
+    // Both players' damage is overwritten, half each.
     const float d = GunMaxHP(tank, side) - hp;
     hit->SetDamage(0, d / 2.0f);
     hit->SetDamage(1, d / 2.0f);

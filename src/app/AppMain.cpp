@@ -455,8 +455,10 @@ PxBool AppMain()
 
 PxBool AppCheckTestSwitch(PxUint32 pressed)
 {
-    // The test switch ends a normal run, but not in its first 10 frames.
-    const PxBool end = (pressed & 0x80) && checkSkipFrame == 0;
+    // The test switch ends a normal run, but not in its first 10 frames, nor
+    // while the test mode runs (the debug configuration's menu of modes
+    // enters it outside a test-mode run): there the switch is its own.
+    const PxBool end = (pressed & 0x80) && checkSkipFrame == 0 && GetMainMode() != MAINMODE_TESTMODE;
     if (end) AppFinishApplication(0);
     if (checkSkipFrame > 0) --checkSkipFrame;
     return end;

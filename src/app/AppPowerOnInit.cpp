@@ -154,9 +154,11 @@ PxSint32 LoadLightingFile()
     return s_hooks.loadNextLightingFile ? s_hooks.loadNextLightingFile() : LightSettingFileMgr_IncrementalLoad();
 }
 
+// The connect mode runs the phases again after the power-on: the tasks made
+// once stay, as the start lamps do.
 void CreateLampsAndTextures()
 {
-    new_LEDTask(ModeCtrl);
+    if (!g_pLEDTask) new_LEDTask(ModeCtrl);
     StartLamp_Init(ModeCtrl);
     const PxBool trilinear = IsExecOptTrilinear();
     if (s_hooks.createUiTextures) s_hooks.createUiTextures(trilinear);

@@ -6,6 +6,7 @@
 #include "DebugMenuItems.h"
 #include "DebugMenu_local.h"
 
+#include "AppServices.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
 #include "DvDPrint.h"
@@ -21,6 +22,7 @@
 #include "io/Pad.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 DebugMenuContext*    g_pDebugMenuContext = nullptr;
@@ -363,6 +365,7 @@ PxBool DebugMenu::process(DebugMenuContext& ctx)
     if (m_menuItems.empty()) return 0;
     m_currentItemIndex = std::min(m_currentItemIndex, m_menuItems.size() - 1);
 
+    const size_t cursorBefore = m_currentItemIndex;
     PxBool result = 1;
     const PxBool activity = PointerActivity();
     unsigned over = 0;
@@ -416,6 +419,11 @@ PxBool DebugMenu::process(DebugMenuContext& ctx)
     const size_t last = m_menuItems.size() - 1;
     if (m_lastItemIndex != last && m_lastItemIndex != 0 && m_currentItemIndex + 3 > m_lastItemIndex)
         m_topItemIndex = std::min(m_topItemIndex + (m_currentItemIndex + 3 - m_lastItemIndex), last);
+    // The whole-program tests follow the cursor by its item's name
+    // (SHOOTER_MENU_LOG=1): the rows change with the tasks that add them.
+    static const PxBool cursorLog = AppEnvSwitch(std::getenv("SHOOTER_MENU_LOG"));
+    if (cursorLog && m_currentItemIndex != cursorBefore)
+        PxLogPrint("debug menu cursor: %s", m_menuItems[m_currentItemIndex]->m_name);
     return result;
 }
 

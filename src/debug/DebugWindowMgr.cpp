@@ -5,6 +5,7 @@
 #include "PxError.h"
 #include "Resolution.h"
 
+#include <algorithm>
 #include <cstdio>
 
 CDebugWindowMgr* pDebugWindowMgr = nullptr;
@@ -21,8 +22,10 @@ WINDOWDEF Def(const char* caption, int w, int h, int top)
     PxUint32 sw = 0, sh = 0;
     GetResolution(&sw, &sh);
     WINDOWDEF def{};
-    def.x = (int(sw) - w - 16) & ~7;
-    def.y = (int(sh) + top) & ~7;
+    // Never above or left of the screen: the top row drags the window (the
+    // light editor's 484 rows do not fit 480, the place would be -24).
+    def.x = std::max((int(sw) - w - 16) & ~7, 0);
+    def.y = std::max((int(sh) + top) & ~7, 0);
     def.wx = w;
     def.hy = h;
     std::snprintf(def.caption, sizeof def.caption, "%s", caption);

@@ -5,6 +5,7 @@
 
 #include "CamCtrlMgr.h"
 #include "DataMgr.h"
+#include "DebugMenuFacade.h"
 #include "DvDPrint.h"
 #include "DvEnv.h"
 #include "DvMatrixShot.h"
@@ -21,6 +22,7 @@
 #include "PxPad.h"
 #include "PxQuaternion.h"
 #include "VWindow.h"
+#include "io/Pad.h"
 #include "zt_harw/ZtPrint.h"
 
 // ---- [tables] ----------------------------------------------------------------
@@ -415,6 +417,7 @@ TEditCharacterCollision::TEditCharacterCollision(VlTask* parent) : VlTask(parent
 {
     m_pad = new PxPad(0);
     m_pad->SetMode(1);
+    m_pad->SetPadKeybdMap(padassign);   // the keyboard stands in for pad 0, as for the game's pads
     m_menu_item[0] = &m_menu_Bank;
     m_menu_item[1] = &m_menu_Collision;
     m_menu_item[2] = &m_menu_Offset;
@@ -518,9 +521,12 @@ void TEditCharacterCollision::Main()
     default: {
         static constexpr PxPadKey kKeys[] = {PX_PAD_UP, PX_PAD_DOWN, PX_PAD_LEFT, PX_PAD_RIGHT,
                                              PX_PAD_R2, PX_PAD_L2, PX_PAD_START};
+        // The open debug menu takes the pad's keys.
+        const bool free = !IsDebugMenuActive();
         PxUint64 press = 0;
-        for (PxPadKey k : kKeys) press |= m_pad->Press(k) ? PxUint64(k) : 0;
-        ControlByPad(m_pad->GetOn(), press);
+        if (free)
+            for (PxPadKey k : kKeys) press |= m_pad->Press(k) ? PxUint64(k) : 0;
+        ControlByPad(free ? m_pad->GetOn() : 0, press);
         break;
     }
     }

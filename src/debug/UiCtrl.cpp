@@ -46,7 +46,13 @@ PxUint32 UiCtrlKeyboardTaken()
 
 void InitUiCtrl() {}
 
-void ExitUiCtrl() { g_AppUIManager.Exit(); }
+// At the program's end the font's display lists go too: a panel set up once
+// keeps them for the next, and the driver's lists left at exit are lost.
+void ExitUiCtrl()
+{
+    g_AppUIManager.Exit();
+    uiCFont::releaseBitMapFont();
+}
 
 void ExecUiCtrl()
 {
@@ -102,8 +108,14 @@ void Exec_Draw()
     if (qngGLCaps.ARB_shader_objects) glUseProgramObjectARB(0);
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_3D);
+    // On every unit: the game's passes leave texturing on above the active one.
+    GLint units = qngGLCaps.filled ? qngGLCaps.textureCoordUnits : 0;
+    if (!units) glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    for (GLint u = units - 1; u >= 0; --u) {
+        glActiveTexture(GL_TEXTURE0 + GLenum(u));
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_3D);
+    }
     g_AppUIManager.Exec();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

@@ -46,6 +46,6 @@ PxUint32 AppFrameLogPeriod(const char* value);
 // the period says so.
 void AppFrameLogCount(PxUint64* frames, PxUint32 passes, PxUint32 period);
 
-// A switch of the environment (SHOOTER_LOCKSTEP, SHOOTER_AIM_LOG): on for
-// "1" only; unset or anything else is off.
+// A switch of the environment (SHOOTER_LOCKSTEP, SHOOTER_AIM_LOG,
+// SHOOTER_MENU_LOG): on for "1" only; unset or anything else is off.
 PxBool AppEnvSwitch(const char* value);

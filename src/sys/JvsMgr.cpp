@@ -96,9 +96,12 @@ void JvsMgr_PowOnInit()
     }
 }
 
+// The connect mode runs the power-on phases again (the debug configuration's
+// menu of modes): a board already running is kept, not started a second time
+// over its open devices.
 void JvsMgr_ReqStart()
 {
-    if (HaveJvs()) PxArcadeServerInitialize();
+    if (HaveJvs() && PxArcadeServerGetStatus() != PX_ARCADE_STATUS_RUNNING) PxArcadeServerInitialize();
 }
 
 PxBool JvsMgr_CheckStart()

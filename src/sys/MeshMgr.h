@@ -20,6 +20,8 @@
 #include "PxMathTypes.h"
 #include "PxTypes.h"
 
+#include <cmath>
+
 class CMesh;
 class DvEnv;
 class DvMotion;
@@ -144,7 +146,9 @@ public:
     // model 0 ground, 1 sky (another model is ignored, or answers 0); type 0..2.
     void   SetScattering(int model, int type) { if (model == 0 || model == 1) m_Scattering[model] = type; }
     int    GetScattering(int model) const { return (model == 0 || model == 1) ? m_Scattering[model] : 0; }
-    void   SetLodDistance(float dist) { m_LodDist = dist; }   // view-space depth, negative ahead
+    // View-space depth, negative ahead. A stage script's value that is no
+    // number keeps the one in force: it would hold every mesh at level 0.
+    void   SetLodDistance(float dist) { if (!std::isnan(dist)) m_LodDist = dist; }
     float  GetLodDistance() const { return m_LodDist; }
 
     // Toggles the debug menu binds; exposed for the menu and for tests.

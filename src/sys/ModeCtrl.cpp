@@ -4,6 +4,7 @@
 #include "Tips.h"
 #include "CamMgr.h"
 #include "ConfigMgr.h"
+#include "DebugMenuFacade.h"
 #include "DvCamera.h"
 #include "DvDPrint.h"
 #include "DvEnv.h"
@@ -362,8 +363,11 @@ constexpr PxPadKey kDown = 0x20000000;
 constexpr PxPadKey kUp = 0x10000000;
 constexpr PxPadKey kStart = 0x1000;
 
-PxBool PadPress(PxPadKey key) { return g_pPads[0] && g_pPads[0]->Press(key); }
-PxBool PadOn(PxPadKey key) { return g_pPads[0] && g_pPads[0]->On(key); }
+// The open debug menu takes the pad and the pointer: the menu here and the
+// START hold ignore them meanwhile.
+bool InputFree() { return !IsDebugMenuActive(); }
+PxBool PadPress(PxPadKey key) { return g_pPads[0] && InputFree() && g_pPads[0]->Press(key); }
+PxBool PadOn(PxPadKey key) { return g_pPads[0] && InputFree() && g_pPads[0]->On(key); }
 
 }  // namespace
 
@@ -431,6 +435,9 @@ void CModeCtrl_Select::Pre()
         if (selectCounter < 0) {
             selectCounter = 0;
             KillModeTask();
+            // A play cut off here ends no play in the bookkeeping: its marks
+            // go, as the debug menu's return drops them.
+            ConfigMgr_ClrBookMark();
             DvDPrintSetSize(8);
             DvDPrintSetColor(0xFFFFFFFFu);
             ModeChangeInit();
@@ -440,7 +447,7 @@ void CModeCtrl_Select::Pre()
             ZtPrint(344, 112 + 16 * a, "%s %s", a == selectedMode ? "->" : "  ", InitFuncTbl[a].name);
         if (PadPress(kDecide)) {
             SelectEnd(selectedMode);
-        } else {
+        } else if (InputFree()) {
             const PxSint32 x = g_Mouse.GetPositionX(), y = g_Mouse.GetPositionY();
             const bool inArea = y >= 104 && y < 104 + 16 * modeNumMax && x >= 344;
             const bool mouseActive = g_Mouse.GetPositionDX() || g_Mouse.GetPositionDY() || g_Mouse.On(0) ||

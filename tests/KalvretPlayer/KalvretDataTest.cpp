@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 OlvKey Key(uint32_t frame, float dist, float pos)
@@ -335,3 +337,22 @@ TEST_F(SystemDrive, NamesThatLeaveTheDriveAreRefused)
     }
     EXPECT_NE(capture.Text().find("../inside.bin : refused file name"), std::string::npos);
 }
+
+// A directory or a named pipe under a stage file's or its list's name is no
+// file: the stage loads empty at once, nothing waits on the pipe.
+TEST_F(SystemDrive, ADirectoryOrAPipeInPlaceOfAStageFileIsNoFile)
+{
+    std::filesystem::create_directories(m_dir / "kalvret/d.olvbin");
+    std::filesystem::create_directories(m_dir / "kalvret/d.olvbri");
+    ASSERT_EQ(mkfifo((m_dir / "kalvret/p.olvbin").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((m_dir / "kalvret/p.olvbri").c_str(), 0600), 0);
+    for (const char* name : {"kalvret/d.olvbin", "kalvret/p.olvbin"}) {
+        SCOPED_TRACE(name);
+        KalvretData_OLVBinFile d;
+        PxCaptureOutput capture;
+        d.LoadFile(name);
+        EXPECT_TRUE(IsEmpty(d));
+        EXPECT_TRUE(d.GetScriptNames().empty());
+    }
+}
+

@@ -9,6 +9,7 @@
 #include "Prim/qnPrimitive.h"
 #include "QmkSystem.h"
 #include "KalvretFile.h"
+#include "ModeCtrl.h"
 #include "FrameRateMgr.h"
 #include "PxTimer.h"
 #include "PxFileServer.h"
@@ -78,6 +79,11 @@ TEST_F(AppFrame, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     EXPECT_FALSE(BriIsSeamCallFunc(248));
     EXPECT_FALSE(BriIsSeamCallFunc(257));
     EXPECT_STREQ(KalvretGetFileServerLetter(2), "BGM+");
+    // Every row of the native table, not only the samples above: a row left
+    // to its seam would stop the first script that calls it.
+    for (PxUint32 row = 1; row < BRI_FUNC_MAX; ++row) {
+        EXPECT_FALSE(BriIsSeamCallFunc(row)) << "row " << row << " " << FuncStringTable[row] << " is not registered";
+    }
     new PassTask(g_TaskSystem);
     PadUpdate();
     clock_.Advance(16666 * 3);   // a frame that took three video frames
@@ -110,6 +116,25 @@ TEST(AppMain, TestSwitchIsIgnoredInTheFirstTenFrames)
     for (int frame = 1; frame <= 10; ++frame) EXPECT_FALSE(AppCheckTestSwitch(frame == 5 ? 0x80 : 0)) << frame;
     EXPECT_FALSE(AppCheckTestSwitch(0x10000));   // SERVICE does not end it
     EXPECT_TRUE(AppCheckTestSwitch(0x80));
+}
+
+// In the test mode (entered from the debug configuration's menu of modes
+// outside a test-mode run) the switch is the test mode's own.
+TEST(AppMain, TestSwitchBelongsToTheTestModeWhileItRuns)
+{
+    const std::vector<INITFUNCTBL_TYPE> saved(MainModeInitFuncTbl, MainModeInitFuncTbl + MainModeTableRows + 1);
+    ModeCtrl_SetCreator(MAINMODE_TESTMODE, nullptr);
+    {
+        VlTaskSystem tasks;
+        CModeCtrl* ctrl = new CModeCtrl(&tasks, MainModeInitFuncTbl, MAINMODE_TESTMODE);
+        for (int frame = 1; frame <= 10; ++frame) AppCheckTestSwitch(0);
+        EXPECT_FALSE(AppCheckTestSwitch(0x80));
+        ctrl->SetMode(MAINMODE_ADVER);
+        EXPECT_TRUE(AppCheckTestSwitch(0x80));
+        delete ctrl;
+    }
+    ModeCtrl = nullptr;
+    std::copy(saved.begin(), saved.end(), MainModeInitFuncTbl);
 }
 
 #if PX_DEBUG

@@ -109,6 +109,24 @@ TEST_F(PowerOnFixture, PhasesWaitOnlyWhereTheyMust)
 #endif
 }
 
+// The connect mode runs the phases again after the power-on (the debug
+// configuration's first row): the tasks made once stay the ones there are.
+TEST_F(PowerOnFixture, PhasesRunAgainKeepTheTasksMadeOnce)
+{
+    WriteBanksOfTypes({0, 1, 2});
+    static const AppPowerOnInitHooks hooks = {[] { return 100; }, nullptr, [] { return 100; }, nullptr, nullptr};
+    AppPowerOnInitSetHooks(&hooks);
+    const PxSint32 before = VlTask::GetTaskNumber();
+    testing::internal::CaptureStdout();
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(AppPowerOnInitExec(0), 1) << run;
+        EXPECT_EQ(AppPowerOnInitExec(1), -1) << run;
+        EXPECT_EQ(VlTask::GetTaskNumber(), before + 3) << run;   // the lighting scene, LED and lamp tasks
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(g_pLEDTask, nullptr);
+}
+
 // The default texture filtering set by the last phase: trilinear only for the
 // effect viewer and capture runs of the debug configuration.
 TEST_F(PowerOnFixture, TextureFilteringDefaultFollowsTheViewerOptions)

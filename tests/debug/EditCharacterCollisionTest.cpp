@@ -27,6 +27,10 @@
 #include "QmkSystem.h"
 #include "Resolution.h"
 #include "harw/PxAdxSystem.h"
+#include "harw/PxJoystick.h"
+#include "DebugMenuFacade.h"
+#include "PxKeybd.h"
+#include "PxPadServer.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
@@ -220,18 +224,25 @@ protected:
         FrameRateMgr_InitVideoRate();
         g_CPauseMgr.Init();
         EnvMgrInit();
+        // The pad and keyboard servers the editor's own pad reads, no devices.
+        PxJoystickSetOpenFunc([](PxSint32, PxSint32*, PxSint32*) -> PxSint32 { return -1; });
+        ASSERT_TRUE(PxPadServerInitLibrary());
+        ASSERT_TRUE(PxPadServerInit());
+        ASSERT_TRUE(PxKeybdServerInitLibrary(1));
+        ASSERT_TRUE(PxKeybdServerInit());
         system_ = std::make_unique<VlTaskSystem>();
         root_ = new VlTask(system_.get());
-        {
-            PxCaptureOutput quiet;   // no pad server here
-            editor_ = new TEditCharacterCollision(root_);
-        }
+        editor_ = new TEditCharacterCollision(root_);
         for (int i = 0; i < 200 && editor_->m_stage != 3; ++i) Frame();
         ASSERT_EQ(editor_->m_stage, 3u);
     }
     void TearDown() override
     {
+        DebugMenuFacade_Set(nullptr);
         system_.reset();
+        PxKeybdServerFinish();
+        PxPadServerFinish();
+        PxJoystickSetOpenFunc(nullptr);
         EnvMgrExit();
         FrameRateMgr_Finish();
         if (g_pJobMgr) JobMgr_ReqFreeAllDataBank();
@@ -251,6 +262,9 @@ protected:
     }
     void Frame()
     {
+        render_->NextFrame();
+        PxPadServerExecute();
+        PxKeybdServerExecute();
         drive_->Clock().Advance(16666);
         FrameRateMgr_ExecServer();
         for (int steps = 0; JobMgr_DoAJob() != JOB_STATUS_NOWORK && steps < 1000; ++steps) {
@@ -377,6 +391,46 @@ TEST_F(CollisionEditor, PadEditsTheCurrentBanksEntryThroughThePanel)
     std::ifstream in(tree_ / "ccd" / "gun_l.ccd");
     const std::string saved{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(saved.find("DATA {\n}\n"), std::string::npos) << saved;
+}
+
+// The debug configuration's keyboard stands in for pad 0, R2 and L2
+// included ('t' and 'k'); while the debug menu is open its keys are the
+// menu's alone.
+TEST_F(CollisionEditor, TheKeyboardDrivesTheEditorUnlessTheDebugMenuIsOpen)
+{
+    static bool menuOpen;
+    static const DebugMenuFacadeFuncs kMenu = [] {
+        DebugMenuFacadeFuncs f{};
+        f.isActive = []() -> PxBool { return menuOpen; };
+        return f;
+    }();
+    menuOpen = false;
+    DebugMenuFacade_Set(&kMenu);
+    auto tap = [this](unsigned code) {
+        PxKeybdServerGetCurrent()->UpdateKeyState(PxUint8(code), 0x80, 0xFF);
+        Frame();
+        PxKeybdServerGetCurrent()->UpdateKeyState(PxUint8(code), 0, 0x7F);
+        Frame();
+    };
+    constexpr unsigned kR2 = 28, kL2 = 45, kRight = 102, kDown = 104, kReturn = 36;
+    Frame();
+    tap(kR2);   // the collision item
+    EXPECT_EQ(editor_->m_cur_menu, 1);
+    tap(kRight);   // entry 1
+    EXPECT_EQ(editor_->GetCurrentCollisionIdx(), 1);
+    tap(kL2);
+    EXPECT_EQ(editor_->m_cur_menu, 0);
+    PxCaptureOutput out;
+    menuOpen = true;
+    for (unsigned code : {kR2, kDown, kRight, kReturn}) tap(code);
+    EXPECT_EQ(editor_->m_cur_menu, 0);
+    EXPECT_EQ(editor_->m_menu_Bank.m_actmenu, 0);
+    EXPECT_EQ(out.Text().find("write"), std::string::npos);
+    menuOpen = false;
+    tap(kReturn);   // START writes the bank's file back, once
+    const std::string text = out.Text();
+    EXPECT_NE(text.find("write gun_l.ccd ...\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("write", text.find("write") + 1), std::string::npos) << text;
 }
 
 TEST_F(CollisionEditor, SettingRowsFollowTheShapeKind)

@@ -489,6 +489,40 @@ TEST(ComponentsDeathTest, BindingATargetOfAnotherKindStops)
 
 // ---- [debug window manager] ------------------------------------------------------
 
+// The windows open at the bottom right of the screen, their top row (which
+// drags them) never above the screen: the light editor's 484 rows do not fit
+// 480, the lighting file's stand 92 rows below the bottom by design.
+TEST(DebugWindowMgr, EditorWindowsOpenWithTheirTitleRowOnTheScreen)
+{
+    struct Case { int type; int w, h; int editorY, fileY; };
+    const Case cases[] = {{1, 640, 480, 0, 0}, {4, 800, 480, 0, 0}, {10, 1024, 768, 264, 280}, {20, 1360, 768, 264, 280}};
+    DebugMenuInit();
+    DebugWindowMgr_SetLightEditorMaker([](const WINDOWDEF& def) -> VWindow* { return new VCustomWindow(def); });
+    DebugWindowMgr_SetLightFileMaker([](const WINDOWDEF& def) -> VWindow* { return new VCustomWindow(def); });
+    for (const Case& c : cases) {
+        ResolutionReset();
+        SetResolutionType(c.type);
+        PxUint32 sw = 0, sh = 0;
+        GetResolution(&sw, &sh);
+        ASSERT_EQ(int(sw), c.w) << c.type;
+        ASSERT_EQ(int(sh), c.h) << c.type;
+        auto system = std::make_unique<VlTaskSystem>();
+        new_DebugWindowMgr(new VlTask(system.get()));
+        DebugMenu_NewLightEditorWindow(pDebugWindowMgr);
+        DebugMenu_NewLightFileWindow(pDebugWindowMgr);
+        int x, y, w, h;
+        gWindowMain->GetWindow(0)->GetGeo(x, y, w, h);
+        EXPECT_EQ(x, (c.w - 248 - 16) & ~7) << c.w;
+        EXPECT_EQ(y, c.editorY) << c.w;
+        gWindowMain->GetWindow(1)->GetGeo(x, y, w, h);
+        EXPECT_EQ(y, c.fileY) << c.w;
+    }
+    DebugWindowMgr_SetLightEditorMaker(nullptr);
+    DebugWindowMgr_SetLightFileMaker(nullptr);
+    DebugMenuDestroy();
+    ResolutionReset();
+}
+
 TEST(DebugWindowMgr, TheTaskOpensEditorWindowsFromItsMenuAndTakesThemAlong)
 {
     ResolutionReset();
@@ -534,7 +568,7 @@ TEST(DebugWindowMgr, TheTaskOpensEditorWindowsFromItsMenuAndTakesThemAlong)
     DebugWindowMgr_SetLightFileMaker(nullptr);
     ASSERT_NE(gWindowMain->GetWindow(2), nullptr);
     gWindowMain->GetWindow(2)->GetGeo(x, y, w, h);
-    EXPECT_EQ(y, (480 - 576 + 92) & ~7);
+    EXPECT_EQ(y, 0);   // (480 - 576 + 92) & ~7 is -8: the title row, which drags it, kept on screen
     EXPECT_EQ(h, 576);
     EXPECT_EQ(DebugWindowMgr_AddWindow(new VWindow(Def(0, 0, 10, 10))), 1);
     g_fRosesHokan = 1.0f;

@@ -6,7 +6,9 @@
 # in lock step (SHOOTER_LOCKSTEP=1: one game pass a displayed frame, never a
 # catch-up pass), so that its inputs meet the same game frames on any
 # machine, and logs "aims ID:X,Y ..." in play, where a shot hits each
-# object (SHOOTER_AIM_LOG=1); all three exported here. While the driver sends a key or takes a
+# object (SHOOTER_AIM_LOG=1), and logs "debug menu cursor: NAME" when the
+# debug menu's cursor moves onto the item NAME (SHOOTER_MENU_LOG=1); all four
+# exported here. While the driver sends a key or takes a
 # picture the program is held (held), so that the driver's own slowness
 # costs no frames either. A wait ends when the log shows what it waits for,
 # and fails when the program has ended, has made no progress (its log did
@@ -15,7 +17,7 @@
 # Needs of the sourcing script: pid (the program), err (its standard error),
 # fail (prints its argument, ends the program and the test), and for keys
 # and clicks window (the window's name) and xshot (the xkey tool beside it).
-export SHOOTER_FRAME_LOG=1 SHOOTER_LOCKSTEP=1 SHOOTER_AIM_LOG=1
+export SHOOTER_FRAME_LOG=1 SHOOTER_LOCKSTEP=1 SHOOTER_AIM_LOG=1 SHOOTER_MENU_LOG=1
 # The one-time warning's marker ("warning") lies in the test's own folder,
 # never in the machine's /var/tmp: CTest names one in the build tree
 # (SHOOTER_MARKER_DIR), a run by hand takes the scratch directory's.

@@ -129,6 +129,7 @@ err="$work/err.txt"
 window="Torvo(HARWICK)"
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"
+. "$here/sprite_play.sh"
 case "$case" in
   attract-logo-screen|game-screen|pc-guns) warning_seen ;;   # the warning was shown once: the logos come first
   *) warning_unseen ;;   # a cabinet's first start
@@ -213,8 +214,10 @@ elif [ "$case" = pc-guns ]; then
 elif [ "$case" = warning-marker ]; then
   # The warning plays three seconds, its texts in the logos' font (the first
   # screen after power-on registers it), then its marker is made.
+  # The font's texture loads in the background: the picture is taken late in
+  # the warning's 180 frames, as the logo's is.
   await "=== \[1\]"
-  frames 30
+  frames 150
   window_shot "$picture" || fail "no picture of the warning"
   await "Advertise : made $SHOOTER_MARKER_DIR/warning" 30
   if [ ${#launch[@]} -gt 0 ]; then
@@ -248,37 +251,7 @@ elif [ "$case" = viewer-screen ] || [ "$case" = sprite-screen ]; then
     clicked 744 82 "TEX:" 1     # the browser at (704, 16): row 1, "figure.hqo"
     frames 60
   else
-    # The file menu lists a directory in its listing order: "..", the
-    # directories and the sprite files, each a row of its group.
-    menu_rows() {
-      ls -f "$fsdir/viewer$1" | while IFS= read -r n; do
-        [ "$n" = . ] && continue
-        if [ "$n" = .. ] || [ -d "$fsdir/viewer$1/$n" ]; then echo "$n"
-        else case "$n" in *.csc|*.csa|*.hvm|*.hvr|*.ddm) echo "$n" ;; esac; fi
-      done
-    }
-    cur=0
-    pick() {   # the cursor to the row of $2 in the rows $1, then Return
-      local target i=0
-      target=$(printf '%s\n' "$1" | grep -nx -- "$2" | cut -d: -f1)
-      [ -n "$target" ] || fail "no row $2"
-      target=$((target - 1))
-      while [ $cur -lt $target ]; do key Down; cur=$((cur + 1)); done
-      while [ $cur -gt $target ]; do key Up; cur=$((cur - 1)); done
-      key Return
-    }
-    key Escape   # the debug menu opens on the file group of "/viewer"
-    pick "$(menu_rows "")" sprite
-    await "Delete=Select File|File\[:viewer\]"   # the next frame drops the left group
-    after 6
-    cur=0
-    top="$(menu_rows /sprite)"
-    for f in badge.csc badge.csa badge.ddm; do pick "$top" "$f"; done
-    key BackSpace   # the menu closes; opened again, it stands on "Select File"'s file group (row 1)
-    key Escape
-    cur=1
-    pick "$(printf 'Play selected file\nFile\n')" "Play selected file"
-    key Escape
+    sprite_play
     frames 60
   fi
   window_shot "$picture" || fail "no picture of the window"

@@ -14,6 +14,7 @@
 #include "io/GamePadFixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,28 @@ TEST_F(CamCtrlDebugTest, TheViewerZoomStopsTwoUnitsFromTheTarget)
     EXPECT_NEAR(Eye().z, 8.0f, 1e-4f);
     MouseFrame(300, 300, {2});
     EXPECT_NEAR(Eye().z, 2.0f, 1e-4f);
+}
+
+// The free camera's middle button moves the eye alone along its line of
+// sight by the mouse's move; a move that would bring it within 0.1 of the
+// target is dropped.
+TEST_F(CamCtrlDebugTest, TheFreeCameraZoomStopsShortOfTheTarget)
+{
+    g_CamCtrlMgr_Mode = CAMCTRL_DEBUG;
+    Reference(Main(), V(0, 0, 10), V(0, 0, 0));
+    MouseFrame(300, 100);
+    MouseFrame(300, 104, {2});
+    const float z = Eye().z;
+    ASSERT_NEAR(std::fabs(z - 10.0f), 4.0f, 1e-4f);
+    ExpectNear(Target(), V(0, 0, 0), 1e-5f);
+    const int toward = z < 10.0f ? 1 : -1;   // the mouse's way that brings the eye nearer
+    const int steps = int(std::lround(z));
+    MouseFrame(300, 104 + toward * steps, {2});   // onto the target itself: dropped
+    EXPECT_NEAR(Eye().z, z, 1e-4f);
+    MouseFrame(300, 104);                         // back, no button: no zoom
+    EXPECT_NEAR(Eye().z, z, 1e-4f);
+    MouseFrame(300, 104 + toward * (steps - 1), {2});   // one short of it
+    EXPECT_NEAR(Eye().z, 1.0f, 1e-4f);
 }
 
 TEST_F(CamCtrlDebugTest, TheFreeCameraKeysWaitWhileTheMenuIsOpen)

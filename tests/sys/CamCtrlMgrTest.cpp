@@ -179,9 +179,10 @@ TEST_F(CamCtrlMgrTest, AnInterpolationFollowsItsCurveAndEndsAfterItsLength)
     Stage(V(0, 0, 10), V(0, 0, 0));
     Frame();
     ctrl_->SetCamCtrlMode(CAMCTRL_FIX, 0, 0.0f);   // the fixed pose: (0, 0, 10) looking along -Z
-    Stage(V(100, 0, 10), V(100, 0, 0));
+    // The start: (100, 0, 10) looking along -X, a quarter turn from the goal.
+    Stage(V(100, 0, 10), V(90, 0, 10));
     Frame();
-    Reference(Main(), V(100, 0, 10), V(100, 0, 0));
+    Reference(Main(), V(100, 0, 10), V(90, 0, 10));
     ASSERT_EQ(ctrl_->SetCamCtrlMode(CAMCTRL_PUSHDOWN, 1, 20.0f), 1);
     const std::pair<int, double> rates[] = {{0, 0.0}, {5, 1 - std::cos(M_PI / 4) * 0.5 - 0.5}, {10, 0.5},
                                             {15, 0.5 + std::sin(M_PI / 4) * 0.5}};
@@ -191,6 +192,9 @@ TEST_F(CamCtrlMgrTest, AnInterpolationFollowsItsCurveAndEndsAfterItsLength)
         for (const auto& [frame, rate] : rates) {
             if (frame == k) {
                 EXPECT_NEAR(Eye().x, 100.0 * (1.0 - rate), 2e-3) << k;
+                // The sight turns from -X toward -Z by the same rate.
+                const PxVector sight = Target() - Eye();
+                EXPECT_NEAR(std::atan2(-sight.z, -sight.x), rate * M_PI / 2, 2e-3) << k;
             }
         }
     }
@@ -290,6 +294,15 @@ TEST_F(CamCtrlMgrTest, SetFixPositionKeepsTheItemsNotGiven)
     Frame();
     ExpectNear(Eye(), V(3, 0, 0), 1e-4f);
     EXPECT_NEAR(Up().x, Up().y, 1e-4f);   // the roll given by the up vector holds
+    // The target alone: the eye stays and looks there.
+    PxVector tgt = V(3, 5, 0);
+    ASSERT_EQ(CamCtrlMgr_SetFixPosition(nullptr, &tgt, nullptr), 1);
+    Frame();
+    ExpectNear(Eye(), V(3, 0, 0), 1e-4f);
+    const PxVector sight = Target() - Eye();
+    EXPECT_NEAR(sight.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(sight.z, 0.0f, 1e-4f);
+    EXPECT_GT(sight.y, 0.0f);
 }
 
 // ---- without a controller --------------------------------------------------------

@@ -163,6 +163,18 @@ TEST_F(CamCtrlMotionTest, AnOffsetMotionEndsAtItsLastFrameOrItsEndFrame)
         EXPECT_EQ(CamCtrlMgr_GetInterpFlag(), 1);
         EXPECT_EQ(ctrl_->GetMainWork().m_InterpFrameMax, 20.0f);
     }
+    // An end frame past the motion's length: the clock holds at its last
+    // frame, 59, and the camera on that frame's placement.
+    ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+    Stage(V(1, 2, 3), V(1, 2, -7));
+    Frame();
+    ASSERT_EQ(CamCtrlMgr_SetCamOffsetMotion(kBank, kTrack60, 1000.0f, CAMCTRL_FIX), 1);
+    for (int f = 0; f < 80; ++f) Step();
+    EXPECT_EQ(CamCtrlMgr_GetCamCtrlMode(), CAMCTRL_CAMOSTMOT);
+    EXPECT_EQ(ctrl_->GetMainWork().m_ostcmt->GetFrame(), 59.0f);
+    PxVector pos;
+    CamCtrlMgr_GetCamPosition(&pos);
+    ExpectNear(pos, V(60, 2, 13), 1e-3f);
 }
 
 TEST_F(CamCtrlMotionTest, AnOffsetMotionWithoutANextModeReturnsToTheRememberedOne)

@@ -409,8 +409,10 @@ void KVEnemyObjectWithWeapon::UpdateKnockBackSink()
 {
     if (!isKnockBack_) return;
     const PxUint32 r = Res::g_RandGen.rand();
-    MoveToLocater_.vPos_.y -= float(r % PxUint32(g_IniFile_Common.HitShakeY_Rand)) * g_IniFile_Common.HitShakeY_Bias1 +
-                              g_IniFile_Common.HitShakeY_Bias2;
+    // A range of 0 in the parameter file leaves the bias alone.
+    MoveToLocater_.vPos_.y -=
+        float(PxModOrZero(r, PxUint32(g_IniFile_Common.HitShakeY_Rand))) * g_IniFile_Common.HitShakeY_Bias1 +
+        g_IniFile_Common.HitShakeY_Bias2;
 }
 
 void KVEnemyObjectWithWeapon::UpdateAimAndShake()
@@ -432,7 +434,7 @@ void KVEnemyObjectWithWeapon::UpdateAimAndShake()
     if (!isKnockBack_) return;
     // Drawn in the order z, y, x.
     const auto draw = [](PxSint32 range, PxSint32 base) {
-        return PxAddSat(PxSint32(Res::g_RandGen.rand() % PxUint32(range)), base);
+        return PxAddSat(PxSint32(PxModOrZero(Res::g_RandGen.rand(), PxUint32(range))), base);
     };
     const PxSint32 rz = draw(g_IniFile_Common.HitShakeRotZ_Rand, g_IniFile_Common.HitShakeRotZ_Base);
     const PxSint32 ry = draw(g_IniFile_Common.HitShakeRotY_Rand, g_IniFile_Common.HitShakeRotY_Base);

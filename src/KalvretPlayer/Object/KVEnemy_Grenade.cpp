@@ -12,6 +12,7 @@
 #include "KalvretNativeData.h"
 #include "KalvretPlayerMgr.h"
 #include "Mesh.h"
+#include "PxNumber.h"
 #include "RcCollisionMng.h"
 #include "RoutePlayer.h"
 #include "SMStateWeaponAction.h"
@@ -64,10 +65,9 @@ void KVEnemy_Grenade::DoAttack(int, int, int) {}
 
 namespace {
 
-// The spin (four draws of the stage generator), the velocity and the scale step.
-void GrenadeLaunch(SMStateGrenadeAction_Approach* s, int N)
+// The spin: four draws of the stage generator.
+void GrenadeSpin(SMStateGrenadeAction_Approach* s)
 {
-    BaseObject* grenade = s->pObj_;
     const PxUint32 r0 = Res::g_RandGen.rand();
     const PxUint32 r1 = Res::g_RandGen.rand();
     const PxUint32 r2 = Res::g_RandGen.rand();
@@ -75,12 +75,17 @@ void GrenadeLaunch(SMStateGrenadeAction_Approach* s, int N)
     const float yaw = float(int(r0 % 10u) - 5) * 10.0f;
     const float pitch = float(int(r1 % 10u) - 5) * 10.0f;
     const auto& rec = IniFileDecl::g_IniFile_SovietSoldier04;
-    float angle = (float(r2 % 10u) * (rec.GrenadeRotMax - rec.GrenadeRotMin) / 10.0f + rec.GrenadeRotMin) * kDegToRad;
+    float angle = PxStepBetween(rec.GrenadeRotMin, rec.GrenadeRotMax, float(r2 % 10u), 10.0f) * kDegToRad;
     if (r3 & 1u) angle = -angle;
     MUVECTOR axis(pitch, yaw, 10.0f);
     MUVECTORNormalize(&axis, axis);
     MUQUATERRotationAxis(&s->Rot_, axis, angle);
+}
 
+// The velocity and the scale step.
+void GrenadeLaunch(SMStateGrenadeAction_Approach* s, int N)
+{
+    BaseObject* grenade = s->pObj_;
     s->MoveVec_ = ProjectileLaunchVelocity(grenade, s->pParentObj_, N, kProjectileGravity);
     grenade->MoveToLocater_.vScale_ = MUVECTOR(1.0f, 1.0f, 1.0f);
     s->AddScale_ = s->TargetScale_ / float(N);
@@ -93,6 +98,9 @@ void GrenadeApproachEnter(SMStateGrenadeAction_Approach* s)
     BaseObject* grenade = s->pObj_;
     // No thrower or no stage to aim in: nothing to fly at.
     if (!ProjectileLaunchReady(grenade, s->pParentObj_, s->pParentObj_, KVEnemy_Grenade::kHoldBone)) return;
+    // A flight of no frames arrives at once: its velocity is never used, but
+    // the spin's draws are taken as for any throw.
+    GrenadeSpin(s);
     const int N = s->RestFrame_;
     if (N > 0) GrenadeLaunch(s, N);
     if (pSoundMgr) s->Handle_ = SoundMgr_Play(kFlightSound);

@@ -12,6 +12,7 @@
 #include "Object/ActionData.h"
 #include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
+#include "PxNumber.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 
@@ -129,7 +130,7 @@ void SoldierKindDrawWeaponBlowBack(KVEnemyObjectWithWeapon* pObj, const SoldierR
     const auto draw = [&](int pair, int j) {
         const float max = rec.BlowBack[pair][j];
         const float min = rec.BlowBack[pair + 1][j];
-        return min + float(Res::g_RandGen.rand() % 10u) * (max - min) / 10.0f;
+        return PxStepBetween(min, max, float(Res::g_RandGen.rand() % 10u), 10.0f);
     };
     for (int j = 0; j < 3; ++j) {
         const float x = draw(0, j);
@@ -138,10 +139,14 @@ void SoldierKindDrawWeaponBlowBack(KVEnemyObjectWithWeapon* pObj, const SoldierR
         pObj->WeaponDamageDir_[j] = MUVECTOR(x, y, z);
     }
     constexpr float kPi = std::numbers::pi_v<float>;
+    // Degrees to radians; past about 1e38 degrees the float product overflows.
+    const auto radians = [](float deg) {
+        return PxFiniteOr(deg * kPi / 180.0f, float(double(deg) * double(kPi) / 180.0));
+    };
     for (int j = 0; j < 3; ++j) {
-        const float x = draw(6, j) * kPi / 180.0f;
-        const float y = draw(8, j) * kPi / 180.0f;
-        const float z = draw(10, j) * kPi / 180.0f;
+        const float x = radians(draw(6, j));
+        const float y = radians(draw(8, j));
+        const float z = radians(draw(10, j));
         pObj->WeaponDamageRot_[j] = MUVECTOR(x, y, z);
     }
 }

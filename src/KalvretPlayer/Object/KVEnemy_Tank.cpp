@@ -5,11 +5,13 @@
 
 #include "DvMatrixShot.h"
 #include "IniFileDecl.h"
+#include "KalvretAssert.h"
 #include "KalvretEffect.h"
 #include "KalvretPlayerMgr.h"
 #include "Mesh.h"
 #include "MeshMgr.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "SMStateBlain.h"
 #include "collision/gun_collision.h"
 
@@ -75,10 +77,18 @@ void TurnGun(float& Rot, float Target, float Default, int& Current, int Total)
 {
     if (Current < Total) {
         ++Current;
-        Rot = (Target - Default) * float(Current) / float(Total) + Default;
+        Rot = PxStepBetween(Default, Target, float(Current), float(Total));
     } else {
         Rot = Target;
     }
+}
+
+// A script's angle that is no finite number leaves the gun's turn as it is.
+bool AcceptAngle(float TargetRot)
+{
+    if (PxIsFinite(TargetRot)) return true;
+    KALVRET_LOG("Obj_SetTankGunRotate : angle %f is no finite number, ignored", double(TargetRot));
+    return false;
 }
 
 }  // namespace
@@ -208,6 +218,7 @@ void KVEnemy_Tank::OnAwake()
 
 void KVEnemy_Tank::SetLeftGunRotate(float TargetRot, int Frame)
 {
+    if (!AcceptAngle(TargetRot)) return;
     DefaultLeftRot_ = LeftRot_;
     TargetLeftRot_ = TargetRot;
     TargetLeftFrame_ = Frame;
@@ -216,6 +227,7 @@ void KVEnemy_Tank::SetLeftGunRotate(float TargetRot, int Frame)
 
 void KVEnemy_Tank::SetRightGunRotate(float TargetRot, int Frame)
 {
+    if (!AcceptAngle(TargetRot)) return;
     DefaultRightRot_ = RightRot_;
     TargetRightRot_ = TargetRot;
     TargetRightFrame_ = Frame;

@@ -5,6 +5,7 @@
 
 #include "DvMatrixShot.h"
 #include "IniFileDecl.h"
+#include "KalvretAssert.h"
 #include "KalvretEffect.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerMgr.h"
@@ -193,6 +194,12 @@ void KVObj_HindMissile::OnMoveMissileCommon()
 // ---- [scale] ---------------------------------------------------------------------
 void KVObj_HindMissile::SetScale(int Frame, float StartScale, float EndScale)
 {
+    // A script's scale that is no finite number leaves the animation as it is.
+    if (!PxAllFinite(StartScale, EndScale)) {
+        KALVRET_LOG("MissileObj_SetScale : scale %f to %f is no finite number, ignored", double(StartScale),
+                    double(EndScale));
+        return;
+    }
     ScaleFrame_ = MaxFrame_ = Frame;
     StartScale_ = StartScale;
     EndScale_ = EndScale;
@@ -215,7 +222,7 @@ void KVObj_HindMissile::OnUpdateMissileCommon()
     if (ScaleFrame_ <= 0) {
         CurrentScale_ = EndScale_;
     } else {
-        CurrentScale_ = (EndScale_ - StartScale_) * float(MaxFrame_ - ScaleFrame_) / float(MaxFrame_) + StartScale_;
+        CurrentScale_ = PxStepBetween(StartScale_, EndScale_, float(MaxFrame_ - ScaleFrame_), float(MaxFrame_));
         --ScaleFrame_;
     }
     PxMatrix scale;

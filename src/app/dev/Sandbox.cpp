@@ -6,7 +6,9 @@
 #include "HudNotice.h"
 #include "KalvretData.h"
 #include "KalvretNativeData.h"
+#include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
+#include "MeshMgr.h"
 #include "ModeCtrl.h"
 #include "Object/ActionData.h"
 #include "Object/IniFileDecl.h"
@@ -15,6 +17,7 @@
 #include "RoutePlayer.h"
 #include "io/MouseMgr.h"
 #include "mode/Advertise.h"
+#include "mode/player.h"
 #include "mode/playermgr.h"
 #include "mode/uiObjmgr.h"
 #include "mode/zelMasterFunctions.h"
@@ -35,6 +38,12 @@ using namespace Kalvret::NativeData::Resource;
 TestFenwith::TestFenwith(VlTask* parent) : VlTask(parent)
 {
     new_PlayerMgr(this);
+    // Both players enter as a start enters them, so that their hit shots
+    // count and the gauges find a player in play: with none, the gauges
+    // would start the whole-game continue, which only a game can take.
+    // Outside the game mode they wait in the hold mode.
+    for (PxSint32 pid = 0; pid < 2; ++pid)
+        if (CPlayer* p = pPlayerMgr ? pPlayerMgr->Player(pid) : nullptr) p->SetPlayerMode(PM_CHARAINIT);
     uiObjmgr_Setup(this);
     SetZelMasterFunctions();
     uiObjmgr_EntryPlayer(0);
@@ -121,6 +130,14 @@ TestDulmar::TestDulmar(VlTask* parent) : VlTask(parent)
         m_pObjMgr = new ObjectManager;
         g_pObjMgr = m_pObjMgr;
     }
+    // The stage's figures load their models through the mesh manager, which
+    // otherwise only a game makes: the mode makes one while it runs.
+    if (!g_pMeshMan) {
+        m_pMeshMan = new CMeshManager;
+        m_pMeshMan->Create();
+        g_pMeshMan = m_pMeshMan;
+        KalvretAttachMeshManager(true);
+    }
     g_pObjMgr->SetObjectListData(g_pAreaData->GetObjectListData());
     m_running = true;
 }
@@ -132,6 +149,12 @@ TestDulmar::~TestDulmar()
         if (g_pObjMgr == m_pObjMgr) g_pObjMgr = nullptr;
         delete m_pObjMgr;
         m_pObjMgr = nullptr;
+    }
+    if (m_pMeshMan) {
+        KalvretAttachMeshManager(false);
+        if (g_pMeshMan == m_pMeshMan) g_pMeshMan = nullptr;
+        delete m_pMeshMan;
+        m_pMeshMan = nullptr;
     }
     if (m_pooled) BriFileLoader::FreeFileBuffer();
     if (g_pRoutePlayer == m_pRoute) g_pRoutePlayer = nullptr;

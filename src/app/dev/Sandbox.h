@@ -10,6 +10,7 @@
 namespace zel {
 class Decoder;
 }
+class CMeshManager;
 class KalvretData_OLVBinFile;
 class RoutePlayer;
 namespace Kalvret::NativeData {
@@ -56,6 +57,8 @@ public:
     Kalvret::NativeData::ActionDataMng* m_pAction = nullptr;
     // The object manager the mode made when none was current (outside a stage).
     Kalvret::NativeData::ObjectManager* m_pObjMgr = nullptr;
+    // The mesh manager the mode made when none was there (outside a game).
+    CMeshManager* m_pMeshMan = nullptr;
     bool                    m_pooled = false;    // the mode made the script-file pool and frees it
     bool                    m_running = false;
 };

@@ -285,8 +285,18 @@ void sheet::setChild(sheet* child)
 
 void sheet::close()
 {
-    if (m_parent) m_parent->m_closeChild = true;
-    else AppFinishApplication(0);
+    if (m_parent) {
+        m_parent->m_closeChild = true;
+        return;
+    }
+#if PX_DEBUG
+    // Entered from the menu of modes, the test mode goes back to that menu.
+    if (!AppIsTestModeRun()) {
+        ChangeMainModeSelect();
+        return;
+    }
+#endif
+    AppFinishApplication(0);
 }
 
 void actionSheetExit(menu* row) { row->getOwner()->getOwner()->close(); }

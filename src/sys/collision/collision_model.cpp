@@ -788,18 +788,21 @@ void APCollisionModelDrawNormal(const SAPCollisionModel* model, SAPCollisionOffs
     }
 }
 
+// The sphere of the resolved views, as every query: an image that was
+// refused (one cut short in its header) is not read.
 void APCollisionModelDrawCullingSphere(const SAPCollisionModel* model, SAPCollisionOffset* offset)
 {
+    const ModelViews* mv = Find(model);
     DvEnv* env = DvEnvGet();
-    if (!model || !env) return;
+    if (!mv || !env) return;
     DrawScope scope(env);
     if (!scope.pushed) return;
     PxMatrix& m = scope.Current();
     if (offset) PlacementFromFields(m, *offset);
     else PxMatrixInit(m);
-    PxMatrixTranslate(m, model->cullingcenter);
+    PxMatrixTranslate(m, mv->cullingcenter);
     DvSphereData sphere{};
-    sphere.rad = PxVector(model->cullingradius, model->cullingradius, model->cullingradius);
+    sphere.rad = PxVector(mv->cullingradius, mv->cullingradius, mv->cullingradius);
     sphere.col = kModelColour;
     sphere.div_l = sphere.div_s = 8;
     DvLine3DDrawSphere(&sphere, false);

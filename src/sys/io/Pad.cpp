@@ -20,10 +20,12 @@ const PxPadVirtualKeyConfig Pad_VK_Config[] = {
     {0, 0},
 };
 
-// X key codes of the usual PC keymap.
+// X key codes of the usual PC keymap; on port 0 K and T stand for L2 and R2
+// (beside L and R), which the collision editor steps its items with.
 const PxPadKeybdMap padassign[] = {
     {38, 0x10},  {56, 0x20},   {54, 0x40},  {53, 0x80},  {29, 0x100},  {52, 0x200},   {46, 0x400},
     {27, 0x800}, {98, 0x1},    {104, 0x2},  {100, 0x4},  {102, 0x8},   {36, 0x1000},  {22, 0x2000},
+    {45, PX_PAD_L2}, {28, PX_PAD_R2},
     {0, 0},
 };
 

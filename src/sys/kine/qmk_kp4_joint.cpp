@@ -104,7 +104,11 @@ void CSwingBase::Calc(const ZtVectorQNGL* npos_, const ZtVectorQNGL* defpos)
     PxVector e = c + a + wind;
     if (weight != 0.0f) e = e / weight;
     e.y -= grav_rate * kGravity * k;
-    sp += e;
+    // Forces past the float range (a spring or an air resistance of 1e38 from
+    // the data) would leave a speed that is no number for good: the point
+    // comes to rest instead.
+    const PxVector next = sp + e;
+    sp = PxAllFinite(next.x, next.y, next.z) ? next : PxVector(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 // ---- [bone] -----------------------------------------------------------------------

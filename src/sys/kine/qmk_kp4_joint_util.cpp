@@ -7,6 +7,7 @@
 
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "QmkHeap.h"
 #include "zt_harw/ZtScalar.h"
 
@@ -51,16 +52,32 @@ bool Fits(size_t size, uint64_t at, PxSint32 count, size_t record)
     return at <= size && uint64_t(count) * record <= size - at;
 }
 
+// The numbers a chain record's joints are made from: a weight, spring or
+// rate that is no number would leave every joint of the chain at a point
+// that is none. The fixed length counts only where the record uses it.
+bool FiniteChain(const SglKp4SwingJoint::SglKp4SwingJointParam& r)
+{
+    return PxAllFinite(r.fWaight, r.fWDiff, r.fSpring, r.fAirRegist, r.fGravRate, r.fColRadius, r.fConnectSpring) &&
+           (r.iJointType != 1 || PxIsFinite(r.fLength));
+}
+
 SglSwingImageFault CheckJoint(const void* image, size_t size, SglSwingJointImageParam* out)
 {
     if (const SglSwingImageFault f = Header(image, size, g_swj_header1, g_swj_header2, g_swj_version)) return f;
     if (size < SGLSWING_HEADER_SIZE + sizeof(SglSwingJointImageParam)) return SGLSWING_IMAGE_SHORT;
     std::memcpy(out, Bytes(image) + SGLSWING_HEADER_SIZE, sizeof *out);
     if (out->nParam < 0) return SGLSWING_IMAGE_SHORT;
-    if (!Fits(size, SGLSWING_HEADER_SIZE + uint64_t(out->pParamArray), out->nParam, SGLSWING_PARAM_SIZE))
-        return SGLSWING_IMAGE_SHORT;
+    const uint64_t records = SGLSWING_HEADER_SIZE + uint64_t(out->pParamArray);
+    if (!Fits(size, records, out->nParam, SGLSWING_PARAM_SIZE)) return SGLSWING_IMAGE_SHORT;
     if (!Fits(size, SGLSWING_HEADER_SIZE + uint64_t(out->pCollisionArray), out->nCollision, SGLSWING_COLLISION_SIZE))
         return SGLSWING_IMAGE_SHORT;
+    if (!PxAllFinite(out->fBlendRate, out->vWindVec[0], out->vWindVec[1], out->vWindVec[2]))
+        return SGLSWING_IMAGE_NUMBER;
+    for (PxSint32 i = 0; i < out->nParam; ++i) {
+        SglKp4SwingJoint::SglKp4SwingJointParam r;
+        std::memcpy(&r, Bytes(image) + records + uint64_t(i) * SGLSWING_PARAM_SIZE, sizeof r);
+        if (!FiniteChain(r)) return SGLSWING_IMAGE_NUMBER;
+    }
     return SGLSWING_IMAGE_OK;
 }
 
@@ -71,6 +88,11 @@ SglSwingImageFault CheckObject(const void* image, size_t size, SglSwingObjectIma
     std::memcpy(out, Bytes(image) + SGLSWING_HEADER_SIZE, sizeof *out);
     if (!Fits(size, SGLSWING_HEADER_SIZE + uint64_t(out->pCollisionArray), out->nCollision, SGLSWING_COLLISION_SIZE))
         return SGLSWING_IMAGE_SHORT;
+    // The pendulum and its drawing matrix are made from these; the rotation
+    // goes through a saturating conversion to angles.
+    if (!PxAllFinite(out->fLength, out->fWaight, out->fSpring, out->fAirRegist, out->fGravRate, out->fColRadius) ||
+        !PxAllFinite(out->vWindVec, 3) || !PxAllFinite(out->vTransVec, 3) || !PxAllFinite(out->vScaleVec, 3))
+        return SGLSWING_IMAGE_NUMBER;
     return SGLSWING_IMAGE_OK;
 }
 
@@ -80,8 +102,9 @@ void Refuse(const char* function, SglSwingImageFault fault)
 {
     if (fault == SGLSWING_IMAGE_HEADER) PX_TRAP();
     PxErrorPrint("%s : %s", function,
-                 fault == SGLSWING_IMAGE_HEADER ? "not a swing data image of this kind or version"
-                                                : "the image runs short of its records");
+                 fault == SGLSWING_IMAGE_HEADER   ? "not a swing data image of this kind or version"
+                 : fault == SGLSWING_IMAGE_NUMBER ? "a number of the image is not finite"
+                                                  : "the image runs short of its records");
 }
 
 // count records of the image copied to a block of the runtime heap; null for none.

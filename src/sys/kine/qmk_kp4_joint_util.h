@@ -66,6 +66,7 @@ enum SglSwingImageFault : PxSint32 {
     SGLSWING_IMAGE_OK = 0,
     SGLSWING_IMAGE_HEADER = 1,    // tag, kind or version not those of the kind asked for
     SGLSWING_IMAGE_SHORT = 2,     // a count or an offset reaches past the image's end
+    SGLSWING_IMAGE_NUMBER = 3,    // a weight, spring, rate, wind or placement that is not finite
 };
 SglSwingImageFault SglSwingJointImageCheck(const void* image, size_t size);
 SglSwingImageFault SglSwingObjectImageCheck(const void* image, size_t size);
@@ -75,7 +76,8 @@ SglSwingImageFault SglSwingCollisionImageCheck(const void* image, size_t size);
 // Copies the image into *target (the header and each array on the runtime
 // heap). A wrong header stops the debug configuration with the trap report;
 // release refuses it, and every configuration refuses an image that runs
-// short, with its message: *target is then null and the result 0.
+// short or holds a number that is not finite, with its message: *target is
+// then null and the result 0.
 PxBool CreateSglSwingJointData(SglKp4SwingJoint::_AppendUserParam** target, const void* image, size_t size);
 void   DestroySglSwingJointData(SglKp4SwingJoint::_AppendUserParam** target);   // *target null after
 PxBool CreateSglSwingObjectData(SglKp4SwingObject::_AppendUserParam** target, const void* image, size_t size);

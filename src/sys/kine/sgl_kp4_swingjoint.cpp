@@ -6,6 +6,7 @@
 #include "PxError.h"
 #include "PxMatrix.h"
 #include "PxMath.h"
+#include "PxNumber.h"
 #include "PxQuaternion.h"
 #include "Math/qnMath.h"
 #include "kine/qmk_kp4_joint_util.h"
@@ -256,7 +257,9 @@ void SglKp4SwingJoint::ExecPost(QmkSpangleBase* parent)
 void SglKp4SwingJoint::CallBack(PxSint32 node, PxMatrix* matrix)
 {
     if (node < 0 || node >= m_NodeNum || !m_NodeJointStart) return;
-    const PxFloat32 rate = m_pParam[3];
+    // The share of the animated rotation kept: beyond 1 the blend would turn
+    // past the animated rotation, far beyond into rotations that are no numbers.
+    const PxFloat32 rate = PxClampFinite(m_pParam[3], 0.0f, 1.0f, 0.0f);
     for (PxSint32 at = m_NodeJointStart[node]; at < m_NodeJointStart[node + 1]; ++at) {
         CSwingJoint* j = m_ppSJoint[m_NodeJoints[at]];
         j->Calc(&m_BaseMat);

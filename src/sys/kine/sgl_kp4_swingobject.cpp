@@ -17,6 +17,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -55,12 +56,17 @@ PxAngle DegAng(PxFloat32 degrees)
     return PxTruncOr<PxAngle>(degrees * 182.04445f, INT32_MIN);
 }
 
-// v scaled to length len; a zero vector keeps the rest position.
+// v scaled to length len; a zero vector, or one past the float range, keeps
+// the rest position. The direction is taken from v scaled to its largest
+// component first, so that neither a point far out nor one at the pivot of a
+// long pendulum overflows on the way.
 PxVector OnSphere(PxVector v, PxFloat32 len)
 {
-    const PxFloat32 l = v.Length();
-    if (l == 0.0f) return PxVector(0.0f, -len, 0.0f);
-    return v * (len / l);
+    const PxFloat32 m = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+    if (!(m > 0.0f) || !PxIsFinite(m)) return PxVector(0.0f, -len, 0.0f);
+    const PxVector u(v.x / m, v.y / m, v.z / m);
+    const PxFloat32 l = u.Length();
+    return PxVector(u.x / l * len, u.y / l * len, u.z / l * len);
 }
 
 }  // namespace

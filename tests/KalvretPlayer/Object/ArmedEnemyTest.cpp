@@ -35,6 +35,8 @@
 #include "ObjectTypeID.h"
 #include "PxFileServer.h"
 #include "PxMatrix.h"
+#include "RouteListData.h"
+#include "RoutePlayer.h"
 #include "qnSampleModels.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
@@ -974,6 +976,124 @@ TEST_F(ArmedEnemy, AttackTargetModes)
     EXPECT_EQ(s->GetAttackTarget(), unsigned(ATK_TARGET_2P));
 }
 
+// Mode 7: the side of the camera's view the enemy stands on; modes 5, 6, 8,
+// those above 8 and the negative ones (compared unsigned), and mode 4 before
+// anyone hit the enemy: a draw of the level generator, its lowest bit.
+TEST_F(ArmedEnemy, AttackTargetByTheCameraSideOrByADraw)
+{
+    RouteListData_BinFile routes;
+    CameraPathData_BinFile& cam = routes.AddRoute().CameraPath();
+    cam.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 10), MUVECTOR(0, 0, 20), MUVECTOR(0, 0, 30)));
+    for (PxUint32 frame : {0u, 100u}) {
+        CameraControlPoint key{};
+        key.TrgFrame_ = frame;
+        key.BezDist_ = frame == 0 ? 0.0f : 30.0f;
+        key.PosItpBias1_ = key.PosItpBias2_ = key.DirItpBias1_ = key.DirItpBias2_ = 1.0f;
+        key.CamInfo_.qDirection_ = MUQUATER(0, 0, 0, 1);   // looking along +z from the origin
+        key.pBezCrv_ = cam.GetBezierCurve(0);
+        cam.AppendCameraControlPoint(key);
+    }
+    RoutePlayer player;
+    player.Initialize();
+    player.SetRouteListData(&routes);
+    player.SetRoute(0);
+    RoutePlayer* const saved = Res::g_pRoutePlayer;
+    Res::g_pRoutePlayer = &player;
+    const auto target = [&](TestSoldier* s, int mode) {
+        s->SetAttackTarget(ATK_TARGET_NONE);
+        Run("push " + std::to_string(s->GetID()) + "\npush " + std::to_string(mode) + "\ncall Obj_SetAttackTarget");
+        return s->GetAttackTarget();
+    };
+    TestSoldier* s = MakeSoldier();
+    for (const auto& [x, want] : {std::pair{-5.0f, ATK_TARGET_1P}, std::pair{5.0f, ATK_TARGET_2P}}) {
+        SCOPED_TRACE(x);
+        s->Locater_.vPos_ = MUVECTOR(x, 0.0f, 10.0f);
+        KalvretRand ref;
+        Res::g_RandGen.SetSeed(42);
+        ref.SetSeed(42);
+        EXPECT_EQ(target(s, 7), unsigned(want));
+        EXPECT_EQ(Res::g_RandGen.rand(), ref.rand()) << "the camera side takes no draw";
+    }
+    for (int mode : {4, 5, 6, 8, 9, 1000, -1}) {
+        SCOPED_TRACE(mode);
+        for (PxUint32 seed : {1u, 2u, 3u, 4u}) {
+            KalvretRand ref;
+            Res::g_RandGen.SetSeed(seed);
+            ref.SetSeed(seed);
+            EXPECT_EQ(target(s, mode), ref.rand() & 1u) << seed;
+        }
+    }
+    Res::g_pRoutePlayer = saved;
+}
+
+// The attack flag's and permission's natives need a target; the permission
+// only moves a target off a player out of play and always answers 0.
+TEST_F(ArmedEnemy, AttackPermissionMovesTheTargetOffAnAbsentPlayerAndAnswersZero)
+{
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    s->SetAttackTarget(ATK_TARGET_1P);
+    g_alive[0] = false;
+    auto task = Run("push " + id + "\ncall Obj_IsAttackPermission\npush " + id + "\npush 1\ncall Obj_SetAttackFlag");
+    g_alive[0] = true;
+    ASSERT_EQ(task->Stack_.Size(), 2u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(s->GetAttackTarget(), unsigned(ATK_TARGET_2P));
+    EXPECT_EQ(Res::g_GlobalBriVMVarMgr.GetVar(1026).GetIntVal(), 0) << "the flag native takes no token";
+    s->SetAttackTarget(ATK_TARGET_BOTH);
+    task = Run("push " + id + "\ncall Obj_IsAttackPermission");
+    EXPECT_EQ(s->GetAttackTarget(), unsigned(ATK_TARGET_BOTH));
+}
+
+using ArmedEnemyDeathTest = ArmedEnemy;
+
+TEST_F(ArmedEnemyDeathTest, AttackFlagAndPermissionStopWithoutATarget)
+{
+    TestSoldier* s = MakeSoldier();
+    s->SetAttackTarget(ATK_TARGET_NONE);
+    const std::string id = std::to_string(s->GetID());
+    const char* expr = "pTargetObj->GetAttackTarget\\(\\) != Kalvret::NativeData::KVEnemyObject::ATK_TARGET_NONE";
+    EXPECT_DEATH(Run("push " + id + "\npush 1\ncall Obj_SetAttackFlag"), expr);
+    EXPECT_DEATH(Run("push " + id + "\ncall Obj_IsAttackPermission"), expr);
+}
+
+TEST_F(ArmedEnemy, AttackMarkNativesTakeASlotOnTheBoneAndPlayItsDamage)
+{
+    ZelSlotMgr slots;
+    Res::g_pZelSlotMgr = &slots;
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    s->AttackWaitCurrentCount_ = 50;
+    auto task = Run("push " + id + "\npush 1\npush 90\ncall Obj_AwakeAttackMark");
+    ASSERT_EQ(task->Stack_.Size(), 1u);
+    ASSERT_TRUE(slots.IsUsed(0));
+    EXPECT_EQ(slots.GetOwner(0), s);
+    task = Run("push " + id + "\ncall Obj_SleepAttackMark");
+    ASSERT_EQ(task->Stack_.Size(), 1u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(s->AttackWaitCurrentCount_, 0x7FFFFFFF);
+    mgr_.ClearObject();
+    Res::g_pZelSlotMgr = nullptr;
+}
+
+TEST_F(ArmedEnemy, TheRocketNativeShowsAndHidesTheRocketAndItsHitShape)
+{
+    auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
+    TestGun rocket(953, kGunX + 30.0f);
+    Wake(&rocket);
+    s->pGun2_ = &rocket;
+    const std::string id = std::to_string(s->GetID());
+    Run("push " + id + "\npush 0\ncall Obj_SetRPGBulletEnable");
+    EXPECT_FALSE(rocket.GetActionMesh()->GetCMesh()->GetEnable());
+    ASSERT_NE(rocket.GetHitInfo()->GetHitState(), nullptr);
+    EXPECT_FALSE(rocket.GetHitInfo()->GetHitState()->isValid());
+    Run("push " + id + "\npush 3\ncall Obj_SetRPGBulletEnable");
+    EXPECT_TRUE(rocket.GetActionMesh()->GetCMesh()->GetEnable());
+    EXPECT_TRUE(rocket.GetHitInfo()->GetHitState()->isValid());
+    s->pGun2_ = nullptr;
+}
+
 TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
 {
     TestSoldier* s = MakeSoldier();
@@ -1001,6 +1121,45 @@ TEST_F(ArmedEnemy, CounterDamageActionAndWeaponNativesSetTheirFields)
 // that is not finite and an aim time that is not a number keep the values
 // before, and a motion speed that would take the motion's frame past the
 // float range holds the frame, so the soldier goes on once it is set back.
+// Hit points left are the maximum less both players' damage, derived on each
+// call; setting them overwrites each player's damage with half the
+// difference, and a value above the maximum stores the negative damage.
+TEST_F(ArmedEnemy, HitPointNativesDeriveWhatIsLeftAndSetItAsHalfTheDamageOfEachPlayer)
+{
+    KalvretRegisterObjectStateNatives();
+    TestSoldier* s = MakeSoldier();
+    const std::string id = std::to_string(s->GetID());
+    s->MaxHP_ = 30.0f;
+    s->HitInfo_->SetDamage(0, 5.0f);
+    auto task = Run("push " + id + "\ncall Obj_GetNowHP\npush " + id + "\npush 10\ncall Obj_SetNowHP\npush " + id +
+                    "\ncall Obj_GetNowHP");
+    ASSERT_EQ(task->Stack_.Size(), 3u);
+    const BriVMStackValue after = task->Stack_.Pop(), set = task->Stack_.Pop(), before = task->Stack_.Pop();
+    EXPECT_TRUE(before.IsFloat());
+    EXPECT_EQ(before.GetFloatVal(), 25.0f);
+    EXPECT_TRUE(set.IsInt());
+    EXPECT_EQ(set.GetVal(), 0);
+    EXPECT_TRUE(after.IsFloat());
+    EXPECT_EQ(after.GetFloatVal(), 10.0f);
+    EXPECT_EQ(s->HitInfo_->GetDamage(0), 10.0f) << "player 1's 5 overwritten";
+    EXPECT_EQ(s->HitInfo_->GetDamage(1), 10.0f);
+    Run("push " + id + "\npush 40.0\ncall Obj_SetNowHP");
+    EXPECT_EQ(s->HitInfo_->GetDamage(0), -5.0f);
+    EXPECT_EQ(s->HitInfo_->GetDamage(1), -5.0f);
+    EXPECT_EQ(s->GetNowHP(), 40.0f);
+
+    // Hit points that are no number (or endless) would leave the damage or the
+    // maximum so for good, and every later hit with it: an enemy that can
+    // neither be beaten nor counts as alive. They are refused.
+    for (const char* bad : {"nan", "-nan", "inf", "-inf"}) {
+        SCOPED_TRACE(bad);
+        Run("push " + id + "\npush " + bad + "\ncall Obj_SetNowHP\npush " + id + "\npush " + bad + "\ncall Obj_SetMaxHP");
+        EXPECT_EQ(s->MaxHP_, 30.0f);
+        EXPECT_EQ(s->HitInfo_->GetDamage(0), -5.0f);
+        EXPECT_EQ(s->HitInfo_->GetDamage(1), -5.0f);
+    }
+}
+
 TEST_F(ArmedEnemy, MotionPathAndAimNativesKeepTheSoldierFiniteWhateverTheScriptPasses)
 {
     KalvretRegisterObjectStateNatives();

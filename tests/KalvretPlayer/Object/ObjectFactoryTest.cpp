@@ -4,6 +4,8 @@
 #include "BaseNoAutoObject.h"
 #include "BriCallFunc.h"
 #include "BriTestSupport.h"
+#include "CamMgr.h"
+#include "DvCamera.h"
 #include "KVEnemyObject.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretNativeData.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <deque>
 #include <unistd.h>
 
@@ -323,9 +326,234 @@ TEST_F(ObjectCoreGeneric, PathNativesSetTheFieldsAndTurnInRadians)
     EXPECT_TRUE(obj->IsSitting_);
 }
 
-// Object natives on an object that is not loaded: the debug configuration
-// stops at the object manager's assertion; release answers the native's
-// failure value (0, or 0.0 for a float query), consuming its arguments.
+// Degrees in, radians and frames to the path player's ramps: 90 over 30
+// frames is a quarter turn about the axis on the 30th update, half of it on
+// the 15th. An angle that is not finite (or turns into one in radians) is
+// refused and the ramp before runs on.
+TEST_F(ObjectCoreGeneric, RelativeTurnsRampInRadiansAndRefuseAnglesThatAreNotFinite)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(6, 52);
+    const MUVECTOR dir(0, 0, 1);
+    const auto turnAfter = [&](int updates) {
+        for (int i = 0; i < updates; ++i) obj->PathPlayer_.UpdateRelativeRot(dir);
+        return obj->PathPlayer_.GetRelativeRot();
+    };
+    struct Case { const char* native; MUVECTOR axis; };
+    const Case cases[] = {{"Obj_SetRelativeYaw", MUVECTOR(0, 1, 0)},
+                          {"Obj_SetRelativePitch", MUVECTOR(1, 0, 0)},   // (0, 1, 0) x (0, 0, 1)
+                          {"Obj_SetRelativeRoll", MUVECTOR(0, 0, 1)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.native);
+        obj->PathPlayer_.ResetRelativeRot();
+        Run(std::string("push 6\npush 90.0\npush 30\ncall ") + c.native);
+        MUQUATER q = turnAfter(15);
+        const float half = std::sin(1.5707964f / 4.0f);
+        EXPECT_NEAR(q.x, c.axis.x * half, 1e-6f);
+        EXPECT_NEAR(q.y, c.axis.y * half, 1e-6f);
+        EXPECT_NEAR(q.z, c.axis.z * half, 1e-6f);
+        q = turnAfter(15);
+        const float quarter = std::sin(1.5707964f / 2.0f);
+        EXPECT_NEAR(q.x, c.axis.x * quarter, 1e-6f);
+        EXPECT_NEAR(q.y, c.axis.y * quarter, 1e-6f);
+        EXPECT_NEAR(q.z, c.axis.z * quarter, 1e-6f);
+        EXPECT_NEAR(q.w, std::cos(1.5707964f / 2.0f), 1e-6f);
+        for (const char* bad : {"nan", "-nan", "inf", "-inf", "3e38", "-3e38"}) {
+            SCOPED_TRACE(bad);
+            Run(std::string("push 6\npush ") + bad + "\npush 0\ncall " + c.native);
+            q = turnAfter(3);
+            EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w));
+            EXPECT_NEAR(q.w, std::cos(1.5707964f / 2.0f), 1e-6f) << "the quarter turn holds";
+        }
+    }
+}
+
+// The state natives read the action and brain machines' state ids.
+namespace {
+class IdState : public SMStateBase {
+public:
+    explicit IdState(PxSint32 id) : SMStateBase(id, nullptr) {}
+    void OnEnter() override {}
+    void OnUpdate() override {}
+    void OnExit() override {}
+};
+void Enter(SMStateMachine& stm, PxSint32 id)
+{
+    stm.ChangeState(new IdState(id), true);
+    stm.Update();
+}
+}  // namespace
+
+TEST_F(ObjectCoreGeneric, BlowBackAndKnockBackByTheActionStateId)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(7, 52);
+    struct Case { PxSint32 state; int blowBack, knockBack; };
+    const Case cases[] = {{STID_ACT_BLOWBACK, 1, 0}, {0x90008, 1, 0}, {0x80123, 1, 0},
+                          {STID_ACT_KNOCKBACK, 0, 1}, {0x70007, 0, 0}, {0xA0007, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.state);
+        Enter(obj->StmAction_, c.state);
+        ASSERT_EQ(obj->StmAction_.GetNowStateID(), c.state);
+        auto task = Run("push 7\ncall Obj_IsBlowBack\npush 7\ncall Obj_IsKnockBack");
+        ASSERT_EQ(task->Stack_.Size(), 2u);
+        EXPECT_EQ(task->Stack_.Pop().GetIntVal(), c.knockBack);
+        EXPECT_EQ(task->Stack_.Pop().GetIntVal(), c.blowBack);
+    }
+}
+
+TEST_F(ObjectCoreGeneric, DamageStateByTheBrainGroupFirstThenTheHitPoints)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(8, 52);
+    obj->MaxHP_ = 30.0f;
+    const auto damaged = [&] {
+        auto task = Run("push 8\ncall Obj_IsDamageState");
+        return task->Stack_.Size() == 1 ? task->Stack_.Pop().GetIntVal() : -1;
+    };
+    EXPECT_EQ(damaged(), 0);
+    Enter(obj->StmBlain_, 0x40009);   // a hit soldier's group, hit points left
+    EXPECT_EQ(damaged(), 1);
+    Enter(obj->StmBlain_, 0x50004);
+    EXPECT_EQ(damaged(), 0);
+    obj->MaxHP_ = 0.0f;               // none left, in any state
+    EXPECT_EQ(damaged(), 1);
+}
+
+TEST_F(ObjectCoreGeneric, DistanceFromTheMainCameraInLevelCoordinates)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(9, 52);
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    Res::g_pTargetObj = obj;
+    // The camera in renderer coordinates, the object in level ones (z negated).
+    struct Case { float camZ, y; int horizontal; float dist; };
+    const Case cases[] = {{0, 10.0f, 0, 5.0f}, {0, 10.0f, 1, 5.0f}, {0, 6.0f, 0, 6.4031243f}, {0, 6.0f, 1, 5.0f},
+                          {4, 10.0f, 0, 3.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.camZ << " " << c.y << " " << c.horizontal);
+        camera->SetPosition(0.0f, 10.0f, c.camZ);
+        obj->Locater_.vPos_ = MUVECTOR(3.0f, c.y, -4.0f);
+        auto task = Run("push 9\npush " + std::to_string(c.horizontal) + "\ncall Obj_GetDistFromCam");
+        ASSERT_EQ(task->Stack_.Size(), 1u);
+        const BriVMStackValue v = task->Stack_.Pop();
+        EXPECT_TRUE(v.IsFloat());
+        EXPECT_FLOAT_EQ(v.GetFloatVal(), c.dist);
+    }
+    CamMgrExit();
+}
+
+using ObjectCoreGenericDeathTest = ObjectCoreGeneric;
+
+// Asked outside any object's scripts it stops, before the lookup.
+TEST_F(ObjectCoreGenericDeathTest, DistanceFromTheCameraNeedsTheRunningObject)
+{
+    Res::g_pTargetObj = nullptr;
+    EXPECT_DEATH(Run("push 99\npush 0\ncall Obj_GetDistFromCam"),
+                 "exp -> \\(Kalvret::NativeData::Resource::g_pTargetObj != __null\\)");
+}
+
+// Code = mesh x 1000 + bone; the bone's world translation.
+TEST_F(ObjectCoreGeneric, BonePositionOfTheMeshAndBoneTheCodeNames)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(10, 52);
+    CMesh* mesh = obj->MeshList_[0];
+    // A quarter turn about Y (x to -z) at (5, 0, 7), column-major.
+    const float turned[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5, 0, 7, 1};
+    std::copy(std::begin(turned), std::end(turned), mesh->GetWorldMatrix()->m);
+    PxMatrix node;
+    ZtUnitMatrix(&node);
+    node.m[12] = 2, node.m[13] = 3, node.m[14] = 4;
+    mesh->SetNodeMatrix(&node, 1, 0);
+    auto task = Run("push 10\npush 1\ncall Obj_GetObjBoneX\npush 10\npush 1\ncall Obj_GetObjBoneY\n"
+                    "push 10\npush 1\ncall Obj_GetObjBoneZ\npush 10\npush 1001\ncall Obj_GetObjBoneY\n"
+                    "push 10\npush 7\ncall Obj_GetObjBoneY");
+    ASSERT_EQ(task->Stack_.Size(), 5u);
+    EXPECT_EQ(task->Stack_.Pop().GetFloatVal(), 0.0f);   // bone 7: the strip has two
+    EXPECT_EQ(task->Stack_.Pop().GetFloatVal(), 0.0f);   // mesh 1: the object has one
+    EXPECT_FLOAT_EQ(task->Stack_.Pop().GetFloatVal(), 5.0f);   // (9, 3, 5) = W (2, 3, 4)
+    EXPECT_FLOAT_EQ(task->Stack_.Pop().GetFloatVal(), 3.0f);
+    EXPECT_FLOAT_EQ(task->Stack_.Pop().GetFloatVal(), 9.0f);
+}
+
+TEST_F(ObjectCoreGeneric, ShowAllSwitchesEveryCategoryAndNeedsNoManager)
+{
+    auto categories = [] {
+        std::array<int, MESHMAN_CATEGORY_NUM> on{};
+        for (int c = 0; c < MESHMAN_CATEGORY_NUM; ++c) on[size_t(c)] = g_pMeshMan->GetDrawCategory(c) ? 1 : 0;
+        return on;
+    };
+    g_pMeshMan->SetDrawCategory(3, 0);
+    auto task = Run("push 5\ncall MeshMan_ShowAll");
+    EXPECT_EQ(categories(), (std::array<int, MESHMAN_CATEGORY_NUM>{1, 1, 1, 1, 1, 1, 1}));
+    Run("push 0\ncall MeshMan_ShowAll");
+    EXPECT_EQ(categories(), (std::array<int, MESHMAN_CATEGORY_NUM>{}));
+    CMeshManager* const saved = g_pMeshMan;
+    g_pMeshMan = nullptr;
+    task = Run("push 1\ncall MeshMan_ShowAll");
+    g_pMeshMan = saved;
+    ASSERT_EQ(task->Stack_.Size(), 1u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(categories(), (std::array<int, MESHMAN_CATEGORY_NUM>{}));
+}
+
+// The natives that store one value on the object, each read back.
+TEST_F(ObjectCoreGeneric, SettersStoreTheirValueOnTheObject)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(11, 52);
+    Run("push 11\npush 0x12345\ncall Obj_SetVoiceHandle\npush 11\npush 77\ncall Obj_SetTextHandle\n"
+        "push 11\npush 0\ncall Obj_SetUseAlphaIfDead\npush 11\npush 1\ncall Obj_SetIKStanding\n"
+        "push 11\npush 12\ncall Obj_SetRotIntrpFrame\npush 11\npush 1\ncall Obj_SetRotIntrpEnable\n"
+        "push 11\npush 2.75\ncall Obj_SetPathTraceActionIntrp\npush 11\npush 6\ncall Obj_SetGotoPathLabelActionIntrp\n"
+        "push 11\npush 3\ncall Obj_SetPathTraceAction\npush 11\npush 1.5\ncall Obj_SetGotoPathLabelSpeed");
+    EXPECT_EQ(obj->VoiceHandle_.value, 0x12345);
+    EXPECT_EQ(obj->TextHandle_, 77u);
+    EXPECT_FALSE(obj->DeadWithAlpha_);
+    EXPECT_TRUE(obj->IKHeightOn_);
+    EXPECT_FALSE(obj->MeshList_[0]->GetIKEnable());   // no IK controller: the mesh keeps it off
+    for (const ObjectLocater* l : {&obj->Locater_, &obj->MoveFromLocater_, &obj->MoveToLocater_, &obj->CalcTempLocater_}) {
+        EXPECT_TRUE(l->GetRotIntrpEnable());
+        EXPECT_EQ(l->GetRotIntrpFrame(), 12u);
+    }
+    EXPECT_EQ(obj->PathTraceActionIntrp_, 2);   // an int argument: truncated
+    EXPECT_EQ(obj->GotoPathLabelActionIntrp_, 6);
+    EXPECT_EQ(obj->PathTraceAction_, 3);
+    EXPECT_EQ(obj->GotoPathLabelSpeed_, 1.5f);
+    Run("push 11\npush 5\ncall Obj_SetUseAlphaIfDead");
+    EXPECT_TRUE(obj->DeadWithAlpha_);
+}
+
+TEST_F(ObjectCoreGeneric, GotoLabelAndTaskKillReachThePathPlayerAndTheObjectsTasks)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(12, 52);
+    m_files.Put("stay.bribin", BriAsmOrFail("push 100\ncall Sleep\npop"));
+    obj->BriVMTaskMgr_.AddBriVMTaskFromFile(4, "stay.bribin");
+    obj->BriVMTaskMgr_.AddBriVMTaskFromFile(5, "stay.bribin");
+    ObjectMovePath_BinFile path;   // the strip's path with a second label at its end
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(3, 0, 0), MUVECTOR(7, 0, 0), MUVECTOR(10, 0, 0)));
+    path.AddLabel(0.0f, 0.0f);
+    path.AddLabel(10.0f, 1.0f);
+    obj->PathPlayer_.SetMovePath(&path, 0, 0);
+    obj->PathPlayer_.SetMoveSpeed(1.0f);
+    for (int i = 0; i < 4; ++i) obj->PathPlayer_.Update();   // label 0, then 3 along the strip's path
+    ASSERT_EQ(obj->PathPlayer_.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    ASSERT_NEAR(obj->PathPlayer_.GetResult().vPos_.x, 3.0f, 1e-3f);
+    Run("push 12\npush 0\ncall Obj_SetGotoLabel\npush 12\npush 4\ncall Obj_KillBriVMTask\n"
+        "push 12\npush 9\ncall Obj_KillBriVMTask");
+    obj->PathPlayer_.Update();   // walking straight back to label 0
+    EXPECT_EQ(obj->PathPlayer_.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_GOTOLABEL);
+    EXPECT_NEAR(obj->PathPlayer_.GetResult().vPos_.x, 2.0f, 1e-3f);
+    EXPECT_EQ(obj->BriVMTaskMgr_.GetBriVMTask(4), nullptr);   // outside a pass: at once
+    EXPECT_NE(obj->BriVMTaskMgr_.GetBriVMTask(5), nullptr);
+}
+
+// Object natives on an object that is not loaded stop at the object
+// manager's assertion, whatever arguments they take.
 namespace {
 struct MissingCase {
     const char* call;
@@ -348,8 +576,6 @@ std::string MissingCall(const MissingCase& c)
     return src + "call " + c.call;
 }
 }  // namespace
-
-using ObjectCoreGenericDeathTest = ObjectCoreGeneric;
 
 // In every configuration.
 TEST_F(ObjectCoreGenericDeathTest, ObjectNativesStopForAMissingObject)

@@ -5,6 +5,8 @@
 // fly at retired without damaging anybody.
 #include "ProjectileKindFixture.h"
 
+#include "PxNumber.h"
+
 #include "SMStateWeaponAction.h"
 
 #include <cmath>
@@ -167,6 +169,21 @@ TEST_F(Projectiles, TheGrenadesSpinIsOneOfTenStepsFromTheMinimumEitherWay)
     EXPECT_TRUE(positive && negative) << "both senses";
 }
 
+TEST_F(Projectiles, ASpinRangePastTheFloatRangeStillSpinsByAFiniteStep)
+{
+    // Max - Min overflows: a step of 0 would take 0 times infinity.
+    IniFileDecl::g_IniFile_SovietSoldier04.GrenadeRotMin = -3e38f;
+    IniFileDecl::g_IniFile_SovietSoldier04.GrenadeRotMax = 3e38f;
+    for (int i = 0; i < 30; ++i) {
+        SMStateGrenadeAction_Approach* s = Throw(10);
+        Drive(grenade_);
+        const MUQUATER q = s->Rot_;
+        ASSERT_TRUE(PxAllFinite(q.x, q.y, q.z, q.w)) << "throw " << i;
+        const MUVECTOR& p = grenade_->MoveToLocater_.vPos_;
+        ASSERT_TRUE(PxAllFinite(p.x, p.y, p.z)) << "throw " << i;
+    }
+}
+
 TEST_F(Projectiles, ADeadTargetIsSwappedAtLaunchAndTheOtherIsDamaged)
 {
     struct Case {
@@ -196,6 +213,12 @@ TEST_F(Projectiles, AFlightOfNoFramesArrivesAtOnce)
     Throw(-3);
     Drive(grenade_);
     EXPECT_EQ(g_out, (std::vector<std::string>{"damage0:M04_BOMB"})) << "the explosion only at exactly 0";
+    // The spin is drawn all the same: the stage's generator runs on as with a flight.
+    KalvretRand expected = Res::g_RandGen;
+    for (int i = 0; i < 4; ++i) expected.rand();
+    Throw(0);
+    Drive(grenade_);
+    EXPECT_EQ(Res::g_RandGen.rand(), expected.rand());
 }
 
 TEST_F(Projectiles, WithNothingToFlyAtAProjectileIsRetiredWithoutDamage)

@@ -6,6 +6,7 @@
 #include "ProjectileKindFixture.h"
 
 #include "KVEnemy_SovietSoldier07.h"
+#include "PxNumber.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 
@@ -280,6 +281,30 @@ TEST_F(RocketRiders, ASurvivedHitOnTheVehicleSinksAndShakesTheRiderUntilAFrameWi
     EXPECT_FALSE(s->IKHeightOn_) << "the foot IK as it was";
     Ride();
     EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, seatY) << "back on the seat";
+}
+
+// Ranges of 0 in the common parameter file leave only the bases: the sink is
+// Bias2, the shake the base angles (a draw is still taken for each).
+TEST_F(RocketRiders, ShakeRangesOfZeroSinkAndShakeByTheBasesAlone)
+{
+    g_IniFile_Common.HitShakeY_Bias1 = 0.25f;
+    g_IniFile_Common.HitShakeY_Bias2 = 0.5f;
+    for (PxSint32* r : {&g_IniFile_Common.HitShakeY_Rand, &g_IniFile_Common.HitShakeRotX_Rand,
+                        &g_IniFile_Common.HitShakeRotY_Rand, &g_IniFile_Common.HitShakeRotZ_Rand})
+        *r = 0;
+    KVEnemyObjectChildWithWeapon* s = Seat(31);
+    ASSERT_NE(s, nullptr);
+    s->MaxHP_ = 3.0f;
+    s->pGun_->GetHitInfo()->DetachObject();
+    s->GetSecondWeapon()->GetHitInfo()->DetachObject();
+    const float seatY = Seat4().y;
+    Shoot({{0, 1, s}});
+    Ride();
+    EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, seatY - 0.5f) << "Bias2 alone";
+    EXPECT_EQ(s->isKnockBack_, 0) << "shaken and done";
+    PxMatrix node = PX_UNIT_MATRIX;
+    s->GetActionMesh()->GetCMesh()->GetNodeMatrix(&node, 18);
+    EXPECT_TRUE(PxAllFinite(node.m, 16));
 }
 
 TEST_F(RocketRiders, ABlastTakesTheGrenadePathAloneAndBlowsTheRiderOffItsVehicle)

@@ -18,6 +18,7 @@
 #include "KVEnemy_VietnamSoldier15.h"
 #include "KVEnemy_VietnamSoldier17.h"
 #include "PxCaptureOutput.h"
+#include "PxNumber.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 
@@ -307,9 +308,12 @@ TEST_F(SoldierKinds, TheBlowBackDrawTakesOneOfTenStepsFromMinTowardsMax)
     r.WeaponBlowBack_PosX_Max[1] = 10.0f;
     r.WeaponBlowBack_PosX_Min[1] = 0.0f;
     r.WeaponBlowBack_RotY_Max[2] = r.WeaponBlowBack_RotY_Min[2] = 180.0f;
+    // Ranges past the float range (Max - Min overflows) still give steps.
+    r.WeaponBlowBack_PosX_Max[2] = r.WeaponBlowBack_RotZ_Max[1] = 3e38f;
+    r.WeaponBlowBack_PosX_Min[2] = r.WeaponBlowBack_RotZ_Min[1] = -3e38f;
     KVEnemyObjectWithWeapon* s = MakeSoldier(Kinds()[0]);
     ASSERT_NE(s, nullptr);
-    std::set<float> seen;
+    std::set<float> seen, wide;
     for (int wake = 0; wake < 40; ++wake) {
         EXPECT_EQ(s->WeaponDamageDir_[0].x, 2.0f);
         EXPECT_FLOAT_EQ(s->WeaponDamageDir_[0].y, 0.85f);
@@ -321,10 +325,15 @@ TEST_F(SoldierKinds, TheBlowBackDrawTakesOneOfTenStepsFromMinTowardsMax)
         seen.insert(x);
         EXPECT_FLOAT_EQ(s->WeaponDamageRot_[2].y, 3.14159265f);
         EXPECT_EQ(s->WeaponDamageRot_[0].x, 0.0f);
+        const float w = s->WeaponDamageDir_[2].x;
+        EXPECT_TRUE(std::isfinite(w) && w >= -3e38f && w < 3e38f) << w;
+        EXPECT_TRUE(std::isfinite(s->WeaponDamageRot_[1].z)) << s->WeaponDamageRot_[1].z;
+        wide.insert(w);
         s->OnSleep();
         s->OnAwake();
     }
     EXPECT_GT(seen.size(), 3u) << "drawn anew at every wake";
+    EXPECT_EQ(wide.count(-3e38f), 1u) << "the step of 0 is Min";
 }
 
 // ---- attacks -----------------------------------------------------------------------
@@ -782,6 +791,26 @@ TEST_F(SoldierKinds, ActionsTheTableLacksAreRefusedAndTheAttackStillEnds)
     const std::string id = std::to_string(s->GetID());
     EXPECT_EQ(std::count(lines.begin(), lines.end(), table + " : object " + id + " has no action 137"), 1);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), table + " : object " + id + " has no action 150"), 1);
+}
+
+// A parameter file's "-1" and its neighbours as blend and damage frames: the attack
+// plays without a NaN pose.
+TEST_F(SoldierKinds, AttackEntriesAtTheEndsOfTheUnsignedRangeKeepTheSoldiersPoseFinite)
+{
+    for (PxUint32 v : {0xFFFFFFFFu, 0x80000000u, 0x7FFFFFFFu}) {
+        const KindRow& k = Kinds()[0];
+        KVEnemyObjectWithWeapon* s = MakeSoldier(k);
+        ASSERT_NE(s, nullptr);
+        IniFileDecl::g_IniFile_SovietSoldier01.AttackInterpFrame[0] = v;
+        IniFileDecl::g_IniFile_SovietSoldier01.AttackFrame[0] = v;
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        s->DoAttack(0, 0, 0);
+        for (int f = 0; f < 40; ++f) Frame(s);
+        PxMatrix node = PX_UNIT_MATRIX;
+        s->GetActionMesh()->GetCMesh()->GetNodeMatrix(&node, 18);
+        EXPECT_TRUE(PxAllFinite(node.m, 16)) << v;
+        mgr_.ClearObject();
+    }
 }
 
 }  // namespace kindtest

@@ -686,6 +686,22 @@ TEST_F(VehicleKinds, TheTanksGunsTurnInEqualStepsAndRestartFromTheAngleReached)
         EXPECT_FLOAT_EQ(tank->RightRot_, float(frames) + 0.7f) << frames;
     }
 
+    // A script's angle that is no number is refused: the gun stays where it is.
+    tank->SetLeftGunRotate(NAN, 2);
+    for (int f = 0; f < 3; ++f) tank->OnMove();
+    EXPECT_EQ(tank->LeftRot_, 0.0f);
+    // Turns wider than the float range step finitely to their end.
+    tank->SetLeftGunRotate(3e38f, 1);
+    tank->OnMove();
+    tank->SetLeftGunRotate(-3e38f, 3);
+    for (int f = 0; f < 4; ++f) {
+        tank->OnMove();
+        EXPECT_TRUE(std::isfinite(tank->LeftRot_)) << f;
+    }
+    EXPECT_EQ(tank->LeftRot_, -3e38f);
+    tank->SetLeftGunRotate(0.0f, 0);
+    tank->OnMove();
+
     // Each gun sits on its body node, turned about its X axis.
     tank->SetLeftGunRotate(0.5f, 0);
     tank->OnMove();
@@ -824,6 +840,13 @@ TEST_F(VehicleKinds, TheTrackScrollsOnlyOnceStartedAtItsSpeedAndScoresAsIron)
     track->PlayMaterialAnimation(0);
     EXPECT_EQ(mesh->GetMaterialMotionTime(), 0.0f);
     EXPECT_EQ(mesh->GetMaterialAnimeStatus() & 3u, 2u) << "looping";
+    // A script's speed past any motion's length, either way, or no number.
+    for (float speed : {1e30f, -1e30f, 3e38f, NAN}) {
+        track->PlayMaterialAnimationFrame(2, 0);
+        track->SetMaterialAnimationSpeed(speed);
+        for (int f = 0; f < 3; ++f) track->OnUpdate();
+        EXPECT_TRUE(std::isfinite(mesh->GetMaterialMotionTime())) << speed;
+    }
 }
 
 // ---- natives ------------------------------------------------------------------------
@@ -883,6 +906,15 @@ TEST_F(VehicleKinds, TankGunNativesTurnTheGunsAndKeepTheirHitPoints)
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].GetFloatVal(), 50.0f);
     EXPECT_EQ(s[1].GetFloatVal(), 36.0f);
+    // Hit points that are no number or endless are refused, as for the body.
+    const float damage = tank->HitInfoLeftGun_->GetTotalDamage();
+    for (const char* bad : {"nan", "-nan", "inf", "-inf"}) {
+        SCOPED_TRACE(bad);
+        Run("push 40\npush 0\npush " + std::string(bad) + "\ncall Obj_SetTankGunNowHP\npush 40\npush 0\npush " + bad +
+            "\ncall Obj_SetTankGunMaxHP");
+        EXPECT_EQ(tank->MaxHPLeftGun_, 100.0f);
+        EXPECT_EQ(tank->HitInfoLeftGun_->GetTotalDamage(), damage);
+    }
 
     // A tank ID that is not loaded: the object manager's stop, in every configuration.
     EXPECT_DEATH(Run("push 999\npush 0\ncall Obj_GetTankGunMaxHP"), "No Loaded : ID = 999");
@@ -1195,6 +1227,17 @@ TEST_F(VehicleKinds, TheMissileGrowsByTheScaleNativeAndRidesNodeOneOfItsCarrier)
     missile->SetScale(0, 2.0f, 0.5f);
     missile->OnUpdate();
     EXPECT_EQ(missile->CurrentScale_, 0.5f);
+    // Scales that are no numbers are refused; a span wider than the float
+    // range still steps finitely.
+    missile->SetScale(4, NAN, 2.0f);
+    missile->SetScale(4, 1.0f, INFINITY);
+    missile->OnUpdate();
+    EXPECT_EQ(missile->CurrentScale_, 0.5f);
+    missile->SetScale(2, -3e38f, 3e38f);
+    for (float expect : {-3e38f, 0.0f, 3e38f}) {
+        missile->OnUpdate();
+        EXPECT_FLOAT_EQ(missile->CurrentScale_, expect);
+    }
     // Only the missile mesh shows: the carrier stays hidden past the wake's countdown.
     EXPECT_TRUE(missile->MissileMesh_->GetCMesh()->GetEnable());
     EXPECT_FALSE(missile->GetActionMesh()->GetCMesh()->GetEnable());

@@ -11,6 +11,7 @@
 #include "ModeCtrl.h"
 #include "KalvretNativeData.h"
 #include "Object/ObjectManager.h"
+#include "MeshMgr.h"
 #include "KalvretPlayerInit.h"
 #include "Object/BaseObject.h"
 #include "ObjectFactory.h"
@@ -60,8 +61,8 @@ TEST_F(HudTest, FenwithReleasesReportTheHitShotOfTheirBand)
     ASSERT_NE(pPlayerMgr, nullptr);
     CPlayer* players[2] = {pPlayerMgr->Player(0), pPlayerMgr->Player(1)};
     ASSERT_TRUE(players[0] && players[1]);
-    // The players in play, so that a reported hit counts.
-    for (CPlayer* p : players) p->SetPlayerMode(PM_GAME);
+    // The mode puts both players in play itself, so that a reported hit counts.
+    for (CPlayer* p : players) EXPECT_TRUE(p->CheckPlayerGameMode(0));
     struct Case { int x, player, shot, fine; };   // player -1: nothing reported; fine: the fine-shot kind or -1
     const Case cases[] = {{100, 0, HITSHOT_HEROIC_SHOT, 2}, {200, 0, HITSHOT_JUSTICE_SHOT, 1},
                           {400, 0, HITSHOT_QUICK_SHOT, 0},  {600, 0, HITSHOT_NORMAL, -1},
@@ -93,6 +94,25 @@ TEST_F(HudTest, FenwithReleasesReportTheHitShotOfTheirBand)
     std::filesystem::current_path(previous);
 }
 
+// As the menu makes it: the mode's own players and gauges over frames, no
+// game around them. Its players wait in play (the hold mode), so nothing
+// starts the whole-game continue, which would ask the game manager.
+TEST_F(HudTest, FenwithRunsItsFramesWithoutAskingForAGame)
+{
+    StartConfig();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    auto* fenwith = new TestFenwith(parent_);
+    ASSERT_NE(pPlayerMgr, nullptr);
+    Frames(30);
+    EXPECT_TRUE(g_game.messages.empty()) << "message " << (g_game.messages.empty() ? 0 : g_game.messages[0]);
+    for (PxSint32 pid = 0; pid < 2; ++pid) EXPECT_EQ(pPlayerMgr->Player(pid)->GetPlayerMode(), PM_GAME_HOLD) << pid;
+    EXPECT_EQ(PlMgr_GetNowPlayer(0), PID_Both);
+    fenwith->Kill();
+    tasks_->ExecCleanUp();
+    std::filesystem::current_path(previous);
+}
+
 TEST_F(HudTest, QtvlIterationsLeaveTheRankingAsTheyFoundIt)
 {
     StartConfig();
@@ -118,9 +138,14 @@ TEST_F(HudTest, DulmarWithoutItsStageRunsNothing)
 // kinds need their banks, which this fixture does not load).
 std::vector<unsigned> g_madeTypes;
 std::map<unsigned, int> g_moves;   // OnMove passes by object ID
+int g_madeWithoutMeshManager = 0;   // a figure kind loads its model in its constructor, through g_pMeshMan
 class CountingObject : public Kalvret::NativeData::BaseObject {
 public:
-    explicit CountingObject(const IObjectData* record) : BaseObject(record) { ObjectBriVMVarMgr_.AllocVariable(16); }
+    explicit CountingObject(const IObjectData* record) : BaseObject(record)
+    {
+        ObjectBriVMVarMgr_.AllocVariable(16);
+        g_madeWithoutMeshManager += g_pMeshMan == nullptr;
+    }
     void OnAwake() override { FirstRender_ = 2; }   // no mesh to show
     void OnMove() override
     {
@@ -131,7 +156,7 @@ public:
 
 // Without a script pool (as in this fixture) the mode makes one and frees it;
 // after a power-on, which made the pool for the run, it uses that one and
-// leaves it.
+// leaves it. Outside a game it makes the mesh manager and frees it too.
 TEST_F(HudTest, DulmarRunsTheTestStagesRouteAndObjectsAndLeavesNoManager)
 {
     namespace Res = Kalvret::NativeData::Resource;
@@ -149,6 +174,7 @@ TEST_F(HudTest, DulmarRunsTheTestStagesRouteAndObjectsAndLeavesNoManager)
         SCOPED_TRACE(poweredOn ? "after a power-on" : "without a pool");
         g_madeTypes.clear();
         g_moves.clear();
+        g_madeWithoutMeshManager = 0;
         if (poweredOn) BriFileLoader::AllockFileBuffer();
         const PxUint8* pool = BriFileLoader::pFullFileBuffer_;
         Res::g_RandGen.SetSeed(1);
@@ -165,6 +191,9 @@ TEST_F(HudTest, DulmarRunsTheTestStagesRouteAndObjectsAndLeavesNoManager)
         Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
         ASSERT_NE(mgr, nullptr);
         EXPECT_EQ(g_madeTypes, (std::vector<unsigned>{1, 5, 7}));
+        // Outside a game the mode made the mesh manager the figures load their models through.
+        EXPECT_EQ(g_madeWithoutMeshManager, 0);
+        EXPECT_NE(g_pMeshMan, nullptr);
         EXPECT_EQ(mgr->GetAllObjectList().size(), 3u);
         EXPECT_EQ(Res::g_pRoutePlayer, dulmar->m_pRoute);
         EXPECT_EQ(Res::g_pKalvretData, dulmar->m_pData);
@@ -178,6 +207,7 @@ TEST_F(HudTest, DulmarRunsTheTestStagesRouteAndObjectsAndLeavesNoManager)
         dulmar->Kill();
         tasks_->ExecCleanUp();
         EXPECT_EQ(Res::g_pObjMgr, nullptr);
+        EXPECT_EQ(g_pMeshMan, nullptr);
         EXPECT_EQ(Res::g_pRoutePlayer, nullptr);
         EXPECT_EQ(Res::g_pKalvretData, nullptr);
         EXPECT_EQ(BriFileLoader::pFullFileBuffer_, poweredOn ? pool : nullptr) << "the pool the mode found stays";

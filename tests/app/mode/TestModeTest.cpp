@@ -7,6 +7,7 @@
 #include "DvEnv.h"
 #include "DvSystemRunning.h"
 #include "JvsMgr.h"
+#include "ModeCtrl.h"
 #include "PxTimer.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
@@ -330,6 +331,38 @@ TEST_F(TestMode, MainMenuShowsItsRowsWithTheCursorOnExit)
     }
     EXPECT_EQ(CursorLine(), 6);
 }
+
+#if PX_DEBUG
+// Entered from the developers' menu of modes (no test-mode run), EXIT goes
+// back to that menu instead of ending the program.
+TEST_F(TestMode, ExitOutsideATestModeRunReturnsToTheMenuOfModes)
+{
+    static const JvsMgrAppHooks kMenuRun = {
+        [] { return PxUint32(1); },
+        [](unsigned flag) { s_enable = flag ? 1 : 0; },
+        [] { return s_enable; },
+        [] { return PxUint32(0); },
+    };
+    JvsMgr_SetAppHooks(&kMenuRun);
+    ModeCtrl_SetPowerOnInit(nullptr);
+    testing::internal::CaptureStderr();   // the mode lines
+    auto* ctrl = new CModeCtrl_Select(m_system.get(), MainModeInitFuncTbl, MAINMODE_TESTMODE);
+    m_system->ExecPre();   // the power-on phases (none here)
+    m_system->ExecPre();   // the mode
+    ASSERT_FALSE(ctrl->IsSelecting());
+    m_root = std::make_unique<sheetAppTestMode>();
+    Step();
+    ASSERT_EQ(CursorLine(), 6);   // EXIT
+    Test();
+    m_system->ExecPre();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ctrl->IsSelecting());
+    ctrl->Kill();
+    m_system->ExecCleanUp();
+    ModeCtrl = nullptr;
+    JvsMgr_SetAppHooks(&kHooks);
+}
+#endif
 
 TEST_F(TestMode, ServiceAndTestWalkIntoTheInputTestAndBothHeldLeaveIt)
 {

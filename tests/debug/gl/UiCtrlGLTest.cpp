@@ -111,6 +111,14 @@ protected:
     {
         return std::abs(a[0] - b[0]) < 12 && std::abs(a[1] - b[1]) < 12 && std::abs(a[2] - b[2]) < 12;
     }
+    // The pixels near a colour in columns x0..x1-1, rows y0..y1-1 from the top.
+    static int Count(const Rgb& colour, int x0, int x1, int y0, int y1)
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += Near(Pixel(x, y), colour);
+        return n;
+    }
     // The window as a 24-bit BMP; returns the number of non-black pixels.
     static int WriteBmp(const char* path)
     {
@@ -444,9 +452,7 @@ TEST_F(UiCtrlGL, TheSamplePanelDrawsEveryWidgetAndKeepsTheProjection)
     // The label's background box, grey 0.5, from x 318, and its text in
     // grey 0.8 from the font's display lists (12 characters, 10 pixels apart).
     EXPECT_TRUE(Near(Pixel(319, 45), Rgb{128, 128, 128}));
-    int text = 0;
-    for (int y = 36; y < 52; ++y)
-        for (int x = 318; x < 444; ++x) text += Near(Pixel(x, y), Rgb{204, 204, 204});
+    const int text = Count(Rgb{204, 204, 204}, 318, 444, 36, 52);
     EXPECT_GT(text, 60);
     EXPECT_TRUE(glIsList(uiCFont::_m_listBase + 'W'));
     // The slider-with-edit's bar at 0.25 of its 144-pixel inner width from x 197.
@@ -458,6 +464,56 @@ TEST_F(UiCtrlGL, TheSamplePanelDrawsEveryWidgetAndKeepsTheProjection)
     TapKey(UI_FKEY_HIDE);
     Exec_Draw();
     EXPECT_EQ(WriteBmp("widget-hidden.bmp"), 0);
+}
+
+// The game leaves 2-D texturing on for units above the active one (its
+// passes bind their targets on units 4 and 5): the panel switches it off on
+// every unit, so its texts still draw.
+TEST_F(UiCtrlGL, ThePanelDrawsItsTextsOverTexturingLeftOnOtherUnits)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    const unsigned char black[4] = {0, 0, 0, 255};
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    ASSERT_GT(units, 5);
+    for (GLenum u : {4u, 5u}) {
+        glActiveTexture(GL_TEXTURE0 + u);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glEnable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    UiCtrlSample_Open();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ExecUiCtrl();
+    WriteBmp("widget-panel-units.bmp");
+    // The label's text in grey 0.8 on its box (as the sample panel draws it alone).
+    const int text = Count(Rgb{204, 204, 204}, 318, 444, 36, 52);
+    EXPECT_GT(text, 60);
+    for (GLenum u : {4u, 5u}) {
+        glActiveTexture(GL_TEXTURE0 + u);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << u;
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &tex);
+}
+
+// The font's display lists outlive a panel (the next one takes them) but not
+// the program: its end releases them, which the driver would lose otherwise.
+TEST_F(UiCtrlGL, TheProgramsEndReleasesTheFontsDisplayLists)
+{
+    UiCtrlSample_Open();
+    const GLuint base = uiCFont::_m_listBase;
+    ASSERT_NE(base, 0u);
+    g_AppUIManager.Exit();   // a panel closed: the lists stay for the next
+    EXPECT_TRUE(glIsList(base + 'W'));
+    ExitUiCtrl();
+    EXPECT_FALSE(glIsList(base + 'W'));
+    EXPECT_EQ(uiCFont::_m_listBase, 0u);
 }
 
 TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
@@ -477,9 +533,7 @@ TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
     WriteBmp("widget-field.bmp");
     // The selection box from x 112 (2 + 10 * 1) to 143, rows 180-198: black
     // filled, inverted to white where no glyph lies.
-    int white = 0;
-    for (int y = 181; y < 198; ++y)
-        for (int x = 113; x < 142; ++x) white += Near(Pixel(x, y), Rgb{255, 255, 255});
+    const int white = Count(Rgb{255, 255, 255}, 113, 142, 181, 198);
     EXPECT_GT(white, 300);
     // The frame in white while edited; the cursor after "hell" (x 100 + 44).
     EXPECT_TRUE(Near(Pixel(160, 200), Rgb{255, 255, 255}) || Near(Pixel(160, 199), Rgb{255, 255, 255}));

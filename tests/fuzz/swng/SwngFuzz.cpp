@@ -130,6 +130,12 @@ void RunObject(const std::vector<uint8_t>& image)
         object->Pre(&parent);
         object->Exec(&parent);
         object->GetDrawMatrix(&draw);
+        // The pendulum keeps a point: numbers of the image that are not
+        // finite refuse it, and a step past the float range rests.
+        if (object->IsInit()) {
+            const PxVector& p = object->GetSwingObject()->GetLocalPos();
+            if (!(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z))) __builtin_trap();
+        }
     }
 }
 

@@ -269,12 +269,18 @@ TEST_F(RenderCoreTest, ControlBitsSetTheDrawFlagsMaterialControlsAndShadowMaps)
         EXPECT_EQ(DvQnObjectGetDrawFlag(), expect) << std::hex << c.control;
         EXPECT_EQ(qngMatCtrlDiffuse.mode, c.diffuse < 0 ? QNE_MATCTRLMODE_NONE : QNE_MATCTRLMODE(c.diffuse))
             << std::hex << c.control;
-        if (c.diffuse >= 0) EXPECT_EQ(qngMatCtrlDiffuse.col.b, 0.75f);
+        if (c.diffuse >= 0) {
+            EXPECT_EQ(qngMatCtrlDiffuse.col.b, 0.75f);
+        }
         EXPECT_EQ(qngMatCtrlAmbient.mode, c.ambient < 0 ? QNE_MATCTRLMODE_NONE : QNE_MATCTRLMODE(c.ambient))
             << std::hex << c.control;
-        if (c.ambient >= 0) EXPECT_EQ(qngMatCtrlAmbient.col.r, (c.control & 0x20) ? 0.0f : 0.25f) << std::hex << c.control;
+        if (c.ambient >= 0) {
+            EXPECT_EQ(qngMatCtrlAmbient.col.r, (c.control & 0x20) ? 0.0f : 0.25f) << std::hex << c.control;
+        }
         EXPECT_EQ(qngMatCtrlAlpha.mode, c.alpha < 0 ? QNE_MATCTRLMODE_NONE : QNE_MATCTRLMODE(c.alpha));
-        if (c.alpha >= 0) EXPECT_EQ(qngMatCtrlAlpha.alpha, 0.125f);
+        if (c.alpha >= 0) {
+            EXPECT_EQ(qngMatCtrlAlpha.alpha, 0.125f);
+        }
         EXPECT_EQ(qngMatCtrlBlendMode.blendmode, (c.control & 0x4) ? QNE_MATCTRL_BLEND_ADD : QNE_MATCTRL_BLEND_ALPHA);
         EXPECT_EQ(qngMatCtrlShadowMap[0].texname, c.stage0) << std::hex << c.control;
         EXPECT_EQ(qngMatCtrlShadowMap[1].texname, c.stage1) << std::hex << c.control;
@@ -506,7 +512,9 @@ TEST_F(RenderCoreTest, DrawActionsChooseThePhasesADrawableIsCalledIn)
         const size_t opaque = log.size();
         m.DrawTranslucent(0.0f, 0);
         EXPECT_EQ(log, c.calls) << "action " << c.action << " translucent " << c.translucent;
-        if (c.override_) EXPECT_EQ(opaque, c.translucent ? 0u : 2u) << "action " << c.action;
+        if (c.override_) {
+            EXPECT_EQ(opaque, c.translucent ? 0u : 2u) << "action " << c.action;
+        }
         m.Release();
     }
 }

@@ -165,6 +165,36 @@ TEST(PxNumber, IntegerStepsStopAtTheEnds)
     EXPECT_EQ(PxAbsSat<int16_t>(INT16_MIN), INT16_MAX);
 }
 
+TEST(PxNumber, StepsBetweenTwoEndsStayFinite)
+{
+    const struct {
+        float min, max, k, expect;
+    } cases[] = {
+        {0.0f, 10.0f, 3.0f, 3.0f},
+        {2.0f, 2.0f, 9.0f, 2.0f},
+        {5.0f, 10.0f, 9.0f, 9.5f},
+        {-3e38f, 3e38f, 0.0f, -3e38f},   // 0 times an overflowed range
+        {-3e38f, 3e38f, 5.0f, 0.0f},
+        {-3e38f, 3e38f, 9.0f, 2.4e38f},
+        {3e38f, -3e38f, 9.0f, -2.4e38f},
+    };
+    for (const auto& c : cases) {
+        const float v = PxStepBetween(c.min, c.max, c.k, 10.0f);
+        EXPECT_TRUE(std::isfinite(v)) << c.min << " " << c.max << " " << c.k;
+        EXPECT_FLOAT_EQ(v, c.expect) << c.min << " " << c.max << " " << c.k;
+    }
+    EXPECT_EQ(PxStepBetween(0.0f, 10.0f, 7.0f, 10.0f), 0.0f + 7.0f * (10.0f - 0.0f) / 10.0f) << "the float expression";
+    EXPECT_EQ(PxStepBetween(NAN, 1.0f, 1.0f, 10.0f), 0.0f);
+}
+
+TEST(PxNumber, AModulusOfZeroGivesZero)
+{
+    EXPECT_EQ(PxModOrZero(17u, 5u), 2u);
+    EXPECT_EQ(PxModOrZero(17u, 0u), 0u);
+    EXPECT_EQ(PxModOrZero(0xFFFFFFFFu, 0xFFFFFFFFu), 0u);
+    EXPECT_EQ(PxModOrZero(3u, 0xFFFFFFFBu), 3u) << "-5 read unsigned stays a modulus";
+}
+
 TEST(PxNumber, DecimalTextStopsAtTheIntRange)
 {
     const struct {

@@ -145,6 +145,7 @@ TEST(APCollisionModelResolve, BrokenImagesAreRefused)
         {"polygon array misaligned", [&](Image& i) { i.SetWord(mesh0(i) + 20, i.Word(mesh0(i) + 20) + 1); }},
         {"edge array past the end", [&](Image& i) { i.SetWord(mesh0(i) + 28, i.Size() - 40); }},
         {"vertex index out of range", [&](Image& i) { i.SetWord(i.Word(mesh0(i) + 20) + 16 + 4, 6); }},
+        {"third vertex index out of range", [&](Image& i) { i.SetWord(i.Word(mesh0(i) + 20) + 16 + 8, 6); }},
         {"relocation count too large", [&](Image& i) { i.SetWord(list(i), 0x40000000u); }},
         {"relocation list outside", [](Image& i) { i.SetWord(8, i.Size() + 64); }},
         {"relocation entry outside", [&](Image& i) { i.SetWord(list(i) + 4, i.Size() + 4); }},
@@ -229,6 +230,7 @@ TEST(APCollisionModelLine, FirstNearestAndReverse)
     Image img(Stack());
     ASSERT_TRUE(img.Resolve());
     const PxCollisionLine down = {V(1, 0, 10), V(0, 0, -1)}, up = {V(1, 0, -10), V(0, 0, 1)};
+    const PxCollisionLine away = {V(1, 0, 10), V(0, 0, 1)};   // in front of every face, leaving them
     const struct {
         const char* name;
         ModelQuery query;
@@ -244,6 +246,8 @@ TEST(APCollisionModelLine, FirstNearestAndReverse)
         {"reverse first: mesh order", APCollisionLineVsModelReverse, up, true, 0, 0, 10, 0, 0.0f},
         {"reverse nearest", APCollisionLineVsModelReverseZTest, up, true, 2, 0, 30, 0, -2.0f},
         {"reverse from the front finds nothing", APCollisionLineVsModelReverse, down, false, 0, 0, 0, 0, 0.0f},
+        {"reverse leaving from the front finds nothing", APCollisionLineVsModelReverse, away, false, 0, 0, 0, 0, 0.0f},
+        {"reverse nearest leaving from the front", APCollisionLineVsModelReverseZTest, away, false, 0, 0, 0, 0, 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

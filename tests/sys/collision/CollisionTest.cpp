@@ -283,6 +283,7 @@ TEST(APCollisionSegment, Box)
                     {"through X", V(-5, 0, 0), V(5, 0, 0), true, V(-2, 0, 0), V(-1, 0, 0)},
                     {"down through Y", V(0, 5, 0), V(0, -5, 0), true, V(0, 1, 0), V(0, 1, 0)},
                     {"ends on the face plane", V(-5, 0, 0), V(-2, 0, 0), false, kNoHit, kNoHit},
+                    {"ends on the far face plane", V(5, 0, 0), V(2, 0, 0), false, kNoHit, kNoHit},
                     {"stops short", V(-5, 0, 0), V(-3, 0, 0), false, kNoHit, kNoHit},
                     {"starts inside", V(0, 0, 0), V(5, 0, 0), false, kNoHit, kNoHit},
                 });

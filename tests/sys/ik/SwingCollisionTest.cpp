@@ -108,6 +108,12 @@ TEST_F(SwingCollisionTest, TheSegmentTestAnswersTheFirstCapsuleInReach)
     const PxCollisionLine away = {V(2, 1, 3), V(0, -2, 0)};
     EXPECT_EQ(SglJointColli_IsHitCollision_Line(work.data(), 3, &away, 0.35f, &keep), 0);
     EXPECT_EQ(keep, 0.0f);
+    // A movement exactly the two radii from the axis is not in reach.
+    const std::vector<SglJointColliData_Work> one = {Capsule(V(0, 0, 0), V(4, 0, 0), 0.5f, 0.3f)};
+    const PxCollisionLine touching = {V(2, 1, -1), V(0, 0, 2)};
+    EXPECT_EQ(SglJointColli_IsHitCollision_Line(one.data(), 1, &touching, 0.5f, &keep), 0);
+    const PxCollisionLine inside = {V(2, 0.75f, -1), V(0, 0, 2)};
+    EXPECT_EQ(SglJointColli_IsHitCollision_Line(one.data(), 1, &inside, 0.5f, &keep), 1);
 }
 
 // Attached colliders follow the node of their renderable, shifted by the
@@ -224,7 +230,9 @@ TEST_F(SwingCollisionTest, CollidersWithNumbersThatAreNotFiniteAreLeftOut)
         for (int i = 0; i < 2; ++i) SglJointColli_MakeSource(&src[i], &records[i]);
         SglJointColliData_Work work[2]{};
         SglJointColli_UpdateColliData(work, src, 2, nullptr, joint_.get());
-        if (c.leftOut) EXPECT_EQ(work[0].type, SGLJOINTCOL_NONE);
+        if (c.leftOut) {
+            EXPECT_EQ(work[0].type, SGLJOINTCOL_NONE);
+        }
         const PxVector tip = V(2, 0.5f, 0);
         PxVector pushed = V(-9, -9, -9);
         float keep = -1, reflect = -1;

@@ -311,3 +311,72 @@ TEST_F(SwingJointTest, ChainRecordsBreakingTheRulesAreRefused)
     EXPECT_TRUE(joint_->IsInit());
     EXPECT_EQ(joint_->GetJointNum(), 4);
 }
+
+// The chain records and the header come from a file: a number of them that
+// is not finite refuses the image with its message (no joints, the plain
+// pose), and a blend rate is a share: beyond 1 it keeps the animated
+// rotation, as 1 does, instead of rotations that are no numbers.
+TEST_F(SwingJointTest, NumbersThatAreNotFiniteRefuseTheImageAndTheBlendRateIsAShare)
+{
+    using Record = SglKp4SwingJoint::SglKp4SwingJointParam;
+    const struct {
+        const char* name;
+        void (*set)(Record&, float);
+    } fields[] = {
+        {"fLength", [](Record& r, float v) { r.fLength = v; }},
+        {"fWaight", [](Record& r, float v) { r.fWaight = v; }},
+        {"fWDiff", [](Record& r, float v) { r.fWDiff = v; }},
+        {"fSpring", [](Record& r, float v) { r.fSpring = v; }},
+        {"fAirRegist", [](Record& r, float v) { r.fAirRegist = v; }},
+        {"fGravRate", [](Record& r, float v) { r.fGravRate = v; }},
+        {"fColRadius", [](Record& r, float v) { r.fColRadius = v; }},
+        {"fConnectSpring", [](Record& r, float v) { r.fConnectSpring = v; }},
+    };
+    PxCaptureOutput out;
+    const auto refused = [&](const std::vector<uint8_t>& image) {
+        out.Clear();
+        Reset(6);
+        EXPECT_EQ(SglSwingJointImageCheck(image.data(), image.size()), SGLSWING_IMAGE_NUMBER);
+        Make(image);
+        EXPECT_FALSE(joint_->IsInit());
+        EXPECT_EQ(joint_->GetJointNum(), 0);
+        EXPECT_NE(out.Text().find("CreateSglSwingJointData : a number of the image is not finite\n"),
+                  std::string::npos);
+        for (int f = 0; f < 5; ++f) Frame();
+        EXPECT_FLOAT_EQ(Node(5).x, 5.0f);
+    };
+    for (const auto& field : fields) {
+        for (float v : {NAN, INFINITY}) {
+            SCOPED_TRACE(::testing::Message() << field.name << " " << v);
+            auto r = Chain(1, 4);
+            r.iJointType = 1;   // the last joint takes fLength
+            field.set(r, v);
+            refused(JointImage({r}));
+        }
+    }
+    for (float v : {NAN, -INFINITY}) {
+        SCOPED_TRACE(v);
+        refused(JointImage({Chain(1, 4)}, {}, V(0, 0, 0), v));
+        refused(JointImage({Chain(1, 4)}, {}, V(0, v, 0)));
+    }
+    // The fixed length of a record whose last joint reaches the next node is not read.
+    auto unread = Chain(1, 3);
+    unread.fLength = NAN;
+    Reset(6);
+    Make(JointImage({unread}));
+    EXPECT_TRUE(joint_->IsInit());
+
+    const auto pose = [&](float blend) {
+        Reset(6);
+        Make(JointImage({Chain(1, 4, 1.0f, 0.1f, 0.5f)}, {}, V(0, 0, 0), blend));
+        for (int f = 0; f < 20; ++f) Frame();
+        return list_;
+    };
+    const std::vector<PxMatrix> kept = pose(1.0f);
+    for (float blend : {2.0f, 3e38f}) {
+        SCOPED_TRACE(blend);
+        const std::vector<PxMatrix> got = pose(blend);
+        for (size_t n = 0; n < got.size(); ++n)
+            for (int e = 0; e < 16; ++e) EXPECT_NEAR(got[n].m[e], kept[n].m[e], 1e-5f) << n << " " << e;
+    }
+}

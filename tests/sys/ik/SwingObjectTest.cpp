@@ -3,7 +3,9 @@
 // first frame discarded, and the drawing matrix.
 #include "SwingRig.h"
 
+#include "PxCaptureOutput.h"
 #include "PxMath.h"
+#include "PxNumber.h"
 #include "kine/sgl_kp4_swingobject.h"
 
 #include <algorithm>
@@ -104,6 +106,7 @@ TEST_F(SwingObjectTest, ATiltedPivotSwingsBackUnderGravity)
     SetBody(body);
     Frames(1);   // the first step is discarded: at rest in the body frame
     EXPECT_EQ(object_->GetSwingObject()->GetAz(), 0);
+    EXPECT_EQ(object_->GetSwingObject()->GetSpeed().Length(), 0.0f);
     EXPECT_GT(Hanging().x, 0.9f);   // 2 sin 30 degrees to the side
     Frames(1500);
     EXPECT_NEAR(Hanging().x, 0.0f, 0.01f);
@@ -206,5 +209,78 @@ TEST_F(SwingObjectTest, AWallOfTheObjectDataHoldsThePoint)
         } else {
             EXPECT_GT(furthest, 0.55f);
         }
+    }
+}
+
+// Object data comes from a file: a number of it that is not finite refuses
+// the image (the object stays uninitialised and leaves the drawing matrix
+// alone), and finite ones so large that the step overflows leave the
+// pendulum at rest instead of at a point that is no number.
+TEST_F(SwingObjectTest, ObjectDataOfHostileNumbersKeepsThePendulumAndItsDrawingFinite)
+{
+    using Param = SglKp4SwingObject::_AppendUserParam;
+    const struct {
+        const char* name;
+        void (*set)(Param&, float);
+    } fields[] = {
+        {"fLength", [](Param& p, float v) { p.fLength = v; }},
+        {"fWaight", [](Param& p, float v) { p.fWaight = v; }},
+        {"fSpring", [](Param& p, float v) { p.fSpring = v; }},
+        {"fAirRegist", [](Param& p, float v) { p.fAirRegist = v; }},
+        {"fGravRate", [](Param& p, float v) { p.fGravRate = v; }},
+        {"fColRadius", [](Param& p, float v) { p.fColRadius = v; }},
+        {"vWindVec.x", [](Param& p, float v) { p.vWindVec.x = v; }},
+        {"vTransVec.y", [](Param& p, float v) { p.vTransVec.y = v; }},
+        {"vScaleVec.z", [](Param& p, float v) { p.vScaleVec.z = v; }},
+    };
+    PxCaptureOutput out;
+    for (const auto& field : fields) {
+        for (float v : {NAN, INFINITY, -INFINITY, 3e38f}) {
+            SCOPED_TRACE(::testing::Message() << field.name << " " << v);
+            auto p = Pendulum();
+            field.set(p, v);
+            out.Clear();
+            Make(p);
+            EXPECT_EQ(SglSwingObjectImageCheck(image_.data(), image_.size()),
+                      std::isfinite(v) ? SGLSWING_IMAGE_OK : SGLSWING_IMAGE_NUMBER);
+            EXPECT_EQ(object_->IsInit(), std::isfinite(v) ? 1 : 0);
+            if (!std::isfinite(v))
+                EXPECT_NE(out.Text().find("CreateSglSwingObjectData : a number of the image is not finite\n"),
+                          std::string::npos);
+            PxMatrix tilt;
+            PxMatrixUnit(tilt);
+            PxMatrixRotateZ(tilt, 4000);
+            SetBody(tilt);
+            Frames(30);
+            PxMatrix draw;
+            PxMatrixUnit(draw);
+            object_->GetDrawMatrix(&draw);
+            EXPECT_TRUE(PxAllFinite(draw.m, 16));
+            if (object_->IsInit()) {
+                const PxVector h = Hanging();
+                EXPECT_TRUE(PxAllFinite(h.x, h.y, h.z));
+            }
+        }
+    }
+}
+
+// A pendulum as long as the float range allows, its point pushed by a
+// collider as large, keeps its length: the pull back onto its sphere must
+// not overflow into a point at the pivot or one that is no number.
+TEST_F(SwingObjectTest, ALongPendulumPushedFarKeepsItsLength)
+{
+    const float len = 3e38f;
+    for (const PxVector& at : {V(0, -len, 0), V(0, 0, 0), V(0, -len / 2, 0)}) {
+        SCOPED_TRACE(::testing::Message() << at.y);
+        auto p = Pendulum(len);
+        SglJointCollision ball = Ball(at, 1e38f);
+        p.nCollision = 1;
+        p.pCollisionArray = &ball;
+        p.vWindVec.Set(0.01f, 0, 0, 0);
+        Make(p);
+        Frames(6);
+        const PxVector& l = object_->GetSwingObject()->GetLocalPos();
+        const PxVector scaled(l.x / len, l.y / len, l.z / len);
+        EXPECT_NEAR(scaled.Length(), 1.0f, 1e-4f) << l.x << " " << l.y << " " << l.z;
     }
 }

@@ -64,6 +64,7 @@ TEST_F(GamePadFixture, KeyboardStandsInForThePadsInDebugOnly)
         {107, 1, PX_PAD_A, 0x1000000},      {56, 0, PX_PAD_B, 0x2000000},
         {98, 0, PX_PAD_UP, 0x10000000},     {88, 1, PX_PAD_DOWN, 0x20000000},
         {79, 1, PX_PAD_L, 0x4000000},       {22, 0, PX_PAD_SELECT, 0},
+        {45, 0, PX_PAD_L2, 0},              {28, 0, PX_PAD_R2, 0},   // K and T: the high half of the mask
     };
     for (const Case& c : cases) {
         Key(c.code, true);

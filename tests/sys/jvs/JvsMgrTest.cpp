@@ -2,6 +2,7 @@
 // system switches and the connect mode.
 #include "ArcadeFixture.h"
 #include "JvsMgr.h"
+#include "jxEeprom.h"
 
 namespace {
 
@@ -33,6 +34,14 @@ protected:
         }
         JvsMgr_SetAppHooks(nullptr);
         ArcadeServerFixture::TearDown();
+    }
+    // The simulated cabinet, its server not started.
+    void MakeCabinet()
+    {
+        HbbSimConfig config;
+        config.stateDir = m_dir + "/state";
+        m_host = std::make_unique<HbbSimHost>(config);
+        jxHostSet(m_host.get());
     }
     static PxUint32 Sent()
     {
@@ -128,10 +137,7 @@ TEST_F(JvsMgr, OutputBytesReachTheNodeOnTheSimulatedCabinet)
 
 TEST_F(JvsMgr, StartWaitsForTheServerAndEnablesJvsOnceRunning)
 {
-    HbbSimConfig config;
-    config.stateDir = m_dir + "/state";
-    m_host = std::make_unique<HbbSimHost>(config);
-    jxHostSet(m_host.get());
+    MakeCabinet();
     s_enable = 0;
     JvsMgr_PowOnInit();
     EXPECT_EQ(PxArcadeServerGetStatus(), PX_ARCADE_STATUS_STARTED);
@@ -141,6 +147,27 @@ TEST_F(JvsMgr, StartWaitsForTheServerAndEnablesJvsOnceRunning)
     EXPECT_TRUE(JvsMgr_CheckStart());
     EXPECT_EQ(s_enable, 1u);
     EXPECT_EQ(JvsMgr_GetNodeDataPtr(0)->Address, 1);
+}
+
+// The connect mode runs the power-on phases again (the debug configuration's
+// menu of modes): the board, started once, stays as it runs, its devices
+// not opened a second time.
+TEST_F(JvsMgr, ASecondStartKeepsTheRunningBoard)
+{
+    MakeCabinet();
+    JvsMgr_PowOnInit();
+    JvsMgr_ReqStart();
+    ASSERT_TRUE(JvsMgr_CheckStart());
+    const int open = m_host->OpenDevices();
+    const JxDevice* eeprom = jxEepromContext.device;
+    ASSERT_NE(eeprom, nullptr);
+    ARCADE_CONTEXT& c = Ctx();
+    c.m_JvsNode[0].Digital[0][0].Now = 0x80;   // what the running board reads
+    JvsMgr_ReqStart();
+    EXPECT_EQ(jxEepromContext.device, eeprom);   // not opened again (the first would be lost)
+    EXPECT_EQ(m_host->OpenDevices(), open);
+    EXPECT_EQ(c.m_JvsNode[0].Digital[0][0].Now, 0x80);
+    EXPECT_TRUE(JvsMgr_CheckStart());
 }
 
 TEST_F(JvsMgr, WithoutJvsHardwareTheServerIsNotInitialised)

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -288,6 +290,19 @@ TEST_F(MeshManagerDraw, TheLevelSwitchesBeyondTheDistanceFromTheNextDraw)
     for (const auto& c : cases) {
         man_->SetLodDistance(c.lod);
         mesh->GetWorldMatrix()->m[14] = c.z;
+        man_->DrawAll(env_.get(), 0, -1, -1);
+        EXPECT_EQ(mesh->GetObject3D(), mesh->GetLodObject3D(c.level)) << c.lod << " " << c.z;
+    }
+    // A stage script's distance that is no number keeps the one in force
+    // (a NaN would hold every mesh at level 0); the infinities keep their
+    // meaning, always the near level and always the far one.
+    const struct { float lod, z; int level; } scripted[] = {
+        {-100, -50, 0}, {NAN, -150, 1}, {-INFINITY, -150, 0}, {INFINITY, -50, 1},
+    };
+    for (const auto& c : scripted) {
+        man_->SetLodDistance(c.lod);
+        mesh->GetWorldMatrix()->m[14] = c.z;
+        man_->DrawAll(env_.get(), 0, -1, -1);
         man_->DrawAll(env_.get(), 0, -1, -1);
         EXPECT_EQ(mesh->GetObject3D(), mesh->GetLodObject3D(c.level)) << c.lod << " " << c.z;
     }

@@ -86,6 +86,18 @@ inline PxFloat32 PxClampFinite(PxFloat32 v, PxFloat32 lo, PxFloat32 hi, PxFloat3
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// min + k * (max - min) / n as the float expression gives it, for a range
+// from outside data. A range too wide for a float (max - min overflows, and a
+// k of 0 then gives NaN) is taken in double, which stays between the ends.
+inline PxFloat32 PxStepBetween(PxFloat32 min, PxFloat32 max, PxFloat32 k, PxFloat32 n)
+{
+    const PxFloat32 v = min + k * (max - min) / n;
+    if (std::isfinite(v)) return v;
+    const PxFloat64 d = PxFloat64(min) + PxFloat64(k) * (PxFloat64(max) - PxFloat64(min)) / PxFloat64(n);
+    constexpr PxFloat64 kMax = std::numeric_limits<PxFloat32>::max();
+    return std::isfinite(d) ? PxFloat32(d < -kMax ? -kMax : (d > kMax ? kMax : d)) : 0.0f;
+}
+
 // ---- integer steps -------------------------------------------------------------
 // Sums, differences and products that stop at the type's ends.
 template <class Int>
@@ -138,6 +150,15 @@ template <class Int>
 constexpr Int PxAbsSat(Int a) noexcept
 {
     return a < 0 ? PxNegSat(a) : a;
+}
+
+// a mod m for a modulus from outside data: a modulus of 0 gives 0 (no random
+// part) instead of a division by zero.
+template <class Int>
+constexpr Int PxModOrZero(Int a, Int m) noexcept
+{
+    static_assert(std::is_unsigned_v<Int>);
+    return m == 0 ? Int(0) : Int(a % m);
 }
 
 // ---- decimal text to integer -----------------------------------------------------

@@ -69,9 +69,9 @@ struct PxPadVirtualKeyConfig {
     PxPadKey setkey;
 };
 
-// Keyboard key code to the low half of a pad key mask; a row of two zeros
-// ends a map (at most 256 rows are read).
+// Keyboard key code to a pad key mask (the high half too, so a key can stand
+// for L2 and R2); a row of two zeros ends a map (at most 256 rows are read).
 struct PxPadKeybdMap {
     PxUint32 keybdkey;
-    PxUint32 padkey;
+    PxPadKey padkey;
 };

@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,18 +80,27 @@ TEST_F(CollisionDrawGL, TheLastHitIsAYellowBoxAtTheHit)
     EXPECT_GT(CountAfter([&] { sphere.DrawLastHit(); }, 255, 255, 0), 4);
 }
 
-TEST_F(CollisionDrawGL, ModelTrianglesNormalsAndCullingSphere)
+// The image of one triangle, written into words and resolved there; null
+// when it cannot be made.
+SAPCollisionModel* OneTriangle(std::initializer_list<float> xyz, std::vector<uint32_t>* words)
 {
     McdbMesh mesh;
-    mesh.xyz = {-30, -30, 0, 30, -30, 0, 0, 30, 0};
+    mesh.xyz = xyz;
     mesh.triangles.push_back({{0, 1, 2}, 1});
     std::string error;
     const std::string bytes = McdbWrite({mesh}, McdbOptions{}, &error);
-    ASSERT_FALSE(bytes.empty()) << error;
-    std::vector<uint32_t> words(bytes.size() / 4 + 1);
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    auto* model = reinterpret_cast<SAPCollisionModel*>(words.data());
-    ASSERT_TRUE(APCollisionModelResolveAddress(model, uint32_t(bytes.size())));
+    if (bytes.empty()) return nullptr;
+    words->assign(bytes.size() / 4 + 1, 0);
+    std::memcpy(words->data(), bytes.data(), bytes.size());
+    auto* model = reinterpret_cast<SAPCollisionModel*>(words->data());
+    return APCollisionModelResolveAddress(model, uint32_t(bytes.size())) ? model : nullptr;
+}
+
+TEST_F(CollisionDrawGL, ModelTrianglesNormalsAndCullingSphere)
+{
+    std::vector<uint32_t> words;
+    SAPCollisionModel* model = OneTriangle({-30, -30, 0, 30, -30, 0, 0, 30, 0}, &words);
+    ASSERT_NE(model, nullptr);
 
     EXPECT_GT(CountAfter([&] { APCollisionModelDraw(model, nullptr); }, kModel[0], kModel[1], kModel[2]), 60);
     system_->NextFrame();
@@ -99,6 +110,28 @@ TEST_F(CollisionDrawGL, ModelTrianglesNormalsAndCullingSphere)
     system_->NextFrame();
     EXPECT_GT(CountAfter([&] { APCollisionModelDrawCullingSphere(model, nullptr); }, kModel[0], kModel[1], kModel[2]), 20);
     APCollisionModelReleaseAddress(model);
+}
+
+// Each face's normal is a line of the model colour from its centroid, 4
+// along the normal: an upright triangle's reaches up the screen from it.
+TEST_F(CollisionDrawGL, ModelNormalsStartAtTheCentroids)
+{
+    std::vector<uint32_t> words;
+    SAPCollisionModel* model = OneTriangle({-30, -20, -30, 0, -20, 30, 30, -20, -30}, &words);   // flat, facing +Y
+    ASSERT_NE(model, nullptr);
+    ASSERT_GT(APCollisionModelGetMeshViews(model)[0].normal[0].y, 0.99f);
+    EXPECT_GT(CountAfter([&] { APCollisionModelDrawNormal(model, nullptr); }, kModel[0], kModel[1], kModel[2]), 2);
+    APCollisionModelReleaseAddress(model);
+}
+
+// An image that was refused (here one cut short inside its header) draws no
+// culling sphere: nothing of it is read.
+TEST_F(CollisionDrawGL, ARefusedModelDrawsNoCullingSphere)
+{
+    std::vector<uint32_t> words(5, 0);   // 20 bytes: the culling sphere would lie past them
+    auto* model = reinterpret_cast<SAPCollisionModel*>(words.data());
+    ASSERT_FALSE(APCollisionModelResolveAddress(model, 20));
+    EXPECT_EQ(CountAfter([&] { APCollisionModelDrawCullingSphere(model, nullptr); }, kModel[0], kModel[1], kModel[2]), 0);
 }
 
 TEST_F(CollisionDrawGL, NothingIsQueuedWithoutAnEnvironment)
