@@ -347,6 +347,23 @@ font 3 "Empty"
     EXPECT_EQ(Def<DefinedFont>(d, 3)->GetFont().numchars, 0);
 }
 
+// Flag bits 0x01 and 0x02 are the style; 0x20, 0x10 and 0x40 give encoding bits 0, 1 and 2.
+TEST_F(ZelTest, FontFlagsGiveStyleAndEncoding)
+{
+    const struct {
+        const char* flags;
+        u8          style, encoding;
+    } rows[] = {
+        {"01", 1, 0}, {"02", 2, 0}, {"20", 0, 1}, {"10", 0, 2}, {"40", 0, 4}, {"73", 3, 7},
+    };
+    for (const auto& row : rows) {
+        Decoder& d = Load(std::string("tag 48 0100 ") + row.flags + " 00 00 0000 0000\n");
+        const FONT& f = Def<DefinedFont>(d, 1)->GetFont();
+        EXPECT_EQ(f.style, row.style) << row.flags;
+        EXPECT_EQ(f.encoding, row.encoding) << row.flags;
+    }
+}
+
 TEST_F(ZelTest, WideFontCodesPackAsUTF8)
 {
     // id 1, flags wide codes (0x04), name "F", two glyphs with codes 0xE9 and 0x1F4.
