@@ -463,7 +463,7 @@ TEST_F(ZelActionTest, RandomNumbersScaleTheLibraryValue)
 // Milliseconds of processor time: clock() / 1000.
 TEST_F(ZelActionTest, GetTimeCountsMillisecondsOfProcessorTime)
 {
-    for (volatile int i = 0; clock() < 3 * CLOCKS_PER_SEC / 1000; i = i + 1) {
+    while (clock() < 3 * CLOCKS_PER_SEC / 1000) {
     }
     const long long before = clock() / 1000;
     const std::string t = Run("gettime");
