@@ -32,12 +32,27 @@ protected:
     Turning model;
 };
 
-// The field's default with each of its values replaced by `v`.
-std::string Repeat(const char* def, const char* v)
+// The field's default with each of its numbers replaced by `v` (a set keeps
+// its brackets, so its keys and their lengths stay).
+std::string Repeat(const std::string& def, const char* v)
 {
-    std::string out = v;
-    for (int n = int(std::count(def, def + std::char_traits<char>::length(def), ',')); n > 0; --n) out += ',' + std::string(v);
+    std::string out;
+    bool inNumber = false;
+    for (const char c : def) {
+        const bool numberChar = c != '[' && c != ']' && c != ',';
+        if (numberChar && !inNumber) out += v;
+        if (!numberChar) out += c;
+        inNumber = numberChar;
+    }
     return out;
+}
+
+// An empty default set stands for its keys: scale keys as a line and as a curve.
+std::string Keys(const std::string& name, const std::string& def)
+{
+    if (def != "[]") return def;
+    if (name == "scalekeys") return "[[0,1,1],[10,2,2]]";
+    return "";
 }
 
 TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
@@ -48,7 +63,7 @@ TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
     // Each module once as its defaults give it and once in the other half of
     // its life (the tails' fade, the lines' end of emission).
     const struct { int id; const char* context; } plays[] = {
-        {101, ""}, {102, ""}, {102, "p.emitend=4"}, {103, ""}, {105, ""}, {106, ""}, {120, ""}, {120, "p.life=2"},
+        {101, ""}, {101, "p.scaleon=1"}, {102, ""}, {102, "p.emitend=4"}, {103, ""}, {103, "p.scaleon=1 p.pattern=1 p.cols=4"}, {105, ""}, {105, "p.curve=1"}, {106, ""}, {120, ""}, {120, "p.life=2"},
         {122, ""}, {122, "p.life=2"}, {600, ""}, {611, ""}, {613, ""},
     };
     int played = 0;
@@ -58,10 +73,11 @@ TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
         const fbda::Block* block = fbda::FindBlock(id);
         ASSERT_NE(block, nullptr) << id;
         for (const fbda::BlockField& f : block->fields) {
-            if (f.type == 's') continue;
+            const std::string def = f.type == 's' ? Keys(f.name, f.def) : f.def;
+            if (def.empty()) continue;
             const auto try_value = [&](const char* v) {
                 SCOPED_TRACE(std::to_string(id) + " " + context + " " + f.name + "=" + v);
-                const std::string mom = "mom id=" + std::to_string(id) + " " + context + " p." + f.name + "=" + Repeat(f.def, v);
+                const std::string mom = "mom id=" + std::to_string(id) + " " + context + " p." + f.name + "=" + Repeat(def, v);
                 const std::string text = "trunk id=0\nbranch id=0 flags=1 coord=3\nleaf id=0 restype=8 flags=2\n"
                                          "res list=DTX index=0\nmomlist id=0\n" + mom + "\n";
                 model.frame = 0;
@@ -75,7 +91,7 @@ TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
                 }
                 ++played;
             };
-            for (const char* v : f.type == 'f' ? floats : ints) try_value(v);
+            for (const char* v : f.type == 'i' ? ints : floats) try_value(v);
         }
     }
     EXPECT_GT(played, 500) << "the values reach the modules";
