@@ -22,6 +22,7 @@
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
 #include "GL/qnGL.h"
+#include "PxFile.h"
 #include "QmkCamera.h"
 #include "QmkDataTransfer.h"
 #include "QmkEnv.h"
@@ -42,8 +43,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -111,13 +110,18 @@ int Usage()
     return 2;
 }
 
-// A file in 16-byte aligned storage, as the engine reads images in place.
+// A regular file in 16-byte aligned storage, as the engine reads images in place.
 bool ReadAligned(const char* path, std::vector<uint64_t>* store, QmUint32* size)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.empty() || bytes.size() > (64u << 20)) return false;
+    std::FILE* f = PxFileOpenRegular(path);
+    if (!f) return false;
+    std::vector<char> bytes;
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= (64u << 20);)
+        bytes.insert(bytes.end(), buf, buf + n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed || bytes.empty() || bytes.size() > (64u << 20)) return false;
     store->assign(bytes.size() / 8 + 2, 0);
     std::memcpy(store->data(), bytes.data(), bytes.size());
     *size = QmUint32(bytes.size());
