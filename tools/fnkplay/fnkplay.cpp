@@ -22,7 +22,7 @@
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
 #include "GL/qnGL.h"
-#include "PxFile.h"
+#include "AlignedFile.h"
 #include "QmkCamera.h"
 #include "QmkDataTransfer.h"
 #include "QmkEnv.h"
@@ -108,24 +108,6 @@ int Usage()
 {
     std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--sorted] [--check]\n");
     return 2;
-}
-
-// A regular file in 16-byte aligned storage, as the engine reads images in place.
-bool ReadAligned(const char* path, std::vector<uint64_t>* store, QmUint32* size)
-{
-    std::FILE* f = PxFileOpenRegular(path);
-    if (!f) return false;
-    std::vector<char> bytes;
-    char buf[65536];
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() <= (64u << 20);)
-        bytes.insert(bytes.end(), buf, buf + n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || bytes.empty() || bytes.size() > (64u << 20)) return false;
-    store->assign(bytes.size() / 8 + 2, 0);
-    std::memcpy(store->data(), bytes.data(), bytes.size());
-    *size = QmUint32(bytes.size());
-    return true;
 }
 
 void LookAt(QmMatrix* view, const float eye[3], const float at[3])
