@@ -251,7 +251,11 @@ void DebugMenu::DeleteMenu(const char* path)
             ++i;
         } else {
             m_menuItems.erase(m_menuItems.begin() + PxSint64(i));
-            delete item;
+            if (g_pDebugMenuContext) {
+                g_pDebugMenuContext->DeleteItem(item);
+            } else {
+                delete item;
+            }
         }
     }
 }
@@ -573,6 +577,26 @@ void DebugMenu::draw(DebugMenuContext& ctx, int x, int y)
 
 DebugMenuContext::DebugMenuContext() : m_mainMenu("__mainmenu__", 0) {}
 
+DebugMenuContext::~DebugMenuContext() { DeleteTaken(); }
+
+void DebugMenuContext::DeleteItem(DebugMenuItem* item)
+{
+    if (m_fProcessing) {
+        m_deleted.push_back(item);
+    } else {
+        delete item;
+    }
+}
+
+void DebugMenuContext::DeleteTaken()
+{
+    while (!m_deleted.empty()) {
+        DebugMenuItem* item = m_deleted.back();
+        m_deleted.pop_back();
+        delete item;
+    }
+}
+
 void DebugMenuContext::process()
 {
     const PxBool mouseToggle = g_Mouse.On(PX_MOUSE_BUTTON_LEFT) && g_Mouse.On(PX_MOUSE_BUTTON_RIGHT) &&
@@ -586,7 +610,10 @@ void DebugMenuContext::process()
         m_fActive = 0;
         return;
     }
+    m_fProcessing = 1;
     m_mainMenu.process(*this);
+    m_fProcessing = 0;
+    DeleteTaken();
 }
 
 void DebugMenuContext::draw()

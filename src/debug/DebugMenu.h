@@ -124,6 +124,17 @@ public:
     PxBool    m_fActive = 0;              // open: shown and taking input
     PxBool    m_fSelected = 0;            // while drawing the entered row of a menu
     PxSint32  m_currentMenuWidth = 0, m_currentMenuHeight = 0;   // content of the menu being drawn
+
+    ~DebugMenuContext();
+    // Deletes the item, or, during the input step, once the step is done: a
+    // command or a post function that deletes its own row or menu returns
+    // into the menus that called it.
+    void DeleteItem(DebugMenuItem* item);
+
+private:
+    PxBool m_fProcessing = 0;
+    DebugMenuItemList m_deleted;   // taken out of the tree during this step
+    void DeleteTaken();
 };
 
 // The menu's render pass: camera and screen 35 bound to environment 35.

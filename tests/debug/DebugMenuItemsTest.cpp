@@ -55,6 +55,12 @@ TEST(DebugMenuAdjusters, SmallKindsAnglesFloatsAndFixedPoint)
     DebugMenuAdjustUChar c("c", &uc, 0, 255, "%u", nullptr, nullptr);
     c.valueAdjust(1000, 0);   // 1000 mod 256 = 232, read as -24: downwards
     EXPECT_EQ(uc, 76);
+    uc = 10;
+    c.valueAdjust(1000, 0);   // 24 down wraps past 0 to 242: the lower limit
+    EXPECT_EQ(uc, 0);
+    uc = 250;
+    c.valueAdjust(1, 1);   // 16 up wraps to 10: the upper limit
+    EXPECT_EQ(uc, 255);
 
     float step = 0.5f, f = 1.0f;
     DebugMenuAdjustFloat fl("f", &f, 0.0f, &step, -10.0f, 10.0f, "%4.1f", nullptr, nullptr);

@@ -7,7 +7,6 @@
 #include "CreditMgr.h"
 #include "DvEnv.h"
 #include "DvPrimitive.h"
-#include "DvScreen.h"
 #include "FrameRateMgr.h"
 #include "GmMgr.h"
 #include "GunMgr.h"
@@ -20,7 +19,6 @@
 #include "PxMatrix.h"
 #include "PxNumber.h"
 #include "PxTimer.h"
-#include "Resolution.h"
 #include "SysRenderPass.h"
 #include "zt_harw/ZtPrint.h"
 
@@ -208,14 +206,7 @@ void CPlayer::drawSight()
     DvEnv* const env = SysRenderPass_SetEnv(kSightPass);
     if (!env) return;
     PxFloat32 w = 0.0f, h = 0.0f;
-    if (const DvScreen* screen = env->GetScreen()) {
-        screen->GetSize(&w, &h);
-    } else {
-        PxUint32 uw = 0, uh = 0;
-        GetResolution(&uw, &uh);
-        w = PxFloat32(uw);
-        h = PxFloat32(uh);
-    }
+    PlayerPassSize(env, &w, &h);
     PxFloat32 gx = 0.0f, gy = 0.0f;
     GunMgr_GetGunTarget(&gx, &gy, PxUint8(m_ID), 0);
     PlayerDrawSight(gx * w, gy * h, m_ShotFlag ? kSightShot : m_ID == 0 ? kSightPlayer1 : kSightPlayer2);
@@ -487,7 +478,7 @@ PxSint32 CPlayer::AddClearEvent(PxSint32 stage)
 
 PxSint32 CPlayer::GetFineShotCount(PxSint32 stage, PxSint32 kind) const
 {
-    if (kind < 0 || kind >= FINESHOT_MAX || !ValidStage(stage)) return 0;
+    if (kind < 0 || kind >= FINESHOT_MAX || !InStage(stage)) return 0;
     return m_FineShotNum[kind][stage];
 }
 

@@ -31,6 +31,10 @@ struct PlayerShotRayResult {
 };
 // 0 without the camera (nothing written).
 PxBool PlayerShotRay(PxSint32 envno, PxSint32 camno, PxFloat32 gx, PxFloat32 gy, PlayerShotRayResult* out);
+// The pixels of env's screen, or the display's size without one: the space
+// the player's aim, marks and effects are placed in for that pass.
+class DvEnv;
+void PlayerPassSize(const DvEnv* env, PxFloat32* w, PxFloat32* h);
 
 constexpr PxSint32 STAGE_MAX = 5;
 constexpr PxSint32 FINESHOT_MAX = 3;   // 0 quick, 1 justice, 2 heroic
@@ -165,33 +169,36 @@ public:
     void stopGunRecoil();
 
     // ---- counters and scores ----
-    // Stages 0..4; any other stops the debug configuration on
-    // "stage < STAGE_MAX" and reads 0 (grades -1) or writes nothing in release.
+    // Stages 0..4. A write to any other stops the debug configuration on
+    // "stage < STAGE_MAX" and writes nothing in release; a read of one reads 0
+    // (grades -1) in every configuration, as layouts and stage scripts ask
+    // for the stages they name.
     static bool ValidStage(PxSint32 stage);
+    static bool InStage(PxSint32 stage) { return stage >= 0 && stage < STAGE_MAX; }
     void AddScore(PxSint32 score, PxSint32 stage);   // stage -1: the current stage
     void AddMedals(PxSint32 n);
     PxSint32 AddClearEvent(PxSint32 stage);
-    PxSint32 GetStageScore(PxSint32 stage) const { return ValidStage(stage) ? m_Score[stage] : 0; }
-    PxSint32 GetShotCount(PxSint32 stage) const { return ValidStage(stage) ? m_ShotNum[stage] : 0; }
-    PxSint32 GetHitShotCount(PxSint32 stage) const { return ValidStage(stage) ? m_HitShotNum[stage] : 0; }
-    PxSint32 GetClearEventCount(PxSint32 stage) const { return ValidStage(stage) ? m_ClearEventNum[stage] : 0; }
-    PxSint32 GetContinueCount(PxSint32 stage) const { return ValidStage(stage) ? m_ContinueNum[stage] : 0; }
+    PxSint32 GetStageScore(PxSint32 stage) const { return InStage(stage) ? m_Score[stage] : 0; }
+    PxSint32 GetShotCount(PxSint32 stage) const { return InStage(stage) ? m_ShotNum[stage] : 0; }
+    PxSint32 GetHitShotCount(PxSint32 stage) const { return InStage(stage) ? m_HitShotNum[stage] : 0; }
+    PxSint32 GetClearEventCount(PxSint32 stage) const { return InStage(stage) ? m_ClearEventNum[stage] : 0; }
+    PxSint32 GetContinueCount(PxSint32 stage) const { return InStage(stage) ? m_ContinueNum[stage] : 0; }
     PxSint32 GetFineShotCount(PxSint32 stage, PxSint32 kind) const;
-    PxSint32 GetMedalCount(PxSint32 stage) const { return ValidStage(stage) ? m_MedalNum[stage] : 0; }
-    PxSint32 GetRank(PxSint32 stage) const { return ValidStage(stage) ? m_Rank[stage] : 0; }
+    PxSint32 GetMedalCount(PxSint32 stage) const { return InStage(stage) ? m_MedalNum[stage] : 0; }
+    PxSint32 GetRank(PxSint32 stage) const { return InStage(stage) ? m_Rank[stage] : 0; }
     PxSint32 getFineShotCombo(PxBool real) const;
     void cancelFineShotCombo() { m_FineShotCombo = 0; }
 
     void SetStageScoreGrade(PxSint32 stage, PxSint32 grade) { if (ValidStage(stage)) m_StageGrade[stage].score_ = grade; }
-    PxSint32 GetStageScoreGrade(PxSint32 stage) const { return ValidStage(stage) ? m_StageGrade[stage].score_ : -1; }
+    PxSint32 GetStageScoreGrade(PxSint32 stage) const { return InStage(stage) ? m_StageGrade[stage].score_ : -1; }
     void SetStageAccuracyGrade(PxSint32 stage, PxSint32 grade) { if (ValidStage(stage)) m_StageGrade[stage].accuracy_ = grade; }
-    PxSint32 GetStageAccuracyGrade(PxSint32 stage) const { return ValidStage(stage) ? m_StageGrade[stage].accuracy_ : -1; }
+    PxSint32 GetStageAccuracyGrade(PxSint32 stage) const { return InStage(stage) ? m_StageGrade[stage].accuracy_ : -1; }
     void SetStageFineShotGrade(PxSint32 stage, PxSint32 grade) { if (ValidStage(stage)) m_StageGrade[stage].fineshot_ = grade; }
-    PxSint32 GetStageFineShotGrade(PxSint32 stage) const { return ValidStage(stage) ? m_StageGrade[stage].fineshot_ : -1; }
+    PxSint32 GetStageFineShotGrade(PxSint32 stage) const { return InStage(stage) ? m_StageGrade[stage].fineshot_ : -1; }
     void SetStageEventGrade(PxSint32 stage, PxSint32 grade) { if (ValidStage(stage)) m_StageGrade[stage].event_ = grade; }
-    PxSint32 GetStageEventGrade(PxSint32 stage) const { return ValidStage(stage) ? m_StageGrade[stage].event_ : -1; }
+    PxSint32 GetStageEventGrade(PxSint32 stage) const { return InStage(stage) ? m_StageGrade[stage].event_ : -1; }
     void SetStageHollinGrade(PxSint32 stage, PxSint32 grade) { if (ValidStage(stage)) m_StageGrade[stage].hollin_ = grade; }
-    PxSint32 GetStageHollinGrade(PxSint32 stage) const { return ValidStage(stage) ? m_StageGrade[stage].hollin_ : -1; }
+    PxSint32 GetStageHollinGrade(PxSint32 stage) const { return InStage(stage) ? m_StageGrade[stage].hollin_ : -1; }
     void SetTotalTorvoRate(PxSint32 rate) { m_TotalTorvoRate = rate; }
     PxSint32 GetTotalTorvoRate() const { return m_TotalTorvoRate; }
     void SetTotalRank(PxSint32 rank) { m_TotalRank = rank; }

@@ -308,7 +308,7 @@ void CPlayer::PickupItem(const ItemParam& item)
     case ITEM_TYPE_LIFE: {
         SoundMgr_Play(SND_I_GET);
         const PxSint32 over = AddLife(item.life, 0);
-        AddScore(over * item.score, -1);
+        AddScore(PxMulSat(over, item.score), -1);   // both from the item table
         LEDTask_Start(m_ID, "ITEM_GET", -1);
         break;
     }

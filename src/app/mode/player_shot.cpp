@@ -73,6 +73,8 @@ PxSint32 BothIndex()
     return 0;
 }
 
+constexpr int kOverlayPass = 32;   // the 2-D effects' pass
+
 PxSint32 CurrentStageNo()
 {
     const PxSint32 stage = GmMgr_GetStageNo();
@@ -89,6 +91,18 @@ void CPlayer::CalcTargetVector()
     m_CalcTargetFlag = 1;
 }
 
+void PlayerPassSize(const DvEnv* env, PxFloat32* w, PxFloat32* h)
+{
+    if (env && env->GetScreen()) {
+        env->GetScreen()->GetSize(w, h);
+        return;
+    }
+    PxUint32 uw = 0, uh = 0;
+    GetResolution(&uw, &uh);
+    *w = PxFloat32(uw);
+    *h = PxFloat32(uh);
+}
+
 PxBool PlayerShotRay(PxSint32 envno, PxSint32 camno, PxFloat32 gx, PxFloat32 gy, PlayerShotRayResult* out)
 {
     DvCamera* camera = CamMgr_GetCameraPtr(camno);
@@ -101,15 +115,7 @@ PxBool PlayerShotRay(PxSint32 envno, PxSint32 camno, PxFloat32 gx, PxFloat32 gy,
     const PxAngle fovy = camera->GetQNFovy();
     const PxFloat32 aspect = camera->GetQNAspect();
     PxFloat32 w = 0.0f, h = 0.0f;
-    DvEnv* env = SysRenderPass_GetEnvPtr(envno);
-    if (env && env->GetScreen()) {
-        env->GetScreen()->GetSize(&w, &h);
-    } else {
-        PxUint32 uw = 0, uh = 0;
-        GetResolution(&uw, &uh);
-        w = PxFloat32(uw);
-        h = PxFloat32(uh);
-    }
+    PlayerPassSize(SysRenderPass_GetEnvPtr(envno), &w, &h);
     gx *= w;
     gy *= h;
     const PxFloat32 ax = (h > 0.0f && aspect != 0.0f) ? (w / h) / aspect : 1.0f;
@@ -279,13 +285,15 @@ void CPlayer::ShotRageMode()
 
 // ---- [effects] -------------------------------------------------------------------
 
+// 2-D effects stand in the overlay pass's screen pixels, centred: the sprite
+// space, which differs from the display at most of the switch bank's sizes.
 void CPlayer::drawShotMarker()
 {
     PxFloat32 gx = 0.0f, gy = 0.0f;
     GunMgr_GetGunTarget(&gx, &gy, PxUint8(m_ID), 0);
-    PxUint32 w = 0, h = 0;
-    GetResolution(&w, &h);
-    PlayerEffect_Create2D(m_HitMarkerName.c_str(), (gx - 0.5f) * PxFloat32(w), -(gy - 0.5f) * PxFloat32(h));
+    PxFloat32 w = 0.0f, h = 0.0f;
+    PlayerPassSize(SysRenderPass_GetEnvPtr(kOverlayPass), &w, &h);
+    PlayerEffect_Create2D(m_HitMarkerName.c_str(), (gx - 0.5f) * w, -(gy - 0.5f) * h);
 }
 
 void CPlayer::drawFiringLine(const PxVector& target, const char* effect)

@@ -409,7 +409,7 @@ PxSint32 CPlayerMgr::GetPlayerLife(PxSint32 pid) const
 {
     auto life = [this](int i) { return m_pCPlayer[i]->CheckPlayerGameMode(0) ? m_pCPlayer[i]->GetLife() : 0; };
     if (pid == PID_ONE || pid == PID_TWO) return life(pid);
-    if (pid == PID_BOTH) return life(0) + life(1);
+    if (pid == PID_BOTH) return PxAddSat(life(0), life(1));   // lives from the player configuration
     return 0;
 }
 

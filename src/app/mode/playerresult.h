@@ -29,7 +29,8 @@ public:
     PxBool initialize(const std::string& cfgfile);
     // The same over a parsed file (the tables start at 0 and the defaults).
     void initialize(const configure& cfg);
-    // Splits at commas, each piece read as atoi reads it; appends to result.
+    // Splits at commas, each piece read as atoi reads it (a number past the int
+    // range stops at its end); appends to result.
     static void parseCSV(const std::string& src, std::vector<PxSint32>& result);
 
     void evalStageResult(CPlayer* player, PxSint32 stage);   // once a stage: a graded stage is left alone

@@ -4,10 +4,10 @@
 #include "mode/playerresult.h"
 
 #include "PxError.h"
+#include "PxNumber.h"
 #include "configure.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // ---- [file] ----------------------------------------------------------------------
 
@@ -17,7 +17,7 @@ void PlayerResultEvaluator::parseCSV(const std::string& src, std::vector<PxSint3
     for (;;) {
         const size_t comma = src.find(',', start);
         const std::string piece = src.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        result.push_back(PxSint32(std::atoi(piece.c_str())));
+        result.push_back(PxAtoiSat(piece.c_str()));
         if (comma == std::string::npos) return;
         start = comma + 1;
     }
@@ -97,7 +97,7 @@ void PlayerResultEvaluator::initialize(const configure& cfg)
     ReadPointTable(cfg.findSection("ACCURACY_POINT"), "0,0,0,0,0,0,0,0,0,0,0", accuracy_point_);
     const configure::section& hl = cfg.findSection("TORVO_RATING_HL");
     const size_t hlRows = std::min<size_t>(hl.getItemCount(), 7);
-    for (size_t i = 0; i < hlRows; ++i) torvo_rate_hleval_[i] = PxSint32(std::atoi(hl.getItem(i).value.c_str()));
+    for (size_t i = 0; i < hlRows; ++i) torvo_rate_hleval_[i] = PxAtoiSat(hl.getItem(i).value.c_str());
     ReadPointTable(cfg.findSection("TORVO_RATING_SCORE"), "0,0,0,0,0,0,0", torvo_rate_score_);
     const configure::section& misc = cfg.findSection("MISC");
     const std::vector<PxSint32> medals = Row(misc.find<std::string>("give_medals", "5,4,3,2,1,0"), kGrades);

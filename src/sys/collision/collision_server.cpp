@@ -208,7 +208,7 @@ private:
 };
 
 // The debug menu's folder "Collision|Gun" binds its items to the four
-// switches; it goes with the debug task.
+// switches; "Collision" goes with the debug task, all of it.
 void CollisionServer::InitDebug(VlTask* parent)
 {
     PX_ASSERT(task == NULL);
@@ -234,8 +234,8 @@ void CollisionServer::InitDebug(VlTask* parent)
 void CollisionServer::UninitDebug()
 {
     if (!task) return;
-    // The items point into this server.
-    DebugMenuDelete("Collision|Gun", nullptr);
+    // The items point into this server; the folder they made goes with them.
+    DebugMenuDelete("Collision", nullptr);
     task->Forget();
     task->Kill();
     task = nullptr;

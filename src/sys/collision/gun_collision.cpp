@@ -4,11 +4,11 @@
 #include "collision/gun_collision.h"
 
 #include "PxError.h"
+#include "PxNumber.h"
 #include "configure.h"
 #include "sound/SoundMgr.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 // ---- [hit state] -----------------------------------------------------------------
 
@@ -116,11 +116,9 @@ void GunCollisionManager::release()
 
 namespace {
 
-// Hexadecimal with an optional 0x; what follows the number is ignored.
-PxUint32 ParseMaterial(const std::string& text)
-{
-    return PxUint32(std::strtoul(text.c_str(), nullptr, 16));
-}
+// Hexadecimal with an optional 0x, read as 32 bits; what follows the number
+// is ignored.
+PxUint32 ParseMaterial(const std::string& text) { return PxStrtoulSat(text.c_str(), 16); }
 
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -639,3 +640,61 @@ TEST_F(GunMgrCabinet, AReplayReadsTheGunsOutsideTheStageFramesAndKeepsItsPlace)
 #endif
 
 }  // namespace
+
+#if PX_DEBUG
+namespace {
+std::vector<std::string> g_gunMenu;
+
+const char* Target(const PxSint32* v)
+{
+    const struct {
+        const PxSint32* v;
+        const char* name;
+    } known[] = {{&g_1p_control_type, "1p type"}, {&g_2p_control_type, "2p type"}, {&g_1p_offsetx, "1p x"},
+                 {&g_1p_offsety, "1p y"},         {&g_2p_offsetx, "2p x"},         {&g_2p_offsety, "2p y"}};
+    for (const auto& k : known)
+        if (k.v == v) return k.name;
+    return "?";
+}
+
+const GunMgrDebugMenu kRecordingGunMenu = {
+    [](const char* path, const char* item, PxSint32* target, PxSint32 value) {
+        g_gunMenu.push_back(std::string(path) + "|" + item + " = " + std::to_string(value) + " into " + Target(target));
+    },
+    [](const char* path, const char* item, PxSint32* value, PxSint32 lower, PxSint32 upper, const char* format,
+       void (*)(void*), void*) {
+        g_gunMenu.push_back(std::string(path) + "|" + item + " " + std::to_string(lower) + ".." +
+                            std::to_string(upper) + " \"" + format + "\" " + Target(value));
+    },
+    [](const char* path, const char* item) {
+        g_gunMenu.push_back(std::string("delete ") + path + (item ? std::string("|") + item : std::string()));
+    },
+};
+}  // namespace
+
+// The debug menu "GunMgr": each player's source and the mouse aim's offsets,
+// registered by the manager and deleted with it.
+TEST(GunMgrMenu, EachPlayerChoosesItsSourceAndOffsetsAndTheMenuLeavesWithTheManager)
+{
+    g_gunMenu.clear();
+    GunMgr_SetDebugMenu(&kRecordingGunMenu);
+    auto system = std::make_unique<VlTaskSystem>();
+    new_GunMgr(new VlTask(system.get()));
+    const std::vector<std::string> registered = g_gunMenu;
+    system.reset();
+    GunMgr_SetDebugMenu(nullptr);
+    std::vector<std::string> want;
+    for (const char* p : {"1p", "2p"}) {
+        const std::string path = std::string("GunMgr|") + p + " control";
+        const char* kinds[] = {"gun", "mouse", "pad", "rand"};
+        for (int k = 0; k < 4; ++k) want.push_back(path + "|" + kinds[k] + " = " + std::to_string(k) + " into " + p + " type");
+        want.push_back(path + "|adjust|xpos -255..255 \"%2d\" " + p + " x");
+        want.push_back(path + "|adjust|ypos -255..255 \"%2d\" " + p + " y");
+    }
+    EXPECT_EQ(registered, want);
+    ASSERT_EQ(g_gunMenu.size(), want.size() + 1);
+    EXPECT_EQ(g_gunMenu.back(), "delete GunMgr");
+    EXPECT_EQ(g_1p_control_type, CGunMgr::KIND_MOUSE);   // the manager's start: mouse and pad
+    EXPECT_EQ(g_2p_control_type, CGunMgr::KIND_PAD);
+}
+#endif

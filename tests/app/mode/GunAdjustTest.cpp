@@ -21,6 +21,7 @@ TEST_F(GunAdjust, MapsEachAxisThroughItsThreePoints)
         PxBool on;
     } cases[] = {
         {2000, 2000, 128, 128, PX_TRUE},   // the centre
+        {1999, 2000, 128, 128, PX_TRUE},   // 1109 * 128 / 1100 = 129.05: held at 128
         {3000, 2000, 244, 128, PX_TRUE},   // 1000 * 128 / 1100 + 128
         {1000, 2000, 12, 128, PX_TRUE},    // (1000 - 890) * 128 / 1100
         {890, 2000, 0, 128, PX_TRUE},      // at the left limit

@@ -6,8 +6,11 @@
 // continue rule, and the machine gun's firing line.
 #include "PlayerRig.h"
 
+#include "DvEnv.h"
+#include "DvScreen.h"
 #include "Object/ObjectHitInfoAdapter.h"
 #include "PxCaptureOutput.h"
+#include "SysRenderPass.h"
 
 using namespace player_rig;
 
@@ -86,6 +89,42 @@ const Kalvret::NativeData::HitEffectTool kRecordingTool = {
     [](const HitState* state) { g_toolHits.push_back(state); },
     [](const HitState*) {},
 };
+
+// 2-D effects stand in the overlay pass's sprite space, centred: at 1024x768
+// it is 640x480, and the marker is put at the aim there.
+DvEnv* g_overlay = nullptr;
+const SysRenderPassOps kOverlayOps = {
+    nullptr,
+    [](int id) -> DvEnv* { return id == 32 ? g_overlay : nullptr; },
+    [](int id) -> DvEnv* { return id == 32 ? g_overlay : nullptr; },
+    nullptr,
+};
+
+TEST_F(PlayerGame, TheShotMarkerStandsAtTheAimInTheOverlaysSpace)
+{
+    MakeManager();
+    Enter(0);
+    P(0)->SetHitMarker("EF_2D_MARKER_1P");
+    DvScreen sprite;
+    sprite.SetRect(0.0f, 0.0f, 640.0f, 480.0f);
+    DvEnv overlay(16);
+    overlay.SetScreen(&sprite);
+    g_overlay = &overlay;
+    SysRenderPass_SetOps(&kOverlayOps);
+    SetResolutionType(10);   // the display: 1024x768
+    g_seen.places2d.clear();
+    Aim(0, 1200, 3000);
+    Buttons(0, kTrigger);
+    Frame();
+    SysRenderPass_SetOps(nullptr);
+    g_overlay = nullptr;
+    PxFloat32 gx = 0.0f, gy = 0.0f;
+    GunMgr_GetGunTarget(&gx, &gy, 0, 0);
+    ASSERT_NE(gx, 0.5f);
+    ASSERT_EQ(g_seen.places2d.size(), 1u);
+    EXPECT_FLOAT_EQ(g_seen.places2d[0].first, (gx - 0.5f) * 640.0f);
+    EXPECT_FLOAT_EQ(g_seen.places2d[0].second, -(gy - 0.5f) * 480.0f);
+}
 
 TEST_F(PlayerGame, WhileTheHitEffectToolRunsAHitGoesToItAndNoMarkerIsDrawn)
 {

@@ -6,6 +6,7 @@
 #include "AppDebugMenu.h"
 #include "DebugMenuFacade.h"
 #include "PlayerRig.h"
+#include "PxNumber.h"
 #if PX_DEBUG
 #include "DebugMenu.h"
 #include "DebugMenuItems.h"
@@ -262,6 +263,60 @@ TEST_F(PlayerMgr, ABonusOfAnItemScoreAtTheEndOfTheIntRangeStopsThere)
         PlMgr_addBonusLife(0, P(0)->m_MaxLife - P(0)->GetLife() + 2);
         EXPECT_EQ(P(0)->GetStageScore(2), score);
     }
+}
+
+// A life item picked up at full life scores its life times its score, both
+// from the item table: the product stops at the end of the int range too.
+TEST_F(PlayerMgr, APickedUpLifeBeyondTheMaximumScoresUpToTheEndOfTheIntRange)
+{
+    MakeManager();
+    for (PxSint32 score : {INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(score);
+        std::ofstream(m_dir + "/item.cfg")
+            << PlCfgText({{"ISD_LIFE_L", {{"t", "1"}, {"l", "1000"}, {"s", std::to_string(score)}}}});
+        m_mgr->m_ItemMap.clear();
+        m_mgr->loadItem(m_dir + "/item.cfg");
+        Enter(0);
+        P(0)->GameParameterInit();
+        PlMgr_pickupItem(0, "ISD_LIFE_L");
+        EXPECT_EQ(P(0)->GetLife(), P(0)->m_MaxLife);
+        EXPECT_EQ(P(0)->GetStageScore(0), score);
+    }
+}
+
+// Layouts and stage scripts name the stage they ask about: one outside 0..4
+// reads as nothing, in the debug configuration too.
+TEST_F(PlayerMgr, AStageOutsideTheGameReadsAsNothing)
+{
+    MakeManager();
+    Enter(0);
+    PlMgr_addScore(0, 250);
+    EXPECT_EQ(PlMgr_GetPlayerParam(0, 5, 0, 0), 250);
+    for (PxSint32 stage : {5, 9, -2, INT32_MIN}) {
+        SCOPED_TRACE(stage);
+        for (PxSint32 kind : {5, 7, 8, 9}) EXPECT_EQ(PlMgr_GetPlayerParam(0, kind, stage, 0), 0) << kind;
+        EXPECT_EQ(PlMgr_getMedalCount(0, stage), 0);
+        EXPECT_EQ(PlMgr_getClearEventCount(0, stage), 0);
+        EXPECT_EQ(PlMgr_getFineShotCount(0, stage, 0), 0);
+        EXPECT_EQ(PlMgr_getStageScoreGrade(0, stage), -1);
+        EXPECT_EQ(PlMgr_getStageHollinGrade(0, stage), -1);
+        if (stage >= 0) {
+            EXPECT_EQ(PlMgr_getHitShotCount(0, stage), 0);   // below 0: the current stage
+        }
+    }
+}
+
+// The player configuration may give any int for the life: both lives
+// together stop at the end of the int range.
+TEST_F(PlayerMgr, BothLivesTogetherStayInTheIntRange)
+{
+    MakeManager({{"INFO", {{"maxlife", "2147483647"}, {"inilife", "2147483647"}}}});
+    Enter(0);
+    Enter(1);
+    ASSERT_EQ(PlMgr_GetNowPlayer(0), 2);
+    const PxSint32 each = P(0)->GetLife();
+    EXPECT_EQ(PlMgr_GetPlayerLife(2), PxAddSat(each, P(1)->GetLife()));
+    EXPECT_GE(PlMgr_GetPlayerLife(2), each);
 }
 
 TEST_F(PlayerMgr, MedalsForBothGoToEachPlayerWithTwoAnimations)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -85,6 +86,20 @@ TEST(PlayerResultCsv, PiecesReadAsAtoiReadsThem)
     std::vector<PxSint32> out = {7};
     PlayerResultEvaluator::parseCSV(" 12, -3,x,7abc,,+4 ; note", out);
     EXPECT_EQ(out, (std::vector<PxSint32>{7, 12, -3, 0, 7, 0, 4}));
+    // Past the int range a piece stops at the range's end instead of wrapping.
+    out.clear();
+    PlayerResultEvaluator::parseCSV("4294967297,-4294967297,2147483648", out);
+    EXPECT_EQ(out, (std::vector<PxSint32>{INT32_MAX, INT32_MIN, INT32_MAX}));
+}
+
+TEST(PlayerResultCsv, RateItemsPastTheIntRangeStopAtItsEnds)
+{
+    configure cfg;
+    ASSERT_TRUE(cfg.loadText("[TORVO_RATING_HL]\na = 4294967297\nb = -4294967297\n"));
+    PlayerResultEvaluator eval;
+    eval.initialize(cfg);
+    EXPECT_EQ(eval.torvo_rate_hleval_[0], INT32_MAX);
+    EXPECT_EQ(eval.torvo_rate_hleval_[1], INT32_MIN);
 }
 
 TEST_F(PlayerResult, TheFileFillsTheTablesShortRowsWithZerosAndKeysTheirDefaults)
@@ -142,6 +157,18 @@ TEST_F(PlayerResult, AStageWithoutShotsHasNoAccuracyAndAHollinGradeOfFour)
     EXPECT_EQ(player_->GetStageAccuracyGrade(0), 0);   // grade 5 gives 0 medals
     EXPECT_EQ(player_->GetMedalCount(0), 10);
     EXPECT_EQ(player_->GetStageHollinGrade(0), 4);
+}
+
+// Ten shots are still too few for the medals to count; the eleventh is not.
+TEST_F(PlayerResult, TenShotsOrFewerGiveAHollinGradeOfFourWhateverTheMedals)
+{
+    for (const auto& [shots, grade] : {std::pair{10, 4}, std::pair{11, 0}}) {
+        SCOPED_TRACE(shots);
+        Play(player_, shots, shots, 0);
+        player_->m_MedalNum[0] = 20;   // past grade 0's 15
+        EXPECT_EQ(eval_.evalHollinGrade(player_, 0, 0), grade);
+        EXPECT_EQ(player_->GetStageHollinGrade(0), grade);
+    }
 }
 
 TEST_F(PlayerResult, TwoPlayersInPlayUseTheSecondColumns)

@@ -43,6 +43,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace player_rig {
@@ -52,6 +53,7 @@ struct Seen {
     std::vector<PxSint32> gmMessages;
     // "hit NAME", "2d NAME", "screen NAME pid", "3d NAME", "kept NAME pid", "destroy"
     std::vector<std::string> effects;
+    std::vector<std::pair<PxFloat32, PxFloat32>> places2d;   // where each "2d" effect was put
     std::vector<std::string> shakes;
     PxSint32 stage = 0;
     PxBool canStart = 1;
@@ -76,7 +78,10 @@ inline const GmMgrFuncs kGame = {
 inline int s_effectHandle;
 inline const PlayerEffectFuncs kEffects = {
     [](const char* name, const PxVector&, const PxVector&) { g_seen.effects.push_back(std::string("hit ") + name); },
-    [](const char* name, PxFloat32, PxFloat32) { g_seen.effects.push_back(std::string("2d ") + name); },
+    [](const char* name, PxFloat32 x, PxFloat32 y) {
+        g_seen.effects.push_back(std::string("2d ") + name);
+        g_seen.places2d.emplace_back(x, y);
+    },
     [](const char* name, PxSint32 pid) {
         g_seen.effects.push_back(std::string("screen ") + name + " " + std::to_string(pid));
     },

@@ -74,8 +74,11 @@ TEST_F(PlayerSeams, CreditsRestartTheCountdownOfAPlayerInTheContinueOnly)
     Frames(100);
     ASSERT_EQ(P(1)->GetPlayerMode(), PM_CONT);
     EXPECT_TRUE(PlMgr_IsWaitContinue(1));
-    // The credit manager's message 7, sent to both.
+    // The credit manager's message 7, sent to both: player 0 plays on, its
+    // countdown (left from an earlier continue) untouched.
+    P(0)->m_ContinueTimer = 450.0f;
     PlMgr_SendMessage(2, PLMSG_CREDIT, 0, 0);
     EXPECT_FLOAT_EQ(P(1)->GetContinueTimerFrames(), 900.0f);
     EXPECT_EQ(P(0)->GetPlayerMode(), PM_GAME);
+    EXPECT_FLOAT_EQ(P(0)->GetContinueTimerFrames(), 450.0f);
 }

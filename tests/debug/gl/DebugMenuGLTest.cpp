@@ -111,6 +111,30 @@ TEST_F(DebugMenuGL, TheGraphDrawsItsFrameZeroLineAndData)
     EXPECT_TRUE(Near(Pixel(200, 170), Rgb{0, 0, 0}));
 }
 
+TEST_F(DebugMenuGL, AGraphWhoseRangeHoldsNoZeroDrawsNoZeroLine)
+{
+    CDebugGraph graph;
+    graph.Initialize(400);
+    graph.SetPosition(20, 20);
+    graph.SetSize(400, 200);
+    graph.SetMinMaxValue(10, 110);   // zero would lie 20 below the frame, at y 240
+    for (int i = 0; i < 430; ++i) graph.PushValue(60.0f);   // the data at y 120
+    EnvMgr_SetEnv(ENV_ID_SPRITE);
+    graph.Draw();
+    EnvMgr_RenderEnv(ENV_ID_SPRITE);
+    EXPECT_TRUE(Near(Pixel(100, 240), Rgb{0, 0, 0}));
+    // 430 values: the time marks every 60 from 430 mod 60 = 10 values before
+    // the right edge, at x 20 + 400 - 10 - 60 k (a pixel either side).
+    auto markAt = [](int x) {
+        for (int dx = -1; dx <= 1; ++dx)
+            if (Near(Pixel(x + dx, 170), Rgb{0x88, 0x88, 0x88})) return true;
+        return false;
+    };
+    EXPECT_TRUE(markAt(410));
+    EXPECT_TRUE(markAt(350));
+    EXPECT_FALSE(markAt(380));
+}
+
 TEST_F(DebugMenuGL, TheSoundTestScreenDrawsItsListTracksAndSliders)
 {
     const std::filesystem::path here = std::filesystem::current_path();   // the rig works in a folder of its own

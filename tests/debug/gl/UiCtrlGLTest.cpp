@@ -540,3 +540,27 @@ TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
     EXPECT_TRUE(Near(Pixel(144, 190), Rgb{255, 255, 255}));
     EXPECT_TRUE(Near(Pixel(180, 190), Rgb{0, 0, 0}));
 }
+
+// A button shows its label when its box leaves the font height of 12 and 8
+// pixels of margin: 20 pixels high shows it, 19 does not.
+TEST_F(UiCtrlGL, AButtonShowsItsLabelFrom20PixelsHigh)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    uiCButtonCallback* tall = g_AppUIManager.createUIButton(0, "Tall", "MMMM", nullptr, nullptr, 100, 200, 100);
+    uiCButtonCallback* low = g_AppUIManager.createUIButton(0, "Low", "MMMM", nullptr, nullptr, 300, 200, 100);
+    ASSERT_NE(tall, nullptr);
+    ASSERT_NE(low, nullptr);
+    low->setHeight(19);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Exec_Draw();
+    // The label's grey 0.8 inside each box, 2 pixels in from its bevel.
+    auto labelPixels = [](int x0) {
+        int n = 0;
+        for (int y = 183; y < 198; ++y)
+            for (int x = x0 + 3; x < x0 + 97; ++x) n += Near(Pixel(x, y), Rgb{204, 204, 204});
+        return n;
+    };
+    EXPECT_GT(labelPixels(100), 20);
+    EXPECT_EQ(labelPixels(300), 0);
+}

@@ -211,6 +211,33 @@ TEST(PxNumber, DecimalTextStopsAtTheIntRange)
     EXPECT_EQ(PxAtoiSat(nullptr), 0);
 }
 
+TEST(PxNumber, UnsignedTextStopsAtThirtyTwoBits)
+{
+    const struct {
+        const char* text;
+        int base;
+        PxUint32 value;
+    } cases[] = {
+        {"1A", 16, 0x1Au},
+        {"0x1a ; note", 16, 0x1Au},
+        {"  ffffffff", 16, 0xFFFFFFFFu},
+        {"100000000", 16, 0xFFFFFFFFu},
+        {"10000001A", 16, 0xFFFFFFFFu},
+        {"FFFFFFFFFFFFFFFFFFFFFFFF", 16, 0xFFFFFFFFu},
+        {"-1", 16, 0xFFFFFFFFu},
+        {"-1A", 16, 0xFFFFFFE6u},
+        {"+2B", 16, 0x2Bu},
+        {"--1", 16, 0u},
+        {"- 1", 16, 0u},
+        {"zz", 16, 0u},
+        {"", 16, 0u},
+        {"4294967295", 10, 0xFFFFFFFFu},
+        {"4294967296", 10, 0xFFFFFFFFu},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PxStrtoulSat(c.text, c.base), c.value) << c.text;
+    EXPECT_EQ(PxStrtoulSat(nullptr, 16), 0u);
+}
+
 TEST(PxNumber, FrameworkCastsAreDefinedOutsideTheRange)
 {
     EXPECT_EQ(PxF32S32(3e9f), INT32_MAX);

@@ -4,6 +4,7 @@
 #include "CcdbWriter.h"
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
+#include "DvEnv.h"
 #include "PxCaptureOutput.h"
 #include "collision/collision_chara.h"
 
@@ -431,3 +432,51 @@ TEST(CharaCollisionDeathTest, AShapeCodeOutsideZeroToThreeStopsTheUpdate)
 #endif
 
 }  // namespace
+
+#if PX_DEBUG
+// What one debug drawing queues in a fresh environment: its entries and the
+// primitive colour it leaves.
+struct Drawn {
+    PxSint32 entries;
+    PxUint32 colour;
+};
+template <class Draw>
+Drawn DrawInto(Draw draw)
+{
+    DvEnv env(64);
+    DvEnvSet(&env);
+    draw();
+    DvEnvSet(nullptr);
+    return {env.GetEntryNum(), env.GetPrimitiveColor()};
+}
+
+// The debug drawings: every record green, red once the shape is hit; the hit
+// drawing shows only the record of the node that was hit, in red.
+TEST_F(CharaCollisionTest, TheDrawingsTurnRedOnAHitAndShowTheHitNodeAlone)
+{
+    DrawingRig rig;
+    ASSERT_TRUE(rig.Ok());
+    Chunk chunk = Character();
+    Shape shape(chunk);
+    shape->update(mesh_.AsMesh());
+    EXPECT_EQ(DrawInto([&] { shape->drawHit(); }).entries, 0);   // no hit yet
+    const Drawn all = DrawInto([&] { shape->drawShape(); });
+    EXPECT_EQ(all.colour, 0xFF80FF80u);
+    SCollisionCondition cond = Forward();
+    SAPCollisionHit hit{};
+    const PxCollisionLine ray{PxVector(20, 0, 10), PxVector(0, 0, -1)};   // the capsule on node 2
+    ASSERT_TRUE(shape->intersect(&ray, &cond, &hit));
+    ASSERT_EQ(hit.node, 2u);
+    const Drawn hitAll = DrawInto([&] { shape->drawShape(); });
+    EXPECT_EQ(hitAll.colour, 0xFFFF8080u);
+    EXPECT_EQ(hitAll.entries, all.entries);
+    const Drawn hitNode = DrawInto([&] { shape->drawHit(); });
+    EXPECT_EQ(hitNode.colour, 0xFFFF8080u);
+    EXPECT_GT(hitNode.entries, 0);
+    EXPECT_LT(hitNode.entries, all.entries);
+    // The frame's reset clears the flag, not the last hit: it stays drawn.
+    shape->setHit(0);
+    EXPECT_EQ(DrawInto([&] { shape->drawShape(); }).colour, 0xFF80FF80u);
+    EXPECT_EQ(DrawInto([&] { shape->drawHit(); }).entries, hitNode.entries);
+}
+#endif

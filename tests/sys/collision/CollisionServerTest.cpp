@@ -8,6 +8,7 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
+#include "DebugMenuFacade.h"
 #include "DvSystemRunning.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
@@ -20,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -455,6 +458,36 @@ TEST_F(CollisionServerTest, TheShapesAreDrawnIntoPass34WithoutTouchingAnotherPas
     }
     CamMgrExit();
     QmkExitQuillmarkSystem();
+}
+
+// The menu as the debug task leaves it: what was added and what was deleted.
+std::vector<std::string> g_menuAdded, g_menuDeleted;
+DebugMenuFacadeFuncs RecordingMenu()
+{
+    DebugMenuFacadeFuncs f{};
+    f.addToggleInt = [](const char* menu, const char* name, int*) {
+        g_menuAdded.push_back(std::string(menu) + "|" + name);
+    };
+    f.remove = [](const char* menu, const char* name) {
+        g_menuDeleted.push_back(std::string(menu) + (name ? std::string("|") + name : std::string()));
+    };
+    return f;
+}
+
+TEST_F(CollisionServerTest, TheDebugTaskTakesItsWholeMenuFolderWithIt)
+{
+    static const DebugMenuFacadeFuncs kMenu = RecordingMenu();
+    g_menuAdded.clear();
+    g_menuDeleted.clear();
+    DebugMenuFacade_Set(&kMenu);
+    auto system = std::make_unique<VlTaskSystem>();
+    server_->InitDebug(new VlTask(system.get()));
+    EXPECT_EQ(g_menuAdded, (std::vector<std::string>{"Collision|Gun|ShowColli", "Collision|Gun|ShowCount",
+                                                     "Collision|Gun|ShowDetail", "Collision|Gun|Hit Polygon"}));
+    server_->UninitDebug();
+    system->ExecCleanUp();
+    DebugMenuFacade_Set(nullptr);
+    EXPECT_EQ(g_menuDeleted, (std::vector<std::string>{"Collision"}));
 }
 
 TEST_F(CollisionServerTest, ASecondDebugTaskStops)

@@ -3,6 +3,7 @@
 // mesh, and the primitive wrapper.
 #include "CollisionMeshSupport.h"
 #include "CollisionTestSupport.h"
+#include "DvEnv.h"
 #include "McdbWriter.h"
 #include "collision/collision_shape.h"
 
@@ -167,3 +168,34 @@ TEST(CollisionShapeDeathTest, AReverseSegmentTestOnAModelStops)
 #endif
 
 }  // namespace
+
+#if PX_DEBUG
+// The debug drawings: a plain model draws the polygon of its last hit once,
+// the z-test variant keeps no hit to draw.
+TEST(CollisionShape, APlainModelDrawsItsHitPolygonOnceAndAZTestModelNever)
+{
+    DrawingRig rig;
+    ASSERT_TRUE(rig.Ok());
+    Image image = TwoLayers();
+    Owned<CModelCollision> plain(CModelCollision::create(image.Model(), image.size));
+    Owned<CModelZTestCollision> ztest(CModelZTestCollision::create(image.Model(), image.size));
+    SCollisionCondition cond = Condition(0);
+    const PxCollisionLine ray{PxVector(1, 1, 20), PxVector(0, 0, -1)};
+    {
+        DvEnv env(64);
+        DvEnvSet(&env);
+        for (Collision* shape : {static_cast<Collision*>(plain.p), static_cast<Collision*>(ztest.p)}) {
+            SAPCollisionHit hit{};
+            ASSERT_TRUE(shape->intersect(&ray, &cond, &hit));
+        }
+        ztest->drawHit();
+        EXPECT_EQ(env.GetEntryNum(), 0);
+        plain->drawHit();
+        const PxSint32 once = env.GetEntryNum();
+        EXPECT_GT(once, 0);
+        plain->drawHit();
+        EXPECT_EQ(env.GetEntryNum(), once);
+        DvEnvSet(nullptr);
+    }
+}
+#endif

@@ -3,12 +3,15 @@
 // placement at (10, -3, 5) turned a quarter turn about Y, whose mapping from
 // the shape's frame is written out here independently of the library.
 #pragma once
+#include "DvSystemRunning.h"
 #include "PxMatrix.h"
+#include "QmkSystem.h"
 #include "collision/collision.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 inline testing::AssertionResult Near(const PxVector& got, const PxVector& want, float tol = 1e-4f)
 {
@@ -43,3 +46,12 @@ struct TestFrame {
 };
 
 inline TestFrame kFrames[] = {{"none", false, {}}, {"placed", true, {}}};
+
+// The render system and the scene runtime that debug drawings queue into.
+struct DrawingRig {
+    DvSystemRunning render;
+    std::vector<unsigned char> runtime = std::vector<unsigned char>(4 << 20);
+    DrawingRig() { QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size())); }
+    ~DrawingRig() { QmkExitQuillmarkSystem(); }
+    bool Ok() const { return render.Ok(); }
+};

@@ -314,6 +314,26 @@ TEST_F(GunCollisionTest, RemoveAndReleaseTakeTheEntriesOutOfTheServer)
     EXPECT_EQ(mgr_->findMeshCollisionAttr(0x1A), nullptr);
 }
 
+// Codes are 32 bits: one written past them is the largest code, never the
+// material of its low bits, which a later section gives.
+TEST(GunCollisionAttr, ACodePastThirtyTwoBitsTakesNoOtherMaterialsPlace)
+{
+    char tmpl[] = "/tmp/mcattrXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string file = std::string(tmpl) + "/mc_attr.cfg";
+    std::ofstream(file) << "[far]\nmat=10000001A\neff=far\n[wood]\nmat=1A\neff=wood\n[minus]\nmat=-1A\neff=minus\n";
+    GunCollisionManager mgr;
+    mgr.loadMeshCollisionAttr(file.c_str());
+    std::remove(file.c_str());
+    rmdir(tmpl);
+    ASSERT_NE(mgr.findMeshCollisionAttr(0x1A), nullptr);
+    EXPECT_EQ(mgr.findMeshCollisionAttr(0x1A)->eff_name, "wood");
+    ASSERT_NE(mgr.findMeshCollisionAttr(0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(mgr.findMeshCollisionAttr(0xFFFFFFFFu)->eff_name, "far");
+    ASSERT_NE(mgr.findMeshCollisionAttr(0xFFFFFFE6u), nullptr);
+    EXPECT_EQ(mgr.findMeshCollisionAttr(0xFFFFFFE6u)->eff_name, "minus");
+}
+
 TEST(GunCollisionAttr, AFileThatCannotBeReadLeavesTheTable)
 {
 #if PX_DEBUG

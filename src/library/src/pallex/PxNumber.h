@@ -171,3 +171,20 @@ inline PxSint32 PxAtoiSat(const char* text) noexcept
     const long long v = std::strtoll(text, nullptr, 10);
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : PxSint32(v);
 }
+
+// strtoul as a 32-bit reader gives it (leading blanks, a sign, digits of the
+// base, "0x" allowed for base 16; 0 for text): a number past 32 bits stops at
+// 0xFFFFFFFF instead of keeping its low bits (0x10000001A is not 0x1A); a
+// minus sign negates within 32 bits ("-1" is 0xFFFFFFFF).
+inline PxUint32 PxStrtoulSat(const char* text, int base) noexcept
+{
+    if (!text) return 0;
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    if (*p == '-' || *p == '+' || *p == ' ' || (*p >= '\t' && *p <= '\r')) return 0;   // one sign, then digits
+    const unsigned long long magnitude = std::strtoull(p, nullptr, base);
+    if (magnitude > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+    return negative ? PxUint32(0u - PxUint32(magnitude)) : PxUint32(magnitude);
+}
