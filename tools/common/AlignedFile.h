@@ -16,7 +16,8 @@ inline bool ReadAligned(const char* path, std::vector<uint64_t>* store, uint32_t
     if (!f) return false;
     std::vector<char> bytes;
     char buf[65536];
-    for (size_t n; bytes.size() <= kMax && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    for (size_t n; bytes.size() <= kMax && (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        bytes.insert(bytes.end(), buf, buf + n);
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed || bytes.empty() || bytes.size() > kMax) return false;

@@ -6,7 +6,6 @@
 #include "FnmTestSupport.h"
 #include "QmkMath.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,8 +62,9 @@ TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
     // Each module once as its defaults give it and once in the other half of
     // its life (the tails' fade, the lines' end of emission).
     const struct { int id; const char* context; } plays[] = {
-        {101, ""}, {101, "p.scaleon=1"}, {102, ""}, {102, "p.emitend=4"}, {103, ""}, {103, "p.scaleon=1 p.pattern=1 p.cols=4"}, {105, ""}, {105, "p.curve=1"}, {106, ""}, {120, ""}, {120, "p.life=2"},
-        {122, ""}, {122, "p.life=2"}, {600, ""}, {611, ""}, {613, ""},
+        {101, ""}, {101, "p.scaleon=1"}, {102, ""}, {102, "p.emitend=4"}, {103, ""},
+        {103, "p.scaleon=1 p.pattern=1 p.cols=4"}, {105, ""}, {105, "p.curve=1"}, {106, ""}, {120, ""},
+        {120, "p.life=2"}, {122, ""}, {122, "p.life=2"}, {600, ""}, {611, ""}, {613, ""},
     };
     int played = 0;
     for (const auto& play : plays) {
@@ -77,7 +77,8 @@ TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
             if (def.empty()) continue;
             const auto try_value = [&](const char* v) {
                 SCOPED_TRACE(std::to_string(id) + " " + context + " " + f.name + "=" + v);
-                const std::string mom = "mom id=" + std::to_string(id) + " " + context + " p." + f.name + "=" + Repeat(def, v);
+                const std::string mom =
+                    "mom id=" + std::to_string(id) + " " + context + " p." + f.name + "=" + Repeat(def, v);
                 const std::string text = "trunk id=0\nbranch id=0 flags=1 coord=3\nleaf id=0 restype=8 flags=2\n"
                                          "res list=DTX index=0\nmomlist id=0\n" + mom + "\n";
                 model.frame = 0;
