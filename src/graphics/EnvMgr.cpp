@@ -6,6 +6,7 @@
 #include "DvTextureSystem.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgrDebug.h"
+#include "FrameTrace.h"
 
 #include "SysRenderPass.h"
 #include "DvEnv.h"
@@ -187,6 +188,9 @@ void CEnvMgr::RenderEnv(int id)
     }
     if (id >= ENV_ID_MAX) return;
     m_CurrentRenderEnv = id;
+    const bool trace = FrameTrace_IsOn();
+    const PxUint32 entries = trace && m_Env[id].m_pEnv ? PxUint32(m_Env[id].m_pEnv->GetEntryNum()) : 0;
+    if (trace) FrameTrace_BeginPass(id);
     if (id == ENV_ID_GAME) LSMgr_SetLightScattering();
     RenderOne(id);
     if (id == ENV_ID_GAME) DrawGameScreenMag();
@@ -198,6 +202,7 @@ void CEnvMgr::RenderEnv(int id)
     if (id == ENV_ID_OVERLAY) DrawDebugRenderTex();
     if (id == ENV_ID_GAME && g_DispMeasure) EnvMgrDispMeasure();
 #endif
+    if (trace) FrameTrace_EndPass(id, entries);
     m_CurrentRenderEnv = -1;
 }
 
