@@ -35,7 +35,7 @@ pid=$!
 wait_for() {
   local i
   for ((i = 0; i < $2 * 10; ++i)); do
-    grep -q -- "$1" "$err" && return 0
+    grep -q -- "$1" "$err" 2>/dev/null && return 0
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done

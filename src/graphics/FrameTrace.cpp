@@ -228,3 +228,69 @@ void FrameTrace_Finish()
     }
     PxLogPrint("%s", line.c_str());
 }
+
+namespace {
+struct Capture {
+    bool read = false;
+    PxUint64 first = 0, last = 0;
+    std::string dir = ".";
+};
+Capture s_capture;
+
+// "FIRST-LAST", both whole numbers from 1; anything else: none.
+void ReadCapture()
+{
+    s_capture.read = true;
+    const char* range = std::getenv("SHOOTER_FRAME_CAPTURE");
+    if (const char* dir = std::getenv("SHOOTER_FRAME_CAPTURE_DIR"); dir && *dir) s_capture.dir = dir;
+    if (!range) return;
+    unsigned long long a = 0, b = 0;
+    char tail = 0;
+    if (std::sscanf(range, "%llu-%llu%c", &a, &b, &tail) != 2 || a == 0 || b < a) return;
+    s_capture.first = a;
+    s_capture.last = b;
+}
+
+void Put32(unsigned char* p, PxUint32 v)
+{
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+}  // namespace
+
+void FrameTrace_Capture(PxUint64 gameFrame, PxSint32 width, PxSint32 height)
+{
+    if (!s_capture.read) ReadCapture();
+    if (gameFrame < s_capture.first || gameFrame > s_capture.last || width <= 0 || height <= 0) return;
+    const size_t row = size_t(width) * 3u;
+    std::string pixels(row * size_t(height), '\0');
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels.data());
+    // Rows of 3 x width bytes are padded to a multiple of 4.
+    const size_t pad = (4 - row % 4) % 4;
+    unsigned char header[54] = {'B', 'M'};
+    Put32(header + 2, PxUint32((row + pad) * size_t(height) + 54));
+    Put32(header + 10, 54);
+    Put32(header + 14, 40);
+    Put32(header + 18, PxUint32(width));
+    Put32(header + 22, PxUint32(height));
+    header[26] = 1;
+    header[28] = 24;
+    char name[32];
+    std::snprintf(name, sizeof name, "/game%06llu.bmp", static_cast<unsigned long long>(gameFrame));
+    const std::string path = s_capture.dir + name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        PxLogPrint("frame capture: %s cannot be written", path.c_str());
+        return;
+    }
+    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
+    if (pad == 0) {
+        ok = ok && std::fwrite(pixels.data(), 1, pixels.size(), f) == pixels.size();
+    } else {
+        const char zeros[3] = {};
+        for (PxSint32 y = 0; ok && y < height; ++y)
+            ok = std::fwrite(pixels.data() + size_t(y) * row, 1, row, f) == row && std::fwrite(zeros, 1, pad, f) == pad;
+    }
+    if (std::fclose(f) != 0 || !ok) PxLogPrint("frame capture: %s cannot be written", path.c_str());
+}

@@ -41,3 +41,9 @@ void FrameTrace_EndPass(int id, PxUint32 entries);
 void FrameTrace_EndFrame(PxUint64 gameFrame, PxUint64 workMicro, PxUint64 cpuMicro);
 // Logs the averages of the traced game frames.
 void FrameTrace_Finish();
+
+// Frame pictures: with SHOOTER_FRAME_CAPTURE=FIRST-LAST (game frames,
+// counted from 1) each of those frames is written before its swap as a
+// 24-bit picture "game%06d.bmp" into SHOOTER_FRAME_CAPTURE_DIR (default the
+// working directory), the frame the player sees. Read at the first call.
+void FrameTrace_Capture(PxUint64 gameFrame, PxSint32 width, PxSint32 height);

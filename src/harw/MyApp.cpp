@@ -123,6 +123,7 @@ PxBool MyApp::EndFrame()
     DvDCpuMeterEndFrame();
 #endif
     DvSystemEndFrame();
+    if (GetMainMode() == MAINMODE_GAME) FrameTrace_Capture(m_gameFrames + 1, GetWidth(), GetHeight());
     SwapBuffers();
     AppFrameLogCount(&m_frames, m_framePasses, m_frameLogPeriod);
     if (GetMainMode() == MAINMODE_GAME) {
