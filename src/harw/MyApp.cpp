@@ -151,7 +151,10 @@ PxBool MyApp::EndFrame()
                 m_stageCpuBusiestAt = m_gameFrames;
             }
         }
-        m_stageDrawn = m_stageDrawn || GameMgr_IsStageRunning();
+        if (!m_stageDrawn && GameMgr_IsStageRunning()) {
+            m_stageDrawn = true;
+            PxLogPrint("game frame %llu: the stage's first drawn frame", static_cast<unsigned long long>(m_gameFrames));
+        }
         const PxUint64 freq = PxTimerGetFrequency(0);
         FrameTrace_EndFrame(m_gameFrames, freq ? spent * 1000000u / freq : 0, cpu);
     } else {
