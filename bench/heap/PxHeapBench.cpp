@@ -1,6 +1,9 @@
 // The block heap against the C library's malloc/free on the same script:
 // sizes 16 B to 64 KiB (log-uniform), lifetimes mostly short, some medium,
-// a few that outlive the script. Ends with one line giving the time ratio.
+// a few that outlive the script. Three rounds, each of the two allocators on
+// each script in turn, so that a change of the machine's load between them
+// reaches both alike; ends with the ratio of the processor times of each
+// round (the wall clock counts the time the thread waited for a core).
 #include "PxHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -88,10 +91,10 @@ const AllocScript& Script(int which)
 }
 
 template <typename Alloc, typename Free>
-void RunScript(benchmark::State& state, Alloc alloc, Free release)
+void RunScript(benchmark::State& state, int which, Alloc alloc, Free release)
 {
-    const AllocScript& s = Script(int(state.range(0)));
-    state.SetLabel(kScriptName[state.range(0)]);
+    const AllocScript& s = Script(which);
+    state.SetLabel(kScriptName[which]);
     std::vector<void*> slot(s.slots, nullptr);
     for (auto _ : state) {
         for (const Op& op : s.ops) {
@@ -112,25 +115,38 @@ void RunScript(benchmark::State& state, Alloc alloc, Free release)
     state.SetItemsProcessed(state.iterations() * int64_t(s.ops.size()));
 }
 
-void BM_PxHeap(benchmark::State& state)
+void BM_PxHeap(benchmark::State& state, int which)
 {
-    const AllocScript& s = Script(int(state.range(0)));
+    const AllocScript& s = Script(which);
     // Room for the peak plus a header and alignment per live block.
     const size_t size = s.peakBytes * 2 + size_t(s.slots) * 128 + 4096;
     std::unique_ptr<unsigned char[]> area(new unsigned char[size + 64]);
     void* top = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(area.get()) + 63) / 64 * 64);
     PxHeap heap(top, PxUint32(size), 16);
-    RunScript(state, [&](size_t n) { return heap.Alloc(n); }, [&](void* p) { heap.Free(p); });
+    RunScript(state, which, [&](size_t n) { return heap.Alloc(n); }, [&](void* p) { heap.Free(p); });
 }
-BENCHMARK(BM_PxHeap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-void BM_Malloc(benchmark::State& state)
+void BM_Malloc(benchmark::State& state, int which)
 {
-    RunScript(state, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+    RunScript(state, which, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
-BENCHMARK(BM_Malloc)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time so main can print the ratio after the table.
+constexpr int kRounds = 3;
+
+// Round r of each allocator on each script, in that order: "BM_PxHeap/0/r".
+void RegisterRounds()
+{
+    for (int round = 1; round <= kRounds; ++round)
+        for (int which = 0; which < 2; ++which) {
+            const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(round);
+            benchmark::RegisterBenchmark(("BM_PxHeap" + tail).c_str(), BM_PxHeap, which)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Malloc" + tail).c_str(), BM_Malloc, which)
+                ->Unit(benchmark::kMillisecond);
+        }
+}
+
+// Keeps each benchmark's processor time so main can print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -139,7 +155,7 @@ public:
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
             if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean") {
-                times[r.run_name.str()] = r.GetAdjustedRealTime();
+                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -153,16 +169,24 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RegisterRounds();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int which = 0; which < 2; ++which) {
-        const std::string arg = "/" + std::to_string(which);
-        const auto heap = reporter.times.find("BM_PxHeap" + arg);
-        const auto libc = reporter.times.find("BM_Malloc" + arg);
-        if (heap == reporter.times.end() || libc == reporter.times.end() || libc->second <= 0) continue;
+        std::string ratios;
+        for (int round = 1; round <= kRounds; ++round) {
+            const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(round);
+            const auto heap = reporter.times.find("BM_PxHeap" + tail);
+            const auto libc = reporter.times.find("BM_Malloc" + tail);
+            if (heap == reporter.times.end() || libc == reporter.times.end() || libc->second <= 0) continue;
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%s%.2f", ratios.empty() ? "" : ", ", heap->second / libc->second);
+            ratios += buf;
+        }
+        if (ratios.empty()) continue;
         const AllocScript& s = Script(which);
-        std::printf("PxHeap / malloc time ratio, %s: %.2f (%zu allocations, peak %zu KiB live)\n",
-                    kScriptName[which], heap->second / libc->second, s.allocs, s.peakBytes / 1024);
+        std::printf("PxHeap / malloc processor-time ratio, %s, rounds 1-%d: %s (%zu allocations, peak %zu KiB live)\n",
+                    kScriptName[which], kRounds, ratios.c_str(), s.allocs, s.peakBytes / 1024);
     }
     benchmark::Shutdown();
     return 0;
