@@ -7,11 +7,13 @@
 #include "PxHeap.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <queue>
@@ -121,6 +123,7 @@ void BM_PxHeap(benchmark::State& state, int which)
     // Room for the peak plus a header and alignment per live block.
     const size_t size = s.peakBytes * 2 + size_t(s.slots) * 128 + 4096;
     std::unique_ptr<unsigned char[]> area(new unsigned char[size + 64]);
+    std::memset(area.get(), 0, size + 64);   // resident before the timing, as the C library's arena is
     void* top = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(area.get()) + 63) / 64 * 64);
     PxHeap heap(top, PxUint32(size), 16);
     RunScript(state, which, [&](size_t n) { return heap.Alloc(n); }, [&](void* p) { heap.Free(p); });
@@ -169,6 +172,13 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The C library's thresholds fixed: by default a freed block of the size
+    // of the block heap's area raises them, so that each case and round would
+    // find the arena as the ones before left it (mapped anew and trimmed, or
+    // not). Nothing mapped apart, nothing given back: both allocators work in
+    // resident memory every time.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     RegisterRounds();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
