@@ -352,12 +352,12 @@ constexpr const char* kGameMotion = R"(# motion type set and no-aspect motion se
 trunk id=0 end=240
 branch id=0 flags=1
 leaf id=0 restype=0
-res list=DMT index=0
-res list=DMT index=1
+res list=DMO index=0
+res list=DMO index=1
 momlist id=0
 mom name=ModelMotionTypeSet params=0,-1,0,1.0,1,4.0,-1.0,1,0,0,0,0,[[0,-1.0,2,1,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0],[1,-1.0,1,1,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0]]
 leaf id=1 restype=0
-res list=DMT index=0
+res list=DMO index=0
 momlist id=0
 mom name=CameraNoAspectMotionSet params=0,-1,0,0,0.0,[[0,-1.0,-1.0,-1.0,2,0,0,0,0.0,0.0,0]],0,0,0
 leaf id=2 restype=7

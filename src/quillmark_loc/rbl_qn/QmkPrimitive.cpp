@@ -389,6 +389,7 @@ void QmkPrimitiveDrawLineStrip(_qmkPrimitivePoint* prim, QmColorReal* colour, Qm
     const QmMatrix m = ModelView(matrix);
     qnSetPrimitive3DMatrix(&m);
     qnSetPrimitiveBlend(QNE_PRIM_BLEND_BLEND);
+    g_nCurrentBlendType = 3;  // what the library now holds, so the cache stays true
     QNS_RGBA c = {1.0f, 1.0f, 1.0f, 1.0f};
     if (colour) c = {colour->_r, colour->_g, colour->_b, colour->_a};
     qnBeginDrawPrimitiveLine3D(&c, QNE_PRIM_ALPHABLEND_OFF);

@@ -59,6 +59,7 @@ Sint32 qnuTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, Sint32* SizeW, S
     if (SizeH) *SizeH = Sint32(height);
     const Sint32 n = (U32(ddsimg, 8) & 0x20000) ? Sint32(std::min(U32(ddsimg, 28), 0x7FFFFFFFu)) : 1;
     if (n > kMaxLevels || width > 0x10000 || height > 0x10000) return -1;
+    if (!qnDDSFitsGL(GL_TEXTURE_2D, width, height)) return -1;
     const Uint8* data = static_cast<const Uint8*>(ddsimg) + kHeader;
     const Uint64 avail = size - kHeader;
     Sint32 uploaded = 0;
@@ -90,6 +91,9 @@ Sint32 qnuTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, Sint32* SizeW, S
         const Sint32 k = qnFindDDSMaskFormat(U32(ddsimg, 104), U32(ddsimg, 92), U32(ddsimg, 96), U32(ddsimg, 100));
         if (k < 0) return -1;
         const QNS_DDS_MASK_FORMAT& f = qnDDSMaskFormats[k];
+        // The levels step by the bit count but GL reads by the format: a
+        // count short of the format's pixels would read past the image.
+        if (f.bytes > bits / 8) return -1;
         Uint64 need = 0;
         for (Sint32 L = 0; L < n; ++L) {
             need += (Uint64(std::max(1u, width >> L)) * std::max(1u, height >> L) * (bits / 8) + 3) & ~Uint64(3);

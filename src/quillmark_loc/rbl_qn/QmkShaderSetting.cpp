@@ -64,6 +64,6 @@ QmUint32 QmkBuildShaderIfSynch()
     if (QmkGetBuildShaderSynchMode() != 0) return 0;
     const auto* data = static_cast<const HarwStdShaderData*>(QmkTransferGetData(QMK_STD_SHADER_DATA_NAME, nullptr, nullptr));
     if (!data) return 0;
-    qnBuildShaderGL(data->work, data->vertex, data->vertexSize, data->fragment, data->fragmentSize);
+    qnBuildShaderGL(data->workbuf, data->vtxshaderbuf, data->vtxshadersize, data->fragshaderbuf, data->fragshadersize);
     return 1;
 }

@@ -41,11 +41,11 @@ QmSint32 QmkRegistObjectShaderProfilesGL(const QNS_OBJECT* obj);
 // The standard shader's work buffer and sources, which the render system
 // hands over under the transfer name "STD_SHADER_DATA_BUFF".
 struct HarwStdShaderData {
-    void*       work;
-    const char* vertex;
-    const char* fragment;
-    QmUint32    vertexSize;
-    QmUint32    fragmentSize;
+    void*       workbuf;
+    const char* vtxshaderbuf;
+    const char* fragshaderbuf;
+    QmUint32    vtxshadersize;
+    QmUint32    fragshadersize;
 };
 extern const char* const QMK_STD_SHADER_DATA_NAME;  // "STD_SHADER_DATA_BUFF"
 

@@ -5,6 +5,7 @@
 #include "DvNotify.h"
 #include "DvTexture.h"
 #include "ZtNotify.h"
+#include "Draw/qnDdsFormat.h"
 #include "harw/DvQnTexture.h"
 
 #include <cstdint>
@@ -28,6 +29,11 @@ void ReadImage(const uint8_t* chunk, uint32_t size)
     volatile uint8_t sum = 0;
     for (PxSint32 i = 0; i < n && i < PxSint32(std::size(levels)); ++i) {
         if (uint64_t(levels[i].offset) + levels[i].bytes > ddsSize) __builtin_trap();
+        // GL reads an uncompressed level by its format's pixels, not by the bit count.
+        if (ok && info.texformat < DV_DDS_FORMAT_MASK_NUM &&
+            uint64_t(levels[i].width) * levels[i].height * levels[i].depth * qnDDSMaskFormats[info.texformat].bytes >
+                levels[i].bytes)
+            __builtin_trap();
         if (levels[i].bytes) sum = sum + dds[levels[i].offset] + dds[levels[i].offset + levels[i].bytes - 1];
     }
 }

@@ -49,6 +49,13 @@ std::vector<dds::Bytes> Seeds()
     const uint8_t sides[8] = {0, 0, 0, 0x50, 0, 0, 0, 0x40};
     std::copy(sides, sides + 8, huge.begin() + 12);
     seeds.push_back(huge);
+    // A bit count of 8 under the masks of 32-bit pixels: GL would read four
+    // times the level's bytes.
+    dds::Layout argb;
+    argb.format = dds::kARGB8888;
+    dds::Bytes narrow = dds::Write(argb).bytes;
+    narrow[88] = 8;
+    seeds.push_back(narrow);
     return seeds;
 }
 

@@ -49,6 +49,17 @@ TEST_F(FnrGameSampleTest, EachGameSampleReachesTheManagersItsModulesDrive)
         std::vector<std::string> seen;
         for (int f = 0; f < 120; ++f) {
             Step();
+            if (f == 0 && r.name == "game_motion") {
+                // Every level's motion module finds its motions in its leaf's lists.
+                _fnkBranch* b = trunk->_getBranch(0);
+                ASSERT_NE(b, nullptr);
+                for (QmUint32 level = 0; level < 3; ++level) {
+                    _fnkLeaf* l = b->_getLeafList(level);
+                    ASSERT_NE(l, nullptr) << level;
+                    ASSERT_NE(l->_getMomList(), nullptr) << level;
+                    EXPECT_FALSE(l->_getMomList()->CheckError()) << level;
+                }
+            }
             for (const MgrCall& c : MgrCalls()) seen.push_back(c.what);
             for (const MgrCall& c : Calls("Mono")) mono.push_back(c.v[0]);
         }

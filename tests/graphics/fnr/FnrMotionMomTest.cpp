@@ -48,7 +48,7 @@ protected:
             fbda::Bytes word(4);
             std::memcpy(word.data(), &lengths[i], 4);
             res.push_back({fbda::ResourceChunk("FMOT", word), -1, false});
-            if (restype == 0) lists += "res list=DMT index=" + std::to_string(i) + "\n";
+            if (restype == 0) lists += "res list=DMO index=" + std::to_string(i) + "\n";
         }
         const fbda::Bytes pack = fbda::WritePack(res);
         Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=" + std::to_string(restype) + "\n" + lists +

@@ -124,6 +124,7 @@ TEST_F(DvDdsTest, RefusedHeadersReportABadFormat)
         {"five cube faces", [](dds::Bytes& b) { b[113] = 0x7E; }},   // +Z missing
         {"masks of no row", [](dds::Bytes& b) { b[92] ^= 0x01; }},
         {"bit count 12", [](dds::Bytes& b) { b[88] = 12; }},
+        {"bit count 8 under the masks of 32-bit pixels", [](dds::Bytes& b) { b[88] = 8; }},
         {"level count beyond any size", [](dds::Bytes& b) { b[28] = 0xE8; b[29] = 0x03; }},
         {"sides whose level size wraps 64 bits", [](dds::Bytes& b) { b[15] = 0x50; b[19] = 0x40; b[28] = 32; }},
     };

@@ -14,6 +14,7 @@
 #include "PxCaptureOutput.h"
 #include "PxHeap.h"
 #include "QmkCamera.h"
+#include "QmkPrimitive.h"
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "ZtContext.h"
@@ -517,6 +518,37 @@ TEST_F(RenderCoreTest, DrawActionsChooseThePhasesADrawableIsCalledIn)
         }
         m.Release();
     }
+}
+
+// The render system binds textures behind the runtime's primitive cache: the
+// first scene-runtime drawable of a run has the cache resent at its next batch.
+TEST_F(RenderCoreTest, ADrawableOfTheRuntimeHasThePrimitiveTextureCacheResent)
+{
+    // Clear the resend mark: a Begin with a texture set up takes it.
+    class Texture : public QmkEssenceBase {
+        QmUint32 GetMatchingId() override { return 0; }
+        QmUint32 AttachChunkData(QmChunk*) override { return 0; }
+    } essence;
+    QmkPrimitiveSetUpTexture(&essence, 0, -1, -1);
+    QmkPopCurrentTexParameter();
+    QmkPrimitiveSetType(QMK_PRIM_NONE);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveEnd();
+    ASSERT_EQ(QmkPrimitiveGetState().objectiveDraw, 0u);
+
+    std::vector<int> log;
+    LoggedSpangle s(5.0f, 0, log);
+    DvQmkSortManager m(4);
+    _dvQmkSetSortManagerCurrentQmkFlag(true);
+    ASSERT_TRUE(m.AttachSpangle(&s, 7, 2, 127));
+    _dvQmkSetSortManagerCurrentQmkFlag(false);
+    QmkCamera camera;
+    m.Sort(&camera);
+    m.DrawOpaque(0.0f, 1);
+    EXPECT_EQ(log, std::vector<int>{1});
+    EXPECT_EQ(QmkPrimitiveGetState().objectiveDraw, 1u);
+    m.Release();
+    QmkPrimitiveCleanup();
 }
 
 TEST_F(RenderCoreTest, AttachmentsPastTheCapacityAreRefused)

@@ -98,6 +98,8 @@ TEST(FnkHelpers, SineClampAndRotation)
         {12, 0, 10, _FNK_CLAMP_LOOP, 2}, {-3, 0, 10, _FNK_CLAMP_LOOP, 7}, {5, 0, 10, _FNK_CLAMP_LOOP, 5},
         {12, 0, 10, _FNK_CLAMP_ON, 10},  {-3, 0, 10, _FNK_CLAMP_ON, 0},   {12, 0, 10, _FNK_CLAMP_NONE, 12},
         {12, 0, 10, _FNK_CLAMP(7), 12},
+        // A range of one value loops onto that value rather than onto fmod's NaN.
+        {12, 5, 5, _FNK_CLAMP_LOOP, 5},  {-3, 5, 5, _FNK_CLAMP_LOOP, 5},  {5, 5, 5, _FNK_CLAMP_LOOP, 5},
     };
     for (const Clamp& c : clamps) EXPECT_FLOAT_EQ(_fnkClampF32(c.v, c.min, c.max, c.mode), c.want) << c.v << " " << c.mode;
     QmRotation r{9, 9, 9, 77};

@@ -274,6 +274,20 @@ TEST_F(FnkTrunkTest, AModuleListSwitchRestartsTheLeafsModules)
     EXPECT_EQ(LiveMoms(), 1);  // the running module is kept
 }
 
+TEST_F(FnkTrunkTest, AModuleListSwitchReachesListIdsBeyondSixteenBits)
+{
+    // List 4464 is what 70000 would become in sixteen bits.
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=3\nmomlist id=0\nmom id=900\nmomlist id=4464\nmom id=902\n"
+         "momlist id=70000\nmom id=901\n");
+    Frame();
+    trunk->SetCurrentMomlistId(0, 3, 70000);
+    Frame();
+    Frame();
+    EXPECT_EQ(Count("1st", 901), 1);
+    EXPECT_EQ(Count("now", 901), 2);
+    EXPECT_EQ(Count("1st", 902), 0);
+}
+
 TEST_F(FnkTrunkTest, PreBranchCallbacksRunBeforeEachBranchExecutesAndDraws)
 {
     g_preBranch.clear();
@@ -347,6 +361,19 @@ TEST_F(FnkTrunkTest, LeavesAttachTheirPacksResourcesToTheirRenderables)
     ASSERT_EQ(Attached().size(), 1u);  // a sprite with one texture entry attaches none
     EXPECT_EQ(static_cast<TestEssence*>(Attached()[0])->value, 2u);
     EXPECT_EQ(SpangleDraws(), 2);
+}
+
+TEST_F(FnkTrunkTest, AModelChangeKeepsTheLeafsDepthFlagsOnItsNewRenderable)
+{
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=5 restype=0 flags=2176\n");  // 0x880
+    Frame();
+    auto flags = [&] {
+        QmkSpangleBase* s = trunk->_getBranch(0)->_getLeafList(0)->_getSpangle();
+        return s ? s->CheckSpangleBaseFlag(QMK_SPANGLE_FLAG_NO_DEPTH_WRITE | QMK_SPANGLE_FLAG_NO_DEPTH_TEST) : 0u;
+    };
+    ASSERT_EQ(flags(), QMK_SPANGLE_FLAG_NO_DEPTH_WRITE | QMK_SPANGLE_FLAG_NO_DEPTH_TEST);
+    EXPECT_TRUE(trunk->ChangeCurrentModel(0, 5, 0));  // a model leaf makes a new renderable
+    EXPECT_EQ(flags(), QMK_SPANGLE_FLAG_NO_DEPTH_WRITE | QMK_SPANGLE_FLAG_NO_DEPTH_TEST);
 }
 
 TEST_F(FnkTrunkTest, ModelAndTextureChangesMatchTheBranchIdLiterallyMinusOneIncluded)

@@ -129,3 +129,32 @@ TEST_F(FnmCameraEnvTest, BackgroundPacksTheMaterialColour)
     Frame();
     EXPECT_EQ(QmkEnvGet()->GetBackColor(), 0xFF7F00FFu);
 }
+
+TEST_F(FnmCameraEnvTest, CameraFrameKindsTurnTheVectorIntoTheCamerasFrame)
+{
+    // Looking down +x from (-10, 0, 0): the camera's right is world +z, its
+    // forward (-z of its frame) world +x.
+    Camera(QmVector(-10, 0, 0), QmVector(0, 0, 0));
+    Play("mom id=0 params=0.0,0.0,0.0,0,0\n");
+    Frame();
+    _fnkMomBase* mom = Mom<_fnkMomBase>();
+    ASSERT_NE(mom, nullptr);
+    struct Case {
+        _fnkMomBase::_TRANS_VEC_TYPE kind;
+        QmVector v, want;
+    } const cases[] = {
+        {_fnkMomBase::_TRANS_VEC_TYPE_CAMERA, QmVector(1, 0, 0), QmVector(0, 0, 1)},
+        {_fnkMomBase::_TRANS_VEC_TYPE_CAMERA, QmVector(0, 0, -2), QmVector(2, 0, 0)},
+        {_fnkMomBase::_TRANS_VEC_TYPE_CAMERA_VEC, QmVector(0, 3, 0), QmVector(5, 8, 5)},
+    };
+    for (const Case& c : cases) {
+        QmMatrix m;
+        QmkMatrixUnit(&m);
+        const QmVector start(5, 5, 5);
+        QmkMatrixSetTranslate(&m, &start);
+        mom->CalcTranslateVectorMain(&m, c.kind, &c.v, 0);
+        EXPECT_NEAR(m.m[12], c.want.x, 1e-4f) << c.kind;
+        EXPECT_NEAR(m.m[13], c.want.y, 1e-4f) << c.kind;
+        EXPECT_NEAR(m.m[14], c.want.z, 1e-4f) << c.kind;
+    }
+}

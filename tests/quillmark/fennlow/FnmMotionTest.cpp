@@ -53,7 +53,7 @@ protected:
         std::string lists = "res list=DMD index=0\nres list=DMD index=1\n";
         for (size_t i = 0; i < lengths.size(); ++i) {
             res.push_back({fbda::ResourceChunk("FMOT", Word(lengths[i])), -1, false});
-            lists += "res list=DMT index=" + std::to_string(2 + i) + "\n";
+            lists += "res list=DMO index=" + std::to_string(2 + i) + "\n";
         }
         const fbda::Bytes pack = fbda::WritePack(res);
         Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=0 " + leafExtra + "\n" + lists + "momlist id=0\n" + mom,
@@ -88,6 +88,25 @@ TEST_F(FnmMotionTest, MotionSetPlaysItsInfosInOrderThroughItsLoopsAndFinishes)
     }
     EXPECT_EQ(infos, (std::vector<QmUint32>{0, 1, 0, 1}));
     EXPECT_TRUE(m->CheckFinish());
+}
+
+TEST_F(FnmMotionTest, MotionsComeFromTheMotionListNotTheMorphTargetList)
+{
+    // Resource 2 (length 50) stands in the morph-target list, resource 3
+    // (length 5) in the motion list: info 0 is the motion of length 5.
+    std::vector<fbda::Resource> res = {{TestChunk(1), -1, false},
+                                       {TestChunk(2), -1, false},
+                                       {fbda::ResourceChunk("FMOT", Word(50.0f)), -1, false},
+                                       {fbda::ResourceChunk("FMOT", Word(5.0f)), -1, false}};
+    const fbda::Bytes pack = fbda::WritePack(res);
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=0\nres list=DMD index=0\nres list=DMT index=2\n"
+         "res list=DMO index=3\nmomlist id=0\nmom id=500 params=2,0,0,0,0.0,[" + Info(0, 1.0f) + "],0,0,0\n",
+         1.0f, &pack);
+    Frame();
+    const auto* m = Mom<_fnmMotionSet>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(m->CheckError());
+    EXPECT_FLOAT_EQ(m->m_fFrameEnd, 5.0f);
 }
 
 TEST_F(FnmMotionTest, BackwardsPlayRunsFromTheLastFrameDownToZero)

@@ -141,6 +141,11 @@ TEST_F(FnmPlaceTest, PolygonCountModeAndWayZero)
     EXPECT_EQ(poly->m_Rot.x, 0);
     EXPECT_EQ(poly->m_Rot.y, 0);
     EXPECT_EQ(poly->m_Rot.z, 0);
+    // The largest count on the second side: the running total must not wrap past it.
+    Play("mom id=63 params=0,1,4,[[0.0,0.0,0.0,1,0],[10.0,0.0,0.0,2147483647,0],[10.0,20.0,0.0,2147483647,0]]\n", 2);
+    Frame();
+    EXPECT_NEAR(ByBirth(2).at(1).x, 10.0f, 1e-4f);
+    EXPECT_NEAR(ByBirth(2).at(1).y, 0.1f, 1e-4f);
     // Too few vertices for a closed outline: no offset.
     Play("mom id=63 params=1,0,2,[[5.0,0.0,0.0,0,1],[10.0,0.0,0.0,0,1]]\n", 2);
     Frame();

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace {
 
 typedef QmkInterpolationKBSpline::Key Key;
@@ -127,4 +130,32 @@ TEST(QmkInterpolationKBSpline, OneKeyNoKeysAndALoop)
     LoopingSpline loop(ring, 4);
     EXPECT_NEAR(X(loop, 10), 10.0f, 1e-4f);
     EXPECT_NEAR(X(loop, 20), 0.0f, 1e-4f);
+}
+
+// Keys of effect data are cumulative durations: a duration of 0 puts keys on
+// one frame, where a tangent's span (and an end's span) is 0.
+TEST(QmkInterpolationKBSpline, KeysOnOneFrameKeepTheCurveFinite)
+{
+    const struct {
+        const char* what;
+        std::vector<Key> keys;
+        bool loop;
+    } cases[] = {
+        {"inner keys on one frame", {MakeKey(0, 0), MakeKey(10, 10), MakeKey(10, 20), MakeKey(10, 30), MakeKey(20, 0)}, false},
+        {"first three on one frame", {MakeKey(0, 0), MakeKey(0, 5), MakeKey(0, 10), MakeKey(10, 0)}, false},
+        {"last three on one frame", {MakeKey(0, 0), MakeKey(10, 5), MakeKey(10, 10), MakeKey(10, 0)}, false},
+        {"a loop of keys on one frame", {MakeKey(0, 0), MakeKey(0, 5), MakeKey(0, 10), MakeKey(10, 0)}, true},
+    };
+    const auto finite = [](const QmkInterpolationKBSpline& s, const char* what) {
+        for (QmFloat32 t : {0.0f, 2.5f, 5.0f, 10.0f, 15.0f, 19.0f}) {
+            QmVector v;
+            v.Init();
+            s.GetPosition(v, t);
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) << what << " at " << t;
+        }
+    };
+    for (const auto& c : cases) {
+        if (c.loop) finite(LoopingSpline(c.keys.data(), QmUint32(c.keys.size())), c.what);
+        else finite(QmkInterpolationKBSpline(c.keys.data(), QmUint32(c.keys.size())), c.what);
+    }
 }

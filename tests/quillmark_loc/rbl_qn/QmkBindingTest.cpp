@@ -353,6 +353,32 @@ TEST_F(QmkBindingTest, TheCameraRenderableAppliesTheCameraAtOnceThenOnlyWhatTheM
               QMK_CAMMASK_POSITION | QMK_CAMMASK_TARGET | QMK_CAMMASK_ASPECT);
 }
 
+TEST_F(QmkBindingTest, EachChannelTypeSetsTheFirstMaskBitWhoseTestMatches)
+{
+    const struct {
+        Uint32 type, mask;
+    } cases[] = {
+        {0x100, QMK_CAMMASK_POSITION},       {0x400, QMK_CAMMASK_POSITION},
+        {0x800, QMK_CAMMASK_ROTATION},       {0x4000, QMK_CAMMASK_ROTATION},
+        {0x40000, QMK_CAMMASK_TARGET},       {0x100000, QMK_CAMMASK_TARGET},
+        {0x10000000, QMK_CAMMASK_FOVY},      {0x200000, QMK_CAMMASK_ROLL},
+        {0x400000, QMK_CAMMASK_UPTARGET},    {0x1000000, QMK_CAMMASK_UPTARGET},
+        {0x2000000, QMK_CAMMASK_UPVECTOR},   {0x8000000, QMK_CAMMASK_UPVECTOR},
+        {0x20000000, QMK_CAMMASK_NEAR},      {0x40000000, QMK_CAMMASK_FAR},
+        {0x80000000u, QMK_CAMMASK_ASPECT},   {0x10000100, QMK_CAMMASK_POSITION},   // the earlier row wins
+        {0x30000000, QMK_CAMMASK_FOVY},      {0x1, 0},
+    };
+    for (const auto& c : cases) {
+        QNS_SUBMOTION sub{};
+        sub.fType = QNF_SUBMOTION_TYPE(c.type);
+        QNS_MOTION motion{};
+        motion.nSubmotion = 1;
+        motion.pSubmotion = &sub;
+        EXPECT_EQ(QmkSpangleCamera::CalcChannelMask(&motion), c.mask) << std::hex << c.type;
+    }
+    EXPECT_EQ(QmkSpangleCamera::CalcChannelMask(nullptr), 0u);
+}
+
 TEST_F(QmkBindingTest, TheAppliedViewAndProjectionAreTheCamerasOwn)
 {
     QmkTestChunk chunk("QHIF", qnMakeSampleCameraMotionFile());

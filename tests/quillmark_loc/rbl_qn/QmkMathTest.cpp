@@ -212,3 +212,51 @@ TEST(QmkMath, MemoryHelpersAreTheFrameworks)
     EXPECT_EQ(QmkMemSwapOrder32(0x11223344u), 0x44332211u);
     EXPECT_EQ(QmkMemUnifyValue16(0x1122), 0x2211);
 }
+
+// The formulas' own sign conventions: x and y of the quaternion enter the
+// matrix negated, and the Euler angles read fixed elements in both branches.
+TEST(QmkMath, QuaternionMatricesAndEulerAnglesFollowTheirElements)
+{
+    const QmFloat32 s = std::sqrt(0.5f);
+    const struct {
+        const char* what;
+        QmFloat32 x, y, z, w;
+        int element;
+        QmFloat32 value;
+    } quats[] = {
+        {"quarter turn about z, m1", 0, 0, s, s, 1, -1.0f},
+        {"quarter turn about z, m4", 0, 0, s, s, 4, 1.0f},
+        {"quarter turn about x, m6", s, 0, 0, s, 6, 1.0f},
+        {"quarter turn about x, m9", s, 0, 0, s, 9, -1.0f},
+        {"quarter turn about y, m2", 0, s, 0, s, 2, -1.0f},
+        {"quarter turn about y, m8", 0, s, 0, s, 8, 1.0f},
+    };
+    for (const auto& c : quats) {
+        QmQuaternion q;
+        QmkQuaternionCreate(&q, c.x, c.y, c.z, c.w);
+        QmMatrix m;
+        QmkQuaternionQuaternionToMatrix(&m, &q);
+        EXPECT_NEAR(m.m[c.element], c.value, 1e-6f) << c.what;
+        EXPECT_EQ(m.m[15], 1.0f);
+    }
+
+    // A scaled x axis turned about z (c > 0.0016), and an x axis along -z
+    // (the other branch, z = 0).
+    QmMatrix turned;
+    QmkMatrixUnit(&turned);
+    turned.m[0] = 1.2f, turned.m[1] = 1.6f, turned.m[4] = -0.8f, turned.m[5] = 0.6f;
+    QmVector e;
+    e.w = 5;
+    EXPECT_EQ(QmkMatrix2XYZEular(&e, &turned), QmkArcTan2(1.6f, 1.2f));
+    EXPECT_NEAR(e.z, QmFloat32(QmkArcTan2(1.6f, 1.2f)) * QMK_ANGLE_TO_RAD, 1e-6f);
+    EXPECT_EQ(e.x, 0.0f);
+    EXPECT_EQ(e.y, 0.0f);
+    EXPECT_EQ(e.w, 5.0f);
+    QmMatrix down;
+    QmkMatrixUnit(&down);
+    down.m[0] = 0, down.m[2] = -1, down.m[5] = 0.6f, down.m[6] = 0.8f, down.m[9] = -0.8f, down.m[10] = 0.6f;
+    EXPECT_EQ(QmkMatrix2XYZEular(&e, &down), 0);
+    EXPECT_NEAR(e.x, QmFloat32(QmkArcTan2(0.8f, 0.6f)) * QMK_ANGLE_TO_RAD, 1e-6f);
+    EXPECT_NEAR(e.y, QmFloat32(QmkArcTan2(1.0f, 0.0f)) * QMK_ANGLE_TO_RAD, 1e-6f);
+    EXPECT_EQ(e.z, 0.0f);
+}

@@ -244,9 +244,10 @@ TEST_F(SwingObjectTest, ObjectDataOfHostileNumbersKeepsThePendulumAndItsDrawingF
             EXPECT_EQ(SglSwingObjectImageCheck(image_.data(), image_.size()),
                       std::isfinite(v) ? SGLSWING_IMAGE_OK : SGLSWING_IMAGE_NUMBER);
             EXPECT_EQ(object_->IsInit(), std::isfinite(v) ? 1 : 0);
-            if (!std::isfinite(v))
+            if (!std::isfinite(v)) {
                 EXPECT_NE(out.Text().find("CreateSglSwingObjectData : a number of the image is not finite\n"),
                           std::string::npos);
+            }
             PxMatrix tilt;
             PxMatrixUnit(tilt);
             PxMatrixRotateZ(tilt, 4000);

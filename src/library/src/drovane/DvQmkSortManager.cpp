@@ -9,6 +9,7 @@
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
+#include "QmkPrimitive.h"
 #include "ZtContext.h"
 #include "ZtMath.h"
 
@@ -220,8 +221,9 @@ static void SetBlockParameters(const _t_qmkSortManageBlock* b)
     ZtSendContext();
     if (env) env->_forgetLastAttribute();
     if (!(s_validate & DV_QMK_SORT_VALIDATE_QMK)) {
-        // The runtime's texture parameters would be restored here; the runtime
-        // keeps no primitive state cache yet, so there is nothing to restore.
+        // Textures were bound behind the runtime's primitive cache: its next
+        // batch sends its own again.
+        QmkPopCurrentTexParameter();
         const QmkEnv* qenv = env ? env->GetQmkEnv() : nullptr;
         const PxSint32 maps = qenv ? PxSint32(qenv->GetCurrentMapShadowMapSwitch()) : 0;
         for (PxSint32 i = 0; i < maps && i < 4; ++i) env->_setupShadowMap(i, i);

@@ -73,6 +73,10 @@ void SetXYZ(Quat& q, QmFloat32 x, QmFloat32 y, QmFloat32 z)
     q.z = z;
 }
 
+// a / b, and 0 for keys on one frame (b = 0): their tangents are only read
+// in segments of no length, at u = 0, where a NaN would still show.
+QmFloat32 SpanRatio(QmFloat32 a, QmFloat32 b) { return b != 0.0f ? a / b : 0.0f; }
+
 void CompDeriv(const Key& prev, Key& key, const Key& next, QmFloat32 lastFrame)
 {
     const QmFloat32 fp = prev.frame;
@@ -87,7 +91,7 @@ void CompDeriv(const Key& prev, Key& key, const Key& next, QmFloat32 lastFrame)
     const QmFloat32 t = key.tens, c = key.cont, b = key.bias;
     const QmFloat32 in0 = (1 - t) * (1 - c) * (1 + b), out0 = (1 - t) * (1 + c) * (1 - b);
     const QmFloat32 in1 = (1 - t) * (1 + c) * (1 + b), out1 = (1 - t) * (1 - c) * (1 - b);
-    const QmFloat32 ks = (f - fp) / (fn - fp), kd = (fn - f) / (fn - fp);
+    const QmFloat32 ks = SpanRatio(f - fp, fn - fp), kd = SpanRatio(fn - f, fn - fp);
     const QmFloat32 ix = key.pos.x - prev.pos.x, iy = key.pos.y - prev.pos.y, iz = key.pos.z - prev.pos.z;
     const QmFloat32 ox = next.pos.x - key.pos.x, oy = next.pos.y - key.pos.y, oz = next.pos.z - key.pos.z;
     SetXYZ(key.ds, (in0 * ix + out0 * ox) * ks, (in0 * iy + out0 * oy) * ks, (in0 * iz + out0 * oz) * ks);
@@ -97,7 +101,7 @@ void CompDeriv(const Key& prev, Key& key, const Key& next, QmFloat32 lastFrame)
 // (1 - tension) x (D/2 + (1/4 - g1 / (2 g2)) D + 3/2 (E - D/2)) per axis.
 QmFloat32 EndTangent(QmFloat32 tension, QmFloat32 d, QmFloat32 e, QmFloat32 g1, QmFloat32 g2)
 {
-    return (1 - tension) * (d / 2 + (0.25f - g1 / (2 * g2)) * d + 1.5f * (e - d / 2));
+    return (1 - tension) * (d / 2 + (0.25f - SpanRatio(g1, 2 * g2)) * d + 1.5f * (e - d / 2));
 }
 
 void CompDerivFirst(Key& k0, const Key& k1, const Key& k2)

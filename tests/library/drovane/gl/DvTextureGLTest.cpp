@@ -132,6 +132,20 @@ TEST_F(DvTextureGLTest, RefusedImagesLeaveAnEmptyTextureAndNoGLError)
     EXPECT_EQ(_dvQnTexLoadDDSTexImage(img.bytes.data(), PxUint32(img.bytes.size()), PX_FALSE), -1);
 }
 
+TEST_F(DvTextureGLTest, AnImageWiderThanGLHoldsIsRefusedWithoutAGLError)
+{
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    const dds::Image img = dds::Write(Layout(dds::kDXT1, uint32_t(max) * 2, 4, 1));
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    EXPECT_EQ(_dvQnTexLoadDDSTexImage(img.bytes.data(), PxUint32(img.bytes.size()), PX_FALSE), -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteTextures(1, &tex);
+}
+
 TEST_F(DvTextureGLTest, ReduceThresholdStartsAtTheFirstLevelThatFits)
 {
     const dds::Image img = dds::Write(Layout(dds::kARGB8888, 256, 256, 9));

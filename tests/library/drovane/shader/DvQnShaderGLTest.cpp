@@ -125,11 +125,11 @@ TEST(DvQnShaderNames, SceneRuntimeGetsTheSourceUnderItsName)
     ASSERT_TRUE(DvQnSetQmkShaderSource());
     const auto* data = static_cast<const HarwStdShaderData*>(QmkTransferGetData("STD_SHADER_DATA_BUFF", nullptr, nullptr));
     ASSERT_NE(data, nullptr);
-    EXPECT_STREQ(data->vertex, "vv");
-    EXPECT_STREQ(data->fragment, "fff");
-    EXPECT_EQ(data->vertexSize, 2u);
-    EXPECT_EQ(data->fragmentSize, 3u);
-    EXPECT_NE(data->work, nullptr);
+    EXPECT_STREQ(data->vtxshaderbuf, "vv");
+    EXPECT_STREQ(data->fragshaderbuf, "fff");
+    EXPECT_EQ(data->vtxshadersize, 2u);
+    EXPECT_EQ(data->fragshadersize, 3u);
+    EXPECT_NE(data->workbuf, nullptr);
     DvQnReleaseQmkShaderSource();
     EXPECT_EQ(QmkTransferGetData("STD_SHADER_DATA_BUFF", nullptr, nullptr), nullptr);
     DvQnReleaseStandardShaderSource();

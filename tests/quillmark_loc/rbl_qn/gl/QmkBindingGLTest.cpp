@@ -6,6 +6,7 @@
 #include "../../../quillmark/kernel/QmkRuntimeFixture.h"
 #include "DdsWriter.h"
 #include "Draw/qnDrawObject.h"
+#include "Draw/qnFog.h"
 #include "Draw/qnMaterial.h"
 #include "Draw/qnTexture.h"
 #include "Matrix/qnMatrixPalette.h"
@@ -22,9 +23,11 @@
 #include "qnGLFixture.h"
 #include "qnSampleModels.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -189,6 +192,31 @@ TEST_F(QmkBindingGLTest, ARefusedDdsImageLeavesTheResourceWithoutItsTag)
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+TEST_F(QmkBindingGLTest, ADdsResourceFiltersByItsLevelCountAndAnswersItsSizeForAnySurface)
+{
+    for (const uint32_t levels : {1u, 2u}) {
+        dds::Layout s;
+        s.format = dds::kARGB8888;
+        s.width = 8;
+        s.height = 4;
+        s.levels = levels;
+        QmkTestChunk dds("DDS ", dds::Write(s).bytes);
+        Essence te(SetUpQNTextureDDSInstance(dds.Chunk()));
+        ASSERT_EQ(te->AttachChunkData(dds.Chunk()), 1u);
+        auto* t = static_cast<QmkEssenceTextureBase*>(te.get());
+        glBindTexture(GL_TEXTURE_2D, t->m_pTexList->pTexInfoList[0].TexName);
+        GLint minf = 0, magf = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minf);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magf);
+        EXPECT_EQ(minf, levels >= 2 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR) << levels;
+        EXPECT_EQ(magf, GL_LINEAR);
+        EXPECT_EQ(t->GetTextureSizeW(5), 8u);
+        EXPECT_EQ(t->GetTextureSizeH(5), 4u);
+        EXPECT_EQ(te->GetTag(), QMK_TAG_TEX);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+}
+
 TEST_F(QmkBindingGLTest, ARefusedTextureDrawsUntexturedNotWithTheLastBatchsTexture)
 {
     // A black texture (luminance 0) darkens a white quad; a texture resource
@@ -318,6 +346,56 @@ TEST_F(QmkBindingGLTest, PrimitiveDisableStops3DButNot2D)
     QmkPrimitiveEnd();
     EXPECT_GT(Lit(ReadAll()), 50);
     QmkEnvGet()->SetDrawPrimitiveDisable(0);
+
+    // A shadow-map pass stops the 3-D draws the same way.
+    Clear();
+    QmkEnvGet()->SetCurrentDrawShadowMapSwitch(1);
+    QmkPrimitiveSetType(QMK_PRIM_TEX3D);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawPolygonStrip(quad, 4, nullptr);
+    QmkPrimitiveEnd();
+    EXPECT_EQ(Lit(ReadAll()), 0);
+    QmkEnvGet()->SetCurrentDrawShadowMapSwitch(0);
+}
+
+TEST_F(QmkBindingGLTest, A2DRectangleTakesTheMatrixAxisLengthsAndALitParticleItsTiltedNormals)
+{
+    QmkEssenceTextureDDM none;
+    none.SetTag(QMK_TAG_TEX);
+    // 10 x 10 pixels about (65, 65) under a quarter turn of scale 2: an
+    // axis-aligned 20 x 20.
+    _qmkPrimitivePolygon rect[4];
+    rect[0].SetXYZUVC(60, 60, 0, 0, 0, 0xFFFFFFFFu);
+    rect[1].SetXYZUVC(60, 70, 0, 0, 1, 0xFFFFFFFFu);
+    rect[2].SetXYZUVC(70, 60, 0, 1, 0, 0xFFFFFFFFu);
+    rect[3].SetXYZUVC(70, 70, 0, 1, 1, 0xFFFFFFFFu);
+    QmMatrix m;
+    QmkMatrixUnit(&m);
+    m.m[0] = 0, m.m[1] = 2, m.m[4] = -2, m.m[5] = 0;
+    QmkPrimitiveSetType(QMK_PRIM_TEX2D);
+    QmkPrimitiveSetUpTexture(&none, 0, -1, -1);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawTexturePolygonStrip2D(rect, 4, &m);
+    QmkPrimitiveEnd();
+    for (const auto& [x, y] : {std::pair{57, 65}, {73, 65}, {65, 57}, {65, 73}}) EXPECT_GT(Pixel(x, y)[0], 0u) << x << "," << y;
+    EXPECT_EQ(Pixel(53, 65)[0], 0u);
+    EXPECT_EQ(Pixel(65, 77)[0], 0u);
+
+    // Rolled a quarter turn with a slant of 45 degrees: the last corner's
+    // normal is (N.y, N.x, N.z) with N = ((c + s) sin, (c - s) sin, cos).
+    _qmkPrimitiveLightParticle lit;
+    lit.Set(0, 0, 0, 0.5f, 0.5f, 0, 0, 1, 1, 0xFFFFFFFFu, 16384, 0, 8192);
+    QmkPrimitiveSetType(QMK_PRIM_LIGHTPARTICLE);
+    QmkPrimitiveBegin(0);
+    QmkPrimitiveDrawLightParticle(&lit, 1, nullptr);
+    QmkPrimitiveEnd();
+    GLfloat n[4] = {};
+    glGetFloatv(GL_CURRENT_NORMAL, n);
+    const float h = std::sqrt(0.5f);
+    EXPECT_NEAR(n[0], -h, 1e-3f);
+    EXPECT_NEAR(n[1], h, 1e-3f);
+    EXPECT_NEAR(n[2], h, 1e-3f);
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_MATERIAL));
 }
 
 TEST_F(QmkBindingGLTest, BeginAndEndRestoreDepthAndAlphaState)
@@ -363,6 +441,54 @@ TEST_F(QmkBindingGLTest, TheSameTextureTwiceReachesTheLibraryOnceUntilAForeignBi
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+TEST_F(QmkBindingGLTest, EachBatchTakesItsBlendAndDrawsWithoutFogWhenAdditiveOr2D)
+{
+    const struct {
+        uint8_t type;
+        QmUint32 blend;
+        QNE_PRIM_BLEND want;   // the library's blend when the batch opens
+        bool fog;              // GL fog inside the batch
+    } cases[] = {
+        {QMK_PRIM_TEX3D, 3, QNE_PRIM_BLEND_BLEND, true},
+        {QMK_PRIM_TEX3D, 4, QNE_PRIM_BLEND_ADD, false},
+        {QMK_PRIM_PARTICLE, 5, QNE_PRIM_BLEND_SUBTRACT, true},
+        {QMK_PRIM_LIGHTPARTICLE, 4, QNE_PRIM_BLEND_ADD, false},
+        {QMK_PRIM_TEX3D, 6, QNE_PRIM_BLEND_ADD, false},   // 6 calls nothing: the add before stays
+        {QMK_PRIM_TEX2D, 3, QNE_PRIM_BLEND_BLEND, false},
+        {QMK_PRIM_POLY2D, 3, QNE_PRIM_BLEND_BLEND, false},
+    };
+    qnSetFogSwitch(QNE_TRUE);
+    for (const auto& c : cases) {
+        if (c.blend == 6) QmkPrimitiveSetUpBlendMode(4);
+        QmkPrimitiveSetType(c.type);
+        QmkPrimitiveSetUpBlendMode(c.blend);
+        QmkPrimitiveBegin(0);
+        EXPECT_EQ(qngDrawPrimBlend, c.want) << int(c.type) << " blend " << c.blend;
+        EXPECT_EQ(glIsEnabled(GL_FOG) == GL_TRUE, c.fog) << int(c.type) << " blend " << c.blend;
+        EXPECT_EQ(qnGetFogSwitch(), QNE_TRUE) << "the library's switch is kept";
+        QmkPrimitiveEnd();
+        EXPECT_EQ(qnGetFogSwitch(), QNE_TRUE);
+    }
+    qnSetFogSwitch(QNE_FALSE);
+    glDisable(GL_FOG);
+}
+
+TEST_F(QmkBindingGLTest, ALineListLeavesTheBlendCacheTellingTheTruth)
+{
+    // The line list sets the library's blend itself; an additive batch after
+    // it must still reach the library as additive.
+    QmkPrimitiveSetUpBlendMode(4);
+    ASSERT_EQ(qngDrawPrimBlend, QNE_PRIM_BLEND_ADD);
+    _qmkPrimitivePoint line[2];
+    line[0].Set(0, 0, 0);
+    line[1].Set(1, 0, 0);
+    QmColorReal white{1, 1, 1, 1};
+    QmkPrimitiveDrawLineStrip(line, &white, 2, nullptr);
+    EXPECT_EQ(qngDrawPrimBlend, QNE_PRIM_BLEND_BLEND);
+    QmkPrimitiveSetUpBlendMode(4);
+    EXPECT_EQ(qngDrawPrimBlend, QNE_PRIM_BLEND_ADD);
+}
+
 TEST_F(QmkBindingGLTest, ThePrimitiveRenderableDrawsItsLeafQuadAndEntries)
 {
     QmkEssenceTextureDDM none;
@@ -395,6 +521,24 @@ TEST_F(QmkBindingGLTest, ThePrimitiveRenderableDrawsItsLeafQuadAndEntries)
     prim.SetSpangleBaseFlag(1, QMK_SPANGLE_FLAG_NO_LEAF_QUAD);
     prim.ServerDraw(0);
     EXPECT_EQ(Lit(ReadAll()), 0);
+
+    // A 3-D strip about the origin: in world space with the flag, moved by
+    // the renderable's matrix without it.
+    _qmkPrimitivePolygon quad[4];
+    quad[0].SetXYZC(-0.25f, 0.25f, 0, 0xFF0000FFu);
+    quad[1].SetXYZC(-0.25f, -0.25f, 0, 0xFF0000FFu);
+    quad[2].SetXYZC(0.25f, 0.25f, 0, 0xFF0000FFu);
+    quad[3].SetXYZC(0.25f, -0.25f, 0, 0xFF0000FFu);
+    _qmkPrimEntryTex3D world{quad, 4, 0, 0};
+    for (const bool worldSpace : {true, false}) {
+        Clear();
+        prim.SetSpangleBaseFlag(worldSpace ? 1 : 0, QMK_SPANGLE_FLAG_WORLD_PRIMS);
+        prim.DrawPrimitiveEntry(QMK_PRIM_ENTRY_TEX3D, &world);
+        prim.ServerDraw(0);
+        const int at = worldSpace ? Col(0.0f) : Col(-1.0f), off = worldSpace ? Col(-1.0f) : Col(0.0f);
+        EXPECT_EQ(Pixel(at, Row(0.0f))[0], 255u) << (worldSpace ? "world space" : "the renderable's matrix");
+        EXPECT_EQ(Pixel(off, Row(0.0f))[0], 0u) << (worldSpace ? "world space" : "the renderable's matrix");
+    }
 }
 
 TEST_F(QmkBindingGLTest, DdmArchivesFillTheirEntriesAndSizesAndAnEmptyOneHasNone)

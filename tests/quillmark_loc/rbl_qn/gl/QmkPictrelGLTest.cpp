@@ -68,6 +68,24 @@ struct EssenceDeleter {
 };
 using Essence = std::unique_ptr<QmkEssenceBase, EssenceDeleter>;
 
+// A sprite renderable given a scene, a crop table and a texture, in that
+// order, with the blocks and resources it reads kept alive.
+struct SpriteRig {
+    SpriteRig(const PtlwScene& scene, const PtlwCropTable& crops, QmkEssenceBase* texture)
+        : sceneBlock("DBLK", PtlwWriteScene(scene)), cropBlock("DBLK", PtlwWriteCrops(crops)),
+          sceneRes(SetUpQNPictrelInstance(sceneBlock.Chunk())), cropRes(SetUpQNPictrelInstance(cropBlock.Chunk()))
+    {
+        sceneRes->AttachChunkData(sceneBlock.Chunk());
+        cropRes->AttachChunkData(cropBlock.Chunk());
+        sp.AttachResource(sceneRes.get());
+        sp.AttachResource(cropRes.get());
+        sp.AttachResource(texture);
+    }
+    QmkTestChunk sceneBlock, cropBlock;
+    Essence sceneRes, cropRes;
+    SpanglePictrel sp;
+};
+
 }  // namespace
 
 TEST_F(QmkPictrelGLTest, TheFactoryMakesTheResourceOfTheBlockType)
@@ -126,15 +144,8 @@ TEST_F(QmkPictrelGLTest, ThePlayerIsMadeOnceSceneCropsAndTextureAreThereInThatOr
 TEST_F(QmkPictrelGLTest, SpritesLandOnTheirPixelsWithThePlayerColour)
 {
     // Scene units are pixels: a sprite 20 x 20 at (30, 40), red.
-    QmkTestChunk scene("DBLK", PtlwWriteScene(CsTest::Scene({{30, 40, 20, 20, 0, 0, 0xFF0000FFu}})));
-    QmkTestChunk crops("DBLK", PtlwWriteCrops(CsTest::Quadrants()));
-    Essence s(SetUpQNPictrelInstance(scene.Chunk())), c(SetUpQNPictrelInstance(crops.Chunk()));
-    s->AttachChunkData(scene.Chunk());
-    c->AttachChunkData(crops.Chunk());
-    SpanglePictrel sp;
-    sp.AttachResource(s.get());
-    sp.AttachResource(c.get());
-    sp.AttachResource(&texEss_);
+    SpriteRig rig(CsTest::Scene({{30, 40, 20, 20, 0, 0, 0xFF0000FFu}}), CsTest::Quadrants(), &texEss_);
+    SpanglePictrel& sp = rig.sp;
     ASSERT_NE(sp.GetPlayer(), nullptr);
     sp.SetMotionFrame(0.0f);
     glDisable(GL_DEPTH_TEST);
@@ -166,4 +177,39 @@ TEST_F(QmkPictrelGLTest, SpritesLandOnTheirPixelsWithThePlayerColour)
     sp.ServerDraw(0);
     EXPECT_GT(Pixel(60, 50)[0], 0u);
     EXPECT_EQ(Pixel(40, 50)[0], 0u);
+}
+
+TEST_F(QmkPictrelGLTest, AFacesFlipBitsMirrorItsCropInTheirDirections)
+{
+    // A 2 x 2 picture of four colours, shown whole on a 40 x 40 sprite: red
+    // top left, green top right, blue bottom left, white bottom right.
+    const unsigned char four[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, tex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, four);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    PtlwCropTable whole;
+    whole.pictures.push_back({0, "caption", {{0, 0, 0, 1, 1}}});
+    using Rgba = std::array<unsigned, 4>;
+    const Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255};
+    const struct {
+        const char* what;
+        int32_t attr;
+        Rgba topLeft, bottomRight;
+    } cases[] = {
+        {"no flip", 0, red, white},
+        {"horizontal", 1 << 10, green, blue},
+        {"vertical", 1 << 11, blue, green},
+        {"both", (1 << 10) | (1 << 11), white, red},
+    };
+    for (const auto& c : cases) {
+        SpriteRig rig(CsTest::Scene({{20, 20, 40, 40, 0, c.attr}}), whole, &texEss_);
+        SpanglePictrel& sp = rig.sp;
+        ASSERT_NE(sp.GetPlayer(), nullptr) << c.what;
+        sp.SetMotionFrame(0.0f);
+        glDisable(GL_DEPTH_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        sp.ServerDraw(0);
+        EXPECT_EQ(Pixel(28, 28), c.topLeft) << c.what;
+        EXPECT_EQ(Pixel(52, 52), c.bottomRight) << c.what;
+    }
 }

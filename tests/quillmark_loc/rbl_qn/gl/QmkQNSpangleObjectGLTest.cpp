@@ -128,6 +128,44 @@ TEST_F(QmkQNSpangleObjectGLTest, UVLayerZeroSetsEveryLayerAndLayerNineNothing)
     EXPECT_FLOAT_EQ(obj.GetUVOffset(2).u, 0.0f);
 }
 
+TEST_F(QmkQNSpangleObjectGLTest, ShadowPassesAndReceivedShadowMapsSetTheirDrawFlags)
+{
+    QmkEnv* env = QmkEnvGet();
+    const struct {
+        const char* what;
+        QmUint32 drawShadowMap, mapKind, flags;
+        bool selfDisable, enable, drawn;
+        QNF_DRAWOBJ want, none;   // bits set, bits clear
+    } cases[] = {
+        {"receives kind 1", 0, 1, 0, false, false, true, 0x20000000, 0x40000000},
+        {"receives kind 2", 0, 2, 0, false, false, true, 0x40000000, 0x20000000},
+        {"no depth writes: receives none", 0, 1, QMK_SPANGLE_FLAG_NO_DEPTH_WRITE, false, false, true, 0, 0x60000000},
+        {"self-shadow off: receives none", 0, 2, 0, true, false, true, 0, 0x60000000},
+        {"casting in a shadow pass", 1, 0, 0, false, true, true, 0x80000CC0 | 0x40, 0x60000000},
+        {"no motion, not enabled: no cast", 1, 0, 0, false, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        QmkQNSpangleObject obj;
+        obj.AttachResource(model_.get());
+        obj.m_ShadowSelfDisable = c.selfDisable;
+        obj.m_ShadowEnable = c.enable;
+        obj.SetSpangleBaseFlag(1, c.flags);
+        env->SetCurrentDrawShadowMapSwitch(c.drawShadowMap);
+        env->SetCurrentMapShadowMapSwitch(c.mapKind);
+        obj.ServerDraw(0);
+        const QNF_DRAWOBJ f = obj.GetDrawFlags();
+        if (!c.drawn) {
+            EXPECT_EQ(f, 0u) << c.what;
+        } else {
+            EXPECT_EQ(f & c.want, c.want) << c.what;
+            EXPECT_EQ(f & c.none, 0u) << c.what;
+        }
+        EXPECT_FALSE(glIsEnabled(GL_POLYGON_OFFSET_FILL)) << c.what;
+    }
+    env->SetCurrentDrawShadowMapSwitch(0);
+    env->SetCurrentMapShadowMapSwitch(0);
+}
+
 TEST_F(QmkQNSpangleObjectGLTest, DrawFlagsCarryTheFragmentLightSamplersAndProfiles)
 {
     QmkQNSpangleObject obj;
@@ -147,6 +185,37 @@ TEST_F(QmkQNSpangleObjectGLTest, DrawFlagsCarryTheFragmentLightSamplersAndProfil
     EXPECT_EQ(qngMatCtrlUserSamplerTexName[1].texname, 77u);
     QmkEnvGet()->SetForceFaceCulling(0);
     QmkFragLightInit();
+}
+
+TEST_F(QmkQNSpangleObjectGLTest, TheMaterialHookSwitchesDepthAndAlphaForTheDrawOnly)
+{
+    // A depth buffer at its nearest: only a draw without the depth test shows.
+    const struct {
+        const char* what;
+        QmUint32 flags;
+        bool shows;
+    } cases[] = {
+        {"depth test on", 0, false},
+        {"depth test off", QMK_SPANGLE_FLAG_NO_DEPTH_TEST, true},
+        {"depth writes off, test on", QMK_SPANGLE_FLAG_NO_DEPTH_WRITE, false},
+    };
+    for (const auto& c : cases) {
+        glClearDepth(0.0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClearDepth(1.0);
+        QmkQNSpangleObject obj;
+        obj.AttachResource(model_.get());
+        obj.SetSpangleBaseFlag(1, c.flags | QMK_SPANGLE_FLAG_ALPHA_MASK);
+        obj.ServerDraw(0);
+        EXPECT_EQ(Lit() > 100, c.shows) << c.what;
+        // Undone after the draw.
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << c.what;
+        GLboolean mask[4] = {}, depth = GL_FALSE;
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+        EXPECT_TRUE(mask[3]) << c.what;
+        EXPECT_TRUE(depth) << c.what;
+    }
 }
 
 TEST_F(QmkQNSpangleObjectGLTest, TheHiddenSamplerMaskSuppressesExactlyTheUsersOfThatSampler)

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -185,4 +186,43 @@ TEST_F(QmkQnTextureGLTest, FileListsLoadFromTheTextureDirectoryOnly)
     QNS_TEXLIST shortList{1, entries};
     EXPECT_EQ(qnuTexLoadFile(&shortList, &fl), -1);   // fewer entries than files
     std::filesystem::remove_all(dir);
+}
+
+TEST_F(QmkQnTextureGLTest, ABitCountShorterThanItsMasksPixelsIsRefused)
+{
+    // Eight bits a pixel with the masks of a 32-bit format: the data holds a
+    // quarter of what the format reads.
+    dds::Bytes b = Dds(dds::kL8, 64, 64, 1);
+    const uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};   // r, g, b, a
+    std::memcpy(b.data() + 92, masks, sizeof masks);
+    Bound();
+    // An exact heap block, so that the sanitizer sees a read past it.
+    const std::unique_ptr<uint8_t[]> heap(new uint8_t[b.size()]);
+    std::memcpy(heap.get(), b.data(), b.size());
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(heap.get(), Uint32(b.size()), nullptr, nullptr), -1);
+    EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), 0);
+}
+
+TEST_F(QmkQnTextureGLTest, AnImageWiderOrTallerThanGLHoldsIsRefusedWithoutAGLError)
+{
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    const struct {
+        uint32_t format, w, h;
+    } cases[] = {
+        {dds::kDXT1, uint32_t(max) * 2, 4},
+        {dds::kL8, 1, uint32_t(max) * 2},
+    };
+    for (const auto& c : cases) {
+        const dds::Bytes b = Dds(c.format, c.w, c.h, 1);
+        Bound();
+        EXPECT_EQ(qnuTexLoadDDSTexImage2D(b.data(), Uint32(b.size()), nullptr, nullptr), -1) << c.w << "x" << c.h;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.w << "x" << c.h;
+    }
+    // The largest side GL holds still loads.
+    const dds::Bytes edge = Dds(dds::kDXT1, uint32_t(max), 4, 1);
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(edge.data(), Uint32(edge.size()), nullptr, nullptr), 1);
+    EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), max);
 }

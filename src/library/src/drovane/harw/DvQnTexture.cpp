@@ -87,6 +87,9 @@ PxBool ReadHeader(const void* dds, PxUint32 size, DvDdsTexInfo* info)
                        b = U32(dds, kOfsBMask);
         const Sint32 k = qnFindDDSMaskFormat(a, r, g, b);
         if (k < 0) return BadFormat();
+        // Levels step by the bit count, GL reads by the format: a count
+        // short of the format's pixels would read past the image.
+        if (qnDDSMaskFormats[k].bytes > bits / 8) return BadFormat();
         i.texformat = PxUint32(k);
         i.pixelbitsize = bits;
         i.iformat = qnDDSMaskFormats[k].iformat;
@@ -283,6 +286,15 @@ PxSint32 _dvQnTexLoadDDSTexImage(PxUint32 texname, const void* dds, PxUint32 siz
                 continue;
             }
             const GLint gl = L - bias;
+            // The first level sent is the largest: one GL cannot hold leaves
+            // the image refused before anything is sent.
+            if (gl == 0 && face == 0 && !subImage &&
+                !qnDDSFitsGL(info.texdimension == DV_QN_SAMPLER_CUBE ? GL_TEXTURE_CUBE_MAP : target, l.w, l.h,
+                             info.texdimension == DV_QN_SAMPLER_3D ? l.d : 1)) {
+                glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+                BadFormat();
+                return -1;
+            }
             const GLsizei w = GLsizei(l.w), h = GLsizei(l.h), d = GLsizei(l.d);
             const GLsizei bytes = GLsizei(l.bytes);
             if (info.texdimension == DV_QN_SAMPLER_3D) {

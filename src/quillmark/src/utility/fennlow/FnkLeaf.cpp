@@ -81,6 +81,12 @@ _fnkLeaf::_fnkLeaf(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch, _fnkLeafSet
     }
     _setupResource(setup->MdlNo, setup->TexNo);
     _makeMomentumList();
+}
+
+// The renderable's depth flags follow the control flags 0x80 and 0x800,
+// also on the new renderable a model change makes.
+void _fnkLeaf::_setDepthFlags()
+{
     if (QmkSpangleBase* s = _status.pSpangle) {
         s->SetSpangleBaseFlag(_pCtrl->Flags & FND_LEAF_NO_DEPTH_WRITE, QMK_SPANGLE_FLAG_NO_DEPTH_WRITE);
         s->SetSpangleBaseFlag(_pCtrl->Flags & FND_LEAF_NO_DEPTH_TEST, QMK_SPANGLE_FLAG_NO_DEPTH_TEST);
@@ -158,6 +164,7 @@ void _fnkLeaf::_setupResource(int8_t MdlNo, int8_t TexNo)
     }
     default: break;
     }
+    _setDepthFlags();
 }
 
 void _fnkLeaf::_makeMomentumList()
@@ -348,7 +355,7 @@ bool _fnkLeaf::_setCurrentMomlistId(QmUint32 Id)
     if (CheckError()) return false;
     const _fndMomList* list = _pDataInst->GetMomlist(int(Id));
     if (!list) return false;
-    _MomListId = int16_t(Id);
+    _MomListId = QmSint32(Id);
     _destroyMomentumList();
     if (list->MomListCtrl.CoordTarget != 0) {
         QmMatrix* base = _getMlsMatrixPtr();

@@ -35,6 +35,7 @@ public:
     bool _setCurrentMomlistId(QmUint32 Id);  // false in error or for an unknown list
     void _setMomentumControlId(int Id, int Param0, int Param1);
     void _setupResource(int8_t MdlNo, int8_t TexNo);
+    void _setDepthFlags();
 
     QmMatrix* _getLocalMatrixPtr() { return &_LeafMatrix; }
     QmMatrix* _getMlsMatrixPtr();    // identity on first use; null without heap
@@ -84,6 +85,6 @@ private:
     QmMatrix*         _pMlsMatrix;
     QmMatrix*         _pCoordMatrix;
     QmMatrix*         _pDetachMatrix;
-    int16_t           _MomListId;   // -1: the record's first list
+    QmSint32          _MomListId;   // -1: the record's first list; list ids are 32-bit words
     uint16_t          _Flags;       // FNK_LEAF_*
 };

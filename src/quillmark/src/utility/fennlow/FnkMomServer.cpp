@@ -129,6 +129,7 @@ float _fnkClampF32(float v, float min, float max, _FNK_CLAMP mode)
     switch (mode) {
     case _FNK_CLAMP_ON: return v < min ? min : (v > max ? max : v);
     case _FNK_CLAMP_LOOP:
+        if (max == min) return min;  // a one-value range: fmod by 0 would give NaN
         if (v > max) return min + QmkMod(v - min, max - min);
         if (v < min) return max - QmkMod(min - v, max - min);
         return v;

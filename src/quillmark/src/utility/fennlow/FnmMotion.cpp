@@ -98,7 +98,7 @@ QmUint32 _fnmMotionSequencer::_ResourceNum(int list)
     const _fndResource* r = _pLeafStatus ? _pLeafStatus->pResource : nullptr;
     if (!r) return 0;
     switch (list) {
-    case LIST_MOTION: return r->ResArrayModel.DMT.Num;
+    case LIST_MOTION: return r->ResArrayModel.DMO.Num;  // DMT holds morph targets
     case LIST_CAMERA_MOTION: return r->ResArrayCamera.DCM.Num;
     default: return r->ResArrayPictrel.DSP.Num;
     }
@@ -110,7 +110,7 @@ QmkEssenceBase* _fnmMotionSequencer::_Resource(int list, QmUint32 no)
     if (!r || !_pDataInst || no >= _ResourceNum(list)) return nullptr;
     QmUint32 index;
     switch (list) {
-    case LIST_MOTION: index = r->ResArrayModel.DMT.Get(no)->Index; break;
+    case LIST_MOTION: index = r->ResArrayModel.DMO.Get(no)->Index; break;
     case LIST_CAMERA_MOTION: index = r->ResArrayCamera.DCM.Get(no)->Index; break;
     default: index = r->ResArrayPictrel.DSP.Get(no)->Index; break;
     }

@@ -233,13 +233,14 @@ void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
     QmSint32 side = 0;
     float distance = 0.0f;
     if (U(GetParam(), 1) != 0) {
-        QmSint32 total = 0;
+        // Authored counts may be any words: their sum needs 64 bits.
+        int64_t total = 0;
         bool found = false;
         for (QmSint32 s = 0; s < sides; ++s) {
             const QmSint32 n = m_pVertex[s].m_nNum;
-            if (total + n > QmSint32(birth)) {
+            if (total + n > int64_t(birth)) {
                 side = s;
-                distance = n > 0 ? float(QmSint32(birth) - total) * sideLen(s) / float(n) : 0.0f;
+                distance = n > 0 ? float(int64_t(birth) - total) * sideLen(s) / float(n) : 0.0f;
                 found = true;
                 break;
             }
@@ -247,7 +248,7 @@ void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
         }
         if (!found) {
             const QmSint32 n = m_pVertex[0].m_nNum;
-            distance = n > 0 ? float(QmSint32(birth) - total) * sideLen(0) / float(n) : 0.0f;
+            distance = n > 0 ? float(int64_t(birth) - total) * sideLen(0) / float(n) : 0.0f;
         }
     } else {
         float perimeter = 0.0f;
