@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes the documentation's pictures into docs/images/ (PNG): the release
 # program at 640x480 driven under a private Xvfb as the program tests drive it
-# (the attract title, play with enemies and the heads-up display, the total
-# result, the operator test mode), and one picture of each tool that draws.
+# (the attract title, play with enemies and the heads-up display, the first
+# stage's result, the total result after the second, the name entry, the
+# operator test mode), and one picture of each tool that draws.
 # Builds what it needs first. Works under build/screenshots/.
 #   scripts/screenshots.sh
 set -euo pipefail
@@ -23,12 +24,9 @@ mkdir -p "$work" "$out"
 png() { python3 "$root/scripts/bmp2png.py" "$work/$1.bmp" "$out/$1.png"; echo "screenshots: docs/images/$1.png"; }
 
 # ---- the tools ----------------------------------------------------------------
-banks=()
-for b in SovietSoldier01 SovietSoldier04 SovietSoldier05 SovietSoldier09 AssultRifle01 MachineGun01 Grenade01 \
-         FlameThrower01 SoldierCollision Item SovietSoldier07 SovietSoldier12 RPG; do
-  banks+=(--bank "object_$b")
-done
-"$bin/stageplay" "${banks[@]}" --frames 2700 --fs "$fsdir" --gl "$work/tool-stageplay.bmp" --shot 420 >"$work/stageplay.log" 2>&1
+source "$root/tests/tools/stageplay/play_banks.sh"   # the play stages' object banks, as --bank options
+# shellcheck disable=SC2086
+"$bin/stageplay" $banks --frames 12000 --fs "$fsdir" --gl "$work/tool-stageplay.bmp" --shot 420 >"$work/stageplay.log" 2>&1
 png tool-stageplay
 "$bin/shooter_dvview" object_char00_test 0 -o "$work/tool-dvview.bmp" --fs "$fsdir" --check >"$work/dvview.log"
 png tool-dvview
@@ -70,13 +68,17 @@ start testmode -t
 await "=== \[4\]"
 shot testmode 60
 
-# The attract title (a coin jumps to it), play, the total result.
+# The attract title (a coin jumps to it), play, the first stage's result,
+# the total result after the second, the name entry: player 1 fights both
+# stages as Game.EndToEnd does (tests/program/fight.sh).
 start game
 await "=== \[1\]"
 after 60
 key_until "(KIT) stream afs:0:19 plays" 5 5   # COIN 1 until the title's music plays
 shot title 60
-key 5; key 5                                  # credits for two players
+key_pause=18
+for _ in 1 2 3 4; do key 5; done              # credits for two players and a continue
+key_pause=0
 key_until "GameMgr: stage start-up" 10 1      # START 1
 await "Reserve Object Awake : ID = 10"        # the soldiers' wave walks in
 after 120
@@ -84,6 +86,16 @@ for x in 220 320 420; do key click "$x" 240; done
 key 2                                         # player 2 joins
 key Left; key x                               # and aims left of the middle: its mark
 shot play 60
+source "$root/tests/program/fight.sh"
+fire_until "Reserve Object Awake : ID = 40" 4000 10 11 12 13 14 15 16 17 18 25 26 27 28 29 30 31 32
+fight_second_location
+await "ResultStart Player = "
+shot stage-result 150
+fight_second_stage
 await "TotalResultStart Player = "
-shot result 120
+shot result 150
+await "(KIT) stream afs:0:17 plays"           # the name entry: player 1 shoots A and C
+after 30
+for x in 12 61; do key click "$x" 300; done
+shot entry 10
 stop

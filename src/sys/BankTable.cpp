@@ -211,11 +211,15 @@ PxSint32 Lookup(const GroupMap& map, const char* grpExpr, const char* bankName, 
 constexpr BankObjNameRow banknamelist[] = {
     {"stage04", "bg_ground"},
     {"stage04", "bg_blocks"},
+    {"stage02", "bg_sand"},
+    {"stage02", "bg_crates"},
 };
 const PxSint32 banknamelistNum = PxSint32(std::size(banknamelist));
 constexpr BankObjNameRow modelbanknamelist[] = {
     {"stage04", "bg_ground"},
     {"stage04", "bg_blocks"},
+    {"stage02", "bg_sand"},
+    {"stage02", "bg_crates"},
 };
 const PxSint32 modelbanknamelistNum = PxSint32(std::size(modelbanknamelist));
 

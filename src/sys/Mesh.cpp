@@ -276,7 +276,8 @@ void CMesh::SetAnimSet(PxUint32 MotionNo, float transitionTime, PxUint32 option,
     m_MotFrameOld = m_MotFrame;
     if (!m_pMotOld) transitionTime = 0.0f;
 
-    m_MotId = PxSint32(MotionNo) + m_MotEntryPoint;
+    // Motion numbers from tables and scripts: past the range is a missing motion, not an overflow.
+    m_MotId = PxAddSat(PxSint32(MotionNo), m_MotEntryPoint);
     m_MotFrame = trackPosition;
     m_MotTransitionCnt = 0.0f;
     m_MotTransitionTime = transitionTime;
@@ -330,7 +331,7 @@ void CMesh::SetMaterialMotion(PxUint32 MaterialMotNo, PxUint32 option, float tra
 
 void CMesh::MaterialMotionAdvanceTime(float TimeDelta)
 {
-    DvMotion* mot = BankMotion(m_MaterialMotDataBankNo, PxSint32(m_MaterialMotNo) + m_MaterialMotEntryPoint);
+    DvMotion* mot = BankMotion(m_MaterialMotDataBankNo, PxAddSat(PxSint32(m_MaterialMotNo), m_MaterialMotEntryPoint));
     if (!mot) return;
     StepFrame(&m_MaterialMotFrame, TimeDelta);
     WrapFrame(&m_MaterialMotFrame, &m_MaterialAnimeStatus, mot->GetMaxMotionFrame());

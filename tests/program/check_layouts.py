@@ -30,6 +30,8 @@ over pictures after them hold red text. At least one of each; in each result
 picture a line as wide as "ALL STAGES CLEAR" below the panels (in the lower
 45 per cent of the screen); in each game over picture one red line as wide as
 "GAME OVER" or more, centred.
+result: pictures of a stage's result between two stages: five or more white
+lines, each inside the screen, one as wide as "RESULT" below the panels.
 entry: the name entry: its title and its timer.
 ranking: the attract loop's ranking: its title and ten rows.
 testmode: the test mode's screens: every line inside and of one line's height
@@ -196,6 +198,22 @@ def play(path):
     check(len(left) + len(right) == len(lines), '%s: no line across the middle' % path)
 
 
+def result_lines(path, s, lines, title_letters):
+    print('%s (%dx%d): lines %s' % (path, s.w, s.h, lines))
+    for line in lines:
+        check(inside(line, s.w, s.h), '%s: line %s inside the screen' % (path, line))
+    check(any(y0 >= 0.55 * s.h and x1 - x0 >= 0.85 * title_letters * s.caption for x0, y0, x1, _ in lines),
+          '%s: the result\'s title whole below the panels' % path)
+
+
+def result(paths):
+    for path in paths:
+        rows, s = picture(path)
+        lines = lines_of(rows, WHITE, s.caption)
+        check(len(lines) >= 5, '%s: the panels have arrived' % path)
+        result_lines(path, s, lines, 6)
+
+
 def ending(paths):
     over, results = [], []
     for path in paths:
@@ -211,11 +229,7 @@ def ending(paths):
     check(results, 'a picture of the result')
     check(over, 'a picture of the game over')
     for path, s, lines in results:
-        print('%s (%dx%d): lines %s' % (path, s.w, s.h, lines))
-        for line in lines:
-            check(inside(line, s.w, s.h), '%s: line %s inside the screen' % (path, line))
-        check(any(y0 >= 0.55 * s.h and x1 - x0 >= 0.85 * 16 * s.caption for x0, y0, x1, _ in lines),
-              '%s: the result\'s title whole below the panels' % path)
+        result_lines(path, s, lines, 16)
     for path, s, lines in over:
         print('%s (%dx%d): red lines %s' % (path, s.w, s.h, lines))
         check(len(lines) == 1, '%s: one line of game over text' % path)
@@ -234,7 +248,7 @@ def ranked(path, letters):
 
 
 def main():
-    kinds = ('poweron', 'preload', 'logo', 'title', 'play', 'ending', 'entry', 'ranking', 'testmode', 'ranked')
+    kinds = ('poweron', 'preload', 'logo', 'title', 'play', 'ending', 'result', 'entry', 'ranking', 'testmode', 'ranked')
     if len(sys.argv) < 3 or sys.argv[1] not in kinds:
         sys.exit(__doc__)
     kind, paths = sys.argv[1], sys.argv[2:]
@@ -242,7 +256,9 @@ def main():
         ranked(paths[0], paths[1])
     elif kind == 'ending':
         ending(paths)
-    for path in paths if kind not in ('ranked', 'ending') else []:
+    elif kind == 'result':
+        result(paths)
+    for path in paths if kind not in ('ranked', 'ending', 'result') else []:
         if kind == 'poweron':
             debug_print(path, 3)
         elif kind == 'preload':

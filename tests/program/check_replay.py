@@ -2,9 +2,10 @@
 """check_replay.py LOG1 LOG2 SELECT.BMP FIGURES: two runs of the debug program
 replaying the recorded game. Each log must show the mode changes in order
 (the mode selection, the attract mode, the game, the play, the stage, the
-total result, the end of the file and the end of the play), every object of
-the stage woken, and the objects beaten, the items collected, the damage
-taken and both players' stage results of the recording itself (FIGURES,
+first stage's result, the second stage, the total result, the end of the
+file and the end of the play), every object of both stages woken, and the
+objects beaten, the items collected, the damage taken and both players'
+results of both stages of the recording itself (FIGURES,
 written by record_game.sh), line for line; the picture of the first run's
 window at the end shows the mode-select menu's rows. Prints them; exit
 status 1 on a miss."""
@@ -17,7 +18,8 @@ import bmp24  # noqa: E402
 from check_game import STAGE_OBJECTS  # noqa: E402
 
 ORDER = [r'=== \[JVS_CON\]', r'=== \[ADVER\]', r'=== \[GAME\]', r'GameMgr: play begins', r'GameMgr: stage start-up',
-         r'replay: the file ends after \d+ stage frames', r'TotalResultStart Player = 2', r'GameMgr: play ends']
+         r'\)ResultStart Player = 2', r'GameMgr: stage 1 begins', r'replay: the file ends after \d+ stage frames',
+         r'TotalResultStart Player = 2', r'GameMgr: play ends']
 FIGURES = re.compile(r'(Object Beaten|Beaten Object|Item Collected|damaged by|PlayerResult).*')
 failed = []
 
@@ -43,17 +45,18 @@ def figures(path, expected):
             last += 1 + m.start()
     woken = sorted(set(int(i) for i in re.findall(r'Reserve Object Awake : ID = (\d+)', text)))
     beaten = re.findall(r'Beaten Object : ID = (\d+) by P(\d)', text)
-    results = re.findall(r'PlayerResult: P(\d) stage 1: (\d+) shots, (\d+) hits, score (\d+), grade (\d+)', text)
+    results = re.findall(r'PlayerResult: P(\d) stage (\d): (\d+) shots, (\d+) hits, score (\d+), grade (\d+)', text)
     frames = re.findall(r'replay: the file ends after (\d+) stage frames', text)
     out = {'woken': woken, 'beaten': beaten, 'results': results, 'frames': frames[:1]}
     print('%s: %s' % (path, out))
     check(woken == STAGE_OBJECTS, '%s: every object of the stage woken' % path)
     check(len(beaten) >= 1, '%s: an enemy beaten by the recorded shots' % path)
     check(recorded(path) == expected, "%s: the recording's beaten objects, items, damage and results" % path)
-    check(len(results) == 2, "%s: both players' stage results" % path)
-    if len(results) == 2:
-        check(int(results[0][1]) >= 5 and int(results[1][1]) >= 1, '%s: both players shot' % path)
-        check(int(results[0][3]) > 0, "%s: player 1's score" % path)
+    check([r[:2] for r in results] == [('0', '1'), ('1', '1'), ('0', '2'), ('1', '2')],
+          "%s: both players' results of both stages" % path)
+    if len(results) == 4:
+        check(int(results[0][2]) >= 5 and int(results[1][2]) >= 1, '%s: both players shot' % path)
+        check(int(results[0][4]) > 0 and int(results[2][4]) > 0, "%s: player 1's scores" % path)
     return out
 
 

@@ -211,3 +211,28 @@ key() {
   frames 1
   [ "$key_pause" -eq 0 ] || frames "$key_pause"
 }
+
+# await_continuing LINE [SECONDS]: as await, but a player shot down meanwhile
+# takes the game's continue with START 1 (a credit each): the program tests
+# that leave the stage to its enemies reach its end.
+await_continuing() {
+  local budget="${2:-300}" taken
+  taken=$(grep -c -- "GameMgr: continue" "$err" || true)
+  while ! _await "$1" 5; do
+    budget=$((budget - 5))
+    [ "$budget" -gt 0 ] || fail "did not reach in ${2:-300} s of the program's frames: $1"
+    if [ "$(grep -c -- "GameMgr: continue" "$err" || true)" -gt "$taken" ]; then
+      taken=$((taken + 1))
+      key_until "GameMgr: play resumes" 10 1
+    fi
+  done
+}
+
+# second_stage_tree FS DIR: DIR as the sample tree FS, its run option
+# ("startUpBri" of AppConfig.cfg) starting a game at the second stage.
+second_stage_tree() {
+  local entry
+  mkdir -p "$2"
+  for entry in "$1"/*; do [ "$(basename "$entry")" = AppConfig.cfg ] || ln -s "$entry" "$2/"; done
+  printf '[RunOption_TEST]\nstartUpBri = ./jp/stage2/startup.bribin\n' >"$2/AppConfig.cfg"
+}

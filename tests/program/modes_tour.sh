@@ -320,8 +320,8 @@ tools() {
   key_until "GameMgr: stage start-up" 10 1
   after 120
   shot play 0:0:640:480:150000
-  # The debug menu and the panels take a key a frame: all of it within the
-  # stage's 2,600 frames.
+  # The debug menu and the panels take a key a frame: all of it before the
+  # end of the first stage (its 7,500 frames).
   key_hold=2 key_pause=1
   # LightScattering|Open UiCtrl: its panel has the
   # keyboard (Escape still reaches the debug menu); F3 its next page, F4

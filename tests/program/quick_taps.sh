@@ -6,7 +6,9 @@
 # the screen (fewer than a magazine, ten frames apart, further than the gun's
 # firing interval). Every one must count: the cabinet's coin bookkeeping in its
 # SRAM holds six coins, the game bookkeeping twelve trigger presses of player
-# 1, and the log's stage result at least twelve shots.
+# 1, and the log's stage result at least twelve shots. The game is the second
+# stage's (the tree's run option starts it there), which ends with its result
+# however little the player shoots (a player shot down takes the continue).
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -19,7 +21,6 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/bin/state"
 cp "$shooter" "$work/bin/shooter"
-ln -s "$fsdir" "$work/fs"
 window="Torvo(HARWICK)"
 xkey="$(dirname "$xshot")/shooter_xkey"
 err="$work/err.txt"
@@ -27,6 +28,7 @@ cd /
 fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; exit 1; }
 . "$here/drive.sh"   # the waits by the program's frames
 warning_seen   # the warning was shown once: the logos come first
+second_stage_tree "$fsdir" "$work/fs"
 # The catch-up passes stay on: a busy machine's catch-up must lose no tap.
 unset SHOOTER_LOCKSTEP
 
@@ -47,7 +49,7 @@ for _ in $(seq 1 "$clicks"); do
   "$xkey" "$window" quickclicks 320 240 1 || fail "no click sent"
   frames 10
 done
-await "GameMgr: play ends" 90
+await_continuing "GameMgr: play ends" 120
 kill -TERM "$pid"
 wait "$pid"
 status=$?
@@ -64,7 +66,7 @@ chute1, = struct.unpack_from('<I', sram, 0x4000 + 32)
 # The game bookkeeping at 0xC000: per player from 152, 20 bytes apart, the
 # trigger presses first.
 triggers, = struct.unpack_from('<I', sram, 0xC000 + 152)
-m = re.search(r'PlayerResult: P0 stage 1: (\d+) shots', log)
+m = re.search(r'PlayerResult: P0 stage 2: (\d+) shots', log)
 shots = int(m.group(1)) if m else -1
 print('coins %d of %d tapped, trigger presses %d of %d clicked, shots %d' % (chute1, coins, triggers, clicks, shots))
 # Every press counts once (the bookkeeping's presses); each fired (a frame that

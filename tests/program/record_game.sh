@@ -3,9 +3,9 @@
 # Game.Replay with the debug program under -KEYLOG: the stage played at the
 # cabinet (keys and clicks sent to the window by the xkey tool beside XSHOT)
 # with shots at the figures of the first waves, a reload off screen, player
-# 2 joining with START 2, its trigger and reload, shots at the soldiers and
-# the fight of the second location set as Game.EndToEnd plays it, to the
-# total result; the key log
+# 2 joining with START 2, its trigger and reload, shots at the soldiers, the
+# rest of the first location, the fight of the second location set and the
+# second stage as Game.EndToEnd plays them, to the total result; the key log
 # (57-byte records of both players' input, one pair a stage frame) is
 # copied to OUT, the beaten objects and stage results it gave to
 # replay-figures.txt beside it. Run it again when the sample stage changes:
@@ -33,7 +33,9 @@ after 60
 for _ in 1 2; do for x in 232 320 410 300; do key click "$x" 190; done; done
 . "$here/fight.sh"
 key_pause=0                                                # the fight fires as fast as Game.EndToEnd
+fire_until "Reserve Object Awake : ID = 40" 4000 10 11 12 13 14 15 16 17 18 25 26 27 28 29 30 31 32
 fight_second_location                                      # the second location's waves, to the result
+fight_second_stage                                         # the second stage, to the total result
 frames 120
 kill -TERM "$pid"
 wait "$pid"

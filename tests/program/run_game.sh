@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# run_game.sh SHOOTER FS XSHOT OUTDIR: a whole game on the release program, as
+# run_game.sh SHOOTER FS XSHOT OUTDIR: a whole game on the release program at
+# the cabinet's defaults (NORMAL, 3 lives, the ranking's own table), as
 # players at the cabinet play it (keys and clicks sent to the window by the
 # xkey tool beside XSHOT): coins, START for player 1, shots at the stage's
-# figures, player 2 joining with START 2, its trigger and an off-screen
-# reload, the change to the stage's second location and its fight (every
-# kind shot down), the stage to its end, the result, player 1's initials shot at
-# the name entry, the game over and the return to the attract loop with the new
-# ranking (the cabinet's ranking lowered first, so that the score takes a
-# row). Checked afterwards: the mode changes in order in the log, the
-# bookkeeping and ranking records in the cabinet's SRAM, and the screens
-# taken into OUTDIR (game-attract.bmp, game-play.bmp, game-soldiers.bmp,
-# game-fight.bmp, game-result.bmp, game-entry.bmp, game-ranking.bmp) for drawn
-# pixels where they belong; from the log, every object of the stage woken,
-# every kind of the second location's waves beaten, an item collected and a
-# player damaged;
-# the log is kept there as game-log.txt.
+# figures and a reload, then player 1 leaves the soldiers to shoot at it
+# until its life is gone and the game's continue comes up; START continues,
+# player 2 joins with START 2, its trigger and an off-screen reload; player
+# 1 fights the rest of the first location, the second location's waves
+# (every kind shot down), the first stage's result, the second stage (held
+# fire until its soldiers hit player 1, then fought) to its total result;
+# player 1's initials shot at the name entry, the game
+# over and the return to the attract loop with the new ranking. Checked
+# afterwards: the mode changes in order in the log, the bookkeeping and
+# ranking records in the cabinet's SRAM (player 1's score takes a row of the
+# default table), and the screens taken into OUTDIR (game-attract.bmp,
+# game-play.bmp, game-soldiers.bmp, game-continue.bmp, game-fight.bmp,
+# game-stage-result.bmp, game-stage2.bmp, game-result.bmp, game-entry.bmp,
+# game-ranking.bmp) for drawn pixels where they belong, the stage result's
+# texts inside the screen; from the log, every object of both stages woken,
+# every kind of the second location's waves beaten, an item collected and
+# the player damaged; the log is kept there as game-log.txt.
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -35,21 +40,13 @@ fail() { echo "$1"; cat "$work/out.txt" "$err"; kill -TERM "$pid" 2>/dev/null; e
 warning_seen   # the warning was shown once: the logos come first
 shot() { window_shot "$outdir/$1" || fail "no picture $1"; }
 
-# A first power-on writes the cabinet's records; the ranking's scores are
-# then lowered so that the game's score takes a row.
-"$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
-pid=$!
-await "=== \[1\]"
-kill -TERM "$pid"
-wait "$pid" || fail "the first power-on did not end cleanly"
-python3 "$here/check_game.py" --seed "$work/bin/state/sram.bin" || fail "no ranking to seed"
 "$work/bin/shooter" -vga >"$work/out.txt" 2>"$err" &
 pid=$!
 await "=== \[1\]"
 after 48
 shot game-attract.bmp   # the first logo layout of the attract loop
 key_pause=18
-for _ in 1 2 3 4 5; do key 5; done          # COIN 1: five coins, a play for each player
+for _ in 1 2 3 4 5; do key 5; done          # COIN 1: five coins, a start for each player and a continue
 key_pause=0
 key 1                                       # START 1
 await "=== \[2\]"
@@ -59,20 +56,33 @@ after 60
 # Player 1 shoots along the figures' rows (the mouse), then reloads: the
 # middle of the stage's first second holds the first wave.
 for x in 200 260 320 380 440; do key click "$x" 250; done
-key 2                                       # START 2: player 2 joins
-frames 30
-key x; key x                                # player 2's trigger at the screen's middle
-key r                                       # player 2's gun off screen: a reload
+key rclick 320 240
 shot game-play.bmp
-for x in 220 320 420; do key click "$x" 240; done
 # The soldiers' wave (the rifleman red, the grenadier orange, the second
 # rifleman green) walking toward the camera.
 await "Reserve Object Awake : ID = 10"
 after 120
 shot game-soldiers.bmp
-# The second location set and its fight; the picture once its first wave stands.
+# Player 1 holds its fire: the soldiers' attacks take its life, the game's
+# continue counts down; START takes it (a credit).
+await "GameMgr: continue" 120
+after 30
+shot game-continue.bmp
+key_until "GameMgr: play resumes" 10 1
+key 2                                       # START 2: player 2 joins
+frames 30
+key x; key x                                # player 2's trigger at the screen's middle
+key r                                       # player 2's gun off screen: a reload
 . "$here/fight.sh"
+# The rest of the first location: the ambushes, the boss and his guards.
+fire_until "Reserve Object Awake : ID = 40" 4000 10 11 12 13 14 15 16 17 18 25 26 27 28 29 30 31 32
+# The second location set and its fight; the picture once its first wave stands.
 fight_second_location shot game-fight.bmp   # the riflemen, the grenadier, the item box, the first hits
+await "ResultStart Player = 2"
+after 120
+shot game-stage-result.bmp
+# The second stage; its picture once its first soldiers walk in.
+fight_second_stage shot game-stage2.bmp
 await "TotalResultStart Player = 2"
 after 60
 shot game-result.bmp
@@ -95,11 +105,13 @@ status=$?
 failed=0
 [ "$status" -eq 0 ] || { echo "exit status $status"; failed=1; }
 
-# The mode changes in order: attract, game, the play and its stage, the result, the game
-# over, the attract loop again.
+# The mode changes in order: attract, game, the play and its stage, the
+# continue, the stage's result, the second stage, the total result, the name
+# entry, the game over, the attract loop again.
 last=0
-for line in "=== \[1\]" "=== \[2\]" "GameMgr: play begins" "GameMgr: stage start-up" \
-            "TotalResultStart Player = 2" "(KIT) stream afs:0:17 plays" "GameMgr: game over" "GameMgr: play ends"; do
+for line in "=== \[1\]" "=== \[2\]" "GameMgr: play begins" "GameMgr: stage start-up" "GameMgr: continue" \
+            "GameMgr: play resumes" "[^l]ResultStart Player = 2" "GameMgr: stage 1 begins" "TotalResultStart Player = 2" \
+            "(KIT) stream afs:0:17 plays" "GameMgr: game over" "GameMgr: play ends"; do
   n=$(grep -n -m1 -- "$line" "$err" | cut -d: -f1)
   if [ -z "$n" ] || [ "$n" -lt "$last" ]; then echo "out of order or missing: $line"; failed=1; fi
   last=${n:-$last}
@@ -108,5 +120,6 @@ done
 
 cp "$err" "$outdir/game-log.txt"
 python3 "$here/check_game.py" "$work/bin/state/sram.bin" "$outdir" || failed=1
+python3 "$here/check_layouts.py" result "$outdir/game-stage-result.bmp" || failed=1
 [ $failed -eq 0 ] || cat "$work/out.txt" "$err"
 exit $failed

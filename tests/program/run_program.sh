@@ -56,10 +56,12 @@
 #   game-screen    release: a coin leads the attract loop to its title, taken
 #                  with the raised join invitation; more coins and START (sent
 #                  by the xkey tool) leave it for the game mode, which loads
-#                  the play stage; the window taken during play (the stage
-#                  drawn, not the clear colour), then the route runs to its
-#                  end, the total result and the game over taken a picture
-#                  after another, the return to the attract loop logged; the
+#                  the second stage (the tree's run option starts the game
+#                  there); the window taken during play (the stage drawn, not
+#                  the clear colour), then the route runs to its end (a
+#                  player shot down takes the continue), the total result
+#                  and the game over taken a picture after another, the
+#                  return to the attract loop logged; the
 #                  heads-up display's gauges and texts checked in the play
 #                  picture, the ranking screen that opens the attract loop
 #                  after a game taken into PICTURE's "-ranking" sibling, and
@@ -134,6 +136,8 @@ case "$case" in
   attract-logo-screen|game-screen|pc-guns) warning_seen ;;   # the warning was shown once: the logos come first
   *) warning_unseen ;;   # a cabinet's first start
 esac
+# The play of a whole game is the second stage's, the shorter one.
+[ "$case" != game-screen ] || { rm "$work/fs"; second_stage_tree "$fsdir" "$work/fs"; }
 cd /
 if [ "$case" = cabinet-records ]; then
   # The first start on a blank cabinet makes both files; then they are spoilt.
@@ -165,18 +169,18 @@ if [ "$case" = game-screen ]; then
   after 60
   window_shot "$layouts/title-640x480.bmp" || fail "no picture of the title"
   key_pause=18
-  for c in 2 3; do key 5; done     # one credit a press or more
+  for c in 2 3 4 5; do key 5; done   # one credit a press or more: a start and continues
   key_pause=0
   key 1                            # START 1
   await "=== \[2\]"
-  await "GameMgr: stage start-up ./jp/stage1/startup.bribin"
-  after 240   # the banks load and the fade opens; the route runs 10 s
+  await "GameMgr: stage start-up ./jp/stage2/startup.bribin"
+  after 240   # the banks load and the fade opens; the route runs 3 s
   window_shot "$picture" || fail "no picture of the window"
   # The route runs to the stage's end; the total result, then the game over
   # (three seconds), taken a picture after another.
-  await "TotalResultStart" 120
+  await_continuing "TotalResultStart" 120
   after 48                                # its panels have come in
-  for n in $(seq 10 25); do
+  for n in $(seq 10 31); do
     window_shot "$layouts/ending-640x480-$n.bmp" || fail "no picture of the ending"
     frames 12
   done
@@ -464,7 +468,7 @@ PY
     # The mode changes in order: attract, game, the stage's end, the game
     # over, attract again.
     last=0
-    for line in "=== \[1\]" "=== \[2\]" "GameMgr: stage start-up" "TotalResultStart Player = 2" \
+    for line in "=== \[1\]" "=== \[2\]" "GameMgr: stage start-up" "GameMgr: stage 1 begins" "TotalResultStart Player = 0" \
                 "GameMgr: game over" "GameMgr: play ends"; do
       n=$(grep -n -m1 -- "$line" "$err" | cut -d: -f1)
       if [ -z "$n" ] || [ "$n" -lt "$last" ]; then echo "out of order or missing: $line"; fail=1; fi

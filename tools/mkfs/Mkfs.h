@@ -69,6 +69,14 @@ bool WriteSampleStage(const std::filesystem::path& root);  // "kalvret/sample_1_
 // lighting files, action table and the stage banks "stage04",
 // "object_Vekko" and "object_FrameBottle"
 bool WritePlayStage(const std::filesystem::path& root);
+// The second stage "kalvret/play_2_1_1.*" with its scripts under
+// "kalvret/jp/stage2/", its floor, lighting file and scenery bank "stage02"
+bool WriteSecondStage(const std::filesystem::path& root);
+// The script source that takes a game from the end of the first stage into
+// the second: a fade to black, the second stage's banks, set, floor and
+// scenery loaded, the first stage's scenery hidden and the second set made
+// current (the last call: it ends the calling route task).
+std::string SecondStageEntry();
 // Banks for the play stage's grenadier with its grenade, flame boss with its
 // flame thrower and item box, written before the soldier family's banks
 // (which win where they hold a kind of their own).
@@ -92,7 +100,8 @@ bool WriteFonts(const std::filesystem::path& root);
 // "zel/": the attract mode's layouts, its fade-out and the fine-shot
 // sandbox mode's backdrop
 bool WriteAttractLayouts(const std::filesystem::path& root);
-// "difficulty.set", "AppConfig.cfg" (the play stage starts a game), "collision/mc_attr.cfg"
+// "difficulty.set", "AppConfig.cfg" (the play stage starts a game; the stage
+// selection offers both stages), "collision/mc_attr.cfg"
 // and the debug overlay picture "image/2d_test.dds"
 bool WriteGameConfigs(const std::filesystem::path& root);
 // "sfx/CircleShadow.dds", "effect/particle/02_spark.dds", "snow.spd" and "0.spd"

@@ -378,6 +378,23 @@ std::string GameOverL()
 
 // ---- [results] ----------------------------------------------------------------
 
+// "text", then the value of `value` (one that leaves a value on the stack).
+std::string Labelled(const char* text, const std::string& value) { return Op("push \"" + std::string(text) + "\"\n", value, "stringadd"); }
+std::string Then(const std::string& a, const char* text) { return Op(a, "push \"" + std::string(text) + "\"\n", "stringadd"); }
+// The grade number 0..5 (best first) as its letter; anything else shows nothing.
+std::string GradeLetter(const std::string& grade)
+{
+    return "push \"SABCDE\"\n" + grade + Num(1) + "stringextract\n";
+}
+
+// A player's stage result ("total" false) or total result, once the panel
+// has arrived: eight lines of at most 15 letters (what the 4:3 class's
+// panel holds). The stage result shows the stage's score, hits, fine shots
+// (quick, justice, heroic) and medals, each with the medals its grade gave,
+// the stage's rank letter and the bonus life it earns, which the panel
+// gives the player once ("addBonus"); the total result the game's figures,
+// the rate and its word, and the place the score takes in the ranking,
+// none when it takes none.
 std::string Result(bool total)
 {
     Layout l;
@@ -385,23 +402,51 @@ std::string Result(bool total)
     // wider to the right, to hold lines of 15 letters.
     l.Box("panel", 0xE0102040u, -150, 0, 300, 420);
     l.Box("panelVga", 0xE0102040u, -170, 0, 440, 420);
-    l.Text("title", "", total ? "TOTAL RESULT" : "STAGE CLEAR", -120, 20);
-    l.Text("score", "sc", "", -120, 80);
-    l.Text("acc", "ac", "", -120, 130);
-    l.Text("extra", "ex", "", -120, 180);
+    const char* const vars[8] = {"tt", "sc", "ac", "fs", "md", "rk", "ex", "pl"};
+    for (int i = 0; i < 8; ++i) l.Text(std::string("line") + std::to_string(i), vars[i], "", -120, 20 + 45 * i);
+    const std::string p = Var("player");
     std::string s;
     if (total) {
-        s = Set("sc", Op("push \"SCORE \"\n", Call("totalScore", {Var("player")}), "stringadd")) +
-            Set("ac", Op("push \"HIT \"\n", Call("totalAccuracy", {Var("player")}), "stringadd")) +
-            Set("ex", Op("push \"RANK \"\n", Call("totalRank", {Var("player")}) + "increment\n", "stringadd"));
+        std::string fs = "push \"FINE \"\n";
+        for (int k = 0; k < 3; ++k) {
+            fs = Op(fs, Call("totalFScount", {p, Num(k)}), "stringadd");
+            if (k < 2) fs = Then(fs, "-");
+        }
+        s = Set("tt", "push \"TOTAL RESULT\"\n") + Set("sc", Labelled("SCORE ", Call("totalScore", {p}))) +
+            Set("ac", Then(Labelled("HIT ", Call("totalAccuracy", {p})), "%")) + Set("fs", fs) +
+            Set("md", Labelled("MEDALS ", Call("tatalMedal", {p}))) + Set("rk", Labelled("RATE ", Call("torvoRate", {p})));
+        const char* const words[6] = {"EXCELLENT", "GREAT", "GOOD", "FAIR", "ROOKIE", "TRY AGAIN"};
+        for (int k = 0; k < 6; ++k)
+            s += If(Op(Call("SpeechRank", {p}), Num(k), "equals"), Set("ex", "push \"" + std::string(words[k]) + "\"\n"));
+        // "totalRank": the place 0..9 the score takes, -1 none.
+        s += Set("pl", "push \"\"\n") +
+             If(Op(Call("totalRank", {p}), Num(-1), "greater"),
+                Set("pl", Labelled("RANK ", Call("totalRank", {p}) + "increment\n")));
     } else {
-        s = Set("sc", Op("push \"SCORE \"\n", Call("stageScore", {Var("player"), Call("stageNum")}), "stringadd")) +
-            Set("ac", Op("push \"HIT \"\n", Call("stageAccuracy", {Var("player"), Call("stageNum")}), "stringadd")) +
-            Set("ex", Op("push \"MEDALS \"\n", Call("stageMedal", {Var("player"), Call("stageNum")}), "stringadd"));
+        const std::string stage = Call("stageNum");
+        const auto withMedals = [&](const std::string& line, const char* rank) {
+            return Op(Then(line, " +"), Call(rank, {p, stage}), "stringadd");
+        };
+        std::string fs = "push \"FINE \"\n";
+        for (int k = 0; k < 3; ++k) {
+            fs = Op(fs, Call("stageFScount", {p, stage, Num(k)}), "stringadd");
+            if (k < 2) fs = Then(fs, "-");
+        }
+        const std::string grade = Call("stageRank", {p, stage});
+        s = Set("tt", Then(Labelled("STAGE ", stage + "increment\n"), " CLEAR")) +
+            Set("sc", withMedals(Labelled("SCORE ", Call("stageScore", {p, stage})), "stageScoreRank")) +
+            Set("ac", withMedals(Then(Labelled("HIT ", Call("stageAccuracy", {p, stage})), "%"), "stageAccuracyRank")) +
+            Set("fs", withMedals(fs, "stageFSRank")) + Set("md", Labelled("MEDALS ", Call("stageMedal", {p, stage}))) +
+            Set("rk", "push \"\"\n") +
+            If(Op(Op(grade, Num(-1), "greater"), Op(grade, Num(6), "less"), "and"), Set("rk", Labelled("RANK ", GradeLetter(grade))));
+        // The bonus life of the rank: S two, A one, given once.
+        s += Set("ex", "push \"\"\n") + If(Op(grade, Num(0), "equals"), Set("ex", "push \"LIFE +2\"\n")) +
+             If(Op(grade, Num(1), "equals"), Set("ex", "push \"LIFE +1\"\n")) +
+             If(Op(Var("given"), Num(1), "equals") + "not\n", Drop(Call("addBonus", {p, stage})) + Set("given", Num(1)));
     }
     const std::string vga = SetMember("panel", "_visible", Op(IsVga(), "", "not")) + SetMember("panelVga", "_visible", IsVga());
     // The figures show once the panel has arrived.
-    return l.Timed(vga + If(Op(Var("PlayOn"), Num(1), "equals"), s), total ? 150 : 120);
+    return l.Timed(vga + If(Op(Var("PlayOn"), Num(1), "equals"), s), total ? 210 : 180);
 }
 
 std::string ResultBg()

@@ -73,6 +73,7 @@ int main(int argc, char** argv)
     ok = MkfsWriteHudLayouts(root) && ok;
     ok = mkfs::WriteSampleStage(root) && ok;
     ok = mkfs::WritePlayStage(root) && ok;
+    ok = mkfs::WriteSecondStage(root) && ok;
     ok = mkfs::WriteVehicleStage(root) && ok;
     ok = mkfs::WriteSoldierStage(root) && ok;
     ok = mkfs::WriteGameConfigs(root) && ok;

@@ -1,6 +1,6 @@
 // The object parameter files "ObjInit/<kind>.oni" (every key of every kind,
-// from the records' own field lists, each with its coded default) and the
-// player-damage files "ipd/*.ipd".
+// from the records' own field lists, each with its coded default but the
+// sample game's scores) and the player-damage files "ipd/*.ipd".
 #include "Mkfs.h"
 #include "Object/IniFileDecl.h"
 #include "PlCfgWriter.h"
@@ -21,15 +21,35 @@ std::string Number(PxFloat32 v)
 std::string Number(PxSint32 v) { return std::to_string(v); }
 std::string Number(PxUint32 v) { return std::to_string(v); }
 
+// The sample game's scores where they differ from the coded defaults: an
+// enemy beaten is worth 1000 and a boss 10000, so that a stage gives what a
+// stage of this game gives and a good clear of the sample game takes a row
+// of the ranking (its defaults run from 210000 to 75000) while a poor one
+// does not.
+struct Override {
+    const char* key;
+    const char* value;
+};
+constexpr Override kCommonScores[] = {
+    {"ScoreAdditionalAttack", "200"}, {"ScoreOverRecover", "3000"},   {"ScoreOverRecoverInResult", "3000"},
+    {"ScoreHitEnemy", "100"},         {"ScoreHitItemBox", "100"},     {"ScoreHitRock", "100"},
+    {"ScoreHitBossEnemy", "200"},     {"ScoreExplosionHitEnemy", "1500"}, {"ScoreBeatEnemy", "1000"},
+    {"ScoreBreakRock", "1000"},       {"ScoreBeatBossEnemy", "10000"}, {"ScoreBeatEnemyRage", "3000"},
+    {"ScoreQuickShot", "400"},        {"ScoreJusticeShot", "1300"},   {"ScoreHiroicShot", "1800"},
+};
+
 class OniText {
 public:
-    explicit OniText(const char* kind)
+    explicit OniText(const char* kind) : m_common(std::string(kind) == "Common")
     {
         m_text = "; Object parameters: " + std::string(kind) + "\n[Params]\n";
     }
     template <class T>
     void Field(const char* key, T def)
     {
+        if (m_common)
+            for (const Override& o : kCommonScores)
+                if (std::string(key) == o.key) return Line(key, o.value);
         Line(key, Number(def));
     }
     template <class T>
@@ -41,6 +61,7 @@ public:
 
 private:
     void Line(const std::string& key, const std::string& value) { m_text += key + " = " + value + "\n"; }
+    bool m_common;
     std::string m_text;
 };
 

@@ -16,6 +16,7 @@
 #include "CcdbWriter.h"
 #include "ChunkFileWriter.h"
 #include "Mkfs.h"
+#include "MkfsStageScript.h"
 #include "OlvWriter.h"
 #include "RcfWriter.h"
 #include "qnBinFileWriter.h"
@@ -426,15 +427,7 @@ std::vector<ScriptSource> VehicleScripts()
 
 OlvObject StageObject(int id, int type, float x0, float z0, float x1, float z1, float y = 0)
 {
-    OlvObject obj;
-    obj.id = id;
-    obj.type = type;
-    OlvPath path;
-    path.curves.push_back(OlvStraightCurve(x0, y, z0, x1, y, z1));
-    path.labels.push_back(OlvLabel{0, 0});
-    path.labels.push_back(OlvLabel{std::hypot(x1 - x0, z1 - z0), 1});
-    obj.paths.push_back(path);
-    return obj;
+    return stagescript::StraightPathObject(id, type, x0, y, z0, x1, z1);
 }
 
 OlvStage VehicleStage()

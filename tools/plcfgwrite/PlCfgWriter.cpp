@@ -55,14 +55,18 @@ std::vector<PlCfgSection> PlCfgSampleItems()
 
 std::vector<PlCfgSection> PlCfgSampleResult()
 {
-    // Thresholds per stage, grades 0 to 5 (best first); both players in play
-    // need more score and fine shots, and as many medals.
-    auto grades = [](int base, int factor) {
+    // Thresholds per stage, grades 0 to 5 (best first), from what the sample
+    // game's stages give: the first some 70000 points, 12 fine-shot points
+    // and 15 medals to a player who beats every enemy, the second (shorter)
+    // some 40000, 6 and 12; the later stages as the second. Both players in
+    // play share the enemies: three quarters of the score and fine shots.
+    const int top[5][3] = {{60000, 12, 12}, {35000, 6, 10}, {35000, 6, 10}, {35000, 6, 10}, {35000, 6, 10}};
+    auto grades = [&top](int column, int percent) {
         PlCfgSection rows;
         for (int stage = 0; stage < 5; ++stage) {
-            const int top = base * (stage + 2) * factor;
+            const int t = top[stage][column] * percent / 100;
             rows.items.push_back({"stage" + std::to_string(stage + 1),
-                                  PlCfgRow({top, top * 4 / 5, top * 3 / 5, top * 2 / 5, top / 5, 0})});
+                                  PlCfgRow({t, t * 4 / 5, t * 3 / 5, t * 2 / 5, t / 5, 0})});
         }
         return rows;
     };
@@ -71,13 +75,13 @@ std::vector<PlCfgSection> PlCfgSampleResult()
         rows.name = name;
         s.push_back(rows);
     };
-    named("SCORE_GRADE", grades(50000, 1));
-    named("SCORE_GRADE2", grades(50000, 2));
+    named("SCORE_GRADE", grades(0, 100));
+    named("SCORE_GRADE2", grades(0, 75));
     s.push_back({"ACCURACY_GRADE", {{"rate", PlCfgRow({90, 80, 70, 60, 50, 0})}}});
-    named("FINESHOT_GRADE", grades(20, 1));
-    named("FINESHOT_GRADE2", grades(20, 2));
-    named("HLEVAL_GRADE", grades(3, 1));
-    named("HLEVAL_GRADE2", grades(3, 1));
+    named("FINESHOT_GRADE", grades(1, 100));
+    named("FINESHOT_GRADE2", grades(1, 75));
+    named("HLEVAL_GRADE", grades(2, 100));
+    named("HLEVAL_GRADE2", grades(2, 100));
     s.push_back({"FINESHOT_POINT", {{"QUICK", "1"}, {"JUSTICE", "2"}, {"HEROIC", "3"}}});
     s.push_back({"ACCURACY_POINT",
                  {{"thr", PlCfgRow({100, 90, 80, 70, 60, 50, 40, 30, 20, 10, 0})},
@@ -85,8 +89,8 @@ std::vector<PlCfgSection> PlCfgSampleResult()
     s.push_back({"TORVO_RATING_HL",
                  {{"hl0", "30"}, {"hl1", "25"}, {"hl2", "20"}, {"hl3", "15"}, {"hl4", "10"}, {"hl5", "5"}, {"none", "0"}}});
     s.push_back({"TORVO_RATING_SCORE",
-                 {{"thr", PlCfgRow({2000000, 1500000, 1000000, 600000, 300000, 100000, 0})},
+                 {{"thr", PlCfgRow({400000, 250000, 150000, 100000, 60000, 30000, 0})},
                   {"pnt", PlCfgRow({50, 40, 30, 20, 10, 5, 0})}}});
-    s.push_back({"MISC", {{"give_medals", PlCfgRow({5, 4, 3, 2, 1, 0})}, {"lifebonus", "700"}}});
+    s.push_back({"MISC", {{"give_medals", PlCfgRow({5, 4, 3, 2, 1, 0})}, {"lifebonus", "5000"}}});
     return s;
 }

@@ -78,6 +78,7 @@
 #include "RoutePlayer.h"
 #include "ToolLevelRuntime.h"
 #include "ToolScreen.h"
+#include "ZelSlotMgr.h"
 #include "mode/GameCamera.h"
 #include "fnr/npFactory.h"
 #include "mode/GameMgr.h"
@@ -109,6 +110,14 @@ PxUint32 s_sounds = 0, s_effects = 0;
 const Kalvret::NativeData::ActionMeshTriggerOut kCountTriggers = {
     [](const char*, const PxMatrix*, const PxMatrix*) { ++s_effects; },
     [](PxSint32) { ++s_sounds; },
+};
+
+// The attack markers without layouts: the tool draws none, so each marker
+// has ended as soon as it starts and its slot is free again, as the game's
+// slots are once their layouts end.
+const Kalvret::NativeData::ZelSlotUI kMarkersEnded = {
+    [](const char*, PxSint32) {}, [](PxSint32) {}, [](PxSint32) {}, [](PxSint32, CMesh*, PxSint32) {},
+    [](PxSint32, PxSint32) {},    [](PxSint32) {}, [](PxSint32) {}, [](PxSint32) { return true; },
 };
 
 // One frame's servers as the game's user server runs them, then a job.
@@ -178,14 +187,23 @@ bool Listed(const Kalvret::NativeData::BaseObject* obj)
     return obj->GetType() >= 1000 && mesh && mesh->GetCMesh() && mesh->GetCMesh()->GetEnable();
 }
 
+// The ID of the enemy that holds a player's attack token, 0 when it is free.
+int TokenHolder(PxUint32 flag, PxUint32 id)
+{
+    if (Res::g_GlobalBriVMVarMgr.GetVar(flag).GetIntVal() == 0) return 0;
+    return Res::g_GlobalBriVMVarMgr.GetVar(id).GetIntVal();
+}
+
 void PrintFrame(unsigned long frame, morven::KalvretStage& stage)
 {
     const Kalvret::NativeData::ObjectManager* mgr = Res::g_pObjMgr;
     printf("frame %lu phase %d route %u frame %u banks loading %zu loaded %zu objects %u of %zu meshes %u sounds %u "
-           "effects %u\n",
+           "effects %u tokens %d %d\n",
            frame, stage.getUpdatePhase(), stage.getNowRoute(), stage.getRouteFrame(), stage.loadingBanks().size(),
            stage.loadedBanks().size(), mgr ? mgr->GetAwakeObjectNum() : 0u,
-           mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects);
+           mgr ? mgr->GetAllObjectList().size() : size_t(0), g_pMeshMan->Count(), s_sounds, s_effects,
+           TokenHolder(Res::GLOBAL_VAR_ATTACK_P1, Res::GLOBAL_VAR_ATTACK_P1_ID),
+           TokenHolder(Res::GLOBAL_VAR_ATTACK_P2, Res::GLOBAL_VAR_ATTACK_P2_ID));
     if (stage.getRouteFrame() % 30 != 0) return;   // by the stage's clock: bank loads take frames of their own
     static PxUint32 s_lightLine = ~0u;   // the route frame of the last light line
     PxFloat32 r = 0, g = 0, b = 0, ar = 0, ag = 0, ab = 0;
@@ -607,6 +625,7 @@ int main(int argc, char** argv)
     Res::g_GlobalBriVMVarMgr.ClearVariable();
     BriFileLoader::AllockFileBuffer();
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(&kCountTriggers);
+    Kalvret::NativeData::ZelSlotSetUI(&kMarkersEnded);
 
     auto meshes = std::make_unique<CMeshManager>();
     meshes->Create();
@@ -710,6 +729,7 @@ int main(int argc, char** argv)
     CamMgrExit();
     FrameRateMgr_Finish();
     Kalvret::NativeData::KalvretActionMeshSetTriggerOut(nullptr);
+    Kalvret::NativeData::ZelSlotSetUI(nullptr);
     BriFileLoader::FreeFileBuffer();
     JobMgr_ReqFreeAllDataBank();
     JobMgr_Finish();

@@ -36,8 +36,10 @@ const HumanWithGunModel* Build(BaseObject* obj)
     obj->ObjectBriVMVarMgr_.AllocVariable(kObjectVarNum);
     obj->ObjectBriVMVarMgr_.ClearVariable();
     const HumanWithGunModel* m = FindHumanWithGunModel(obj->GetType());
-    PX_ASSERT(m != nullptr);   // the factory passes only these types
-    if (!m) m = &kModels[0];
+    if (!m) {
+        PX_ASSERT(false);   // the factory passes only these types
+        m = &kModels[0];
+    }
     obj->pActionMesh_ = new KalvretActionMesh();
     obj->pActionMesh_->LoadModel(m->bank, m->model, m->motionEntry, 0, obj->GetID(), -1, -1);
     if (CMesh* mesh = obj->pActionMesh_->GetCMesh()) {
@@ -65,7 +67,7 @@ void Free(BaseObject* obj)
     obj->pActionMesh_ = nullptr;
 }
 
-void InitializeUnderControl(BaseObject* obj, const HumanWithGunModel* m)
+void InitializeUnderControl(BaseObject* obj)
 {
     obj->ObjectBriVMVarMgr_.ClearVariable();
     obj->HitInfo_->Initialize();
@@ -73,7 +75,6 @@ void InitializeUnderControl(BaseObject* obj, const HumanWithGunModel* m)
     SMStateMachine* action = obj->GetActionStateMachine();
     brain->ChangeState(SMStatePtr(new SMStateBlain_KalvretUnderControl(brain, obj)), true);
     action->ChangeState(SMStatePtr(new SMState_NULL(action)), true);
-    obj->pActionMesh_->LoadActionDataTable(m->adt, obj);
 }
 
 void SetPathDefaults(BaseObject* obj, int action)
@@ -108,7 +109,7 @@ KVObj_HumanWithGun::~KVObj_HumanWithGun() { Free(this); }   // the manager owns 
 void KVObj_HumanWithGun::OnInitialize()
 {
     BaseObject::OnInitialize();
-    InitializeUnderControl(this, model_);
+    InitializeUnderControl(this);
     // The gun is made once, at the stage load.
     if (!pGun_ && s_gunMaker && Res::g_pObjMgr) {
         pGun_ = s_gunMaker(this, Res::g_pObjMgr->GetFreeObjectID(), kGunType, kGunBank, 0, 2, -1);
@@ -117,6 +118,8 @@ void KVObj_HumanWithGun::OnInitialize()
             if (pGun_->GetActionMesh()) MeshList_.push_back(pGun_->GetActionMesh()->GetCMesh());
         }
     }
+    // After the gun: the table's effects on mesh 1 are placed on it.
+    pActionMesh_->LoadActionDataTable(model_->adt, this);
 }
 
 void KVObj_HumanWithGun::OnAwake()
@@ -154,7 +157,8 @@ KVChildObj_HumanWithGun::~KVChildObj_HumanWithGun() { Free(this); }
 void KVChildObj_HumanWithGun::OnInitialize()
 {
     BaseObject::OnInitialize();
-    InitializeUnderControl(this, model_);
+    InitializeUnderControl(this);
+    pActionMesh_->LoadActionDataTable(model_->adt, this);
 }
 
 void KVChildObj_HumanWithGun::OnAwake()

@@ -5,6 +5,7 @@
 #include "KVEnemyObject.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerMgr.h"
+#include "PxNumber.h"
 #include "SMStateWeaponAction.h"
 
 namespace Kalvret::NativeData {
@@ -60,6 +61,10 @@ bool CheckTarget(KVEnemyObject* obj, bool current)
     }
     return PlMgr_CanDamagePlayer(PxSint32(target)) != 0;
 }
+
+// A signed countdown from script frames: it stops at the end of the int range
+// (where it never reaches 0 again) instead of overflowing.
+void CountDown(int* count) { *count = PxSubSat(*count, 1); }
 
 void ClearActionQueue(SMStateMachine* stm)
 {
@@ -127,7 +132,7 @@ void SMStateAction_AttackPlayerDelay::OnEnter()
     StartAction(pObj_, ActionHitNo_, ActionIntrp_, StartFrame_);
     if (StartFrame_ <= 0) MarkerFire(pObj_);
     AtkFrameCount_ = unsigned(DamageEnableCheckFrame_) + AtkFrame_ - unsigned(StartFrame_);
-    DamageEnableCheckFrame_ -= StartFrame_;
+    DamageEnableCheckFrame_ = PxSubSat(DamageEnableCheckFrame_, StartFrame_);
 }
 
 void SMStateAction_AttackPlayerDelay::OnUpdate()
@@ -140,7 +145,7 @@ void SMStateAction_AttackPlayerDelay::OnUpdate()
             MarkerDamaged(pObj_);
         }
     }
-    --DamageEnableCheckFrame_;
+    CountDown(&DamageEnableCheckFrame_);
     if (AtkFrameCount_ == 0 && EnableDamage_) PlMgr_DamagePlayer(AtkTarget_, AtkName_.c_str(), 0);
     --AtkFrameCount_;
     if (ActionEnded(pObj_)) pStm_->ChangeNextStateQueue();
@@ -168,7 +173,7 @@ void SMStateAction_ThrowGrenade::OnEnter()
 {
     StartAction(pObj_, ActionNo_, ActionIntrp_, StartFrame_);
     ThrowFrameCount_ = ThrowFrame_ - unsigned(StartFrame_);
-    AwakeFrameCount_ = AwakeFrame_ - StartFrame_;
+    AwakeFrameCount_ = PxSubSat(AwakeFrame_, StartFrame_);
     if (AwakeFrameCount_ < 0) ShowGrenade();
 }
 
@@ -185,7 +190,7 @@ void SMStateAction_ThrowGrenade::OnUpdate()
     }
     --ThrowFrameCount_;
     if (AwakeFrameCount_ == 0) ShowGrenade();
-    --AwakeFrameCount_;
+    CountDown(&AwakeFrameCount_);
     if (ActionEnded(pObj_)) pStm_->ChangeNextStateQueue();
 }
 

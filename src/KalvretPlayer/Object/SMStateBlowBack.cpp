@@ -66,6 +66,10 @@ void NormalFadeTiming(BaseObject* obj, float* vanishStart)
     *vanishStart = window + fade - float(g_IniFile_Common.EnemyVanishingFrame);
 }
 
+// The combo frame counter runs as a 32-bit counter: a window length at the top
+// of the int range (parameter file) goes on from the bottom, never fading.
+void CountComboFrame(BaseObject& obj) { obj.AdditionalAttackFrame_ = PxAddWrap(obj.AdditionalAttackFrame_, 1); }
+
 void SetMeshAlpha(BaseObject* obj, float alpha)
 {
     for (CMesh* mesh : obj->MeshList_)
@@ -230,7 +234,7 @@ void SMStateAction_BlowBack::OnUpdate()
     } else if (float(obj.AdditionalAttackFrame_) > VanishStartFrame_ && obj.DeadWithAlpha_) {
         if (FadeStep(Fade::EndAtLow)) return;
     }
-    ++obj.AdditionalAttackFrame_;
+    CountComboFrame(obj);
     ClampToFloor(false);
     if (CountAndCheckEnd()) pStm_->ChangeNextStateQueue();
 }
@@ -256,7 +260,7 @@ void SMStateAction_BlowBack_WeaponWait::OnUpdate()
     } else if (float(obj.AdditionalAttackFrame_) > VanishStartFrame_ && obj.DeadWithAlpha_) {
         FadeStep(Fade::WhileNonNegative);   // ends fully transparent and stays so
     }
-    ++obj.AdditionalAttackFrame_;
+    CountComboFrame(obj);
     ClampToFloor(false);
     if (!CountAndCheckEnd()) return;
     // A weapon still in flight keeps the body waiting.
@@ -294,7 +298,7 @@ void SMStateAction_BlowBack_LongAlpha::OnUpdate()
                obj.DeadWithAlpha_) {
         if (FadeStep(Fade::EndAtLow)) return;
     }
-    ++obj.AdditionalAttackFrame_;
+    CountComboFrame(obj);
     ClampToFloor(false);
     if (CountAndCheckEnd()) pStm_->ChangeNextStateQueue();
 }
@@ -331,7 +335,7 @@ void SMStateAction_BlowBackGrenade::OnUpdate()
     if (float(obj.AdditionalAttackFrame_) > VanishStartFrame_ && obj.DeadWithAlpha_) {
         if (FadeStep(Fade::EndAtLow)) return;
     }
-    ++obj.AdditionalAttackFrame_;
+    CountComboFrame(obj);
     ClampToFloor(true);
     if (CountAndCheckEnd()) pStm_->ChangeNextStateQueue();
 }
@@ -351,7 +355,7 @@ void SMStateAction_BlowBackGrenadeWait::OnUpdate()
     BaseObject& obj = *pObj_;
     MoveStep();
     if (float(obj.AdditionalAttackFrame_) > VanishStartFrame_ && obj.DeadWithAlpha_) FadeStep(Fade::WhileAboveLow);
-    ++obj.AdditionalAttackFrame_;
+    CountComboFrame(obj);
     ClampToFloor(true);
     if (!CountAndCheckEnd()) return;
     if (IsWeaponFlying(pGun1_) || IsWeaponFlying(pGun2_)) return;
@@ -399,7 +403,7 @@ void SMStateAction_BlowBack_NoMove::OnUpdate()
         SetMeshAlpha(&obj, alpha);
         CurrentVanishFrame_ -= 1.0f;
     }
-    ++obj.AdditionalAttackFrame_;
+    CountComboFrame(obj);
     if (obj.CurrentHeight_ >= obj.MoveToLocater_.vPos_.y) obj.MoveToLocater_.vPos_.y = obj.CurrentHeight_;
     ++FrameCount_;
     KalvretActionMesh* am = obj.GetActionMesh();

@@ -487,6 +487,7 @@ PxSint32 CGameMgr::GM_LOOP_func()
 
 PxSint32 CGameMgr::GM_CONTINIT_func()
 {
+    PxLogPrint("%s", "GameMgr: continue");
     m_NexModeTimer = GM_CONTINUE_FRAMES;
     m_GameMode = GM_CONT;
     g_CPauseMgr.SetLevel(kPauseContinue);
@@ -567,6 +568,7 @@ void CGameMgr::StageRestart(const std::string& startUp)
 // ---- [notifications] -------------------------------------------------------------------------
 void CGameMgr::ResumeFromContinue()
 {
+    PxLogPrint("%s", "GameMgr: play resumes");
     SoundMgr_SetVolumeCategory(kSndCategorySe, 1.0f);
     SoundMgr_SetVolumeCategory(kSndCategoryVoice, 1.0f);
     if (npFactory::instance()->GetManager()) npFactory::instance()->Pause3D(false);
@@ -651,7 +653,9 @@ void CGameMgr::StageStart(PxSint32 stage)
         PxLogPrint("GmMgr_StageStart: stage %d refused", int(stage));
         return;
     }
-    if (stage != m_StageNo) m_StageNo = stage;
+    if (stage == m_StageNo) return;
+    m_StageNo = stage;
+    PxLogPrint("GameMgr: stage %d begins", int(stage));
 }
 
 PxBool ParseOlvLocationName(const std::string& name, PxSint32* OlvId)

@@ -7,6 +7,7 @@
 #include "AdtWriter.h"
 #include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
+#include "DvMatrixShot.h"
 #include "FrameRateMgr.h"
 #include "IniFileDecl.h"
 #include "KVEnemyObjectParent.h"
@@ -50,6 +51,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -258,14 +260,18 @@ protected:
         g_combo = 0;
     }
 
-    // A record of the id and type on one straight curve with a label at its start; it outlives its objects.
-    ObjectData_BinFile& StraightRecord(PxSint32 id, PxSint32 type)
+    // A record of the id and type on one straight curve along z, length long,
+    // with a label at its start (and with secondLabel one at 0.8 of it); it
+    // outlives its objects.
+    ObjectData_BinFile& StraightRecord(PxSint32 id, PxSint32 type, float length = 3.0f, bool secondLabel = false)
     {
         ObjectData_BinFile& rec = recs_.emplace_back();
         rec.Set(id, type);
         ObjectMovePath_BinFile& path = rec.AddMovePath();
-        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, length / 3.0f),
+                                        MUVECTOR(0, 0, length * 2.0f / 3.0f), MUVECTOR(0, 0, length)));
         path.AddLabel(0.0f, 0.0f);
+        if (secondLabel) path.AddLabel(0.8f * length, 0.8f);
         return rec;
     }
 
@@ -376,6 +382,38 @@ TEST_F(ArmedEnemy, AnAttackRaisesTheFlagDamagesAtItsFrameAndLowersTheFlagAtItsEn
     EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
 }
 
+// Under control the path's actions start on a switch between following and
+// going to a label, and when a script changes the action; an unchanged action,
+// or an equal one on a switch, keeps playing.
+TEST_F(ArmedEnemy, UnderControlStartsThePathsActionsOnASwitchOrAChangeOnly)
+{
+    // A long path with a second label, so the soldier follows it for a while.
+    auto* s = new TestSoldier(&StraightRecord(300, 0, 100.0f, true), kSoldierType);
+    mgr_.AddObject(s);
+    Wake(s);
+    s->UsePathTrace_ = true;
+    s->PathTraceSpeed_ = s->GotoPathLabelSpeed_ = 0.01f;
+    s->PathTraceAction_ = kAttack;
+    s->GotoPathLabelAction_ = kFail;
+    Frame(s);   // entered with the go-to action, then following: the trace action
+    KalvretActionMesh* am = s->GetActionMesh();
+    ASSERT_EQ(s->GetPathPlayer()->GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(am->GetPlayingAction(), kAttack);
+    am->PlayAction(kSit, 0);   // a restart would replace it
+    Frame(s);
+    EXPECT_EQ(am->GetPlayingAction(), kSit) << "an unchanged action is not restarted";
+    s->PathTraceAction_ = kBlow;
+    Frame(s);
+    ASSERT_EQ(s->GetPathPlayer()->GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(am->GetPlayingAction(), kBlow) << "a script's change is started";
+    s->GotoPathLabelAction_ = kBlow;
+    am->PlayAction(kSit, 0);
+    s->GetPathPlayer()->SetGotoLabel(1);
+    Frame(s);
+    ASSERT_EQ(s->GetPathPlayer()->GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_GOTOLABEL);
+    EXPECT_EQ(am->GetPlayingAction(), kSit) << "equal actions keep playing on a switch";
+}
+
 TEST_F(ArmedEnemy, AttacksThatCannotHurtPlayTheFailActionAndDealNoDamage)
 {
     const struct {
@@ -446,6 +484,19 @@ TEST_F(ArmedEnemy, ANewSequenceOverAQueuedOneLeavesTheFlagUp)
 
 // A sleep drops a pending flag-up state, which raises the flag as it goes:
 // the next wake starts without it.
+// A sequence thrown away before its end (the queue emptied) still lowers the
+// flag: the dropped flag-down state lowers it as it goes.
+TEST_F(ArmedEnemy, ADroppedFlagDownStateLowersTheFlag)
+{
+    TestSoldier* s = MakeSoldier();
+    s->DoAttack(0, 0, 0);
+    Frame(s);
+    ASSERT_TRUE(s->IsDoAttack_);
+    ASSERT_EQ(s->GetActionStateMachine()->ReserveStateQueue(), 1u);
+    s->GetActionStateMachine()->PopStateQueue();
+    EXPECT_FALSE(s->IsDoAttack_);
+}
+
 TEST_F(ArmedEnemy, AnAttackAskedForJustBeforeASleepLeavesNoFlagAfterTheWake)
 {
     TestSoldier* s = MakeSoldier();
@@ -511,6 +562,54 @@ TEST_F(ArmedEnemy, AThrowStartedPastItsAwakeFrameShowsTheGrenadeAtOnceAndTheThro
     EXPECT_EQ(flight->pParentObj_, s);
 }
 
+// Start and check frames come from stage scripts: at the ends of the int range
+// the countdowns stop there instead of overflowing, and an attack started that
+// far past (or before) its frames neither hurts nor throws.
+TEST_F(ArmedEnemy, AttackCountdownsFromScriptFramesAtTheEndsOfTheIntRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const struct {
+        int frame, check;
+    } delayed[] = {{kMax, 0}, {0, kMin}, {-1, kMax}, {kMin, kMax}, {kMax, kMax}};
+    for (const auto& c : delayed) {
+        SCOPED_TRACE(std::to_string(c.frame) + ", " + std::to_string(c.check));
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        s->DoAttack(1, c.frame, c.check);
+        g_out.clear();
+        Frames(s, 40);
+        for (const std::string& o : g_out) EXPECT_EQ(o.rfind("damage", 0), std::string::npos) << o;
+        EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
+        EXPECT_FALSE(s->IsDoAttack_);
+    }
+
+    const struct {
+        int start;
+        bool shownAtOnce;
+    } throws[] = {{kMax, true}, {kMin, false}};
+    for (const auto& c : throws) {
+        SCOPED_TRACE(c.start);
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        TestGun grenade(951, 80.0f);
+        delete grenade.HitInfo_;
+        grenade.HitInfo_ = nullptr;
+        grenade.OnInitialize();
+        grenade.OnSleep();
+        grenade.GetActionMesh()->SetEnable(false);
+        SMStateMachine& stm = *s->GetActionStateMachine();
+        stm.ChangeState(SMStatePtr(new SMStateAction_ThrowGrenade(&stm, s, &grenade, kAttack, 0, 8, 0, c.start, 60, 2)),
+                        true);
+        Frame(s);
+        EXPECT_EQ(grenade.GetActionMesh()->GetCMesh()->GetEnable() != 0, c.shownAtOnce);
+        Frames(s, 40);
+        grenade.GetActionStateMachine()->Update();
+        EXPECT_NE(grenade.GetActionStateMachine()->GetNowStateID(), STID_ACT_FRONT_MOVE) << "never thrown";
+        EXPECT_EQ(stm.GetNowStateID(), STID_NULL);
+    }
+}
+
 // ---- hits, beatings, blow-backs ----------------------------------------------------
 
 TEST_F(ArmedEnemy, AWoundScoresKnocksBackAndFlashes)
@@ -533,6 +632,31 @@ TEST_F(ArmedEnemy, AWoundScoresKnocksBackAndFlashes)
     g_out.clear();
     Frame(s, {Body(1)});
     EXPECT_EQ(g_out, (Outs{"score1:10", "shot1:0"})) << "no hit effect in rage mode";
+}
+
+// A sleep leaves no queued state, both machines in the empty state and no
+// damage on a hit state that is still attached.
+TEST_F(ArmedEnemy, ASleepEmptiesBothMachinesAndTheDamage)
+{
+    TestGun obj(960, kGunX);
+    Wake(&obj);
+    Frame(&obj, {Body(0)});
+    Frame(&obj, {Body(1)});
+    ASSERT_EQ(obj.GetHitInfo()->GetDamage(0), 1.0f);
+    ASSERT_EQ(obj.GetHitInfo()->GetDamage(1), 1.0f);
+    for (SMStateMachine* stm : {obj.GetBlainStateMachine(), obj.GetActionStateMachine()}) {
+        stm->ChangeState(SMStatePtr(new SMStateAction_BlowBackAfter(stm, &obj, kIdle)), true);
+        stm->PushStateQueue(SMStatePtr(new SMStateAction_BlowBackAfter(stm, &obj, kIdle)));
+    }
+    obj.OnSleep();
+    for (SMStateMachine* stm : {obj.GetBlainStateMachine(), obj.GetActionStateMachine()}) {
+        EXPECT_EQ(stm->ReserveStateQueue(), 0u);
+        EXPECT_EQ(stm->GetNowStateID(), STID_NULL);
+        stm->Update();
+        EXPECT_EQ(stm->GetNowStateID(), STID_NULL) << "no change left pending";
+    }
+    EXPECT_EQ(obj.GetHitInfo()->GetTotalDamage(), 0.0f);
+    EXPECT_EQ(obj.GetBriVMTaskManager()->GetTaskNum(), size_t(0));
 }
 
 TEST_F(ArmedEnemy, ABeatingBlowsBackClosesTheWindowFadesOutAndSleepsTheSoldier)
@@ -563,6 +687,43 @@ TEST_F(ArmedEnemy, ABeatingBlowsBackClosesTheWindowFadesOutAndSleepsTheSoldier)
     EXPECT_EQ(alphas, (std::vector<float>{0.75f, 0.5f, 0.25f}));
     EXPECT_EQ(restFrame, 16) << "ends when the next alpha would be 0.01 or less";
     EXPECT_EQ(sleepFrame, restFrame + 1);
+}
+
+// The blow-back turns the body about Y only, stops the easing of all four
+// locaters (5 frames) and the aiming, and gives the easing back when it ends.
+TEST_F(ArmedEnemy, ABlowBackTurnsOnlyAboutYStopsEasingAndAimingAndGivesTheEasingBack)
+{
+    TestSoldier* s = MakeSoldier();
+    s->SetLocaterRotIntrpEnable(true);
+    s->SetLocaterRotIntrpFrame(7);
+    s->IKHeightOn_ = s->IKAimOn_ = true;
+    MUQUATER pitch, yaw;
+    MUQUATERRotationAxis(&pitch, MUVECTOR(1.0f, 0.0f, 0.0f), 0.6f);
+    MUQUATERRotationAxis(&yaw, MUVECTOR(0.0f, 1.0f, 0.0f), 0.8f);
+    s->MoveToLocater_.qRot_ = yaw * pitch;
+    MUVECTOR face = RotateVec3_FromQuaternion(s->MoveToLocater_.qRot_, MUVECTOR(0.0f, 0.0f, 1.0f));
+    face.y = 0.0f;
+    MUVECTORNormalize(&face, face);
+    Frame(s, {Body(0, 3)});
+    ASSERT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
+    const ObjectLocater* locaters[] = {&s->Locater_, &s->MoveFromLocater_, &s->MoveToLocater_, &s->CalcTempLocater_};
+    for (const ObjectLocater* l : locaters) {
+        EXPECT_FALSE(l->GetRotIntrpEnable());
+        EXPECT_EQ(l->GetRotIntrpFrame(), 5u);
+    }
+    const MUVECTOR now = RotateVec3_FromQuaternion(s->MoveToLocater_.qRot_, MUVECTOR(0.0f, 0.0f, 1.0f));
+    EXPECT_NEAR(now.x, face.x, 1e-5f);
+    EXPECT_NEAR(now.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(now.z, face.z, 1e-5f);
+    EXPECT_FALSE(s->IKHeightOn_);
+    EXPECT_FALSE(s->IKAimOn_);
+    EXPECT_EQ(s->IKAimOffSpeed_, 1.0f);
+    for (int f = 0; f < 40 && s->GetActionStateMachine()->GetNowStateID() != STID_NULL; ++f) Frame(s);
+    ASSERT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_NULL);
+    for (const ObjectLocater* l : locaters) {
+        EXPECT_TRUE(l->GetRotIntrpEnable());
+        EXPECT_EQ(l->GetRotIntrpFrame(), 7u);
+    }
 }
 
 TEST_F(ArmedEnemy, ComboHitsReactOnTheFirstAndFinalHitAndTheMiddleOneByChance)
@@ -714,6 +875,21 @@ TEST_F(ArmedEnemy, CommonParametersAtTheEndsOfTheIntRangeStopThere)
     EXPECT_FALSE(r->IsBroken());
 }
 
+// A fine-shot or final blow-back starts its combo frame at the window's length
+// from the parameter file; at the top of the int range the count goes on as the
+// 32-bit counter it is (no fade from then on) and the blow-back still ends.
+TEST_F(ArmedEnemy, AComboWindowAtTheTopOfTheIntRangeStillEndsTheBlowBack)
+{
+    g_IniFile_Common.ComboAttackEnableFrame = INT32_MAX;
+    TestSoldier* s = MakeSoldier();
+    Frame(s, {Gun(s, 0)});   // a justice shot: the fine-shot blow-back
+    ASSERT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
+    int f = 0;
+    for (; f < 320 && !Sleeping(s); ++f) Frame(s);
+    EXPECT_TRUE(Sleeping(s));
+    EXPECT_EQ(s->AdditionalAttackFrame_, int(PxUint32(INT32_MAX) + PxUint32(f)));
+}
+
 TEST_F(ArmedEnemy, AWeaponShotAgainOnlyScoresTheHit)
 {
     TestSoldier* s = MakeSoldier();
@@ -741,6 +917,68 @@ TEST_F(ArmedEnemy, BlastsThrowTheSoldierAndASuicideBlastPaysBothPlayers)
     EXPECT_EQ(g_out, (Outs{"score1:100", "score1:300", "shot1:0"}));
 }
 
+// A blast blow-back falls under the stronger gravity from the change frame on,
+// moves by its whole speed, and on the floor keeps its vertical speed but loses
+// half of its horizontal one each frame (brake 0.5).
+TEST_F(ArmedEnemy, ABlastBlowBackFallsUnderTwoGravitiesAndBrakesOnTheFloor)
+{
+    g_IniFile_Common.EnemyGrenadeGChangeFrame = 3;
+    TestSoldier* s = MakeSoldier();
+    SMStateMachine& brain = *s->GetBlainStateMachine();
+    brain.ChangeState(SMStatePtr(new SMState_NULL(&brain)), true);   // no path moves it
+    brain.Update();
+    s->CurrentHeight_ = -1.0e30f;
+    SMStateMachine& stm = *s->GetActionStateMachine();
+    const SMStatePtr blow(new SMStateAction_BlowBackGrenade(&stm, s, kBlow, MUVECTOR(1.0f, 0.5f, 2.0f), 0.5f, 0.1f,
+                                                            0.2f, true, false));
+    stm.ChangeState(blow, true);
+    auto* state = static_cast<SMStateAction_BlowBackGrenade*>(blow.get());
+    const float vy[] = {0.4f, 0.3f, 0.2f, 0.0f};   // 0.1 a frame before frame 3, 0.2 from it
+    for (float v : vy) {
+        const MUVECTOR before = s->MoveToLocater_.vPos_;
+        stm.Update();
+        EXPECT_NEAR(state->SpeedVec_.y, v, 1e-6f);
+        if (stm.GetNowStateID() != STID_ACT_BLOWBACK) break;
+        EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.x - before.x, 1.0f);
+        EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.z - before.z, 2.0f);
+    }
+    ASSERT_EQ(stm.GetNowStateID(), STID_ACT_BLOWBACK);
+    s->CurrentHeight_ = s->MoveToLocater_.vPos_.y + 10.0f;
+    stm.Update();
+    EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, s->CurrentHeight_) << "held up by the floor";
+    EXPECT_FLOAT_EQ(state->SpeedVec_.x, 0.5f);
+    EXPECT_FLOAT_EQ(state->SpeedVec_.z, 1.0f);
+    EXPECT_NEAR(state->SpeedVec_.y, -0.2f, 1e-6f) << "the vertical speed is not braked";
+    stm.Update();
+    EXPECT_FLOAT_EQ(state->SpeedVec_.x, 0.25f);
+}
+
+// The kinds that throw or fire wait for their projectiles after a blast: the
+// grenadiers for their grenade (both weapons), the rocket soldiers for their
+// launcher and rocket; every other kind does not wait.
+TEST_F(ArmedEnemy, ABlastWaitsForTheProjectilesOfTheKindsThatThrowOrFire)
+{
+    const struct {
+        unsigned type;
+        bool waits, grenadier;
+    } cases[] = {{OBJ_TYPE_SOVIETSOLDIER04, true, true},   {OBJ_TYPE_SOVIETSOLDIER04B, true, true},
+                 {OBJ_TYPE_SOVIETSOLDIER07, true, false},  {OBJ_TYPE_SOVIETSOLDIER12, true, false},
+                 {OBJ_TYPE_SOVIETSOLDIER07B, true, false}, {OBJ_TYPE_SOVIETSOLDIER12B, true, false},
+                 {kSoldierType, false, false},             {OBJ_TYPE_SOVIETSOLDIER05, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        TestSoldier* s = MakeSoldier(c.type);
+        Frame(s, {{0, 20, GC_ATK_TYPE_BOW, nullptr}});
+        SMStateBase* now = s->GetActionStateMachine()->GetNowState().get();
+        ASSERT_NE(dynamic_cast<SMStateAction_BlowBackGrenade*>(now), nullptr);
+        auto* wait = dynamic_cast<SMStateAction_BlowBackGrenadeWait*>(now);
+        EXPECT_EQ(wait != nullptr, c.waits);
+        if (!wait) continue;
+        EXPECT_EQ(wait->pGun1_, s->pGun_);
+        EXPECT_EQ(wait->pGun2_, c.grenadier ? s->pGun_ : s->GetSecondWeapon());
+    }
+}
+
 TEST_F(ArmedEnemy, TheNoMoveBossKeepsItsPlace)
 {
     TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER09_BOSS);
@@ -751,6 +989,29 @@ TEST_F(ArmedEnemy, TheNoMoveBossKeepsItsPlace)
     Frames(s, 3);
     EXPECT_EQ(s->MoveToLocater_.vPos_.x, before.x);
     EXPECT_EQ(s->MoveToLocater_.vPos_.z, before.z);
+    s->CurrentHeight_ = s->MoveToLocater_.vPos_.y + 2.0f;
+    Frame(s);
+    EXPECT_EQ(s->MoveToLocater_.vPos_.y, s->CurrentHeight_) << "still held above the floor";
+}
+
+// A blast on a body already fading goes on from its alpha: the fade frames
+// left are the fade's length times the alpha.
+TEST_F(ArmedEnemy, ABlastOnAFadingBodyGoesOnFromItsAlpha)
+{
+    for (float alpha : {0.5f, 0.95f}) {
+        SCOPED_TRACE(alpha);
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->GetCMesh()->SetAlpha(alpha);
+        SMStateMachine& stm = *s->GetActionStateMachine();
+        const SMStatePtr blow(new SMStateAction_BlowBackGrenade(&stm, s, kBlow, MUVECTOR(0.0f, 0.0f, 0.0f), 0.9f,
+                                                                0.0f, 0.0f, false, false));
+        stm.ChangeState(blow, true);
+        stm.Update();
+        auto* state = static_cast<SMStateAction_BlowBackGrenade*>(blow.get());
+        const float length = float(g_IniFile_Common.EnemyVanishingFrame);
+        EXPECT_EQ(state->MaxFrame_, length);
+        EXPECT_FLOAT_EQ(state->CurrentVanishFrame_, alpha <= 0.9f ? length * alpha : length);
+    }
 }
 
 TEST_F(ArmedEnemy, AWeaponWaitBlowBackWaitsForTheFlyingWeaponPastThreeHundredFrames)
@@ -1275,6 +1536,27 @@ TEST_F(ArmedEnemy, TheAttackWaitMarkerShowsWithinItsThresholdAndGoesWithTheEnemy
     Res::g_pZelSlotMgr = nullptr;
 }
 
+// A parent shows its marker on its marker bone once within the threshold,
+// and never without one (bone -1).
+TEST_F(ArmedEnemy, AParentsMarkerNeedsItsMarkerBone)
+{
+    ZelSlotMgr slots;
+    Res::g_pZelSlotMgr = &slots;
+    for (int bone : {-1, 1}) {
+        SCOPED_TRACE(bone);
+        TestVehicle parent(710);
+        parent.OnInitialize();
+        parent.OnAwake();
+        parent.AttackMarkerBone_ = bone;
+        parent.AttackWaitCurrentCount_ = 30;
+        parent.OnUpdate();
+        EXPECT_EQ(slots.IsUsed(0), bone >= 0);
+        EXPECT_EQ(parent.IsAttackWaitMarkerOn_, bone >= 0);
+        slots.ReleaseAllSlot();
+    }
+    Res::g_pZelSlotMgr = nullptr;
+}
+
 // ---- rope --------------------------------------------------------------------------
 
 TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLeft)
@@ -1304,9 +1586,12 @@ TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLe
     // The manager's passes leave an attached rope where its parent put it.
     const MUVECTOR before = rope->Locater_.vPos_;
     const PxUint32 changes = rope->GetBlainStateMachine()->GetChangeStateCount();
+    const float motionTime = rope->GetActionMesh()->GetCMesh()->GetMotionTime();
+    ASSERT_GT(motionTime, 0.0f);
     rope->OnMove();
     rope->OnUpdate();
     EXPECT_EQ(rope->Locater_.vPos_.x, before.x);
+    EXPECT_EQ(rope->GetActionMesh()->GetCMesh()->GetMotionTime(), motionTime) << "its motion advances once a frame";
     EXPECT_EQ(rope->GetBlainStateMachine()->GetChangeStateCount(), changes) << "not moved twice in a frame";
 
     EXPECT_FALSE(CanBeShot(rope));
@@ -1428,11 +1713,33 @@ TEST_F(ArmedEnemy, TheBossRockBurstsWhenBothPlayersCountersReachItsHitPointsAndI
     g_out.clear();
     Frame(r, {Body(0, 99)});   // the weapon's damage does not count: one step a frame
     EXPECT_EQ(g_out, (Outs{"shot0:0", "hit:EF_3D_HT_ENEMY", "score0:10", "score0:10"}));
+    EXPECT_EQ(r->GetActionMesh()->GetCMesh()->GetFlashFrame(), 3u) << "a hit flashes the rock for 3 frames";
     EXPECT_EQ(r->P1Damage_, 1);
     g_rage = true;
     g_out.clear();
+    Res::g_RandGen.SetSeed(77);
     Frame(r, {Body(1)});
     EXPECT_EQ(r->P2Damage_, 3) << "rage hits count more, without an effect";
+    // Four draws a piece, in the order of the steps: the rise, then the X, Y and Z spins.
+    KalvretRand ref;
+    ref.SetSeed(77);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const float up = float(ref.rand() % 100u) * 0.5f / 100.0f + 0.5f;
+        EXPECT_FLOAT_EQ(r->Dir_[i].y, up - g_IniFile_Common.WeaponDefaultG);
+        float angle[3];
+        for (float& a : angle) a = float(ref.rand() % 100u) * 10.0f / 100.0f - 5.0f;
+        MUQUATER qx, qy, qz;
+        MUQUATERRotationAxis(&qx, MUVECTOR(1.0f, 0.0f, 0.0f), angle[0]);
+        MUQUATERRotationAxis(&qy, MUVECTOR(0.0f, 1.0f, 0.0f), angle[1]);
+        MUQUATERRotationAxis(&qz, MUVECTOR(0.0f, 0.0f, 1.0f), angle[2]);
+        const MUQUATER spin = qy * qx * qz;
+        EXPECT_FLOAT_EQ(r->Rot_[i].x, spin.x);
+        EXPECT_FLOAT_EQ(r->Rot_[i].y, spin.y);
+        EXPECT_FLOAT_EQ(r->Rot_[i].z, spin.z);
+        EXPECT_FLOAT_EQ(r->Rot_[i].w, spin.w);
+    }
+    EXPECT_EQ(Res::g_RandGen.rand(), ref.rand()) << "sixteen draws in the burst frame";
     EXPECT_EQ(g_out, (Outs{"shot1:0", "score1:10", "score1:10", "score1:50", "medal1:1", "score1:300", "fx:EF_3D_EXP_L_A"}));
     EXPECT_TRUE(r->IsBroken());
     EXPECT_EQ(r->BrokenCount_, 179) << "the burst frame moves the pieces once";
@@ -1518,7 +1825,41 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     mgr_.AddObject(box);
     box->OnInitialize();
     box->OnSleep();
+    for (int k = 0; k < 3; ++k) {
+        g_IniFile_Common.DrumCanBlowBack_RotX_Min[k] = -10.0f * float(k + 1);
+        g_IniFile_Common.DrumCanBlowBack_RotX_Max[k] = 10.0f * float(k + 1);
+        g_IniFile_Common.DrumCanBlowBack_RotY_Min[k] = 5.0f;
+        g_IniFile_Common.DrumCanBlowBack_RotY_Max[k] = 40.0f + 10.0f * float(k);
+        g_IniFile_Common.DrumCanBlowBack_RotZ_Min[k] = -90.0f;
+        g_IniFile_Common.DrumCanBlowBack_RotZ_Max[k] = 30.0f * float(k);
+    }
+    Res::g_RandGen.SetSeed(19);
     box->OnAwake();
+    {
+        // Every wake draws the spin: nine angles (X, Y, Z of sets 0, 1, 2), then the set.
+        KalvretRand ref;
+        ref.SetSeed(19);
+        const float* range[3][2] = {{g_IniFile_Common.DrumCanBlowBack_RotX_Max, g_IniFile_Common.DrumCanBlowBack_RotX_Min},
+                                    {g_IniFile_Common.DrumCanBlowBack_RotY_Max, g_IniFile_Common.DrumCanBlowBack_RotY_Min},
+                                    {g_IniFile_Common.DrumCanBlowBack_RotZ_Max, g_IniFile_Common.DrumCanBlowBack_RotZ_Min}};
+        float angle[3][3];
+        for (int set = 0; set < 3; ++set)
+            for (int axis = 0; axis < 3; ++axis) {
+                const float mx = range[axis][0][set], mn = range[axis][1][set];
+                angle[set][axis] = (float(ref.rand() % 10u) * (mx - mn) / 10.0f + mn) * (3.1415927f / 180.0f);
+            }
+        const int set = int(ref.rand() % 3u);
+        MUQUATER qx, qy, qz;
+        MUQUATERRotationAxis(&qx, MUVECTOR(1.0f, 0.0f, 0.0f), angle[set][0]);
+        MUQUATERRotationAxis(&qy, MUVECTOR(0.0f, 1.0f, 0.0f), angle[set][1]);
+        MUQUATERRotationAxis(&qz, MUVECTOR(0.0f, 0.0f, 1.0f), angle[set][2]);
+        const MUQUATER spin = qy * qx * qz;
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.x, spin.x);
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.y, spin.y);
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.z, spin.z);
+        EXPECT_FLOAT_EQ(box->BlowBackRot_.w, spin.w);
+        EXPECT_EQ(Res::g_RandGen.rand(), ref.rand()) << "ten draws";
+    }
     ASSERT_NE(box->pItem_, nullptr);
     EXPECT_EQ(box->pItem_->GetType(), 2000u);
     box->GetActionMesh()->SetMotionSpeed(0.0f);
@@ -1550,6 +1891,15 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     Frames(box, 5);
     EXPECT_LT(mesh->GetAlpha(), 1.0f);
     EXPECT_FALSE(CanBeShot(box));
+    // A floor under it: the next step bounces, half the vertical speed, reversed.
+    {
+        const float vy = box->BlowBackDir_.y - g_IniFile_Common.DrumCanG;
+        box->CurrentHeight_ = box->MoveToLocater_.vPos_.y;
+        const float floor = box->CurrentHeight_;
+        Frame(box);
+        EXPECT_FLOAT_EQ(box->BlowBackDir_.y, vy / -2.0f);
+        EXPECT_FLOAT_EQ(box->MoveToLocater_.vPos_.y, floor + g_IniFile_Common.DrumCanBoundHeight + 0.5f);
+    }
     g_out.clear();
     server_->ClearHitState();
     gun_->resetState();
@@ -1571,7 +1921,10 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     EXPECT_EQ(pickups, std::vector<std::string>{"0ISD_LIFE_L"});
     EXPECT_EQ(g_out, (Outs{"hit:EF_3D_HT_ENEMY", "shot0:0", "fx:EF_3D_SNT_ITEM_GET_GREEN", "item0:0"}));
     EXPECT_TRUE(box->pItem_->IsHit_);
-    for (int f = 0; f < 3; ++f) Frame(box);
+    const float itemTime = box->pItem_->GetActionMesh()->GetCMesh()->GetMotionTime();
+    Frame(box);
+    EXPECT_EQ(box->pItem_->GetActionMesh()->GetCMesh()->GetMotionTime(), itemTime) << "a collected item freezes";
+    for (int f = 0; f < 2; ++f) Frame(box);
     EXPECT_FALSE(Sleeping(box));
     Frame(box);
     EXPECT_TRUE(Sleeping(box) && Sleeping(box->pItem_)) << "in the frame after the fade";
@@ -1638,4 +1991,43 @@ TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents
     EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.x, bone.m[12]);
     rider->DetachParent();
     SetHumanGunMaker(nullptr);
+}
+
+// The stand-alone character's gun is its mesh 1: the action table is taken
+// once the gun is in the mesh list, so an effect on mesh 1 finds the gun's bone.
+TEST_F(ArmedEnemy, AStoryCharactersTableSeesItsGunAsMeshOne)
+{
+    chunkfile::List bank = {meshtest::StripModelChunk(), meshtest::StripModelChunk(), meshtest::StripModelChunk()};
+    for (int k = 0; k < 6; ++k) bank.push_back(meshtest::NodeMotionChunk(0));
+    ASSERT_TRUE(bank_.LoadAt(25, chunkfile::Pxca({bank})));
+    AdtTable table;
+    AdtSet muzzle;
+    muzzle.effects.push_back({0, 0, 1000, "EF_TEST_MUZZLE"});   // mesh 1, bone 0
+    table.actions = {{"idle", 0, true, {muzzle}}};
+    WriteFile("kalvret/object/m0510_trv_no.adt", AdtWriteTable(table));
+    SetHumanGunMaker([](BaseObject*, unsigned id, unsigned, int, int, int, int) -> BaseObject* {
+        return new TestGun(id, kGunX);
+    });
+    auto* hero = dynamic_cast<KVObj_HumanWithGun*>(CreateKalvretObject(&StraightRecord(380, 48)));
+    ASSERT_NE(hero, nullptr);
+    mgr_.AddObject(hero);
+    hero->OnInitialize();
+    ASSERT_NE(hero->pGun_, nullptr);
+    const auto* bones = hero->GetActionMesh()->GetNullListTable();
+    ASSERT_NE(bones, nullptr);
+    ASSERT_FALSE((*bones)[0][0].empty());
+    const DvQnMatrixShot* shot = hero->pGun_->GetActionMesh()->GetCMesh()->GetMatrixShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ((*bones)[0][0][0].pBoneMat_, &shot->m_pMtxList[0]);
+    EXPECT_EQ((*bones)[0][0][0].pParentMat_, hero->pGun_->GetActionMesh()->GetCMesh()->GetWorldMatrix());
+    SetHumanGunMaker(nullptr);
+}
+
+// The factory passes only the story characters' types; any other stops the
+// debug build at the framework's assertion on "false".
+TEST_F(ArmedEnemy, AStoryCharacterOfAnotherTypeStopsAtFalse)
+{
+    ObjectData_BinFile& rec = StraightRecord(370, 0);
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVObj_HumanWithGun h(&rec); }, "ASSERT! \"false\"");
+    EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVChildObj_HumanWithGun h(&rec); }, "ASSERT! \"false\"");
 }

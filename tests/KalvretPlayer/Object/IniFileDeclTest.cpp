@@ -347,10 +347,29 @@ TEST_F(IniFileDeclTest, LogLines)
 #endif
 }
 
+// The sample game's scores, which the sample tree's common record holds in
+// place of the coded defaults: an enemy beaten 1000, a boss 10000.
+Fields SampleFields(const std::string& kind)
+{
+    Fields f = Defaults(kind);
+    if (kind != "Common") return f;
+    const std::pair<const char*, double> scores[] = {
+        {"ScoreAdditionalAttack", 200}, {"ScoreOverRecover", 3000}, {"ScoreOverRecoverInResult", 3000},
+        {"ScoreHitEnemy", 100},         {"ScoreHitItemBox", 100},   {"ScoreHitRock", 100},
+        {"ScoreHitBossEnemy", 200},     {"ScoreExplosionHitEnemy", 1500}, {"ScoreBeatEnemy", 1000},
+        {"ScoreBreakRock", 1000},       {"ScoreBeatBossEnemy", 10000}, {"ScoreBeatEnemyRage", 3000},
+        {"ScoreQuickShot", 400},        {"ScoreJusticeShot", 1300}, {"ScoreHiroicShot", 1800},
+    };
+    for (auto& [key, v] : f)
+        for (const auto& [name, score] : scores)
+            if (key == name) v = score;
+    return f;
+}
+
 // The sample tree's files: each parses, names every field of its record, and
 // loaded from the program's directory gives every record exactly its coded
-// defaults (the tables above).
-TEST(IniFileDeclSample, EveryKindHasEveryKeyWithItsDefault)
+// defaults (the tables above), but the sample game's scores.
+TEST(IniFileDeclSample, EveryKindHasEveryKeyWithItsDefaultButTheGamesScores)
 {
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
@@ -372,8 +391,9 @@ TEST(IniFileDeclSample, EveryKindHasEveryKeyWithItsDefault)
     ASSERT_EQ(chdir(cwd), 0);
     for (const Kind& k : kKinds) {
         SCOPED_TRACE(k.name);
-        ExpectFields(k.read(), Defaults(k.name));
+        ExpectFields(k.read(), SampleFields(k.name));
     }
+    EXPECT_EQ(g_IniFile_Common.ScoreBeatEnemy, 1000);
     EXPECT_EQ(g_IniFile_Tank.MaxHP, 100.0f);
     EXPECT_EQ(g_IniFile_SovietSoldier01.AttackFrame[18], 2u);
     EXPECT_EQ(g_IniFile_SovietSoldier04.AttackFrame[5], 57u);

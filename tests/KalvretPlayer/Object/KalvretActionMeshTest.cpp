@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -492,4 +493,20 @@ TEST_F(ObjectCoreActionMesh, MissingMeshManagerMeshOrTableStopTheProgram)
     KalvretActionMesh& mesh = Make(false);
     EXPECT_STOP(mesh.LoadActionDataTable("kalvret/object/missing.adt", &owner_),
                 "exp -> \\(pActionDataTable_ != __null\\) msg\\[ kalvret/object/missing.adt \\]");
+}
+
+// Motion numbers come from the table file (and from scripts) as any int: one
+// at the top of the range is a motion the bank lacks, the debug build's stop on
+// it, not an overflow past the entry point.
+TEST_F(ObjectCoreActionMesh, AMotionNumberAtTheTopOfTheIntRangeIsAMissingMotion)
+{
+    AdtTable far;
+    far.actions.push_back({"far", std::numeric_limits<int32_t>::max(), false, {AdtSet{}}});
+    const std::vector<uint8_t> bytes = AdtWriteTable(far);
+    std::ofstream(dir_ / "kalvret/object/far.adt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    KalvretActionMesh& mesh = Make(false);
+    mesh.LoadActionDataTable("kalvret/object/far.adt", &owner_);
+    EXPECT_STOP(mesh.PlayAction(0, 0), "ASSERT! \"m_pMot != NULL\"");
+    EXPECT_STOP(mesh.PlayMotion(std::numeric_limits<int>::max(), 0, 0), "ASSERT! \"m_pMot != NULL\"");
 }

@@ -6,6 +6,7 @@
 #include "BriTestSupport.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
+#include "IniFileDecl.h"
 #include "KVEnemyObject.h"
 #include "KVEnemy_Gun.h"
 #include "KalvretNativeData.h"
@@ -22,6 +23,7 @@
 #include "PxError.h"
 #include "SMStateBlain.h"
 #include "ZtMath.h"
+#include "qnSampleModels.h"
 
 #include <gtest/gtest.h>
 
@@ -264,6 +266,88 @@ TEST_F(ObjectCoreGeneric, TypeAdjustmentsOfTheRecordForm)
     EXPECT_EQ(plain->GetActionMesh()->GetCMesh()->GetCircleShadowType(), 2);
     ASSERT_EQ(plain->MeshList_.size(), 1u);
     EXPECT_EQ(plain->MeshList_[0], plain->GetActionMesh()->GetCMesh());
+}
+
+// Type 96 turns its rotor node 39 by a new random angle each update (one draw
+// of the stage's generator an update); the jeep prop 135 carries a shadow model
+// that is listed after the main model, shown while awake and follows the main
+// model's node 1; a material motion loops and advances each update.
+TEST_F(ObjectCoreGeneric, TheRotorTheShadowModelAndTheMaterialMotionRunEachUpdate)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    const std::unique_ptr<QnSampleModel> chain = qnMakeSampleChain(41);
+    chunkfile::List models;
+    for (int e = 0; e <= 7; ++e)
+        models.push_back(e <= 2 ? meshtest::ModelChunk(chain->obj) : meshtest::NodeMotionChunk(0));
+    models.push_back(meshtest::MaterialMotionChunk());   // entry 8
+    ASSERT_TRUE(m_bank.LoadAt(140, chunkfile::Pxca({models})));
+    ASSERT_TRUE(m_bank.LoadAt(144, chunkfile::Pxca({models})));
+    const auto make = [&](int id, int type, int matBank = -1, int matID = -1) {
+        ObjectData_BinFile& rec = m_records.emplace_back();
+        rec.Set(id, type);
+        ObjectMovePath_BinFile& path = rec.AddMovePath();
+        path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(0, 0, 1), MUVECTOR(0, 0, 2), MUVECTOR(0, 0, 3)));
+        path.AddLabel(0.0f, 0.0f);
+        auto* obj = new BaseNoAutoObject(&m_records.back(), 140, 0, 3, -1, -1, "", 1, 0, false, matBank, matID);
+        m_mgr.AddObject(obj);
+        obj->OnInitialize();
+        obj->OnSleep();
+        obj->OnAwake();
+        obj->StmBlain_.Update();
+        return obj;
+    };
+    BaseNoAutoObject* heli = make(1, 96);
+    BaseNoAutoObject* still = make(2, 99);
+    BaseNoAutoObject* jeep = make(3, 135);
+    KalvretRand ref;
+    for (int f = 0; f < 3; ++f) {
+        Res::g_RandGen.SetSeed(PxUint32(40 + f));
+        ref.SetSeed(PxUint32(40 + f));
+        still->OnUpdate();
+        jeep->OnUpdate();
+        EXPECT_EQ(Res::g_RandGen.rand(), ref.rand()) << "no draw without a rotor";
+        Res::g_RandGen.SetSeed(PxUint32(40 + f));
+        ref.SetSeed(PxUint32(40 + f));
+        heli->OnUpdate();
+        ref.rand();
+        EXPECT_EQ(Res::g_RandGen.rand(), ref.rand()) << "one draw an update";
+    }
+    PxMatrix turned, plain;
+    heli->GetActionMesh()->GetCMesh()->GetNodeMatrix(&turned, 39);
+    still->GetActionMesh()->GetCMesh()->GetNodeMatrix(&plain, 39);
+    float diff = 0.0f;
+    for (int i = 0; i < 16; ++i) diff = std::max(diff, std::fabs(turned.m[i] - plain.m[i]));
+    EXPECT_GT(diff, 1e-3f) << "node 39 turned";
+
+    ASSERT_NE(jeep->ShadowMesh_, nullptr);
+    ASSERT_EQ(jeep->MeshList_.size(), 2u);
+    EXPECT_EQ(jeep->MeshList_[1], jeep->ShadowMesh_);
+    EXPECT_TRUE(jeep->ShadowMesh_->GetEnable());
+    const auto listed = [](const CMesh* mesh) {
+        for (PxUint32 i = 0; i < g_pMeshMan->Count(); ++i)
+            if (g_pMeshMan->Get(i) == mesh) return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(jeep->ShadowMesh_));
+    CMesh* main = jeep->GetActionMesh()->GetCMesh();
+    PxMatrix expect = *main->GetWorldMatrix();
+    PxMatrixMul(expect, main->GetMatrixShot()->m_pMtxList[1]);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(jeep->ShadowMesh_->GetWorldMatrix()->m[i], expect.m[i]) << i;
+    jeep->OnSleep();
+    EXPECT_FALSE(jeep->ShadowMesh_->GetEnable());
+    EXPECT_FALSE(listed(jeep->ShadowMesh_));
+
+    // With a material motion, its motion 0 loops and advances by DrumCanMatAnimSpeed an update.
+    const float savedSpeed = IniFileDecl::g_IniFile_Common.DrumCanMatAnimSpeed;
+    IniFileDecl::g_IniFile_Common.DrumCanMatAnimSpeed = 0.5f;
+    BaseNoAutoObject* glowing = make(4, 99, 140, 8);
+    CMesh* glow = glowing->GetActionMesh()->GetCMesh();
+    ASSERT_NE(glow->GetMaterialModel(), nullptr);
+    glowing->OnUpdate();
+    glowing->OnUpdate();
+    EXPECT_FLOAT_EQ(glow->GetMaterialMotionTime(), 1.0f);
+    EXPECT_EQ(glow->GetMaterialAnimeStatus() & MESH_ANIMESTATUS_LOOP, MESH_ANIMESTATUS_LOOP);
+    IniFileDecl::g_IniFile_Common.DrumCanMatAnimSpeed = savedSpeed;
 }
 
 TEST_F(ObjectCoreGeneric, WakePutsTheObjectUnderScriptControlWithItsPathDefaults)

@@ -197,7 +197,7 @@ TEST_F(PlayerConfigFile, ALineThatCannotBeReadIsNamedAndEveryValueKeepsItsDefaul
     EXPECT_EQ(mgr->getPlayerParam().dmg_interval, 1000.0f);
     EXPECT_EQ(mgr->Player(0)->GetRemainAmmo(), 30);
     // The result file beside it was read all the same.
-    EXPECT_EQ(mgr->GetEvaluator().left_life_bonus_, 700);
+    EXPECT_EQ(mgr->GetEvaluator().left_life_bonus_, 5000);
     EXPECT_EQ(mgr->GetEvaluator().accuracy_threshold_[0], 90.0f);
 }
 #endif

@@ -447,15 +447,20 @@ TEST_F(PlayerGame, AFinishedStageIsGradedFromTheResultFileThroughTheManager)
     Frame();   // the character scored the hit
     const PxSint32 life = P(0)->GetLife();
     PlMgr_evalStageResult(0);
-    // 100 + 700 a point of life, below the sample's 20000 of grade 4: no medals.
-    EXPECT_EQ(PlMgr_getTotalScore(0), 100 + 700 * life);
-    EXPECT_EQ(PlMgr_getStageScoreGrade(0, 0), 0);
+    // 100 + 5000 a point of life (the configurations start with other
+    // lives): the sample's first-stage score grades start at 12000 (grade
+    // 4, one medal) and 24000 (grade 3, two medals).
+    const PxSint32 score = 100 + 5000 * life;
+    const PxSint32 scoreMedals = score >= 24000 ? 2 : score >= 12000 ? 1 : 0;
+    EXPECT_EQ(PlMgr_getTotalScore(0), score);
+    EXPECT_EQ(PlMgr_getStageScoreGrade(0, 0), scoreMedals);
     EXPECT_EQ(PlMgr_getStageAccuracyGrade(0, 0), 5);   // one shot, one hit: grade 0's five medals
     EXPECT_EQ(PlMgr_getStageFineShotGrade(0, 0), 0);
     EXPECT_EQ(PlMgr_getStageHollinGrade(0, 0), 4);     // ten shots or fewer
-    EXPECT_EQ(PlMgr_getMedalCount(0, 0), 5);
+    EXPECT_EQ(PlMgr_getMedalCount(0, 0), 5 + scoreMedals);
     EXPECT_EQ(PlMgr_getStageHollinGrade(1, 0), -1);    // player 1 was not in play
     PlMgr_evalTotalResult();
-    // The sample's 10 points for a Hollin grade of 4; none for the other stages or the score.
-    EXPECT_EQ(PlMgr_getTotalTorvoRate(0), 10);
+    // The sample's 10 points for a Hollin grade of 4, none for the other
+    // stages, and 5 for a total score of 30000 or more.
+    EXPECT_EQ(PlMgr_getTotalTorvoRate(0), 10 + (score >= 30000 ? 5 : 0));
 }

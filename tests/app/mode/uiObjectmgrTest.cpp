@@ -104,6 +104,7 @@ std::vector<Drawn> DrawnOf(const std::vector<std::string>& calls)
         if (text) {
             const size_t open = call.find('"'), close = call.find('"', open + 1);
             d.text = call.substr(open + 1, close - open - 1);
+            if (d.text.empty()) continue;   // an empty line draws nothing
             at = call.find('[', close);
         }
         int m11, m12, m13, m21, m22, m23;
@@ -674,6 +675,61 @@ TEST_F(HudTest, ResultPanelsAccelerateToTheirHomeAndTheTotalStartsTheNameEntry)
     // The clear variant of the whole-game game over follows in this game.
     uiObjmgr_GameOver(PID_Both);
     EXPECT_EQ(Var(g_uimgr->GetGameOver()->GetZelDecoder(true), "cl"), 1);
+}
+
+// The sample result layouts show what the host functions give: a stage's
+// score, hits, fine shots and medals with the medals their grades gave, the
+// rank letter and the bonus life it earns (given once, however long the
+// panel plays); after the last stage the game's figures, the rate's word and
+// the place the score takes in the ranking, and no place where it takes none.
+TEST_F(HudTest, TheResultPanelsShowGradesFineShotsMedalsAndAPlaceOnlyWhereThereIsOne)
+{
+    StartConfig();   // the ranking's default table: 210000 down to 75000
+    g_players.now = 0;
+    g_players.param[0][5] = 45600;   // the stage's score
+    g_players.param[0][10] = 3;      // its fine shots of each kind
+    g_players.shots[0] = 100;
+    g_players.hits[0] = 78;
+    g_players.stageGrade[0] = 1;     // one medal for each grade; rank A
+    MakeHud();
+    uiObjmgr_Result(0);
+    zel::Decoder* panel = g_uimgr->GetResult(0)->GetZelDecoder();
+    const auto text = [&panel](const char* var) { return panel->GetVariable(var).ToStringValue(); };
+    Frames(ArrivalFrames(-0.5f * kWide, 360, 2) + 1);
+    EXPECT_EQ(text("tt"), "STAGE 2 CLEAR");   // stage number 1
+    EXPECT_EQ(text("sc"), "SCORE 45600 +1");
+    EXPECT_EQ(text("ac"), "HIT 78% +1");
+    EXPECT_EQ(text("fs"), "FINE 3-3-3 +1");
+    EXPECT_EQ(text("md"), "MEDALS 0");
+    EXPECT_EQ(text("rk"), "RANK A");
+    EXPECT_EQ(text("ex"), "LIFE +1");
+    Frames(PlaysToEnd("UI_result.zel"));
+    EXPECT_TRUE(uiObjmgr_ResultIsEnded());
+    EXPECT_EQ(std::count(g_players.calls.begin(), g_players.calls.end(), "bonus:0:1"), 1);
+
+    struct Case {
+        PxSint32 score, rate;
+        const char *word, *place;
+    } cases[] = {
+        {200000, 80, "EXCELLENT", "RANK 2"},   // under 210000, over 195000
+        {75000, 64, "FAIR", "RANK 10"},        // the last row's score is reached
+        {74999, 49, "TRY AGAIN", ""},          // no place: no rank shown
+    };
+    for (const Case& c : cases) {
+        g_players.totalScore[0] = c.score;
+        g_players.torvo[0] = c.rate;
+        uiObjmgr_TotalResult(0);
+        panel = g_uimgr->GetResult(0)->GetZelDecoder();
+        Frames(ArrivalFrames(-0.5f * kWide, 360, 1) + 1);
+        EXPECT_EQ(text("tt"), "TOTAL RESULT") << c.score;
+        EXPECT_EQ(text("sc"), "SCORE " + std::to_string(c.score));
+        EXPECT_EQ(text("ac"), "HIT 78%");
+        EXPECT_EQ(text("rk"), "RATE " + std::to_string(c.rate));
+        EXPECT_EQ(text("ex"), c.word) << c.rate;
+        EXPECT_EQ(text("pl"), c.place) << c.score;
+    }
+    // The total result gives no bonus life.
+    EXPECT_EQ(std::count(g_players.calls.begin(), g_players.calls.end(), "bonus:0:1"), 1);
 }
 
 TEST_F(HudTest, AStageResultReinitialisesTheGaugeAtItsHome)

@@ -165,6 +165,15 @@ TEST(PxNumber, IntegerStepsStopAtTheEnds)
     EXPECT_EQ(PxAbsSat<int16_t>(INT16_MIN), INT16_MAX);
 }
 
+TEST(PxNumber, WrappingSumsGoOnFromTheOtherEnd)
+{
+    EXPECT_EQ(PxAddWrap<int32_t>(INT32_MAX, 1), INT32_MIN);
+    EXPECT_EQ(PxAddWrap<int32_t>(INT32_MIN, -1), INT32_MAX);
+    EXPECT_EQ(PxAddWrap<int32_t>(-5, 7), 2);
+    EXPECT_EQ(PxAddWrap<uint32_t>(UINT32_MAX, 2u), 1u);
+    static_assert(PxAddWrap<int32_t>(INT32_MAX, INT32_MAX) == -2);
+}
+
 TEST(PxNumber, StepsBetweenTwoEndsStayFinite)
 {
     const struct {

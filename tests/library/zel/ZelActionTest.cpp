@@ -345,6 +345,9 @@ TEST_F(ZelActionTest, FunctionsTheirLocalsAndReturn)
         {"arguments first popped first", "function sub(a, b) ; push \"a\"; getvariable; push \"b\"; getvariable; subtract; return; end; push 10, 4, 2, \"sub\"; callfunction",
          "float:-6.000000"},
         {"extra arguments dropped", "function one(a) ; push \"a\"; getvariable; return; end; push 7, 8, 9, 3, \"one\"; callfunction", "integer:9"},
+        // A call by name looks in the global list and the clip, never in the locals.
+        {"locals are not called", "function outer() ; function () ; push 42; return; end; push \"h\"; swap; definelocal; push 0, \"h\"; callfunction; return; end; push 0, \"outer\"; callfunction",
+         "undefined:undefined"},
     });
 }
 
@@ -444,6 +447,31 @@ TEST_F(ZelActionTest, RandomNumbersStayBelowTheirLimit)
     }
     EXPECT_EQ(Run("push 0; random"), "integer:0");
     EXPECT_EQ(Run("gettime; push 0; less"), "boolean:false");
+}
+
+// rand() x m / 2^31: the C library's value scaled, not a remainder.
+TEST_F(ZelActionTest, RandomNumbersScaleTheLibraryValue)
+{
+    for (int m : {10, 1000, -7, 2147483647}) {
+        srand(77);
+        const long long r = rand();
+        srand(77);
+        EXPECT_EQ(Run("push " + std::to_string(m) + "; random"), "integer:" + std::to_string(r * m / (1ll << 31))) << m;
+    }
+}
+
+// Milliseconds of processor time: clock() / 1000.
+TEST_F(ZelActionTest, GetTimeCountsMillisecondsOfProcessorTime)
+{
+    while (clock() < 3 * CLOCKS_PER_SEC / 1000) {
+    }
+    const long long before = clock() / 1000;
+    const std::string t = Run("gettime");
+    const long long after = clock() / 1000;
+    ASSERT_EQ(t.substr(0, 8), "integer:");
+    const long long v = std::stoll(t.substr(8));
+    EXPECT_GE(v, before);
+    EXPECT_LE(v, after);
 }
 
 TEST_F(ZelActionTest, TraceWritesToStandardOutput)

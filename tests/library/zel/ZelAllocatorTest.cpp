@@ -62,6 +62,7 @@ TEST(ZelAllocator, ReallocateNeverShrinksAndCopiesTheWholeBlock)
     u8* p = static_cast<u8*>(pool.allocate(64));
     for (int i = 0; i < 64; ++i) p[i] = u8(i);
     EXPECT_EQ(pool.reallocate(p, 50), p);
+    EXPECT_EQ(pool.reallocate(p, 64), p);   // a block that holds n bytes already stays
     u8* q = static_cast<u8*>(pool.reallocate(p, 100));
     ASSERT_NE(q, p);
     EXPECT_EQ(Allocator::BlockSize(q), 128u);

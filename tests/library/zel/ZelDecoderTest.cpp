@@ -236,6 +236,30 @@ TEST_F(ZelTest, UpdateCallsEachDeviceOnceAndReleasesUnusedExports)
     EXPECT_EQ(input->Frame(), 1);
 }
 
+// Renderer, then input, then sound: each device sees the ones before it done.
+TEST_F(ZelTest, UpdateRunsTheDevicesInTheirOrder)
+{
+    static std::vector<std::string> log;
+    log.clear();
+    struct Input : ScriptedInput {
+        RecordingRenderer* r;
+        explicit Input(RecordingRenderer* r) : r(r) {}
+        void UpdateFrame() override { log.push_back(r->Calls().empty() ? "input" : "input after " + r->Calls().back()); }
+    };
+    struct Sound : SoundDevice {
+        void UpdateFrame() override { log.push_back("sound"); }
+    };
+    renderer->Take();
+    system_SetInputDevice(new Input(renderer));
+    system_SetSoundDevice(new Sound);
+    system_Update();
+    EXPECT_EQ(log, (std::vector<std::string>{"input after UpdateFrame", "sound"}));
+    delete system_GetInputDevice();
+    delete system_GetSoundDevice();
+    system_SetSoundDevice(nullptr);
+    system_SetInputDevice(input);
+}
+
 TEST_F(ZelTest, UpdateWithoutDevicesOnlyReleasesExports)
 {
     system_SetRenderer(nullptr);

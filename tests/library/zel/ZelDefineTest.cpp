@@ -140,7 +140,9 @@ TEST_F(ZelTest, ShapeRecordsWithNewStylesAndCurves)
     w.RGB(RGBA{4, 5, 6, 255});
     w.U8(0x41);
     w.U16(9);
-    w.Matrix(zelw::zelw_Matrix(0, 0, 40, 40));
+    // All four linear terms are divided by 20, truncating toward zero; the
+    // translation stays.
+    w.Matrix(zel::MATRIX{40 << 16, -(20 << 16) - 7, 100, (20 << 16) + 7, 40 << 16, 200});
     w.U8(1);                  // one new line style
     w.U16(20);
     w.RGB(RGBA{7, 8, 9, 255});
@@ -178,6 +180,11 @@ TEST_F(ZelTest, ShapeRecordsWithNewStylesAndCurves)
     EXPECT_EQ(s.fillstyles[1].color.r, 6);
     EXPECT_EQ(s.fillstyles[2].id_bitmap, 9);
     EXPECT_EQ(s.fillstyles[2].m._11, 2 * 0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._12, -0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._13, 100);
+    EXPECT_EQ(s.fillstyles[2].m._21, 0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._22, 2 * 0x10000);
+    EXPECT_EQ(s.fillstyles[2].m._23, 200);
     EXPECT_EQ(s.linestyles[0].width, 20);
     const SHAPELINE* e = s.lines;
     ASSERT_NE(e, nullptr);
@@ -263,6 +270,13 @@ TEST_F(ZelTest, OnlyShowFrameAndEndBuildTwoFrames)
     EXPECT_EQ(Seq(d)->displayCount, 1);
 }
 
+// Codes of 256 and above have no handler: 257 is not a ShowFrame.
+TEST_F(ZelTest, CodesPastTheTableAreSkipped)
+{
+    Decoder& d = Load("tag 257 \ntag 385 \nframe\n");
+    EXPECT_EQ(Seq(d)->frameList.size(), 2u);
+}
+
 TEST_F(ZelTest, ExportingAKeyAgainReplacesAndReleasesTheFirst)
 {
     Load("bitmap 1 2 2 ffffffff\nbitmap 2 2 2 000000ff\nexport 1 \"pic\"\nexport 2 \"pic\"\nexport 7 \"none\"\n", "lib.zel");
@@ -331,6 +345,23 @@ font 3 "Empty"
     EXPECT_EQ(b.glyph[0].advance, 500);
     EXPECT_EQ(b.layout->bounds[0].ymax, 900);
     EXPECT_EQ(Def<DefinedFont>(d, 3)->GetFont().numchars, 0);
+}
+
+// Flag bits 0x01 and 0x02 are the style; 0x20, 0x10 and 0x40 give encoding bits 0, 1 and 2.
+TEST_F(ZelTest, FontFlagsGiveStyleAndEncoding)
+{
+    const struct {
+        const char* flags;
+        u8          style, encoding;
+    } rows[] = {
+        {"01", 1, 0}, {"02", 2, 0}, {"20", 0, 1}, {"10", 0, 2}, {"40", 0, 4}, {"73", 3, 7},
+    };
+    for (const auto& row : rows) {
+        Decoder& d = Load(std::string("tag 48 0100 ") + row.flags + " 00 00 0000 0000\n");
+        const FONT& f = Def<DefinedFont>(d, 1)->GetFont();
+        EXPECT_EQ(f.style, row.style) << row.flags;
+        EXPECT_EQ(f.encoding, row.encoding) << row.flags;
+    }
 }
 
 TEST_F(ZelTest, WideFontCodesPackAsUTF8)

@@ -275,7 +275,7 @@ TEST_F(ZelTest, EnterFrameRunsOnceAFrameWhileTheSpriteIsDrawn)
 
 TEST_F(ZelTest, KeyPressRecordsRunOnlyForTheirKey)
 {
-    Decoder& d = Load(EventFile(Counting("keyPress", "a", "49") + Counting("enterFrame", "b", "49")));
+    Decoder& d = Load(EventFile(Counting("keyPress", "a", "49") + Counting("enterFrame", "b", "49") + Counting("enterFrame", "c")));
     InputState none, key49, key50;
     key49.keys = {49};
     key50.keys = {50};
@@ -283,16 +283,19 @@ TEST_F(ZelTest, KeyPressRecordsRunOnlyForTheirKey)
     input->Set(1, key49);
     input->Set(2, key50);
     input->Set(3, none);
-    int a[4], b[4];
+    int a[4], b[4], c[4];
     for (int i = 0; i < 4; ++i) {
         Run(d, 1);
         a[i] = d.GetVariable("a").ToIntegerValue();
         b[i] = d.GetVariable("b").ToIntegerValue();
+        c[i] = d.GetVariable("c").ToIntegerValue();
     }
     // keyPress alone: only while 49 is pushed. enterFrame|keyPress: every frame
     // while no key is down, and while keys are down only when 49 is pushed.
+    // enterFrame alone has no key to wait for: every frame, keys down or not.
     EXPECT_EQ(std::vector<int>(a, a + 4), (std::vector<int>{0, 1, 1, 1}));
     EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{1, 2, 2, 3}));
+    EXPECT_EQ(std::vector<int>(c, c + 4), (std::vector<int>{1, 2, 3, 4}));
 }
 
 TEST_F(ZelTest, PointingStatesRaiseMouseEvents)

@@ -273,6 +273,11 @@ frame
     EXPECT_TRUE(root->GetVariable("outer").IsObject());
     EXPECT_TRUE(outer->GetVariable("inner").IsObject());
     EXPECT_EQ(static_cast<ASSprite*>(root->GetVariable("outer").GetObject())->GetMovieClip(), outer);
+    // A reset re-creates the variables, and each sprite publishes its name again.
+    d.Reset();
+    ASSERT_TRUE(root->GetVariable("outer").IsObject());
+    EXPECT_EQ(static_cast<ASSprite*>(root->GetVariable("outer").GetObject())->GetMovieClip(), outer);
+    EXPECT_TRUE(outer->GetVariable("inner").IsObject());
 }
 
 TEST_F(ZelTest, PostureAndMatrixConvert)

@@ -61,8 +61,34 @@ TEST_F(ZelTest, FloatsOutsideTheIntegerRangeConvertToTheLowestInteger)
     for (float f : {NAN, INFINITY, -INFINITY, 3e9f, -3e9f, 2147483648.0f}) EXPECT_EQ(Variable(f).ToIntegerValue(), INT32_MIN) << f;
     EXPECT_EQ(Variable(-2147483648.0f).ToIntegerValue(), INT32_MIN);
     EXPECT_EQ(Variable(2147483520.0f).ToIntegerValue(), 2147483520);
-    EXPECT_EQ(Variable("99999999999").ToIntegerValue(), s32(99999999999LL));   // the C library's atoi
     EXPECT_EQ(Variable("1e99").ToRealValue(), INFINITY);
+}
+
+// A text past the int range stops at its end: 4294967297 is not 1.
+TEST_F(ZelTest, TextsPastTheIntegerRangeSaturate)
+{
+    Variable::sm_constant = {"4294967297"};
+    const struct {
+        Variable value;
+        s32      integer;
+    } rows[] = {
+        {Variable("4294967297"), INT32_MAX},
+        {Variable("99999999999"), INT32_MAX},
+        {Variable("-4294967297"), INT32_MIN},
+        {Variable("2147483647"), INT32_MAX},
+        {Variable("-2147483648"), INT32_MIN},
+        {Variable(VAT_CONSTANT8, 0), INT32_MAX},
+    };
+    for (const auto& row : rows) EXPECT_EQ(row.value.ToIntegerValue(), row.integer) << row.value.ToStringValue();
+
+    // An array element named past the range misses instead of wrapping onto element 0 or 1.
+    auto* array = new ASArray(2);
+    const Variable held(static_cast<ASObject*>(array));
+    array->SetMember("0", Variable(7), nullptr);
+    array->SetMember("4294967297", Variable(9), nullptr);
+    EXPECT_EQ(array->GetMember("1", nullptr).GetType(), VAT_UNDEFINED);
+    EXPECT_EQ(array->GetMember("4294967296", nullptr).GetType(), VAT_UNDEFINED);
+    EXPECT_EQ(array->GetMember("0", nullptr).ToIntegerValue(), 7);
 }
 
 TEST_F(ZelTest, ECMATypeClasses)

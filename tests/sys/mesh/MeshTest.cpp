@@ -446,6 +446,10 @@ TEST_F(MeshTest, MaterialMotionAdvancesOnTheMaterialCopy)
     mesh->SetMaterialMotion(1, 0, 3.0f);
     mesh->MaterialMotionAdvanceTime(4.0f);
     EXPECT_FLOAT_EQ(mesh->GetMaterialMotionTime(), 3.0f);
+    // Numbers from scripts at the top of the int range name none either.
+    mesh->SetMaterialMotion(PxUint32(0x7FFFFFFF), 0, 3.0f);
+    mesh->MaterialMotionAdvanceTime(4.0f);
+    EXPECT_FLOAT_EQ(mesh->GetMaterialMotionTime(), 3.0f);
 }
 
 // A material entry that holds a model, not a motion (the rocket's bank), draws

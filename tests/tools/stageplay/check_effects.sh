@@ -4,11 +4,7 @@
 # drawn without them by a good many pixels (the runs are otherwise the same).
 #   check_effects.sh STAGEPLAY FS_DIR
 set -eu
-# The object banks power-on loads for the stage's soldier kinds, item box and boss.
-banks="--bank object_SovietSoldier01 --bank object_SovietSoldier04 --bank object_SovietSoldier05
-  --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_MachineGun01 --bank object_Grenade01
-  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item --bank object_SovietSoldier07
-  --bank object_SovietSoldier12 --bank object_RPG"
+. "$(dirname "$0")/play_banks.sh"
 rm -f plain.bmp effects.bmp
 # shellcheck disable=SC2086
 "$1" $banks --frames 301 --fs "$2" --gl plain.bmp >/dev/null 2>&1 || true

@@ -4,11 +4,7 @@
 # over 90 frames) has been reached; the ground differs as the scenes do.
 #   check_lighting.sh STAGEPLAY FS_DIR CHECKER
 set -eu
-# The object banks power-on loads for the stage's soldier kinds, item box and boss.
-banks="--bank object_SovietSoldier01 --bank object_SovietSoldier04 --bank object_SovietSoldier05
-  --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_MachineGun01 --bank object_Grenade01
-  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item --bank object_SovietSoldier07
-  --bank object_SovietSoldier12 --bank object_RPG"
+. "$(dirname "$0")/play_banks.sh"
 rm -f stageplay_day.bmp stageplay_dusk.bmp
 for shot in 200 450; do
   name=stageplay_day.bmp

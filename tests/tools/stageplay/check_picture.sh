@@ -4,14 +4,10 @@
 # scenery casts into the shadow map along the scene's light, and the fog is on.
 #   check_picture.sh STAGEPLAY FS_DIR
 set -eu
-# The object banks power-on loads for the stage's soldier kinds, item box and boss.
-banks="--bank object_SovietSoldier01 --bank object_SovietSoldier04 --bank object_SovietSoldier05
-  --bank object_SovietSoldier09 --bank object_AssultRifle01 --bank object_MachineGun01 --bank object_Grenade01
-  --bank object_FlameThrower01 --bank object_SoldierCollision --bank object_Item --bank object_SovietSoldier07
-  --bank object_SovietSoldier12 --bank object_RPG"
+. "$(dirname "$0")/play_banks.sh"
 rm -f stageplay.bmp
 # shellcheck disable=SC2086
-out="$("$1" $banks --frames 2700 --fs "$2" --gl stageplay.bmp 2>/dev/null)"
+out="$("$1" $banks --frames 12000 --fs "$2" --gl stageplay.bmp 2>/dev/null)"
 fail() { echo "check_picture: $1"; echo "$out" | grep '^stageplay:'; exit 1; }
 echo "$out" | tail -n 1 | grep -q ')Script End$' || fail "does not end with Script End"
 test -s stageplay.bmp || fail "no picture"

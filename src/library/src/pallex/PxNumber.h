@@ -127,6 +127,16 @@ constexpr Int PxMulSat(Int a, Int b) noexcept
     return std::numeric_limits<Int>::max();
 }
 
+// A sum that wraps round at the type's ends, for counters that run as the
+// 32-bit counters of the original did (a count past the top goes on from the
+// bottom; no undefined overflow).
+template <class Int>
+constexpr Int PxAddWrap(Int a, Int b) noexcept
+{
+    using U = std::make_unsigned_t<Int>;
+    return Int(U(U(a) + U(b)));
+}
+
 // An integer of another type clamped into Int's range.
 template <class Int, class From>
 constexpr Int PxSatNarrow(From v) noexcept

@@ -20,7 +20,7 @@ VariableList g_globalVariableList;
 
 s32 zel_FloatToInt(float f) { return PxTruncOr<s32>(f, INT32_MIN); }
 
-s32 zel_atoi(const char* text) { return s32(strtol(text, nullptr, 10)); }
+s32 zel_atoi(const char* text) { return PxAtoiSat(text); }
 
 real zel_DoubleToFloat(double d)
 {
