@@ -22,6 +22,7 @@
 #include "FnkTrunk.h"
 #include "FnmGeometry.h"
 #include "GL/qnGL.h"
+#include "AlignedFile.h"
 #include "QmkCamera.h"
 #include "QmkDataTransfer.h"
 #include "QmkEnv.h"
@@ -42,8 +43,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -109,19 +108,6 @@ int Usage()
 {
     std::fprintf(stderr, "usage: fnkplay EFFECT.fbda PACK.fbrs -o out.bmp [--frames N] [--frame F] [--size S] [--at X,Y,Z] [--orbit R] [--nodes] [--sorted] [--check]\n");
     return 2;
-}
-
-// A file in 16-byte aligned storage, as the engine reads images in place.
-bool ReadAligned(const char* path, std::vector<uint64_t>* store, QmUint32* size)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.empty() || bytes.size() > (64u << 20)) return false;
-    store->assign(bytes.size() / 8 + 2, 0);
-    std::memcpy(store->data(), bytes.data(), bytes.size());
-    *size = QmUint32(bytes.size());
-    return true;
 }
 
 void LookAt(QmMatrix* view, const float eye[3], const float at[3])

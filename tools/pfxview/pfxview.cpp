@@ -18,6 +18,7 @@
 // managers made here, the post effects among them; the last frame is kept.
 #include "BloomMgr.h"
 #include "BlurMgr.h"
+#include "AlignedFile.h"
 #include "BmpWrite.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
@@ -48,8 +49,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,19 +213,6 @@ bool Differs(const Picture& a, const Picture& b, int tol)
         for (int c = 0; c < 3; ++c)
             if (std::abs(int(a.rgba[i + size_t(c)]) - int(b.rgba[i + size_t(c)])) > tol) return true;
     return false;
-}
-
-// A file in 16-byte aligned storage, as the effect engine reads images in place.
-bool ReadAligned(const char* path, std::vector<uint64_t>* store, QmUint32* size)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (bytes.empty() || bytes.size() > (64u << 20)) return false;
-    store->assign(bytes.size() / 8 + 2, 0);
-    std::memcpy(store->data(), bytes.data(), bytes.size());
-    *size = QmUint32(bytes.size());
-    return true;
 }
 
 // The render system draws queued trunks through these.

@@ -84,6 +84,19 @@ TEST_F(BeltTest, TheFadeStepTakesTheHeadAlphaToZeroWithinTheFadeTime)
     EXPECT_EQ(m->GetFadeStep(), 64);
 }
 
+// A head alpha past every range saturates the fade step: the fade then takes
+// the alpha to 0 instead of overflowing its product with the fade frames.
+TEST_F(BeltTest, AHugeHeadAlphaFadesToZeroWithoutOverflow)
+{
+    _fnmBlurBelt* m = Start120("p.segments=4 p.keys=4 p.life=1 p.fade=10 p.alpha1=3e38 p.alpha2=3e38");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->CheckError());
+    for (int f = 1; f <= 5; ++f) Swing(float(f));
+    ASSERT_NE(Queued(), nullptr);
+    const _qmkPrimitivePolygon* v = m->GetVertices();
+    for (int i = 0; i < 2 * m->GetPairNum(); ++i) EXPECT_EQ(v[i]._Col & 0xFFu, 0u) << i;
+}
+
 TEST_F(BeltTest, WithoutACoordinateModelItDoesNothingButIsNotInError)
 {
     coord = nullptr;

@@ -5,6 +5,7 @@
 #include "QmkMath.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -85,6 +86,28 @@ TEST_F(LensFlareTest, AlphaFallsInBandsFromTheLight)
     EXPECT_EQ(_fnmLensFlare::_ElementAlpha(255, 0.375f, e), 191);
     EXPECT_EQ(_fnmLensFlare::_ElementAlpha(255, 0.75f, e), 63);
     EXPECT_EQ(_fnmLensFlare::_ElementAlpha(255, 1.5f, e), 0);
+}
+
+// The light's z axis is the world's (the leaf does not turn): the camera seen
+// from the light at an angle a to it fades every element by
+// (cos a - 1) x 90 / span + 1, down to 0.
+TEST_F(LensFlareTest, TheFacingFadeFollowsTheAngleBetweenTheLightAndTheCamera)
+{
+    struct Case { float x, z; int span; QmUint32 alpha; } cases[] = {
+        {0, 50, 90, 255},   // straight on
+        {50, 50, 90, 180},  // 45 degrees: 255 x 0.7071
+        {50, 50, 45, 105},  // 45 degrees over a span of 45: 255 x 0.4142
+        {50, 0, 90, 0},     // 90 degrees
+        {50, 0, 0, 255},    // no span: no fade
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.z) + " span " + std::to_string(c.span));
+        QmkEnvGet()->GetCamera()->SetPosition(c.x, 0, c.z);
+        _fnmLensFlare* m = Start613("p.facing=" + std::to_string(c.span) + " p.elements=[" + Element(0.0f) + "]");
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->CheckError());
+        EXPECT_EQ(m->GetElements()[0].Vtx[0]._Col & 0xFFu, c.alpha);
+    }
 }
 
 TEST_F(LensFlareTest, WithoutReachTheHalationIsQueuedTransparent)

@@ -123,7 +123,7 @@ TEST_F(LineTest, OnlyRibbonsQueueVertices)
 TEST_F(LineTest, BadBlocksAreRefused)
 {
     for (const char* c : {"p.points=1", "p.interval=0.0", "p.colorkeys=[]", "p.colorkeys=[[-1.0,1.0,1.0,1.0,1.0]]",
-                          "p.colorkeys=[[0.0,1.0]]", "params=1,8"}) {
+                          "p.colorkeys=[[0.0,1.0]]", "params=1,8", "p.life=nan", "p.life=inf"}) {
         SCOPED_TRACE(c);
         _fnmLineEx* m = Start102(c);
         ASSERT_NE(m, nullptr);

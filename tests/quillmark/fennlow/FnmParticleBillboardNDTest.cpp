@@ -77,6 +77,19 @@ TEST_F(NodeTest, TheLastFadeTimeOfLifeScalesAlpha)
     EXPECT_EQ(m->GetEntries()[0]._col & 0xFF, 127u);
 }
 
+// A negative life minimum makes particles immortal: their drawn life is never
+// counted down, so it fades nothing either (read as a life, it could be below 0).
+TEST_F(NodeTest, ANegativeLifeMinimumKeepsParticlesForEverAndUnfaded)
+{
+    _fnmParticleBillboardND* m = Start106("p.interval=1000.0 p.life=-1.0,5.0 p.fade=10.0");
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->CheckError());
+    for (int f = 0; f < 300; ++f) Frame();
+    ASSERT_NE(m->GetUsedList(), nullptr) << "still alive";
+    EXPECT_EQ(m->GetTotalParticle(), 1);
+    EXPECT_EQ(m->GetEntries()[0]._col & 0xFF, 255u);
+}
+
 TEST_F(NodeTest, DragStopsAtMinusOneWithItsFloor)
 {
     for (int floor : {1, 0}) {

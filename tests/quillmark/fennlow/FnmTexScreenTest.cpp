@@ -54,6 +54,28 @@ TEST_F(TexScreenTest, ARectangleIsQueuedWithItsCornersUVsAndColours)
     EXPECT_EQ(r->_Primitive[3]._Col, 0x0000FF80u);
 }
 
+TEST_F(TexScreenTest, TheMaterialSwitchTakesTheGeneralColourAndModesZeroAndOneUseTheMatrix)
+{
+    const std::string corners = Corner(0, 0, 0, 0, 0, 0, 0) + Corner(1, 0, 9, 0, 9, 0, 0) + Corner(2, 9, 0, 9, 0, 0, 0) +
+                                Corner(3, 9, 9, 9, 9, 0, 0);
+    struct Case { const char* fields; QmColor colour; QmUint32 useMatrix; } cases[] = {
+        {"p.mode=0 p.matcolor=1", 0x3366CC7Fu, 1},  // each channel x 255, truncated
+        {"p.mode=1 p.matcolor=0", 0xFF0000FFu, 1},
+        {"p.mode=-1 p.matcolor=0", 0xFF0000FFu, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        ASSERT_NE(Start611(std::string(c.fields) + corners), nullptr);
+        // The leaf gives its renderable the trunk's colour every frame.
+        trunk->_getStatus()->OffsetColor.SetRGBA(0.2f, 0.4f, 0.8f, 0.5f);
+        Frame();
+        const _qmkPrimEntryTex2D* r = Rect();
+        ASSERT_NE(r, nullptr);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(r->_Primitive[i]._Col, c.colour) << i;
+        EXPECT_EQ(r->_bUseMatrix, c.useMatrix);
+    }
+}
+
 TEST_F(TexScreenTest, ATrackMovesLinearlyAfterItsStartFrameAndHoldsItsEnd)
 {
     _fnmTexScreen* m = Start611(Corner(0, 0, 0, 100, 50, 2, 12) + Corner(1, 0, 0, 0, 0, 5, 5) + Corner(2, 0, 0, 0, 0, 0, 0) +

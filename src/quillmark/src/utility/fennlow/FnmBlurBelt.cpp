@@ -1,6 +1,7 @@
 // Blur belt module: two key histories, the spanned strip, widening, colours
 // per edge and the fade.
 #include "FnmBlurBelt.h"
+#include "PxNumber.h"
 
 #include "QmkCamera.h"
 #include "QmkEnv.h"
@@ -274,9 +275,10 @@ void _fnmBlurBelt::_UpdateVertex(float TimeRate, QmMatrix* pMomMatrix)
 
 void _fnmBlurBelt::_FadeOut()
 {
-    const int step = QmkF32S32(m_fCount - F(2)) * m_nFadeAlpha;
+    // Alphas and steps from data may lie at the int range: saturate, never overflow.
+    const QmSint32 step = PxMulSat(QmkF32S32(m_fCount - F(2)), m_nFadeAlpha);
     for (QmSint32 i = 0; i < 2 * m_nPair; ++i) {
-        int a = m_pAlpha[i] - step;
+        QmSint32 a = PxSubSat(m_pAlpha[i], step);
         if (a < 0) a = 0;
         m_pVtx[i]._Col = (m_pVtx[i]._Col & 0xFFFFFF00u) | (QmUint32(a) & 0xFFu);
     }

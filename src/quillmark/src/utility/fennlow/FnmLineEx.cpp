@@ -2,6 +2,7 @@
 #include "FnmLineEx.h"
 
 #include "PxMath.h"
+#include "PxNumber.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -71,9 +72,11 @@ void _fnmLineEx::ExecCalling1st(QmMatrix*, float)
     if (CheckError()) return;
     m_nSurface = S(12);
     m_nBlendMode = _pParam[13].fnd_u32;
-    // An interval of 0 would divide by zero, and a ribbon needs two points.
+    // An interval of 0 would divide by zero, a ribbon needs two points, and a
+    // life of no number would keep every line for ever.
     const FnmKeyList keys(_pDataInst, &_pParam[36]);
-    if (!(F(15) > 0.0f) || S(1) < 1 || (S(0) != 0 && S(1) < 2) || S(18) < 0 || keys.Num() == 0 || !keys.AllKeysHave(5)) {
+    if (!(F(15) > 0.0f) || !PxIsFinite(F(16)) || S(1) < 1 || (S(0) != 0 && S(1) < 2) || S(18) < 0 || keys.Num() == 0 ||
+        !keys.AllKeysHave(5)) {
         SetErrorAndRelease();
         return;
     }
