@@ -185,9 +185,7 @@ uiObjectmgr::~uiObjectmgr()
     delete uiGameOver_;
     delete uiNameEntry_;
 #if PX_DEBUG
-    WnZel_RemoveDebugToggle(kMenuGroup, "Show Invite");
-    WnZel_RemoveDebugToggle(kMenuGroup, "Show MedalGet_Player1");
-    WnZel_RemoveDebugToggle(kMenuGroup, "Show MedalGet_Player2");
+    WnZel_RemoveDebugToggle(kMenuGroup, nullptr);   // the group with its toggles
 #endif
     if (g_uimgr == this) uiObjmgr_ClearGlobalInstancePointer();
 }

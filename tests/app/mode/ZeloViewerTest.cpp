@@ -2,6 +2,7 @@
 // the sample tree: its switches each start their screen once.
 #include "HudFixture.h"
 #if PX_DEBUG
+#include "AppDebugMenu.h"
 #include "DebugMenu.h"
 #include "dev/ZeloViewer.h"
 #include "mode/uiObjmgr.h"
@@ -15,12 +16,14 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
 {
     StartConfig();
     DebugMenuInit();
+    AppRegisterDebugMenus();
     // The player manager reads "../fs/ipd/" beside the program.
     const std::filesystem::path previous = std::filesystem::current_path();
     ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
     auto* viewer = new ZeloViewer(parent_);
     ASSERT_NE(g_uimgr, nullptr);
     EXPECT_NE(FindMenuItem("zelo_viewer|Show MedalGet_Player2", nullptr), nullptr);
+    EXPECT_NE(FindMenuItem("UI_Object|Show Invite", nullptr), nullptr);
     EXPECT_TRUE(uiObjmgr_ResultIsEnded());
     // Two switches in one frame: both screens, both switches off again.
     viewer->ResultMode = 1;
@@ -34,7 +37,10 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
     parent_->KillChild();
     tasks_->ExecCleanUp();
     EXPECT_EQ(g_uimgr, nullptr);
+    // The display's menu group goes with the display, not only its items.
     EXPECT_EQ(FindMenuItem("zelo_viewer", nullptr), nullptr);
+    EXPECT_EQ(FindMenuItem("UI_Object", nullptr), nullptr);
+    AppUnregisterDebugMenus();
     DebugMenuDestroy();
     std::filesystem::current_path(previous);
 }
