@@ -11,6 +11,7 @@
 #include "PlayerEffect.h"
 #include "PxError.h"
 #include "Resolution.h"
+#include "TextMgr.h"
 #include "WnZelDevice.h"
 #include "uiCheck.h"
 #include "zelApp.h"
@@ -516,6 +517,13 @@ void uiObjmgr_Setup(VlTask* parent)
     KalvretSetFineShotFunc(uiObjmgr_FineShot);
     KalvretSetGetItemFunc(uiObjmgr_GetItem);
     g_uimgr->Create();
+}
+
+void uiObjmgr_UseCaptionText()
+{
+    textmgr_RegisterFont(GetSpriteRatio() == 1 ? "caption_vga" : "caption");
+    if (ConfigMgr_GetRegion() != 0) textmgr_SetKerning(-6.0f);
+    textmgr_SetDrawDepthLayer(TXDL_NEAR);   // over the layouts' panels
 }
 
 void uiObjmgr_Remove()
