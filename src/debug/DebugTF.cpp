@@ -41,7 +41,8 @@ SpawnerCtrl::SpawnerCtrl()
     int w = 0, h = 0;
     spaceSize(&w, &h);
     setSize(std::clamp(w - 224 - 8, 0, 960), std::clamp(h - 320 - 8, 0, 400), 224, 320);
-    m_name0 = Label(0, 0, 80, 16, "");
+    // Wide enough for "Emitter Cycle" whole, up to the value beside it.
+    m_name0 = Label(0, 0, 144, 16, "");
     m_cycleVal = Label(144, 0, 80, 16, "");
     m_cycleSlider = new UISlider;
     m_cycleSlider->setSize(0, 16, 224, 16);

@@ -2,6 +2,7 @@
 #include "DebugTask.h"
 #include "DebugMenuFacade.h"
 
+#include "CamCtrlMgr.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
 #include "DvEnv.h"
@@ -117,10 +118,11 @@ void CDebugBall::Main()
         move.y = PxFloat32(pad->GetAnalog(2)) / 256.0f;
         move.z = -PxFloat32(pad->GetAnalog(0)) / 256.0f;
     }
-    if (DvCamera* camera = CamMgr_GetCameraPtr(kSceneCamera)) {
-        PxVector pos{}, tgt{}, d{};
-        camera->GetPosition(&pos);
-        camera->GetTarget(&tgt);
+    // The view of the camera controller: its current camera, or the view
+    // matrix's placement while an offset motion drives it.
+    PxVector pos{}, tgt{};
+    if (CamCtrlMgr_GetCamPosition(&pos) && CamCtrlMgr_GetCamTarget(&tgt)) {
+        PxVector d{};
         PxVectorSub(d, tgt, pos);
         PxVectorUnit(d, d);
         PxMatrix m;

@@ -472,7 +472,8 @@ void CSpriteViewerPlayer::Main()
     if (m_bPlay && !(m_pMainPlayer && m_pMainPlayer->IsSleep()) && m_Player.GetScene()) m_Player.NextFrame(1.0f);
     m_fFrame = m_Player.GetFrame();
     if (m_bMark) {
-        const float pulse = std::fabs(ZtSin(ZtAngle32(m_iCounter * 1024)));
+        // Unsigned, so that the angle wraps round a turn after hours of frames.
+        const float pulse = std::fabs(ZtSin(ZtAngle32(PxUint32(m_iCounter) * 1024u)));
         m_Player.SetColorR(pulse);
         m_Player.SetColorG(pulse);
         m_Player.SetColorB(pulse);

@@ -20,6 +20,7 @@
 #include "zt_harw/ZtContext.h"
 #include "zt_harw/ZtPrint.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -251,6 +252,21 @@ PxVector CViewerObject::NodeOneAt(int n, float f) const
     return p;
 }
 
+namespace {
+// A frame below the start goes up by the end frame; an end that cannot raise
+// it (at or below zero, or lost in the frame's precision) puts it at the start.
+void RaiseToStart(PxFloat32& frame, PxFloat32 start, PxFloat32 end)
+{
+    while (frame < start) {
+        if (!(frame + end > frame)) {
+            frame = start;
+            return;
+        }
+        frame += end;
+    }
+}
+}  // namespace
+
 // A motion whose end is not after its start stays at its start.
 void CViewerObject::StepFrame(int n, float f, bool switchMotion)
 {
@@ -264,7 +280,15 @@ void CViewerObject::StepFrame(int n, float f, bool switchMotion)
         return;
     }
     m_FrameNo[m] += f;
+    // Each return to a motion leaves its frame lower; one that does not (an
+    // end too close to the start for the frame's precision) stops at the start.
+    PxFloat32 last[2] = {INFINITY, INFINITY};
     while (m_FrameNo[m] >= E(m)) {
+        if (!(m_FrameNo[m] < last[m])) {
+            m_FrameNo[m] = S(m);
+            return;
+        }
+        last[m] = m_FrameNo[m];
         const int other = 1 - m;
         if (switchMotion && m_Mot[other] && E(other) > S(other)) {
             m_FrameNo[other] = m_FrameNo[m] - E(m);
@@ -279,7 +303,7 @@ void CViewerObject::StepFrame(int n, float f, bool switchMotion)
         }
         m_FrameNo[m] += S(m);
     }
-    while (m_FrameNo[m] < S(m)) m_FrameNo[m] += E(m);
+    RaiseToStart(m_FrameNo[m], S(m), E(m));
 }
 
 void CViewerObject::AddFrame(int n, float f) { StepFrame(n, f, false); }
@@ -297,8 +321,15 @@ void CViewerObject::SetFrame(int n, float f)
         return;
     }
     m_FrameNo[n] = f;
-    while (m_FrameNo[n] >= e) m_FrameNo[n] = m_FrameNo[n] - e + s;
-    while (m_FrameNo[n] < s) m_FrameNo[n] += e;
+    while (m_FrameNo[n] >= e) {
+        const PxFloat32 wrapped = m_FrameNo[n] - e + s;
+        if (!(wrapped < m_FrameNo[n])) {
+            m_FrameNo[n] = s;
+            return;
+        }
+        m_FrameNo[n] = wrapped;
+    }
+    RaiseToStart(m_FrameNo[n], s, e);
 }
 
 void CViewerObject::CalcMotion()

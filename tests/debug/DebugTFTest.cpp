@@ -165,6 +165,21 @@ TEST_F(EmitterTool, PanelListsTheFactorysEffectsAndShowsTheChoices)
     EXPECT_FALSE(debugtf_IsEnable());
 }
 
+// The panel prints its texts in 8-pixel cells from 4 pixels in and cuts
+// them at the widget's edge: each label fits its own widget whole, clear of
+// the next one on its row.
+TEST_F(EmitterTool, EveryLabelOfThePanelFitsItsWidgetWhole)
+{
+    Start();
+    SetCycle(10.0f);
+    const SpawnerCtrl* c = g_pDebugTF->m_ctrl;
+    const UInterface* labels[] = {c->m_name0, c->m_name1, c->m_cycleVal, c->m_clear};
+    for (const UInterface* u : labels) {
+        EXPECT_LE(4 + 8 * int(u->getText().size()), u->getWidth()) << u->getText();
+    }
+    EXPECT_LE(c->m_name0->screenX() + c->m_name0->getWidth(), c->m_cycleVal->screenX());
+}
+
 TEST_F(EmitterTool, HitPlacesAnEmitterThatFollowsTheNodeAndTakesThePanelsChoices)
 {
     Start();

@@ -3,7 +3,12 @@
 #include "DebugMenu.h"
 #include "DebugMenuItems.h"
 #include "DebugTask.h"
+#include "CamCtrlMgr.h"
+#include "CamMgr.h"
+#include "DvCamera.h"
 #include "DvSystemRunning.h"
+#include "GamePadFixture.h"
+#include "io/Pad.h"
 
 #include <gtest/gtest.h>
 
@@ -81,4 +86,62 @@ TEST_F(DebugTasks, AnEnabledBallPrintsItsPositionAndStaysWithoutACamera)
     const auto printed = DvSystemRunning::Printed();
     ASSERT_FALSE(printed.empty());
     EXPECT_EQ(printed.front().text, "DebugBall:    1.5,   -2.0,   30.2");
+}
+
+namespace {
+
+// The ball over the game's pads and the camera controller, whose current
+// camera is the sub camera (slot 4) while slot 5 looks elsewhere.
+struct DebugBallCamera : GamePadFixture {
+    void SetUp() override
+    {
+        GamePadFixture::SetUp();
+        ASSERT_TRUE(render_.Ok());
+        CamMgrInit();
+        DebugMenuInit();
+        system_ = std::make_unique<VlTaskSystem>();
+        root_ = new VlTask(system_.get());
+        new_CamCtrlMgr(root_);
+        ASSERT_NE(pCamCtrlMgr, nullptr);
+    }
+    void TearDown() override
+    {
+        system_.reset();
+        DebugMenuDestroy();
+        CamMgrExit();
+        GamePadFixture::TearDown();
+    }
+    static void Place(int slot, const PxVector& eye, const PxVector& target)
+    {
+        DvCamera* c = CamMgr_GetCameraPtr(slot);
+        c->SetPosition(&eye);
+        c->SetTarget(&target);
+    }
+    DvSystemRunning render_;
+    std::unique_ptr<VlTaskSystem> system_;
+    VlTask* root_ = nullptr;
+};
+
+constexpr unsigned kPad2R = 81;   // R of the second pad on the keyboard
+
+}  // namespace
+
+TEST_F(DebugBallCamera, RHeldJumpsTheBallTenUnitsBeforeTheControllersCamera)
+{
+    Place(5, PxVector(0, 0, 0), PxVector(0, 0, -1));
+    Place(4, PxVector(100, 5, 0), PxVector(101, 5, 0));
+    CamCtrlMgr_SetMainWork(0);
+    new_DebugTask(root_);
+    g_pDebugBall->m_bEnable = 1;
+    for (int i = 0; i < 4; ++i) Frame();   // the pads are made again with their keyboard maps
+    Key(kPad2R, true);
+    Frame();
+    Frame();
+    ASSERT_TRUE(g_pPads[1]->On(0x800));
+    g_pDebugBall->Main();
+    EXPECT_NEAR(g_pDebugBall->m_VecTgt.x, 110.0f, 1e-4f);
+    EXPECT_NEAR(g_pDebugBall->m_VecTgt.y, 5.0f, 1e-4f);
+    EXPECT_NEAR(g_pDebugBall->m_VecTgt.z, 0.0f, 1e-4f);
+    EXPECT_EQ(g_pDebugBall->m_VecTgtPrev.x, 0.0f);   // where it stood before the jump
+    Key(kPad2R, false);
 }

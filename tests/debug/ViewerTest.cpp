@@ -28,8 +28,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -321,3 +324,47 @@ TEST_F(ModelViewer, FramesDrawAndTheEndFreesTheBanks)
 }
 
 }  // namespace
+
+// A motion file's start and end frames are taken as they come: a range too
+// narrow for the frame's precision, or one below zero stepped backwards,
+// must not keep the frame step turning for ever.
+TEST_F(ModelViewer, MotionFramesThatCannotWrapStayAtTheStart)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path motion = drive_->Dir() / "tree" / "viewer" / "motion" / "bend.hqm";
+    struct Case {
+        float start, end;
+        float set;    // SetFrame
+        float step;   // then AddFrame2
+    };
+    const Case cases[] = {
+        {0.0f, 1e-30f, 1.0f, 0.0f},     // the end is lost in the frame's precision
+        {-10.0f, -5.0f, -10.0f, -3.0f},  // below zero: adding the end moves away
+    };
+    for (const Case& c : cases) {
+        {
+            std::fstream f(motion, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(164);   // the motion record's start and end frames
+            f.write(reinterpret_cast<const char*>(&c.start), 4);
+            f.write(reinterpret_cast<const char*>(&c.end), 4);
+        }
+        viewer_->m_FileSelectWindow->SetCurrentPath("/");
+        Choose(0, 0, {1});   // "figure.hqo"
+        Click(ObjectWindow(0), 1);
+        Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+        Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+        CViewerObject* o = viewer_->m_Objs[0];
+        ASSERT_TRUE(o->IsExistMotion(0));
+        ASSERT_EQ(o->GetMotionMaxFrameNo(0), c.end);
+        ASSERT_EQ(o->GetMotionStartFrameNo(0), c.start);
+        EXPECT_EXIT(
+            {
+                alarm(5);   // a step that never ends is the fault
+                o->SetFrame(0, c.set);
+                o->AddFrame2(c.step);
+                std::_Exit(o->GetMotionFrameNo(0) == c.start ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << c.start << " " << c.end;
+    }
+}

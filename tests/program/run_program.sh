@@ -73,7 +73,7 @@ shooter="$1"; fsdir="$2"; config="$3"; case="${4:-clean}"; xshot="${5:-}"; pictu
 here="$(cd "$(dirname "$0")" && pwd)"
 # The picture and the keys need a screen of their own: other program tests
 # may have their windows, of the same name, on a shared display.
-if [[ "$case" == *screen || "$case" == pc-guns ]] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
+if [[ "$case" == *screen || "$case" == pc-guns || "$case" == warning-marker ]] && [ -z "${RUN_PROGRAM_OWN_SCREEN:-}" ]; then
   RUN_PROGRAM_OWN_SCREEN=1 exec env -u DISPLAY bash "$here/../../scripts/xvfb.sh" bash "$0" "$@"
 fi
 work="$(mktemp -d)"
@@ -218,10 +218,8 @@ elif [ "$case" = pc-guns ]; then
 elif [ "$case" = warning-marker ]; then
   # The warning plays three seconds, its texts in the logos' font (the first
   # screen after power-on registers it), then its marker is made.
-  # The font's texture loads in the background: the picture is taken late in
-  # the warning's 180 frames, as the logo's is.
   await "=== \[1\]"
-  frames 150
+  frames 90
   window_shot "$picture" || fail "no picture of the warning"
   await "Advertise : made $SHOOTER_MARKER_DIR/warning" 30
   if [ ${#launch[@]} -gt 0 ]; then

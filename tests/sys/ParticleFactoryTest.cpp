@@ -10,6 +10,7 @@
 #include "fnr/npFactory.h"
 #include "fnr/ostrelSlotManager.h"
 #include "fnr/ostrelTracker.h"
+#include "npParticle.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,31 @@ struct Recorder : ostrelRenderAttribute {
 };
 
 }  // namespace
+
+// One block carved into the library's pools at the game's capacities.
+TEST_F(ParticleFactory, InitializeGivesThePoolsTheGamesCapacitiesFromOneBlock)
+{
+    factory_->SetManager(nullptr, false);   // the library's pools go with it
+    PxCaptureOutput out;
+    manager_ = new ostrelManager;
+    manager_->Initialize();
+    factory_->SetManager(manager_, false);
+    // The block's size follows from the records' sizes on this build (pointers of 64 bits).
+    const std::string said = "ostrelManager::Initialize() Allocated memory [" +
+                             std::to_string(manager_->BlockSize() >> 20) + "MB]\n";
+    EXPECT_NE(out.Text().find(said), std::string::npos) << out.Text();
+    EXPECT_GE(manager_->BlockSize(), size_t(11678488));
+    npPOOLSTATS stats{};
+    npParticleGetPoolStats(&stats);
+    EXPECT_EQ(stats.components, 2176u);
+    EXPECT_EQ(stats.subjects, 4096u);
+    EXPECT_EQ(stats.frameEmits, 4096u);
+    EXPECT_EQ(stats.keys, 32768u);
+    std::vector<npTEXTURE*> taken;
+    for (npTEXTURE* t = nullptr; npCreateTextureFromRef(manager_->GetNPContext(), nullptr, &t) == 0;) taken.push_back(t);
+    EXPECT_EQ(taken.size(), 512u);
+    for (npTEXTURE* t : taken) npDestroyTexture(manager_->GetNPContext(), t);
+}
 
 TEST_F(ParticleFactory, ReadsTheTable)
 {

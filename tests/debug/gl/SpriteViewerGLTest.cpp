@@ -136,6 +136,18 @@ TEST_F(SpriteViewerGL, TheInstanceDrawsWhereItsMenuPutsIt)
     EXPECT_TRUE(Near(At(84, 50), kNone));
 }
 
+// The mark's pulse is |sin| of 1024 angle units a frame: after hours of
+// frames the angle wraps round instead of overflowing.
+TEST_F(SpriteViewerGL, TheMarkPulsesOnAfterHoursOfFrames)
+{
+    Sprite()->m_bMark = 1;
+    Sprite()->m_iCounter = 2097151;   // the next frame is 2^21, whose angle is a whole number of turns
+    Frame();
+    EXPECT_TRUE(Near(At(30, 50), kNone));   // |sin| of 0: black
+    for (int i = 0; i < 16; ++i) Frame();   // half the 32-frame period later: |sin| 1
+    EXPECT_TRUE(Near(At(30, 50), kOrange));
+}
+
 TEST_F(SpriteViewerGL, WideModeStretchesPositionAndSizeFrom1024x768)
 {
     viewer_->m_bWideMode = 1;

@@ -166,3 +166,21 @@ TEST(npParticleTransform, SpreadDrawsOnlyForRangesInComponentOrder)
     npParticleUpdateTransformFVEC3(&t, 100);
     EXPECT_FLOAT_EQ(t.m_vecFValue.y, 2.0f + (u - 0.5f) * 10.0f);   // fixed tracks never change
 }
+
+// u = rand() x 2^-31 lies in [0, 1): the generator's largest draws round up
+// to 1 in float, and a spread then reaches its edge, a life range its end.
+TEST(npParticleTransform, TheGeneratorsLargestDrawsStayBelowOne)
+{
+    constexpr unsigned kSeed = 22100322;   // its first draw is 2147483636 on this C library
+    srand(kSeed);
+    ASSERT_GE(rand(), 2147483584) << "the seed no longer draws near the largest value";
+    srand(kSeed);
+    EXPECT_LT(npParticleRandom(), 1.0f);
+    npPARTICLEKINEMATICS k = {};
+    k.Object.m_nType = NP_STYLE_FIXED;
+    k.Style.Fixed.m_vecRange = {2, 0, 0, 0};
+    srand(kSeed);
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &k);
+    EXPECT_LT(t.m_vecFValue.x, 1.0f);   // (u - 0.5) x 2 below the edge
+}

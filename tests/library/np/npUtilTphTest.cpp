@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -67,7 +68,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TphCase{"TEX = x.dds\n; comment\n\nXTEX = y.dds\nTPC = one.tpc\nTPC = two.tpc\n", 1, 100, 2,
                               "two.tpc"},
                       // A key with no name after it is skipped.
-                      TphCase{"TPC = a.tpc\nTPC = \nTEX = \n", 1, 100, 0, "a.tpc"}));
+                      TphCase{"TPC = a.tpc\nTPC = \nTEX = \n", 1, 100, 0, "a.tpc"},
+                      // A rate past the int range is no rate of the table (not its low 32 bits, 30).
+                      TphCase{"FPS = 4294967326\n", 1, 100, 0, ""},
+                      TphCase{"FPS = -4294967266\n", 1, 100, 0, ""}));
 
 TEST(npUtilTphFile, TexturesInOrderDepthAndAVersionLineWithAKey)
 {
@@ -80,6 +84,22 @@ TEST(npUtilTphFile, TexturesInOrderDepthAndAVersionLineWithAKey)
     EXPECT_STREQ(got->asTexName[1], "dir\\second.dds");
     EXPECT_EQ(got->zBuff, 0);   // the last line has no number
     EXPECT_EQ(got->fps, 100u);  // the version test comes first
+}
+
+// A depth switch past the int range stops at its end instead of wrapping round.
+TEST(npUtilTphFile, ADepthSwitchPastTheIntRangeSaturates)
+{
+    struct Row {
+        const char* text;
+        npS32       zBuff;
+    };
+    for (const Row& r : {Row{"PUSH_Z_BUFF = 4294967297\n", INT32_MAX}, Row{"PUSH_Z_BUFF = -4294967297\n", INT32_MIN},
+                         Row{"PUSH_Z_BUFF = 99999999999999999999999\n", INT32_MAX}, Row{"PUSH_Z_BUFF = 7\n", 7}}) {
+        TphFile file(r.text);
+        auto got = Fresh();
+        ASSERT_EQ(npUtilParticleLoadTph(file.path.c_str(), got.get()), 1u) << r.text;
+        EXPECT_EQ(got->zBuff, r.zBuff) << r.text;
+    }
 }
 
 TEST(npUtilTphFile, MoreThanSixtyFourTexturesStayInTheTable)

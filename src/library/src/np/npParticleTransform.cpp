@@ -71,7 +71,12 @@ npU32 Setup(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
 
 }  // namespace
 
-npFLOAT npParticleRandom() { return npFLOAT(rand()) * (1.0f / 2147483648.0f); }
+// rand() x 2^-31, in [0, 1): the generator's largest draws would round up to 1 in float.
+npFLOAT npParticleRandom()
+{
+    const npFLOAT u = npFLOAT(rand()) * (1.0f / 2147483648.0f);
+    return u < 1.0f ? u : 0x1.fffffep-1f;
+}
 
 npU32 npParticleSetupTransformFLOAT(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 1); }
 npU32 npParticleSetupTransformFVEC2(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 2); }

@@ -2,6 +2,7 @@
 // textures the effect draws with, a depth switch and the authored frame rate.
 #include "npParticle.h"
 #include "PxFile.h"
+#include "PxNumber.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,19 +56,16 @@ unsigned npUtilParticleLoadTph(const char* pTphFileName, TPH_CONTENTS* tphConten
                 ++tphContents->texCount;
             }
         } else if ((at = strstr(line, "PUSH_Z_BUFF = "))) {
-            int z = 0;
-            if (sscanf(at, "PUSH_Z_BUFF = %d", &z) != 1) z = 0;
-            tphContents->zBuff = z;
+            // 0 when no number follows; a number past the int range stops at its end.
+            tphContents->zBuff = PxAtoiSat(at + strlen("PUSH_Z_BUFF = "));
         } else if ((at = strstr(line, "FPS = "))) {
-            int rate = 0;
-            if (sscanf(at, "FPS = %d", &rate) == 1) {
-                switch (rate) {
-                case 25: tphContents->fps = 240; break;
-                case 30: tphContents->fps = 200; break;
-                case 50: tphContents->fps = 120; break;
-                case 60: tphContents->fps = 100; break;
-                default: break;
-                }
+            // No number reads as 0, which is no rate of the table either.
+            switch (PxAtoiSat(at + strlen("FPS = "))) {
+            case 25: tphContents->fps = 240; break;
+            case 30: tphContents->fps = 200; break;
+            case 50: tphContents->fps = 120; break;
+            case 60: tphContents->fps = 100; break;
+            default: break;
             }
         }
     }
