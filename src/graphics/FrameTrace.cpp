@@ -1,7 +1,6 @@
 // Frame trace: phases, render passes and GL calls of slow game frames.
 #include "FrameTrace.h"
 
-#include "DvEnvEntryModel.h"
 #include "EnvMgr.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
@@ -43,7 +42,6 @@ struct Frame {
     std::array<PxUint64, FRAME_TRACE_CALL_KINDS> calls{};
     PxUint64 uploadBytes = 0;
     PxUint64 start = 0, tasks = 0, passes = 0;
-    PxSint32 modelsBefore = 0, culledBefore = 0;
 };
 
 struct Trace {
@@ -120,7 +118,6 @@ void FrameTrace_BeginFrame()
     if (!s_trace.on) return;
     s_trace.frame = Frame{};
     s_trace.frame.start = NowMicro();
-    DvDrawModel_GetCullingInfo(&s_trace.frame.modelsBefore, &s_trace.frame.culledBefore);
 }
 
 void FrameTrace_TasksDone()
@@ -194,12 +191,6 @@ void FrameTrace_EndFrame(PxUint64 gameFrame, PxUint64 workMicro, PxUint64 cpuMic
                   static_cast<unsigned long long>(gameFrame), Ms(workMicro), Ms(cpuMicro), Ms(tasks), Ms(passes),
                   Ms(workMicro > tasks + passes ? workMicro - tasks - passes : 0));
     std::string line = head;
-    PxSint32 models = 0, culled = 0;
-    DvDrawModel_GetCullingInfo(&models, &culled);
-    char counts[96];
-    std::snprintf(counts, sizeof counts, "models %d (culled %d), ", int(models - f.modelsBefore),
-                  int(culled - f.culledBefore));
-    line += counts;
     AppendCalls(&line, f.calls, 1.0);
     char bytes[64];
     std::snprintf(bytes, sizeof bytes, " (%.1f kB)", double(f.uploadBytes) / 1024.0);

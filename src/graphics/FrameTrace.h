@@ -27,7 +27,8 @@ enum FrameTraceCall : int {
 // Reads the settings; before the first frame. Null: from the environment.
 void FrameTrace_Init(const char* threshold, const char* fill);
 PxBool FrameTrace_IsOn();
-// One more GL call of a kind (bytes: for uploads); counted while the trace is on.
+// One more GL call of a kind (bytes: for uploads, a texture image at 4 bytes a
+// texel); counted while the trace is on.
 void FrameTrace_Count(FrameTraceCall kind, PxUint64 bytes = 0);
 
 void FrameTrace_BeginFrame();
