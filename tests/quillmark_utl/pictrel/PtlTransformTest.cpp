@@ -117,6 +117,104 @@ TEST_F(PtlTransform, FullProductCarriesColourAndVisibility)
     EXPECT_FALSE(a.visible);
 }
 
+// The full product under each no-inherit mode: the scale part is carried
+// while scale is inherited, the rotation part unless both are off.
+TEST_F(PtlTransform, FullProductDropsPartsByTheNoInheritMode)
+{
+    struct Case {
+        bool noRotate, noScale;
+        bool rotationKept, scaleKept;
+    };
+    const Case cases[] = {
+        {false, false, true, true},
+        {true, false, true, true},
+        {false, true, true, false},
+        {true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SetNoInheritMode(c.noRotate, c.noScale);
+        TMATRIX a = s_UnitMatrix, b = s_UnitMatrix, r;
+        a.s11 = 2, a.r12 = 0.5f, a.m11 = 4;
+        b.s11 = 3, b.r21 = 0.25f;
+        MatrixMultiply(&r, &a, &b);
+        EXPECT_FLOAT_EQ(r.m11, 4) << c.noRotate << c.noScale;   // the combined part always
+        EXPECT_FLOAT_EQ(r.s11, c.scaleKept ? 6 : 1) << c.noRotate << c.noScale;
+        EXPECT_FLOAT_EQ(r.r11, c.rotationKept ? 1.125f : 1) << c.noRotate << c.noScale;
+    }
+}
+
+TEST_F(PtlTransform, LiteProductWithColourMultipliesTheColoursOnly)
+{
+    TMATRIX r = s_UnitMatrix, a = s_UnitMatrix, b = s_UnitMatrix;
+    r.s11 = 7;
+    a.matcolor = Colour(255, 128, 0, 255);
+    b.matcolor = Colour(128, 128, 128, 128);
+    b.visible = false;
+    b.m13 = 2;
+    MatrixMultiplyLite(&r, &a, &b, true);
+    EXPECT_FLOAT_EQ(r.m13, 2);
+    EXPECT_FLOAT_EQ(r.s11, 7);
+    EXPECT_EQ(r.matcolor.color, Colour(128, 64, 0, 128).color);
+    EXPECT_FALSE(r.visible);
+}
+
+// Without calcopt the colour and visibility are those of the start: the unit
+// record when a part is dropped, the result's own when both are carried.
+TEST_F(PtlTransform, SelectiveProductWithoutColourKeepsTheStartsColour)
+{
+    struct Case {
+        bool     scale, rotate;
+        uint32_t colour;
+        bool     visible;
+    };
+    const TCOLOR own = Colour(1, 2, 3, 4);
+    const Case cases[] = {
+        {true, false, 0xFFFFFFFFu, true},
+        {false, true, 0xFFFFFFFFu, true},
+        {true, true, own.color, false},
+    };
+    for (const Case& c : cases) {
+        TMATRIX r = s_UnitMatrix, a = s_UnitMatrix, b = s_UnitMatrix;
+        r.matcolor = own;
+        r.visible = false;
+        a.matcolor = Colour(9, 9, 9, 9);
+        b.m12 = 5;
+        MatrixMultiplyOpt(&r, &a, &b, false, c.scale, c.rotate);
+        EXPECT_FLOAT_EQ(r.m12, 5) << c.scale << c.rotate;
+        EXPECT_EQ(r.matcolor.color, c.colour) << c.scale << c.rotate;
+        EXPECT_EQ(r.visible, c.visible) << c.scale << c.rotate;
+    }
+    // With calcopt, the product of both inputs' colour and visibility.
+    TMATRIX r = s_UnitMatrix, a = s_UnitMatrix, b = s_UnitMatrix;
+    a.matcolor = Colour(255, 128, 0, 255);
+    b.matcolor = Colour(128, 128, 128, 128);
+    b.visible = false;
+    MatrixMultiplyOpt(&r, &a, &b, true, true, false);
+    EXPECT_EQ(r.matcolor.color, Colour(128, 64, 0, 128).color);
+    EXPECT_FALSE(r.visible);
+}
+
+TEST_F(PtlTransform, IdentityLiteSetsOnlyTheCombinedPart)
+{
+    TMATRIX m = s_UnitMatrix;
+    m.m12 = 3, m.m23 = 4, m.s11 = 5, m.r21 = 6;
+    m.matcolor = Colour(1, 2, 3, 4);
+    m.visible = false;
+    MatrixMakeIdentityLite(&m);
+    EXPECT_FLOAT_EQ(m.m12, 0);
+    EXPECT_FLOAT_EQ(m.m23, 0);
+    EXPECT_FLOAT_EQ(m.m11, 1);
+    EXPECT_FLOAT_EQ(m.s11, 5);
+    EXPECT_FLOAT_EQ(m.r21, 6);
+    EXPECT_EQ(m.matcolor.color, Colour(1, 2, 3, 4).color);
+    EXPECT_FALSE(m.visible);
+    MatrixMakeIdentity(&m);
+    EXPECT_FLOAT_EQ(m.s11, 1);
+    EXPECT_FLOAT_EQ(m.r21, 0);
+    EXPECT_EQ(m.matcolor.color, 0xFFFFFFFFu);
+    EXPECT_TRUE(m.visible);
+}
+
 TEST_F(PtlTransform, LiteProductKeepsTheResultsOwnParts)
 {
     TMATRIX r = s_UnitMatrix, a = s_UnitMatrix, b = s_UnitMatrix;
