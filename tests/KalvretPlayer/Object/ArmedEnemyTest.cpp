@@ -2028,6 +2028,14 @@ TEST_F(ArmedEnemy, AStoryCharactersTableSeesItsGunAsMeshOne)
 TEST_F(ArmedEnemy, AStoryCharacterOfAnotherTypeStopsAtFalse)
 {
     ObjectData_BinFile& rec = StraightRecord(370, 0);
+#if PX_DEBUG
     EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVObj_HumanWithGun h(&rec); }, "ASSERT! \"false\"");
     EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVChildObj_HumanWithGun h(&rec); }, "ASSERT! \"false\"");
+#else
+    // The release build goes on with the first story character's model.
+    KVObj_HumanWithGun h(&rec);
+    EXPECT_NE(h.GetActionMesh(), nullptr);
+    KVChildObj_HumanWithGun c(&rec);
+    EXPECT_NE(c.GetActionMesh(), nullptr);
+#endif
 }

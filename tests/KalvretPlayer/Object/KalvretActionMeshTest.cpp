@@ -496,8 +496,8 @@ TEST_F(ObjectCoreActionMesh, MissingMeshManagerMeshOrTableStopTheProgram)
 }
 
 // Motion numbers come from the table file (and from scripts) as any int: one
-// at the top of the range is a motion the bank lacks, the debug build's stop on
-// it, not an overflow past the entry point.
+// at the top of the range is a motion the bank lacks (the debug build's stop on
+// it, the release build's missing motion), not an overflow past the entry point.
 TEST_F(ObjectCoreActionMesh, AMotionNumberAtTheTopOfTheIntRangeIsAMissingMotion)
 {
     AdtTable far;
@@ -507,6 +507,15 @@ TEST_F(ObjectCoreActionMesh, AMotionNumberAtTheTopOfTheIntRangeIsAMissingMotion)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     KalvretActionMesh& mesh = Make(false);
     mesh.LoadActionDataTable("kalvret/object/far.adt", &owner_);
+#if PX_DEBUG
     EXPECT_STOP(mesh.PlayAction(0, 0), "ASSERT! \"m_pMot != NULL\"");
     EXPECT_STOP(mesh.PlayMotion(std::numeric_limits<int>::max(), 0, 0), "ASSERT! \"m_pMot != NULL\"");
+#else
+    // The release build goes on past the check: no motion, nothing to blend into.
+    mesh.PlayMotion(std::numeric_limits<int>::max(), 10, 0);
+    ASSERT_NE(mesh.GetCMesh(), nullptr);
+    EXPECT_FALSE(mesh.GetCMesh()->IsInMotionLink());
+    mesh.PlayAction(0, 10);
+    EXPECT_FALSE(mesh.GetCMesh()->IsInMotionLink());
+#endif
 }
