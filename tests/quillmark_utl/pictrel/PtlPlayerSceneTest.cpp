@@ -43,6 +43,17 @@ PtlwBank Bank(int n, int32_t end = 30)
     return b;
 }
 
+// One image cast of 4x4 with its empty motion, in bank 0.
+PtlwScene OneImageScene()
+{
+    PtlwScene s;
+    s.families.resize(1);
+    s.families[0].casts = {Cast(0, kAll)};
+    s.families[0].faces = {Image(0, 4, 4)};
+    s.banks.push_back(Bank(1));
+    return s;
+}
+
 PtlwCropTable CropTable()
 {
     PtlwCropTable t;
@@ -197,16 +208,12 @@ TEST_F(PtlPlayerScene, LoopedSceneRepeatsItsQueue)
 // colour the corners red, blue, green, white.
 TEST_F(PtlPlayerScene, VertexColourTracksColourTheCornersInTheirOrder)
 {
-    PtlwScene s;
-    s.families.resize(1);
-    s.families[0].casts = {Cast(0, kAll)};
-    s.families[0].faces = {Image(0, 4, 4)};
-    PtlwBank b = Bank(1);
-    b.motions[0].tracks[PT_TRACK_VERTEX0] = Keys({PtlwKeyC(0, 255, 0, 0, 255)});
-    b.motions[0].tracks[PT_TRACK_VERTEX1] = Keys({PtlwKeyC(0, 0, 255, 0, 255)});
-    b.motions[0].tracks[PT_TRACK_VERTEX2] = Keys({PtlwKeyC(0, 0, 0, 255, 255)});
-    b.motions[0].tracks[PT_TRACK_VERTEX3] = Keys({PtlwKeyC(0, 255, 255, 255, 255)});
-    s.banks.push_back(b);
+    PtlwScene s = OneImageScene();
+    PtlwMotion& m = s.banks[0].motions[0];
+    m.tracks[PT_TRACK_VERTEX0] = Keys({PtlwKeyC(0, 255, 0, 0, 255)});
+    m.tracks[PT_TRACK_VERTEX1] = Keys({PtlwKeyC(0, 0, 255, 0, 255)});
+    m.tracks[PT_TRACK_VERTEX2] = Keys({PtlwKeyC(0, 0, 0, 255, 255)});
+    m.tracks[PT_TRACK_VERTEX3] = Keys({PtlwKeyC(0, 255, 255, 255, 255)});
     Play(s);
     ASSERT_TRUE(player.CalcScene(false));
     EXPECT_EQ(Q(0).vercolor[0].color, RGBA(255, 0, 0, 255));
@@ -277,6 +284,7 @@ TEST_F(PtlPlayerScene, CastFlagsChooseWhatTheChildInherits)
         int32_t attr;
         TPOINTF origin;   // the child's trans_real
         TPOINTF corner;   // its image of (1, 0)
+        int32_t sibling = -1;   // the flags of a sibling after it, or none
     };
     const Case cases[] = {
         {0x1F, {100, -20}, {100, -22}},   // everything: (11, 0) through the parent
@@ -285,6 +293,9 @@ TEST_F(PtlPlayerScene, CastFlagsChooseWhatTheChildInherits)
         {0x03, {100, -20}, {101, -20}},   // rotation alone: the parent's record keeps none
         {0x00, {10, 0}, {11, 0}},         // absolute, nothing inherited
         {0x04, {10, 0}, {12, 0}},         // absolute, scaled by the parent
+        // The scale part is handed down only while every cast of the scene
+        // inherits scale: a sibling without flag 4 drops it for this child too.
+        {0x05, {100, -20}, {101, -20}, 0x03},
     };
     for (const Case& c : cases) {
         PtlwScene s;
@@ -295,40 +306,19 @@ TEST_F(PtlPlayerScene, CastFlagsChooseWhatTheChildInherits)
         parent.child = 1;
         s.families[0].casts = {parent, Cast(1, c.attr, 10, 0)};
         s.families[0].faces = {Image(0, 1, 1), Image(1, 1, 1)};
-        s.banks.push_back(Bank(2));
+        if (c.sibling >= 0) {
+            s.families[0].casts[1].next = 2;
+            s.families[0].casts.push_back(Cast(2, c.sibling));
+            s.families[0].faces.push_back(Image(2, 1, 1));
+        }
+        s.banks.push_back(Bank(3));
         Play(s);
         ASSERT_TRUE(player.CalcScene(false));
-        const std::string what = "attr " + std::to_string(c.attr);
+        const std::string what = "attr " + std::to_string(c.attr) + " sibling " + std::to_string(c.sibling);
         EXPECT_NEAR(S(1).trans_real.x, c.origin.x, 1e-3f) << what;
         EXPECT_NEAR(S(1).trans_real.y, c.origin.y, 1e-3f) << what;
         EXPECT_NEAR(Q(1).vertex[1].x, c.corner.x, 1e-3f) << what;
         EXPECT_NEAR(Q(1).vertex[1].y, c.corner.y, 1e-3f) << what;
-    }
-}
-
-// The scale part is handed down only while every cast of the scene inherits
-// scale: one sibling without flag 4 makes the child without flag 2 lose the
-// parent's scale too.
-TEST_F(PtlPlayerScene, ACastWithoutScaleInheritanceDropsTheScalePartForTheScene)
-{
-    for (bool sibling : {false, true}) {
-        PtlwScene s;
-        s.families.resize(1);
-        PtlwCast parent = Cast(0, kAll, 100, 0);
-        parent.rotate = 90;
-        parent.scale[0] = parent.scale[1] = 2;
-        parent.child = 1;
-        PtlwCast child = Cast(1, 0x05, 10, 0);   // position and scale, no rotation
-        child.next = sibling ? 2 : -1;
-        s.families[0].casts = {parent, child, Cast(2, sibling ? 0x03 : kAll)};
-        s.families[0].faces = {Image(0, 1, 1), Image(1, 1, 1), Image(2, 1, 1)};
-        s.banks.push_back(Bank(3));
-        Play(s);
-        ASSERT_TRUE(player.CalcScene(false));
-        EXPECT_NEAR(S(1).trans_real.x, 100, 1e-3f) << sibling;
-        EXPECT_NEAR(S(1).trans_real.y, -20, 1e-3f) << sibling;
-        EXPECT_NEAR(Q(1).vertex[1].x, sibling ? 101 : 102, 1e-3f) << sibling;
-        EXPECT_NEAR(Q(1).vertex[1].y, -20, 1e-3f) << sibling;
     }
 }
 
@@ -356,14 +346,9 @@ TEST_F(PtlPlayerScene, HiddenParentHidesOnlyChildrenThatInheritVisibility)
 
 TEST_F(PtlPlayerScene, EconomyModeSkipsHiddenCasts)
 {
-    PtlwScene s;
-    s.families.resize(1);
-    s.families[0].casts = {Cast(0, kAll)};
-    s.families[0].faces = {Image(0, 4, 4)};
-    PtlwBank b = Bank(1);
-    b.motions[0].tracks[PT_TRACK_TRANS_X] = Keys({PtlwKeyF(0, 0), PtlwKeyF(10, 100)});
-    b.motions[0].tracks[PT_TRACK_HIDE] = Keys({PtlwKeyI(0, 0, CON), PtlwKeyI(5, 1, CON)});
-    s.banks.push_back(b);
+    PtlwScene s = OneImageScene();
+    s.banks[0].motions[0].tracks[PT_TRACK_TRANS_X] = Keys({PtlwKeyF(0, 0), PtlwKeyF(10, 100)});
+    s.banks[0].motions[0].tracks[PT_TRACK_HIDE] = Keys({PtlwKeyI(0, 0, CON), PtlwKeyI(5, 1, CON)});
     for (bool economy : {true, false}) {
         Play(s);
         player.SetEconomyMode(economy);

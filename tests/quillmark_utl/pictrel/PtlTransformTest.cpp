@@ -99,63 +99,44 @@ TEST_F(PtlTransform, NoInheritModeDropsParts)
         s.Scale(3, 3);
         EXPECT_EQ(s.GetCurrent()->s11 == 3, c.scaleKept) << c.noRotate << c.noScale;
         EXPECT_FLOAT_EQ(s.GetCurrent()->m11, 3);   // the combined part always
-    }
-}
-
-TEST_F(PtlTransform, FullProductCarriesColourAndVisibility)
-{
-    TMATRIX a = s_UnitMatrix, b = s_UnitMatrix;
-    a.m13 = 5;
-    a.matcolor = Colour(255, 128, 0, 255);
-    b.m11 = 2;
-    b.matcolor = Colour(128, 128, 128, 128);
-    b.visible = false;
-    MatrixMultiply(&a, &a, &b);   // the result may be an input
-    EXPECT_FLOAT_EQ(a.m11, 2);
-    EXPECT_FLOAT_EQ(a.m13, 5);
-    EXPECT_EQ(a.matcolor.color, Colour(128, 64, 0, 128).color);
-    EXPECT_FALSE(a.visible);
-}
-
-// The full product under each no-inherit mode: the scale part is carried
-// while scale is inherited, the rotation part unless both are off.
-TEST_F(PtlTransform, FullProductDropsPartsByTheNoInheritMode)
-{
-    struct Case {
-        bool noRotate, noScale;
-        bool rotationKept, scaleKept;
-    };
-    const Case cases[] = {
-        {false, false, true, true},
-        {true, false, true, true},
-        {false, true, true, false},
-        {true, true, false, false},
-    };
-    for (const Case& c : cases) {
-        SetNoInheritMode(c.noRotate, c.noScale);
+        // The full product keeps the same parts.
         TMATRIX a = s_UnitMatrix, b = s_UnitMatrix, r;
         a.s11 = 2, a.r12 = 0.5f, a.m11 = 4;
         b.s11 = 3, b.r21 = 0.25f;
         MatrixMultiply(&r, &a, &b);
-        EXPECT_FLOAT_EQ(r.m11, 4) << c.noRotate << c.noScale;   // the combined part always
+        EXPECT_FLOAT_EQ(r.m11, 4) << c.noRotate << c.noScale;
         EXPECT_FLOAT_EQ(r.s11, c.scaleKept ? 6 : 1) << c.noRotate << c.noScale;
         EXPECT_FLOAT_EQ(r.r11, c.rotationKept ? 1.125f : 1) << c.noRotate << c.noScale;
     }
 }
 
-TEST_F(PtlTransform, LiteProductWithColourMultipliesTheColoursOnly)
+// The full product, and the others with calcopt, multiply the colours and
+// the visibilities; the result may be an input.
+TEST_F(PtlTransform, ProductsCarryColourAndVisibility)
 {
-    TMATRIX r = s_UnitMatrix, a = s_UnitMatrix, b = s_UnitMatrix;
-    r.s11 = 7;
-    a.matcolor = Colour(255, 128, 0, 255);
-    b.matcolor = Colour(128, 128, 128, 128);
-    b.visible = false;
-    b.m13 = 2;
-    MatrixMultiplyLite(&r, &a, &b, true);
-    EXPECT_FLOAT_EQ(r.m13, 2);
-    EXPECT_FLOAT_EQ(r.s11, 7);
-    EXPECT_EQ(r.matcolor.color, Colour(128, 64, 0, 128).color);
-    EXPECT_FALSE(r.visible);
+    using Product = void (*)(TMATRIX*, const TMATRIX*, const TMATRIX*);
+    const struct {
+        const char* name;
+        Product     product;
+    } products[] = {
+        {"full", MatrixMultiply},
+        {"lite", [](TMATRIX* r, const TMATRIX* a, const TMATRIX* b) { MatrixMultiplyLite(r, a, b, true); }},
+        {"scale only", [](TMATRIX* r, const TMATRIX* a, const TMATRIX* b) { MatrixMultiplyOpt(r, a, b, true, true, false); }},
+    };
+    for (const auto& p : products) {
+        TMATRIX a = s_UnitMatrix, b = s_UnitMatrix;
+        a.m13 = 5;
+        a.s11 = 7;
+        a.matcolor = Colour(255, 128, 0, 255);
+        b.m11 = 2;
+        b.matcolor = Colour(128, 128, 128, 128);
+        b.visible = false;
+        p.product(&a, &a, &b);
+        EXPECT_FLOAT_EQ(a.m11, 2) << p.name;
+        EXPECT_FLOAT_EQ(a.m13, 5) << p.name;
+        EXPECT_EQ(a.matcolor.color, Colour(128, 64, 0, 128).color) << p.name;
+        EXPECT_FALSE(a.visible) << p.name;
+    }
 }
 
 // Without calcopt the colour and visibility are those of the start: the unit
@@ -184,14 +165,6 @@ TEST_F(PtlTransform, SelectiveProductWithoutColourKeepsTheStartsColour)
         EXPECT_EQ(r.matcolor.color, c.colour) << c.scale << c.rotate;
         EXPECT_EQ(r.visible, c.visible) << c.scale << c.rotate;
     }
-    // With calcopt, the product of both inputs' colour and visibility.
-    TMATRIX r = s_UnitMatrix, a = s_UnitMatrix, b = s_UnitMatrix;
-    a.matcolor = Colour(255, 128, 0, 255);
-    b.matcolor = Colour(128, 128, 128, 128);
-    b.visible = false;
-    MatrixMultiplyOpt(&r, &a, &b, true, true, false);
-    EXPECT_EQ(r.matcolor.color, Colour(128, 64, 0, 128).color);
-    EXPECT_FALSE(r.visible);
 }
 
 TEST_F(PtlTransform, IdentityLiteSetsOnlyTheCombinedPart)
