@@ -385,8 +385,7 @@ PxBool AppMain()
     }
 #if PX_DEBUG
     if (DebugInfo.showProfile) {
-        ZtPrint(50, 600, "spent   = %4.4f", Milli(s_spentLast));
-        ZtPrint(50, 620, "average = %4.4f", s_sampleCount ? Milli(s_spentTimeTotal) / s_sampleCount : 0.0);
+        perf::drawTimes(Milli(s_spentLast), s_sampleCount ? Milli(s_spentTimeTotal) / s_sampleCount : 0.0);
         perf::draw();
         perf::resetAll();
     }

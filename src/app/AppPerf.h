@@ -18,8 +18,11 @@ struct perf {
     static void resetAll();   // every current 0
     static void flatAll();    // every peek 0
     // Raises each peek to its current, then one line per counter at
-    // (200, 16 + 16 i): the name, current and peek in milliseconds.
+    // (x, 16 + 16 i): the name, current and peek in milliseconds; x is 200,
+    // or less where the display is too narrow for the longest line.
     static void draw();
+    // The frame's last and average times (milliseconds) below the table.
+    static void drawTimes(double spent, double average);
 };
 
 // Measures from construction to destruction; adds the elapsed count to the

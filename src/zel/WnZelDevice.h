@@ -134,4 +134,4 @@ void WnZel_SetDebugMenu(const WnZelDebugMenu* menu);   // not copied; null: regi
 // The other UI parts (slot manager, heads-up display) add their toggles
 // through the same menu; both do nothing while none is registered.
 void WnZel_AddDebugToggle(const char* path, const char* item, PxBool* flag);
-void WnZel_RemoveDebugToggle(const char* path, const char* item);
+void WnZel_RemoveDebugToggle(const char* path, const char* item);   // null item: the whole menu at path

@@ -5,9 +5,11 @@
 #include "DataMgr.h"
 #include "DvDPrint.h"
 #include "PxHeap.h"
+#include "Resolution.h"
 #include "StartUpFixture.h"
 #include "task/VlTask.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -61,6 +63,46 @@ TEST_F(AppDebugDispFixture, SectionsSetOrAddTheirCountsAndDrawKeepsThePeaks)
     EXPECT_EQ(perf::sm_log["added"].peek, PxTimerMicroToCount(0, 2000));
     perf::flatAll();
     EXPECT_EQ(perf::sm_log["added"].peek, 0u);
+}
+
+// Every size of the switch bank: each line of the table whole on the
+// display, at the usual place where it fits (1360 x 768), as near to it as
+// the display allows elsewhere.
+TEST_F(AppDebugDispFixture, TheTimingTableStandsWholeOnEverySwitchBankSize)
+{
+    PxTimerInitialize(0, nullptr);
+    perf::set("CheckAllRC src/app/mode/KalvretStage.cpp(219)", PxTimerMicroToCount(0, 1234));
+    perf::set("RenderMain@app/app(671)", PxTimerMicroToCount(0, 999999));   // a long frame: 999.9990 ms
+    const int cell = DvDPrintGetWidth();
+    for (PxUint8 bank = 0; bank < 8; ++bank) {
+        ResolutionReset();
+        SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(bank << 5)));
+        PxUint32 w = 0, h = 0;
+        GetResolution(&w, &h);
+        render_->NextFrame();
+        perf::draw();
+        perf::drawTimes(16.6667, 1234.5678);
+        Runs runs = DvSystemRunning::Printed();
+        ASSERT_EQ(runs.size(), 4u) << w << "x" << h;
+        for (const DvPrintedText& r : runs) {
+            EXPECT_GE(r.x, 0) << w << "x" << h << " " << r;
+            EXPECT_LE(r.x + int(r.text.size()) * cell, int(w)) << w << "x" << h << " " << r;
+            EXPECT_LE(r.y + DvDPrintGetHeight(), int(h)) << w << "x" << h << " " << r;
+        }
+        // The frame's times: below the table, at (50, 600) and (50, 620) where
+        // the display has the rows, else raised to its foot (the print puts
+        // its texts on the grid of its cells).
+        const int timesY = std::min(600, int(h) - 20 - DvDPrintGetHeight());
+        const auto onGrid = [](int v) { return v - v % 8; };
+        EXPECT_EQ(runs[2], (DvPrintedText{onGrid(50), onGrid(timesY), "spent   = 16.6667"})) << w << "x" << h;
+        EXPECT_EQ(runs[3], (DvPrintedText{onGrid(50), onGrid(timesY + 20), "average = 1234.5678"})) << w << "x" << h;
+        EXPECT_EQ(runs[0].y, 16);
+        EXPECT_EQ(runs[1].y, 32);
+        EXPECT_EQ(runs[0].x, runs[1].x);
+        if (w >= 200 + runs[1].text.size() * size_t(cell)) EXPECT_EQ(runs[0].x, 200) << w << "x" << h;
+        else EXPECT_EQ(runs[1].x + int(runs[1].text.size()) * cell, int(w)) << w << "x" << h;
+    }
+    ResolutionReset();
 }
 
 TEST_F(AppDebugDispFixture, ObjectCountsAndLoadedBanks)

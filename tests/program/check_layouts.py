@@ -32,7 +32,9 @@ picture a line as wide as "ALL STAGES CLEAR" below the panels (in the lower
 "GAME OVER" or more, centred.
 result: pictures of a stage's result between two stages: five or more white
 lines, each inside the screen, one as wide as "RESULT" below the panels.
-entry: the name entry: its title and its timer.
+entry: the name entry: its title, its timer and the row of the letters A to
+Z, each whole, inside the screen and centred in the column of the aim that
+picks it (26 columns across the window).
 ranking: the attract loop's ranking: its title and ten rows.
 testmode: the test mode's screens: every line inside and of one line's height
 (the calibration's crosses left out).
@@ -98,13 +100,9 @@ def without_figures(marks, run_x, run_y):
     return [[x for x in m if x not in d] for m, d in zip(marks, drop)]
 
 
-def lines_of(rows, tests, letter, figures=None):
-    """Text lines as (x0, y0, x1, y1), inclusive; figures (run_x, run_y):
-    drawn lines left out first (without_figures)."""
-    marks = [pixels(row, tests) for row in rows]
-    if figures:
-        marks = without_figures(marks, *figures)
-    lines = []
+def bands(marks):
+    """The runs of rows holding text pixels (two or more a row), as (top,
+    bottom, xs): inclusive rows and the sorted x of their pixels."""
     y = 0
     while y < len(marks):
         if len(marks[y]) < 2:
@@ -113,13 +111,27 @@ def lines_of(rows, tests, letter, figures=None):
         top = y
         while y < len(marks) and len(marks[y]) >= 2:
             y += 1
-        xs = sorted({x for r in marks[top:y] for x in r})
-        start = xs[0]
-        for a, b in zip(xs, xs[1:] + [None]):
-            if b is None or b - a > 2 * letter:
-                lines.append((start, top, a, y - 1))
-                start = b
-    return lines
+        yield top, y - 1, sorted({x for r in marks[top:y] for x in r})
+
+
+def runs(xs, gap):
+    """Sorted x split where more than gap apart, as (x0, x1), inclusive."""
+    out = []
+    for x in xs:
+        if out and x - out[-1][1] <= gap:
+            out[-1][1] = x
+        else:
+            out.append([x, x])
+    return [tuple(r) for r in out]
+
+
+def lines_of(rows, tests, letter, figures=None):
+    """Text lines as (x0, y0, x1, y1), inclusive; figures (run_x, run_y):
+    drawn lines left out first (without_figures)."""
+    marks = [pixels(row, tests) for row in rows]
+    if figures:
+        marks = without_figures(marks, *figures)
+    return [(x0, top, x1, bottom) for top, bottom, xs in bands(marks) for x0, x1 in runs(xs, 2 * letter)]
 
 
 def inside(line, w, h):
@@ -239,6 +251,29 @@ def ending(paths):
         check(abs((x0 + x1) / 2 - s.w / 2) <= 2 * s.caption, '%s: the game over text centred' % path)
 
 
+def entry(path):
+    lines, s = laid_out(path, WHITE, lambda s: s.caption, lambda s: s.caption_line, 3,
+                        'the title, the timer and the letters')
+    rows, _ = picture(path)
+    # The letters' row: the band of text rows that splits into the most
+    # glyphs (a gap of half a letter parts two letters, never one).
+    best, band = [], None
+    for top, bottom, xs in bands([pixels(row, WHITE) for row in rows]):
+        found = runs(xs, s.caption / 2)
+        if len(found) > len(best):
+            best, band = found, (top, bottom)
+    print('%s: the letters\' row %s' % (path, best))
+    check(len(best) == 26, '%s: 26 letters in a row (%d)' % (path, len(best)))
+    if len(best) != 26:
+        return
+    column = s.w / 26
+    for k, (x0, x1) in enumerate(best):
+        letter = chr(ord('A') + k)
+        check(inside((x0, band[0], x1, band[1]), s.w, s.h), '%s: %s inside the screen' % (path, letter))
+        check(x1 - x0 < s.caption, '%s: %s one letter wide' % (path, letter))
+        check(int((x0 + x1) / 2 / column) == k, '%s: %s (x %d..%d) in the column that picks it' % (path, letter, x0, x1))
+
+
 def ranked(path, letters):
     rank_adr = 0xC300
     sram = open(path, 'rb').read()
@@ -270,7 +305,7 @@ def main():
         elif kind == 'play':
             play(path)
         elif kind == 'entry':
-            laid_out(path, WHITE, lambda s: s.caption, lambda s: s.caption_line, 2, 'the title and the timer')
+            entry(path)
         elif kind == 'ranking':
             laid_out(path, WHITE, lambda s: s.caption, lambda s: s.caption_line, 11, 'the title and ten rows')
         elif kind == 'testmode':

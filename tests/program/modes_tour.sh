@@ -243,10 +243,13 @@ row_9() {   # the heads-up display viewer: its first screen from "zelo_viewer"
   after 30
   menu_home
   pick zelo_viewer
-  menu a   # its first screen
+  menu a   # its first screen: the stage result
   menu Escape
-  after 60
-  shot hud-screen 0:0:640:480:3000
+  # The two panels slide in from the sides (some 30 frames), then print
+  # their figures in the play's caption font; player 2's whole, left of x 600.
+  frames 40
+  shot hud-screen 100:70:286:180:200::FFFFFF 410:70:596:180:200::FFFFFF 392:68:600:257:30000::101C38 \
+    600:0:640:480:0:0:101C38
   leave_by_start
 }
 row_10() {   # the sound test: a name onto the first track, PLAY, STOP
@@ -411,7 +414,7 @@ tools() {
   local item at=0
   menu_home
   menu Down a Escape
-  local shown
+  local shown regions
   for item in 3 11 12 14; do   # Cpu Meter, Object Count Disp, Bank Info (their texts), Performance
     menu Escape
     downs $((item - at))
@@ -422,9 +425,12 @@ tools() {
       3) shown=600:0:640:10:20::FFFFFF ;;   # its count at the top right (the bars' colours follow the load)
       11) shown=0:390:250:450:300::FFFFFF ;;
       12) shown=0:0:640:480:2000::FFFFFF ;;
-      *) shown=590:0:640:170:300::FFFFFF ;;   # its table of times, at the top right
+      # Its table of times at the top right, moved left as far as its
+      # longest line needs to end inside; the frame's times at the foot.
+      *) shown="590:0:640:170:300::FFFFFF 90:0:200:170:100::FFFFFF 48:446:220:480:100::FFFFFF" ;;
     esac
-    shot "debug-$item" "$shown"
+    read -r -a regions <<<"$shown"
+    shot "debug-$item" "${regions[@]}"
     menu Escape a Escape
     healthy "Debug entry $item"
   done

@@ -17,9 +17,10 @@
 # game-play.bmp, game-soldiers.bmp, game-continue.bmp, game-fight.bmp,
 # game-stage-result.bmp, game-stage2.bmp, game-result.bmp, game-entry.bmp,
 # game-ranking.bmp) for drawn pixels where they belong, the stage result's
-# texts inside the screen; from the log, every object of both stages woken,
-# every kind of the second location's waves beaten, an item collected and
-# the player damaged; the log is kept there as game-log.txt.
+# texts inside the screen, the name entry's letters each on its column; from
+# the log, every object of both stages woken, every kind of the second
+# location's waves beaten, an item collected and the player damaged; the log
+# is kept there as game-log.txt.
 set -u
 shooter="$1"; fsdir="$2"; xshot="$3"; outdir="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -87,8 +88,9 @@ await "TotalResultStart Player = 2"
 after 60
 shot game-result.bmp
 # The name entry (its music starts): player 1 shoots A, C and E. The sample
-# layout takes the letter's column as the aim's x times 26 over the screen's
-# sprite width, 640 at 640x480: each click in the middle of its column.
+# layout draws the letters in a row, each on the column that picks it: the
+# aim's x times 26 over the screen's sprite width, 640 at 640x480; each click
+# in the middle of its column.
 await "(KIT) stream afs:0:17 plays"
 after 30
 for x in 12 61; do key click "$x" 300; done
@@ -121,5 +123,6 @@ done
 cp "$err" "$outdir/game-log.txt"
 python3 "$here/check_game.py" "$work/bin/state/sram.bin" "$outdir" || failed=1
 python3 "$here/check_layouts.py" result "$outdir/game-stage-result.bmp" || failed=1
+python3 "$here/check_layouts.py" entry "$outdir/game-entry.bmp" || failed=1
 [ $failed -eq 0 ] || cat "$work/out.txt" "$err"
 exit $failed

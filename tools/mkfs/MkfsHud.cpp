@@ -464,7 +464,39 @@ std::string ResultBg()
 // Each entering player picks letters with the aim (26 columns across the
 // screen) and the trigger; after three letters, or when the time is up, the
 // initials go to "set_name" (empty positions -1). The layout ends when every
-// entering player is done.
+// entering player is done. The letters stand in a row, each centred on its
+// column; a bar in the player's colour marks the letter under his aim,
+// player 1's below the row and player 2's above it.
+
+// The display places the name entry at scale 1 in the wide class and 0.47 in
+// the 4:3 one; its texts keep the caption font's size, its boxes scale.
+struct EntryScreen {
+    Screen screen;
+    double scale, line;   // layout units to sprite pixels; the caption font's line
+};
+constexpr EntryScreen kEntryWide{kWide, 1, 26}, kEntryVga{kVga, 0.47, 18};
+constexpr double kEntryRowY = 300;                    // the letters' row, in layout units
+constexpr double kEntryMarkW = 22, kEntryMarkH = 6;   // the marks as built (wide sprite pixels)
+constexpr double kEntryMarkGap = 2;                   // sprite pixels between a mark and the row
+
+double EntryPitch(const EntryScreen& e) { return e.screen.width / 26 / e.scale; }
+double EntryLetterX(const EntryScreen& e, int k) { return ((k + 0.5) * e.screen.width / 26 - e.screen.letter / 2) / e.scale; }
+
+// The letters and marks placed for one screen; the marks' places along the
+// row go to "pitch" and "moff" (a column's left edge to its mark's).
+std::string EntryPlace(const EntryScreen& e)
+{
+    const double markW = e.screen.letter + 6, markH = e.scale == 1 ? kEntryMarkH : 4;   // sprite pixels
+    std::string s = Set("pitch", Num(EntryPitch(e))) + Set("moff", Num((EntryPitch(e) - markW / e.scale) / 2));
+    for (const char* m : {"m0", "m1"}) {
+        s += SetMember(m, "_xscale", Num(100 * markW / e.scale / kEntryMarkW)) +
+             SetMember(m, "_yscale", Num(100 * markH / e.scale / kEntryMarkH));
+    }
+    s += SetMember("m0", "_y", Num(kEntryRowY + (e.line + kEntryMarkGap) / e.scale)) +
+         SetMember("m1", "_y", Num(kEntryRowY - (kEntryMarkGap + markH) / e.scale));
+    for (int k = 0; k < 26; ++k) s += MoveTo("ltr" + std::to_string(k), EntryLetterX(e, k), kEntryRowY);
+    return s;
+}
 
 std::string NameEntry()
 {
@@ -474,13 +506,18 @@ std::string NameEntry()
     l.Text("p0", "n0", "", 300, 400, 0x40FF40FFu);
     l.Text("p1", "n1", "", 900, 400, 0x4080FFFFu);
     l.Text("timer", "left", "", 660, 200);
+    l.Box("m0", 0xFF40FF40u, 0, 0, kEntryMarkW, kEntryMarkH);
+    l.Box("m1", 0xFF4080FFu, 0, 0, kEntryMarkW, kEntryMarkH);
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    // Placed by the script (EntryPlace) for the screen.
+    for (int k = 0; k < 26; ++k) l.Label("ltr" + std::to_string(k), "", alphabet.substr(size_t(k), 1), 0, 0);
     std::string s;
     // "player": -1 nobody, 0, 1, 2 both; done<p> set for players who do not enter.
     s += If(Op(Var("init"), Num(0), "equals"),
             Set("init", Num(1)) + Set("time", Num(1200)) + Set("k0", Num(0)) + Set("k1", Num(0)) +
                 // The aim comes in the screen's sprite units: 640 wide in the 4:3 class.
-                Set("width", Num(1360)) + If(Op(Call("screenMode"), Num(1), "equals"), Set("width", Num(640))) +
-                Set("done0", Num(1)) + Set("done1", Num(1)) +
+                Set("width", Num(1360)) + If(IsVga(), Set("width", Num(640))) + EntryPlace(kEntryWide) +
+                If(IsVga(), EntryPlace(kEntryVga)) + Set("done0", Num(1)) + Set("done1", Num(1)) +
                 If(Op(Op(Var("player"), Num(0), "equals"), Op(Var("player"), Num(2), "equals"), "or"), Set("done0", Num(0))) +
                 If(Op(Op(Var("player"), Num(1), "equals"), Op(Var("player"), Num(2), "equals"), "or"), Set("done1", Num(0))));
     s += Set("time", Op(Var("time"), Num(1), "subtract"));
@@ -489,14 +526,15 @@ std::string NameEntry()
         const std::string P = std::to_string(p);
         const std::string k = "k" + P, done = "done" + P;
         std::string entering;
-        // The letter under the aim.
+        // The letter under the aim; the screen's right edge is Z's.
         entering += Set("x" + P, Call("shotPos", {Num(p), Num(0)}));
         entering += Set("c" + P, Op(Op(Var("x" + P), Num(26), "multiply"), Var("width"), "divide"));
         entering += Set("c" + P, "push \"c" + P + "\"\ngetvariable\ntointeger\n");
+        entering += If(Op(Var("c" + P), Num(25), "greater"), Set("c" + P, Num(25)));
         std::string pick;
         for (int slot = 0; slot < 3; ++slot)
             pick += If(Op(Var(k), Num(slot), "equals"), Set("l" + P + std::to_string(slot), Var("c" + P)));
-        pick += Set("n" + P, Op(Var("n" + P), "push \"ABCDEFGHIJKLMNOPQRSTUVWXYZ\"\n" + Var("c" + P) + Num(1) + "stringextract\n",
+        pick += Set("n" + P, Op(Var("n" + P), "push \"" + alphabet + "\"\n" + Var("c" + P) + Num(1) + "stringextract\n",
                                 "stringadd"));
         pick += Set(k, Op(Var(k), Num(1), "add"));
         entering += If(Op(Call("triggar", {Num(p)}), Op(Op(Var("x" + P), Num(0), "less"), "", "not"), "and"), pick);
@@ -508,6 +546,12 @@ std::string NameEntry()
         finish += Set(done, Num(1));
         entering += If(Op(Op(Var(k), Num(2), "greater"), Op(Var("time"), Num(1), "less"), "or"), finish);
         s += If(Op(Var(done), Num(0), "equals"), entering);
+        // The mark, while the player still enters and aims at the screen.
+        const std::string m = "m" + P;
+        s += SetMember(m, "_visible", Num(0)) +
+             If(Op(Op(Var(done), Num(0), "equals"), Op(Op(Var("x" + P), Num(0), "less"), "", "not"), "and"),
+                SetMember(m, "_x", Op(Op(Var("c" + P), Var("pitch"), "multiply"), Var("moff"), "add")) +
+                    SetMember(m, "_visible", Num(1)));
     }
     s += If(Op(Op(Var("done0"), Num(1), "equals"), Op(Var("done1"), Num(1), "equals"), "and"), "gotoframe 2\n");
     std::string d = l.Raw();

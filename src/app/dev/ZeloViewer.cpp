@@ -20,6 +20,7 @@ ZeloViewer::ZeloViewer(VlTask* parent) : VlTask(parent)
 {
     new_PlayerMgr(this);
     uiObjmgr_Setup(this);
+    uiObjmgr_UseCaptionText();   // the screens' texts as a play prints them
     SetZelMasterFunctions();
     pZel_ = zelApp_Load("UI_entry_name.zel");
     DebugMenuAddToggle(kMenu, "Show StageResult", &ResultMode);

@@ -29,7 +29,6 @@
 #include "PEffectMgr.h"
 #include "PauseMgr.h"
 #include "PxError.h"
-#include "Resolution.h"
 #include "ShaderParam.h"
 #include "TextMgr.h"
 #include "Tips.h"
@@ -197,9 +196,7 @@ CGameMgr::CGameMgr(VlTask* parent) : VlTask(parent)
         g_pMeshMan->Create();
     }
     KalvretAttachMeshManager(true);
-    textmgr_RegisterFont(GetSpriteRatio() == 1 ? "caption_vga" : "caption");
-    if (ConfigMgr_GetRegion() != 0) textmgr_SetKerning(-6.0f);
-    textmgr_SetDrawDepthLayer(TXDL_NEAR);   // over the layouts' panels
+    uiObjmgr_UseCaptionText();
     if (s_scene && s_scene->createSurround) s_scene->createSurround(this);
     GmMgr_SetFuncs(&kFacade);
     LightMgr_SetReaders(&kLightReaders);

@@ -11,6 +11,7 @@
 #include "PlayerEffect.h"
 #include "PxError.h"
 #include "Resolution.h"
+#include "TextMgr.h"
 #include "WnZelDevice.h"
 #include "uiCheck.h"
 #include "zelApp.h"
@@ -185,9 +186,7 @@ uiObjectmgr::~uiObjectmgr()
     delete uiGameOver_;
     delete uiNameEntry_;
 #if PX_DEBUG
-    WnZel_RemoveDebugToggle(kMenuGroup, "Show Invite");
-    WnZel_RemoveDebugToggle(kMenuGroup, "Show MedalGet_Player1");
-    WnZel_RemoveDebugToggle(kMenuGroup, "Show MedalGet_Player2");
+    WnZel_RemoveDebugToggle(kMenuGroup, nullptr);   // the group with its toggles
 #endif
     if (g_uimgr == this) uiObjmgr_ClearGlobalInstancePointer();
 }
@@ -518,6 +517,13 @@ void uiObjmgr_Setup(VlTask* parent)
     KalvretSetFineShotFunc(uiObjmgr_FineShot);
     KalvretSetGetItemFunc(uiObjmgr_GetItem);
     g_uimgr->Create();
+}
+
+void uiObjmgr_UseCaptionText()
+{
+    textmgr_RegisterFont(GetSpriteRatio() == 1 ? "caption_vga" : "caption");
+    if (ConfigMgr_GetRegion() != 0) textmgr_SetKerning(-6.0f);
+    textmgr_SetDrawDepthLayer(TXDL_NEAR);   // over the layouts' panels
 }
 
 void uiObjmgr_Remove()

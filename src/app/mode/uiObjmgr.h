@@ -22,6 +22,9 @@ extern uiObjectmgr* g_uimgr;
 // The display task.
 void uiObjmgr_Setup(VlTask* parent);   // made as a child of parent unless one exists
 void uiObjmgr_Remove();
+// The play's texts over the layouts: the caption font of the sprite space,
+// the kerning of the region, drawn in the near layer.
+void uiObjmgr_UseCaptionText();
 void uiObjmgr_ClearGlobalInstancePointer();
 zel::Decoder* uiObjmgr_GetZel(PxSint32 id);   // the library layout 0..33, rewound; null without it
 // Halves: player 0, 1 or 2 (both).

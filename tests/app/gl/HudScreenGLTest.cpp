@@ -4,7 +4,8 @@
 // probed where the gauges and the ranking table must draw, and kept as BMP
 // files for a look. Play in the 4:3 class with both players' gauges, life,
 // rage and ammunition; the attract mode's ranking screen in the wide class;
-// an attack marker of the UI slots following a mesh's bone.
+// the name entry's marks in the 4:3 class; an attack marker of the UI
+// slots following a mesh's bone.
 #include "BmpWrite.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
@@ -45,6 +46,7 @@ using Rgba = std::array<int, 4>;
 struct Players {
     PxSint32 now = -1;
     PxSint32 life[2] = {0, 0}, rage[2] = {0, 0}, ammo[2] = {0, 0};
+    PxFloat32 aimX[2] = {0.5f, 0.5f};
 } s_players;
 
 KalvretPlayerMgrFuncs PlayerFuncs()
@@ -55,6 +57,12 @@ KalvretPlayerMgrFuncs PlayerFuncs()
     f.getPlayerParam = [](PxSint32 pid, PxSint32 kind, PxSint32) {
         if (pid < 0 || pid > 1) return 0;
         return kind == 1 ? s_players.life[pid] : kind == 12 ? s_players.rage[pid] : kind == 11 ? s_players.ammo[pid] : 0;
+    };
+    f.getPlayerShot2DPosition = [](PxSint32 pid, PxFloat32* x, PxFloat32* y, PxBool* shot, PxBool* in) {
+        if (x) *x = pid == 0 || pid == 1 ? s_players.aimX[pid] : 0.0f;
+        if (y) *y = 0.5f;
+        if (shot) *shot = 0;
+        if (in) *in = 1;
     };
     return f;
 }
@@ -122,11 +130,13 @@ protected:
         }
         ctx_.reset();
     }
-    // One frame: the task passes (the display plays its parts), the overlay
-    // pass rendered over a cleared window, the UI player's frame end.
-    void Frame()
+    // One frame: the task passes (the display plays its parts; `layout`, when
+    // given, is played first), the overlay pass rendered over a cleared
+    // window, the UI player's frame end.
+    void Frame(zel::Decoder* layout = nullptr)
     {
         rig_.System().NextFrame();
+        if (layout) zelApp_Play(layout, 65505);
         tasks_->ExecMain();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w_, h_);
@@ -271,6 +281,33 @@ TEST_F(HudScreenGL, TheAttractRankingScreenDrawsItsTableAndMarksTheNewRow)
     }
     // The centred invitation lies on top at the bottom (its underline at 710..716).
     EXPECT_TRUE(Near(Pixel(500, 712), 0x60, 0x60, 0x60));
+}
+
+// The name entry in the 4:3 class (placed at y 63, scaled 0.47): each
+// entering player's bar marks the letter under his aim, player 1's green
+// below the row (y 224..228), player 2's blue above it (198..202), centred
+// on the aim's column (26 across the window).
+TEST_F(HudScreenGL, TheNameEntryMarksTheLetterUnderEachPlayersAim)
+{
+    Start(640, 480, 1);
+    if (IsSkipped()) return;
+    s_players = Players{};
+    const int letter[2] = {3, 20};   // D and U
+    for (int p = 0; p < 2; ++p) s_players.aimX[p] = (float(letter[p]) + 0.5f) / 26.0f;
+    uiObjmgr_Setup(parent_);
+    ASSERT_NE(g_uimgr, nullptr);
+    // The name entry's layout as the display places it, both players entering.
+    zel::Decoder* entry = uiObjmgr_GetZel(32);
+    ASSERT_NE(entry, nullptr);
+    entry->SetVariable("player", zel::Variable(PxSint32(2)));
+    for (int i = 0; i < 3; ++i) Frame(entry);
+    SaveBmp("hud-name-entry-4x3.bmp");   // for a look: the shade is black
+    const int d = int((letter[0] + 0.5) * 640 / 26), u = int((letter[1] + 0.5) * 640 / 26);
+    EXPECT_TRUE(Near(Pixel(d, 226), 0x40, 0xFF, 0x40)) << Pixel(d, 226)[0] << "," << Pixel(d, 226)[1];
+    EXPECT_TRUE(Near(Pixel(u, 200), 0x40, 0x80, 0xFF)) << Pixel(u, 200)[0] << "," << Pixel(u, 200)[2];
+    EXPECT_FALSE(Near(Pixel(u, 226), 0x40, 0xFF, 0x40));
+    EXPECT_FALSE(Near(Pixel(d, 200), 0x40, 0x80, 0xFF));
+    EXPECT_FALSE(Near(Pixel(d + 640 / 26, 226), 0x40, 0xFF, 0x40));   // the next letter has none
 }
 
 // The UI slot manager's marker follows the bone of a cube mesh seen by the

@@ -2,7 +2,10 @@
 // the sample tree: its switches each start their screen once.
 #include "HudFixture.h"
 #if PX_DEBUG
+#include "AppDebugMenu.h"
 #include "DebugMenu.h"
+#include "PxFileServer.h"
+#include "TextMgr.h"
 #include "dev/ZeloViewer.h"
 #include "mode/uiObjmgr.h"
 
@@ -15,12 +18,14 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
 {
     StartConfig();
     DebugMenuInit();
+    AppRegisterDebugMenus();
     // The player manager reads "../fs/ipd/" beside the program.
     const std::filesystem::path previous = std::filesystem::current_path();
     ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
     auto* viewer = new ZeloViewer(parent_);
     ASSERT_NE(g_uimgr, nullptr);
     EXPECT_NE(FindMenuItem("zelo_viewer|Show MedalGet_Player2", nullptr), nullptr);
+    EXPECT_NE(FindMenuItem("UI_Object|Show Invite", nullptr), nullptr);
     EXPECT_TRUE(uiObjmgr_ResultIsEnded());
     // Two switches in one frame: both screens, both switches off again.
     viewer->ResultMode = 1;
@@ -34,8 +39,45 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
     parent_->KillChild();
     tasks_->ExecCleanUp();
     EXPECT_EQ(g_uimgr, nullptr);
+    // The display's menu group goes with the display, not only its items.
     EXPECT_EQ(FindMenuItem("zelo_viewer", nullptr), nullptr);
+    EXPECT_EQ(FindMenuItem("UI_Object", nullptr), nullptr);
+    AppUnregisterDebugMenus();
     DebugMenuDestroy();
+    std::filesystem::current_path(previous);
+}
+
+// The result and name-entry screens print their texts as the game does: in
+// the caption font of the sprite space, over the panels.
+TEST_F(HudTest, ZeloViewerPrintsTheScreensTextsInTheGamesCaptionFont)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, SHOOTER_SAMPLE_FS, PXFS_TYPE_STDIO));   // the fonts
+    const struct {
+        PxUint32 w, h;
+        const char* font;
+    } cases[] = {{640, 480, "caption_vga"}, {1360, 768, "caption"}};
+    for (const auto& c : cases) {
+        StartConfig(c.w, c.h);
+        textmgr_Create(parent_);
+        ASSERT_NE(pTextMgr, nullptr);
+        fontTable expected;
+        ASSERT_TRUE(expected.LoadData(c.font));
+        auto* viewer = new ZeloViewer(parent_);
+        const fontTable* font = pTextMgr->GetFontTable();
+        ASSERT_NE(font, nullptr) << c.font;
+        EXPECT_EQ(font->GetCharCount(), expected.GetCharCount()) << c.font;
+        EXPECT_EQ(font->GetAverageSize().cx, expected.GetAverageSize().cx) << c.font;
+        EXPECT_EQ(font->GetAverageSize().cy, expected.GetAverageSize().cy) << c.font;
+        EXPECT_EQ(pTextMgr->GetSortGroup(), TEXTMGR_SORT_NEAR) << c.font;
+        (void)viewer;
+        parent_->KillChild();
+        tasks_->ExecCleanUp();
+        EXPECT_EQ(pTextMgr, nullptr);
+        ConfigMgr_Finish();
+    }
+    PxFileServerUnassign("fsys+");
     std::filesystem::current_path(previous);
 }
 

@@ -15,6 +15,7 @@
 #include "zelRecordDevice.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -260,6 +261,19 @@ std::vector<Rect> RectsOf(const std::vector<std::string>& calls, float letter, f
     }
     return out;
 }
+
+// A recording renderer installed for a test that makes the display: the
+// display's layouts hold bitmaps of the recorder, so they go first, on a
+// failed assertion too.
+struct HudRecording {
+    zel::RecordingRenderer recorder;
+    HudRecording() { zel::system_SetRenderer(&recorder); }
+    ~HudRecording()
+    {
+        uiObjmgr_Remove();
+        zel::system_SetRenderer(nullptr);
+    }
+};
 
 }  // namespace
 
@@ -1213,18 +1227,40 @@ TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
     EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetContinue());
 }
 
-// Every size of the switch bank: a shot in the middle of each of the 26
-// columns across the window enters that letter, A to Z, three a name.
-TEST_F(HudTest, TheNameEntryReachesEveryLetterAtEverySwitchBankSize)
+// Every size of the switch bank: the letters A to Z stand in a row, each
+// centred on the column of the aim that picks it (26 across the screen),
+// inside the screen and clear of the other texts; the entering player's mark
+// lies at the letter under his aim, clear of the letters; a shot there
+// enters that letter, three a name. The screen's right edge picks Z.
+TEST_F(HudTest, TheNameEntryShowsAndReachesEveryLetterAtEverySwitchBankSize)
 {
+    HudRecording recording;
+    zel::RecordingRenderer& recorder = recording.recorder;
     for (PxUint8 bits = 0; bits < 8; ++bits) {
         SetResolutionType(ResolutionTypeFromSwitchBank(PxUint8(bits << 5)));
         PxUint32 w = 0, h = 0;
         GetAllWinResolution(&w, &h);
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         StartConfig(w, h);
+        PxUint32 sw = 0, sh = 0;
+        const bool vga = GetSpriteResolution(&sw, &sh) == 1;
+        const float letter = vga ? 11 : 16, line = vga ? 18 : 26;
+        const float column = float(sw) / 26;
+        const auto columnOf = [&](const Rect& r) { return int((r.x0 + r.x1) / 2 / column); };
         g_players.now = 0;
         MakeHud();
+        // One frame's drawing: the texts, and the boxes narrower than a column.
+        std::vector<Rect> texts, marks;
+        const auto drawnFrame = [&] {
+            recorder.Take();
+            Frame();
+            texts.clear();
+            marks.clear();
+            for (const Rect& r : RectsOf(recorder.Take(), letter, line)) {
+                if (r.what != "box") texts.push_back(r);
+                else if (r.x1 - r.x0 < column) marks.push_back(r);
+            }
+        };
         for (int first = 0; first < 26; first += 3) {
             g_players.totalScore[0] = ConfigMgr_GetRankDataPtr()[0].score + 1;
             g_game.messages.clear();
@@ -1232,18 +1268,90 @@ TEST_F(HudTest, TheNameEntryReachesEveryLetterAtEverySwitchBankSize)
             ASSERT_EQ(g_uimgr->GetNameEntry()->GetEntryNum(), 0);
             std::vector<PxSint32> want;
             for (int k = first; k < first + 3; ++k) {
-                const int letter = std::min(k, 25);
-                want.push_back(letter);
-                g_players.aimX[0] = (float(letter) + 0.5f) / 26.0f;
+                const int pick = std::min(k, 25);
+                want.push_back(pick);
+                g_players.aimX[0] = k > 25 ? 1.0f : (float(pick) + 0.5f) / 26.0f;
+                drawnFrame();
+                std::vector<Rect> letters(26, Rect{"", 0, 0, 0, 0});
+                for (const Rect& t : texts) {
+                    if (t.what.size() == 1 && t.what[0] >= 'A' && t.what[0] <= 'Z') letters[size_t(t.what[0] - 'A')] = t;
+                }
+                for (int c = 0; c < 26; ++c) {
+                    const Rect& r = letters[size_t(c)];
+                    ASSERT_EQ(r.what, std::string(1, char('A' + c))) << "the letter drawn";
+                    EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= float(sw) && r.y1 <= float(sh))
+                        << r.what << " at " << r.x0 << "," << r.y0;
+                    EXPECT_EQ(columnOf(r), c) << r.what << " centred at " << (r.x0 + r.x1) / 2;
+                }
+                for (size_t a = 0; a < texts.size(); ++a)
+                    for (size_t b = a + 1; b < texts.size(); ++b)
+                        EXPECT_TRUE(Apart(texts[a], texts[b])) << texts[a].what << " (" << texts[a].x0 << ","
+                                                               << texts[a].y0 << ") over " << texts[b].what;
+                ASSERT_EQ(marks.size(), 1u) << "one player's mark";
+                EXPECT_EQ(columnOf(marks[0]), pick);
+                EXPECT_LE(std::fabs(marks[0].y0 - letters[size_t(pick)].y1), line / 2) << "the mark beside its letter";
+                for (const Rect& r : letters) EXPECT_TRUE(Apart(marks[0], r)) << "the mark over " << r.what;
                 g_guns.shotPress[0] = true;
                 Frame();
                 g_guns.shotPress[0] = false;
-                Frame();
             }
             Frames(3);
             ASSERT_EQ(g_game.messages.empty() ? 0 : g_game.messages.back(), 8);
             const RANKDATA& row = ConfigMgr_GetRankDataPtr()[0];
             EXPECT_EQ((std::vector<PxSint32>{row.name[0], row.name[1], row.name[2]}), want);
+            // A name entered, the marks go.
+            drawnFrame();
+            EXPECT_TRUE(marks.empty());
+        }
+        uiObjmgr_Remove();
+        ConfigMgr_Finish();
+    }
+}
+
+// Two players entering: each one's mark at the letter under his aim, player
+// 1's below the row and player 2's above it, apart on one letter too; an aim
+// off the screen shows none.
+TEST_F(HudTest, TheNameEntryMarksTheLetterUnderEachPlayersAim)
+{
+    HudRecording recording;
+    struct Screen {
+        PxUint32 w, h;
+        float letter, line;
+    };
+    for (const Screen& screen : {Screen{1360, 768, 16, 26}, Screen{640, 480, 11, 18}}) {
+        SCOPED_TRACE(screen.w);
+        StartConfig(screen.w, screen.h);
+        const float column = float(screen.w) / 26;
+        g_players.now = 2;
+        g_players.totalScore[0] = g_players.totalScore[1] = ConfigMgr_GetRankDataPtr()[0].score + 1;
+        MakeHud();
+        g_uimgr->NameEntry();
+        ASSERT_EQ(g_uimgr->GetNameEntry()->GetEntryNum(), 2);
+        struct Case {
+            int letter0, letter1;   // -1: aimed off the screen
+        } cases[] = {{3, 20}, {7, 7}, {-1, 12}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.letter0) + " " + std::to_string(c.letter1));
+            const int letters[2] = {c.letter0, c.letter1};
+            for (int p = 0; p < 2; ++p) {
+                g_players.inScreen[p] = letters[p] >= 0;
+                g_players.aimX[p] = (float(letters[p]) + 0.5f) / 26.0f;
+            }
+            recording.recorder.Take();
+            Frame();
+            std::vector<Rect> row, marks;
+            for (const Rect& r : RectsOf(recording.recorder.Take(), screen.letter, screen.line)) {
+                if (r.what.size() == 1 && r.what[0] >= 'A' && r.what[0] <= 'Z') row.push_back(r);
+                else if (r.what == "box" && r.x1 - r.x0 < column) marks.push_back(r);
+            }
+            ASSERT_EQ(row.size(), 26u);
+            ASSERT_EQ(marks.size(), size_t((c.letter0 >= 0) + (c.letter1 >= 0)));
+            for (const Rect& m : marks) {
+                const bool below = m.y0 >= row[0].y1;
+                EXPECT_TRUE(below || m.y1 <= row[0].y0) << "the mark beside the row";
+                EXPECT_EQ(int((m.x0 + m.x1) / 2 / column), letters[below ? 0 : 1]) << (below ? "player 1" : "player 2");
+            }
+            if (marks.size() == 2) EXPECT_TRUE(Apart(marks[0], marks[1]));
         }
         uiObjmgr_Remove();
         ConfigMgr_Finish();
