@@ -29,6 +29,7 @@
 
 #include <dirent.h>
 #include <fnmatch.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <vector>
@@ -238,8 +239,13 @@ void ScanCompiledScripts()
         DIR* d = opendir(dir.c_str());
         if (!d) continue;
         std::vector<std::string> names;
+        // Only regular files can be scripts: the loader stops the program on
+        // a directory or a pipe of that name.
         while (const dirent* e = readdir(d)) {
-            if (fnmatch(kBriPattern, e->d_name, 0) == 0) names.emplace_back(e->d_name);
+            struct stat st;
+            if (fnmatch(kBriPattern, e->d_name, 0) == 0 && stat((dir + e->d_name).c_str(), &st) == 0 &&
+                S_ISREG(st.st_mode))
+                names.emplace_back(e->d_name);
         }
         closedir(d);
         std::sort(names.begin(), names.end());

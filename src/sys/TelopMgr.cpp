@@ -5,6 +5,7 @@
 #include "DataMgr.h"
 #include "DvTexture.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "SysRenderPass.h"
 
 CTelopMgr* pTelopMgr = nullptr;
@@ -68,7 +69,8 @@ void CTelopBase::Main()
     if (!m_CsPlayer.GetScene()) return;
     m_CsPlayer.NextFrameSkip(1.0f);
     m_CsPlayer.CalcScene(PX_FALSE);
-    if (m_CsPlayer.GetFrame() >= PxFloat32(m_CsPlayer.GetEndFrame() - 1)) m_EndFlag = 1;
+    // The end frame comes from the scene's file as any int.
+    if (m_CsPlayer.GetFrame() >= PxFloat32(PxSubSat(m_CsPlayer.GetEndFrame(), 1))) m_EndFlag = 1;
 }
 
 void CTelopBase::Draw()

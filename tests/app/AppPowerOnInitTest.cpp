@@ -12,6 +12,7 @@
 #include "mode/damageconfig.h"
 
 #include <climits>
+#include <sys/stat.h>
 #include <cstring>
 #include <unistd.h>
 
@@ -73,6 +74,27 @@ TEST_F(PowerOnFixture, LayoutAndTextAt1360x768)
     EXPECT_EQ(DvSystemRunning::Printed(), (std::vector<DvPrintedText>{{493, 320, "SYSTEM INITIALIZING... \\"},
                                                                      {493, 384, "PHASE:2/12"},
                                                                      {493, 448, "PROGRESS...  0/100"}}));
+}
+
+// At 640x480 (class 1) the start-up text has 30 rows of 8 x 16 cells; the
+// spinner turns through its four characters, one a call.
+TEST_F(PowerOnFixture, LayoutAt640x480AndTheSpinner)
+{
+    ConfigMgr_Init(640, 480);
+    ASSERT_EQ(ConfigMgr_GetScreenRatio(), 1);
+    EXPECT_EQ(AppPowerOnInitExec(0), 1);
+    const AppPowerOnInitExecParam& p = AppPowerOnInitGetParam();
+    EXPECT_EQ(p.m_CharaScreenY, 30);
+    EXPECT_EQ(p.m_CharaSizeX, 8);
+    EXPECT_EQ(p.m_CharaSizeY, 16);
+    EXPECT_EQ(AppPowerOnInitGetText().x, 232);
+    EXPECT_EQ(AppPowerOnInitGetText().y, 208);
+    std::string spinner(1, AppPowerOnInitGetText().line[0][23]);
+    for (int i = 0; i < 4; ++i) {
+        AppPowerOnInitExec(12);
+        spinner += AppPowerOnInitGetText().line[0][23];
+    }
+    EXPECT_EQ(spinner, "\\|/-\\");
 }
 
 TEST_F(PowerOnFixture, PhasesWaitOnlyWhereTheyMust)
@@ -217,6 +239,7 @@ TEST_F(PowerOnFixture, ParameterFilesAndDamageTableComeFromTheProgramTree)
 #include "BriAsm.h"
 #include "BriFileLoader.h"
 #include "CompiledShaderLoader.h"
+#include "DvQnShader.h"
 #include "FrameRateMgr.h"
 
 namespace {
@@ -373,6 +396,10 @@ TEST_F(ReleasePowerOnFixture, PrecompiledShadersRegisterOneAFrame)
     Touch("fs/compiled/qnstdshader_00000000000000000000000000000000.vert");   // the first by name
     Touch("fs/compiled/a.vert");
     Touch("fs/compiled/qnstdshader_0123456789abcdef0011223344556677.frag");
+    QNS_SHADER_CONFIG config;
+    qnSetUpShaderConfigBasicGL(&config);
+    ASSERT_EQ(DvQnShaderConfigure(&config, 16), 0);
+    const Sint32 profiles = qnGetCurrentShaderProfileNumberGL();
     EXPECT_EQ(AppPowerOnInitExec(0), 1);
     // The scan at the end of phase 5; phase 6 registers the first name.
     EXPECT_EQ(AppPowerOnInitExec(1), 6);
@@ -389,7 +416,9 @@ TEST_F(ReleasePowerOnFixture, PrecompiledShadersRegisterOneAFrame)
     EXPECT_EQ(Uint32(next.high >> 32), 0x01234567u);
     EXPECT_EQ(PhaseText(), "PHASE:7/12");
     EXPECT_EQ(ProgressText(), "PROGRESS... 67/100");   // 51 + 50 x 1 / 3
+    EXPECT_EQ(qnGetCurrentShaderProfileNumberGL(), profiles + 1) << "one name registered a frame";
     EXPECT_EQ(AppPowerOnInitExec(6), 6);
+    EXPECT_EQ(qnGetCurrentShaderProfileNumberGL(), profiles + 2);
     EXPECT_EQ(ProgressText(), "PROGRESS... 84/100");
     // ffffffff read without sign: the last word.
     ASSERT_EQ(loader->m_shaderNames.size(), 1u);
@@ -398,6 +427,78 @@ TEST_F(ReleasePowerOnFixture, PrecompiledShadersRegisterOneAFrame)
     // The last name: built, the loader deleted, on to the end in this call.
     EXPECT_EQ(AppPowerOnInitExec(6), -1);
     EXPECT_FALSE(_singleton<CompiledShaderLoader>::exists());
+    EXPECT_EQ(qnGetCurrentShaderProfileNumberGL(), profiles + 3);
+    DvQnShaderRelease();
+}
+
+// Names still pending from an earlier scan are registered first: the end of
+// phase 5 scans the directory only when the loader has none pending.
+TEST_F(ReleasePowerOnFixture, NamesStillPendingAreNotScannedAgain)
+{
+    static const AppPowerOnInitHooks hooks = {BuildReady, nullptr, LightingDone, nullptr, nullptr};
+    AppPowerOnInitSetHooks(&hooks);
+    const std::filesystem::path earlier = dir_ / "earlier";
+    std::filesystem::create_directories(earlier);
+    std::ofstream(earlier / "qnstdshader_00000000000000020000000000000001.vert") << "x";
+    Touch("fs/compiled/qnstdshader_0123456789abcdef0011223344556677.vert");
+    Touch("fs/compiled/qnstdshader_ffffffff000000000000000000000001.vert");
+    CompiledShaderLoaderScan(earlier.c_str());
+    EXPECT_EQ(AppPowerOnInitExec(0), 1);
+    EXPECT_EQ(AppPowerOnInitExec(5), -1) << "the one pending name, then on to the end";
+    EXPECT_FALSE(_singleton<CompiledShaderLoader>::exists());
+    EXPECT_EQ(AppPowerOnInitExec(5), 6) << "none pending now: the directory's two names";
+    EXPECT_EQ(_singleton<CompiledShaderLoader>::instance()->m_foundCount, 2u);
+}
+
+// A second power-on (the connect mode's) counts its scripts from 0 again;
+// its progress reads 100 x 10 / 12.
+TEST_F(ReleasePowerOnFixture, ASecondPowerOnCountsItsScriptsAfresh)
+{
+    static const AppPowerOnInitHooks hooks = {BuildReady, nullptr, LightingDone, nullptr, [] { return 100; }};
+    AppPowerOnInitSetHooks(&hooks);
+    for (int i = 0; i < 12; ++i) Script("jp/s" + std::to_string(10 + i) + ".bribin");
+    for (int run = 0; run < 2; ++run) {
+        EXPECT_EQ(AppPowerOnInitExec(0), 1) << run;
+        EXPECT_EQ(AppPowerOnInitExec(1), 4) << run;
+        EXPECT_EQ(AppPowerOnInitGetParam().m_briCount, 10) << run;
+        EXPECT_EQ(ProgressText(), "PROGRESS... 83/100") << run;
+        EXPECT_EQ(AppPowerOnInitExec(4), -1) << run;
+    }
+}
+
+// The particle preload ends only above 99.
+TEST_F(ReleasePowerOnFixture, EffectPreloadWaitsAt99)
+{
+    static const AppPowerOnInitHooks hooks = {BuildReady, nullptr, LightingDone, nullptr,
+                                              [] { return ++g_effectCalls == 1 ? 99 : 100; }};
+    AppPowerOnInitSetHooks(&hooks);
+    EXPECT_EQ(AppPowerOnInitExec(0), 1);
+    EXPECT_EQ(AppPowerOnInitExec(1), 11);
+    EXPECT_EQ(ProgressText(), "PROGRESS... 99/100");
+    EXPECT_EQ(AppPowerOnInitExec(11), -1);
+}
+
+// Entries named like scripts that are no files (a directory, a pipe) are not
+// scripts; a pipe named like a compiled shader gives a name whose build finds
+// no file. The start-up neither stops nor waits on them.
+TEST_F(ReleasePowerOnFixture, ScriptAndShaderNamesThatAreNoFilesDoNotStopTheStartUp)
+{
+    static const AppPowerOnInitHooks hooks = {BuildReady, nullptr, LightingDone, nullptr, [] { return 100; }};
+    AppPowerOnInitSetHooks(&hooks);
+    Script("jp/real.bribin");
+    std::filesystem::create_directories(tree_ / "fs" / "kalvret" / "jp" / "dir.bribin");
+    std::filesystem::create_directories(tree_ / "fs" / "compiled");
+    ASSERT_EQ(mkfifo((tree_ / "fs" / "kalvret" / "jp" / "pipe.bribin").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((tree_ / "fs" / "compiled" / "qnstdshader_0123456789abcdef0011223344556677.vert").c_str(), 0600),
+              0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AppPowerOnInitExec(0), 1);
+    EXPECT_EQ(AppPowerOnInitExec(1), -1);
+    EXPECT_EQ(AppPowerOnInitGetParam().m_briTotalCount, 1);
+    ASSERT_NE(BriFileLoader::LoadedFileMap_, nullptr);
+    EXPECT_EQ(BriFileLoader::LoadedFileMap_->count("./jp/real.bribin"), 1u);
+    EXPECT_FALSE(_singleton<CompiledShaderLoader>::exists());
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(ReleasePowerOnFixture, AnEmptyCompiledShaderDirectoryBuildsOnceAndGoesOn)

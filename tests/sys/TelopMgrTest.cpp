@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,9 @@
 namespace {
 
 constexpr PxSint32 kBank = 19;
-// Bank entries: crops, a 60-frame scene, a 10-frame scene, a broken scene.
-constexpr PxSint32 kCsc = 0, kCsa60 = 1, kCsa10 = 2, kCsaBad = 3;
+// Bank entries: crops, a 60-frame scene, a 10-frame scene, a broken scene,
+// the texture, a scene ending at the bottom of the int range.
+constexpr PxSint32 kCsc = 0, kCsa60 = 1, kCsa10 = 2, kCsaBad = 3, kCsaIntMin = 5;
 
 std::vector<int> g_passSet;   // the passes captions made current
 PxBool PassEnabled(int) { return PX_TRUE; }
@@ -82,10 +84,13 @@ protected:
         const std::vector<uint8_t> csc = PtlwWriteCrops(CsTest::Quadrants());
         const std::vector<uint8_t> csa60 = PtlwWriteScene(CsTest::Scene({{0, 0, 8, 8}}, 60));
         const std::vector<uint8_t> csa10 = PtlwWriteScene(CsTest::Scene({{0, 0, 8, 8}}, 10));
+        const std::vector<uint8_t> csaMin =
+            PtlwWriteScene(CsTest::Scene({{0, 0, 8, 8}}, std::numeric_limits<int32_t>::min()));
         const chunkfile::Bytes bad = {1, 2, 3, 4};
         const chunkfile::Bytes bytes = chunkfile::Pxca({{chunkfile::Chunk("DCSC", csc), chunkfile::Chunk("DCSA", csa60),
                                                           chunkfile::Chunk("DCSA", csa10), chunkfile::Chunk("DCSA", bad),
-                                                          chunkfile::Chunk("DTEX", {0, 0, 0, 0})}});
+                                                          chunkfile::Chunk("DTEX", {0, 0, 0, 0}),
+                                                          chunkfile::Chunk("DCSA", csaMin)}});
         drive_->WriteBank(kBank, bytes);
         BankDrive::LoadBank(kBank);
         ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
@@ -145,6 +150,15 @@ TEST_F(TelopMgrTest, TheEndFlagRisesOnTheBanksLastFrameAndTheCaptionStays)
     EXPECT_TRUE(TelopMgr_IsAliveTheID(5));
     EXPECT_TRUE(pTelopMgr->GetTelop(0)->IsTelopEnd());
     EXPECT_FLOAT_EQ(pTelopMgr->GetTelop(0)->GetPlayer().GetFrame(), 60);   // holds the end
+}
+
+// A scene's end frame comes from its file as any int: one before every frame
+// ends the caption at once instead of overflowing.
+TEST_F(TelopMgrTest, AnEndFrameAtTheBottomOfTheIntRangeEndsTheCaptionAtOnce)
+{
+    ASSERT_TRUE(TelopMgr_CreateTelop(Param(6, kCsaIntMin)));
+    Frame();
+    EXPECT_TRUE(TelopMgr_IsEndTheID(6));
 }
 
 TEST_F(TelopMgrTest, TwoCaptionsWithOneIdKillTheLowerSlotFirstAndEndWithEither)

@@ -104,8 +104,9 @@ void MatrixMultiplyLite(TMATRIX* result, const TMATRIX* mat1, const TMATRIX* mat
     Set<COMBINED>(*result, combined);
 }
 
-// Parts not carried, and colour and visibility without calcopt, are those of
-// the unit record.
+// Parts not carried are the identity. Without calcopt the colour and
+// visibility are those of the start: the unit record when a part is dropped,
+// the result's own when both parts are carried.
 void MatrixMultiplyOpt(TMATRIX* result, const TMATRIX* mat1, const TMATRIX* mat2, PtBool calcopt, PtBool scale,
                        PtBool rotate)
 {
@@ -114,8 +115,9 @@ void MatrixMultiplyOpt(TMATRIX* result, const TMATRIX* mat1, const TMATRIX* mat2
     const Part combined = MultiplyPart<COMBINED>(*mat1, *mat2);
     const Part scalePart = inhS ? MultiplyPart<SCALE>(*mat1, *mat2) : kIdentityPart;
     const Part rotationPart = inhR ? MultiplyPart<ROTATION>(*mat1, *mat2) : kIdentityPart;
-    TCOLOR colour = s_UnitMatrix.matcolor;
-    PtBool visible = s_UnitMatrix.visible;
+    const TMATRIX& start = inhS && inhR ? *result : s_UnitMatrix;
+    TCOLOR colour = start.matcolor;
+    PtBool visible = start.visible;
     if (calcopt) {
         ColorCharacter(&colour, &mat1->matcolor, &mat2->matcolor);
         visible = mat1->visible && mat2->visible;

@@ -40,7 +40,9 @@ void MatrixMultiply(TMATRIX* result, const TMATRIX* mat1, const TMATRIX* mat2);
 // own stay. The scale and rotation parts of result keep their values.
 void MatrixMultiplyLite(TMATRIX* result, const TMATRIX* mat1, const TMATRIX* mat2, PtBool calcopt);
 // Carries the scale part when `scale` (and scale is inherited), the rotation
-// part when `rotate` (and rotation is inherited); identity otherwise.
+// part when `rotate` (and rotation is inherited); identity otherwise. Without
+// calcopt the colour and visibility are the unit record's, or the result's
+// own when both parts are carried.
 void MatrixMultiplyOpt(TMATRIX* result, const TMATRIX* mat1, const TMATRIX* mat2, PtBool calcopt, PtBool scale,
                        PtBool rotate);
 void PointMultiply(TPOINTF* point, const TMATRIX* matrix);

@@ -83,6 +83,18 @@ TEST(PtlCrops, WrongTypeAndTruncationsFail)
     EXPECT_EQ(crops.GetCount(), 0);
 }
 
+TEST(PtlCrops, PictureCountBeyondThePayloadIsRefusedUnread)
+{
+    PtlwCropTable t;
+    t.pictures.push_back({3, "x", {}});
+    auto bytes = PtlwWriteCrops(t);
+    bytes[16] = 0xFF;   // the picture count
+    bytes[16 + 1] = 0xFF;
+    CTexCrops crops;
+    EXPECT_FALSE(crops.LoadFromPointer(bytes.data(), bytes.size()));
+    EXPECT_EQ(crops.GetCount(), 0);
+}
+
 TEST(PtlCrops, CropCountBeyondThePayloadIsRefused)
 {
     PtlwCropTable t;

@@ -161,6 +161,19 @@ TEST(PtlKeyFrame, ColourTrack)
     }
 }
 
+// Colour tracks wrap like the others: keys at 10 and 30, 45 gives the value at 25.
+TEST(PtlKeyFrame, LoopedColourTrackWraps)
+{
+    CKeyFrameColor t;
+    Fill(t, {{10, double(RGBA(255, 0, 0, 255)), LIN}, {30, double(RGBA(0, 0, 255, 255)), LIN}}, true);
+    TCOLOR v;
+    EXPECT_TRUE(t.CalcFrame(&v, 45));
+    EXPECT_EQ(v.color, RGBA(63, 0, 191, 255));
+    t.SetLoopEnabled(false);
+    EXPECT_TRUE(t.CalcFrame(&v, 45));
+    EXPECT_EQ(v.color, RGBA(0, 0, 255, 255));
+}
+
 // ---- pattern track ----------------------------------------------------------------
 
 class PtlPatternTrack : public ::testing::Test {
@@ -211,6 +224,8 @@ TEST_F(PtlPatternTrack, AppliesAndBlendsPatterns)
         {"linear blend keeps the first picture", {{0, 0, LIN}, {10, 1, LIN}}, 5, true, 0, {0.25f, 0.25f, 0.75f, 0.75f}},
         {"blend across pictures", {{0, 2, LIN}, {10, 0, LIN}}, 5, true, 1, {0.125f, 0.125f, 0.625f, 0.625f}},
         {"hermite blend, flat slopes", {{0, 0, HER}, {10, 1, LIN}}, 5, true, 0, {0.25f, 0.25f, 0.75f, 0.75f}},
+        // 3s^2 - 2s^3 at s = 0.2 is 0.104 of the way (linear would be 0.2).
+        {"hermite blend at a fifth", {{0, 0, HER}, {10, 1, LIN}}, 2, true, 0, {0.052f, 0.052f, 0.552f, 0.552f}},
         {"constant applies the previous", {{0, 2, CON}, {10, 0, LIN}}, 5, true, 1, {0.25f, 0.25f, 0.75f, 0.75f}},
         {"after the last key", {{0, 0, LIN}, {10, 1, LIN}}, 20, true, 0, {0.5f, 0.5f, 1, 1}},
         {"missing crop gives zeros", {{0, 4, CON}}, 5, true, 0, {0, 0, 0, 0}},
@@ -229,6 +244,21 @@ TEST_F(PtlPatternTrack, AppliesAndBlendsPatterns)
         EXPECT_NEAR(r.crop.u2, c.crop.u2, 1e-6f) << c.name;
         EXPECT_NEAR(r.crop.v2, c.crop.v2, 1e-6f) << c.name;
     }
+}
+
+TEST_F(PtlPatternTrack, LoopedPatternTrackWraps)
+{
+    CKeyFrameInt t;
+    Fill(t, {{0, 0, CON}, {10, 1, LIN}}, true);
+    TCROPDATA crop = {-1, -1, -1, -1};
+    PtInt texno = -77;
+    // 15 wraps to 5: the first key's pattern, not the last one's.
+    EXPECT_TRUE(t.CalcCrop(&crop, &texno, crops.get(), &pat, 15));
+    EXPECT_EQ(texno, 0);
+    EXPECT_FLOAT_EQ(crop.u2, 0.5f);
+    t.SetLoopEnabled(false);
+    EXPECT_TRUE(t.CalcCrop(&crop, &texno, crops.get(), &pat, 15));
+    EXPECT_FLOAT_EQ(crop.u2, 1);
 }
 
 TEST_F(PtlPatternTrack, NeedsKeysCropsAndPatterns)

@@ -50,6 +50,7 @@ TEST(PtlPlayerFrame, EndFrameRules)
         {"once stops at the end", 0, 1, 1, 299.5f, 1, 300, false, 0},
         {"backwards wrap", 0, -1, -1, 0.5f, 1, 299.5f, true, -1},
         {"backwards once stops at 0", 0, 1, -1, 0.5f, 1, 0, false, 0},
+        {"backwards count decrements on wrap", 1, 3, -1, 0.5f, 1, 9.5f, true, 2},
         {"speed times rate", 1, 1, 2, 1, 0.25f, 1.5f, false, 1},
         {"count decrements on wrap", 1, 3, 1, 9.5f, 1, 0.5f, true, 2},
         {"count 2 wraps once more", 1, 2, 1, 9.5f, 1, 0.5f, true, 1},

@@ -43,6 +43,17 @@ PtlwBank Bank(int n, int32_t end = 30)
     return b;
 }
 
+// One image cast of 4x4 with its empty motion, in bank 0.
+PtlwScene OneImageScene()
+{
+    PtlwScene s;
+    s.families.resize(1);
+    s.families[0].casts = {Cast(0, kAll)};
+    s.families[0].faces = {Image(0, 4, 4)};
+    s.banks.push_back(Bank(1));
+    return s;
+}
+
 PtlwCropTable CropTable()
 {
     PtlwCropTable t;
@@ -193,6 +204,77 @@ TEST_F(PtlPlayerScene, LoopedSceneRepeatsItsQueue)
     ExpectCorners(Q(1), {{160, 50}, {160, 34}, {176, 50}, {176, 34}}, "second pass child");
 }
 
+// The Part's example: vertex-colour tracks 0-3 of red, green, blue, white
+// colour the corners red, blue, green, white.
+TEST_F(PtlPlayerScene, VertexColourTracksColourTheCornersInTheirOrder)
+{
+    PtlwScene s = OneImageScene();
+    PtlwMotion& m = s.banks[0].motions[0];
+    m.tracks[PT_TRACK_VERTEX0] = Keys({PtlwKeyC(0, 255, 0, 0, 255)});
+    m.tracks[PT_TRACK_VERTEX1] = Keys({PtlwKeyC(0, 0, 255, 0, 255)});
+    m.tracks[PT_TRACK_VERTEX2] = Keys({PtlwKeyC(0, 0, 0, 255, 255)});
+    m.tracks[PT_TRACK_VERTEX3] = Keys({PtlwKeyC(0, 255, 255, 255, 255)});
+    Play(s);
+    ASSERT_TRUE(player.CalcScene(false));
+    EXPECT_EQ(Q(0).vercolor[0].color, RGBA(255, 0, 0, 255));
+    EXPECT_EQ(Q(0).vercolor[1].color, RGBA(0, 0, 255, 255));
+    EXPECT_EQ(Q(0).vercolor[2].color, RGBA(0, 255, 0, 255));
+    EXPECT_EQ(Q(0).vercolor[3].color, RGBA(255, 255, 255, 255));
+    EXPECT_EQ(S(0).vercolor[1].color, RGBA(0, 255, 0, 255));   // the status keeps track order
+}
+
+// InitializeScene takes each cast's own values and its face's colours,
+// picture and crop position, and shows it again; the pattern track moves
+// only an image face's picture.
+TEST_F(PtlPlayerScene, InitialisationTakesTheCastAndFaceValues)
+{
+    PtlwScene s;
+    s.families.resize(1);
+    PtlwCast c0 = Cast(0, kAll, 3, 4);
+    c0.scale[0] = 5, c0.scale[1] = 6;
+    c0.rotate = 7;
+    c0.user[2] = 8;
+    c0.next = 1;
+    s.families[0].casts = {c0, Cast(1, kAll)};
+    PtlwFace f0 = Image(0, 4, 4);
+    f0.texindex = 0, f0.cropindex = 1;
+    f0.material = RGBA(1, 2, 3, 4);
+    f0.vertexcol[2] = RGBA(5, 6, 7, 8);
+    f0.patterns = {{5, 0}};
+    PtlwFace text = Image(1, 4, 4);
+    text.casttype = PT_CAST_TEXT;
+    text.texindex = 2;
+    text.patterns = {{5, 0}};
+    s.families[0].faces = {text, f0};   // found by matrix index, not by position
+    PtlwBank b = Bank(2);
+    b.motions[0].tracks[PT_TRACK_HIDE] = Keys({PtlwKeyI(0, 1)});
+    b.motions[1].tracks[PT_TRACK_PATTERN] = Keys({PtlwKeyI(0, 0)});
+    s.banks.push_back(b);
+    // Crop ids the other way round from their positions: the face's crop is a position.
+    PtlwCropTable t;
+    t.pictures.push_back({5, "sprites", {{1, 0, 0, 0.25f, 0.25f}, {0, 0.5f, 0.25f, 1, 0.5f}}});
+    crops = LoadCrops(t);
+    Play(s);
+    ASSERT_TRUE(player.CalcScene(false));
+    EXPECT_EQ(S(0).hide, 1);
+    EXPECT_EQ(S(1).textureno, 2) << "a text face keeps its picture";
+    ASSERT_TRUE(player.InitializeScene());
+    const TSPRITESTATUS& st = S(0);
+    EXPECT_EQ(st.hide, 0);
+    EXPECT_FLOAT_EQ(st.trans.x, 3);
+    EXPECT_FLOAT_EQ(st.trans.y, 4);
+    EXPECT_FLOAT_EQ(st.scale.x, 5);
+    EXPECT_FLOAT_EQ(st.scale.y, 6);
+    EXPECT_FLOAT_EQ(st.rotate, 7);
+    EXPECT_EQ(st.userdata[2], 8);
+    EXPECT_EQ(st.matcolor.color, RGBA(1, 2, 3, 4));
+    EXPECT_EQ(st.vercolor[2].color, RGBA(5, 6, 7, 8));
+    EXPECT_EQ(st.textureno, 0);
+    EXPECT_FLOAT_EQ(st.crop.u1, 0.5f);   // crop position 1
+    EXPECT_FLOAT_EQ(st.crop.v2, 0.5f);
+    EXPECT_EQ(S(1).textureno, 2);
+}
+
 // ---- cast flags ---------------------------------------------------------------------
 
 // Parent at (100, 0), turned 90°, scaled 2; child 1×1 at (10, 0).
@@ -202,6 +284,7 @@ TEST_F(PtlPlayerScene, CastFlagsChooseWhatTheChildInherits)
         int32_t attr;
         TPOINTF origin;   // the child's trans_real
         TPOINTF corner;   // its image of (1, 0)
+        int32_t sibling = -1;   // the flags of a sibling after it, or none
     };
     const Case cases[] = {
         {0x1F, {100, -20}, {100, -22}},   // everything: (11, 0) through the parent
@@ -210,6 +293,9 @@ TEST_F(PtlPlayerScene, CastFlagsChooseWhatTheChildInherits)
         {0x03, {100, -20}, {101, -20}},   // rotation alone: the parent's record keeps none
         {0x00, {10, 0}, {11, 0}},         // absolute, nothing inherited
         {0x04, {10, 0}, {12, 0}},         // absolute, scaled by the parent
+        // The scale part is handed down only while every cast of the scene
+        // inherits scale: a sibling without flag 4 drops it for this child too.
+        {0x05, {100, -20}, {101, -20}, 0x03},
     };
     for (const Case& c : cases) {
         PtlwScene s;
@@ -220,10 +306,15 @@ TEST_F(PtlPlayerScene, CastFlagsChooseWhatTheChildInherits)
         parent.child = 1;
         s.families[0].casts = {parent, Cast(1, c.attr, 10, 0)};
         s.families[0].faces = {Image(0, 1, 1), Image(1, 1, 1)};
-        s.banks.push_back(Bank(2));
+        if (c.sibling >= 0) {
+            s.families[0].casts[1].next = 2;
+            s.families[0].casts.push_back(Cast(2, c.sibling));
+            s.families[0].faces.push_back(Image(2, 1, 1));
+        }
+        s.banks.push_back(Bank(3));
         Play(s);
         ASSERT_TRUE(player.CalcScene(false));
-        const std::string what = "attr " + std::to_string(c.attr);
+        const std::string what = "attr " + std::to_string(c.attr) + " sibling " + std::to_string(c.sibling);
         EXPECT_NEAR(S(1).trans_real.x, c.origin.x, 1e-3f) << what;
         EXPECT_NEAR(S(1).trans_real.y, c.origin.y, 1e-3f) << what;
         EXPECT_NEAR(Q(1).vertex[1].x, c.corner.x, 1e-3f) << what;
@@ -255,14 +346,9 @@ TEST_F(PtlPlayerScene, HiddenParentHidesOnlyChildrenThatInheritVisibility)
 
 TEST_F(PtlPlayerScene, EconomyModeSkipsHiddenCasts)
 {
-    PtlwScene s;
-    s.families.resize(1);
-    s.families[0].casts = {Cast(0, kAll)};
-    s.families[0].faces = {Image(0, 4, 4)};
-    PtlwBank b = Bank(1);
-    b.motions[0].tracks[PT_TRACK_TRANS_X] = Keys({PtlwKeyF(0, 0), PtlwKeyF(10, 100)});
-    b.motions[0].tracks[PT_TRACK_HIDE] = Keys({PtlwKeyI(0, 0, CON), PtlwKeyI(5, 1, CON)});
-    s.banks.push_back(b);
+    PtlwScene s = OneImageScene();
+    s.banks[0].motions[0].tracks[PT_TRACK_TRANS_X] = Keys({PtlwKeyF(0, 0), PtlwKeyF(10, 100)});
+    s.banks[0].motions[0].tracks[PT_TRACK_HIDE] = Keys({PtlwKeyI(0, 0, CON), PtlwKeyI(5, 1, CON)});
     for (bool economy : {true, false}) {
         Play(s);
         player.SetEconomyMode(economy);

@@ -141,6 +141,41 @@ TEST(PtlScene, LoadKeepsEveryField)
     EXPECT_EQ(m->m_trans_y.GetKeyFrame(0), nullptr);
 }
 
+// Each of the fifteen tracks holds one key at its own frame: the reader puts
+// them in file order. Two faces share a matrix index and two casts an id:
+// the lookups find the first.
+TEST(PtlScene, TracksLoadInFileOrderAndLookupsFindTheFirst)
+{
+    PtlwScene s;
+    s.families.resize(1);
+    PtlwCast c;
+    c.castid = 3;
+    s.families[0].casts = {c, c};
+    PtlwFace f;
+    f.matrixindex = 9;
+    s.families[0].faces = {f, f};
+    PtlwMotion m = Motion(1);
+    for (int t = 0; t < PT_TRACK_COUNT; ++t) m.tracks[t] = Keys({PtlwKeyI(100 + t, t)});
+    PtlwBank b;
+    b.motions.push_back(m);
+    s.banks.push_back(b);
+    const auto scene = LoadScene(s);
+    const CMotion* motion = scene->GetAnimBank(0)->GetMotion(0);
+    ASSERT_NE(motion, nullptr);
+    const CKeyFrameFloat* floats[] = {&motion->m_trans_x, &motion->m_trans_y, &motion->m_rotate, &motion->m_scale_x,
+                                      &motion->m_scale_y};
+    for (int t = 0; t < 5; ++t) EXPECT_EQ(floats[t]->GetKeyFrame(0)->info.frame, 100 + t) << "track " << t;
+    EXPECT_EQ(motion->m_material.GetKeyFrame(0)->info.frame, 100 + PT_TRACK_MATERIAL);
+    EXPECT_EQ(motion->m_hide.GetKeyFrame(0)->info.frame, 100 + PT_TRACK_HIDE);
+    EXPECT_EQ(motion->m_pattern.GetKeyFrame(0)->info.frame, 100 + PT_TRACK_PATTERN);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(motion->m_vertex[i].GetKeyFrame(0)->info.frame, 100 + PT_TRACK_VERTEX0 + i) << "vertex " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(motion->m_user[i].GetKeyFrame(0)->info.frame, 100 + PT_TRACK_USER0 + i) << "user " << i;
+    EXPECT_EQ(scene->GetFamily(0)->GetFaceList()->GetFaceIDFromMatrixIndex(9), 0);
+    EXPECT_EQ(scene->GetFamily(0)->GetCastList()->GetCastIDFromMatrixIndex(3), 0);
+}
+
 TEST(PtlScene, EmptySceneLoads)
 {
     CScene scene;

@@ -99,22 +99,93 @@ TEST_F(PtlTransform, NoInheritModeDropsParts)
         s.Scale(3, 3);
         EXPECT_EQ(s.GetCurrent()->s11 == 3, c.scaleKept) << c.noRotate << c.noScale;
         EXPECT_FLOAT_EQ(s.GetCurrent()->m11, 3);   // the combined part always
+        // The full product keeps the same parts.
+        TMATRIX a = s_UnitMatrix, b = s_UnitMatrix, r;
+        a.s11 = 2, a.r12 = 0.5f, a.m11 = 4;
+        b.s11 = 3, b.r21 = 0.25f;
+        MatrixMultiply(&r, &a, &b);
+        EXPECT_FLOAT_EQ(r.m11, 4) << c.noRotate << c.noScale;
+        EXPECT_FLOAT_EQ(r.s11, c.scaleKept ? 6 : 1) << c.noRotate << c.noScale;
+        EXPECT_FLOAT_EQ(r.r11, c.rotationKept ? 1.125f : 1) << c.noRotate << c.noScale;
     }
 }
 
-TEST_F(PtlTransform, FullProductCarriesColourAndVisibility)
+// The full product, and the others with calcopt, multiply the colours and
+// the visibilities; the result may be an input.
+TEST_F(PtlTransform, ProductsCarryColourAndVisibility)
 {
-    TMATRIX a = s_UnitMatrix, b = s_UnitMatrix;
-    a.m13 = 5;
-    a.matcolor = Colour(255, 128, 0, 255);
-    b.m11 = 2;
-    b.matcolor = Colour(128, 128, 128, 128);
-    b.visible = false;
-    MatrixMultiply(&a, &a, &b);   // the result may be an input
-    EXPECT_FLOAT_EQ(a.m11, 2);
-    EXPECT_FLOAT_EQ(a.m13, 5);
-    EXPECT_EQ(a.matcolor.color, Colour(128, 64, 0, 128).color);
-    EXPECT_FALSE(a.visible);
+    using Product = void (*)(TMATRIX*, const TMATRIX*, const TMATRIX*);
+    const struct {
+        const char* name;
+        Product     product;
+    } products[] = {
+        {"full", MatrixMultiply},
+        {"lite", [](TMATRIX* r, const TMATRIX* a, const TMATRIX* b) { MatrixMultiplyLite(r, a, b, true); }},
+        {"scale only", [](TMATRIX* r, const TMATRIX* a, const TMATRIX* b) { MatrixMultiplyOpt(r, a, b, true, true, false); }},
+    };
+    for (const auto& p : products) {
+        TMATRIX a = s_UnitMatrix, b = s_UnitMatrix;
+        a.m13 = 5;
+        a.s11 = 7;
+        a.matcolor = Colour(255, 128, 0, 255);
+        b.m11 = 2;
+        b.matcolor = Colour(128, 128, 128, 128);
+        b.visible = false;
+        p.product(&a, &a, &b);
+        EXPECT_FLOAT_EQ(a.m11, 2) << p.name;
+        EXPECT_FLOAT_EQ(a.m13, 5) << p.name;
+        EXPECT_EQ(a.matcolor.color, Colour(128, 64, 0, 128).color) << p.name;
+        EXPECT_FALSE(a.visible) << p.name;
+    }
+}
+
+// Without calcopt the colour and visibility are those of the start: the unit
+// record when a part is dropped, the result's own when both are carried.
+TEST_F(PtlTransform, SelectiveProductWithoutColourKeepsTheStartsColour)
+{
+    struct Case {
+        bool     scale, rotate;
+        uint32_t colour;
+        bool     visible;
+    };
+    const TCOLOR own = Colour(1, 2, 3, 4);
+    const Case cases[] = {
+        {true, false, 0xFFFFFFFFu, true},
+        {false, true, 0xFFFFFFFFu, true},
+        {true, true, own.color, false},
+    };
+    for (const Case& c : cases) {
+        TMATRIX r = s_UnitMatrix, a = s_UnitMatrix, b = s_UnitMatrix;
+        r.matcolor = own;
+        r.visible = false;
+        a.matcolor = Colour(9, 9, 9, 9);
+        b.m12 = 5;
+        MatrixMultiplyOpt(&r, &a, &b, false, c.scale, c.rotate);
+        EXPECT_FLOAT_EQ(r.m12, 5) << c.scale << c.rotate;
+        EXPECT_EQ(r.matcolor.color, c.colour) << c.scale << c.rotate;
+        EXPECT_EQ(r.visible, c.visible) << c.scale << c.rotate;
+    }
+}
+
+TEST_F(PtlTransform, IdentityLiteSetsOnlyTheCombinedPart)
+{
+    TMATRIX m = s_UnitMatrix;
+    m.m12 = 3, m.m23 = 4, m.s11 = 5, m.r21 = 6;
+    m.matcolor = Colour(1, 2, 3, 4);
+    m.visible = false;
+    MatrixMakeIdentityLite(&m);
+    EXPECT_FLOAT_EQ(m.m12, 0);
+    EXPECT_FLOAT_EQ(m.m23, 0);
+    EXPECT_FLOAT_EQ(m.m11, 1);
+    EXPECT_FLOAT_EQ(m.s11, 5);
+    EXPECT_FLOAT_EQ(m.r21, 6);
+    EXPECT_EQ(m.matcolor.color, Colour(1, 2, 3, 4).color);
+    EXPECT_FALSE(m.visible);
+    MatrixMakeIdentity(&m);
+    EXPECT_FLOAT_EQ(m.s11, 1);
+    EXPECT_FLOAT_EQ(m.r21, 0);
+    EXPECT_EQ(m.matcolor.color, 0xFFFFFFFFu);
+    EXPECT_TRUE(m.visible);
 }
 
 TEST_F(PtlTransform, LiteProductKeepsTheResultsOwnParts)
