@@ -423,6 +423,9 @@ PxBool AppMain()
         DvDCpuMeterCheckFrame(0xFF00E0E0u);
 #endif
         EnvMgr_DispPerf(w / 2, 0);
+        // The passes go to the renderer now: it draws them while the Post
+        // pass runs, not only once the swap asks for them.
+        glFlush();
         FrameTrace_PassesDone();
     }
     {
