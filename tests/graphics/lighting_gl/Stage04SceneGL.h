@@ -84,6 +84,16 @@ protected:
         while (LightSettingFileMgr_IncrementalLoad() < 100) {
         }
     }
+    // The pass queued for env drawn onto the cleared window, which is read into rgba_.
+    void RenderOnWindow(int env)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EnvMgr_RenderEnv(env);
+        screen_.Read(&rgba_);
+    }
     // A bank of the sample tree, loaded as the game loads it.
     static void LoadBank(PxSint32 bank)
     {

@@ -59,12 +59,7 @@ protected:
         meshes_->BeginDraw();
         Draws(this);
         if (warm) LightMgr_WarmUpMeshes(meshes_.get(), owned_, PxVector(0, 12, -2, 1), &Draws, this);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        EnvMgr_RenderEnv(ENV_ID_GAME);
-        screen_.Read(&rgba_);
+        RenderOnWindow(ENV_ID_GAME);
         DvSystemEndFrame();
         pending_ = qnaGetShaderBuildNum(nullptr, &registered_);
         ShaderMgrExec();
