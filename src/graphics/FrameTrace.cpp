@@ -15,7 +15,7 @@
 namespace {
 
 constexpr const char* kCallNames[FRAME_TRACE_CALL_KINDS] = {"draws",  "programs", "texture binds", "uploads",
-                                                           "buffers", "states",   "uniforms"};
+                                                           "buffers", "states",   "uniforms",      "builds"};
 
 PxUint64 NowMicro()
 {

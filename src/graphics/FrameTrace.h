@@ -21,6 +21,7 @@ enum FrameTraceCall : int {
     FRAME_TRACE_BUFFER,      // buffer uploads
     FRAME_TRACE_STATE,       // enable, disable, blend, depth and mask changes
     FRAME_TRACE_UNIFORM,     // uniform sets
+    FRAME_TRACE_BUILD,       // programs built: GLSL links and ARB program texts (two a pair)
     FRAME_TRACE_CALL_KINDS,
 };
 

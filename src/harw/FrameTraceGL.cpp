@@ -60,4 +60,6 @@ FRAME_TRACE_WRAP(glProgramLocalParameter4fARB, (GLenum a, GLuint b, GLfloat c, G
                  (a, b, c, d, e, f), FRAME_TRACE_UNIFORM, 0)
 FRAME_TRACE_WRAP(glProgramLocalParameter4fvARB, (GLenum a, GLuint b, const GLfloat* c),
                  (a, b, c), FRAME_TRACE_UNIFORM, 0)
+FRAME_TRACE_WRAP(glLinkProgramARB, (GLhandleARB a), (a), FRAME_TRACE_BUILD, 0)
+FRAME_TRACE_WRAP(glProgramStringARB, (GLenum a, GLenum b, GLsizei c, const void* d), (a, b, c, d), FRAME_TRACE_BUILD, 0)
 }  // extern "C"

@@ -523,7 +523,8 @@ void CMeshManager::DrawCircleShadowAll(DvEnv*)
     }
 }
 
-void CMeshManager::WarmUp(const std::vector<CMesh*>& meshes, const PxVector& at, void (*draw)(void*), void* context)
+void CMeshManager::WarmUp(const std::vector<CMesh*>& meshes, const PxVector& at, void (*draw)(void*), void* context,
+                          PxBool shownToo)
 {
     if (!draw) return;
     // Every vertex at one point: triangles without area, no pixel drawn.
@@ -546,7 +547,7 @@ void CMeshManager::WarmUp(const std::vector<CMesh*>& meshes, const PxVector& at,
             DvObject3D* obj = mesh ? mesh->GetLodObject3D(level) : nullptr;
             if (!obj) continue;
             const bool shown = own && own->Contains(mesh) && mesh->GetEnable() && mesh->GetObject3D() == obj;
-            if (shown) continue;
+            if (shown && !shownToo) continue;
             saved.push_back({mesh, *mesh->GetWorldMatrix(), mesh->GetEnable(),
                              mesh->GetObject3D() == mesh->GetLodObject3D(1) && mesh->GetLodObject3D(1) ? 1 : 0,
                              mesh->GetFlashFrame()});

@@ -181,8 +181,10 @@ public:
     // DrawAll calls, the same as for the listed meshes), each squeezed into
     // the point at: every state is drawn, no pixel is. The meshes keep their
     // settings, the list its entries. Call it after the frame's own draws.
+    // With shownToo the meshes the list shows are drawn as well (for states
+    // the frame's own draws do not give them, such as other lights).
     void WarmUp(const std::vector<CMesh*>& meshes, const PxVector& at, void (*draw)(void* context),
-                void* context);
+                void* context, PxBool shownToo = 0);
 
 private:
     void DrawMeshAt(PxUint32 i, DvEnv* env, PxUint32 DrawFlag, int Category, int Type);

@@ -150,6 +150,7 @@ private:
     void DrawDebug();
     void DrawScene();
     void DrawMeshes(DvEnv* env);
+    void WarmUpMeshes();
     void DrawDebugScreen();
 
     PxSint32 m_GameMode = GM_INIT;

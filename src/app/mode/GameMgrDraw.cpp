@@ -177,9 +177,7 @@ void CGameMgr::DrawScene()
         // own states, so that none builds its programs in play.
         if (!m_meshesWarmedUp && GameMgr_IsStageRunning()) {
             m_meshesWarmedUp = true;
-            g_pMeshMan->WarmUp(CMesh_LiveMeshes(), PointAheadOfCamera(), [](void* game) {
-                static_cast<CGameMgr*>(game)->DrawMeshes(EnvMgr_SetEnv(kPassGame));
-            }, this);
+            WarmUpMeshes();
         }
         EnvMgr_SetEnv(kPassGame);
         g_pMeshMan->DrawCircleShadowAll(env);
@@ -199,6 +197,15 @@ void CGameMgr::DrawScene()
         particles->DrawAll();
     }
     DrawDebugScreen();
+}
+
+// The stage's meshes, each program a draw asks for built and run in this
+// frame, under the light counts the stage's lighting files give.
+void CGameMgr::WarmUpMeshes()
+{
+    LightMgr_WarmUpMeshes(g_pMeshMan, CMesh_LiveMeshes(), PointAheadOfCamera(), [](void* game) {
+        static_cast<CGameMgr*>(game)->DrawMeshes(EnvMgr_SetEnv(kPassGame));
+    }, this);
 }
 
 // The meshes by category into the game pass, then the casters of each
