@@ -1,13 +1,16 @@
 // The block heap against the C library's malloc/free on the same script:
 // sizes 16 B to 64 KiB (log-uniform), lifetimes mostly short, some medium,
-// a few that outlive the script. Three rounds, each of the two allocators on
-// each script in turn, so that a change of the machine's load between them
-// reaches both alike; ends with the ratio of the processor times of each
-// round (the wall clock counts the time the thread waited for a core).
+// a few that outlive the script. BM_PxHeap and BM_Malloc time each allocator
+// alone. BM_Round runs both in turn on every iteration (the first of the two
+// alternating), so that whatever the machine does in the meantime reaches
+// both alike within a few milliseconds, and counts each one's processor time
+// and page faults; main prints the ratio of each of its three rounds.
 #include "PxHeap.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <queue>
 #include <random>
 #include <string>
@@ -92,6 +96,23 @@ const AllocScript& Script(int which)
     return s[which];
 }
 
+// One pass of the script; false when an allocation failed.
+template <typename Alloc, typename Free>
+bool Replay(const AllocScript& s, std::vector<void*>& slot, Alloc alloc, Free release)
+{
+    for (const Op& op : s.ops) {
+        if (op.size) {
+            void* p = alloc(op.size);
+            if (!p) return false;
+            *static_cast<volatile char*>(p) = 1;  // touch, as a caller would
+            slot[op.slot] = p;
+        } else {
+            release(slot[op.slot]);
+        }
+    }
+    return true;
+}
+
 template <typename Alloc, typename Free>
 void RunScript(benchmark::State& state, int which, Alloc alloc, Free release)
 {
@@ -99,33 +120,39 @@ void RunScript(benchmark::State& state, int which, Alloc alloc, Free release)
     state.SetLabel(kScriptName[which]);
     std::vector<void*> slot(s.slots, nullptr);
     for (auto _ : state) {
-        for (const Op& op : s.ops) {
-            if (op.size) {
-                void* p = alloc(op.size);
-                if (!p) {
-                    state.SkipWithError("allocation failed");
-                    return;
-                }
-                *static_cast<volatile char*>(p) = 1;  // touch, as a caller would
-                slot[op.slot] = p;
-            } else {
-                release(slot[op.slot]);
-            }
+        if (!Replay(s, slot, alloc, release)) {
+            state.SkipWithError("allocation failed");
+            return;
         }
     }
     state.counters["allocs"] = double(s.allocs);
     state.SetItemsProcessed(state.iterations() * int64_t(s.ops.size()));
 }
 
+// A block heap over an area with room for a script's peak plus a header and
+// alignment per live block, resident before any timing as the C library's
+// arena is.
+class ScriptHeap {
+public:
+    explicit ScriptHeap(const AllocScript& s)
+        : size_(s.peakBytes * 2 + size_t(s.slots) * 128 + 4096), area_(new unsigned char[size_ + 64])
+    {
+        std::memset(area_.get(), 0, size_ + 64);
+        void* top = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(area_.get()) + 63) / 64 * 64);
+        heap_.emplace(top, PxUint32(size_), 16);
+    }
+    void* Alloc(size_t n) { return heap_->Alloc(n); }
+    void Free(void* p) { heap_->Free(p); }
+
+private:
+    size_t size_;
+    std::unique_ptr<unsigned char[]> area_;
+    std::optional<PxHeap> heap_;
+};
+
 void BM_PxHeap(benchmark::State& state, int which)
 {
-    const AllocScript& s = Script(which);
-    // Room for the peak plus a header and alignment per live block.
-    const size_t size = s.peakBytes * 2 + size_t(s.slots) * 128 + 4096;
-    std::unique_ptr<unsigned char[]> area(new unsigned char[size + 64]);
-    std::memset(area.get(), 0, size + 64);   // resident before the timing, as the C library's arena is
-    void* top = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(area.get()) + 63) / 64 * 64);
-    PxHeap heap(top, PxUint32(size), 16);
+    ScriptHeap heap(Script(which));
     RunScript(state, which, [&](size_t n) { return heap.Alloc(n); }, [&](void* p) { heap.Free(p); });
 }
 
@@ -134,36 +161,94 @@ void BM_Malloc(benchmark::State& state, int which)
     RunScript(state, which, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
 
+struct Usage {
+    double cpuSeconds;
+    long faults;  // minor and major page faults of the process
+};
+
+Usage Now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return {double(t.tv_sec) + double(t.tv_nsec) * 1e-9, u.ru_minflt + u.ru_majflt};
+}
+
+// Both allocators on one script in every iteration, each timed on its own
+// (processor time of this thread); the counters are per script pass.
+void BM_Round(benchmark::State& state, int which)
+{
+    const AllocScript& s = Script(which);
+    state.SetLabel(kScriptName[which]);
+    ScriptHeap heap(s);
+    std::vector<void*> slot(s.slots, nullptr);
+    const auto pxAlloc = [&](size_t n) { return heap.Alloc(n); };
+    const auto pxFree = [&](void* p) { heap.Free(p); };
+    const auto cAlloc = [](size_t n) { return std::malloc(n); };
+    const auto cFree = [](void* p) { std::free(p); };
+    double cpu[2] = {0, 0};
+    long faults[2] = {0, 0};
+    bool ok = true;
+    int64_t i = 0;
+    for (auto _ : state) {
+        for (int k = 0; k < 2; ++k) {
+            const int who = (i + k) & 1;  // 0 the block heap, 1 malloc
+            const Usage a = Now();
+            ok &= who == 0 ? Replay(s, slot, pxAlloc, pxFree) : Replay(s, slot, cAlloc, cFree);
+            const Usage b = Now();
+            cpu[who] += b.cpuSeconds - a.cpuSeconds;
+            faults[who] += b.faults - a.faults;
+        }
+        ++i;
+        if (!ok) {
+            state.SkipWithError("allocation failed");
+            return;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["pxheap_ms"] = cpu[0] / n * 1e3;
+    state.counters["malloc_ms"] = cpu[1] / n * 1e3;
+    state.counters["pxheap_faults"] = double(faults[0]) / n;
+    state.counters["malloc_faults"] = double(faults[1]) / n;
+    state.counters["ratio"] = cpu[1] > 0 ? cpu[0] / cpu[1] : 0;
+}
+
 constexpr int kRounds = 3;
 
-// Round r of each allocator on each script, in that order: "BM_PxHeap/0/r".
-void RegisterRounds()
+// Each allocator alone on each script, then the rounds: "BM_Round/0/r".
+void Register()
 {
+    for (int which = 0; which < 2; ++which) {
+        const std::string tail = "/" + std::to_string(which);
+        benchmark::RegisterBenchmark(("BM_PxHeap" + tail).c_str(), BM_PxHeap, which)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_Malloc" + tail).c_str(), BM_Malloc, which)->Unit(benchmark::kMillisecond);
+    }
     for (int round = 1; round <= kRounds; ++round)
         for (int which = 0; which < 2; ++which) {
             const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(round);
-            benchmark::RegisterBenchmark(("BM_PxHeap" + tail).c_str(), BM_PxHeap, which)
-                ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("BM_Malloc" + tail).c_str(), BM_Malloc, which)
+            benchmark::RegisterBenchmark(("BM_Round" + tail).c_str(), BM_Round, which)
                 ->Unit(benchmark::kMillisecond);
         }
 }
 
-// Keeps each benchmark's processor time so main can print the ratios after the table.
+// Keeps each round's ratio so main can print them after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        // A single run's time, or the mean when repetitions are asked for.
+        // A single run's ratio, or the mean when repetitions are asked for.
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
+            const auto c = r.counters.find("ratio");
+            if (c == r.counters.end()) continue;
             if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean") {
-                times[r.run_name.function_name] = r.GetAdjustedCPUTime();
+                ratios[r.run_name.function_name] = c->second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> ratios;
 };
 
 }  // namespace
@@ -179,18 +264,16 @@ int main(int argc, char** argv)
     // resident memory every time.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
-    RegisterRounds();
+    Register();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (int which = 0; which < 2; ++which) {
         std::string ratios;
         for (int round = 1; round <= kRounds; ++round) {
-            const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(round);
-            const auto heap = reporter.times.find("BM_PxHeap" + tail);
-            const auto libc = reporter.times.find("BM_Malloc" + tail);
-            if (heap == reporter.times.end() || libc == reporter.times.end() || libc->second <= 0) continue;
+            const auto r = reporter.ratios.find("BM_Round/" + std::to_string(which) + "/" + std::to_string(round));
+            if (r == reporter.ratios.end()) continue;
             char buf[16];
-            std::snprintf(buf, sizeof buf, "%s%.2f", ratios.empty() ? "" : ", ", heap->second / libc->second);
+            std::snprintf(buf, sizeof buf, "%s%.2f", ratios.empty() ? "" : ", ", r->second);
             ratios += buf;
         }
         if (ratios.empty()) continue;
