@@ -1,10 +1,13 @@
 // The block heap against the C library's malloc/free on the same script:
 // sizes 16 B to 64 KiB (log-uniform), lifetimes mostly short, some medium,
 // a few that outlive the script. BM_PxHeap and BM_Malloc time each allocator
-// alone. BM_Round runs both in turn on every iteration (the first of the two
-// alternating), so that whatever the machine does in the meantime reaches
-// both alike within a few milliseconds, and counts each one's processor time
-// and page faults; main prints the ratio of each of its three rounds.
+// alone. The rounds run both in turn on every iteration (the first of the
+// two alternating), so that whatever the machine does in the meantime
+// reaches both alike within a few milliseconds, and count each one's
+// processor time and page faults: BM_Warm gives each allocator an untimed
+// pass of its own before its timed one (its blocks in the caches, as when it
+// runs alone), BM_Cold times the pass that follows the other allocator's.
+// main prints the ratio of each of the three rounds of both.
 #include "PxHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -176,8 +179,9 @@ Usage Now()
 }
 
 // Both allocators on one script in every iteration, each timed on its own
-// (processor time of this thread); the counters are per script pass.
-void BM_Round(benchmark::State& state, int which)
+// (processor time of this thread), after an untimed pass of its own when
+// warm; the counters are per timed pass.
+void BM_Round(benchmark::State& state, int which, bool warm)
 {
     const AllocScript& s = Script(which);
     state.SetLabel(kScriptName[which]);
@@ -194,8 +198,12 @@ void BM_Round(benchmark::State& state, int which)
     for (auto _ : state) {
         for (int k = 0; k < 2; ++k) {
             const int who = (i + k) & 1;  // 0 the block heap, 1 malloc
+            const auto pass = [&] {
+                return who == 0 ? Replay(s, slot, pxAlloc, pxFree) : Replay(s, slot, cAlloc, cFree);
+            };
+            if (warm) ok &= pass();
             const Usage a = Now();
-            ok &= who == 0 ? Replay(s, slot, pxAlloc, pxFree) : Replay(s, slot, cAlloc, cFree);
+            ok &= pass();
             const Usage b = Now();
             cpu[who] += b.cpuSeconds - a.cpuSeconds;
             faults[who] += b.faults - a.faults;
@@ -216,7 +224,9 @@ void BM_Round(benchmark::State& state, int which)
 
 constexpr int kRounds = 3;
 
-// Each allocator alone on each script, then the rounds: "BM_Round/0/r".
+const char* const kRoundName[] = {"BM_Warm", "BM_Cold"};
+
+// Each allocator alone on each script, then the rounds: "BM_Warm/0/r", "BM_Cold/0/r".
 void Register()
 {
     for (int which = 0; which < 2; ++which) {
@@ -227,8 +237,9 @@ void Register()
     for (int round = 1; round <= kRounds; ++round)
         for (int which = 0; which < 2; ++which) {
             const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(round);
-            benchmark::RegisterBenchmark(("BM_Round" + tail).c_str(), BM_Round, which)
-                ->Unit(benchmark::kMillisecond);
+            for (int cold = 0; cold < 2; ++cold)
+                benchmark::RegisterBenchmark((kRoundName[cold] + tail).c_str(), BM_Round, which, cold == 1)
+                    ->Unit(benchmark::kMillisecond);
         }
 }
 
@@ -267,20 +278,23 @@ int main(int argc, char** argv)
     Register();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (int which = 0; which < 2; ++which) {
-        std::string ratios;
-        for (int round = 1; round <= kRounds; ++round) {
-            const auto r = reporter.ratios.find("BM_Round/" + std::to_string(which) + "/" + std::to_string(round));
-            if (r == reporter.ratios.end()) continue;
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%s%.2f", ratios.empty() ? "" : ", ", r->second);
-            ratios += buf;
+    for (int cold = 0; cold < 2; ++cold)
+        for (int which = 0; which < 2; ++which) {
+            std::string ratios;
+            for (int round = 1; round <= kRounds; ++round) {
+                const auto r = reporter.ratios.find(std::string(kRoundName[cold]) + "/" + std::to_string(which) + "/" +
+                                                    std::to_string(round));
+                if (r == reporter.ratios.end()) continue;
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%s%.2f", ratios.empty() ? "" : ", ", r->second);
+                ratios += buf;
+            }
+            if (ratios.empty()) continue;
+            const AllocScript& s = Script(which);
+            std::printf("PxHeap / malloc processor-time ratio, %s, %s, rounds 1-%d: %s (%zu allocations, peak %zu KiB live)\n",
+                        kScriptName[which], cold ? "cold" : "warm", kRounds, ratios.c_str(), s.allocs,
+                        s.peakBytes / 1024);
         }
-        if (ratios.empty()) continue;
-        const AllocScript& s = Script(which);
-        std::printf("PxHeap / malloc processor-time ratio, %s, rounds 1-%d: %s (%zu allocations, peak %zu KiB live)\n",
-                    kScriptName[which], kRounds, ratios.c_str(), s.allocs, s.peakBytes / 1024);
-    }
     benchmark::Shutdown();
     return 0;
 }
