@@ -238,7 +238,7 @@ void Register()
         for (int which = 0; which < 2; ++which) {
             const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(round);
             for (int cold = 0; cold < 2; ++cold)
-                benchmark::RegisterBenchmark((kRoundName[cold] + tail).c_str(), BM_Round, which, cold == 1)
+                benchmark::RegisterBenchmark((kRoundName[cold] + tail).c_str(), BM_Round, which, cold == 0)
                     ->Unit(benchmark::kMillisecond);
         }
 }
