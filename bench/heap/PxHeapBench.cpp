@@ -1,13 +1,17 @@
-// The block heap against the C library's malloc/free on the same script:
+// The block heap against the C library's malloc/free on the same scripts:
 // sizes 16 B to 64 KiB (log-uniform), lifetimes mostly short, some medium,
-// a few that outlive the script. BM_PxHeap and BM_Malloc time each allocator
-// alone. The rounds run both in turn on every iteration (the first of the
-// two alternating), so that whatever the machine does in the meantime
-// reaches both alike within a few milliseconds, and count each one's
-// processor time and page faults: BM_Warm gives each allocator an untimed
-// pass of its own before its timed one (its blocks in the caches, as when it
-// runs alone), BM_Cold times the pass that follows the other allocator's.
-// main prints the ratio of each of the three rounds of both.
+// a few that outlive the script. Each kind of script comes in kScripts seeds
+// and the passes take them in turn: the block heap starts every pass from the
+// same state, so one script replayed repeats every access and branch of the
+// pass before, which the processor learns. BM_PxHeap and BM_Malloc time each
+// allocator alone ("/1": one script replayed, for comparison). The rounds run
+// both in turn on every iteration (the first of the two alternating), so
+// that whatever the machine does in the meantime reaches both alike within a
+// few milliseconds, and count each one's processor time and page faults:
+// BM_Warm gives each allocator an untimed pass of its own before its timed
+// one (its blocks in the caches, as when it runs alone), BM_Cold times the
+// pass that follows the other allocator's. main prints the ratio of each of
+// the three rounds of both.
 #include "PxHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -42,7 +46,7 @@ struct AllocScript {
     size_t allocs = 0;
 };
 
-// Fixed seed: every run and both allocators see the same script.
+// Fixed seeds: every run and both allocators see the same scripts.
 // longLived: the medium band runs to 4096 steps, so a few thousand blocks
 // stay live and the free list grows long.
 AllocScript MakeScript(size_t allocations, PxUint32 seed, bool longLived)
@@ -93,13 +97,36 @@ AllocScript MakeScript(size_t allocations, PxUint32 seed, bool longLived)
 
 const char* const kScriptName[] = {"mixed", "long-lived"};
 
-const AllocScript& Script(int which)
+constexpr int kScripts = 8;
+
+// The scripts of a kind and the room a pass of any of them needs.
+struct ScriptSet {
+    std::vector<AllocScript> scripts;
+    PxUint32 slots = 0;
+    size_t peakBytes = 0;
+    size_t allocs = 0;
+};
+
+ScriptSet MakeSet(bool longLived)
 {
-    static const AllocScript s[] = {MakeScript(20000, 20261216, false), MakeScript(20000, 20261216, true)};
-    return s[which];
+    ScriptSet set;
+    for (int i = 0; i < kScripts; ++i) {
+        set.scripts.push_back(MakeScript(20000, 20261216 + PxUint32(i), longLived));
+        const AllocScript& s = set.scripts.back();
+        set.slots = std::max(set.slots, s.slots);
+        set.peakBytes = std::max(set.peakBytes, s.peakBytes);
+        set.allocs += s.allocs;
+    }
+    return set;
 }
 
-// One pass of the script; false when an allocation failed.
+const ScriptSet& Scripts(int which)
+{
+    static const ScriptSet sets[] = {MakeSet(false), MakeSet(true)};
+    return sets[which];
+}
+
+// One pass of a script; false when an allocation failed.
 template <typename Alloc, typename Free>
 bool Replay(const AllocScript& s, std::vector<void*>& slot, Alloc alloc, Free release)
 {
@@ -116,28 +143,12 @@ bool Replay(const AllocScript& s, std::vector<void*>& slot, Alloc alloc, Free re
     return true;
 }
 
-template <typename Alloc, typename Free>
-void RunScript(benchmark::State& state, int which, Alloc alloc, Free release)
-{
-    const AllocScript& s = Script(which);
-    state.SetLabel(kScriptName[which]);
-    std::vector<void*> slot(s.slots, nullptr);
-    for (auto _ : state) {
-        if (!Replay(s, slot, alloc, release)) {
-            state.SkipWithError("allocation failed");
-            return;
-        }
-    }
-    state.counters["allocs"] = double(s.allocs);
-    state.SetItemsProcessed(state.iterations() * int64_t(s.ops.size()));
-}
-
 // A block heap over an area with room for a script's peak plus a header and
 // alignment per live block, resident before any timing as the C library's
 // arena is.
 class ScriptHeap {
 public:
-    explicit ScriptHeap(const AllocScript& s)
+    explicit ScriptHeap(const ScriptSet& s)
         : size_(s.peakBytes * 2 + size_t(s.slots) * 128 + 4096), area_(new unsigned char[size_ + 64])
     {
         std::memset(area_.get(), 0, size_ + 64);
@@ -153,15 +164,35 @@ private:
     std::optional<PxHeap> heap_;
 };
 
-void BM_PxHeap(benchmark::State& state, int which)
+// Pass after pass through the first `scripts` scripts of the kind.
+template <typename Alloc, typename Free>
+void RunScripts(benchmark::State& state, int which, int scripts, Alloc alloc, Free release)
 {
-    ScriptHeap heap(Script(which));
-    RunScript(state, which, [&](size_t n) { return heap.Alloc(n); }, [&](void* p) { heap.Free(p); });
+    const ScriptSet& set = Scripts(which);
+    state.SetLabel(kScriptName[which]);
+    std::vector<void*> slot(set.slots, nullptr);
+    size_t pass = 0;
+    int64_t ops = 0;
+    for (auto _ : state) {
+        const AllocScript& s = set.scripts[pass++ % size_t(scripts)];
+        if (!Replay(s, slot, alloc, release)) {
+            state.SkipWithError("allocation failed");
+            return;
+        }
+        ops += int64_t(s.ops.size());
+    }
+    state.SetItemsProcessed(ops);
 }
 
-void BM_Malloc(benchmark::State& state, int which)
+void BM_PxHeap(benchmark::State& state, int which, int scripts)
 {
-    RunScript(state, which, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+    ScriptHeap heap(Scripts(which));
+    RunScripts(state, which, scripts, [&](size_t n) { return heap.Alloc(n); }, [&](void* p) { heap.Free(p); });
+}
+
+void BM_Malloc(benchmark::State& state, int which, int scripts)
+{
+    RunScripts(state, which, scripts, [](size_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
 
 struct Usage {
@@ -179,14 +210,14 @@ Usage Now()
 }
 
 // Both allocators on one script in every iteration, each timed on its own
-// (processor time of this thread), after an untimed pass of its own when
-// warm; the counters are per timed pass.
+// (processor time of this thread), after an untimed pass of its own (on the
+// script before) when warm; the counters are per timed pass.
 void BM_Round(benchmark::State& state, int which, bool warm)
 {
-    const AllocScript& s = Script(which);
+    const ScriptSet& set = Scripts(which);
     state.SetLabel(kScriptName[which]);
-    ScriptHeap heap(s);
-    std::vector<void*> slot(s.slots, nullptr);
+    ScriptHeap heap(set);
+    std::vector<void*> slot(set.slots, nullptr);
     const auto pxAlloc = [&](size_t n) { return heap.Alloc(n); };
     const auto pxFree = [&](void* p) { heap.Free(p); };
     const auto cAlloc = [](size_t n) { return std::malloc(n); };
@@ -194,16 +225,18 @@ void BM_Round(benchmark::State& state, int which, bool warm)
     double cpu[2] = {0, 0};
     long faults[2] = {0, 0};
     bool ok = true;
-    int64_t i = 0;
+    size_t i = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 2; ++k) {
-            const int who = (i + k) & 1;  // 0 the block heap, 1 malloc
-            const auto pass = [&] {
-                return who == 0 ? Replay(s, slot, pxAlloc, pxFree) : Replay(s, slot, cAlloc, cFree);
+        const AllocScript& s = set.scripts[i % kScripts];
+        const AllocScript& before = set.scripts[(i + kScripts - 1) % kScripts];
+        for (size_t k = 0; k < 2; ++k) {
+            const size_t who = (i + k) & 1;  // 0 the block heap, 1 malloc
+            const auto pass = [&](const AllocScript& script) {
+                return who == 0 ? Replay(script, slot, pxAlloc, pxFree) : Replay(script, slot, cAlloc, cFree);
             };
-            if (warm) ok &= pass();
+            if (warm) ok &= pass(before);
             const Usage a = Now();
-            ok &= pass();
+            ok &= pass(s);
             const Usage b = Now();
             cpu[who] += b.cpuSeconds - a.cpuSeconds;
             faults[who] += b.faults - a.faults;
@@ -226,14 +259,18 @@ constexpr int kRounds = 3;
 
 const char* const kRoundName[] = {"BM_Warm", "BM_Cold"};
 
-// Each allocator alone on each script, then the rounds: "BM_Warm/0/r", "BM_Cold/0/r".
+// Each allocator alone on each kind, on one script and on all of them
+// ("BM_PxHeap/0/1", "BM_PxHeap/0/8"), then the rounds ("BM_Warm/0/r", "BM_Cold/0/r").
 void Register()
 {
-    for (int which = 0; which < 2; ++which) {
-        const std::string tail = "/" + std::to_string(which);
-        benchmark::RegisterBenchmark(("BM_PxHeap" + tail).c_str(), BM_PxHeap, which)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_Malloc" + tail).c_str(), BM_Malloc, which)->Unit(benchmark::kMillisecond);
-    }
+    for (int which = 0; which < 2; ++which)
+        for (int scripts : {1, kScripts}) {
+            const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(scripts);
+            benchmark::RegisterBenchmark(("BM_PxHeap" + tail).c_str(), BM_PxHeap, which, scripts)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("BM_Malloc" + tail).c_str(), BM_Malloc, which, scripts)
+                ->Unit(benchmark::kMillisecond);
+        }
     for (int round = 1; round <= kRounds; ++round)
         for (int which = 0; which < 2; ++which) {
             const std::string tail = "/" + std::to_string(which) + "/" + std::to_string(round);
@@ -242,7 +279,6 @@ void Register()
                     ->Unit(benchmark::kMillisecond);
         }
 }
-
 // Keeps each round's ratio so main can print them after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -290,10 +326,11 @@ int main(int argc, char** argv)
                 ratios += buf;
             }
             if (ratios.empty()) continue;
-            const AllocScript& s = Script(which);
-            std::printf("PxHeap / malloc processor-time ratio, %s, %s, rounds 1-%d: %s (%zu allocations, peak %zu KiB live)\n",
-                        kScriptName[which], cold ? "cold" : "warm", kRounds, ratios.c_str(), s.allocs,
-                        s.peakBytes / 1024);
+            const ScriptSet& set = Scripts(which);
+            std::printf("PxHeap / malloc processor-time ratio, %s, %s, rounds 1-%d: %s (%d scripts, %zu allocations "
+                        "each, peak %zu KiB live)\n",
+                        kScriptName[which], cold ? "cold" : "warm", kRounds, ratios.c_str(), kScripts,
+                        set.allocs / kScripts, set.peakBytes / 1024);
         }
     benchmark::Shutdown();
     return 0;
