@@ -21,6 +21,7 @@
 #include "ConfigMgr.h"
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
+#include "FrameTrace.h"
 #include "GmMgr.h"
 #include "CamCtrlMgr.h"
 #include "KalvretPlayerMgr.h"
@@ -382,6 +383,7 @@ PxBool AppMain()
         if (!TaskMain(0x06)) return PX_FALSE;
         s_spentLast = PxTimerDiffCount(start, PxTimerGetCount(0));
         AddProfileSample(s_spentLast);
+        FrameTrace_TasksDone();
     }
 #if PX_DEBUG
     if (DebugInfo.showProfile) {
@@ -421,6 +423,10 @@ PxBool AppMain()
         DvDCpuMeterCheckFrame(0xFF00E0E0u);
 #endif
         EnvMgr_DispPerf(w / 2, 0);
+        // The passes go to the renderer now: it draws them while the Post
+        // pass runs, not only once the swap asks for them.
+        glFlush();
+        FrameTrace_PassesDone();
     }
     {
         APP_PERF_SECTION("PostMain@app/app(709)");

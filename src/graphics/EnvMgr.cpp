@@ -6,6 +6,7 @@
 #include "DvTextureSystem.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgrDebug.h"
+#include "FrameTrace.h"
 
 #include "SysRenderPass.h"
 #include "DvEnv.h"
@@ -96,7 +97,7 @@ CEnvElement::~CEnvElement()
 }
 
 // ---- [manager] --------------------------------------------------------------------
-CEnvMgr::CEnvMgr() : m_CurrEnv(5), m_bAfterCopy(0), m_Curtain{0, 0}, m_CurrentRenderEnv(-1), m_RenderPerf{},
+CEnvMgr::CEnvMgr() : m_CurrEnv(5), m_bAfterCopy(0), m_bGameScreenCovered(0), m_Curtain{0, 0}, m_CurrentRenderEnv(-1), m_RenderPerf{},
                      m_StackPointer(0), m_Stack{}
 {
     for (int id = 0; id < ENV_ID_MAX; ++id) m_Env[id].m_pEnv = new DvEnv(renderEnvTable[id].entries);
@@ -187,9 +188,15 @@ void CEnvMgr::RenderEnv(int id)
     }
     if (id >= ENV_ID_MAX) return;
     m_CurrentRenderEnv = id;
+    const bool trace = FrameTrace_IsOn();
+    const PxUint32 entries = trace && m_Env[id].m_pEnv ? PxUint32(m_Env[id].m_pEnv->GetEntryNum()) : 0;
+    if (trace) FrameTrace_BeginPass(id);
     if (id == ENV_ID_GAME) LSMgr_SetLightScattering();
     RenderOne(id);
-    if (id == ENV_ID_GAME) DrawGameScreenMag();
+    if (id == ENV_ID_GAME) {
+        if (!IsGameScreenHidden()) DrawGameScreenMag();
+        m_bGameScreenCovered = 0;   // one request covers one frame
+    }
     if (id == ENV_ID_SPRITE) {
         if (m_bAfterCopy) AfterCopy();
         if (m_Curtain.bSwitch) DrawCurtain();
@@ -198,7 +205,17 @@ void CEnvMgr::RenderEnv(int id)
     if (id == ENV_ID_OVERLAY) DrawDebugRenderTex();
     if (id == ENV_ID_GAME && g_DispMeasure) EnvMgrDispMeasure();
 #endif
+    if (trace) FrameTrace_EndPass(id, entries);
     m_CurrentRenderEnv = -1;
+}
+
+// The post-effect output pass draws over the whole display this frame, with
+// no target of its own: nothing the magnification draws can be seen.
+bool CEnvMgr::IsGameScreenHidden() const
+{
+    const CEnvElement& out = m_Env[ENV_ID_POSTEFFECT_OUT];
+    return m_bGameScreenCovered && out.m_pEnv && out.m_pEnv->GetCamera() && out.m_pEnv->GetScreen() &&
+           out.m_pEnv->GetEntryNum() > 0 && !out.m_ptsRenderTex[0] && !out.m_ptsRenderDepth[0];
 }
 
 void CEnvMgr::RenderOne(int id)
@@ -472,6 +489,7 @@ DvColor  EnvMgr_GetCurtainColor() { return g_EnvMgr ? g_EnvMgr->GetCurtainColor(
 PxSint32 EnvMgr_GetCurrentRenderEnvID() { return g_EnvMgr ? g_EnvMgr->GetCurrentRenderEnvID() : -1; }
 void     EnvMgr_InitGameScreenMag() { if (g_EnvMgr) g_EnvMgr->InitGameScreenMag(); }
 void     EnvMgr_DrawGameScreenMag() { if (g_EnvMgr) g_EnvMgr->DrawGameScreenMag(); }
+void     EnvMgr_SetGameScreenCovered() { if (g_EnvMgr) g_EnvMgr->SetGameScreenCovered(); }
 
 void EnvMgr_DispPerf(PxUint32 x, PxUint32 y)
 {

@@ -83,6 +83,9 @@ public:
     DvColor           GetCurtainColor() const { return m_Curtain.col; }
     void              InitGameScreenMag();
     void              DrawGameScreenMag();
+    // This frame's post-effect output pass draws an opaque picture over the
+    // whole display: the magnified game picture under it is not drawn.
+    void              SetGameScreenCovered() { m_bGameScreenCovered = PX_TRUE; }
     PxSint32          GetCurrentRenderEnvID() const { return m_CurrentRenderEnv; }
     const ENV_RENDER_PERF& GetRenderPerf(int id) const { return m_RenderPerf[id]; }
     PxUint32          GetPingPong(int id) const { return id >= 0 && id < ENV_ID_MAX ? m_Env[id].m_PingPong : 0; }
@@ -91,12 +94,14 @@ public:
 
 private:
     void RenderOne(int id);
+    bool IsGameScreenHidden() const;
     void AfterCopy();
     void DrawCurtain();
 
     int         m_CurrEnv;
     CEnvElement m_Env[ENV_ID_MAX];
     PxBool      m_bAfterCopy;
+    PxBool      m_bGameScreenCovered;
     struct { PxBool bSwitch; DvColor col; } m_Curtain;
     PxSint32        m_CurrentRenderEnv;
     ENV_RENDER_PERF m_RenderPerf[ENV_ID_MAX];
@@ -153,6 +158,7 @@ DvColor           EnvMgr_GetCurtainColor();
 PxSint32          EnvMgr_GetCurrentRenderEnvID();
 void              EnvMgr_InitGameScreenMag();
 void              EnvMgr_DrawGameScreenMag();
+void              EnvMgr_SetGameScreenCovered();
 void              EnvMgr_DispPerf(PxUint32 x, PxUint32 y);
 PxBool            EnvMgr_SetUIEnvOffset(PxFloat32 h, PxFloat32 v);
 

@@ -130,6 +130,7 @@ PxBool CLightMgr::InitLight()
 
 PxBool CLightMgr::FinishLight()
 {
+    EndWarmUpLights();
     for (PxSint32 id = LIGHT_SCENE_COMMON; id < LIGHT_SCENE_MAX; ++id) {
         SceneRef sc = Scene(id);
         for (PxSint32 i = 0; i < sc.max; ++i) {
@@ -137,6 +138,8 @@ PxBool CLightMgr::FinishLight()
             sc.set[i].pLightMot = nullptr;
         }
         if (sc.amb) Release(*sc.amb);
+        for (DvLight*& spare : m_WarmUp.spare[id])
+            if (spare) Release(spare);
     }
     // No pass may keep pointing at the released lights.
     for (int n = 0; n <= 30; ++n) {

@@ -12,6 +12,10 @@
 #include "PxMathTypes.h"
 #include "task/VlTask.h"
 
+#include <vector>
+
+class CMesh;
+class CMeshManager;
 class DvEnv;
 class DvObject3D;
 
@@ -127,6 +131,14 @@ public:
     void     SetLightScene(PxSint32) {}
     PxSint32 GetLightScene() const { return m_CurrentLightSceneId; }
     void     SetGameLightToEnv(PxSint32 LightSceneId, PxSint32 EnvNo);   // slots 0..7 and the ambient
+    // For a warm-up's draws: scenes 1..4 give SetLightScene exactly parallel
+    // (0..2) parallel lights, their own enabled ones first, then spare lights
+    // of the manager's own in free slots; EndWarmUpLights puts every slot and
+    // the current scene back. The spare lights live with the manager, as the
+    // draws queued meanwhile read them when the frame renders. 0 while one is
+    // begun or for a count outside 0..2.
+    PxBool   BeginWarmUpLights(PxSint32 parallel);
+    void     EndWarmUpLights();
     void     ResetEnvLight(PxSint32 EnvNo);
     PxBool   LoadBgLightBank(PxSint32 DataBankNo);
     PxBool   LoadCharaLightBank(PxSint32 DataBankNo);
@@ -179,6 +191,18 @@ private:
                                 PxFloat32 rn, PxFloat32 rf);
     void     ResetSlot(LIGHT_SET& s, LIGHT_INTER& inter);
     bool     MotionAlive(const LIGHT_SET* l_set, PxSint32 i) const;
+
+    struct WarmUpSlot {
+        PxBool   enable;
+        DvLight* light;
+    };
+    struct WarmUp {
+        bool       on = false;
+        PxSint32   scene = 0;
+        WarmUpSlot saved[LIGHT_SCENE_MAX][SCENE_LIGHT_MAX] = {};
+        DvLight*   spare[LIGHT_SCENE_MAX][2] = {};   // made at the first warm-up
+    };
+    WarmUp m_WarmUp;
 
     // Where each slot's light motion came from: a bank may be freed while a
     // slot still names its motion, so the entry is looked up again each frame.
@@ -270,6 +294,18 @@ void        LightMgr_SetLightScene(PxSint32 LightSceneId);   // does nothing
 PxSint32    LightMgr_GetLightScene();                        // 1 without a manager
 void        LightMgr_SetGameLightToEnv(PxSint32 LightSceneId, PxSint32 EnvNo);
 void        LightMgr_ResetEnvLight(PxSint32 EnvNo);
+PxBool      LightMgr_BeginWarmUpLights(PxSint32 parallel);   // 0 without a manager
+void        LightMgr_EndWarmUpLights();
+// The meshes' warm-up (CMeshManager::WarmUp through draw) in the frame it is
+// called in, so that no draw of them builds a program later: every mesh
+// under one and under two parallel lights (the counts the stage's lighting
+// files give its scenes), then those the frame does not show under the lights
+// as they are, which leaves the passes' lights as the frame's own draws do.
+// Each program a draw of the game and shadow passes asks for is built when
+// the frame renders and run by that draw. Without a light manager only the
+// last round draws.
+void        LightMgr_WarmUpMeshes(CMeshManager* meshMgr, const std::vector<CMesh*>& meshes, const PxVector& at,
+                                  void (*draw)(void* context), void* context);
 void        LightMgr_SetLightUniform1(PxFloat32 r1, PxFloat32 g1, PxFloat32 b1, PxFloat32 interp_frame);
 void        LightMgr_SetLightUniform2(PxFloat32 r2, PxFloat32 g2, PxFloat32 b2, PxFloat32 p2, PxFloat32 interp_frame);
 void        LightMgr_SetLightUniform(PxFloat32 r1, PxFloat32 g1, PxFloat32 b1, PxFloat32 r2, PxFloat32 g2,

@@ -4,6 +4,7 @@
 // Sections: [binding] [light banks] [uniforms] [facade]
 #include "DataMgr.h"
 #include "DvEnv.h"
+#include "DvQnShader.h"
 #include "JobMgr.h"
 #include "LightMgr_local.h"
 #include "MeshMgr.h"
@@ -98,6 +99,60 @@ void CLightMgr::SetGameLightToEnv(PxSint32 LightSceneId, PxSint32 EnvNo)
     DvColorReal c;
     if (AmbLightInterGet(sc.ambInter, &c)) (*sc.amb)->SetLightAmbient(&c);
     env->SetLightAmbient(*sc.amb);
+}
+
+// What SetLightScene will take as a parallel light: a running interpolation
+// may still change the light's type.
+static bool CountsAsParallel(const LIGHT_SET& s, const CLightMgr::LIGHT_INTER& inter)
+{
+    return inter.interon ? inter.type == DV_LIGHT_TYPE_PARALLEL : s.pLight->GetLightType() == DV_LIGHT_TYPE_PARALLEL;
+}
+
+PxBool CLightMgr::BeginWarmUpLights(PxSint32 parallel)
+{
+    if (m_WarmUp.on || parallel < 0 || parallel > 2) return 0;
+    m_WarmUp.on = true;
+    m_WarmUp.scene = m_CurrentLightSceneId;
+    for (PxSint32 id = LIGHT_SCENE_BG; id < LIGHT_SCENE_MAX; ++id) {
+        SceneRef sc = Scene(id);
+        PxSint32 kept = 0;
+        for (PxSint32 s = 0; s < SCENE_LIGHT_MAX; ++s) {
+            LIGHT_SET& ls = sc.set[s];
+            m_WarmUp.saved[id][s] = {ls.Enable, ls.pLight};
+            if (!ls.Enable || !CountsAsParallel(ls, sc.inter[s])) continue;
+            if (kept < parallel) ++kept;
+            else ls.Enable = 0;
+        }
+        for (PxSint32 s = 0, k = 0; s < SCENE_LIGHT_MAX && kept < parallel; ++s) {
+            LIGHT_SET& ls = sc.set[s];
+            if (m_WarmUp.saved[id][s].enable || sc.inter[s].interon) continue;
+            DvLight*& spare = m_WarmUp.spare[id][k++];
+            if (!spare) {
+                spare = new DvLight;
+                const PxVector down(0.0f, -1.0f, 0.0f);
+                const DvColorReal white = {1.0f, 1.0f, 1.0f, 1.0f};
+                spare->SetLightParallel(&down, &white);
+            }
+            ls.pLight = spare;
+            ls.Enable = 1;
+            ++kept;
+        }
+    }
+    return 1;
+}
+
+void CLightMgr::EndWarmUpLights()
+{
+    if (!m_WarmUp.on) return;
+    for (PxSint32 id = LIGHT_SCENE_BG; id < LIGHT_SCENE_MAX; ++id) {
+        SceneRef sc = Scene(id);
+        for (PxSint32 s = 0; s < SCENE_LIGHT_MAX; ++s) {
+            sc.set[s].Enable = m_WarmUp.saved[id][s].enable;
+            sc.set[s].pLight = m_WarmUp.saved[id][s].light;
+        }
+    }
+    m_CurrentLightSceneId = m_WarmUp.scene;
+    m_WarmUp.on = false;
 }
 
 void CLightMgr::ResetEnvLight(PxSint32 EnvNo)
@@ -244,6 +299,11 @@ void LightMgr_SetGameLightToEnv(PxSint32 s, PxSint32 env)
 {
     if (pLightMgr) pLightMgr->SetGameLightToEnv(s, env);
 }
+PxBool LightMgr_BeginWarmUpLights(PxSint32 parallel) { return pLightMgr ? pLightMgr->BeginWarmUpLights(parallel) : 0; }
+void LightMgr_EndWarmUpLights()
+{
+    if (pLightMgr) pLightMgr->EndWarmUpLights();
+}
 void LightMgr_ResetEnvLight(PxSint32 env)
 {
     if (pLightMgr) pLightMgr->ResetEnvLight(env);
@@ -279,6 +339,25 @@ PxBool LightMgr_LoadLightFile(PxSint32 OlvId)
     pLightMgr->LoadBgLightBank(bg);
     pLightMgr->LoadCharaLightBank(chara);
     return 1;
+}
+
+void LightMgr_WarmUpMeshes(CMeshManager* meshMgr, const std::vector<CMesh*>& meshes, const PxVector& at,
+                           void (*draw)(void* context), void* context)
+{
+    if (!meshMgr || !draw) return;
+    static constexpr int kPasses[] = {ENV_ID_GAME, ENV_ID_SHADOW0, ENV_ID_SHADOW1};
+    const auto building = [](QNS_MATERIALCALLBACK_FUNC apply) {
+        for (const int pass : kPasses)
+            if (DvEnv* env = EnvMgr_GetEnvPtr(pass)) env->SetMaterialCallBack(apply);
+    };
+    building(&DvQnPutMaterialBuildingShader);
+    for (PxSint32 lights = 1; lights <= 2; ++lights) {
+        if (!LightMgr_BeginWarmUpLights(lights)) continue;
+        meshMgr->WarmUp(meshes, at, draw, context, 1);
+        LightMgr_EndWarmUpLights();
+    }
+    meshMgr->WarmUp(meshes, at, draw, context);
+    building(nullptr);
 }
 
 void LightMgr_RegisterMeshLighting()

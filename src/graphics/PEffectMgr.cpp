@@ -408,6 +408,8 @@ void CPEffectMgr::Draw_1Pass(POSTEFFECT_EFFECT_TYPE_ENUM type, PxSint32 inputEnv
 {
     if (outputEnv < 0 || !ValidType(type)) return;
     Batch(outputEnv, inputEnv, kTypes[type].program[0], nullptr, 0, tVtx2, 4, true);
+    // Every one-pass program writes alpha 1 over the whole display.
+    if (outputEnv == ENV_ID_POSTEFFECT_OUT) EnvMgr_SetGameScreenCovered();
 }
 
 void CPEffectMgr::Draw_Blur(POSTEFFECT_EFFECT_TYPE_ENUM type, PxSint32 inputEnv, PxSint32 outputEnv)

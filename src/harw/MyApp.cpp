@@ -7,6 +7,7 @@
 #include "AppMeasureLoad.h"
 #endif
 #include "FrameRateMgr.h"
+#include "FrameTrace.h"
 #include "mode/GameMgr.h"
 
 #include <time.h>
@@ -46,6 +47,7 @@ MyApp::MyApp(const char* caption, PxSint32 width, PxSint32 height, PxSint32 reso
     m_bWindow = 1;
     SetDvSystemConfigure(&m_cfg, PxUint32(width), PxUint32(height));
     m_frameLogPeriod = AppFrameLogPeriod(std::getenv("SHOOTER_FRAME_LOG"));
+    FrameTrace_Init(nullptr, nullptr);
 #if PX_DEBUG
     ExecOpt_Init(argc, argv);
 #endif
@@ -92,6 +94,7 @@ PxBool MyApp::Finalize()
                        static_cast<unsigned long long>(m_stageFrameBusiestAt), double(m_stageCpuBusiest) / 1000.0,
                        static_cast<unsigned long long>(m_stageCpuBusiestAt));
     }
+    FrameTrace_Finish();
     UserExit();
     DrovaneApplication::Finalize();
     return PX_TRUE;
@@ -101,6 +104,7 @@ PxBool MyApp::BeginFrame()
 {
     m_frameStart = PxTimerGetCount(0);
     m_frameCpuStart = ThreadCpuMicro();
+    FrameTrace_BeginFrame();
     const PxBool r = DrovaneApplication::BeginFrame();
 #if PX_DEBUG
     DvDCpuMeterBeginFrame();
@@ -119,6 +123,7 @@ PxBool MyApp::EndFrame()
     DvDCpuMeterEndFrame();
 #endif
     DvSystemEndFrame();
+    if (GetMainMode() == MAINMODE_GAME) FrameTrace_Capture(m_gameFrames + 1, GetWidth(), GetHeight());
     SwapBuffers();
     AppFrameLogCount(&m_frames, m_framePasses, m_frameLogPeriod);
     if (GetMainMode() == MAINMODE_GAME) {
@@ -146,7 +151,12 @@ PxBool MyApp::EndFrame()
                 m_stageCpuBusiestAt = m_gameFrames;
             }
         }
-        m_stageDrawn = m_stageDrawn || GameMgr_IsStageRunning();
+        if (!m_stageDrawn && GameMgr_IsStageRunning()) {
+            m_stageDrawn = true;
+            PxLogPrint("game frame %llu: the stage's first drawn frame", static_cast<unsigned long long>(m_gameFrames));
+        }
+        const PxUint64 freq = PxTimerGetFrequency(0);
+        FrameTrace_EndFrame(m_gameFrames, freq ? spent * 1000000u / freq : 0, cpu);
     } else {
         m_stageDrawn = false;   // the next play loads behind its fade again
     }

@@ -5,6 +5,8 @@
 #include "DvScreen.h"
 #include "Resolution.h"
 
+#include <cmath>
+
 CCamMgr* g_CamMgr = nullptr;
 
 namespace {
@@ -104,6 +106,20 @@ void CamMgrExit()
 DvCamera* CamMgr_GetCameraPtr(int cam) { return g_CamMgr ? g_CamMgr->GetCameraPtr(cam) : nullptr; }
 DvScreen* CamMgr_GetScreenPtr(int cam) { return g_CamMgr ? g_CamMgr->GetScreenPtr(cam) : nullptr; }
 PxBool    CamMgr_SetCam(DvEnv* env, int cam) { return g_CamMgr ? g_CamMgr->SetCam(env, cam) : PX_FALSE; }
+
+void CamMgr_GetView(int cam, PxVector* eye, PxVector* ahead)
+{
+    *eye = PxVector(0, 0, 0);
+    *ahead = PxVector(0, 0, -1);
+    DvCamera* camera = CamMgr_GetCameraPtr(cam);
+    if (!camera) return;
+    PxVector t;
+    camera->GetPosition(eye);
+    camera->GetTarget(&t);
+    const float dx = t.x - eye->x, dy = t.y - eye->y, dz = t.z - eye->z;
+    const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (len > 1e-6f) *ahead = PxVector(dx / len, dy / len, dz / len);
+}
 
 PxBool CamMgr_GetScreenPos(ZtVectorQNGL& out, const ZtVectorQNGL& pos, int cam)
 {

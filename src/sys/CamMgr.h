@@ -49,6 +49,9 @@ void      CamMgrExit();
 DvCamera* CamMgr_GetCameraPtr(int cam);
 DvScreen* CamMgr_GetScreenPtr(int cam);
 PxBool    CamMgr_SetCam(DvEnv* env, int cam);
+// Where the slot's camera stands and the unit direction it looks in;
+// without a camera, or one whose target is its position, the origin and -z.
+void CamMgr_GetView(int cam, PxVector* eye, PxVector* ahead);
 // pos seen by the slot's camera, as a fraction of the slot's draw rectangle
 // (0..1 inside a rectangle starting at the origin), z 0. 0 when the slot is
 // missing or the point lies outside near..far or the rectangle; out is then

@@ -45,6 +45,12 @@ std::vector<GoneListener>& GoneListeners()
     return listeners;
 }
 
+std::vector<CMesh*>& LiveMeshes()
+{
+    static std::vector<CMesh*> meshes;
+    return meshes;
+}
+
 // A motion entry of a bank; null when the entry is missing or holds no motion,
 // so a bad motion number in stage data never reads another kind as a motion.
 DvMotion* BankMotion(PxSint32 bank, PxSint32 entry)
@@ -113,6 +119,8 @@ void CMesh_RemoveGoneListener(CMeshGoneFunc func, void* context)
     all.erase(std::remove(all.begin(), all.end(), GoneListener{func, context}), all.end());
 }
 
+const std::vector<CMesh*>& CMesh_LiveMeshes() { return LiveMeshes(); }
+
 DvObject3D* DuplicateObject3DWithMaterialAnim(int mdl_bank, int mdl_name, DvMotion* m_mot, DvModel** mat_mdl)
 {
     DvObject3D* orgObject3D = DataMgr_GetObject3D(mdl_bank, mdl_name);
@@ -163,6 +171,7 @@ CMesh::CMesh(int DataBankNo, int objectNo, int MaterialMotionDataBankNo, int Mat
         m_pNodeHide = new PxBool[nodes]();
         m_NodeHideNum = nodes;
     }
+    LiveMeshes().push_back(this);
 }
 
 CMesh::~CMesh()
@@ -170,6 +179,8 @@ CMesh::~CMesh()
     // A copy: a listener may remove itself.
     const std::vector<GoneListener> listeners = GoneListeners();
     for (const GoneListener& l : listeners) l.func(this, l.context);
+    std::vector<CMesh*>& live = LiveMeshes();
+    live.erase(std::find(live.begin(), live.end(), this));
     for (int i = 0; i < LODLEVEL_MAX; ++i) {
         if (m_LodObj[i]) {
             m_LodObj[i]->Destroy();

@@ -11,6 +11,8 @@
 #include "PxTypes.h"
 #include "ZtTypes.h"
 
+#include <vector>
+
 class DvEnv;
 class DvLight;
 class DvModel;
@@ -48,6 +50,10 @@ class CMesh;
 typedef void (*CMeshGoneFunc)(const CMesh* mesh, void* context);
 void CMesh_AddGoneListener(CMeshGoneFunc func, void* context);
 void CMesh_RemoveGoneListener(CMeshGoneFunc func, void* context);
+
+// Every mesh that exists now, in the order they were made (a deleted mesh
+// leaves the list, the later ones keep their order).
+const std::vector<CMesh*>& CMesh_LiveMeshes();
 
 class CMesh {
 public:

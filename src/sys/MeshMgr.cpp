@@ -11,6 +11,7 @@
 #include "Mesh.h"
 #include "PxError.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -519,6 +520,60 @@ void CMeshManager::DrawCircleShadowAll(DvEnv*)
             continue;
         if (const CIRCLESHADOW_NODE* table = MeshMan_CircleShadowTable(mesh->GetCircleShadowType()))
             CircleShadowDraw(mesh, table);
+    }
+}
+
+void CMeshManager::WarmUp(const std::vector<CMesh*>& meshes, const PxVector& at, void (*draw)(void*), void* context,
+                          PxBool shownToo)
+{
+    if (!draw) return;
+    // Every vertex at one point: triangles without area, no pixel drawn.
+    PxMatrix squeezed{};
+    squeezed.m[12] = at.x;
+    squeezed.m[13] = at.y;
+    squeezed.m[14] = at.z;
+    squeezed.m[15] = 1.0f;
+    struct Saved {
+        CMesh* mesh;
+        PxMatrix world;
+        PxBool enable;
+        int level;
+        PxUint32 flash;
+    };
+    CMeshArrayList* const own = m_pMeshList;
+    for (int level = 0; level < LODLEVEL_MAX; ++level) {
+        std::vector<Saved> saved;
+        for (CMesh* mesh : meshes) {
+            DvObject3D* obj = mesh ? mesh->GetLodObject3D(level) : nullptr;
+            if (!obj) continue;
+            const bool shown = own && own->Contains(mesh) && mesh->GetEnable() && mesh->GetObject3D() == obj;
+            if (shown && !shownToo) continue;
+            saved.push_back({mesh, *mesh->GetWorldMatrix(), mesh->GetEnable(),
+                             mesh->GetObject3D() == mesh->GetLodObject3D(1) && mesh->GetLodObject3D(1) ? 1 : 0,
+                             mesh->GetFlashFrame()});
+        }
+        // In lists of the size DrawAll takes.
+        for (size_t first = 0; first < saved.size(); first += MULTIDRAW_MAX) {
+            const size_t end = std::min(saved.size(), first + MULTIDRAW_MAX);
+            CMeshArrayList list(AL_REFERENCE, sizeof(CMesh*));
+            for (size_t i = first; i < end; ++i) {
+                CMesh* mesh = saved[i].mesh;
+                *mesh->GetWorldMatrix() = squeezed;
+                mesh->SetEnable(1);
+                mesh->SetLodLevel(level);
+                list.Add(mesh);
+            }
+            m_pMeshList = &list;
+            draw(context);
+            m_pMeshList = own;
+            for (size_t i = first; i < end; ++i) {
+                CMesh* mesh = saved[i].mesh;
+                *mesh->GetWorldMatrix() = saved[i].world;
+                mesh->SetEnable(saved[i].enable);
+                mesh->SetLodLevel(saved[i].level);
+                mesh->SetFlashFrame(saved[i].flash);
+            }
+        }
     }
 }
 

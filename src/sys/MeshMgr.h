@@ -21,6 +21,7 @@
 #include "PxTypes.h"
 
 #include <cmath>
+#include <vector>
 
 class CMesh;
 class DvEnv;
@@ -173,6 +174,17 @@ public:
     void Draw(PxUint32 i, DvEnv* env, PxUint32 DrawFlag, int Category, int Type);
     // Blob shadows of the shown, enabled enemy meshes (env is not used).
     void DrawCircleShadowAll(DvEnv* env);
+
+    // The renderer builds the program of a drawing state the first time it is
+    // drawn. This draws each of meshes once at each level of detail it has,
+    // unless the list shows it so this frame, through draw (the caller's
+    // DrawAll calls, the same as for the listed meshes), each squeezed into
+    // the point at: every state is drawn, no pixel is. The meshes keep their
+    // settings, the list its entries. Call it after the frame's own draws.
+    // With shownToo the meshes the list shows are drawn as well (for states
+    // the frame's own draws do not give them, such as other lights).
+    void WarmUp(const std::vector<CMesh*>& meshes, const PxVector& at, void (*draw)(void* context),
+                void* context, PxBool shownToo = 0);
 
 private:
     void DrawMeshAt(PxUint32 i, DvEnv* env, PxUint32 DrawFlag, int Category, int Type);

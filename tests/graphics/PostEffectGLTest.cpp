@@ -271,6 +271,48 @@ TEST_F(PostEffectGL, NoEffectOnLeavesTheMagnifiedGameSceneAndStillTakesTheView)
     EXPECT_EQ(pEffectMgr->GetBackBlurPreView().m[12], game->GetMatrix()->m[12]);
 }
 
+// The back buffer after the passes up to the post-effect output pass, and
+// after all of them: a one-pass effect draws the whole display, so the game
+// picture is not magnified under it first; other chains keep it.
+TEST_F(PostEffectGL, AOnePassEffectCoversTheDisplaySoTheGamePictureIsNotMagnifiedUnderIt)
+{
+    struct Case {
+        std::vector<POSTEFFECT_EFFECT_TYPE_ENUM> on;
+        bool magnified;   // the game picture reaches the display before the output pass
+    };
+    const Case cases[] = {
+        {{}, true},
+        {{PEFFECT_TYPE_COLORCORRECTION}, false},
+        {{PEFFECT_TYPE_MONOCHROME, PEFFECT_TYPE_COLORCORRECTION}, false},
+        {{PEFFECT_TYPE_BLUR}, true},
+    };
+    PostEffect_CreateRenderManagers(root_);
+    const Rgb marker = {0xFF, 0x00, 0xFF}, scene = {0x33, 0x66, 0x99};
+    for (const Case& c : cases) {
+        for (int t = 0; t < PEFFECT_TYPE_MAX; ++t) PEffectMgr_OffEach(t);
+        for (POSTEFFECT_EFFECT_TYPE_ENUM t : c.on) PEffectMgr_OnEach(t);
+        if (!c.on.empty()) PEffectMgr_SetMonoParam(0.0f);
+        Fill(0xFF336699u);
+        system_->ExecMain();
+        system_->ExecDraw();
+        system_->ExecPost();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int id = 0; id < ENV_ID_POSTEFFECT_OUT; ++id) EnvMgr_RenderEnv(id);
+        glFinish();
+        const Rgb before = Pixel(320, 240);
+        EXPECT_TRUE(Close(before, c.magnified ? scene : marker, 1))
+            << c.on.size() << " types: " << before[0] << " " << before[1] << " " << before[2];
+        for (int id = ENV_ID_POSTEFFECT_OUT; id < ENV_ID_MAX; ++id) EnvMgr_RenderEnv(id);
+        glFinish();
+        EXPECT_TRUE(Close(Pixel(320, 240), scene, 3)) << c.on.size() << " types";
+        EXPECT_TRUE(Close(Pixel(5, 5), scene, 3)) << c.on.size() << " types";
+        NextFrame();
+    }
+    for (int t = 0; t < PEFFECT_TYPE_MAX; ++t) PEffectMgr_OffEach(t);
+}
+
 // Which passes a set of types fills, as the chain routes them.
 struct RouteCase {
     std::vector<POSTEFFECT_EFFECT_TYPE_ENUM> on;

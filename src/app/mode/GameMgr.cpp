@@ -547,6 +547,7 @@ void CGameMgr::StageInit(const std::string& startUp)
 {
     kvStage_.init(startUp, kScriptSeed);
     stageInited_ = true;
+    m_meshesWarmedUp = false;
 }
 
 void CGameMgr::StageCleanUp()

@@ -149,6 +149,8 @@ private:
     void StageCleanUp();
     void DrawDebug();
     void DrawScene();
+    void DrawMeshes(DvEnv* env);
+    void WarmUpMeshes();
     void DrawDebugScreen();
 
     PxSint32 m_GameMode = GM_INIT;
@@ -178,6 +180,7 @@ private:
     std::vector<std::string> stageSelect_;   // start-up script names
     morven::KalvretStage kvStage_;
     bool stageInited_ = false;   // kvStage_ holds a stage: clean-up due
+    bool m_meshesWarmedUp = false;   // the stage's meshes drawn once at its first drawn frame
     PxVector m_shadowLightDir = PxVector(0.0f, -1.0f, 0.0f);
     CGameCamTracking camTracking_;
 };

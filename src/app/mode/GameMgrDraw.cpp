@@ -4,6 +4,7 @@
 // a play starts from.
 #include "GameMgr.h"
 
+#include "CamMgr.h"
 #include "DebugInfo.h"
 #include "DvEnv.h"
 #include "DvPrimitiveEntry.h"
@@ -13,6 +14,7 @@
 #include "EnvMgr.h"
 #include "LightMgr.h"
 #include "LightingPeers.h"
+#include "Mesh.h"
 #include "MeshMgr.h"
 #include "PauseMgr.h"
 #include "PxError.h"
@@ -34,6 +36,8 @@ enum MeshCategory { kMeshBg = 0, kMeshEnemy = 1, kMeshObject = 4, kMeshHand = 5,
 constexpr PxUint32 kLight = 1, kScatter = 2, kShadowPass = 4, kSelfShadow = 8;
 constexpr PxSint32 kLightEffect = 3;
 constexpr float kLightFrames = 60.0f;
+constexpr int kGameCamera = 5;
+constexpr float kWarmUpDistance = 20.0f;   // inside the camera's view whatever its planes
 constexpr const char kDebugScreenFile[] = "../fs/image/2d_test.dds";   // "fsys+" is the data tree
 
 PxUint32 Pack(float a, float r, float g, float b)
@@ -41,6 +45,14 @@ PxUint32 Pack(float a, float r, float g, float b)
     // The low byte of v x 255; past the int range the range's end (no number: 0).
     const auto c = [](float v) { return PxUint32(PxSatCast<PxSint32>(v * 255.0f)) & 0xFFu; };
     return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+PxVector PointAheadOfCamera()
+{
+    PxVector eye, ahead;
+    CamMgr_GetView(kGameCamera, &eye, &ahead);
+    return PxVector(eye.x + ahead.x * kWarmUpDistance, eye.y + ahead.y * kWarmUpDistance,
+                    eye.z + ahead.z * kWarmUpDistance);
 }
 
 }  // namespace
@@ -160,26 +172,12 @@ void CGameMgr::DrawScene()
     env->SetTextureLODBias(m_TexLodBias);
     if (g_pMeshMan) {
         g_pMeshMan->BeginDraw();
-        const bool recvChara = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveChara();
-        const bool recvBg = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveBg();
-        // The shadow manager clears the pass's caster bits after a receiving draw.
-        g_pMeshMan->DrawAll(env, kLight | kScatter | (recvChara ? kSelfShadow : 0u), kMeshEnemy, -1);
-        g_pMeshMan->DrawAll(env, kLight | kScatter | (recvBg ? kSelfShadow : 0u), kMeshBg, -1);
-        g_pMeshMan->DrawAll(env, 0, kMeshObject, -1);
-        g_pMeshMan->DrawAll(env, kLight, kMeshHand, -1);
-        g_pMeshMan->DrawAll(env, 0, kMeshOther, -1);
-        for (int map = 0; map < 2; ++map) {
-            if (!::ShadowMgr_IsEnable(map)) continue;
-            DvEnv* shadow = EnvMgr_SetEnv(kPassShadow0 + map);
-            if (!shadow) continue;
-            shadow->SetCurrentMatrix(&identity);
-            ::ShadowMgr_SetDrawShadow(shadow);
-            const bool castBg = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsCastBg();
-            const bool castChara = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsCastChara();
-            if (castBg) g_pMeshMan->DrawAll(shadow, kShadowPass, kMeshBg, -1);
-            if (castChara) g_pMeshMan->DrawAll(shadow, kShadowPass, kMeshEnemy, -1);
-            g_pMeshMan->DrawAll(shadow, 0, kMeshObject, -1);
-            ::ShadowMgr_ClearDrawShadow(shadow);
+        DrawMeshes(env);
+        // The stage's first drawn frame: the rest of its meshes, each at its
+        // own states, so that none builds its programs in play.
+        if (!m_meshesWarmedUp && GameMgr_IsStageRunning()) {
+            m_meshesWarmedUp = true;
+            WarmUpMeshes();
         }
         EnvMgr_SetEnv(kPassGame);
         g_pMeshMan->DrawCircleShadowAll(env);
@@ -199,6 +197,44 @@ void CGameMgr::DrawScene()
         particles->DrawAll();
     }
     DrawDebugScreen();
+}
+
+// The stage's meshes, each program a draw asks for built and run in this
+// frame, under the light counts the stage's lighting files give.
+void CGameMgr::WarmUpMeshes()
+{
+    LightMgr_WarmUpMeshes(g_pMeshMan, CMesh_LiveMeshes(), PointAheadOfCamera(), [](void* game) {
+        static_cast<CGameMgr*>(game)->DrawMeshes(EnvMgr_SetEnv(kPassGame));
+    }, this);
+}
+
+// The meshes by category into the game pass, then the casters of each
+// enabled shadow map.
+void CGameMgr::DrawMeshes(DvEnv* env)
+{
+    if (!env || !g_pMeshMan) return;
+    const PxMatrix identity = PX_UNIT_MATRIX;
+    const bool recvChara = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveChara();
+    const bool recvBg = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveBg();
+    // The shadow manager clears the pass's caster bits after a receiving draw.
+    g_pMeshMan->DrawAll(env, kLight | kScatter | (recvChara ? kSelfShadow : 0u), kMeshEnemy, -1);
+    g_pMeshMan->DrawAll(env, kLight | kScatter | (recvBg ? kSelfShadow : 0u), kMeshBg, -1);
+    g_pMeshMan->DrawAll(env, 0, kMeshObject, -1);
+    g_pMeshMan->DrawAll(env, kLight, kMeshHand, -1);
+    g_pMeshMan->DrawAll(env, 0, kMeshOther, -1);
+    for (int map = 0; map < 2; ++map) {
+        if (!::ShadowMgr_IsEnable(map)) continue;
+        DvEnv* shadow = EnvMgr_SetEnv(kPassShadow0 + map);
+        if (!shadow) continue;
+        shadow->SetCurrentMatrix(&identity);
+        ::ShadowMgr_SetDrawShadow(shadow);
+        const bool castBg = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsCastBg();
+        const bool castChara = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsCastChara();
+        if (castBg) g_pMeshMan->DrawAll(shadow, kShadowPass, kMeshBg, -1);
+        if (castChara) g_pMeshMan->DrawAll(shadow, kShadowPass, kMeshEnemy, -1);
+        g_pMeshMan->DrawAll(shadow, 0, kMeshObject, -1);
+        ::ShadowMgr_ClearDrawShadow(shadow);
+    }
 }
 
 // The debug overlay picture "image/2d_test.dds" of the data tree over the

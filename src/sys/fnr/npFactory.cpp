@@ -375,16 +375,9 @@ int npFactory::WarmUp()
     if (m_warmedUp || !m_pOstrel || m_propertyList.empty()) return 100;
     if (m_warmUpFrame < 0) {
         // Far enough in front of the camera to be inside its view whatever its planes.
-        ZtVectorQNGL eye(0, 0, 0), ahead(0, 0, -1);
-        if (DvCamera* cam = CamMgr_GetCameraPtr(kGameCamera)) {
-            PxVector p, t;
-            cam->GetPosition(&p);
-            cam->GetTarget(&t);
-            const float dx = t.x - p.x, dy = t.y - p.y, dz = t.z - p.z;
-            const float len = std::sqrt(dx * dx + dy * dy + dz * dz);
-            eye = ZtVectorQNGL(p.x, p.y, p.z);
-            if (len > 1e-6f) ahead = ZtVectorQNGL(dx / len, dy / len, dz / len);
-        }
+        PxVector p, d;
+        CamMgr_GetView(kGameCamera, &p, &d);
+        const ZtVectorQNGL eye(p.x, p.y, p.z), ahead(d.x, d.y, d.z);
         constexpr float kDistance = 20.0f;
         const ZtVectorQNGL at(eye.x + ahead.x * kDistance, eye.y + ahead.y * kDistance, eye.z + ahead.z * kDistance);
         ZtMatrixQNGL place;

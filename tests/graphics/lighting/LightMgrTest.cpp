@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -310,6 +311,57 @@ TEST_F(LightMgrTest, BindingSortsALightByTheTypeItsBlendGivesIt)
     EXPECT_EQ(p._dv_light[0], mgr_->GetpLight(LIGHT_SCENE_CHARA, 0));
     EXPECT_EQ(p._dv_light[1], blended) << "the first point entry";
     EXPECT_EQ(p._dv_light[2], nullptr);
+}
+
+// A warm-up's count of parallel lights, bound by SetLightScene in each lit
+// scene from scenes of none, one and three parallel lights (and a point
+// light): the scene's own first, spare ones in the free slots; then every
+// slot, the point light's binding and the current scene come back.
+TEST_F(LightMgrTest, WarmUpLightsBindTheirCountOfParallelLightsAndPutEverySlotBack)
+{
+    const PxVector down(0, -1, 0), near(5, 0, 0), origin(0, 0, 0);
+    const struct { int own; PxSint32 count; } cases[] = {{0, 1}, {0, 2}, {1, 1}, {1, 2}, {3, 1}, {3, 0}};
+    for (const auto& c : cases) {
+        for (PxSint32 scene = LIGHT_SCENE_BG; scene < LIGHT_SCENE_MAX; ++scene) {
+            LightMgr_SetLightOff(scene, -1);
+            for (int s = 0; s < c.own; ++s) {
+                LightMgr_SetParallelLight(scene, 2 * s, 1, 1, 1, &down, 0, -1, -1);   // slots 0, 2, 4
+                LightMgr_SetLightOn(scene, 2 * s);
+            }
+            LightMgr_SetPointLight(scene, 1, 1, 1, 1, &near, 1, 2, 0);
+            LightMgr_SetLightOn(scene, 1);
+        }
+        LightMgr_SetLightScene(LIGHT_SCENE_BG, &origin);
+        std::vector<std::pair<PxBool, const DvLight*>> before;
+        for (PxSint32 scene = LIGHT_SCENE_BG; scene < LIGHT_SCENE_MAX; ++scene)
+            for (int s = 0; s < SCENE_LIGHT_MAX; ++s)
+                before.emplace_back(mgr_->GetLightOn(scene, s), mgr_->GetpLight(scene, s));
+
+        ASSERT_TRUE(LightMgr_BeginWarmUpLights(c.count)) << c.own << " " << c.count;
+        EXPECT_FALSE(LightMgr_BeginWarmUpLights(c.count)) << "one at a time";
+        for (PxSint32 scene = LIGHT_SCENE_BG; scene < LIGHT_SCENE_MAX; ++scene) {
+            LightMgr_SetLightScene(scene, &origin);
+            const DvLightPack& p = Pack();
+            int parallel = 0;
+            for (int n = 0; n < 8; ++n)
+                if (p._dv_light[n] && p._dv_light[n]->GetLightType() == DV_LIGHT_TYPE_PARALLEL) ++parallel;
+            EXPECT_EQ(parallel, c.count) << "scene " << scene << ", own " << c.own;
+            for (int n = 0; n < c.count && n < c.own; ++n)
+                EXPECT_EQ(p._dv_light[n], mgr_->GetpLight(scene, 2 * n)) << "its own first";
+            EXPECT_EQ(p._dv_light[c.count], mgr_->GetpLight(scene, 1)) << "the point light after them";
+        }
+        LightMgr_EndWarmUpLights();
+
+        EXPECT_EQ(LightMgr_GetLightScene(), LIGHT_SCENE_BG);
+        size_t k = 0;
+        for (PxSint32 scene = LIGHT_SCENE_BG; scene < LIGHT_SCENE_MAX; ++scene)
+            for (int s = 0; s < SCENE_LIGHT_MAX; ++s, ++k) {
+                EXPECT_EQ(mgr_->GetLightOn(scene, s), before[k].first) << scene << ":" << s;
+                EXPECT_EQ(mgr_->GetpLight(scene, s), before[k].second) << scene << ":" << s;
+            }
+    }
+    EXPECT_FALSE(LightMgr_BeginWarmUpLights(3));
+    EXPECT_FALSE(LightMgr_BeginWarmUpLights(-1));
 }
 
 TEST_F(LightMgrTest, SetGameLightToEnvBindsSlotsByNumber)

@@ -41,12 +41,7 @@ protected:
             meshes_->DrawAll(env_, 3, 1, -1);
             meshes_->DrawAll(env_, 3, 0, -1);
             meshes_->DrawAll(env_, 0, 4, -1);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            EnvMgr_RenderEnv(ENV_ID_GAME);
-            if (f == 2) screen_.Read(&rgba_);
+            RenderOnWindow(ENV_ID_GAME);
             DvSystemEndFrame();
             ShaderMgrExec();
         }

@@ -48,14 +48,8 @@ protected:
         JobMgr_Init();
         DataMgr_Init();
         initBankName2BankNo();
-        JobMgr_ReqEntryDataBank(kStage04, 0, 1);
-        for (int k = 0; k < 2000 && !DataMgr_IsLoadDataBank(kStage04); ++k) {
-            PxFileServerExecute();
-            PxAdxSystemExecute();
-            DvTextureSystemServerExecute();
-            JobMgr_DoAJob();
-        }
-        ASSERT_TRUE(DataMgr_IsLoadDataBank(kStage04));
+        LoadBank(kStage04);
+        if (HasFatalFailure()) return;
 
         CamMgrInit();
         DvCamera* cam = CamMgr_GetCameraPtr(kGameCamera);
@@ -89,6 +83,28 @@ protected:
         new_LightSettingFileMgr(root_);
         while (LightSettingFileMgr_IncrementalLoad() < 100) {
         }
+    }
+    // The pass queued for env drawn onto the cleared window, which is read into rgba_.
+    void RenderOnWindow(int env)
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, ToolScreen::kW, ToolScreen::kH);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        EnvMgr_RenderEnv(env);
+        screen_.Read(&rgba_);
+    }
+    // A bank of the sample tree, loaded as the game loads it.
+    static void LoadBank(PxSint32 bank)
+    {
+        JobMgr_ReqEntryDataBank(bank, 0, 1);
+        for (int k = 0; k < 2000 && !DataMgr_IsLoadDataBank(bank); ++k) {
+            PxFileServerExecute();
+            PxAdxSystemExecute();
+            DvTextureSystemServerExecute();
+            JobMgr_DoAJob();
+        }
+        ASSERT_TRUE(DataMgr_IsLoadDataBank(bank));
     }
     void CloseScene()
     {

@@ -2,7 +2,9 @@
 #include "harw/PxGlxWindow.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -120,4 +122,27 @@ TEST(PxVidMode, RefreshAndChoice)
     }
     const PxVidModeLine zero = {1000, 640, 0, 480, 0};
     EXPECT_EQ(PxVidModeRefresh(zero), 0u);
+}
+
+TEST(PallexWindow, TheRendererDrawsWithOneThreadMoreThanTheCoresUnlessTheEnvironmentSaysOtherwise)
+{
+    const struct {
+        PxSint32 cores, threads;
+    } cases[] = {{0, 2}, {1, 2}, {2, 3}, {15, 16}, {31, 32}, {32, 32}, {200, 32}};
+    for (const auto& c : cases) EXPECT_EQ(PxRendererThreadCount(c.cores), c.threads) << c.cores;
+
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string kept = before ? before : "";
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+    unsetenv("LP_NUM_THREADS");
+    PxGlxSetRendererThreads();
+    ASSERT_NE(std::getenv("LP_NUM_THREADS"), nullptr);
+    EXPECT_EQ(std::atoi(std::getenv("LP_NUM_THREADS")), PxRendererThreadCount(PxSint32(CPU_COUNT(&set))));
+    setenv("LP_NUM_THREADS", "7", 1);
+    PxGlxSetRendererThreads();
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "7");
+    if (before) setenv("LP_NUM_THREADS", kept.c_str(), 1);
+    else unsetenv("LP_NUM_THREADS");
 }

@@ -10,6 +10,7 @@
 #include "MeshBank.h"
 #include "MeshMgr.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -64,21 +65,38 @@ protected:
         return mesh;
     }
     // The game's draws of one frame into the game-scene pass; no shadow map
-    // is enabled without a shadow manager.
-    void GameFrame()
+    // is enabled without a shadow manager. With warm, the warm-up of those
+    // meshes after the frame's own draws; entries_ keeps the frame's entries.
+    void GameFrame(const std::vector<CMesh*>* warm = nullptr)
     {
         DvEnv* env = env_.get();
         DvSystemBeginFrame();
         man_->BeginDraw();
-        man_->DrawAll(env, 3, 1, -1);
-        man_->DrawAll(env, 3, 0, -1);
-        man_->DrawAll(env, 0, 4, -1);
-        man_->DrawAll(env, 1, 5, -1);
-        man_->DrawAll(env, 0, 6, -1);
+        Draws(this);
+        if (warm) man_->WarmUp(*warm, PxVector(0, 0, 0), &Draws, this);
         man_->DrawCircleShadowAll(env);
+        entries_ = env->GetEntryNum();
         Render();
         DvSystemEndFrame();
     }
+    static void Draws(void* self)
+    {
+        auto* t = static_cast<MeshManagerGL*>(self);
+        DvEnv* env = t->env_.get();
+        t->man_->DrawAll(env, 3, 1, -1);
+        t->man_->DrawAll(env, 3, 0, -1);
+        t->man_->DrawAll(env, 0, 4, -1);
+        t->man_->DrawAll(env, 1, 5, -1);
+        t->man_->DrawAll(env, 0, 6, -1);
+    }
+    std::vector<Rgba> Picture()
+    {
+        std::vector<Rgba> all;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) all.push_back(Pixel(x, y));
+        return all;
+    }
+    PxSint32 entries_ = 0;
     // Column and row of a world point on the plane z = 10 (a cube's front face at z 0).
     static int Col(float x) { return int(kSize / 2 + x * (kSize / 2) / (90.0f * 0.41421356f)); }
     static int Row(float y) { return int(kSize / 2 - y * (kSize / 2) / (90.0f * 0.41421356f)); }
@@ -180,6 +198,70 @@ TEST_F(MeshManagerGL, ATranslucentMeshDrawsAtItsAlphaOnlyWhileBelowTheLimit)
     mesh->SetAlpha(0.99f);
     GameFrame();
     EXPECT_EQ(At(-20), kCyan);
+}
+
+TEST_F(MeshManagerGL, TheWarmUpDrawsEveryMeshNotShownAtEachLevelWithoutAPixel)
+{
+    // Shown: one listed mesh. Not shown: one listed but disabled, one never
+    // listed (a sleeping object's), one with a second level; the shown mesh's
+    // second level is drawn too. All in view, where a drawn pixel would show.
+    CMesh* shown = Add(0, -25);
+    shown->SetLodObject(1, kBank, kModelObject, -1, 0);
+    CMesh* disabled = Add(1, 0, 25);
+    disabled->SetEnable(0);
+    auto sleeping = std::make_unique<CMesh>(kBank, kModelObject, -1, 0);
+    sleeping->SetCategory(4);
+    PxMatrix* w = sleeping->GetWorldMatrix();
+    w->m[0] = w->m[5] = w->m[10] = 20.0f;
+    w->m[13] = -25.0f;
+    const PxMatrix sleepingPlace = *w;
+    auto levels = std::make_unique<CMesh>(kBank, kModelObject, -1, 0);
+    levels->SetCategory(5);
+    levels->SetLodObject(1, kBank, kModelObject, -1, 0);
+    levels->SetLodLevel(0);
+    levels->SetEnable(0);
+
+    GameFrame();
+    const std::vector<Rgba> plain = Picture();
+    const PxSint32 plainEntries = entries_;
+    EXPECT_EQ(At(-25), kCyan);
+    EXPECT_EQ(At(0, 25), kBlack);
+    EXPECT_EQ(At(0, -25), kBlack);
+
+    const std::vector<CMesh*> all = {shown, disabled, sleeping.get(), levels.get()};
+    GameFrame(&all);
+    // Level 0: disabled, sleeping, levels; level 1: shown, levels.
+    EXPECT_EQ(entries_, plainEntries + 5);
+    EXPECT_EQ(Picture(), plain);
+    // Each mesh as it was; the list as it was.
+    EXPECT_EQ(man_->Count(), 2u);
+    EXPECT_EQ(man_->Get(0), shown);
+    EXPECT_EQ(man_->Get(1), disabled);
+    EXPECT_EQ(disabled->GetEnable(), 0);
+    EXPECT_EQ(sleeping->GetEnable(), 1);   // a mesh is made enabled; this one was never listed
+    EXPECT_EQ(levels->GetEnable(), 0);
+    EXPECT_EQ(levels->GetObject3D(), levels->GetLodObject3D(0));
+    EXPECT_EQ(shown->GetObject3D(), shown->GetLodObject3D(0));
+    EXPECT_EQ(0, std::memcmp(sleeping->GetWorldMatrix(), &sleepingPlace, sizeof sleepingPlace));
+    EXPECT_EQ(shown->GetWorldMatrix()->m[12], -25.0f);
+
+    // The next frame without the warm-up draws what the list shows, as before.
+    GameFrame();
+    EXPECT_EQ(entries_, plainEntries);
+    EXPECT_EQ(Picture(), plain);
+}
+
+TEST_F(MeshManagerGL, EveryMeshMadeIsListedAsLiveUntilItIsDeleted)
+{
+    const size_t before = CMesh_LiveMeshes().size();
+    auto a = std::make_unique<CMesh>(kBank, kModelObject, -1, 0);
+    auto b = std::make_unique<CMesh>(kBank, kModelObject, -1, 0);
+    ASSERT_EQ(CMesh_LiveMeshes().size(), before + 2);
+    EXPECT_EQ(CMesh_LiveMeshes()[before], a.get());
+    EXPECT_EQ(CMesh_LiveMeshes()[before + 1], b.get());
+    a.reset();
+    ASSERT_EQ(CMesh_LiveMeshes().size(), before + 1);
+    EXPECT_EQ(CMesh_LiveMeshes()[before], b.get());
 }
 
 }  // namespace

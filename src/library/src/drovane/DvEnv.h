@@ -116,6 +116,8 @@ public:
     void      SetTextureLODBias(PxFloat32 bias) { _stackAttribute()->_setTextureLODBias(bias); }
     void      SetTextureFilterMode(PxUint32 mode) { _stackAttribute()->_setTextureFilterMode(mode); }
     void      SetControl(PxUint32 andMask, PxUint32 orMask) { _stackAttribute()->_setControl(andMask, orMask); }
+    // Called in place of the library's material apply for the entries queued from now on; null: the library's own.
+    void      SetMaterialCallBack(QNS_MATERIALCALLBACK_FUNC func) { _stackAttribute()->_dv_mat_callback = func; }
     void      SetPolygonOffset(PxFloat32 factor, PxFloat32 units)
     {
         DvAttribute* a = _stackAttribute();

@@ -259,6 +259,18 @@ PxSint32 DvQnExecBuild1Shader()
     return BuildOneFromSource();
 }
 
+QNE_BOOL DvQnPutMaterialBuildingShader(QNS_DRAWCALLBACK_VAL* val)
+{
+    const QNE_BOOL done = qnPutMaterialCore(val);
+    if (qnGetUnbuildShaderProfileNumberGL() <= 0) return done;
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    DvQnBuildStandardShader();
+    glPopAttrib();
+    qnResetPreShaderNameGL();
+    qnBindShaderGL(val);
+    return done;
+}
+
 // ---- [precompiled build] ----------------------------------------------------------
 PxBool DvQnMakeCompiledShaderFileName(char* out, size_t size, const QNS_SHADER_NAME& name, PxBool fragment)
 {

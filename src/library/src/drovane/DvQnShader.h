@@ -6,6 +6,7 @@
 // a shell); otherwise the profile is built from the GLSL source in process.
 #pragma once
 #include "PxTypes.h"
+#include "Draw/qnMaterial.h"
 #include "QmkShaderSetting.h"
 
 struct QNS_OBJECT;
@@ -54,6 +55,11 @@ const char* DvQnGetShaderCompiler();
 PxBool DvQnRegistObjectShaderProfile(const QNS_OBJECT* object);
 PxSint32 DvQnBuildStandardShader();   // 0, or the negative build result
 PxSint32 DvQnExecBuild1Shader();      // 0 when none is pending
+// A material callback (DvEnv::SetMaterialCallBack): the library's material
+// apply, and when its bind asked for a program that is not built, every
+// pending program built at once (the GL enables and blending kept) and the
+// material bound again, so that the draw runs the new program.
+QNE_BOOL DvQnPutMaterialBuildingShader(QNS_DRAWCALLBACK_VAL* val);
 // Precompiled build: every pending profile (all) or one. 0, or -1 after a
 // failure the release configuration survives (the debug one stops).
 PxSint32 DvQnBuildShaderCgc(PxBool recompile, PxBool all);

@@ -160,10 +160,13 @@ struct FreeIndex {
     uintptr_t TableEnd() const { return Addr(table) + sizeof(ClassTable); }
 
     // ---- the class table ----
-    void ClassAdd(_pxHeapBlock* b)  // b is listed
+    // b is listed in its place. A class's blocks follow each other in the
+    // list, so b is the first of its class when the class had none or its
+    // first block comes right after b; the block before b is not read.
+    void ClassAdd(_pxHeapBlock* b)
     {
         const int c = SizeClass(b->size);
-        if (!b->prev || SizeClass(b->prev->size) != c) {
+        if (table->first[c] == 0 || table->first[c] == At(b->next)) {
             table->first[c] = At(b);
             table->has[c >> 6] |= PxUint64(1) << (c & 63);
         }
@@ -623,9 +626,11 @@ void* _pxHeapAlloc(void* area, size_t size, PxAddr from)
     }
     if (h - Addr(f) > 2 * kH) {
         // f keeps the rest; still larger than the block before it, it keeps
-        // its place in the list.
+        // its place in the list. That block is smaller than the request (f
+        // is the first that fits), so a rest at least as large as the
+        // request keeps the place without reading it.
         const PxUint32 rest = PxUint32(h - Addr(f) - kH);
-        if (before && rest <= before->size) {
+        if (before && rest < size && rest <= before->size) {
             // f moves down the list; the search for n already passed
             // laneBefore, which the new place still follows if rest is larger.
             index.Unlink(f);

@@ -9,7 +9,11 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/xf86vmode.h>
 
+#include <sched.h>
+
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -85,6 +89,23 @@ bool SwitchVideoMode(Display* dpy, const PxGlxWindowRequest& req)
 
 }  // namespace
 
+PxSint32 PxRendererThreadCount(PxSint32 cores)
+{
+    constexpr PxSint32 kMostThreads = 32;   // the renderer's own limit
+    return cores < 1 ? 2 : cores >= kMostThreads ? kMostThreads : cores + 1;
+}
+
+void PxGlxSetRendererThreads()
+{
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const PxSint32 cores = sched_getaffinity(0, sizeof set, &set) == 0 ? PxSint32(CPU_COUNT(&set)) : 1;
+    char count[16];
+    std::snprintf(count, sizeof count, "%d", int(PxRendererThreadCount(cores)));
+    setenv("LP_NUM_THREADS", count, 0);
+}
+
 PxUint32 PxVidModeRefresh(const PxVidModeLine& m)
 {
     const PxUint32 total = PxUint32(m.htotal) * PxUint32(m.vtotal);
@@ -106,6 +127,7 @@ PxBool PxGlxGenerateWindow(const PxGlxWindowRequest& req,
                            const std::function<PxBool(const PxGlxWindowResult&)>& sceneInit)
 {
     PxGlxWindowResult res;
+    PxGlxSetRendererThreads();
     Display* dpy = XOpenDisplay(nullptr);
     if (!dpy) {
         PxErrorPrint("XOpenDisplay():Can't open Display.");

@@ -32,6 +32,13 @@ struct PxGlxWindowResult {
 PxBool PxGlxGenerateWindow(const PxGlxWindowRequest& req,
                            const std::function<PxBool(const PxGlxWindowResult&)>& sceneInit);
 
+// The software renderer's drawing threads: one more than the cores the
+// program may run on, so that no core idles while the game thread waits for
+// the drawing. A count set in the environment (LP_NUM_THREADS) is kept;
+// other GL drivers ignore it. Before the display opens.
+PxSint32 PxRendererThreadCount(PxSint32 cores);
+void     PxGlxSetRendererThreads();
+
 // A mode line as the server lists it.
 struct PxVidModeLine {
     PxUint32 dotclock;   // kHz
