@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <GL/gl.h>
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -151,15 +152,18 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
     {
         Window window = 0;
         // Each warp is read in the first frame that sees the pointer there,
-        // or after 300 frames (the events of a busy server come late).
-        int phase = 0, since = 0;
-        ProbeApp app(640, 480, [&](int frame) {
+        // or after 10 s (the fake clock runs the frames unpaced, and the
+        // events of a busy server come late).
+        using Steady = std::chrono::steady_clock;
+        int phase = 0;
+        Steady::time_point since = Steady::now();
+        ProbeApp app(640, 480, [&](int) {
             const DIMOUSESTATE* st = PxMouseServerGetCurrent()->GetState();
-            const bool waited = frame - since > 300;
+            const bool waited = Steady::now() - since > std::chrono::seconds(10);
             if (phase == 0) {
                 XWarpPointer(other, None, window, 0, 0, 0, 0, 700, 240);
                 XSync(other, False);
-                phase = 1, since = frame;
+                phase = 1, since = Steady::now();
             } else if (phase == 1 && ((st->x == 700 && st->y == 240) || waited)) {
                 seen[0][0] = st->x;
                 seen[0][1] = st->y;
@@ -168,7 +172,7 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
                 XUngrabPointer(other, CurrentTime);
                 XWarpPointer(other, None, window, 0, 0, 0, 0, 100, 120);
                 XSync(other, False);
-                phase = 2, since = frame;
+                phase = 2, since = Steady::now();
             } else if (phase == 2 && ((st->x == 100 && st->y == 120) || waited)) {
                 seen[1][0] = st->x;
                 seen[1][1] = st->y;
