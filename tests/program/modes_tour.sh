@@ -404,10 +404,10 @@ tools() {
   pick Spawner
   menu Escape
   frames 10
-  shot spawner 408:150:632:470:10000::202020   # its rows
+  shot spawner 408:150:632:470:10000::404040   # its lighter rows (the play's dark floor is near the darker ones)
   menu Escape a Escape
   frames 10
-  shot spawner-off 408:150:632:470:0:5000:202020
+  shot spawner-off 408:150:632:470:0:5000:404040
   healthy "the particle emitter"
   # Debug's display switches and Env's pass displays, each on (a picture)
   # and off again, the cursor left on it between.

@@ -179,6 +179,8 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
     Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
     if (lit) {
         m->material.fFlag = 0x1;              // lit, both faces
+        m->colour.fFlag = 0x1;                // the vertex colours drive ambient and diffuse
+        m->colour.VtxColMaterial = 0x1602;    // GL_AMBIENT_AND_DIFFUSE
     }
     const QNS_VECTOR centre = {(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f};
     const Float radius = 0.5f * std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +

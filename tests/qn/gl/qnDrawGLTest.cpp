@@ -7,6 +7,8 @@
 #include "Draw/qnDebugDraw.h"
 #include "Draw/qnDrawObject.h"
 #include "Draw/qnMaterial.h"
+#include "Light/qnLight.h"
+#include "Shader/qnShader.h"
 #include "qnGLFixture.h"
 #include "qnGuardedData.h"
 #include "qnSampleModels.h"
@@ -781,3 +783,51 @@ TEST_F(QnDrawGLTest, BufferBoundCopyDrawsAndDeletesItsBuffers)
 }
 
 }  // namespace
+
+// Lit scenery boxes take their vertex colours as ambient and diffuse, in
+// fixed-function GL and under their own built program alike: a face turned
+// full to a white light shows its vertex colour, half turned half of it.
+TEST_F(QnDrawGLTest, LitBoxesShowTheirVertexColoursWithAndWithoutTheirProgram)
+{
+    auto boxes = qnMakeSampleBoxes({{{-1.5f, -1.5f, -1}, {1.5f, 1.5f, 0}, 0xFF3C8C50u}}, true);
+    qnInitLight();
+    QNS_LIGHT_PARALLEL light{};
+    const QNS_RGBA white = {1, 1, 1, 1};
+    QNS_VECTOR dir = {0, 0, -1};   // toward the +z face
+    qnSetUpParallelLight(&light, &white, 1.0f, &dir);
+    qnSetLight(QNE_LIGHT_0, &light, QNF_LIGHTTYPE_PARALLEL);
+    qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+    qnSetAmbientColor(0, 0, 0);
+    qnPutLightSettings();
+    QNS_MATRIX pal[1] = {view_};
+    const auto draw = [&] {
+        Clear();
+        qnDrawObject(&boxes->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        return Pixel(Col(0), Row(0));
+    };
+    const auto near = [](const std::array<unsigned, 4>& p, unsigned r, unsigned g, unsigned b) {
+        const auto d = [](unsigned x, unsigned y) { return x > y ? x - y : y - x; };
+        return d(p[0], r) <= 3 && d(p[1], g) <= 3 && d(p[2], b) <= 3;
+    };
+    const auto fixed = draw();
+    EXPECT_TRUE(near(fixed, 0x50, 0x8C, 0x3C)) << fixed[0] << " " << fixed[1] << " " << fixed[2];
+
+    qnaSetShaderNameAutoRegist(QNE_TRUE);
+    ASSERT_EQ(BuildShaders(), 0);
+    draw();   // registers the box's profile
+    ASSERT_EQ(BuildShaders(), 0);
+    qnaSetShaderNameAutoRegist(QNE_FALSE);
+    const auto shaded = draw();
+    ASSERT_NE(qngCurrentShaderManager, nullptr);
+    EXPECT_NE(qnCompareShaderName(&qngCurrentShaderManager->Name, &qngFixedShaderName), 0);
+    EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), qngCurrentShaderManager->ProgramObject);
+    EXPECT_TRUE(near(shaded, 0x50, 0x8C, 0x3C)) << shaded[0] << " " << shaded[1] << " " << shaded[2];
+
+    dir = {0.0f, -0.8660254f, -0.5f};   // 60 degrees off the face's normal
+    qnSetUpParallelLight(&light, &white, 1.0f, &dir);
+    qnSetLight(QNE_LIGHT_0, &light, QNF_LIGHTTYPE_PARALLEL);
+    qnPutLightSettings();
+    const auto half = draw();
+    EXPECT_TRUE(near(half, 0x28, 0x46, 0x1E)) << half[0] << " " << half[1] << " " << half[2];
+    glUseProgramObjectARB(0);
+}

@@ -34,6 +34,9 @@ varying vec3 vEyePos;
 varying vec3 vNormal;
 varying vec3 vSpecular;
 varying float vFog;
+#if QNGLD_OPT_LIGHTING && QNGLD_OPT_FRAG_LIGHTING
+varying vec3 vVtxColor;
+#endif
 #if QNGLD_OPT_TANGENT_SPACE
 varying vec3 vTangent;
 varying vec3 vBinormal;
@@ -235,7 +238,7 @@ void main()
         if (k >= qngluNumPointLight) break;
         qnFragLight(qngluNumParallelLight + k, 1, k, vEyePos, N, V, shininess, dif, spe);
     }
-    color.rgb += gl_FrontMaterial.diffuse.rgb * dif;
+    color.rgb += gl_FrontMaterial.diffuse.rgb * vVtxColor * dif;
     specular += gl_FrontMaterial.specular.rgb * spe;
 #endif
 

@@ -37,6 +37,9 @@ varying vec3 vEyePos;
 varying vec3 vNormal;
 varying vec3 vSpecular;
 varying float vFog;
+#if QNGLD_OPT_LIGHTING && QNGLD_OPT_FRAG_LIGHTING
+varying vec3 vVtxColor;   // the vertex colour the fragment lights take as ambient and diffuse
+#endif
 #if QNGLD_OPT_TANGENT_SPACE
 varying vec3 vTangent;
 varying vec3 vBinormal;
@@ -201,9 +204,12 @@ vec4 qnVertexLighting(vec3 P, vec3 N, gl_MaterialParameters mat, out vec3 specul
         if (k >= qngluNumSpotLight) break;
         qnLight(nPar + nPnt + k, 2, k, P, N, V, amb, dif, spe);
     }
-    vec3 c = mat.emission.rgb + mat.ambient.rgb * amb + mat.diffuse.rgb * dif;
+    // Vertex colours drive ambient and diffuse; the material step leaves the
+    // current colour white for a vertex list without colours.
+    vec3 ambient = mat.ambient.rgb * gl_Color.rgb, diffuse = mat.diffuse.rgb * gl_Color.rgb;
+    vec3 c = mat.emission.rgb + ambient * amb + diffuse * dif;
 #if QNGLD_PROF_LIGHT_AMBIENT
-    c += mat.ambient.rgb * gl_LightModel.ambient.rgb;
+    c += ambient * gl_LightModel.ambient.rgb;
 #endif
     specular = mat.specular.rgb * spe;
     return vec4(c, mat.diffuse.a);
@@ -281,6 +287,9 @@ void main()
 #endif
     vec3 En = normalize(N);
 #if QNGLD_OPT_LIGHTING
+#if QNGLD_OPT_FRAG_LIGHTING
+    vVtxColor = gl_Color.rgb;
+#endif
     vec3 specular;
     gl_FrontColor = qnVertexLighting(eye.xyz, En, gl_FrontMaterial, specular) * vec4(1.0, 1.0, 1.0, gl_Color.a);
 #if QNGLD_OPT_TWOSIDED_LIGHTING
