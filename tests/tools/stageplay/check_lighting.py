@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """check_lighting.py DAY.bmp DUSK.bmp: the play stage lit by its lighting
 files. The scenery below the horizon (the lower half of the picture) must be
-drawn in both, brighter by day, and redder than it is blue at dusk. Prints
-the mean colours; exit status 1 on a miss."""
+drawn in both, brighter by day, and, against the ground's own colour, lit
+neutrally by day and redder than blue at dusk. Prints the mean colours; exit
+status 1 on a miss."""
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 import bmp24  # noqa: E402
+
+
+# The mean of the ground's two checker greens, as drawn (red, green, blue).
+GROUND = (70.0, 117.5, 50.0)
 
 
 def lower_half_mean(path):
@@ -35,9 +40,11 @@ def main():
         misses.append('the dusk ground is not drawn')
     if sum(day) < sum(dusk) * 1.5:
         misses.append('day is not brighter than dusk')
-    if dusk[0] <= dusk[2] * 1.2:
+    tint_day = [c / g for c, g in zip(day, GROUND)]
+    tint_dusk = [c / g for c, g in zip(dusk, GROUND)]
+    if tint_dusk[0] <= tint_dusk[2] * 1.2:
         misses.append('dusk is not red')
-    if day[2] < day[0] * 0.8:
+    if tint_day[2] < tint_day[0] * 0.8:
         misses.append('day is tinted like dusk')
     for m in misses:
         print('check_lighting: ' + m)
