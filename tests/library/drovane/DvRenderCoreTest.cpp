@@ -671,7 +671,7 @@ TEST_F(RenderCoreTest, LightSetUpsReplaceTheWholeRecord)
 {
     DvLight l;
     const ZtLight& r = l._getHandle()->light;
-    const DvColorReal red(1, 0, 0, 1), spec(0.5f, 0.5f, 0.5f, 1);
+    const DvColorReal red(1, 0, 0, 1), specular(0.5f, 0.5f, 0.5f, 1);
     const PxVector down(0, -1, 0), at(1, 2, 3), target(4, 5, 6);
 
     l.SetLightParallel(&down, &red);
@@ -688,7 +688,7 @@ TEST_F(RenderCoreTest, LightSetUpsReplaceTheWholeRecord)
     EXPECT_VECTOR_EQ(v, 0, -1, 0);
     EXPECT_EQ(v.w, 7.0f);   // the caller's w is not written
 
-    l.SetLightParallelSpecular(&down, &red, &spec);
+    l.SetLightParallelSpecular(&down, &red, &specular);
     EXPECT_EQ(r.flag, ZtUint32(ZT_LIGHT_KIND_PARALLEL));
     EXPECT_EQ(r.specolor.r, 0.5f);
     EXPECT_EQ(l.GetLightType(), DV_LIGHT_TYPE_PARALLEL_SPECULAR);
