@@ -289,15 +289,12 @@ struct Blended {
     QNS_VECTOR pos, nrm, tan, bin;
 };
 
-// The blend's float copies of the vertex list, one element a vertex, kept
-// between draws so that a frame allocates nothing.
-struct BlendArrays {
-    std::vector<GLfloat> pos, nrm, tan, bin, col, col2, tex[4];
-    GLint colSize = 0, col2Size = 0, texSize[4] = {};
-};
-BlendArrays& Scratch()
+// The blend's float copy of the vertex list, interleaved, one element a
+// vertex, kept between draws so that a frame allocates nothing: one array
+// for GL to read instead of one an attribute.
+std::vector<GLfloat>& Scratch()
 {
-    static BlendArrays s;
+    static std::vector<GLfloat> s;
     return s;
 }
 
@@ -383,40 +380,47 @@ bool DrawBlendArrays(const QNS_VTXLIST_GL_DESC* vl, const QNS_PRIMLIST_GL_DESC* 
     ConsumedArrays used;
     if (!FindConsumed(vl, &used)) return false;
     Sint64 last = -1;
+    Uint32 lo = nVertex, hi = 0;   // the vertices the list reads
     for (Sint32 p = 0; p < pl->nPrim; ++p) {
         const Uint8* idx = qnPrimIndexBase(pl, p, ibase);
         for (Sint32 k = 0; k < pl->pCounts[p]; ++k) {
             const Uint32 v = qnReadIndex(idx, pl->DataType, k);
             if (v >= nVertex) return false;
             last = v;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
         }
     }
 
-    BlendArrays& s = Scratch();
-    const size_t nv = nVertex;
-    s.pos.resize(3 * nv);
-    if (sendN) s.nrm.resize(3 * nv);
-    if (sendT) s.tan.resize(3 * nv);
-    if (sendB) s.bin.resize(3 * nv);
+    // Float offsets in the element: position, normal, tangent, binormal,
+    // colour, secondary colour, texture coordinates; -1 for none.
+    Sint32 oN = -1, oT = -1, oB = -1, oC = -1, oC2 = -1, oTex[4] = {-1, -1, -1, -1}, stride = 3;
+    auto take = [&](Sint32* o, bool on, Sint32 n) {
+        if (on) *o = stride, stride += n;
+    };
+    take(&oN, sendN, 3);
+    take(&oT, sendT, 3);
+    take(&oB, sendB, 3);
+    take(&oC, used.col != nullptr, used.col ? used.col->Size : 0);
+    take(&oC2, used.col2 != nullptr, 3);
+    for (Sint32 u = 0; u < 4; ++u) take(&oTex[u], used.tex[u] != nullptr, used.tex[u] ? used.tex[u]->Size : 0);
+    std::vector<GLfloat>& s = Scratch();
+    s.resize(size_t(stride) * nVertex);
     auto base = [&](const QNS_VTXARRAY_GL& a) {
         return vbase ? vbase + qnPointerOffset(a.Pointer) : static_cast<const Uint8*>(a.Pointer);
     };
-    if (used.col) s.col.resize(size_t(used.col->Size) * nv);
-    if (used.col2) s.col2.resize(3 * nv);
-    for (Sint32 u = 0; u < 4; ++u)
-        if (used.tex[u]) s.tex[u].resize(size_t(used.tex[u]->Size) * nv);
-    for (Uint32 v = 0; v < nVertex; ++v) {
+    for (Uint32 v = lo; v <= hi && last >= 0; ++v) {
+        GLfloat* e = &s[size_t(stride) * v];
         Blended b;
         blend(v, &b);
-        std::memcpy(&s.pos[3 * v], &b.pos.x, 12);
-        if (sendN) std::memcpy(&s.nrm[3 * v], &b.nrm.x, 12);
-        if (sendT) std::memcpy(&s.tan[3 * v], &b.tan.x, 12);
-        if (sendB) std::memcpy(&s.bin[3 * v], &b.bin.x, 12);
-        if (used.col) CopyAttrib(*used.col, base(*used.col), v, true, &s.col[size_t(used.col->Size) * v]);
-        if (used.col2) CopyAttrib(*used.col2, base(*used.col2), v, true, &s.col2[3 * v]);
+        std::memcpy(e, &b.pos.x, 12);
+        if (sendN) std::memcpy(e + oN, &b.nrm.x, 12);
+        if (sendT) std::memcpy(e + oT, &b.tan.x, 12);
+        if (sendB) std::memcpy(e + oB, &b.bin.x, 12);
+        if (used.col) CopyAttrib(*used.col, base(*used.col), v, true, e + oC);
+        if (used.col2) CopyAttrib(*used.col2, base(*used.col2), v, true, e + oC2);
         for (Sint32 u = 0; u < 4; ++u)
-            if (used.tex[u])
-                CopyAttrib(*used.tex[u], base(*used.tex[u]), v, false, &s.tex[u][size_t(used.tex[u]->Size) * v]);
+            if (used.tex[u]) CopyAttrib(*used.tex[u], base(*used.tex[u]), v, false, e + oTex[u]);
     }
 
     // A buffer is not drawn from while mapped; unmapping leaves it bound, as
@@ -424,33 +428,39 @@ bool DrawBlendArrays(const QNS_VTXLIST_GL_DESC* vl, const QNS_PRIMLIST_GL_DESC* 
     ibuf.Unmap();
     vbuf.Unmap();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const GLsizei bytes = GLsizei(4 * stride);
+    const GLfloat* e0 = s.data();
     glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, s.pos.data());
+    glVertexPointer(3, GL_FLOAT, bytes, e0);
     if (sendN) {
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, s.nrm.data());
+        glNormalPointer(GL_FLOAT, bytes, e0 + oN);
     }
     if (sendT) {
         glEnableVertexAttribArray(6);
-        glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, 0, s.tan.data());
+        glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, bytes, e0 + oT);
     }
     if (sendB) {
         glEnableVertexAttribArray(7);
-        glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, 0, s.bin.data());
+        glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, bytes, e0 + oB);
     }
-    if (used.col) glColorPointer(used.col->Size, GL_FLOAT, 0, s.col.data());
-    if (used.col2) glSecondaryColorPointer(3, GL_FLOAT, 0, s.col2.data());
+    if (used.col) glColorPointer(used.col->Size, GL_FLOAT, bytes, e0 + oC);
+    if (used.col2) glSecondaryColorPointer(3, GL_FLOAT, bytes, e0 + oC2);
     for (Sint32 u = 0; u < 4; ++u) {
         if (!used.tex[u]) continue;
         glClientActiveTexture(GL_TEXTURE0 + GLenum(u));
-        glTexCoordPointer(used.tex[u]->Size, GL_FLOAT, 0, s.tex[u].data());
+        glTexCoordPointer(used.tex[u]->Size, GL_FLOAT, bytes, e0 + oTex[u]);
     }
     GLint elementBuffer = 0;
     if (!indexBuffer) {
         glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
-    glMultiDrawElements(pl->Mode, pl->pCounts, pl->DataType, const_cast<const void* const*>(pl->pIndices), pl->nPrim);
+    if (pl->nPrim == 1 && last >= 0)
+        glDrawRangeElements(pl->Mode, lo, hi, pl->pCounts[0], pl->DataType, pl->pIndices[0]);
+    else
+        glMultiDrawElements(pl->Mode, pl->pCounts, pl->DataType, const_cast<const void* const*>(pl->pIndices),
+                            pl->nPrim);
     if (!indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
 
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -461,24 +471,22 @@ bool DrawBlendArrays(const QNS_VTXLIST_GL_DESC* vl, const QNS_PRIMLIST_GL_DESC* 
     if (vbase) glBindBuffer(GL_ARRAY_BUFFER, vl->BufferName);
 
     if (last < 0) return true;
-    const size_t lv = size_t(last);
-    if (sendN) glNormal3fv(&s.nrm[3 * lv]);
-    if (sendT) glVertexAttrib3fv(6, &s.tan[3 * lv]);
-    if (sendB) glVertexAttrib3fv(7, &s.bin[3 * lv]);
-    if (used.col) {
-        const GLfloat* c = &s.col[size_t(used.col->Size) * lv];
-        glColor4f(c[0], c[1], c[2], used.col->Size == 4 ? c[3] : 1.0f);
-    }
-    if (used.col2) glSecondaryColor3fv(&s.col2[3 * lv]);
+    const GLfloat* e = &s[size_t(stride) * size_t(last)];
+    if (sendN) glNormal3fv(e + oN);
+    if (sendT) glVertexAttrib3fv(6, e + oT);
+    if (sendB) glVertexAttrib3fv(7, e + oB);
+    if (used.col) glColor4f(e[oC], e[oC + 1], e[oC + 2], used.col->Size == 4 ? e[oC + 3] : 1.0f);
+    if (used.col2) glSecondaryColor3fv(e + oC2);
     for (Sint32 u = 0; u < 4; ++u) {
         if (!used.tex[u]) continue;
         const Sint32 n = used.tex[u]->Size;
-        const GLfloat* c = &s.tex[u][size_t(n) * lv];
+        const GLfloat* c = e + oTex[u];
         glMultiTexCoord4f(GL_TEXTURE0 + GLenum(u), c[0], n > 1 ? c[1] : 0.0f, n > 2 ? c[2] : 0.0f,
                           n > 3 ? c[3] : 1.0f);
     }
     return true;
 }
+
 }  // namespace
 
 void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTPTR* plistptr,
