@@ -620,9 +620,8 @@ TEST_F(QnDrawGLTest, CpuBlendDrawsTheVerticesAndPoseOfEachDraw)
 }
 
 // The CPU blend leaves the last vertex's colour, normal and tangent as GL's
-// current ones (a later draw without those arrays reads them), the same as
-// the list drawn a vertex at a time (an index past the list sends it that
-// way, leaving that index out).
+// current ones (a later draw without those arrays reads them), also when it
+// leaves out an index past the list.
 TEST_F(QnDrawGLTest, CpuBlendLeavesTheLastVertexCurrent)
 {
     auto strip = qnMakeSampleSkinnedStrip();

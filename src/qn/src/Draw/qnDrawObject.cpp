@@ -11,9 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <initializer_list>
-#include <vector>
 
 QNS_DRAWCALLBACK_VAL qngDrawCallBackVal;
 
@@ -282,211 +280,6 @@ void PointAttribArrays(const QNS_VTXLIST_GL_DESC* vl, const Uint8* base, bool de
 
 constexpr Float kShortDir = 1.0f / 32767.5f;
 constexpr Float kByteDir = 1.0f / 127.5f;
-
-// A vertex of the blend: the position, and the normal, tangent and binormal
-// the vertex sends (sent marks which).
-struct Blended {
-    QNS_VECTOR pos, nrm, tan, bin;
-};
-
-// The blend's float copy of the vertex list, interleaved, one element a
-// vertex, kept between draws so that a frame allocates nothing: one array
-// for GL to read instead of one an attribute.
-std::vector<GLfloat>& Scratch()
-{
-    static std::vector<GLfloat> s;
-    return s;
-}
-
-// Component c of element v of a colour (normalised) or texture-coordinate
-// array as glArrayElement hands it to GL; false for a type it is not read in.
-bool ReadAttrib(const QNS_VTXARRAY_GL& a, const Uint8* p, Uint32 v, Sint32 c, bool colour, GLfloat* out)
-{
-    const size_t step = a.Stride > 0 ? size_t(a.Stride) : size_t(a.Size) * size_t(qnGetGLTypeSize(a.DataType));
-    const Uint8* e = p + size_t(v) * step;
-    switch (a.DataType) {
-    case GL_FLOAT: std::memcpy(out, e + 4 * c, 4); return true;
-    case GL_UNSIGNED_BYTE: *out = colour ? GLfloat(e[c]) / 255.0f : GLfloat(e[c]); return true;
-    case GL_SHORT: {
-        if (colour) return false;
-        Sint16 x;
-        std::memcpy(&x, e + 2 * c, 2);
-        *out = GLfloat(x);
-        return true;
-    }
-    default: return false;
-    }
-}
-
-// The colour, secondary-colour and texture-coordinate arrays glArrayElement
-// reads for the list (the last of each kind, as PointAttribArrays binds
-// them): null where the array is off.
-struct ConsumedArrays {
-    const QNS_VTXARRAY_GL* col = nullptr;
-    const QNS_VTXARRAY_GL* col2 = nullptr;
-    const QNS_VTXARRAY_GL* tex[4] = {};
-};
-
-// False when an array that is on has no entry or a form the copy does not read.
-bool FindConsumed(const QNS_VTXLIST_GL_DESC* vl, ConsumedArrays* c)
-{
-    const Uint32 t = vl->Type;
-    for (Sint32 k = 0; k < vl->nArray; ++k) {
-        const QNS_VTXARRAY_GL& a = vl->pArray[k];
-        switch (a.Type) {
-        case QNF_VTXARRAY_COLOR: c->col = &a; break;
-        case QNF_VTXARRAY_COLOR2: c->col2 = &a; break;
-        case 0x100: c->tex[0] = &a; break;
-        case 0x200: c->tex[1] = &a; break;
-        case 0x400: c->tex[2] = &a; break;
-        case 0x800: c->tex[3] = &a; break;
-        default: break;
-        }
-    }
-    auto usable = [](const QNS_VTXARRAY_GL* a, bool colour, Sint32 lo, Sint32 hi) {
-        if (!a || a->Size < lo || a->Size > hi) return false;
-        return a->DataType == GL_FLOAT || a->DataType == GL_UNSIGNED_BYTE || (!colour && a->DataType == GL_SHORT);
-    };
-    if (!(t & QNF_VTXARRAY_COLOR)) c->col = nullptr;
-    else if (!usable(c->col, true, 3, 4)) return false;
-    if (!(t & QNF_VTXARRAY_COLOR2)) c->col2 = nullptr;
-    else if (!usable(c->col2, true, 3, 3)) return false;
-    for (Sint32 u = 0; u < 4; ++u) {
-        if (u >= qngGLCaps.textureCoordUnits || !(t & (QNF_VTXARRAY_TEXCOORD0 << u))) c->tex[u] = nullptr;
-        else if (!usable(c->tex[u], false, 1, 4)) return false;
-    }
-    return true;
-}
-
-// Copies element v of array a (at base p) into out as floats.
-void CopyAttrib(const QNS_VTXARRAY_GL& a, const Uint8* p, Uint32 v, bool colour, GLfloat* out)
-{
-    for (Sint32 c = 0; c < a.Size; ++c) ReadAttrib(a, p, v, c, colour, out + c);
-}
-
-// The blend drawn as one indexed draw of float arrays, each vertex blended
-// once: the picture and the state the vertex-at-a-time path leaves (array
-// switches and pointers, buffer bindings, and the current normal, colours and
-// texture coordinates of the last vertex sent). False, having drawn nothing,
-// for a list that path must draw: an index past the vertex list (it leaves
-// that index out) or an array in a form the copy does not read.
-template <class BlendFn>
-bool DrawBlendArrays(const QNS_VTXLIST_GL_DESC* vl, const QNS_PRIMLIST_GL_DESC* pl, const Uint8* vbase,
-                     const Uint8* ibase, bool indexBuffer, bool sendN, bool sendT, bool sendB, const BlendFn& blend,
-                     qnMappedBuffer& vbuf, qnMappedBuffer& ibuf)
-{
-    const Uint32 nVertex = Uint32(vl->nVertex > 0 ? vl->nVertex : 0);
-    if (nVertex == 0 || (indexBuffer && !ibase)) return false;
-    ConsumedArrays used;
-    if (!FindConsumed(vl, &used)) return false;
-    Sint64 last = -1;
-    Uint32 lo = nVertex, hi = 0;   // the vertices the list reads
-    for (Sint32 p = 0; p < pl->nPrim; ++p) {
-        const Uint8* idx = qnPrimIndexBase(pl, p, ibase);
-        for (Sint32 k = 0; k < pl->pCounts[p]; ++k) {
-            const Uint32 v = qnReadIndex(idx, pl->DataType, k);
-            if (v >= nVertex) return false;
-            last = v;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-    }
-
-    // Float offsets in the element: position, normal, tangent, binormal,
-    // colour, secondary colour, texture coordinates; -1 for none.
-    Sint32 oN = -1, oT = -1, oB = -1, oC = -1, oC2 = -1, oTex[4] = {-1, -1, -1, -1}, stride = 3;
-    auto take = [&](Sint32* o, bool on, Sint32 n) {
-        if (on) *o = stride, stride += n;
-    };
-    take(&oN, sendN, 3);
-    take(&oT, sendT, 3);
-    take(&oB, sendB, 3);
-    take(&oC, used.col != nullptr, used.col ? used.col->Size : 0);
-    take(&oC2, used.col2 != nullptr, 3);
-    for (Sint32 u = 0; u < 4; ++u) take(&oTex[u], used.tex[u] != nullptr, used.tex[u] ? used.tex[u]->Size : 0);
-    std::vector<GLfloat>& s = Scratch();
-    s.resize(size_t(stride) * nVertex);
-    auto base = [&](const QNS_VTXARRAY_GL& a) {
-        return vbase ? vbase + qnPointerOffset(a.Pointer) : static_cast<const Uint8*>(a.Pointer);
-    };
-    for (Uint32 v = lo; v <= hi && last >= 0; ++v) {
-        GLfloat* e = &s[size_t(stride) * v];
-        Blended b;
-        blend(v, &b);
-        std::memcpy(e, &b.pos.x, 12);
-        if (sendN) std::memcpy(e + oN, &b.nrm.x, 12);
-        if (sendT) std::memcpy(e + oT, &b.tan.x, 12);
-        if (sendB) std::memcpy(e + oB, &b.bin.x, 12);
-        if (used.col) CopyAttrib(*used.col, base(*used.col), v, true, e + oC);
-        if (used.col2) CopyAttrib(*used.col2, base(*used.col2), v, true, e + oC2);
-        for (Sint32 u = 0; u < 4; ++u)
-            if (used.tex[u]) CopyAttrib(*used.tex[u], base(*used.tex[u]), v, false, e + oTex[u]);
-    }
-
-    // A buffer is not drawn from while mapped; unmapping leaves it bound, as
-    // the vertex-at-a-time path ends.
-    ibuf.Unmap();
-    vbuf.Unmap();
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    const GLsizei bytes = GLsizei(4 * stride);
-    const GLfloat* e0 = s.data();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, bytes, e0);
-    if (sendN) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, bytes, e0 + oN);
-    }
-    if (sendT) {
-        glEnableVertexAttribArray(6);
-        glVertexAttribPointer(6, 3, GL_FLOAT, GL_FALSE, bytes, e0 + oT);
-    }
-    if (sendB) {
-        glEnableVertexAttribArray(7);
-        glVertexAttribPointer(7, 3, GL_FLOAT, GL_FALSE, bytes, e0 + oB);
-    }
-    if (used.col) glColorPointer(used.col->Size, GL_FLOAT, bytes, e0 + oC);
-    if (used.col2) glSecondaryColorPointer(3, GL_FLOAT, bytes, e0 + oC2);
-    for (Sint32 u = 0; u < 4; ++u) {
-        if (!used.tex[u]) continue;
-        glClientActiveTexture(GL_TEXTURE0 + GLenum(u));
-        glTexCoordPointer(used.tex[u]->Size, GL_FLOAT, bytes, e0 + oTex[u]);
-    }
-    GLint elementBuffer = 0;
-    if (!indexBuffer) {
-        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &elementBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-    if (pl->nPrim == 1 && last >= 0)
-        glDrawRangeElements(pl->Mode, lo, hi, pl->pCounts[0], pl->DataType, pl->pIndices[0]);
-    else
-        glMultiDrawElements(pl->Mode, pl->pCounts, pl->DataType, const_cast<const void* const*>(pl->pIndices),
-                            pl->nPrim);
-    if (!indexBuffer) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, GLuint(elementBuffer));
-
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableVertexAttribArray(6);
-    glDisableVertexAttribArray(7);
-    PointAttribArrays(vl, vbase, false);
-    if (vbase) glBindBuffer(GL_ARRAY_BUFFER, vl->BufferName);
-
-    if (last < 0) return true;
-    const GLfloat* e = &s[size_t(stride) * size_t(last)];
-    if (sendN) glNormal3fv(e + oN);
-    if (sendT) glVertexAttrib3fv(6, e + oT);
-    if (sendB) glVertexAttrib3fv(7, e + oB);
-    if (used.col) glColor4f(e[oC], e[oC + 1], e[oC + 2], used.col->Size == 4 ? e[oC + 3] : 1.0f);
-    if (used.col2) glSecondaryColor3fv(e + oC2);
-    for (Sint32 u = 0; u < 4; ++u) {
-        if (!used.tex[u]) continue;
-        const Sint32 n = used.tex[u]->Size;
-        const GLfloat* c = e + oTex[u];
-        glMultiTexCoord4f(GL_TEXTURE0 + GLenum(u), c[0], n > 1 ? c[1] : 0.0f, n > 2 ? c[2] : 0.0f,
-                          n > 3 ? c[3] : 1.0f);
-    }
-    return true;
-}
-
 }  // namespace
 
 void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTPTR* plistptr,
@@ -532,42 +325,6 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
     const bool mode3 = DebugMode(flag) == 3;
     const QNS_DRAWCALLBACK_VAL& val = qngDrawCallBackVal;
     const Uint32 nVertex = Uint32(vl->nVertex > 0 ? vl->nVertex : 0);
-    const bool sendN = frame || a.normal.data, sendT = frame || a.tangent.data, sendB = frame || a.binormal.data;
-
-    auto blend = [&](Uint32 v, Blended* out) {
-        QNS_VECTOR pos, nrm{}, tan{}, bin{};
-        a.position.Position(v, &pos);
-        if (a.normal.data) a.normal.Direction(v, &nrm, kShortDir, kByteDir);
-        if (a.tangent.data) a.tangent.Direction(v, &tan, kShortDir, kByteDir);
-        if (a.binormal.data) a.binormal.Direction(v, &bin, kShortDir, kByteDir);
-        Float w[4];
-        a.Weights(v, n, w);
-        QNS_VECTOR sp{}, sn{}, st{}, sb{}, r;
-        for (Sint32 j = 0; j < n; ++j) {
-            const Uint8 mi = a.mtxidx.Byte(v, j);
-            qnTransformVector(&r, &M[mi], &pos);
-            qnScaleAddVector(&sp, &sp, &r, w[j]);
-            const QNS_MATRIX& Nm = N[mi];
-            if (frame) {
-                const QNS_VECTOR z = {Nm.m[8], Nm.m[9], Nm.m[10]}, x = {Nm.m[0], Nm.m[1], Nm.m[2]},
-                                 y = {Nm.m[4], Nm.m[5], Nm.m[6]};
-                qnScaleAddVector(&sn, &sn, &z, w[j]);
-                qnScaleAddVector(&st, &st, &x, w[j]);
-                qnScaleAddVector(&sb, &sb, &y, w[j]);
-                continue;
-            }
-            if (a.normal.data) qnTransformNormalVector(&r, &Nm, &nrm), qnScaleAddVector(&sn, &sn, &r, w[j]);
-            if (a.tangent.data) qnTransformNormalVector(&r, &Nm, &tan), qnScaleAddVector(&st, &st, &r, w[j]);
-            if (a.binormal.data) qnTransformNormalVector(&r, &Nm, &bin), qnScaleAddVector(&sb, &sb, &r, w[j]);
-        }
-        if (frame && negT) st = {-st.x, -st.y, -st.z};
-        *out = {sp, sn, st, sb};
-    };
-
-    if (DebugMode(flag) == 0 &&
-        DrawBlendArrays(vl, pl, vbase, ibase, plistptr->fType & QNF_PRIMTYPE_BUFFER_OBJECT, sendN, sendT, sendB,
-                        blend, vbuf, ibuf))
-        return;
 
     for (Sint32 p = 0; p < pl->nPrim; ++p) {
         GLfloat col[2][3];
@@ -582,12 +339,36 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
             if (v >= nVertex) continue;
             glArrayElement(GLint(v));
             if (mode3) glColor3fv(col[k & 1]);
-            Blended b;
-            blend(v, &b);
-            if (sendN) glNormal3fv(&b.nrm.x);
-            if (sendT) glVertexAttrib3fv(6, &b.tan.x);
-            if (sendB) glVertexAttrib3fv(7, &b.bin.x);
-            glVertex3fv(&b.pos.x);
+            QNS_VECTOR pos, nrm{}, tan{}, bin{};
+            a.position.Position(v, &pos);
+            if (a.normal.data) a.normal.Direction(v, &nrm, kShortDir, kByteDir);
+            if (a.tangent.data) a.tangent.Direction(v, &tan, kShortDir, kByteDir);
+            if (a.binormal.data) a.binormal.Direction(v, &bin, kShortDir, kByteDir);
+            Float w[4];
+            a.Weights(v, n, w);
+            QNS_VECTOR sp{}, sn{}, st{}, sb{}, r;
+            for (Sint32 j = 0; j < n; ++j) {
+                const Uint8 mi = a.mtxidx.Byte(v, j);
+                qnTransformVector(&r, &M[mi], &pos);
+                qnScaleAddVector(&sp, &sp, &r, w[j]);
+                const QNS_MATRIX& Nm = N[mi];
+                if (frame) {
+                    const QNS_VECTOR z = {Nm.m[8], Nm.m[9], Nm.m[10]}, x = {Nm.m[0], Nm.m[1], Nm.m[2]},
+                                     y = {Nm.m[4], Nm.m[5], Nm.m[6]};
+                    qnScaleAddVector(&sn, &sn, &z, w[j]);
+                    qnScaleAddVector(&st, &st, &x, w[j]);
+                    qnScaleAddVector(&sb, &sb, &y, w[j]);
+                    continue;
+                }
+                if (a.normal.data) qnTransformNormalVector(&r, &Nm, &nrm), qnScaleAddVector(&sn, &sn, &r, w[j]);
+                if (a.tangent.data) qnTransformNormalVector(&r, &Nm, &tan), qnScaleAddVector(&st, &st, &r, w[j]);
+                if (a.binormal.data) qnTransformNormalVector(&r, &Nm, &bin), qnScaleAddVector(&sb, &sb, &r, w[j]);
+            }
+            if (frame && negT) st = {-st.x, -st.y, -st.z};
+            if (frame || a.normal.data) glNormal3fv(&sn.x);
+            if (frame || a.tangent.data) glVertexAttrib3fv(6, &st.x);
+            if (frame || a.binormal.data) glVertexAttrib3fv(7, &sb.x);
+            glVertex3fv(&sp.x);
         }
         glEnd();
     }
