@@ -15,12 +15,15 @@
 //
 //   Frame/Game: one whole frame of the program (events, task passes, every
 //     render pass and post effect, the swap), then glFinish;
+//   Frame/GameByPass: the same with each pass and the swap finished on its
+//     own, timed pass by pass;
 //   Reference/GamePassDraws: the recorded draws in one pass, static buffers
 //     uploaded once, one draw a mesh, only changed state set again, no post
 //     effect, no copy; then glFinish.
 // Both report wall-clock time per frame; "process_cpu_ms" is the processor
 // time of the whole process (the renderer's threads with the game's) a
-// frame. `--pictures DIR` writes the game pass's picture and the
+// frame, "game_pass_calls" the game pass's draw calls a frame (a glBegin
+// counts one; the reference's are those of the recorded frame). `--pictures DIR` writes the game pass's picture and the
 // reference's as BMPs.
 #include "GlFrameRecord.h"
 
@@ -34,6 +37,7 @@
 #include "harw/PxClock.h"
 #include "mode/GameMgr.h"
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <benchmark/benchmark.h>
@@ -50,6 +54,28 @@ namespace {
 
 framebench::FrameRecord* g_record = nullptr;
 
+double NowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// While set, each pass and the swap are finished and timed on their own
+// (milliseconds summed by pass id; the swap after the passes).
+double* g_passTimes = nullptr;
+constexpr int kSwapSlot = ENV_ID_MAX;
+
+// The draw calls the game pass made (a glBegin counts one), the scene's size
+// in the frames timed beside the recorded one's.
+long g_gamePassDraws = 0;
+
+void CountDraw()
+{
+    FrameTrace_Count(FRAME_TRACE_DRAW);
+    if (EnvMgr_GetCurrentRenderEnvID() == ENV_ID_GAME) ++g_gamePassDraws;
+}
+
 }  // namespace
 
 // The draw calls and the render system's passes reach the driver through
@@ -65,37 +91,37 @@ void __real__Z16EnvMgr_RenderEnvi(int);
 
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    FrameTrace_Count(FRAME_TRACE_DRAW);
+    CountDraw();
     if (g_record && g_record->Recording()) g_record->OnDrawArrays(mode, &first, &count, 1);
     __real_glDrawArrays(mode, first, count);
 }
 void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-    FrameTrace_Count(FRAME_TRACE_DRAW);
+    CountDraw();
     if (g_record && g_record->Recording()) g_record->OnDrawElements(mode, &count, type, &indices, 1);
     __real_glDrawElements(mode, count, type, indices);
 }
 void __wrap_glDrawRangeElements(GLenum mode, GLuint lo, GLuint hi, GLsizei count, GLenum type, const void* indices)
 {
-    FrameTrace_Count(FRAME_TRACE_DRAW);
+    CountDraw();
     if (g_record && g_record->Recording()) g_record->OnDrawElements(mode, &count, type, &indices, 1);
     __real_glDrawRangeElements(mode, lo, hi, count, type, indices);
 }
 void __wrap_glMultiDrawArrays(GLenum mode, const GLint* first, const GLsizei* count, GLsizei n)
 {
-    FrameTrace_Count(FRAME_TRACE_DRAW);
+    CountDraw();
     if (g_record && g_record->Recording()) g_record->OnDrawArrays(mode, first, count, n);
     __real_glMultiDrawArrays(mode, first, count, n);
 }
 void __wrap_glMultiDrawElements(GLenum mode, const GLsizei* count, GLenum type, const void* const* indices, GLsizei n)
 {
-    FrameTrace_Count(FRAME_TRACE_DRAW);
+    CountDraw();
     if (g_record && g_record->Recording()) g_record->OnDrawElements(mode, count, type, indices, n);
     __real_glMultiDrawElements(mode, count, type, indices, n);
 }
 void __wrap_glBegin(GLenum mode)
 {
-    FrameTrace_Count(FRAME_TRACE_DRAW);
+    CountDraw();
     if (g_record && g_record->Recording()) g_record->OnBegin(mode);
     __real_glBegin(mode);
 }
@@ -143,8 +169,23 @@ FRAMEBENCH_WRAP(glArrayElement, (GLint i), (i), g_record->OnArrayElement(i))
 // EnvMgr_RenderEnv(int), as the frame calls it for each pass.
 void __wrap__Z16EnvMgr_RenderEnvi(int id)
 {
+    const double start = g_passTimes ? NowMs() : 0;
     __real__Z16EnvMgr_RenderEnvi(id);
+    if (g_passTimes && id >= 0 && id < ENV_ID_MAX) {
+        glFinish();
+        g_passTimes[id] += NowMs() - start;
+    }
     if (g_record && g_record->Recording()) g_record->OnPassDone(id);
+}
+void __real_glXSwapBuffers(Display*, GLXDrawable);
+void __wrap_glXSwapBuffers(Display* dpy, GLXDrawable drawable)
+{
+    const double start = g_passTimes ? NowMs() : 0;
+    __real_glXSwapBuffers(dpy, drawable);
+    if (g_passTimes) {
+        glFinish();
+        g_passTimes[kSwapSlot] += NowMs() - start;
+    }
 }
 }  // extern "C"
 
@@ -284,9 +325,11 @@ bool RecordAFrameOfPlay(const std::string& pictures)
     std::vector<std::uint8_t> reference;
     {
         framebench::KeepGameState keep;
+        g_frame.SavePrograms();
         g_frame.Replay();
         glFinish();
         reference = g_frame.ReadBack();
+        g_frame.RestorePrograms();
     }
     // The reference draws what the game pass drew, within a small tolerance.
     const size_t pixels = game.size() / 4;
@@ -300,10 +343,10 @@ bool RecordAFrameOfPlay(const std::string& pictures)
         if (std::memcmp(&reference[4 * p], &reference[0], 3) != 0) ++drawn;
     }
     std::fprintf(stderr,
-                 "bench_frame: game pass %dx%d, %zu draws recorded (%zu vertices; %zu of the draws from %zu "
+                 "bench_frame: game pass %dx%d (depth %d, stencil %d bits), %zu draws recorded (%zu vertices; %zu of the draws from %zu "
                  "immediate-mode batches), %zu draws into other targets left out; reference against the game pass: %zu of %zu pixels differ by "
                  "more than %d (largest %d), %zu pixels differ from the first\n",
-                 g_frame.Width(), g_frame.Height(), g_frame.Draws(), g_frame.Vertices(), g_frame.Immediate(),
+                 g_frame.Width(), g_frame.Height(), g_frame.DepthBits(), g_frame.StencilBits(), g_frame.Draws(), g_frame.Vertices(), g_frame.Immediate(),
                  g_frame.Batches(), g_frame.OtherTarget(), mismatched, pixels, kTolerance, worst, drawn);
     if (!pictures.empty()) {
         WriteBmp24((pictures + "/game_pass.bmp").c_str(), game.data(), g_frame.Width(), g_frame.Height(), 4, true);
@@ -324,29 +367,70 @@ bool RecordAFrameOfPlay(const std::string& pictures)
 void BM_GameFrame(benchmark::State& state)
 {
     const double cpu = ProcessCpuMs();
+    const long draws = g_gamePassDraws;
     for (auto _ : state) {
         g_program.Frame();
         glFinish();
     }
     state.counters["process_cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpu, benchmark::Counter::kAvgIterations);
-    state.counters["draws"] = double(g_frame.Draws());
+    state.counters["game_pass_calls"] = benchmark::Counter(double(g_gamePassDraws - draws), benchmark::Counter::kAvgIterations);
+}
+
+// The same frame with each pass and the swap finished on its own: where the
+// frame's time goes, pass by pass ("passNN_ms", fill included; "swap_ms";
+// "rest_ms" the task passes, servers and events). Finishing each pass
+// stops the renderer drawing one pass while the game submits the next, so
+// the total is longer than Frame/Game's.
+void BM_GameFrameByPass(benchmark::State& state)
+{
+    double spent[ENV_ID_MAX + 1] = {};
+    double total = 0;
+    const long draws = g_gamePassDraws;
+    g_passTimes = spent;
+    for (auto _ : state) {
+        const double start = NowMs();
+        g_program.Frame();
+        glFinish();
+        total += NowMs() - start;
+    }
+    g_passTimes = nullptr;
+    const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    double passes = 0;
+    state.counters["game_pass_calls"] = benchmark::Counter(double(g_gamePassDraws - draws), benchmark::Counter::kAvgIterations);
+    for (int id = 0; id <= ENV_ID_MAX; ++id) {
+        passes += spent[id];
+        if (spent[id] / n < 0.05) continue;
+        char name[32];
+        if (id == kSwapSlot) std::snprintf(name, sizeof name, "swap_ms");
+        else std::snprintf(name, sizeof name, "pass%02d_ms", id);
+        state.counters[name] = spent[id] / n;
+    }
+    state.counters["rest_ms"] = (total - passes) / n;
 }
 
 void BM_ReferenceFrame(benchmark::State& state)
 {
     framebench::KeepGameState keep;
+    g_frame.SavePrograms();
     const double cpu = ProcessCpuMs();
     for (auto _ : state) {
         g_frame.Replay();
         glFinish();
     }
+    g_frame.RestorePrograms();
     state.counters["process_cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpu, benchmark::Counter::kAvgIterations);
     state.counters["draws"] = double(g_frame.Draws());
+    state.counters["game_pass_calls"] = double(g_frame.Calls());
 }
 
-// The game first: the reference leaves the game's programs with the recorded
-// frame's uniforms, which the game's next frames would not expect.
-BENCHMARK(BM_GameFrame)->Name("Frame/Game")->UseRealTime()->Unit(benchmark::kMillisecond);
+// The reference puts the game's GL state back, its programs' uniforms and
+// parameters with it, so the cases may run in any order
+// (--benchmark_enable_random_interleaving).
+// The play goes on under the game's cases: a fixed count of frames each keeps
+// them near the recorded frame.
+constexpr int kTimedFrames = 60;
+BENCHMARK(BM_GameFrame)->Name("Frame/Game")->UseRealTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameByPass)->Name("Frame/GameByPass")->UseRealTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceFrame)->Name("Reference/GamePassDraws")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -779,6 +779,8 @@ bool FrameRecord::CaptureState(RecordedDraw* draw)
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour_);
         glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth_);
         clearStencil_ = Int(GL_STENCIL_CLEAR_VALUE);
+        depthBits_ = Int(GL_DEPTH_BITS);
+        stencilBits_ = Int(GL_STENCIL_BITS);
     }
     if (target != target_) {
         ++otherTarget_;
@@ -796,6 +798,11 @@ bool FrameRecord::CaptureState(RecordedDraw* draw)
     CaptureMaterial(&d.material);
     CaptureFog(&d.fog);
     CaptureRaster(&d.raster);
+    // Without a stencil (or depth) buffer the test passes every fragment; the
+    // back buffer has both, so the test is left off where the target had none.
+    for (int i = 0; i < kCapCount; ++i)
+        if ((kCaps[i] == GL_STENCIL_TEST && stencilBits_ == 0) || (kCaps[i] == GL_DEPTH_TEST && depthBits_ == 0))
+            d.raster.caps[i] = 0;
     CaptureTextures(&d.textures);
     CaptureCurrent(&d.current);
     return true;
@@ -1161,6 +1168,63 @@ void FrameRecord::Replay()
             glMultiDrawArrays(d.mode, d.first.data(), d.count.data(), GLsizei(d.count.size()));
         }
         before = &d;
+    }
+}
+
+struct FrameRecord::SavedProgram {
+    GLenum target;   // 0 for a GLSL program
+    GLint name;
+    std::vector<Uniform> uniforms;
+    std::vector<GLfloat> locals;
+};
+
+void FrameRecord::SavePrograms()
+{
+    saved_.clear();
+    const auto seen = [this](GLenum target, GLint name) {
+        return std::any_of(saved_.begin(), saved_.end(),
+                           [&](const SavedProgram& p) { return p.target == target && p.name == name; });
+    };
+    const GLint vertex = [] {
+        GLint v = 0;
+        glGetProgramivARB(GL_VERTEX_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &v);
+        return v;
+    }();
+    const GLint fragment = [] {
+        GLint v = 0;
+        glGetProgramivARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_BINDING_ARB, &v);
+        return v;
+    }();
+    for (const auto& d : draws_) {
+        const Programs& p = d->programs;
+        if (p.program && !seen(0, p.program)) {
+            saved_.push_back({0, p.program, {}, {}});
+            CaptureUniforms(GLuint(p.program), &saved_.back().uniforms);
+        }
+        const std::pair<GLenum, GLint> arb[2] = {{GL_VERTEX_PROGRAM_ARB, p.vertexProgram},
+                                                 {GL_FRAGMENT_PROGRAM_ARB, p.fragmentProgram}};
+        for (const auto& [target, name] : arb) {
+            if (!name || seen(target, name)) continue;
+            saved_.push_back({target, name, {}, {}});
+            glBindProgramARB(target, GLuint(name));
+            CaptureLocals(target, &saved_.back().locals);
+        }
+    }
+    glBindProgramARB(GL_VERTEX_PROGRAM_ARB, GLuint(vertex));
+    glBindProgramARB(GL_FRAGMENT_PROGRAM_ARB, GLuint(fragment));
+}
+
+void FrameRecord::RestorePrograms()
+{
+    for (const SavedProgram& p : saved_) {
+        if (!p.target) {
+            glUseProgram(GLuint(p.name));
+            for (const Uniform& u : p.uniforms) ApplyUniform(u);
+            continue;
+        }
+        glBindProgramARB(p.target, GLuint(p.name));
+        for (size_t i = 0; i * 4 < p.locals.size(); ++i)
+            glProgramLocalParameter4fvARB(p.target, GLuint(i), &p.locals[4 * i]);
     }
 }
 

@@ -50,12 +50,15 @@ public:
 
     int Pass() const { return pass_; }
     size_t Draws() const { return draws_.size(); }
+    size_t Calls() const { return Draws() - Immediate() + Batches(); }   // as the game made them
     size_t Immediate() const { return immediate_; }   // of the draws, those sent in immediate mode ...
     size_t Batches() const { return batches_; }       // ... as so many glBegin and glEnd
     size_t OtherTarget() const { return otherTarget_; }
     size_t Vertices() const { return vertices_; }
     GLint Width() const { return viewport_[2]; }
     GLint Height() const { return viewport_[3]; }
+    GLint DepthBits() const { return depthBits_; }
+    GLint StencilBits() const { return stencilBits_; }
     // The pass's picture as it rendered (RGBA rows from the bottom).
     const std::vector<std::uint8_t>& GamePicture() const { return gamePicture_; }
 
@@ -65,6 +68,11 @@ public:
     // Draws the list into the window's back buffer, cleared as the pass's
     // target was (inside a KeepGameState, when the game draws again after it).
     void Replay();
+    // The uniforms and local parameters of the programs the record draws
+    // with, as the game left them, and put back (inside a KeepGameState):
+    // a replay leaves them as the recorded frame had them.
+    void SavePrograms();
+    void RestorePrograms();
     // The back buffer's picture after Replay (RGBA rows from the bottom).
     std::vector<std::uint8_t> ReadBack() const;
 
@@ -82,6 +90,7 @@ private:
     GLfloat clearColour_[4] = {0, 0, 0, 0};
     GLfloat clearDepth_ = 1;
     GLint clearStencil_ = 0;
+    GLint depthBits_ = 0, stencilBits_ = 0;   // the target's
     size_t immediate_ = 0, batches_ = 0, otherTarget_ = 0, vertices_ = 0;
     RecordedDraw* lastBatch_ = nullptr;   // the last immediate draw, which the next may join
     Blob* batchBlob_ = nullptr;           // its vertices
@@ -89,6 +98,8 @@ private:
     std::vector<std::unique_ptr<Blob>> blobs_;
     std::vector<std::uint8_t> gamePicture_;
     std::unique_ptr<Batch> batch_;
+    struct SavedProgram;
+    std::vector<SavedProgram> saved_;
     bool uploaded_ = false;
 };
 
