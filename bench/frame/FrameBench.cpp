@@ -8,23 +8,24 @@
 // until enemies stand on screen. One frame of play is then recorded: every
 // draw the game pass made (programs, uniforms, matrices, lights, material,
 // fog, enables, blending, depth, textures, vertex and index data, read from
-// GL at each draw call, which this program's link wraps). The record is
-// replayed in plain GL into the back buffer and its picture compared with
-// the game pass's own, before the post effects; the run stops when they
-// differ.
+// GL at each draw call, which this program's link wraps; immediate-mode
+// draws become vertex arrays). The record is replayed in plain GL into the
+// back buffer and its picture compared with the game pass's own, before the
+// post effects; the run stops when they differ.
 //
 //   Frame/Game: one whole frame of the program (events, task passes, every
 //     render pass and post effect, the swap), then glFinish;
-//   Frame/GameByPass: the same with each pass and the swap finished on its
-//     own, timed pass by pass;
 //   Reference/GamePassDraws: the recorded draws in one pass, static buffers
 //     uploaded once, one draw a mesh, only changed state set again, no post
-//     effect, no copy; then glFinish.
-// Both report wall-clock time per frame; "process_cpu_ms" is the processor
-// time of the whole process (the renderer's threads with the game's) a
-// frame, "game_pass_calls" the game pass's draw calls a frame (a glBegin
-// counts one; the reference's are those of the recorded frame). `--pictures DIR` writes the game pass's picture and the
-// reference's as BMPs.
+//     effect, no copy; then glFinish;
+//   Frame/GameByPass: the game's frame with each pass and the swap finished
+//     on its own, timed pass by pass.
+// Each reports wall-clock time per frame and the game thread's processor
+// time; "process_cpu_ms" is the processor time of the whole process (the
+// renderer's threads with the game's) a frame, "game_pass_calls" the game
+// pass's draw calls a frame (a glBegin counts one; the reference's are those
+// of the recorded frame). `--pictures=DIR` writes the game pass's picture and
+// the reference's as BMPs.
 #include "GlFrameRecord.h"
 
 #include "BmpWrite.h"
@@ -386,6 +387,7 @@ void BM_GameFrameByPass(benchmark::State& state)
     double spent[ENV_ID_MAX + 1] = {};
     double total = 0;
     const long draws = g_gamePassDraws;
+    const double cpu = ProcessCpuMs();
     g_passTimes = spent;
     for (auto _ : state) {
         const double start = NowMs();
@@ -394,6 +396,7 @@ void BM_GameFrameByPass(benchmark::State& state)
         total += NowMs() - start;
     }
     g_passTimes = nullptr;
+    state.counters["process_cpu_ms"] = benchmark::Counter(ProcessCpuMs() - cpu, benchmark::Counter::kAvgIterations);
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     double passes = 0;
     state.counters["game_pass_calls"] = benchmark::Counter(double(g_gamePassDraws - draws), benchmark::Counter::kAvgIterations);
@@ -428,10 +431,12 @@ void BM_ReferenceFrame(benchmark::State& state)
 // (--benchmark_enable_random_interleaving).
 // The play goes on under the game's cases: a fixed count of frames each keeps
 // them near the recorded frame.
-constexpr int kTimedFrames = 60;
+constexpr int kTimedFrames = 30;
+// In this order: the game's frame nearest the recorded one (with repetitions,
+// its runs first), the reference, then the pass-by-pass breakdown.
 BENCHMARK(BM_GameFrame)->Name("Frame/Game")->UseRealTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GameFrameByPass)->Name("Frame/GameByPass")->UseRealTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceFrame)->Name("Reference/GamePassDraws")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameFrameByPass)->Name("Frame/GameByPass")->UseRealTime()->Iterations(kTimedFrames)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
