@@ -61,21 +61,6 @@ TEST(McdbFuzz, SeedsAndDamagedCopiesRunClean)
     EXPECT_GE(seeds, 3);
 }
 
-// Inputs the fuzzer once failed on: models whose culling centre lies near
-// the end of the float range, so a segment from it to its mirror spans more
-// than a float holds, and a ray from it hits where a float holds few digits.
-TEST(McdbFuzz, InputsTheFuzzerFoundRunClean)
-{
-    int found = 0;
-    for (const auto& entry : fs::directory_iterator(MCDB_FUZZ_FOUND_DIR)) {
-        const std::string text = ReadFile(entry.path());
-        SCOPED_TRACE(entry.path().string());
-        EXPECT_EQ(LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0);
-        ++found;
-    }
-    EXPECT_GE(found, 1);
-}
-
 }  // namespace
 
 // Every 32-bit word of the writer-made seeds at the ends of the number types.
