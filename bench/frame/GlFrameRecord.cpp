@@ -844,22 +844,34 @@ void FrameRecord::Capture(std::unique_ptr<RecordedDraw> draw, GLint lastVertex)
     draws_.push_back(std::move(draw));
 }
 
-void FrameRecord::OnPassDone(int pass)
+namespace {
+
+// The pixels of a framebuffer's colour buffer (RGBA rows from the bottom), the
+// read bindings kept.
+std::vector<std::uint8_t> ReadPixels(GLint framebuffer, const GLint* viewport)
 {
-    if (!recording_ || pass != pass_ || target_ < 0 || viewport_[2] <= 0 || viewport_[3] <= 0) return;
+    std::vector<std::uint8_t> rgba(size_t(std::max(viewport[2], 0)) * size_t(std::max(viewport[3], 0)) * 4);
+    if (rgba.empty()) return rgba;
     const GLint read = Int(GL_READ_FRAMEBUFFER_BINDING), readBuffer = Int(GL_READ_BUFFER);
     const GLint pack = Int(GL_PIXEL_PACK_BUFFER_BINDING), align = Int(GL_PACK_ALIGNMENT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(target_));
-    glReadBuffer(target_ ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(framebuffer));
+    glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    gamePicture_.resize(size_t(viewport_[2]) * size_t(viewport_[3]) * 4);
-    glReadPixels(viewport_[0], viewport_[1], viewport_[2], viewport_[3], GL_RGBA, GL_UNSIGNED_BYTE,
-                 gamePicture_.data());
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glPixelStorei(GL_PACK_ALIGNMENT, align);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(pack));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
     glReadBuffer(GLenum(readBuffer));
+    return rgba;
+}
+
+}  // namespace
+
+void FrameRecord::OnPassDone(int pass)
+{
+    if (!recording_ || pass != pass_ || target_ < 0) return;
+    gamePicture_ = ReadPixels(target_, viewport_);
 }
 
 // ---- [immediate mode] --------------------------------------------------------
@@ -1228,20 +1240,6 @@ void FrameRecord::RestorePrograms()
     }
 }
 
-std::vector<std::uint8_t> FrameRecord::ReadBack() const
-{
-    std::vector<std::uint8_t> rgba(size_t(std::max(viewport_[2], 0)) * size_t(std::max(viewport_[3], 0)) * 4);
-    if (rgba.empty()) return rgba;
-    const GLint read = Int(GL_READ_FRAMEBUFFER_BINDING), readBuffer = Int(GL_READ_BUFFER);
-    const GLint align = Int(GL_PACK_ALIGNMENT);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(viewport_[0], viewport_[1], viewport_[2], viewport_[3], GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, align);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
-    glReadBuffer(GLenum(readBuffer));
-    return rgba;
-}
+std::vector<std::uint8_t> FrameRecord::ReadBack() const { return ReadPixels(0, viewport_); }
 
 }  // namespace framebench
