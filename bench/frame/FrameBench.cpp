@@ -302,7 +302,12 @@ framebench::FrameRecord g_frame;
 bool RecordAFrameOfPlay(const std::string& pictures)
 {
     if (!g_program.FramesUntil([] { return GetMainMode() == MAINMODE_ADVER; }, kRoundFrames)) {
+#if PX_DEBUG
+        std::fprintf(stderr, "bench_frame: the attract loop did not come up (the debug configuration starts in its "
+                             "menu of modes: run the release build)\n");
+#else
         std::fprintf(stderr, "bench_frame: the attract loop did not come up\n");
+#endif
         return false;
     }
     g_program.Frames(120);
