@@ -372,6 +372,7 @@ PxBool AppMain()
         while (FrameRateMgr_GetSkipFrames() > 0) {
             const PxUint64 start = PxTimerGetCount(0);
             if (!TaskMain(0x02)) return PX_FALSE;
+            FrameTrace_CatchUpPass();
             AddProfileSample(PxTimerDiffCount(start, PxTimerGetCount(0)));
             FrameRateMgr_DecrementSkipFrames();
             UserServerExecute(0xFFFFFFE5u);

@@ -37,6 +37,10 @@ void FrameTrace_BeginFrame();
 void FrameTrace_TasksDone();
 void FrameTrace_PassesDone();
 void FrameTrace_BeginPass(int id);
+// One more Main pass run to catch up a video frame the last frame overran.
+void FrameTrace_CatchUpPass();
+// The buffer swap: its own time and the sleep to the vertical count after it.
+void FrameTrace_Swapped(PxUint64 swapMicro, PxUint64 sleepMicro);
 void FrameTrace_EndPass(int id, PxUint32 entries);
 // The frame's end: a game frame (gameFrame > 0) with its work and the game
 // thread's processor time in microseconds is logged when it is slow enough.
