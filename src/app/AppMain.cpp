@@ -432,6 +432,7 @@ PxBool AppMain()
     {
         APP_PERF_SECTION("PostMain@app/app(709)");
         if (!TaskMain(0x18)) return PX_FALSE;
+        FrameTrace_PostDone();
     }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     // Rigid and blended sub-objects on again for what draws after the passes.

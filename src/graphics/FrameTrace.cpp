@@ -41,7 +41,7 @@ struct Frame {
     std::array<PassStat, ENV_ID_MAX> pass{};
     std::array<PxUint64, FRAME_TRACE_CALL_KINDS> calls{};
     PxUint64 uploadBytes = 0;
-    PxUint64 start = 0, tasks = 0, passes = 0;
+    PxUint64 start = 0, tasks = 0, passes = 0, post = 0;
     PxUint64 swap = 0, sleep = 0;
     PxUint32 catchUp = 0;
 };
@@ -132,6 +132,11 @@ void FrameTrace_PassesDone()
     if (s_trace.on) s_trace.frame.passes = NowMicro();
 }
 
+void FrameTrace_PostDone()
+{
+    if (s_trace.on) s_trace.frame.post = NowMicro();
+}
+
 void FrameTrace_CatchUpPass()
 {
     if (s_trace.on) ++s_trace.frame.catchUp;
@@ -184,6 +189,7 @@ void FrameTrace_EndFrame(PxUint64 gameFrame, PxUint64 workMicro, PxUint64 cpuMic
     }
     const PxUint64 tasks = f.tasks > f.start ? f.tasks - f.start : 0;
     const PxUint64 passes = f.passes > f.tasks && f.tasks ? f.passes - f.tasks : 0;
+    const PxUint64 post = f.post > f.passes && f.passes ? f.post - f.passes : 0;
     ++s_trace.frames;
     s_trace.tasksTotal += tasks;
     s_trace.passesTotal += passes;
@@ -203,9 +209,9 @@ void FrameTrace_EndFrame(PxUint64 gameFrame, PxUint64 workMicro, PxUint64 cpuMic
     char head[384];
     std::snprintf(head, sizeof head,
                   "frame trace: game frame %llu, work %.2f ms (processor %.2f ms): tasks %.2f ms, passes %.2f ms, "
-                  "rest %.2f ms (the swap %.2f ms, then a sleep of %.2f ms); catch-up passes %u; ",
+                  "rest %.2f ms (the Post pass %.2f ms, the swap %.2f ms, then a sleep of %.2f ms); catch-up passes %u; ",
                   static_cast<unsigned long long>(gameFrame), Ms(workMicro), Ms(cpuMicro), Ms(tasks), Ms(passes),
-                  Ms(workMicro > tasks + passes ? workMicro - tasks - passes : 0), Ms(f.swap), Ms(f.sleep),
+                  Ms(workMicro > tasks + passes ? workMicro - tasks - passes : 0), Ms(post), Ms(f.swap), Ms(f.sleep),
                   unsigned(f.catchUp));
     std::string line = head;
     AppendCalls(&line, f.calls, 1.0);

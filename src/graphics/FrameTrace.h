@@ -36,6 +36,7 @@ void FrameTrace_BeginFrame();
 // The frame's phases as they end: the task passes, the render passes.
 void FrameTrace_TasksDone();
 void FrameTrace_PassesDone();
+void FrameTrace_PostDone();   // the Post pass's tasks
 void FrameTrace_BeginPass(int id);
 // One more Main pass run to catch up a video frame the last frame overran.
 void FrameTrace_CatchUpPass();
