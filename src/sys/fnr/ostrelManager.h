@@ -166,7 +166,6 @@ public:
     size_t ParticleCount() const { return m_particleList.size(); }
     size_t CachedTextureCount() const { return m_textureCache.size(); }
     size_t CachedObjectCount() const { return m_emitCycleCache.size(); }
-    size_t CachedDescriptorCount() const { return m_descriptorCache.size(); }
     size_t BlockSize() const { return m_sysBufSize; }
     // The draw order DrawAll used last (for tests of the sort).
     const std::vector<particleSorter>& LastDrawList() const { return m_drawList; }
