@@ -209,7 +209,8 @@ void FrameTrace_EndFrame(PxUint64 gameFrame, PxUint64 workMicro, PxUint64 cpuMic
     char head[384];
     std::snprintf(head, sizeof head,
                   "frame trace: game frame %llu, work %.2f ms (processor %.2f ms): tasks %.2f ms, passes %.2f ms, "
-                  "rest %.2f ms (the Post pass %.2f ms, the swap %.2f ms, then a sleep of %.2f ms); catch-up passes %u; ",
+                  "rest %.2f ms (the Post pass %.2f ms, the swap %.2f ms, then a sleep of %.2f ms); "
+                  "catch-up passes %u; ",
                   static_cast<unsigned long long>(gameFrame), Ms(workMicro), Ms(cpuMicro), Ms(tasks), Ms(passes),
                   Ms(workMicro > tasks + passes ? workMicro - tasks - passes : 0), Ms(post), Ms(f.swap), Ms(f.sleep),
                   unsigned(f.catchUp));
