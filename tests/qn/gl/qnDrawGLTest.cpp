@@ -14,6 +14,7 @@
 #include "qnSampleModels.h"
 #include "qnTestModels.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -593,6 +594,72 @@ TEST_F(QnDrawGLTest, CpuBlendKeepsThePrimitiveMode)
     qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
     EXPECT_TRUE(Drawn(0.0f, 0.2f));
     EXPECT_FALSE(Drawn(0.0f, 1.0f));
+}
+
+// Each CPU blend reads the palette and the vertices of its own draw: the
+// strip bent, then straight, then with its positions moved left in the list
+// itself, is drawn where each draw puts it, never in the pose of the one
+// before.
+TEST_F(QnDrawGLTest, CpuBlendDrawsTheVerticesAndPoseOfEachDraw)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    QNS_MATRIX bent[2], straight[2] = {view_, view_};
+    StripPalette(view_, bent);
+    qnDrawObject(&strip->obj, bent, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_FALSE(Drawn(0.45f, 1.9f));
+    EXPECT_TRUE(Drawn(0.0f, 0.2f));
+    Clear();
+    qnDrawObject(&strip->obj, straight, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_TRUE(Drawn(0.45f, 1.9f));
+    auto* pos = static_cast<Float*>(strip->arrays[0].Pointer);
+    for (Sint32 v = 0; v < strip->vlist.nVertex; ++v) pos[3 * v] -= 1.0f;
+    Clear();
+    qnDrawObject(&strip->obj, straight, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_FALSE(Drawn(0.45f, 1.9f));
+    EXPECT_TRUE(Drawn(-0.55f, 1.9f));
+}
+
+// The CPU blend leaves the last vertex's colour, normal and tangent as GL's
+// current ones (a later draw without those arrays reads them), also when it
+// leaves out an index past the list.
+TEST_F(QnDrawGLTest, CpuBlendLeavesTheLastVertexCurrent)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    strip->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+    const Uint8 last[4] = {0x20, 0x40, 0x80, 0xC0};
+    std::memcpy(static_cast<Uint8*>(strip->arrays[1].Pointer) + 4 * 9, last, 4);
+    QNS_MATRIX pal[2];
+    StripPalette(view_, pal);
+    struct Current {
+        GLfloat colour[4], normal[3], tangent[4];
+    };
+    auto drawn = [&] {
+        glColor4f(0, 0, 0, 0);
+        glNormal3f(1, 0, 0);
+        glVertexAttrib3f(6, 0, 0, 1);
+        qnDrawObject(&strip->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        Current c{};
+        glGetFloatv(GL_CURRENT_COLOR, c.colour);
+        glGetFloatv(GL_CURRENT_NORMAL, c.normal);
+        glGetVertexAttribfv(6, GL_CURRENT_VERTEX_ATTRIB, c.tangent);
+        return c;
+    };
+    const Current arrays = drawn();
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(arrays.colour[k], Float(last[k]) / 255.0f) << k;
+    EXPECT_FLOAT_EQ(arrays.normal[2], 1.0f);
+    // The top vertex is on the upper bone alone: its tangent turned 30 degrees.
+    EXPECT_NEAR(arrays.tangent[0], 0.866f, 1e-3f);
+    EXPECT_NEAR(arrays.tangent[1], 0.5f, 1e-3f);
+    EXPECT_GT(LitPixels(), 0);
+
+    std::vector<Uint16> idx = {10, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    Sint32 count = Sint32(idx.size());
+    void* start = idx.data();
+    strip->plist = {GL_TRIANGLE_STRIP, &count, GL_UNSIGNED_SHORT, &start, 1, Sint32(2 * idx.size()), idx.data(), 0};
+    Clear();
+    const Current one = drawn();
+    EXPECT_GT(LitPixels(), 0);
+    EXPECT_EQ(std::memcmp(&arrays, &one, sizeof one), 0);
 }
 
 // The colouring modes by weight count and by texture count: the strip's two
