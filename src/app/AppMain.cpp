@@ -372,6 +372,7 @@ PxBool AppMain()
         while (FrameRateMgr_GetSkipFrames() > 0) {
             const PxUint64 start = PxTimerGetCount(0);
             if (!TaskMain(0x02)) return PX_FALSE;
+            FrameTrace_CatchUpPass();
             AddProfileSample(PxTimerDiffCount(start, PxTimerGetCount(0)));
             FrameRateMgr_DecrementSkipFrames();
             UserServerExecute(0xFFFFFFE5u);
@@ -431,6 +432,7 @@ PxBool AppMain()
     {
         APP_PERF_SECTION("PostMain@app/app(709)");
         if (!TaskMain(0x18)) return PX_FALSE;
+        FrameTrace_PostDone();
     }
     glViewport(0, 0, GLsizei(w), GLsizei(h));
     // Rigid and blended sub-objects on again for what draws after the passes.

@@ -41,7 +41,9 @@ struct Frame {
     std::array<PassStat, ENV_ID_MAX> pass{};
     std::array<PxUint64, FRAME_TRACE_CALL_KINDS> calls{};
     PxUint64 uploadBytes = 0;
-    PxUint64 start = 0, tasks = 0, passes = 0;
+    PxUint64 start = 0, tasks = 0, passes = 0, post = 0;
+    PxUint64 swap = 0, sleep = 0;
+    PxUint32 catchUp = 0;
 };
 
 struct Trace {
@@ -54,7 +56,7 @@ struct Trace {
     PxUint64 frames = 0;
     std::array<PassStat, ENV_ID_MAX> passTotal{};
     std::array<PxUint64, FRAME_TRACE_CALL_KINDS> callTotal{};
-    PxUint64 tasksTotal = 0, passesTotal = 0, workTotal = 0;
+    PxUint64 tasksTotal = 0, passesTotal = 0, workTotal = 0, swapTotal = 0, catchUpTotal = 0;
     std::array<GLuint, ENV_ID_MAX> queries{};
     bool queriesMade = false;
 };
@@ -130,6 +132,23 @@ void FrameTrace_PassesDone()
     if (s_trace.on) s_trace.frame.passes = NowMicro();
 }
 
+void FrameTrace_PostDone()
+{
+    if (s_trace.on) s_trace.frame.post = NowMicro();
+}
+
+void FrameTrace_CatchUpPass()
+{
+    if (s_trace.on) ++s_trace.frame.catchUp;
+}
+
+void FrameTrace_Swapped(PxUint64 swapMicro, PxUint64 sleepMicro)
+{
+    if (!s_trace.on) return;
+    s_trace.frame.swap = swapMicro;
+    s_trace.frame.sleep = sleepMicro;
+}
+
 void FrameTrace_BeginPass(int id)
 {
     if (!s_trace.on || id < 0 || id >= ENV_ID_MAX) return;
@@ -170,10 +189,13 @@ void FrameTrace_EndFrame(PxUint64 gameFrame, PxUint64 workMicro, PxUint64 cpuMic
     }
     const PxUint64 tasks = f.tasks > f.start ? f.tasks - f.start : 0;
     const PxUint64 passes = f.passes > f.tasks && f.tasks ? f.passes - f.tasks : 0;
+    const PxUint64 post = f.post > f.passes && f.passes ? f.post - f.passes : 0;
     ++s_trace.frames;
     s_trace.tasksTotal += tasks;
     s_trace.passesTotal += passes;
     s_trace.workTotal += workMicro;
+    s_trace.swapTotal += f.swap;
+    s_trace.catchUpTotal += f.catchUp;
     for (int k = 0; k < FRAME_TRACE_CALL_KINDS; ++k) s_trace.callTotal[size_t(k)] += f.calls[size_t(k)];
     for (int id = 0; id < ENV_ID_MAX; ++id) {
         const PassStat& p = f.pass[size_t(id)];
@@ -184,12 +206,14 @@ void FrameTrace_EndFrame(PxUint64 gameFrame, PxUint64 workMicro, PxUint64 cpuMic
         t.samples += p.samples;
     }
     if (workMicro < s_trace.thresholdMicro) return;
-    char head[256];
+    char head[384];
     std::snprintf(head, sizeof head,
                   "frame trace: game frame %llu, work %.2f ms (processor %.2f ms): tasks %.2f ms, passes %.2f ms, "
-                  "rest %.2f ms; ",
+                  "rest %.2f ms (the Post pass %.2f ms, the swap %.2f ms, then a sleep of %.2f ms); "
+                  "catch-up passes %u; ",
                   static_cast<unsigned long long>(gameFrame), Ms(workMicro), Ms(cpuMicro), Ms(tasks), Ms(passes),
-                  Ms(workMicro > tasks + passes ? workMicro - tasks - passes : 0));
+                  Ms(workMicro > tasks + passes ? workMicro - tasks - passes : 0), Ms(post), Ms(f.swap), Ms(f.sleep),
+                  unsigned(f.catchUp));
     std::string line = head;
     AppendCalls(&line, f.calls, 1.0);
     char bytes[64];
@@ -206,11 +230,13 @@ void FrameTrace_Finish()
 {
     if (!s_trace.on || s_trace.frames == 0) return;
     const double n = double(s_trace.frames);
-    char head[256];
+    char head[384];
     std::snprintf(head, sizeof head,
-                  "frame trace, average of %llu game frames: work %.2f ms, tasks %.2f ms, passes %.2f ms; ",
+                  "frame trace, average of %llu game frames: work %.2f ms, tasks %.2f ms, passes %.2f ms, "
+                  "the swap %.2f ms, catch-up passes %.2f; ",
                   static_cast<unsigned long long>(s_trace.frames), Ms(s_trace.workTotal) / n,
-                  Ms(s_trace.tasksTotal) / n, Ms(s_trace.passesTotal) / n);
+                  Ms(s_trace.tasksTotal) / n, Ms(s_trace.passesTotal) / n, Ms(s_trace.swapTotal) / n,
+                  double(s_trace.catchUpTotal) / n);
     std::string line = head;
     AppendCalls(&line, s_trace.callTotal, n);
     for (int id = 0; id < ENV_ID_MAX; ++id) {

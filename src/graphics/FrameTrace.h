@@ -36,7 +36,12 @@ void FrameTrace_BeginFrame();
 // The frame's phases as they end: the task passes, the render passes.
 void FrameTrace_TasksDone();
 void FrameTrace_PassesDone();
+void FrameTrace_PostDone();   // the Post pass's tasks
 void FrameTrace_BeginPass(int id);
+// One more Main pass run to catch up a video frame the last frame overran.
+void FrameTrace_CatchUpPass();
+// The buffer swap: its own time and the sleep to the vertical count after it.
+void FrameTrace_Swapped(PxUint64 swapMicro, PxUint64 sleepMicro);
 void FrameTrace_EndPass(int id, PxUint32 entries);
 // The frame's end: a game frame (gameFrame > 0) with its work and the game
 // thread's processor time in microseconds is logged when it is slow enough.

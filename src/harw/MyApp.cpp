@@ -124,7 +124,14 @@ PxBool MyApp::EndFrame()
 #endif
     DvSystemEndFrame();
     if (GetMainMode() == MAINMODE_GAME) FrameTrace_Capture(m_gameFrames + 1, GetWidth(), GetHeight());
+    const PxUint64 swapStart = PxTimerGetCount(0);
     SwapBuffers();
+    if (FrameTrace_IsOn()) {
+        const PxUint64 freq = PxTimerGetFrequency(0);
+        const PxUint64 swap = freq ? PxTimerDiffCount(swapStart, PxTimerGetCount(0)) * 1000000u / freq : 0;
+        const PxUint64 sleep = PxGlxLastPacingMicro();
+        FrameTrace_Swapped(swap > sleep ? swap - sleep : 0, sleep);
+    }
     AppFrameLogCount(&m_frames, m_framePasses, m_frameLogPeriod);
     if (GetMainMode() == MAINMODE_GAME) {
         // The frame's work: the swap's sleep to the vertical count left out.

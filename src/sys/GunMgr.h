@@ -78,7 +78,7 @@ void GunMgr_StopSolenoid(PxSint32 id);
 // cabinet feeds its panel from them): `used` tells whether a player's gun has
 // been used since start-up, and the gun manager then shows where it points,
 // as a light gun's barrel shows it on the cabinet. The entry registers it
-// with the simulated cabinet (main_harw.cpp); null, at start: real guns.
+// with the simulated cabinet (HarwEntry.cpp); null, at start: real guns.
 void   GunMgr_SetPcGuns(PxBool (*used)(PxSint32 pid));
 PxBool GunMgr_IsPcGuns();
 PxBool GunMgr_PcGunUsed(PxSint32 pid);   // 0 without the stand-ins or for pid other than 0, 1

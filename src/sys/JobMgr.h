@@ -173,7 +173,7 @@ const REQJOBDATA* JobMgr_ReqJobTable(const REQJOBDATA* pTable, JOB_KIND AllKind)
 
 // The memory-swap collection that a garbage-collection job and the mode
 // changes run, within about `frames` frames. The program entry registers it
-// (harw/main_harw.cpp, before the task tree is made); without it nothing is
+// (harw/HarwEntry.cpp, before the task tree is made); without it nothing is
 // collected.
 typedef void (*JobMgrGarbageCollector)(int frames);
 void JobMgr_SetGarbageCollector(JobMgrGarbageCollector collect);   // null unregisters

@@ -489,6 +489,12 @@ TEST(qnObjectFile, EveryMotionKindsKeysNeedTheLayoutItsEvaluationReads)
          QNF_SMOTIPTYPE_BEZIER, 24},
         {"camera target, three floats", QNF_MOTIONTYPE_CAMERA, QNF_SUBMOTION_CAMERA_TARGET_XYZ, QNF_SMOTIPTYPE_LINEAR,
          16},
+        // The camera's angle channels take the 32-bit layout from bit 0x8,
+        // else the 16-bit one from bit 0x10, whatever else the key kind holds.
+        {"camera field of view, both key-kind bits, Bezier", QNF_MOTIONTYPE_CAMERA,
+         QNF_SUBMOTION_CAMERA_FOVY | QNF_SUBMOTION_ANGLE32 | QNF_SUBMOTION_ANGLE16, QNF_SMOTIPTYPE_BEZIER, 24},
+        {"camera roll, 16-bit with key-kind bit 0x4, SI spline", QNF_MOTIONTYPE_CAMERA,
+         QNF_SUBMOTION_CAMERA_ROLL | QNF_SUBMOTION_ANGLE16 | 0x4, QNF_SMOTIPTYPE_SISPLINE, 12},
         {"light intensity, SI spline", QNF_MOTIONTYPE_LIGHT, 0x2000000, QNF_SMOTIPTYPE_SISPLINE, 16},
         {"light colour, three floats", QNF_MOTIONTYPE_LIGHT, 0xE00000, QNF_SMOTIPTYPE_LINEAR, 16},
         {"morph weight, Bezier", QNF_MOTIONTYPE_MORPH, QNF_SUBMOTION_MORPH_WEIGHT, QNF_SMOTIPTYPE_BEZIER, 24},

@@ -221,8 +221,11 @@ bool BoxFace(const PxVector& start, const PxVector& dir, const BoxAxes& box, int
     if (side == 0) return false;
     const PxFloat32 face = side > 0 ? box.e[k] : -box.e[k];
     const int i = (k + 1) % 3, j = (k + 2) % 3;
-    const PxFloat32 a = Get(start, i) + Get(dir, i) * (face - sk) / dk;
-    const PxFloat32 b = Get(start, j) + Get(dir, j) * (face - sk) / dk;
+    // One depth for both coordinates: a product taken first can fall among
+    // the subnormals, each with its own rounding, and leave the ray.
+    const PxFloat32 t = (face - sk) / dk;
+    const PxFloat32 a = Get(start, i) + Get(dir, i) * t;
+    const PxFloat32 b = Get(start, j) + Get(dir, j) * t;
     if (a < -box.e[i] || a > box.e[i] || b < -box.e[j] || b > box.e[j]) return false;
     PxFloat32 p[3], m[3] = {0.0f, 0.0f, 0.0f};
     p[k] = face;

@@ -10,6 +10,7 @@
 #include "DvPrimitive.h"
 #include "DvPrimitiveShape.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "PxQuaternion.h"
 #include "collision/collision_local.h"
 
@@ -200,6 +201,10 @@ bool Inside(const SAPCollisionMeshView& m, PxUint32 i, const PxVector& q)
            Dot(Cross(e.edge3, Sub(q, m.vertex[p.vtx3])), n) >= 0.0f;
 }
 
+// A meeting point past the float range (a ray or segment spanning more than
+// a float holds, or planes out at its end) is no place: no hit.
+bool Finite(const PxVector& q) { return PxAllFinite(q.x, q.y, q.z); }
+
 struct PolygonHit {
     PxVector q;
     PxUint32 flag;
@@ -284,7 +289,7 @@ PxBool RayWalk(const ModelViews& mv, const PxCollisionLine& l, bool nearest, Pla
         if (found && MeshBeyond(l.p, l.v, vLength, m, best)) continue;
         for (PxUint32 i = 0; i < m.polygoncount; ++i) {
             PolygonHit ph;
-            if (!plane(m, i, l, &ph)) continue;
+            if (!plane(m, i, l, &ph) || !Finite(ph.q)) continue;
             PxFloat32 depth = 0.0f;
             if (nearest) {
                 depth = Dot(l.v, Sub(ph.q, l.p));
@@ -345,6 +350,7 @@ PxBool SegmentWalk(const ModelViews& mv, const SAPCollisionSegment& seg, bool ne
                 else ph.q = seg.ed;
                 ph.flag = 1;
             }
+            if (!Finite(ph.q)) continue;
             PxFloat32 depth = 0.0f;
             if (nearest) {
                 depth = Dot(u, Sub(ph.q, seg.st));

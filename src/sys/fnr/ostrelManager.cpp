@@ -20,6 +20,7 @@
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 // ---- [assertions] ---------------------------------------------------------------
 // The report carries the expression as the system writes it.
@@ -190,18 +191,16 @@ ostrelParticle* ostrelManager::CreateFromFile(const std::string& dir, const std:
     npPARTICLECOMPOSITE* composite = nullptr;
     char* path = nullptr;
     if (PxFileServerCreateDirectName(&path, dir.c_str(), axpName.c_str()) < 0) path = nullptr;
-    auto* contents = new TPH_CONTENTS;
-    memset(contents, 0, sizeof(*contents));
-    if (!m_npContext || !path || !npUtilParticleLoadTph(path, contents)) {
+    const DESCRIPTOR* axp = m_npContext && path ? LoadDescriptor(path) : nullptr;
+    if (!axp) {
         PxPrint("[ostrelManager]Can not load %s\n", path ? path : (dir + axpName).c_str());
-    } else if ((texList = LoadTexture(*contents, dir)) != nullptr) {
-        if (npPARTICLEEMITCYCLE* tree = LoadAXX(dir, contents->asTpcName)) {
+    } else if ((texList = LoadTexture(*axp, dir)) != nullptr) {
+        if (npPARTICLEEMITCYCLE* tree = LoadAXX(dir, axp->tpc)) {
             if (npParticleCreateComposite(tree, &composite) != NP_OK) {
                 PxPrint("[ostrelManager]npParticleCreateComposite failed\n");
             }
         }
     }
-    delete contents;
     if (path) PxHeapFree(path);
     auto* particle = new ostrelParticle(this, composite, texList);
     particle->SetRenderGroup(group);
@@ -209,14 +208,28 @@ ostrelParticle* ostrelManager::CreateFromFile(const std::string& dir, const std:
     return particle;
 }
 
-npTEXTURE** ostrelManager::LoadTexture(const TPH_CONTENTS& axpContents, const std::string& baseDir)
+const ostrelManager::DESCRIPTOR* ostrelManager::LoadDescriptor(const char* path)
 {
-    OSTREL_ASSERT(axpContents.texCount < kTexListSize, "iTexCount < 64");
-    if (axpContents.texCount >= kTexListSize) return nullptr;   // an effect draws with at most 63
+    const auto cached = m_descriptorCache.find(path);
+    if (cached != m_descriptorCache.end()) return &cached->second;
+    auto contents = std::make_unique<TPH_CONTENTS>();   // 33 kB: never on the stack
+    std::memset(contents.get(), 0, sizeof(TPH_CONTENTS));
+    if (!npUtilParticleLoadTph(path, contents.get())) return nullptr;
+    DESCRIPTOR d;
+    d.tpc = contents->asTpcName;
+    for (int i = 0; i < contents->texCount; ++i) d.textures.emplace_back(contents->asTexName[i]);
+    return &m_descriptorCache.emplace(path, std::move(d)).first->second;
+}
+
+npTEXTURE** ostrelManager::LoadTexture(const DESCRIPTOR& axp, const std::string& baseDir)
+{
+    const size_t count = axp.textures.size();
+    OSTREL_ASSERT(count < size_t(kTexListSize), "iTexCount < 64");
+    if (count >= size_t(kTexListSize)) return nullptr;   // an effect draws with at most 63
     auto* list = new npTEXTURE*[kTexListSize]();
-    for (int i = 0; i < axpContents.texCount; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         char name[512];
-        toUnixPath(axpContents.asTexName[i], name);
+        toUnixPath(axp.textures[i].c_str(), name);
         const auto cached = m_textureCache.find(name);
         if (cached != m_textureCache.end()) {
             list[i] = cached->second.pNPTexture;
@@ -354,6 +367,7 @@ void ostrelManager::ClearCachedObject()
     OSTREL_ASSERT(m_particleList.empty(), "m_particleList.empty()");
     for (auto& [name, tree] : m_emitCycleCache) npParticleReleaseEmitCycle(reinterpret_cast<npPARTICLECOMPONENT*>(tree));
     m_emitCycleCache.clear();
+    m_descriptorCache.clear();
 }
 
 void ostrelManager::ClearCachedTextures()

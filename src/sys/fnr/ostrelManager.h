@@ -132,9 +132,17 @@ public:
     void Initialize();   // once, before any effect
     void SetRenderAttribute(int group, ostrelRenderAttribute* attribute);   // owned; null clears
     ostrelRenderAttribute* GetRenderAttribute(int group) const;
+    // An effect's descriptor as its file names them: the emitter file and the textures.
+    struct DESCRIPTOR {
+        std::string              tpc;
+        std::vector<std::string> textures;
+    };
     // Never null: an effect whose files fail to load is inert.
     ostrelParticle* CreateFromFile(const std::string& dir, const std::string& axpName, int group);
-    npTEXTURE**          LoadTexture(const TPH_CONTENTS& axpContents, const std::string& baseDir);
+    // The descriptor of the file at path, read at its first use and kept; null
+    // when it cannot be read (tried again next time).
+    const DESCRIPTOR*    LoadDescriptor(const char* path);
+    npTEXTURE**          LoadTexture(const DESCRIPTOR& axp, const std::string& baseDir);
     npPARTICLEEMITCYCLE* LoadAXX(const std::string& axxDir, const std::string& axxPath);
     ostrelParticle* Find(const std::string& identifer) const;
     void Enum(std::vector<ostrelParticle*>& particles, const std::string& identifer) const;
@@ -172,6 +180,7 @@ private:
     npCONTEXT*                                   m_npContext = nullptr;
     std::map<std::string, TEXTURE>               m_textureCache;
     std::map<std::string, npPARTICLEEMITCYCLE*>  m_emitCycleCache;
+    std::map<std::string, DESCRIPTOR>            m_descriptorCache;
     std::set<ostrelParticle*>                    m_particleList;
     ostrelRenderAttribute*                       m_renderAttrs[NM_GROUP_MAX] = {};
     LIGHT                                        m_light = {};

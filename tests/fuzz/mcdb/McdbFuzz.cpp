@@ -38,9 +38,15 @@ void CheckHit(const SAPCollisionModel* model, const SAPCollisionOffset* offset, 
     const double t = (rx * v.x + ry * v.y + rz * v.z) / vv;
     const double ox = rx - t * v.x, oy = ry - t * v.y, oz = rz - t * v.z;
     const double off = std::sqrt(ox * ox + oy * oy + oz * oz), reach = std::sqrt(vv) * std::fabs(t) + 1.0;
-    const double extent = std::fabs(double(hit.cullingcenter.x)) + std::fabs(double(hit.cullingcenter.y)) +
-                          std::fabs(double(hit.cullingcenter.z)) + std::fabs(double(hit.cullingradius));
-    const double tol = 1e-3 * (reach + (std::isfinite(extent) ? extent : 0.0)), slack = tol / std::sqrt(vv);
+    // The scale of the numbers involved: the model's culling sphere, the
+    // query's start and the hit itself (a float far out holds few digits).
+    const auto size = [](const PxVector& a) {
+        const double s = std::fabs(double(a.x)) + std::fabs(double(a.y)) + std::fabs(double(a.z));
+        return std::isfinite(s) ? s : 0.0;
+    };
+    const double radius = std::isfinite(hit.cullingradius) ? std::fabs(double(hit.cullingradius)) : 0.0;
+    const double extent = size(hit.cullingcenter) + radius + size(p) + size(at);
+    const double tol = 1e-3 * (reach + extent), slack = tol / std::sqrt(vv);
     if (off > tol || t < -slack || (segment && t > 1.0 + slack)) __builtin_trap();
 }
 

@@ -211,6 +211,21 @@ TEST(APCollisionLine, BoxWritesOnlyFlagPositionAndNormal)
     }
 }
 
+// A ray in the plane of a box of no height meets its face at a depth known
+// from two numbers of a few bits (subnormals): the place across the face
+// must still come from that one depth, so it lies on the ray.
+TEST(APCollisionLine, AGrazingHitOnAFlatBoxLiesOnTheRay)
+{
+    const SAPCollisionBox flat = {0.0f, 16.0f, 32.0f};
+    const PxCollisionLine line = {V(24.8051758f, 2.94272678e-43f, 13.7460308f),
+                                  V(-0.94050616f, -1.12103877e-44f, -0.339776903f)};
+    SAPCollisionHit hit;
+    ASSERT_TRUE(_APCollisionLineVsBox(&line, &flat, &hit));
+    const float t = (hit.position.x - line.p.x) / line.v.x;
+    EXPECT_NEAR(hit.position.z, line.p.z + line.v.z * t, 1e-4f);
+    EXPECT_EQ(hit.position.y, 0.0f);
+}
+
 TEST(APCollisionLine, PlanesAreNeverHit)
 {
     const SAPCollisionPlane p = {10.0f, 10.0f};

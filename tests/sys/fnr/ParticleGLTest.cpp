@@ -1,7 +1,8 @@
 // The particle manager and factory drawing real effects: the sample hit and
 // explosion through the render groups into a pass probed by pixel, a tracker
 // following a moving node, the texture cache shared between effects, and a
-// missing texture making an inert effect.
+// missing texture making an inert effect, and effects made after the
+// preload without their files.
 #include "DvPrimitiveGLFixture.h"
 #include "PxCaptureOutput.h"
 #include "PxFileServer.h"
@@ -198,6 +199,25 @@ TEST_F(ParticleGL, TexturesAreSharedAndOutliveTheirFirstEffect)
     Frames(9);
     EXPECT_GT(second->GetComposite()->m_nStack, 0u);
     EXPECT_GT(Lit(0, 128), 50);
+}
+
+TEST_F(ParticleGL, AfterThePreloadPlayReadsNoEffectFile)
+{
+    // The power-on preload reads every effect once; the effects of play are
+    // made from what it kept, the data tree gone from under them.
+    while (factory_->Preload() < 100) {
+    }
+    out_.Clear();
+    fs::remove_all(root_ / "effect/particle");
+    ZtMatrixQNGL node = PX_UNIT_MATRIX;
+    node.m[12] = -20;
+    ostrelParticle* follow = factory_->Create3D("FOLLOW", node);
+    ostrelParticle* boom = factory_->Create3D("EF_3D_EXP_M_A", PX_UNIT_MATRIX);
+    ASSERT_NE(follow->GetComposite(), nullptr);
+    ASSERT_NE(boom->GetComposite(), nullptr);
+    EXPECT_EQ(out_.Text().find("Can not load"), std::string::npos) << out_.Text();
+    Frames(1);
+    EXPECT_EQ(Pixel(33, 64), kGreen);
 }
 
 TEST_F(ParticleGL, AMissingTextureMakesAnInertEffectThatGoes)

@@ -41,10 +41,11 @@ public:
     PxSint32 GetResoH() const { return m_iResoH; }
     PxSint32 GetVSync() const { return m_iVSync; }
     void SetActive(PxBool active) { m_bActive = active; }
+    // One pass of the loop: drain X events, then a frame when active (Run
+    // repeats it between Initialize and Finalize).
+    void RunOneFrame();
 
 protected:
-    // One pass of the loop: drain X events, then a frame when active.
-    void RunOneFrame();
     void DrainEvents();
 
     const char*   m_strWindowTitle;

@@ -106,8 +106,7 @@ bool EvalF3(const QNS_SUBMOTION& s, Float frame, QNS_VECTOR* v)
 
 bool EvalAngle(const QNS_SUBMOTION& s, Float frame, Angle32* v)
 {
-    const Uint32 keys = s.fType & QNF_SUBMOTION_KEYKIND_MASK;
-    if (keys == QNF_SUBMOTION_ANGLE32) {
+    if (s.fType & QNF_SUBMOTION_ANGLE32) {
         switch (Kind(s)) {
         case QNF_SMOTIPTYPE_LINEAR: qnInterpolateLinearA32_1(s.pKeyList, s.nKeyFrame, frame, v); return true;
         case QNF_SMOTIPTYPE_CONSTANT: qnInterpolateConstantA32_1(s.pKeyList, s.nKeyFrame, frame, v); return true;
@@ -116,7 +115,7 @@ bool EvalAngle(const QNS_SUBMOTION& s, Float frame, Angle32* v)
         default: return false;
         }
     }
-    if (keys == QNF_SUBMOTION_ANGLE16) {
+    if (s.fType & QNF_SUBMOTION_ANGLE16) {
         Angle16 a = 0;
         switch (Kind(s)) {
         case QNF_SMOTIPTYPE_LINEAR: qnInterpolateLinearA16_1(s.pKeyList, s.nKeyFrame, frame, &a); break;

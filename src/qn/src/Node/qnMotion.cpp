@@ -79,9 +79,10 @@ Sint32 qnGetFloat3KeySize(QNF_SMOTIPTYPE fIPType)
 
 Sint32 qnGetAngleKeySize(QNF_SUBMOTION_TYPE fType, QNF_SMOTIPTYPE fIPType)
 {
-    const Uint32 keys = fType & QNF_SUBMOTION_KEYKIND_MASK, kind = fIPType & QNF_SMOTIPTYPE_MASK;
-    if (keys == QNF_SUBMOTION_ANGLE32) return qnGetFloatKeySize(fIPType);
-    if (keys != QNF_SUBMOTION_ANGLE16) return 0;
+    // The camera and light angle evaluators test bit 0x8, then bit 0x10.
+    const Uint32 kind = fIPType & QNF_SMOTIPTYPE_MASK;
+    if (fType & QNF_SUBMOTION_ANGLE32) return qnGetFloatKeySize(fIPType);
+    if (!(fType & QNF_SUBMOTION_ANGLE16)) return 0;
     if (kind == QNF_SMOTIPTYPE_LINEAR || kind == QNF_SMOTIPTYPE_CONSTANT) return Sint32(sizeof(QNS_MOTION_KEY_ROTATION_X_A16));
     return kind == QNF_SMOTIPTYPE_SISPLINE ? Sint32(sizeof(QNS_MOTION_KEY_ANGLE16_SI_SPLINE)) : 0;
 }
