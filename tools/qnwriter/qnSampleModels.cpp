@@ -129,6 +129,7 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
     Float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     // Shade by face: -x, +x, -y (bottom), +y (top), -z, +z.
     static const Uint32 kShade[6] = {70, 80, 40, 100, 60, 90};
+    std::vector<Uint16> faces[6];
     for (size_t b = 0; b < boxes.size(); ++b) {
         const QnSampleBox& box = boxes[b];
         for (int a = 0; a < 3; ++a) {
@@ -156,7 +157,15 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
                 nrm.push_back(normal);
                 col.push_back(shaded);
             }
-            for (Uint16 k : {0, 1, 2, 0, 2, 3}) prims[0].push_back(Uint16(base + k));
+            for (Uint16 k : {0, 1, 2, 0, 2, 3}) faces[size_t(f)].push_back(Uint16(base + k));
+        }
+        // The top before the bottom and the front before the back: seen from
+        // above and ahead, the renderer's depth test then rejects the hidden
+        // face before it is shaded. Faces that share an edge keep their order,
+        // so a pixel on the edge goes to the same face.
+        for (const int f : {0, 1, 3, 2, 5, 4}) {
+            prims[0].insert(prims[0].end(), faces[size_t(f)].begin(), faces[size_t(f)].end());
+            faces[size_t(f)].clear();
         }
     }
     Vertices(*m, pos, col);

@@ -851,6 +851,35 @@ TEST_F(QnDrawGLTest, BufferBoundCopyDrawsAndDeletesItsBuffers)
 
 }  // namespace
 
+// A sample box seen face on, from the front and from above: the face in
+// front is drawn before the one behind it, so the depth test rejects the
+// hidden face and every sample that passes is one the picture keeps.
+TEST_F(QnDrawGLTest, ASampleBoxShadesOnlyTheFaceInFrontOfTheOneBehindIt)
+{
+    auto box = qnMakeSampleBoxes({{{-1, -1, -1}, {1, 1, 1}, 0xFF3C8C50u}}, false);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const struct {
+        const char* view;
+        Angle32 tilt;   // about x: a quarter turn brings the top to the camera
+    } cases[] = {{"front", 0}, {"top", 0x4000}};
+    for (const auto& c : cases) {
+        QNS_MATRIX tilt, pal[1];
+        qnMakeRotateXMatrix(&tilt, c.tilt);
+        qnMultiplyMatrix(&pal[0], &view_, &tilt);
+        Clear();
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        qnDrawObject(&box->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        glEndQuery(GL_SAMPLES_PASSED);
+        GLuint passed = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
+        const long lit = LitPixels();
+        EXPECT_GT(lit, kSize * kSize / 5) << c.view;
+        EXPECT_EQ(long(passed), lit) << c.view;
+    }
+    glDeleteQueries(1, &query);
+}
+
 // Lit scenery boxes take their vertex colours as ambient and diffuse, in
 // fixed-function GL and under their own built program alike: a face turned
 // full to a white light shows its vertex colour, half turned half of it.
