@@ -249,6 +249,7 @@ npTEXTURE** ostrelManager::LoadTexture(const DESCRIPTOR& axp, const std::string&
                 surface = nullptr;
             }
         }
+        if (surface) npTextureFindClearCorners(texture, image, PxUint32(size));
         free(image);
         if (!surface) {
             PxPrint("[ostrelManager] can not load %s\n", name);

@@ -81,6 +81,7 @@ public:
     void                 SetApplyVelocityScale(bool on) { m_applyVelocityScale = on; }
     void                 SetZBias(float bias, float slope) { m_zBias = bias; m_zSlope = slope; }
     npPARTICLECOMPOSITE* GetComposite() const { return m_npComposit; }
+    npTEXTURE* const*    GetTextures() const { return m_npTexList; }
     ostrelPlaceTracker*  GetTracker() const { return m_pTracker; }
 
 private:

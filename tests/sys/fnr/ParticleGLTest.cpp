@@ -11,6 +11,9 @@
 #include "TpcSamples.h"
 #include "fnr/npFactory.h"
 #include "npParticle.h"
+#include "Prim/qnPrimitive.h"
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -164,6 +167,78 @@ TEST_F(ParticleGL, AHitAndAnExplosionAreDrawn)
             orange += p[0] > 120 && p[0] > p[1] && p[1] > p[2];
         }
     EXPECT_GT(orange, 150);
+}
+
+// The explosion close to the camera, its quads cut to the part of the
+// texture that is not clear: the same picture as the whole quads give, for
+// fewer fragments shaded. An alpha test that keeps alpha 0 keeps them whole.
+TEST_F(ParticleGL, QuadsCutToTheirTexturesClearCornersDrawTheSamePicture)
+{
+    ZtMatrixQNGL near = PX_UNIT_MATRIX;
+    near.m[14] = 90;
+    ostrelParticle* boom = factory_->Create3D("EF_3D_EXP_M_A", near);
+    ASSERT_NE(boom->GetComposite(), nullptr);
+    npTEXTURE* texture = boom->GetTextures()[0];
+    ASSERT_NE(texture, nullptr);
+    for (npFLOAT c : texture->m_fClear) EXPECT_FLOAT_EQ(c, 9.0f / 32 - 0.0625f / 32);   // the sample particle's
+    const npFLOAT clear[4] = {texture->m_fClear[0], texture->m_fClear[1], texture->m_fClear[2], texture->m_fClear[3]};
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    // One draw of the effect as it stands: its picture, the fragments shaded,
+    // and how many of the quads queued went as the cut octagon.
+    int octagons = 0, quads = 0;
+    auto draw = [&](std::vector<Rgba>& picture) {
+        system_->NextFrame();
+        manager_->DrawAll();
+        octagons = quads = 0;
+        for (PxSint32 e = 0; e < env_->GetEntryNum(); ++e) {
+            if (env_->_getEntry(e)->_getDrawCallbackFunc() != _dvDrawPrimitive) continue;
+            for (const DvPrimitiveEntryUnit* u = Work(e)->_dv_top; u; u = u->_dv_next) {
+                octagons += u->_dv_num_corner == 8;
+                quads += u->_dv_num_corner == 4;
+            }
+        }
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+        glClearColor(0.2f, 0.3f, 0.4f, 1.0f);   // not black, so that any blend of alpha 0 would show
+        glClear(GL_COLOR_BUFFER_BIT);
+        env_->Render(PX_TRUE);
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        GLuint shaded = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &shaded);
+        picture.clear();
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) picture.push_back(Pixel(x, y));
+        return shaded;
+    };
+    Frames(6);
+    std::vector<Rgba> cut, whole, kept;
+    const GLuint cutShaded = draw(cut);
+    EXPECT_GT(octagons, 10);
+    EXPECT_EQ(quads, 0);
+    for (npFLOAT& c : texture->m_fClear) c = 0.0f;
+    const GLuint wholeShaded = draw(whole);
+    EXPECT_EQ(octagons, 0);
+    for (int k = 0; k < 4; ++k) texture->m_fClear[k] = clear[k];
+    qnSetPrimitive3DAlphaFuncGL(GL_ALWAYS, 0.0f);
+    const GLuint keptShaded = draw(kept);
+    EXPECT_EQ(octagons, 0);
+    qnSetPrimitive3DAlphaFuncGL(GL_GREATER, 0.0f);
+    glDeleteQueries(1, &query);
+    // The cut draws what the whole quads drew, but for a rounding step of the
+    // filtered texel in a few pixels, where the cut's triangles interpolate the
+    // coordinates a little differently from the quad's two.
+    int differ = 0, lit = 0;
+    for (size_t i = 0; i < cut.size(); ++i) {
+        for (int c = 0; c < 3; ++c) EXPECT_LE(std::abs(int(cut[i][c]) - int(whole[i][c])), 1) << "pixel " << i;
+        differ += cut[i] != whole[i];
+        lit += whole[i][0] > whole[i][2] + 40;
+    }
+    EXPECT_LE(differ, int(cut.size()) / 200);
+    EXPECT_GT(lit, int(cut.size()) / 4);   // the explosion fills much of the picture
+    // On a picture this small the cut's extra triangle edges cost about what
+    // its corners save (at 640 x 480 the play's explosions shade a ninth fewer).
+    EXPECT_NE(cutShaded, wholeShaded);
+    EXPECT_EQ(keptShaded, wholeShaded);
 }
 
 TEST_F(ParticleGL, TheEffectFollowsAMovingNode)

@@ -215,6 +215,8 @@ PxBool DvPrimitiveSetShader(const DvPrimitiveShader* shader)
     return PX_TRUE;
 }
 
+PxBool DvPrimitiveDropsZeroAlpha() { return qnPrimitive3DDropsZeroAlpha() ? PX_TRUE : PX_FALSE; }
+
 // ---- [vertices] -------------------------------------------------------------------
 namespace {
 DvPrimitiveEntryUnit* AddUnit()
@@ -572,9 +574,21 @@ bool Drawable(const DvPrimitiveEntryUnit& u)
 
 constexpr size_t kRunStride = 10;   // floats a vertex
 
+// A 3D strip whose every vertex has alpha 0 draws nothing where the alpha test
+// drops alpha 0 (the colour's alpha multiplies the texture's): it is not sent.
+template <class V>
+bool Unseen(const V* v, PxSint32 count, bool dropsZero)
+{
+    if (!dropsZero) return false;
+    for (PxSint32 i = 0; i < count; ++i)
+        if (v[i].Col.rgba & 0xFF) return false;
+    return true;
+}
+
 template <class V>
 size_t Run3DVertices()
 {
+    const bool dropsZero = DvPrimitiveDropsZeroAlpha();
     size_t vertices = 0, strips = 0;
     for (const RunUnit& r : s_run) {
         const PxSint32 prims = r.unit->_dv_num_vertices / r.unit->_dv_num_corner;
@@ -595,30 +609,33 @@ size_t Run3DVertices()
         const GLfloat* m = pm.m;
         const PxSint32 corner = u._dv_num_corner;
         const PxSint32 prims = u._dv_num_vertices / corner;
-        const auto* v = static_cast<const V*>(u._dv_vertices);
-        for (PxSint32 i = 0; i < prims * corner; ++i, out += kRunStride) {
-            const GLfloat x = v[i].Pos.x, y = v[i].Pos.y, z = v[i].Pos.z;
-            out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
-            out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
-            out[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
-            out[3] = m[3] * x + m[7] * y + m[11] * z + m[15];
-            const PxUint32 c = v[i].Col.rgba;
-            out[4] = kByteToFloat[c >> 24];
-            out[5] = kByteToFloat[(c >> 16) & 0xFF];
-            out[6] = kByteToFloat[(c >> 8) & 0xFF];
-            out[7] = kByteToFloat[c & 0xFF];
-            if constexpr (std::is_same_v<V, QNS_PRIM3D_PCT>) {
-                out[8] = v[i].Tex.u;
-                out[9] = v[i].Tex.v;
+        const auto* all = static_cast<const V*>(u._dv_vertices);
+        for (PxSint32 p = 0; p < prims; ++p) {
+            const V* v = all + p * corner;
+            if (Unseen(v, corner, dropsZero)) continue;
+            for (PxSint32 i = 0; i < corner; ++i, out += kRunStride) {
+                const GLfloat x = v[i].Pos.x, y = v[i].Pos.y, z = v[i].Pos.z;
+                out[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
+                out[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
+                out[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+                out[3] = m[3] * x + m[7] * y + m[11] * z + m[15];
+                const PxUint32 c = v[i].Col.rgba;
+                out[4] = kByteToFloat[c >> 24];
+                out[5] = kByteToFloat[(c >> 16) & 0xFF];
+                out[6] = kByteToFloat[(c >> 8) & 0xFF];
+                out[7] = kByteToFloat[c & 0xFF];
+                if constexpr (std::is_same_v<V, QNS_PRIM3D_PCT>) {
+                    out[8] = v[i].Tex.u;
+                    out[9] = v[i].Tex.v;
+                }
             }
-        }
-        for (PxSint32 i = 0; i < prims; ++i, ++strip) {
             s_runFirst[strip] = GLint(next);
             s_runCount[strip] = corner;
             next += size_t(corner);
+            ++strip;
         }
     }
-    return strips;
+    return strip;
 }
 
 void DrawRun3D()
@@ -687,6 +704,22 @@ void DrawRun2D()
     glShadeModel(GL_SMOOTH);
 }
 
+// An unseen strip of a unit drawn vertex by vertex is left out, the current
+// colour and coordinates left as its last vertex would have left them.
+bool SkipUnseen(const QNS_PRIM3D_PCT* v, PxSint32 corner, bool dropsZero)
+{
+    if (!Unseen(v, corner, dropsZero)) return false;
+    Color(v[corner - 1].Col);
+    glTexCoord2f(v[corner - 1].Tex.u, v[corner - 1].Tex.v);
+    return true;
+}
+bool SkipUnseen(const QNS_PRIM3D_PC* v, PxSint32 corner, bool dropsZero)
+{
+    if (!Unseen(v, corner, dropsZero)) return false;
+    Color(v[corner - 1].Col);
+    return true;
+}
+
 void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
 {
     if (!Drawable(u)) return;
@@ -713,9 +746,13 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
         else SetupBlend(u);
         qnBeginDrawPrimitive3D(tex ? QNE_PRIM3D_FMT_PCT : QNE_PRIM3D_FMT_PC, QNE_PRIM_ALPHABLEND_ON,
                                QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
-        for (PxSint32 i = 0; i < prims; ++i)
+        const bool dropsZero = DvPrimitiveDropsZeroAlpha();
+        for (PxSint32 i = 0; i < prims; ++i) {
+            if (tex ? SkipUnseen(pct + i * corner, corner, dropsZero) : SkipUnseen(pc + i * corner, corner, dropsZero))
+                continue;
             qnDrawPrimitive3D(QNE_PRIM_TRIANGLE_STRIP, tex ? static_cast<const void*>(pct + i * corner) : pc + i * corner,
                               corner);
+        }
         qnEndDrawPrimitive3D();
         break;
     }
@@ -794,7 +831,10 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
         qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON, QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
         UseShader(u._dv_shader);
         BindExtraStages(u, true);
-        for (PxSint32 i = 0; i < prims; ++i) qnDrawPrimitive3D(QNE_PRIM_TRIANGLE_STRIP, pct + i * corner, corner);
+        for (PxSint32 i = 0; i < prims; ++i) {
+            if (!SkipUnseen(pct + i * corner, corner, DvPrimitiveDropsZeroAlpha() != 0))
+                qnDrawPrimitive3D(QNE_PRIM_TRIANGLE_STRIP, pct + i * corner, corner);
+        }
         qnEndDrawPrimitive3D();
         glUseProgramObjectARB(0);
         break;

@@ -106,6 +106,10 @@ PxBool DvPrimitiveSetTextureFilterMode(ZtTextureSampleMode mode);
 PxBool DvPrimitiveSetBlendMode(PxSint32 mode);   // ZtBlendMode
 PxBool DvPrimitiveSetTextureClampMode(ZtTextureClampMode mode);
 PxBool DvPrimitiveSetShader(const DvPrimitiveShader* shader);
+// True when the 3-D units leave every fragment of alpha 0 undrawn (their alpha
+// test drops it before blending and depth writes), so that a part of a unit
+// whose alpha is 0 everywhere may be left out without changing a pixel.
+PxBool DvPrimitiveDropsZeroAlpha();
 // matrix is required (the unit matrix for none) and copied. Null vertices or
 // a count below 1 add no unit and answer 0.
 PxBool DvPrimitiveSetTextureVertex(const ZtTextureVertex* vertices, PxSint32 count, PxSint32 corner,

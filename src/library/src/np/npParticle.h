@@ -60,6 +60,13 @@ npU32 npCreateTextureFromRef(npCONTEXT* context, DvTextureSurface* surface, npTE
 void  npReleaseTexture(npCONTEXT* context, npTEXTURE* texture);
 void  npDestroyTexture(npCONTEXT* context, npTEXTURE* texture);
 void  npClearTextureLibrary(npCONTEXT* context);
+// The texture's clear corners (npTEXTURE::m_fClear) from its DDS image of size
+// bytes: 32-bit levels with an alpha mask are read, any other image leaves 0.
+void  npTextureFindClearCorners(npTEXTURE* texture, const void* dds, npU32 size);
+// One level's clear corners, its alpha 0 where zero(x, y) (row y = 0 at v = 0);
+// each out[k] is lowered to it, never raised.
+void  npTextureLevelClearCorners(npU32 width, npU32 height, bool (*zero)(const void*, npU32, npU32),
+                                 const void* level, npFLOAT out[4]);
 void  npExitTextureLibrary(npCONTEXT* context);
 
 // ---- vectors -----------------------------------------------------------------------

@@ -437,6 +437,48 @@ npU32 LightColor(npU32 color, npFLOAT k, const npFRGBA& diff, const npFRGBA& amb
     return out;
 }
 
+// A quad over the whole texture in one colour, a parallelogram, with its
+// texture's clear corners cut off: the octagon left, as a strip of 8. The cut
+// points lie on the quad's edges with their coordinates taken in step, so
+// every pixel left takes the values the quad gave it; the pixels cut off
+// sample alpha 0, which the primitive layer drops. False: draw the quad.
+bool TrimClearCorners(const npTEXTURE* tex, const ZtTextureVertex (&v)[4], ZtTextureVertex (&out)[8])
+{
+    const npFLOAT* clear = tex->m_fClear;
+    if (!(clear[0] > 0 || clear[1] > 0 || clear[2] > 0 || clear[3] > 0)) return false;
+    for (const ZtTextureVertex& q : v) {
+        if (q.col != v[0].col || (q.u != 0.0f && q.u != 1.0f) || (q.v != 0.0f && q.v != 1.0f)) return false;
+    }
+    // The strip's corners: 0 and 3 opposite, 1 beside 0 along u, 2 along v.
+    if (v[0].u == v[3].u || v[0].v == v[3].v || v[1].u != v[3].u || v[1].v != v[0].v || v[2].u != v[0].u ||
+        v[2].v != v[3].v)
+        return false;
+    if (v[0].x + v[3].x != v[1].x + v[2].x || v[0].y + v[3].y != v[1].y + v[2].y || v[0].z + v[3].z != v[1].z + v[2].z)
+        return false;
+    if (!DvPrimitiveDropsZeroAlpha()) return false;
+    auto toward = [](const ZtTextureVertex& c, const ZtTextureVertex& o, npFLOAT f) {
+        ZtTextureVertex r = c;
+        r.x = c.x + (o.x - c.x) * f;
+        r.y = c.y + (o.y - c.y) * f;
+        r.z = c.z + (o.z - c.z) * f;
+        r.u = c.u + (o.u - c.u) * f;
+        r.v = c.v + (o.v - c.v) * f;
+        return r;
+    };
+    static constexpr int kRound[4] = {0, 1, 3, 2};   // the strip's corners around the quad
+    ZtTextureVertex ring[8];
+    for (int k = 0; k < 4; ++k) {
+        const ZtTextureVertex& c = v[kRound[k]];
+        const npFLOAT f = clear[(c.u == 1.0f ? 1 : 0) + (c.v == 1.0f ? 2 : 0)];
+        ring[2 * k] = toward(c, v[kRound[(k + 3) % 4]], f);
+        ring[2 * k + 1] = toward(c, v[kRound[(k + 1) % 4]], f);
+    }
+    // The convex ring as a strip: from one end, zigzagging to the other.
+    static constexpr int kStrip[8] = {0, 1, 7, 2, 6, 3, 5, 4};
+    for (int i = 0; i < 8; ++i) out[i] = ring[kStrip[i]];
+    return true;
+}
+
 }  // namespace
 
 void npParticleRenderQuadSurface(npCONTEXT* context, npPARTICLEPRIMITIVE* p, npTEXTURE** textures,
@@ -567,7 +609,9 @@ void npParticleRenderQuadSurface(npCONTEXT* context, npPARTICLEPRIMITIVE* p, npT
             v[i].col = color;
         }
         DvPrimitiveSetType(useShader ? ZT_PRIM_TYPE_TEXTURE_SHADER_3D : ZT_PRIM_TYPE_TEXTURE_3D, translucent);
-        DvPrimitiveSetTextureVertex(v, 4, 4, &w);
+        ZtTextureVertex trimmed[8];
+        if (TrimClearCorners(tex, v, trimmed)) DvPrimitiveSetTextureVertex(trimmed, 8, 8, &w);
+        else DvPrimitiveSetTextureVertex(v, 4, 4, &w);
     } else {
         ZtPolygonVertex v[4];
         for (int i = 0; i < 4; ++i) {

@@ -6,8 +6,10 @@
 
 #include "Math/qnMath.h"
 #include "PxError.h"
+#include "harw/DvQnTexture.h"
 
 #include <GL/gl.h>
+#include <cstdint>
 #include <cstring>
 
 // The system's reports carry the expression as the library writes it.
@@ -97,10 +99,78 @@ npU32 npCreateTextureFromRef(npCONTEXT* context, DvTextureSurface* surface, npTE
     t->Object.m_nType = 3;
     t->Object.m_nRefs = 0;
     t->m_pTexSurf = surface;
+    for (npFLOAT& c : t->m_fClear) c = 0.0f;
     t->m_pNext = context->m_pTextureList;
     context->m_pTextureList = t;
     *out = t;
     return NP_OK;
+}
+
+void npTextureLevelClearCorners(npU32 width, npU32 height, bool (*zero)(const void*, npU32, npU32),
+                                 const void* level, npFLOAT out[4])
+{
+    if (width == 0 || height == 0) {
+        for (int k = 0; k < 4; ++k) out[k] = 0.0f;
+        return;
+    }
+    // Linear filtering weighs texel i at x (x = u x width) while |x - (i + 0.5)|
+    // < 1, a repeated image's texel i also at i - width and i + width: from the
+    // corner (0, 0), texel i lies max(0, i - 0.5) / width away along u (the
+    // last column, repeated, 0). A sixteenth of a texel is kept in hand for
+    // the renderer's rounding of coordinates and weights.
+    const npFLOAT margin = 0.0625f / npFLOAT(width > height ? width : height);
+    auto along = [](npU32 i, npU32 n) {
+        const npFLOAT a = i == n - 1 && n > 1 ? 0.0f : (npFLOAT(i) - 0.5f) / npFLOAT(n);
+        return a > 0.0f ? a : 0.0f;
+    };
+    for (npU32 y = 0; y < height; ++y) {
+        for (npU32 x = 0; x < width; ++x) {
+            if (zero(level, x, y)) continue;
+            // The texel seen from each corner: from (1, 0) its column counted from the right.
+            const npU32 fx = width - 1 - x, fy = height - 1 - y;
+            const npFLOAT d[4] = {along(x, width) + along(y, height), along(fx, width) + along(y, height),
+                                  along(x, width) + along(fy, height), along(fx, width) + along(fy, height)};
+            for (int k = 0; k < 4; ++k) {
+                const npFLOAT c = d[k] - margin;
+                if (c < out[k]) out[k] = c > 0.0f ? c : 0.0f;
+            }
+        }
+    }
+}
+
+void npTextureFindClearCorners(npTEXTURE* texture, const void* dds, npU32 size)
+{
+    if (!texture) return;
+    npFLOAT clear[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (npFLOAT& c : texture->m_fClear) c = 0.0f;
+    DvDdsTexInfo info;
+    if (!dds || size < 128 || std::memcmp(dds, "DDS ", 4) != 0) return;
+    const PxUint32 need = DvQnGetDDSSize(dds, size);   // a short image is refused quietly here
+    if (need == 0 || need > size || !DvQnGetDDSInfo(dds, size, &info)) return;
+    if (info.texdimension != DV_QN_SAMPLER_2D || info.texformat >= DV_DDS_FORMAT_MASK_NUM || info.pixelbitsize != 32)
+        return;
+    npU32 alphaMask = 0;
+    std::memcpy(&alphaMask, static_cast<const std::uint8_t*>(dds) + 104, 4);   // the pixel format's alpha mask
+    if (alphaMask == 0) return;   // opaque everywhere
+    DvDdsLevel levels[16];
+    const PxSint32 n = DvQnGetDDSLevels(dds, size, levels, 16);
+    if (n <= 0 || n > 16) return;
+    struct Level {
+        const std::uint8_t* bytes;
+        npU32       width, mask;
+    };
+    for (PxSint32 i = 0; i < n; ++i) {
+        const DvDdsLevel& l = levels[i];
+        if (l.offset > size || size - l.offset < uint64_t(l.width) * l.height * 4) return;
+        const Level level = {static_cast<const std::uint8_t*>(dds) + l.offset, l.width, alphaMask};
+        npTextureLevelClearCorners(l.width, l.height, [](const void* p, npU32 x, npU32 y) {
+            const auto* lv = static_cast<const Level*>(p);
+            npU32 texel = 0;
+            std::memcpy(&texel, lv->bytes + (uint64_t(y) * lv->width + x) * 4, 4);
+            return (texel & lv->mask) == 0;
+        }, &level, clear);
+    }
+    for (int k = 0; k < 4; ++k) texture->m_fClear[k] = clear[k] < 0.5f ? clear[k] : 0.5f;
 }
 
 static void UnlinkTexture(npCONTEXT* context, npTEXTURE* texture)

@@ -285,6 +285,11 @@ struct npTEXTURE {
     npU32             m_nSize;
     DvTextureSurface* m_pTexSurf;   // the owner's surface
     npTEXTURE*        m_pNext;
+    // Of each corner of the texture ((0, 0), (1, 0), (0, 1), (1, 1) in its
+    // coordinates), the part u + v < m_fClear[k] (u, v measured from that
+    // corner) that samples as alpha 0 at every level under linear filtering,
+    // repeated or clamped; 0 where nothing is known.
+    npFLOAT           m_fClear[4];
 };
 
 constexpr npU32 NP_MATRIX_PALLET = 258;

@@ -95,6 +95,12 @@ void qnPutPrimitiveNoTexture()
 
 void qnSetPrimitive2DAlphaFuncGL(Uint32 func, Float ref) { s_2d.alphaFunc = func, s_2d.alphaRef = ref; }
 void qnSetPrimitive3DAlphaFuncGL(Uint32 func, Float ref) { s_3d.alphaFunc = func, s_3d.alphaRef = ref; }
+QNE_BOOL qnPrimitive3DDropsZeroAlpha()
+{
+    const bool drops = s_3d.alphaFunc == GL_NEVER || (s_3d.alphaFunc == GL_GREATER && s_3d.alphaRef >= 0.0f) ||
+                       (s_3d.alphaFunc == GL_GEQUAL && s_3d.alphaRef > 0.0f);
+    return drops ? QNE_TRUE : QNE_FALSE;
+}
 void qnSetPrimitive2DDepthFuncGL(Uint32 func) { s_2d.depthFunc = func; }
 void qnSetPrimitive3DDepthFuncGL(Uint32 func) { s_3d.depthFunc = func; }
 void qnSetPrimitive2DDepthMaskGL(Uint8 mask) { s_2d.depthMask = mask; }

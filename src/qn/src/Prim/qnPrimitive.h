@@ -59,6 +59,8 @@ void qnPutPrimitiveTexParameter();
 void qnPutPrimitiveNoTexture();
 void qnSetPrimitive2DAlphaFuncGL(Uint32 func, Float ref);
 void qnSetPrimitive3DAlphaFuncGL(Uint32 func, Float ref);
+// True when the 3-D primitives' alpha test drops every fragment of alpha 0.
+QNE_BOOL qnPrimitive3DDropsZeroAlpha();
 void qnSetPrimitive2DDepthFuncGL(Uint32 func);
 void qnSetPrimitive3DDepthFuncGL(Uint32 func);
 void qnSetPrimitive2DDepthMaskGL(Uint8 mask);

@@ -535,6 +535,64 @@ TEST_F(DvPrimitiveGL, UnitsOfOneStateDrawEachThroughItsOwnMatrixInOrder)
     EXPECT_EQ(Pixel(95, 95), kBlack);
 }
 
+// A 3D quad whose every corner has alpha 0 draws nothing under the alpha test
+// that drops alpha 0: it is not sent, in a run or on its own, and the current
+// colour is left as its draw would have left it. An alpha test that keeps
+// alpha 0 keeps it.
+TEST_F(DvPrimitiveGL, QuadsOfAlphaZeroAreNotSentWhereTheAlphaTestDropsThem)
+{
+    const PxSint32 R = ZT_BLEND_MODE_RATIO, A = ZT_BLEND_MODE_ADDITION;
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    auto shaded = [&] {
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+        Render();
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        GLuint n = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        system_->NextFrame();
+        return n;
+    };
+    struct Case {
+        const char*         name;
+        std::vector<Unit3D> units;
+        bool                oneBatch;
+    };
+    const Case cases[] = {
+        {"in a run", {{-20, 0, 6, 0x00FF0000u, R, true}, {0, 0, 6, 0xFF00FF00u, R, true}, {20, 0, 6, 0x00FFFFFFu, R, true}},
+         true},
+        {"alone, additive", {{-20, 0, 6, 0x00FF0000u, A, true}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Queue3D(c.units, c.oneBatch);
+        const GLuint dropped = shaded();
+        const Rgba left = Pixel(33, 64), middle = Pixel(64, 64), right = Pixel(95, 64);
+        GLfloat current[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, current);
+        qnSetPrimitive3DAlphaFuncGL(GL_ALWAYS, 0.0f);
+        Queue3D(c.units, c.oneBatch);
+        const GLuint kept = shaded();
+        GLfloat keptCurrent[4] = {};
+        glGetFloatv(GL_CURRENT_COLOR, keptCurrent);
+        qnSetPrimitive3DAlphaFuncGL(GL_GREATER, 0.0f);
+        // Blended at alpha 0 the kept quads change no pixel either.
+        EXPECT_EQ(Pixel(33, 64), left);
+        EXPECT_EQ(Pixel(95, 64), right);
+        EXPECT_EQ(left, kBlack);
+        EXPECT_EQ(middle, c.units.size() > 1 ? kGreen : kBlack);
+        if (c.units.size() > 1) {   // the green quad of the three is shaded
+            EXPECT_GT(dropped, 0u);
+            EXPECT_LT(2 * dropped, kept);
+        } else {
+            EXPECT_EQ(dropped, 0u);
+            EXPECT_GT(kept, 0u);
+        }
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(current[k], keptCurrent[k]) << k;
+    }
+    glDeleteQueries(1, &query);
+}
+
 TEST_F(DvPrimitiveGL, AUnitOfAnotherStateOrPhaseInsideARunKeepsItsOwn)
 {
     struct Case {
