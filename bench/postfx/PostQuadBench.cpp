@@ -3,9 +3,11 @@
 // depth, 8-bit stencil), drawn as the post-effect output pass draws it (the
 // same matrices and vertices, blending, the alpha test, the depth test
 // without writes, the stencil test that always passes, flat shading, a
-// linear filter), then with each of those cut, against the plain reference
-// in the same run: a fixed-function textured quad with no test and no blend.
-// Each iteration draws the quad and finishes it.
+// linear filter), then with each of those cut; a program that only samples,
+// the fixed pipeline's modulated quad and the stencil clear a pass into the
+// window makes; against the plain reference in the same run: a
+// fixed-function textured quad with no test and no blend. Each iteration
+// draws the quad (or clears) and finishes it.
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glx.h>
@@ -29,6 +31,7 @@ enum Cut : long {
     kCutBlend = 4,
     kCutAlphaTest = 8,
     kNearest = 16,
+    kAsPrimitive = 32,   // the plain quad modulated by white, flat, with polygon offset
     kCutTests = kCutStencil | kCutDepth | kCutBlend | kCutAlphaTest,
 };
 
@@ -49,6 +52,19 @@ GLuint Compile(GLenum type, const std::string& text)
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     return ok ? s : 0;
+}
+
+GLuint Link(const std::string& vertex, const std::string& fragment)
+{
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex), fs = Compile(GL_FRAGMENT_SHADER, fragment);
+    if (!vs || !fs) return 0;
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
 }
 
 struct Window {
@@ -81,16 +97,8 @@ struct Window {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         const std::string dir = PFX_SHADER_DIR;
-        const GLuint vs = Compile(GL_VERTEX_SHADER, ReadText(dir + "/ColorRevision.vert"));
-        const GLuint fs = Compile(GL_FRAGMENT_SHADER, ReadText(dir + "/ColorRevision.frag"));
-        if (!vs || !fs) return;
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint linked = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked) return;
+        program = Link(ReadText(dir + "/ColorRevision.vert"), ReadText(dir + "/ColorRevision.frag"));
+        if (!program) return;
         glUseProgram(program);
         glUniform1i(glGetUniformLocation(program, "OrigPic"), 0);
         const char* names[] = {"bright", "contrast", "saturation", "r", "g", "b"};
@@ -174,32 +182,10 @@ void Restore()
     glShadeModel(GL_SMOOTH);
 }
 
-void BM_ColourCorrectionQuad(benchmark::State& state)
+// The quad drawn once (the renderer builds its code for the state), then
+// drawn and finished each iteration; the state put back after.
+void TimeQuads(benchmark::State& state)
 {
-    Window* w = TheWindow();
-    if (!w->ok) return state.SkipWithError("no display or the program did not build");
-    SetState(state.range(0));
-    glUseProgram(w->program);
-    Quad();
-    glFinish();
-    for (auto _ : state) {
-        Quad();
-        glFinish();
-    }
-    Restore();
-    state.counters["pixels"] = kW * kH;
-}
-
-// The plain reference: the texture over the window by the fixed pipeline,
-// nothing tested or blended.
-void BM_PlainQuad(benchmark::State& state)
-{
-    Window* w = TheWindow();
-    if (!w->ok) return state.SkipWithError("no display or the program did not build");
-    SetState(kCutTests | state.range(0));
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glShadeModel(GL_SMOOTH);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     Quad();
     glFinish();
     for (auto _ : state) {
@@ -209,6 +195,61 @@ void BM_PlainQuad(benchmark::State& state)
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     Restore();
     state.counters["pixels"] = kW * kH;
+}
+
+void BM_ColourCorrectionQuad(benchmark::State& state)
+{
+    Window* w = TheWindow();
+    if (!w->ok) return state.SkipWithError("no display or the program did not build");
+    SetState(state.range(0));
+    glUseProgram(w->program);
+    TimeQuads(state);
+}
+
+// The stencil clear each pass into the window makes before its draws (the
+// depth kept), against a finish with nothing queued.
+void BM_StencilClear(benchmark::State& state)
+{
+    Window* w = TheWindow();
+    if (!w->ok) return state.SkipWithError("no display or the program did not build");
+    const bool clear = state.range(0) != 0;
+    glStencilMask(~0u);
+    glClearStencil(0);
+    glFinish();
+    for (auto _ : state) {
+        if (clear) glClear(GL_STENCIL_BUFFER_BIT);
+        glFinish();
+    }
+    state.counters["pixels"] = kW * kH;
+}
+
+// The texture through a program that only samples it, as a texel copy.
+void BM_PlainProgramQuad(benchmark::State& state)
+{
+    Window* w = TheWindow();
+    if (!w->ok) return state.SkipWithError("no display or the program did not build");
+    static const GLuint program =
+        Link(ReadText(std::string(PFX_SHADER_DIR) + "/ColorRevision.vert"),
+             "uniform sampler2D OrigPic;\nvoid main() { gl_FragColor = texture2D(OrigPic, gl_TexCoord[0].st) * gl_Color; }\n");
+    if (!program) return state.SkipWithError("the sampling program did not build");
+    SetState(kCutTests | kNearest);
+    glUseProgram(program);
+    TimeQuads(state);
+}
+
+// The plain reference: the texture over the window by the fixed pipeline,
+// nothing tested or blended.
+void BM_PlainQuad(benchmark::State& state)
+{
+    Window* w = TheWindow();
+    if (!w->ok) return state.SkipWithError("no display or the program did not build");
+    SetState(kCutTests | (state.range(0) & kNearest));
+    if (!(state.range(0) & kAsPrimitive)) {
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glShadeModel(GL_SMOOTH);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    }
+    TimeQuads(state);
 }
 }  // namespace
 
@@ -223,6 +264,10 @@ BENCHMARK(BM_ColourCorrectionQuad)->Name("Quad/ColourCorrection/NearestNoBlend")
 BENCHMARK(BM_ColourCorrectionQuad)->Name("Quad/ColourCorrection/NearestNoAlphaTest")->Arg(kNearest | kCutAlphaTest)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourCorrectionQuad)->Name("Quad/ColourCorrection/NoTests")->Arg(kCutTests)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourCorrectionQuad)->Name("Quad/ColourCorrection/NoTestsNearest")->Arg(kCutTests | kNearest)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainProgramQuad)->Name("Quad/SampleOnlyProgram/NoTestsNearest")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQuad)->Name("Quad/FixedModulate/NoTestsNearest")->Arg(kNearest | kAsPrimitive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StencilClear)->Name("Clear/Stencil")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StencilClear)->Name("Clear/NothingFinished")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainQuad)->Name("Reference/PlainQuad/Linear")->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainQuad)->Name("Reference/PlainQuad/Nearest")->Arg(kNearest)->Unit(benchmark::kMillisecond);
 
