@@ -383,7 +383,7 @@ PxSint32 CPEffectMgr::GetOutputEnv(POSTEFFECT_EFFECT_TYPE_ENUM type, PxSint32 ac
 
 // ---- [drawers] ---------------------------------------------------------------------
 void CPEffectMgr::Batch(PxSint32 target, PxSint32 source, PxSint32 program, DvTextureSurface* const* extra,
-                        PxSint32 extraNum, const DvTextureVertex* vtx, PxSint32 count, bool common)
+                        PxSint32 extraNum, const DvTextureVertex* vtx, PxSint32 count, bool common, bool texelCopy)
 {
     DvEnv* env = EnvMgr_SetEnv(target);
     if (!env) return;
@@ -400,14 +400,30 @@ void CPEffectMgr::Batch(PxSint32 target, PxSint32 source, PxSint32 program, DvTe
         DvPrimitiveSetTextureMultiNum(extraNum);
         for (PxSint32 k = 0; k < extraNum; ++k) DvPrimitiveSetTextureSurfaceMulti(extra[k], k);
     }
+    DvPrimitiveSetTexelCopy(texelCopy);
     DvPrimitiveSetTextureVertex(vtx, count, 4, &PX_UNIT_MATRIX);
     DvPrimitiveEnd();
+}
+
+bool CPEffectMgr::IsTexelForPixel(PxSint32 target, PxSint32 source) const
+{
+    const DvTextureSurface* tex = EnvMgr_GetRenderTex(source, 0);
+    const DvEnv* env = EnvMgr_GetEnvPtr(target);
+    const DvScreen* screen = env ? env->GetScreen() : nullptr;
+    if (!tex || !screen) return false;
+    const PxFloat32 w = tVtx2[3].x, h = tVtx2[3].y;
+    return PxFloat32(_dvRenderTargetSurfaceWidth(tex)) == w && PxFloat32(_dvRenderTargetSurfaceHeight(tex)) == h &&
+           screen->GetWidth() == w && screen->GetHeight() == h;
 }
 
 void CPEffectMgr::Draw_1Pass(POSTEFFECT_EFFECT_TYPE_ENUM type, PxSint32 inputEnv, PxSint32 outputEnv)
 {
     if (outputEnv < 0 || !ValidType(type)) return;
-    Batch(outputEnv, inputEnv, kTypes[type].program[0], nullptr, 0, tVtx2, 4, true);
+    // The colour programs (monochrome, sepia, colour correction, solarization,
+    // posterization) read only their own pixel's texel.
+    const PxSint32 program = kTypes[type].program[0];
+    const bool ownTexel = program >= 0 && program <= 4;
+    Batch(outputEnv, inputEnv, program, nullptr, 0, tVtx2, 4, true, ownTexel && IsTexelForPixel(outputEnv, inputEnv));
     // Every one-pass program writes alpha 1 over the whole display.
     if (outputEnv == ENV_ID_POSTEFFECT_OUT) EnvMgr_SetGameScreenCovered();
 }

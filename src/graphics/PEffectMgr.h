@@ -147,9 +147,12 @@ public:
 private:
     void Reapply();
     void FadeStep();
-    // One full-screen batch: target <- source with a program, extra textures and a vertex set.
+    // One full-screen batch: target <- source with a program, extra textures and a vertex set;
+    // `texelCopy`: drawn as a texel copy (DvPrimitiveSetTexelCopy).
     void Batch(PxSint32 target, PxSint32 source, PxSint32 program, DvTextureSurface* const* extra, PxSint32 extraNum,
-               const DvTextureVertex* vtx, PxSint32 count, bool common);
+               const DvTextureVertex* vtx, PxSint32 count, bool common, bool texelCopy = false);
+    // The full quad tVtx2 drawn from source into target meets texel for pixel.
+    bool IsTexelForPixel(PxSint32 target, PxSint32 source) const;
     void AddDebugMenu();
 
     PxBool    Active;

@@ -271,6 +271,88 @@ TEST_F(PostEffectGL, NoEffectOnLeavesTheMagnifiedGameSceneAndStillTakesTheView)
     EXPECT_EQ(pEffectMgr->GetBackBlurPreView().m[12], game->GetMatrix()->m[12]);
 }
 
+// A colour program over the game picture texel for pixel: the picture is put
+// straight into the game pass's texture (a ramp whose every pixel differs
+// from its neighbours, every channel value present), the passes after the
+// game pass rendered, and the whole display read back. Neutral parameters
+// copy it byte for byte; others give the program's formula on every pixel.
+// The texture keeps its linear filters for the draws after it.
+TEST_F(PostEffectGL, AColourProgramMeetsTheGamePictureTexelForPixelOverARamp)
+{
+    PostEffect_CreateRenderManagers(root_);
+    DvTextureSurface* game = EnvMgr_GetRenderTex(ENV_ID_GAME, 0);
+    ASSERT_NE(game, nullptr);
+    ASSERT_EQ(_dvRenderTargetSurfaceWidth(game), kW);
+    ASSERT_EQ(_dvRenderTargetSurfaceHeight(game), kH);
+    std::vector<unsigned char> ramp(size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            unsigned char* p = &ramp[(size_t(y) * kW + size_t(x)) * 4];
+            p[0] = static_cast<unsigned char>(x);
+            p[1] = static_cast<unsigned char>(y * 3 + (x >> 8));
+            p[2] = static_cast<unsigned char>(x * 7 + y * 13);
+            p[3] = 255;
+        }
+    }
+    const GLuint name = _dvRenderTargetSurfaceName(game);
+    struct Case {
+        const char* what;
+        float bright, contrast, sat, r, g, b;
+    };
+    const Case cases[] = {
+        {"neutral", 0, 0, 1, 1, 1, 1},
+        {"corrected", 0.05f, 0.3f, 0.6f, 1.0f, 0.85f, 0.95f},
+    };
+    for (const Case& c : cases) {
+        PEffectMgr_OffAll();
+        PEffectMgr_OnEach(PEFFECT_TYPE_COLORCORRECTION);
+        PEffectMgr_SetBrightParam(c.bright);
+        PEffectMgr_SetContrastParam(c.contrast);
+        PEffectMgr_SetSaturationParam(c.sat);
+        PEffectMgr_SetColorFilterParam(c.r, c.g, c.b);
+        system_->ExecMain();
+        system_->ExecDraw();
+        system_->ExecPost();
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, ramp.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        for (int id = ENV_ID_GAME + 1; id < ENV_ID_MAX; ++id) EnvMgr_RenderEnv(id);
+        glFinish();
+        std::vector<unsigned char> shown(ramp.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        int wrong = 0, first = -1;
+        for (size_t i = 0; i < size_t(kW) * kH; ++i) {
+            const unsigned char* in = &ramp[i * 4];
+            const auto e = ColourCorrect({in[0] / 255.0f, in[1] / 255.0f, in[2] / 255.0f}, c.bright, c.contrast, c.sat,
+                                         c.r, c.g, c.b);
+            for (int k = 0; k < 3; ++k) {
+                const int expected = int(e[size_t(k)] * 255 + 0.5f);
+                // Neutral: the very bytes; else the GPU's float rounding, within 1.
+                if (std::abs(shown[i * 4 + size_t(k)] - expected) > (c.bright == 0 ? 0 : 1)) {
+                    if (first < 0) first = int(i);
+                    ++wrong;
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.what << ": first at pixel " << first % kW << ", " << first / kW << " from the bottom";
+        GLint minFilter = 0, magFilter = 0;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(minFilter, GL_LINEAR) << c.what;
+        EXPECT_EQ(magFilter, GL_LINEAR) << c.what;
+        NextFrame();
+    }
+    PEffectMgr_OffAll();
+}
+
 // The back buffer after the passes up to the post-effect output pass, and
 // after all of them: a one-pass effect draws the whole display, so the game
 // picture is not magnified under it first; other chains keep it.

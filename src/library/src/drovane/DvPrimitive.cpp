@@ -123,6 +123,7 @@ PxBool DvPrimitiveBegin()
     work->_dv_blend = attr ? PxSint32(attr->_dv_blendmode) : PxSint32(ZT_BLEND_MODE_RATIO);
     work->_dv_clamp = ZtTextureClampMode(attr ? attr->_getTextureClampMode() : 0);
     work->_dv_filter = ZtTextureSampleMode(attr ? attr->_getTextureFilterMode() : 0);
+    work->_dv_texel_copy = false;
     DvPrimitiveShader& s = work->_dv_shader;
     s._shader_program_no = -1;
     s._uniform_location_texture = -1;
@@ -192,6 +193,13 @@ PxBool DvPrimitiveSetTextureFilterMode(ZtTextureSampleMode mode)
     return PX_TRUE;
 }
 
+PxBool DvPrimitiveSetTexelCopy(bool on)
+{
+    if (!RequireOpen()) return PX_FALSE;
+    _dv_prim_current_work->_dv_texel_copy = on;
+    return PX_TRUE;
+}
+
 PxBool DvPrimitiveSetBlendMode(PxSint32 mode)
 {
     if (!RequireOpen()) return PX_FALSE;
@@ -246,6 +254,7 @@ DvPrimitiveEntryUnit* AddUnit()
     unit->_dv_blend = w._dv_blend;
     unit->_dv_clamp = w._dv_clamp;
     unit->_dv_filter = w._dv_filter;
+    unit->_dv_texel_copy = w._dv_texel_copy;
     unit->_dv_shader = w._dv_shader;
     return unit;
 }
@@ -558,7 +567,7 @@ bool Is3D(ZtPrimitiveType t) { return t == ZT_PRIM_TYPE_TEXTURE_3D || t == ZT_PR
 bool SameState(const DvPrimitiveEntryUnit& a, const DvPrimitiveEntryUnit& b)
 {
     if (a._dv_prim_type != b._dv_prim_type || a._dv_blend != b._dv_blend || a._dv_clamp != b._dv_clamp ||
-        a._dv_filter != b._dv_filter || a._dv_texunit != b._dv_texunit)
+        a._dv_filter != b._dv_filter || a._dv_texunit != b._dv_texunit || a._dv_texel_copy != b._dv_texel_copy)
         return false;
     if (!IsTextured(a._dv_prim_type)) return true;
     if (a._dv_texunit_ext_num != b._dv_texunit_ext_num) return false;
@@ -720,6 +729,43 @@ bool SkipUnseen(const QNS_PRIM3D_PC* v, PxSint32 corner, bool dropsZero)
     return true;
 }
 
+// A texel copy's draw (DvPrimitiveSetTexelCopy): the first texture point
+// sampled and the blend, the alpha test and the depth test off until End,
+// which puts back the texture's filters and the tests the 2D set-up enabled.
+class TexelCopy {
+public:
+    explicit TexelCopy(bool on) : on_(on)
+    {
+        if (!on_) return;
+        glActiveTexture(GL_TEXTURE0);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        blend_ = glIsEnabled(GL_BLEND);
+        glDisable(GL_BLEND);
+        glDisable(GL_ALPHA_TEST);
+        glDisable(GL_DEPTH_TEST);
+    }
+    void End()
+    {
+        if (!on_) return;
+        on_ = false;
+        glActiveTexture(GL_TEXTURE0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, mag_);
+        if (blend_) glEnable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        glEnable(GL_DEPTH_TEST);
+    }
+    ~TexelCopy() { End(); }
+
+private:
+    bool      on_;
+    GLint     min_ = GL_LINEAR, mag_ = GL_LINEAR;
+    GLboolean blend_ = GL_FALSE;
+};
+
 void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
 {
     if (!Drawable(u)) return;
@@ -808,6 +854,7 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
         qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_ON);
         UseShader(u._dv_shader);
         glShadeModel(GL_FLAT);
+        TexelCopy copy(u._dv_texel_copy && qngDrawPrimTexture);
         auto* tmp = static_cast<QNS_PRIM2D_PCT*>(PxHeapAlloc(size_t(corner) * sizeof(QNS_PRIM2D_PCT)));
         if (tmp) {
             for (PxSint32 i = 0; i < prims; ++i) {
@@ -817,6 +864,7 @@ void DrawUnit(const DvPrimitiveEntryUnit& u, const PxMatrix* drawMatrix)
                 qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, tmp, corner, q[0].Pos.z);
             }
         }
+        copy.End();
         qnEndDrawPrimitive2D();
         glUseProgramObjectARB(0);
         glShadeModel(GL_SMOOTH);

@@ -75,6 +75,7 @@ struct DvPrimitiveEntryUnit {
     PxSint32              _dv_blend;          // ZtBlendMode
     ZtTextureClampMode    _dv_clamp;
     ZtTextureSampleMode   _dv_filter;
+    bool                  _dv_texel_copy;     // see DvPrimitiveSetTexelCopy
     DvPrimitiveShader     _dv_shader;
 };
 
@@ -90,6 +91,7 @@ struct DvPrimitiveEntryWork {
     PxSint32              _dv_blend;
     ZtTextureClampMode    _dv_clamp;
     ZtTextureSampleMode   _dv_filter;
+    bool                  _dv_texel_copy;
     DvPrimitiveShader     _dv_shader;
 };
 
@@ -104,6 +106,12 @@ PxBool DvPrimitiveSetTextureSurfaceMulti(DvTextureSurface* surface, PxSint32 sta
 PxBool DvPrimitiveSetTextureMultiNum(PxSint32 count);   // outside 0..7 stored as 0
 PxBool DvPrimitiveSetTextureFilterMode(ZtTextureSampleMode mode);
 PxBool DvPrimitiveSetBlendMode(PxSint32 mode);   // ZtBlendMode
+// A shader quad that covers its target pixel for texel of its first texture
+// (pixel centre i at texel centre i) with a program that reads only that
+// texel and writes alpha 1: drawn with point sampling and without blending,
+// the alpha test or the depth test, which give it the same pixels (a linear
+// filter at a texel's centre returns the texel). Off after Begin.
+PxBool DvPrimitiveSetTexelCopy(bool on);
 PxBool DvPrimitiveSetTextureClampMode(ZtTextureClampMode mode);
 PxBool DvPrimitiveSetShader(const DvPrimitiveShader* shader);
 // True when the 3-D units leave every fragment of alpha 0 undrawn (their alpha
