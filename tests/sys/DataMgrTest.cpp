@@ -126,6 +126,7 @@ protected:
         DataMgr_Finish();
         for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
         DataMgr_SetEngineHooks(nullptr);
+        DataMgr_SetLockStep(PX_FALSE);
         render_.reset();
         PxAdxSystemFinish();
         PxFileServerFinish();
@@ -278,6 +279,40 @@ TEST_F(DataMgrTest, AChunkStepStopsAfterTheChunkThatCrossesTheByteOrTimeLimit)
         JobMgr_ReqFreeDataBank(kBank, 1);
         JobMgr_Flush();
     }
+}
+
+// In lock step the steps a bank takes do not hang on the machine's speed:
+// however slow its objects are to make, only the byte limit ends a step.
+TEST_F(DataMgrTest, InLockStepAChunkStepStopsAtTheByteLimitAlone)
+{
+    DataMgr_RegistKindHandler(DATA_KIND_DCCL, &kMadeHandler);
+    DataMgr_SetLockStep(PX_TRUE);
+    struct Case {
+        const char* name;
+        std::vector<size_t> sizes;
+        std::vector<std::vector<PxSint32>> steps;
+    };
+    const Case cases[] = {
+        {"slow chunks: one step a list", {8, 8, 8, 8, 8}, {{0, 1, 2, 3, 4}}},
+        {"bytes still end a step", {600000, 600000, 10, 10}, {{0, 1}, {2, 3}}},
+    };
+    g_createMicro = 6000;   // the time case above: three steps out of lock step
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chunkfile::List list;
+        for (size_t i = 0; i < c.sizes.size(); ++i) list.push_back(C("DCCL", c.sizes[i], uint8_t(i)));
+        WriteBank(kBank, {list});
+        g_made.clear();
+        EXPECT_EQ(ChunkSteps(kBank), c.steps);
+        EXPECT_TRUE(DataMgr_IsLoadDataBank(kBank));
+        JobMgr_ReqFreeDataBank(kBank, 1);
+        JobMgr_Flush();
+    }
+    // Switched off again, the time limit holds as before.
+    DataMgr_SetLockStep(PX_FALSE);
+    WriteBank(kBank, {{C("DCCL"), C("DCCL"), C("DCCL"), C("DCCL"), C("DCCL")}});
+    g_made.clear();
+    EXPECT_EQ(ChunkSteps(kBank), (std::vector<std::vector<PxSint32>>{{0, 1}, {2, 3}, {4}}));
 }
 
 TEST_F(DataMgrTest, ListsEndTheChunkStep)
