@@ -319,14 +319,12 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
         N[i] = qngUnitMatrix;
         qnInvertTransposeMatrix33(&N[i], &M[i]);
     }
-    const qnBlendInputs in{&a, M, N, a.mtxidx.size, bool(vl->Type & QNF_VTXLIST_CONSTANT_FRAME),
-                           bool(vl->Type & QNF_VTXLIST_NEGATE_TANGENT)};
+    const Sint32 n = a.mtxidx.size;
+    const bool frame = vl->Type & QNF_VTXLIST_CONSTANT_FRAME;
+    const bool negT = vl->Type & QNF_VTXLIST_NEGATE_TANGENT;
     const bool mode3 = DebugMode(flag) == 3;
     const QNS_DRAWCALLBACK_VAL& val = qngDrawCallBackVal;
     const Uint32 nVertex = Uint32(vl->nVertex > 0 ? vl->nVertex : 0);
-    // The GL thread's one cache: a blend is drawn before the next begins.
-    static qnBlendCache cache;
-    cache.Begin(nVertex);
 
     for (Sint32 p = 0; p < pl->nPrim; ++p) {
         GLfloat col[2][3];
@@ -341,60 +339,38 @@ void qnDrawObjectVertexBlend(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLISTP
             if (v >= nVertex) continue;
             glArrayElement(GLint(v));
             if (mode3) glColor3fv(col[k & 1]);
-            const qnBlendedVertex& b = cache.Get(in, v);
-            if (in.frame || a.normal.data) glNormal3fv(&b.nrm.x);
-            if (in.frame || a.tangent.data) glVertexAttrib3fv(6, &b.tan.x);
-            if (in.frame || a.binormal.data) glVertexAttrib3fv(7, &b.bin.x);
-            glVertex3fv(&b.pos.x);
+            QNS_VECTOR pos, nrm{}, tan{}, bin{};
+            a.position.Position(v, &pos);
+            if (a.normal.data) a.normal.Direction(v, &nrm, kShortDir, kByteDir);
+            if (a.tangent.data) a.tangent.Direction(v, &tan, kShortDir, kByteDir);
+            if (a.binormal.data) a.binormal.Direction(v, &bin, kShortDir, kByteDir);
+            Float w[4];
+            a.Weights(v, n, w);
+            QNS_VECTOR sp{}, sn{}, st{}, sb{}, r;
+            for (Sint32 j = 0; j < n; ++j) {
+                const Uint8 mi = a.mtxidx.Byte(v, j);
+                qnTransformVector(&r, &M[mi], &pos);
+                qnScaleAddVector(&sp, &sp, &r, w[j]);
+                const QNS_MATRIX& Nm = N[mi];
+                if (frame) {
+                    const QNS_VECTOR z = {Nm.m[8], Nm.m[9], Nm.m[10]}, x = {Nm.m[0], Nm.m[1], Nm.m[2]},
+                                     y = {Nm.m[4], Nm.m[5], Nm.m[6]};
+                    qnScaleAddVector(&sn, &sn, &z, w[j]);
+                    qnScaleAddVector(&st, &st, &x, w[j]);
+                    qnScaleAddVector(&sb, &sb, &y, w[j]);
+                    continue;
+                }
+                if (a.normal.data) qnTransformNormalVector(&r, &Nm, &nrm), qnScaleAddVector(&sn, &sn, &r, w[j]);
+                if (a.tangent.data) qnTransformNormalVector(&r, &Nm, &tan), qnScaleAddVector(&st, &st, &r, w[j]);
+                if (a.binormal.data) qnTransformNormalVector(&r, &Nm, &bin), qnScaleAddVector(&sb, &sb, &r, w[j]);
+            }
+            if (frame && negT) st = {-st.x, -st.y, -st.z};
+            if (frame || a.normal.data) glNormal3fv(&sn.x);
+            if (frame || a.tangent.data) glVertexAttrib3fv(6, &st.x);
+            if (frame || a.binormal.data) glVertexAttrib3fv(7, &sb.x);
+            glVertex3fv(&sp.x);
         }
         glEnd();
-    }
-}
-
-void qnBlendVertex(const qnBlendInputs& in, Uint32 v, qnBlendedVertex* out)
-{
-    const qnVertexArrays& a = *in.a;
-    QNS_VECTOR pos, nrm{}, tan{}, bin{};
-    a.position.Position(v, &pos);
-    if (!in.frame) {
-        if (a.normal.data) a.normal.Direction(v, &nrm, kShortDir, kByteDir);
-        if (a.tangent.data) a.tangent.Direction(v, &tan, kShortDir, kByteDir);
-        if (a.binormal.data) a.binormal.Direction(v, &bin, kShortDir, kByteDir);
-    }
-    Float w[4];
-    a.Weights(v, in.n, w);
-    QNS_VECTOR sp{}, sn{}, st{}, sb{}, r;
-    for (Sint32 j = 0; j < in.n; ++j) {
-        if (w[j] == 0.0f) continue;
-        const Uint8 mi = a.mtxidx.Byte(v, j);
-        qnTransformVector(&r, &in.M[mi], &pos);
-        qnScaleAddVector(&sp, &sp, &r, w[j]);
-        const QNS_MATRIX& Nm = in.N[mi];
-        if (in.frame) {
-            const QNS_VECTOR z = {Nm.m[8], Nm.m[9], Nm.m[10]}, x = {Nm.m[0], Nm.m[1], Nm.m[2]},
-                             y = {Nm.m[4], Nm.m[5], Nm.m[6]};
-            qnScaleAddVector(&sn, &sn, &z, w[j]);
-            qnScaleAddVector(&st, &st, &x, w[j]);
-            qnScaleAddVector(&sb, &sb, &y, w[j]);
-            continue;
-        }
-        if (a.normal.data) qnTransformNormalVector(&r, &Nm, &nrm), qnScaleAddVector(&sn, &sn, &r, w[j]);
-        if (a.tangent.data) qnTransformNormalVector(&r, &Nm, &tan), qnScaleAddVector(&st, &st, &r, w[j]);
-        if (a.binormal.data) qnTransformNormalVector(&r, &Nm, &bin), qnScaleAddVector(&sb, &sb, &r, w[j]);
-    }
-    if (in.frame && in.negT) st = {-st.x, -st.y, -st.z};
-    *out = {sp, sn, st, sb};
-}
-
-void qnBlendCache::Begin(Uint32 nVertex)
-{
-    if (m_vertex.size() < nVertex) {
-        m_vertex.resize(nVertex);
-        m_stamp.resize(nVertex, 0);
-    }
-    if (++m_generation == 0) {
-        std::fill(m_stamp.begin(), m_stamp.end(), 0u);
-        m_generation = 1;
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 // A blend reads at most this many palette matrices per vertex list.
 constexpr Sint32 qnsBlendMatrixMax = 16;
@@ -139,50 +138,6 @@ struct qnVertexArrays {
         }
         w[n - 1] = 1.0f - sum;
     }
-};
-
-// One vertex of a list blended on the processor: its position and, where the
-// list has them (or keeps a constant frame), its normal, tangent and binormal.
-struct qnBlendedVertex {
-    QNS_VECTOR pos, nrm, tan, bin;
-};
-
-// The inputs of a vertex list's blend: the palette matrices its indices name
-// (M) and their normal matrices (N), the index count n of a vertex, and the
-// list's constant-frame and negated-tangent switches.
-struct qnBlendInputs {
-    const qnVertexArrays* a = nullptr;
-    const QNS_MATRIX*     M = nullptr;
-    const QNS_MATRIX*     N = nullptr;
-    Sint32                n = 0;
-    bool                  frame = false, negT = false;
-};
-
-// Vertex v blended: the sum over its indices of each matrix's transform times
-// its weight. A term of weight 0 is left out: it adds nothing to the sums,
-// which start at +0 and so can never be -0, so every component comes out as
-// with the term (finite inputs). The arrays must have passed
-// qnCheckBlendArrays.
-void qnBlendVertex(const qnBlendInputs& in, Uint32 v, qnBlendedVertex* out);
-
-// The vertices of one blend, each blended once however many indices name it:
-// Begin forgets every vertex of the blend before (its matrices may differ).
-class qnBlendCache {
-public:
-    void Begin(Uint32 nVertex);
-    const qnBlendedVertex& Get(const qnBlendInputs& in, Uint32 v)
-    {
-        if (m_stamp[v] != m_generation) {
-            qnBlendVertex(in, v, &m_vertex[v]);
-            m_stamp[v] = m_generation;
-        }
-        return m_vertex[v];
-    }
-
-private:
-    std::vector<qnBlendedVertex> m_vertex;
-    std::vector<Uint32>          m_stamp;
-    Uint32                       m_generation = 0;
 };
 
 // A list's matrix table fits the blend's (16); prints and refuses otherwise.
