@@ -284,11 +284,13 @@ PxBool AppInit()
         GameMgr_SetSceneHooks(&sceneHooks);
     }
     FrameRateMgr_InitVideoRate();
-    // Lock step: one game pass a displayed frame, never a catch-up pass, so
-    // that a program driven by the frame line sees the same game however
+    // Lock step: one game pass a displayed frame, never a catch-up pass, and
+    // the banks' chunk steps held by their bytes alone (never by the clock),
+    // so that a program driven by the frame line sees the same game however
     // slow the machine.
     if (AppEnvSwitch(std::getenv("SHOOTER_LOCKSTEP"))) {
         FrameRateMgr_SetMaxSkipFrames(0);
+        DataMgr_SetLockStep(PX_TRUE);
         PxPrint("Lock step: one game pass a displayed frame\n");
     }
 #if PX_DEBUG

@@ -229,6 +229,13 @@ PxSint32 CDataManager::DoAJob_All_Free00()
 
 // ---- [facade] -----------------------------------------------------------------
 
+namespace {
+PxBool s_lockStep = PX_FALSE;
+}
+
+void DataMgr_SetLockStep(PxBool on) { s_lockStep = on; }
+PxBool DataMgr_IsLockStep() { return s_lockStep; }
+
 void DataMgr_Init()
 {
     delete g_pDataMgr;

@@ -81,6 +81,12 @@ extern const PxSint32 CommonTexBankNo2BankNo[DataBankCommonTextureNum];
 // chunk that crosses either.
 constexpr PxUint32 DATAMGR_STEP_BYTES = 0xFFFFF;
 constexpr PxUint32 DATAMGR_STEP_MICRO = 9999;
+// Lock step (the program run one game pass a displayed frame, the same game
+// on any machine): the chunk step stops at the byte limit alone, so that a
+// bank takes the same frames however long its objects take to make. Off
+// unless switched on; it holds for every manager made after.
+void DataMgr_SetLockStep(PxBool on);
+PxBool DataMgr_IsLockStep();
 
 class CDataManager {
 public:

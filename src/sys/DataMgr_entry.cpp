@@ -176,6 +176,7 @@ PxSint32 CDataManager::DoAJob_Entry02_01()
         w.blockStartChunkNo = w.TotalChunkNo;
     }
     const PxUint64 start = PxTimerGetCount();
+    const bool timed = !DataMgr_IsLockStep();
     PxUint32 stepBytes = 0;
     PxUint64 elapsed = 0;
     do {
@@ -203,7 +204,7 @@ PxSint32 CDataManager::DoAJob_Entry02_01()
         ++w.TotalChunkNo;
         ++w.CnkCnt;
         stepBytes += chunk->GetSize() > DATAMGR_STEP_BYTES ? DATAMGR_STEP_BYTES + 1 : chunk->GetSize();
-        elapsed = PxTimerCountToMicro(PxTimerGetCount() - start);
+        if (timed) elapsed = PxTimerCountToMicro(PxTimerGetCount() - start);
     } while (w.CnkCnt < w.cnknum && stepBytes <= DATAMGR_STEP_BYTES && elapsed <= DATAMGR_STEP_MICRO);
     if (w.CnkCnt < w.cnknum) return JOB_STATUS_WORKING;
 

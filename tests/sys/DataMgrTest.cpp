@@ -126,6 +126,7 @@ protected:
         DataMgr_Finish();
         for (PxUint32 k = 1; k < DATA_KIND_NUM; ++k) DataMgr_RegistKindHandler(k, nullptr);
         DataMgr_SetEngineHooks(nullptr);
+        DataMgr_SetLockStep(PX_FALSE);
         render_.reset();
         PxAdxSystemFinish();
         PxFileServerFinish();
@@ -248,6 +249,8 @@ std::vector<std::vector<PxSint32>> ChunkSteps(PxSint32 bank)
     return steps;
 }
 
+// In lock step the steps a bank takes do not hang on the machine's speed:
+// however slow its objects are to make, only the byte limit ends a step.
 TEST_F(DataMgrTest, AChunkStepStopsAfterTheChunkThatCrossesTheByteOrTimeLimit)
 {
     DataMgr_RegistKindHandler(DATA_KIND_DCCL, &kMadeHandler);
@@ -255,16 +258,19 @@ TEST_F(DataMgrTest, AChunkStepStopsAfterTheChunkThatCrossesTheByteOrTimeLimit)
         const char* name;
         std::vector<size_t> sizes;
         PxUint64 microPerChunk;
+        bool lockStep;
         std::vector<std::vector<PxSint32>> steps;
     };
     const Case cases[] = {
-        {"small and fast: one step a list", {8, 8, 8, 8}, 0, {{0, 1, 2, 3}}},
+        {"small and fast: one step a list", {8, 8, 8, 8}, 0, false, {{0, 1, 2, 3}}},
         // 600 000 + 600 000 crosses 1 048 575; a 2 MB chunk goes alone but whole.
-        {"bytes", {600000, 600000, 2000000, 10, 10}, 0, {{0, 1}, {2}, {3, 4}}},
-        {"exactly the byte limit continues", {0xFFFFF, 1, 1}, 0, {{0, 1}, {2}}},
-        // 6 ms a chunk: the second passes 9 999 µs.
-        {"time", {8, 8, 8, 8, 8}, 6000, {{0, 1}, {2, 3}, {4}}},
-        {"9 999 µs continues", {8, 8, 8}, 9999, {{0, 1}, {2}}},
+        {"bytes", {600000, 600000, 2000000, 10, 10}, 0, false, {{0, 1}, {2}, {3, 4}}},
+        {"exactly the byte limit continues", {0xFFFFF, 1, 1}, 0, false, {{0, 1}, {2}}},
+        {"lock step: slow chunks, one step a list", {8, 8, 8, 8, 8}, 6000, true, {{0, 1, 2, 3, 4}}},
+        {"lock step: bytes still end a step", {600000, 600000, 10, 10}, 6000, true, {{0, 1}, {2, 3}}},
+        // 6 ms a chunk: the second passes 9 999 µs (lock step off again).
+        {"time", {8, 8, 8, 8, 8}, 6000, false, {{0, 1}, {2, 3}, {4}}},
+        {"9 999 µs continues", {8, 8, 8}, 9999, false, {{0, 1}, {2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +279,7 @@ TEST_F(DataMgrTest, AChunkStepStopsAfterTheChunkThatCrossesTheByteOrTimeLimit)
         WriteBank(kBank, {list});
         g_made.clear();
         g_createMicro = c.microPerChunk;
+        DataMgr_SetLockStep(c.lockStep);
         EXPECT_EQ(ChunkSteps(kBank), c.steps);
         EXPECT_TRUE(DataMgr_IsLoadDataBank(kBank));
         JobMgr_ReqFreeDataBank(kBank, 1);

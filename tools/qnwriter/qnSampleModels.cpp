@@ -50,6 +50,24 @@ void Vertices(QnSampleModel& m, const std::vector<QNS_VECTOR>& pos, const std::v
     m.vptr = {QNF_VTXTYPE_GL, &m.vlist};
 }
 
+// A box's face lies against another box: the other box starts where the face
+// is and spans the whole face, so the face is inside the solid and no view
+// from outside reaches it.
+bool FaceInside(const std::vector<QnSampleBox>& boxes, size_t b, int f)
+{
+    const QnSampleBox& box = boxes[b];
+    const int axis = f / 2, u = (axis + 1) % 3, v = (axis + 2) % 3;
+    for (size_t o = 0; o < boxes.size(); ++o) {
+        const QnSampleBox& other = boxes[o];
+        if (o == b) continue;
+        const bool touches = (f & 1) ? other.min[axis] == box.max[axis] : other.max[axis] == box.min[axis];
+        if (touches && other.min[u] <= box.min[u] && other.max[u] >= box.max[u] && other.min[v] <= box.min[v] &&
+            other.max[v] >= box.max[v] && other.max[axis] > other.min[axis])
+            return true;
+    }
+    return false;
+}
+
 void Indices(QnSampleModel& m, Uint32 mode, const std::vector<std::vector<Uint16>>& prims)
 {
     size_t total = 0;
@@ -137,6 +155,7 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
             hi[a] = b == 0 ? box.max[a] : std::max(hi[a], box.max[a]);
         }
         for (int f = 0; f < 6; ++f) {
+            if (FaceInside(boxes, b, f)) continue;
             const int axis = f / 2;
             const Float s = (f & 1) ? box.max[axis] : box.min[axis];
             const int u = (axis + 1) % 3, v = (axis + 2) % 3;

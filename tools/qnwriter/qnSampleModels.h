@@ -55,6 +55,8 @@ std::unique_ptr<QnSampleModel> qnMakeSampleCube();
 // Scenery: axis-aligned boxes in model space, one rigid opaque meshset with
 // the bounding sphere of them all; unlit. A box's top face takes its colour,
 // the sides and bottom darker shades of it, so flat colours still show shape.
+// A face that lies against another box spanning it (the sides between two
+// tiles of one height) is inside the solid and left out.
 struct QnSampleBox {
     Float  min[3], max[3];
     Uint32 abgr;   // as the vertex colour bytes R, G, B, A in memory

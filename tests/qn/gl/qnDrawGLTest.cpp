@@ -16,6 +16,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -878,6 +880,74 @@ TEST_F(QnDrawGLTest, ASampleBoxShadesOnlyTheFaceInFrontOfTheOneBehindIt)
         EXPECT_EQ(long(passed), lit) << c.view;
     }
     glDeleteQueries(1, &query);
+}
+
+// A row of tiles of one height drawn as one model leaves out the sides
+// between them, and draws the picture the tiles draw one by one with every
+// face: the left-out sides covered samples, and none of them is seen, not
+// even on the edges they share with the tops, from above or at the play
+// camera's grazing angles.
+TEST_F(QnDrawGLTest, TouchingBoxesDrawTheirPictureWithoutTheSidesBetweenThem)
+{
+    std::vector<QnSampleBox> row;
+    for (int i = 0; i < 3; ++i)
+        row.push_back({{-1.5f + Float(i), -0.25f, -0.5f}, {-0.5f + Float(i), 0.25f, 0.5f}, i % 2 ? 0xFF3C8C50u : 0xFF285F3Cu});
+    for (const bool lit : {false, true}) {
+        auto whole = qnMakeSampleBoxes(row, lit);
+        std::vector<std::unique_ptr<QnSampleModel>> single;
+        for (const auto& b : row) single.push_back(qnMakeSampleBoxes({b}, lit));
+        const struct {
+            const char* name;
+            Sint32 x, y;   // the tilts about x and y
+        } views[] = {
+            {"from above and the side, so the ends show", 0x0C00, 0x0A00},
+            {"grazing, the row across the view", 0x0180, 0x0400},
+            {"grazing, along the row", 0x0100, 0x3800},
+        };
+        GLuint query = 0;
+        glGenQueries(1, &query);
+        // The samples a draw covers, every face counted: no depth test, nothing written.
+        const auto covered = [&](const std::function<void()>& draw) {
+            glDisable(GL_DEPTH_TEST);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glBeginQuery(GL_SAMPLES_PASSED, query);
+            draw();
+            glEndQuery(GL_SAMPLES_PASSED);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glEnable(GL_DEPTH_TEST);
+            GLuint n = 0;
+            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+            return long(n);
+        };
+        for (const auto& v : views) {
+            SCOPED_TRACE(std::string(v.name) + (lit ? ", lit" : ", unlit"));
+            QNS_MATRIX tiltX, tiltY, tilt, pal[1];
+            qnMakeRotateXMatrix(&tiltX, v.x);
+            qnMakeRotateYMatrix(&tiltY, v.y);
+            qnMultiplyMatrix(&tilt, &tiltX, &tiltY);
+            qnMultiplyMatrix(&pal[0], &view_, &tilt);
+            const auto drawWhole = [&] { qnDrawObject(&whole->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0); };
+            const auto drawSingle = [&] {
+                for (const auto& m : single) qnDrawObject(&m->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+            };
+            Clear();
+            drawSingle();
+            const auto want = ReadAll();
+            Clear();
+            drawWhole();
+            const auto got = ReadAll();
+            EXPECT_GT(LitPixels(), kSize * kSize / 40);
+            long differ = 0;
+            for (size_t i = 0; i < got.size(); i += 4) differ += std::memcmp(&got[i], &want[i], 4) != 0;
+            EXPECT_EQ(differ, 0);
+            Clear();
+            const long all = covered(drawSingle);
+            Clear();
+            const long kept = covered(drawWhole);
+            EXPECT_LT(kept, all - kSize / 4);   // the four sides between the tiles are not drawn
+        }
+        glDeleteQueries(1, &query);
+    }
 }
 
 // Lit scenery boxes take their vertex colours as ambient and diffuse, in
