@@ -156,14 +156,23 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
         // events of a busy server come late).
         using Steady = std::chrono::steady_clock;
         int phase = 0;
-        Steady::time_point since = Steady::now();
+        Steady::time_point since = Steady::now(), warped = since;
         ProbeApp app(640, 480, [&](int) {
             const DIMOUSESTATE* st = PxMouseServerGetCurrent()->GetState();
             const bool waited = Steady::now() - since > std::chrono::seconds(10);
             if (phase == 0) {
+                // Warped only once the window stands on the screen.
+                XWindowAttributes wa{};
+                if (!XGetWindowAttributes(other, window, &wa) || wa.map_state != IsViewable) return true;
                 XWarpPointer(other, None, window, 0, 0, 0, 0, 700, 240);
                 XSync(other, False);
-                phase = 1, since = Steady::now();
+                phase = 1, since = warped = Steady::now();
+            } else if (phase == 1 && !(st->x == 700 && st->y == 240) && !waited &&
+                       Steady::now() - warped > std::chrono::seconds(1)) {
+                // A loaded server may drop a warp made as the window came up: again.
+                XWarpPointer(other, None, window, 0, 0, 0, 0, 700, 240);
+                XSync(other, False);
+                warped = Steady::now();
             } else if (phase == 1 && ((st->x == 700 && st->y == 240) || waited)) {
                 seen[0][0] = st->x;
                 seen[0][1] = st->y;
