@@ -883,10 +883,10 @@ TEST_F(QnDrawGLTest, ASampleBoxShadesOnlyTheFaceInFrontOfTheOneBehindIt)
 }
 
 // A row of tiles of one height drawn as one model leaves out the sides
-// between them, and draws the picture the tiles draw one by one with every
-// face: the left-out sides covered samples, and none of them is seen, not
-// even on the edges they share with the tops, from above or at the play
-// camera's grazing angles.
+// between them, and draws the picture the tiles draw one by one: the
+// left-out sides covered samples, and none of them is seen, not even on the
+// edges they share with the tops, from above or at the play camera's grazing
+// angles. The back faces it culls are not seen either.
 TEST_F(QnDrawGLTest, TouchingBoxesDrawTheirPictureWithoutTheSidesBetweenThem)
 {
     std::vector<QnSampleBox> row;
@@ -945,6 +945,20 @@ TEST_F(QnDrawGLTest, TouchingBoxesDrawTheirPictureWithoutTheSidesBetweenThem)
             Clear();
             const long kept = covered(drawWhole);
             EXPECT_LT(kept, all - kSize / 4);   // the four sides between the tiles are not drawn
+            // The boxes cull their back faces: drawn with both faces, the
+            // picture is the same and every face turned away covers samples.
+            const auto drawBoth = [&] {
+                qnDrawObject(&whole->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, QNF_DRAWOBJ_CULL_NONE);
+            };
+            Clear();
+            drawBoth();
+            const auto both = ReadAll();
+            long differBoth = 0;
+            for (size_t i = 0; i < got.size(); i += 4) differBoth += std::memcmp(&got[i], &both[i], 4) != 0;
+            EXPECT_EQ(differBoth, 0);
+            Clear();
+            const long bothCovered = covered(drawBoth);
+            EXPECT_LT(kept * 10, bothCovered * 6) << kept << " of " << bothCovered;
         }
         glDeleteQueries(1, &query);
     }
