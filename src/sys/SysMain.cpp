@@ -25,8 +25,8 @@
 #include "fnr/FnvMgr.h"
 #include "ZtPrint.h"
 #include "task/VlTask.h"
+#include "GL/qnGL.h"
 
-#include <GL/gl.h>
 #include <csignal>
 
 VlTaskSystem* g_TaskSystem = nullptr;
@@ -75,7 +75,6 @@ void ExitVarlo()
     DvQnObjectFinish();   // the object draw layer's work buffers, last
 }
 
-void DisplayMainPre() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 void DisplayMainPost() { CheckScreenMode(); }
 
 void OnSignal(int sig)
@@ -97,6 +96,30 @@ void InstallSignalHandlers()
 }
 
 }  // namespace
+
+// glClear writes only what the write masks and the scissor let through, and
+// the last frame's draws leave them as they need (the translucent phase ends
+// with depth writes off): the clear opens them for itself and gives them back.
+void DisplayMainPre()
+{
+    GLboolean colour[4], depth;
+    GLint front = 0, back = 0;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &front);
+    glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &back);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(~0u);
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glColorMask(colour[0], colour[1], colour[2], colour[3]);
+    glDepthMask(depth);
+    glStencilMaskSeparate(GL_FRONT, GLuint(front));
+    glStencilMaskSeparate(GL_BACK, GLuint(back));
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
 
 void UserSetAppHooks(const UserAppHooks* hooks) { s_hooks = hooks ? *hooks : UserAppHooks{}; }
 

@@ -20,6 +20,8 @@ void UserSetAppHooks(const UserAppHooks* hooks);
 
 void UserInit(unsigned long window);
 void UserMain();
+// The frame's first step: the colour, depth and stencil buffers cleared whole.
+void DisplayMainPre();
 void UserExit();
 void UserServerExecute(PxUint32 mask);
 void SetExtraServerExecTimes(PxSint32 n);

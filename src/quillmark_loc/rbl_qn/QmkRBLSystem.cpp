@@ -14,10 +14,16 @@ QmUint32 essenceModel_GetMatchingID() { return QMK_TAG_QHIF; }
 QmUint32 essenceTexureDDM_GetMatchingID() { return QMK_TAG_DDM; }
 QmUint32 essenceTexureDDS_GetMatchingID() { return QMK_TAG_DDS; }
 
+// glClear leaves depth alone while depth writes are off: they are opened for
+// the clear and given back.
 void QmkClearDepthBuff()
 {
+    GLboolean writes = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &writes);
+    glDepthMask(GL_TRUE);
     glClearDepth(1.0);
     glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthMask(writes);
 }
 
 void QmkPrimitiveCleanup2(QmUint32) { QmkPrimitiveCleanup(); }

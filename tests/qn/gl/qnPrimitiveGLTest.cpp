@@ -317,6 +317,20 @@ TEST_F(qnPrintGL, CharacterLandsInItsCell)
     }
 }
 
+// The print draws over everything, but the draws after it (the next
+// frame's scenery, whose material sets no depth function) still test depth
+// as they did before it.
+TEST_F(qnPrintGL, AFlushLeavesTheDepthFunctionAsItFoundIt)
+{
+    for (const GLenum func : {GLenum(GL_LESS), GLenum(GL_LEQUAL)}) {
+        glDepthFunc(func);
+        EXPECT_EQ(qnPrint(1, 1, "%c", 'A'), 1);
+        qnFlushPrint();
+        EXPECT_EQ(Int(GL_DEPTH_FUNC), GLint(func));
+    }
+    glDepthFunc(GL_LESS);
+}
+
 TEST_F(qnPrintGL, FlushWithNothingQueuedTouchesNoState)
 {
     glShadeModel(GL_SMOOTH);

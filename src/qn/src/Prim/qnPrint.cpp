@@ -131,6 +131,10 @@ Sint32 qnPrint(Sint32 x, Sint32 y, const char* fmt, ...)
 void qnFlushPrint()
 {
     if (qnsDebugNum <= 0) return;
+    // The print draws over everything; the draws after it whose material
+    // names no depth function test depth as before it.
+    GLint depthFunc = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
     glShadeModel(GL_FLAT);
     glDisable(GL_CULL_FACE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
@@ -179,5 +183,6 @@ void qnFlushPrint()
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
+    glDepthFunc(GLenum(depthFunc));
     qnsDebugNum = 0;
 }

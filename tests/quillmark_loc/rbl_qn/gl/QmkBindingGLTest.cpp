@@ -17,6 +17,7 @@
 #include "QmkPrimitive.h"
 #include "QmkQNSpangleObject.h"
 #include "QmkQuery.h"
+#include "QmkRBLSystem.h"
 #include "QmkSpanglePrimitive.h"
 #include "QmkTestChunk.h"
 #include "qnBinFileWriter.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -628,4 +630,27 @@ TEST_F(QmkBindingGLTest, CornerStripsDrawWholeStripsOnlyAndAParticlesTopLeftTake
     textured.m_pTexList = nullptr;
     glDeleteTextures(1, &tex);
     qnSetPrimitiveTexNum(nullptr, -1);
+}
+
+// The runtime's depth clear reaches every sample though the draws before it
+// left depth writes off (the translucent phase does), and leaves them off.
+TEST_F(QmkBindingGLTest, TheDepthClearEmptiesTheDepthBufferThoughDepthWritesWereLeftOff)
+{
+    for (const GLboolean left : {GL_TRUE, GL_FALSE}) {
+        SCOPED_TRACE(left ? "depth writes on" : "depth writes off");
+        glDepthMask(GL_TRUE);
+        glClearDepth(0.25);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glDepthMask(left);
+        QmkClearDepthBuff();
+        std::vector<float> depth(size_t(kSize) * kSize);
+        glReadPixels(0, 0, kSize, kSize, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        int uncleared = 0;
+        for (const float d : depth) uncleared += d != 1.0f;
+        EXPECT_EQ(uncleared, 0);
+        GLboolean after = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &after);
+        EXPECT_EQ(after, left);
+    }
+    glDepthMask(GL_TRUE);
 }
