@@ -176,7 +176,12 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
                 nrm.push_back(normal);
                 col.push_back(shaded);
             }
-            for (Uint16 k : {0, 1, 2, 0, 2, 3}) faces[size_t(f)].push_back(Uint16(base + k));
+            // Counter-clockwise seen from outside: the corners run so on the
+            // faces toward +axis; the faces toward -axis take each triangle's
+            // first two corners swapped, the order the rasterizer turned a
+            // clockwise triangle into when it drew both faces.
+            static const Uint16 kOut[2][6] = {{1, 0, 2, 2, 0, 3}, {0, 1, 2, 0, 2, 3}};
+            for (Uint16 k : kOut[f & 1]) faces[size_t(f)].push_back(Uint16(base + k));
         }
         // The top before the bottom and the front before the back: seen from
         // above and ahead, the renderer's depth test then rejects the hidden
@@ -205,8 +210,10 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
     }
     Indices(*m, 0x0004 /* GL_TRIANGLES */, prims);
     Finish(*m, QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID, 0);
+    // What is left of the boxes is the outside of a solid, wound outward.
+    m->material.fFlag = 0x2;   // unlit, back faces culled
     if (lit) {
-        m->material.fFlag = 0x1;              // lit, both faces
+        m->material.fFlag = 0;                // lit, back faces culled
         m->colour.fFlag = 0x1;                // the vertex colours drive ambient and diffuse
         m->colour.VtxColMaterial = 0x1602;    // GL_AMBIENT_AND_DIFFUSE
     }

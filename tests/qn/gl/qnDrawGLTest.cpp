@@ -883,10 +883,10 @@ TEST_F(QnDrawGLTest, ASampleBoxShadesOnlyTheFaceInFrontOfTheOneBehindIt)
 }
 
 // A row of tiles of one height drawn as one model leaves out the sides
-// between them, and draws the picture the tiles draw one by one with every
-// face: the left-out sides covered samples, and none of them is seen, not
-// even on the edges they share with the tops, from above or at the play
-// camera's grazing angles.
+// between them, and draws the picture the tiles draw one by one: the
+// left-out sides covered samples, and none of them is seen, not even on the
+// edges they share with the tops, from above or at the play camera's grazing
+// angles. The back faces it culls are not seen either.
 TEST_F(QnDrawGLTest, TouchingBoxesDrawTheirPictureWithoutTheSidesBetweenThem)
 {
     std::vector<QnSampleBox> row;
@@ -945,6 +945,20 @@ TEST_F(QnDrawGLTest, TouchingBoxesDrawTheirPictureWithoutTheSidesBetweenThem)
             Clear();
             const long kept = covered(drawWhole);
             EXPECT_LT(kept, all - kSize / 4);   // the four sides between the tiles are not drawn
+            // The boxes cull their back faces: drawn with both faces, the
+            // picture is the same and every face turned away covers samples.
+            const auto drawBoth = [&] {
+                qnDrawObject(&whole->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, QNF_DRAWOBJ_CULL_NONE);
+            };
+            Clear();
+            drawBoth();
+            const auto both = ReadAll();
+            long differBoth = 0;
+            for (size_t i = 0; i < got.size(); i += 4) differBoth += std::memcmp(&got[i], &both[i], 4) != 0;
+            EXPECT_EQ(differBoth, 0);
+            Clear();
+            const long bothCovered = covered(drawBoth);
+            EXPECT_LT(kept * 10, bothCovered * 6) << kept << " of " << bothCovered;
         }
         glDeleteQueries(1, &query);
     }
@@ -995,5 +1009,57 @@ TEST_F(QnDrawGLTest, LitBoxesShowTheirVertexColoursWithAndWithoutTheirProgram)
     qnPutLightSettings();
     const auto half = draw();
     EXPECT_TRUE(near(half, 0x28, 0x46, 0x1E)) << half[0] << " " << half[1] << " " << half[2];
+    glUseProgramObjectARB(0);
+}
+
+// Under their program with a fragment light, every face of a lit box is lit
+// by its own normal: each face in turn brought to the camera shows its
+// vertex colour with the light on it and black with the light behind it.
+TEST_F(QnDrawGLTest, LitBoxFacesAreLitByTheirOwnNormalsUnderTheirProgram)
+{
+    auto box = qnMakeSampleBoxes({{{-1, -1, -1}, {1, 1, 1}, 0xFF3C8C50u}}, true);
+    qnInitLight();
+    QNS_LIGHT_PARALLEL light{};
+    const QNS_RGBA white = {1, 1, 1, 1};
+    qnSetAmbientColor(0, 0, 0);
+    const QNF_DRAWOBJ oneFragLight = 0x10000;
+    QNS_MATRIX pal[1] = {view_};
+    const auto draw = [&] {
+        Clear();
+        qnDrawObject(&box->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, oneFragLight);
+        return Pixel(Col(0), Row(0));
+    };
+    const auto lightToward = [&](QNS_VECTOR dir) {
+        qnSetUpParallelLight(&light, &white, 1.0f, &dir);
+        qnSetLight(QNE_LIGHT_0, &light, QNF_LIGHTTYPE_PARALLEL);
+        qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+        qnPutLightSettings();
+    };
+    lightToward({0, 0, -1});
+    qnaSetShaderNameAutoRegist(QNE_TRUE);
+    ASSERT_EQ(BuildShaders(), 0);
+    draw();   // registers the box's profile
+    ASSERT_EQ(BuildShaders(), 0);
+    qnaSetShaderNameAutoRegist(QNE_FALSE);
+    const struct {
+        const char* face;
+        Angle32 x, y;   // the turn that brings the face to the camera
+    } faces[] = {{"front", 0, 0}, {"back", 0, 0x8000}, {"one side", 0, 0x4000},
+                 {"the other side", 0, 0xC000}, {"top or bottom", 0x4000, 0}, {"bottom or top", 0xC000, 0}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.face);
+        QNS_MATRIX tx, ty, turn;
+        qnMakeRotateXMatrix(&tx, f.x);
+        qnMakeRotateYMatrix(&ty, f.y);
+        qnMultiplyMatrix(&turn, &tx, &ty);
+        qnMultiplyMatrix(&pal[0], &view_, &turn);
+        lightToward({0, 0, -1});
+        const auto lit = draw();
+        EXPECT_NE(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), 0u);
+        EXPECT_GE(lit[1], 0x8Cu - 3) << lit[0] << " " << lit[1] << " " << lit[2];
+        lightToward({0, 0, 1});
+        const auto dark = draw();
+        EXPECT_LE(dark[1], 3u) << dark[0] << " " << dark[1] << " " << dark[2];
+    }
     glUseProgramObjectARB(0);
 }
