@@ -1,53 +1,61 @@
 // The frame's first clear against a real GL context: it empties the colour,
 // depth and stencil buffers whole, whatever write masks and scissor the last
 // frame's draws left, and gives those back as it found them.
-#include "GLXTestContext.h"
 #include "SysMain.h"
+#include "qnGLFixture.h"
 
-#include <GL/gl.h>
-#include <GL/glext.h>
-#include <gtest/gtest.h>
-
+#include <array>
 #include <vector>
 
 namespace {
 
-constexpr int kSize = 32;
+// The write masks and the scissor: what the frame's draws set for themselves.
+struct WriteState {
+    std::array<GLboolean, 4> colour{};
+    GLboolean depth = GL_FALSE;
+    GLint front = 0, back = 0;
+    std::array<GLint, 4> box{};
+    GLboolean scissor = GL_FALSE;
 
-class SysMainGL : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_ctx = new GLXTestContext; }
-    static void TearDownTestSuite()
+    static WriteState Read()
     {
-        delete s_ctx;
-        s_ctx = nullptr;
+        WriteState s;
+        glGetBooleanv(GL_COLOR_WRITEMASK, s.colour.data());
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &s.depth);
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &s.front);
+        glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &s.back);
+        glGetIntegerv(GL_SCISSOR_BOX, s.box.data());
+        s.scissor = glIsEnabled(GL_SCISSOR_TEST);
+        return s;
     }
+    bool operator==(const WriteState&) const = default;
+};
+
+// The library's test framebuffer with a packed depth and stencil buffer in
+// place of its depth one.
+class SysMainGL : public QnGLTest {
+protected:
     void SetUp() override
     {
-        if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(2, rb_);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-        glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+        QnGLTest::SetUp();
+        if (IsSkipped()) return;
+        glGenRenderbuffers(1, &depthStencil_);
+        glBindRenderbuffer(GL_RENDERBUFFER, depthStencil_);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencil_);
         ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-        glViewport(0, 0, kSize, kSize);
     }
     void TearDown() override
     {
-        if (IsSkipped()) return;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_TRUE);
-        glStencilMask(~0u);
-        glDisable(GL_SCISSOR_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteRenderbuffers(2, rb_);
-        glDeleteFramebuffers(1, &fbo_);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        if (!IsSkipped()) {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glStencilMask(~0u);
+            glDisable(GL_SCISSOR_TEST);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+            glDeleteRenderbuffers(1, &depthStencil_);
+        }
+        QnGLTest::TearDown();
     }
     // Every buffer filled with something the clear must take away.
     static void Dirty()
@@ -74,8 +82,7 @@ protected:
         }
         return n;
     }
-    static inline GLXTestContext* s_ctx = nullptr;
-    GLuint fbo_ = 0, rb_[2] = {};
+    GLuint depthStencil_ = 0;
 };
 
 // The last draws of a frame leave depth writes off (the translucent phase),
@@ -97,30 +104,10 @@ TEST_F(SysMainGL, TheFrameClearEmptiesEveryBufferWhateverMasksAndScissorWereLeft
         SCOPED_TRACE(c.left);
         Dirty();
         c.set();
-        GLboolean colour[4], depth;
-        GLint front = 0, back = 0, box[4];
-        glGetBooleanv(GL_COLOR_WRITEMASK, colour);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth);
-        glGetIntegerv(GL_STENCIL_WRITEMASK, &front);
-        glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &back);
-        glGetIntegerv(GL_SCISSOR_BOX, box);
-        const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        const WriteState left = WriteState::Read();
         DisplayMainPre();
         EXPECT_EQ(Uncleared(), 0);
-        // The state the frame's draws set is theirs: the clear leaves it.
-        GLboolean colourAfter[4], depthAfter;
-        GLint frontAfter = 0, backAfter = 0, boxAfter[4];
-        glGetBooleanv(GL_COLOR_WRITEMASK, colourAfter);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthAfter);
-        glGetIntegerv(GL_STENCIL_WRITEMASK, &frontAfter);
-        glGetIntegerv(GL_STENCIL_BACK_WRITEMASK, &backAfter);
-        glGetIntegerv(GL_SCISSOR_BOX, boxAfter);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(colourAfter[i], colour[i]);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(boxAfter[i], box[i]);
-        EXPECT_EQ(depthAfter, depth);
-        EXPECT_EQ(frontAfter, front);
-        EXPECT_EQ(backAfter, back);
-        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), scissor);
+        EXPECT_TRUE(WriteState::Read() == left);   // the state the frame's draws set is theirs
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
         glStencilMask(~0u);
