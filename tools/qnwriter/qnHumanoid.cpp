@@ -87,7 +87,12 @@ struct Skinned {
     std::vector<Uint16>     tris;
 };
 
-// A box of six shaded faces on one bone, given in model space.
+// A box of six shaded faces on one bone, given in model space, every face
+// wound counter-clockwise seen from outside, so that the closed box can be
+// drawn with its back faces culled. A low face's triangles (0, 1, 2) and
+// (0, 2, 3) run clockwise from outside: they are turned by swapping their
+// first two corners, the order in which the rasteriser takes a clockwise
+// triangle, so that each covers and interpolates exactly as before.
 void AddBox(Skinned& s, const Float lo[3], const Float hi[3], Uint32 colour, int bone)
 {
     for (int f = 0; f < 6; ++f) {
@@ -104,7 +109,8 @@ void AddBox(Skinned& s, const Float lo[3], const Float hi[3], Uint32 colour, int
             s.col.push_back(Shade(colour, f));
             s.bone.push_back(Uint8(bone));
         }
-        for (Uint16 k : {0, 1, 2, 0, 2, 3}) s.tris.push_back(Uint16(base + k));
+        static constexpr Uint16 kHigh[6] = {0, 1, 2, 0, 2, 3}, kLow[6] = {1, 0, 2, 2, 0, 3};
+        for (Uint16 k : (f & 1) ? kHigh : kLow) s.tris.push_back(Uint16(base + k));
     }
 }
 
@@ -130,7 +136,7 @@ void BuildRigid(QnSampleModel& m, const Skinned& s)
 
     m.colour.Ambient = m.colour.Diffuse = {1, 1, 1, 1};
     m.colour.Shininess = 1.0f;
-    m.material.fFlag = 0x2 | 0x1;   // unlit, both faces
+    m.material.fFlag = 0x2;   // unlit, front faces: the boxes are closed
     m.material.pColor = &m.colour;
     m.mptr = {QNF_MATTYPE_MATERIAL, &m.material};
     const Uint32 subobj = QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_RIGID;
@@ -219,7 +225,7 @@ void BuildGroups(QnHumanoidModel& m, const Skinned& s)
     }
     m.colour.Ambient = m.colour.Diffuse = {1, 1, 1, 1};
     m.colour.Shininess = 1.0f;
-    m.material.fFlag = 0x2 | 0x1;   // unlit, both faces
+    m.material.fFlag = 0x2;   // unlit, front faces: the boxes are closed
     m.material.pColor = &m.colour;
     m.mptr = {QNF_MATTYPE_MATERIAL, &m.material};
     const Uint32 subobj = QNF_SUBOBJTYPE_OPAQUE | QNF_SUBOBJTYPE_BLEND;

@@ -11,6 +11,7 @@
 #include "Shader/qnShader.h"
 #include "qnGLFixture.h"
 #include "qnGuardedData.h"
+#include "qnHumanoid.h"
 #include "qnSampleModels.h"
 #include "qnTestModels.h"
 
@@ -1062,4 +1063,73 @@ TEST_F(QnDrawGLTest, LitBoxFacesAreLitByTheirOwnNormalsUnderTheirProgram)
         EXPECT_LE(dark[1], 3u) << dark[0] << " " << dark[1] << " " << dark[2];
     }
     glUseProgramObjectARB(0);
+}
+
+// The sample soldier's and weapon's boxes are closed and wound outward, so
+// their material draws front faces only: seen from every side, the culled
+// draw shows the picture of the same draw with both faces, and rasterises
+// half of its samples (the back faces cover what the front faces cover).
+TEST_F(QnDrawGLTest, SampleSoldierCullsItsBackFacesAndKeepsItsPicture)
+{
+    auto soldier = qnMakeSampleHumanoid(0xFF2020D0u);
+    auto weapon = qnMakeSampleWeapon(6.0f, 0xFF303030u);
+    QNS_MATRIX44 proj;
+    qnMakeOrthoMatrix(&proj, -10, 10, -1, 19, 0.1f, 100.0f);
+    qnSetProjection(&proj, QNE_PROJECTION_TYPE_ORTHO);
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    // Samples a draw rasterises, with no depth test and nothing written.
+    const auto rasterised = [&](const std::function<void()>& draw) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
+        glBeginQuery(GL_SAMPLES_PASSED, query);
+        draw();
+        glEndQuery(GL_SAMPLES_PASSED);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_DEPTH_TEST);
+        GLuint n = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        return long(n);
+    };
+    const struct {
+        Angle32 turn, tilt;   // about y, then about x (a quarter turn is 0x4000)
+    } views[] = {{0, 0}, {0x2000, 0x0800}, {0x6000, Angle32(-0x0C00)}, {Angle32(0xA000), 0x3000}, {0x8000, Angle32(-0x4000)}};
+    for (const auto& v : views) {
+        QNS_MATRIX turn, tilt, place;
+        qnMakeRotateYMatrix(&turn, v.turn);
+        qnMakeRotateXMatrix(&tilt, v.tilt);
+        qnMultiplyMatrix(&place, &tilt, &turn);
+        // Far enough that no tilt takes a box through the near plane.
+        QNS_MATRIX eye, view;
+        qnMakeTranslateMatrix(&eye, 0, 0, -40);
+        qnMultiplyMatrix(&view, &eye, &place);
+        // The rest pose: every node's matrix is the view.
+        const std::vector<QNS_MATRIX> pal(soldier->nodes.size(), view);
+        QNS_MATRIX gun = view;
+        gun.m[12] += 4.0f;   // beside the figure, in front of nothing
+        const std::vector<QNS_MATRIX> gunPal(size_t(weapon->obj.nNode), gun);
+        const auto draw = [&](QNF_DRAWOBJ flag) {
+            return [&, flag] {
+                qnDrawObject(&soldier->obj, pal.data(), nullptr, QNF_SUBOBJTYPE_ALL, flag);
+                qnDrawObject(&weapon->obj, gunPal.data(), nullptr, QNF_SUBOBJTYPE_ALL, flag);
+            };
+        };
+        Clear();
+        draw(0)();
+        const auto culled = ReadAll();
+        Clear();
+        draw(QNF_DRAWOBJ_CULL_NONE)();
+        const auto both = ReadAll();
+        long lit = 0, differ = 0;
+        for (size_t i = 0; i < culled.size(); i += 4) {
+            if (culled[i] | culled[i + 1] | culled[i + 2]) ++lit;
+            if (std::memcmp(&culled[i], &both[i], 3) != 0) ++differ;
+        }
+        EXPECT_GT(lit, kSize * kSize / 40) << v.turn;
+        EXPECT_EQ(differ, 0) << v.turn;
+        const long front = rasterised(draw(0)), all = rasterised(draw(QNF_DRAWOBJ_CULL_NONE));
+        EXPECT_GT(front, lit) << v.turn;   // the boxes overlap at the joints
+        EXPECT_NEAR(double(front) / double(all), 0.5, 0.02) << front << " of " << all << ", turn " << v.turn;
+    }
+    glDeleteQueries(1, &query);
 }
