@@ -22,6 +22,22 @@
 
 namespace {
 
+// The samples a draw covers, every face counted: no depth test, nothing
+// written, counted by the occlusion query given.
+long CoveredSamples(GLuint query, const std::function<void()>& draw)
+{
+    glDisable(GL_DEPTH_TEST);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glBeginQuery(GL_SAMPLES_PASSED, query);
+    draw();
+    glEndQuery(GL_SAMPLES_PASSED);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    GLuint n = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+    return long(n);
+}
+
 class QnDrawGLTest : public QnGLTest {
 protected:
     void SetUp() override
@@ -907,19 +923,7 @@ TEST_F(QnDrawGLTest, TouchingBoxesDrawTheirPictureWithoutTheSidesBetweenThem)
         };
         GLuint query = 0;
         glGenQueries(1, &query);
-        // The samples a draw covers, every face counted: no depth test, nothing written.
-        const auto covered = [&](const std::function<void()>& draw) {
-            glDisable(GL_DEPTH_TEST);
-            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            glBeginQuery(GL_SAMPLES_PASSED, query);
-            draw();
-            glEndQuery(GL_SAMPLES_PASSED);
-            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-            glEnable(GL_DEPTH_TEST);
-            GLuint n = 0;
-            glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
-            return long(n);
-        };
+        const auto covered = [&](const std::function<void()>& draw) { return CoveredSamples(query, draw); };
         for (const auto& v : views) {
             SCOPED_TRACE(std::string(v.name) + (lit ? ", lit" : ", unlit"));
             QNS_MATRIX tiltX, tiltY, tilt, pal[1];
@@ -1078,19 +1082,7 @@ TEST_F(QnDrawGLTest, SampleSoldierCullsItsBackFacesAndKeepsItsPicture)
     qnSetProjection(&proj, QNE_PROJECTION_TYPE_ORTHO);
     GLuint query = 0;
     glGenQueries(1, &query);
-    // Samples a draw rasterises, with no depth test and nothing written.
-    const auto rasterised = [&](const std::function<void()>& draw) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glDisable(GL_DEPTH_TEST);
-        glBeginQuery(GL_SAMPLES_PASSED, query);
-        draw();
-        glEndQuery(GL_SAMPLES_PASSED);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glEnable(GL_DEPTH_TEST);
-        GLuint n = 0;
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
-        return long(n);
-    };
+    const auto rasterised = [&](const std::function<void()>& draw) { return CoveredSamples(query, draw); };
     const struct {
         Angle32 turn, tilt;   // about y, then about x (a quarter turn is 0x4000)
     } views[] = {{0, 0}, {0x2000, 0x0800}, {0x6000, Angle32(-0x0C00)}, {Angle32(0xA000), 0x3000}, {0x8000, Angle32(-0x4000)}};
