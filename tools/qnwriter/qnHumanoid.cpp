@@ -88,11 +88,8 @@ struct Skinned {
 };
 
 // A box of six shaded faces on one bone, given in model space, every face
-// wound counter-clockwise seen from outside, so that the closed box can be
-// drawn with its back faces culled. A low face's triangles (0, 1, 2) and
-// (0, 2, 3) run clockwise from outside: they are turned by swapping their
-// first two corners, the order in which the rasteriser takes a clockwise
-// triangle, so that each covers and interpolates exactly as before.
+// wound counter-clockwise seen from outside (qnBoxFaceTriangles), so that the
+// closed box can be drawn with its back faces culled.
 void AddBox(Skinned& s, const Float lo[3], const Float hi[3], Uint32 colour, int bone)
 {
     for (int f = 0; f < 6; ++f) {
@@ -109,8 +106,8 @@ void AddBox(Skinned& s, const Float lo[3], const Float hi[3], Uint32 colour, int
             s.col.push_back(Shade(colour, f));
             s.bone.push_back(Uint8(bone));
         }
-        static constexpr Uint16 kHigh[6] = {0, 1, 2, 0, 2, 3}, kLow[6] = {1, 0, 2, 2, 0, 3};
-        for (Uint16 k : (f & 1) ? kHigh : kLow) s.tris.push_back(Uint16(base + k));
+        const Uint16* tri = qnBoxFaceTriangles(f);
+        for (int k = 0; k < 6; ++k) s.tris.push_back(Uint16(base + tri[k]));
     }
 }
 

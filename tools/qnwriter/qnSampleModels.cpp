@@ -176,12 +176,8 @@ std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>&
                 nrm.push_back(normal);
                 col.push_back(shaded);
             }
-            // Counter-clockwise seen from outside: the corners run so on the
-            // faces toward +axis; the faces toward -axis take each triangle's
-            // first two corners swapped, the order the rasterizer turned a
-            // clockwise triangle into when it drew both faces.
-            static const Uint16 kOut[2][6] = {{1, 0, 2, 2, 0, 3}, {0, 1, 2, 0, 2, 3}};
-            for (Uint16 k : kOut[f & 1]) faces[size_t(f)].push_back(Uint16(base + k));
+            const Uint16* tri = qnBoxFaceTriangles(f);
+            for (int k = 0; k < 6; ++k) faces[size_t(f)].push_back(Uint16(base + tri[k]));
         }
         // The top before the bottom and the front before the back: seen from
         // above and ahead, the renderer's depth test then rejects the hidden

@@ -64,6 +64,18 @@ struct QnSampleBox {
 // Lit: per-face normals, no baked shading, a lit material whose ambient and
 // diffuse follow the vertex colours.
 std::unique_ptr<QnSampleModel> qnMakeSampleBoxes(const std::vector<QnSampleBox>& boxes, bool lit = false);
+// The two triangles of a box's face over its four corners, counter-clockwise
+// seen from outside, so that a closed box can be drawn with its back faces
+// culled. Faces come in the order -x, +x, -y, +y, -z, +z, each face's corners
+// running counter-clockwise about its +axis: a face toward -axis takes each
+// triangle's first two corners swapped, the order in which the rasteriser
+// took that clockwise triangle when both faces were drawn, so that it covers
+// and interpolates as before.
+inline const Uint16* qnBoxFaceTriangles(int face)
+{
+    static constexpr Uint16 kOutward[2][6] = {{1, 0, 2, 2, 0, 3}, {0, 1, 2, 0, 2, 3}};
+    return kOutward[face & 1];
+}
 // A strip from y = 0 to y = 2 (x -0.5..0.5, 10 vertices, one triangle strip)
 // on two bones: root at the origin, child at y = 1; two matrix indices a
 // vertex, the weight of bone 0 falling from 1 at y = 0 to 0 at y = 2.
