@@ -36,6 +36,13 @@ PxUint64 ThreadCpuMicro()
     return PxUint64(ts.tv_sec) * 1000000u + PxUint64(ts.tv_nsec) / 1000u;
 }
 
+// A count of timer 0 in microseconds.
+PxUint64 TimerMicro(PxUint64 count)
+{
+    const PxUint64 freq = PxTimerGetFrequency(0);
+    return freq ? PxUint64((unsigned __int128)count * 1000000u / freq) : 0;
+}
+
 }  // namespace
 
 MyApp::MyApp(const char* caption, PxSint32 width, PxSint32 height, PxSint32 resoW, PxSint32 resoH, PxSint32 vsync,
@@ -79,21 +86,9 @@ PxBool MyApp::Process()
 PxBool MyApp::Finalize()
 {
     PxPrint("MyApp::Finalize()\n");
-    if (m_gameFrames > 0) {
-        const PxUint64 freq = PxTimerGetFrequency(0);
-        const auto milli = [freq](PxUint64 count) { return freq ? double(count) * 1000.0 / double(freq) : 0.0; };
-        PxLogPrint("frame time of the game: %llu frames, average %.2f ms, busiest %.2f ms (game frame %llu); "
-                   "paced to the vertical count, average %.2f ms",
-                   static_cast<unsigned long long>(m_gameFrames), milli(m_gameFrameTotal) / double(m_gameFrames),
-                   milli(m_gameFrameBusiest), static_cast<unsigned long long>(m_gameFrameBusiestAt),
-                   milli(m_gameFramePaced) / double(m_gameFrames));
-        if (m_stageFrames > 0)
-            PxLogPrint("frame time of the game after the stage's first drawn frame: %llu frames, busiest %.2f ms "
-                       "(game frame %llu); the game thread's processor time, busiest %.2f ms (game frame %llu)",
-                       static_cast<unsigned long long>(m_stageFrames), milli(m_stageFrameBusiest),
-                       static_cast<unsigned long long>(m_stageFrameBusiestAt), double(m_stageCpuBusiest) / 1000.0,
-                       static_cast<unsigned long long>(m_stageCpuBusiestAt));
-    }
+    m_times.Finish();
+    for (const std::string& line : {m_times.Line(), m_times.StageLine()})
+        if (!line.empty()) PxLogPrint("%s", line.c_str());
     FrameTrace_Finish();
     UserExit();
     DrovaneApplication::Finalize();
@@ -103,6 +98,7 @@ PxBool MyApp::Finalize()
 PxBool MyApp::BeginFrame()
 {
     m_frameStart = PxTimerGetCount(0);
+    m_times.BeginFrame(TimerMicro(m_frameStart));
     m_frameCpuStart = ThreadCpuMicro();
     FrameTrace_BeginFrame();
     const PxBool r = DrovaneApplication::BeginFrame();
@@ -134,36 +130,17 @@ PxBool MyApp::EndFrame()
     }
     AppFrameLogCount(&m_frames, m_framePasses, m_frameLogPeriod);
     if (GetMainMode() == MAINMODE_GAME) {
-        // The frame's work: the swap's sleep to the vertical count left out.
-        const PxUint64 paced = PxTimerDiffCount(m_frameStart, PxTimerGetCount(0));
-        const PxUint64 sleep = PxGlxLastPacingMicro() * PxTimerGetFrequency(0) / 1000000u;
-        const PxUint64 spent = paced > sleep ? paced - sleep : 0;
-        const PxUint64 cpu = ThreadCpuMicro() - m_frameCpuStart;
-        ++m_gameFrames;
-        m_gameFramePaced += paced;
-        m_gameFrameTotal += spent;
-        if (spent > m_gameFrameBusiest) {
-            m_gameFrameBusiest = spent;
-            m_gameFrameBusiestAt = m_gameFrames;
-        }
         // Counted from the frame after the one in which the stage started.
-        if (m_stageDrawn) {
-            ++m_stageFrames;
-            if (spent > m_stageFrameBusiest) {
-                m_stageFrameBusiest = spent;
-                m_stageFrameBusiestAt = m_gameFrames;
-            }
-            if (cpu > m_stageCpuBusiest) {
-                m_stageCpuBusiest = cpu;
-                m_stageCpuBusiestAt = m_gameFrames;
-            }
-        }
+        const PxUint64 start = TimerMicro(m_frameStart), end = TimerMicro(PxTimerGetCount(0));
+        const PxUint64 sleep = PxGlxLastPacingMicro(), cpu = ThreadCpuMicro() - m_frameCpuStart;
+        m_times.GameFrame(start, end, sleep, cpu, m_stageDrawn);
+        ++m_gameFrames;
         if (!m_stageDrawn && GameMgr_IsStageRunning()) {
             m_stageDrawn = true;
             PxLogPrint("game frame %llu: the stage's first drawn frame", static_cast<unsigned long long>(m_gameFrames));
         }
-        const PxUint64 freq = PxTimerGetFrequency(0);
-        FrameTrace_EndFrame(m_gameFrames, freq ? spent * 1000000u / freq : 0, cpu);
+        const PxUint64 spent = end - start;
+        FrameTrace_EndFrame(m_gameFrames, spent > sleep ? spent - sleep : 0, cpu);
     } else {
         m_stageDrawn = false;   // the next play loads behind its fade again
     }

@@ -65,6 +65,10 @@ void npRendererAttribute::Begin()
     m_pEnv->SetCurrentMatrix(&PX_UNIT_MATRIX);
     m_pEnv->SetSortGroup(0xffff);
     m_pEnv->SetZBufferMask(1, 1);
+    // The warm-up's effects, piled at one spot behind the fade, are screens of
+    // fill: their draws are made through one pixel, for this frame.
+    static constexpr PxSint32 kWarmUpBox[4] = {0, 0, 1, 1};
+    if (npFactory::exists() && npFactory::instance()->IsWarmingUp()) m_pEnv->SetDrawScissor(kWarmUpBox);
     if (!m_onSoftParticle || !s_softOps.GetPrimitiveShader) return;
     if (DvPrimitiveShader* shader = s_softOps.GetPrimitiveShader(kSoftShader)) {
         const PxSint32 program = shader->_shader_program_no;

@@ -107,10 +107,13 @@ public:
     // screen centre), each call runs them a frame, and after kWarmUpFrames
     // frames they are removed. The renderer builds its code for each kind of
     // quad on its first draw; here that happens behind the fade instead of at
-    // the play's first hits. The progress 0..100; 100 at once once done, or
-    // without a manager or a table.
+    // the play's first hits. Meanwhile the effects draw through a one-pixel
+    // scissor box (npRendererAttribute::Begin): every draw is made, but the
+    // effects piled at one spot fill next to nothing. The progress 0..100;
+    // 100 at once once done, or without a manager or a table.
     static constexpr int kWarmUpFrames = 30;
     int WarmUp();
+    bool IsWarmingUp() const { return m_warmUpFrame >= 0; }
     static int StrToType(const std::string& type);
     // Columns x = up x n, y = n x x, z = n, position pos; nothing normalised.
     static void BuildMatrix(ZtMatrixQNGL& mat, const ZtVectorQNGL& n, const ZtVectorQNGL& pos);

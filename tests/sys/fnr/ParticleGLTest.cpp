@@ -295,6 +295,45 @@ TEST_F(ParticleGL, AfterThePreloadPlayReadsNoEffectFile)
     EXPECT_EQ(Pixel(33, 64), kGreen);
 }
 
+// The drawing warm-up behind the fade: every effect's draws are made, so
+// the renderer builds their code, but only through one pixel; once it ends
+// the effects draw whole again.
+TEST_F(ParticleGL, TheWarmUpsEffectsAreDrawnThroughOnePixel)
+{
+    ASSERT_LT(factory_->WarmUp(), 100);
+    manager_->DrawAll();
+    EXPECT_TRUE(env_->HasDrawScissor());
+    // Without the box the same draws light much of the picture.
+    env_->SetDrawScissor(nullptr);
+    Render();
+    const int whole = Lit(0, kSize);
+    EXPECT_GT(whole, 500);
+    system_->NextFrame();
+    ASSERT_LT(factory_->WarmUp(), 100);
+    manager_->DrawAll();
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+    Render();
+    glEndQuery(GL_PRIMITIVES_GENERATED);
+    GLuint primitives = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &primitives);
+    glDeleteQueries(1, &query);
+    EXPECT_GT(primitives, 20u) << "the draws are made";
+    EXPECT_LE(Lit(0, kSize), 1) << "of " << whole;
+    GLboolean scissor = GL_TRUE;
+    glGetBooleanv(GL_SCISSOR_TEST, &scissor);
+    EXPECT_EQ(scissor, GL_FALSE) << "the render gives the scissor test back";
+    system_->NextFrame();
+    EXPECT_FALSE(env_->HasDrawScissor()) << "the box lasts one frame";
+    while (factory_->WarmUp() < 100) {
+    }
+    factory_->Create3D("EF_3D_EXP_M_A", PX_UNIT_MATRIX);
+    Frames(4);
+    EXPECT_FALSE(env_->HasDrawScissor());
+    EXPECT_GT(Lit(0, kSize), 50);
+}
+
 TEST_F(ParticleGL, AMissingTextureMakesAnInertEffectThatGoes)
 {
     ostrelParticle* p = factory_->Create3D("NOTEX", PX_UNIT_MATRIX);

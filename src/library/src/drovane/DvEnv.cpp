@@ -12,6 +12,9 @@
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxHeap.h"
+
+#include <algorithm>
+#include <iterator>
 #include "QmkEnv.h"
 #include "ZtMath.h"
 
@@ -168,6 +171,8 @@ void DvEnv::_initialize()
     m_SortType = 1;
     m_bNoDispElement = PX_FALSE;
     m_bSupressRenderSkip = PX_FALSE;
+    m_bDrawScissor = PX_FALSE;
+    std::fill(std::begin(m_drawScissor), std::end(m_drawScissor), 0);
     m_hideUserSamplerObject = 0;
     m_ForceDrawObjUserProfile = 0;
     m_bEnableClipping = PX_TRUE;
@@ -277,6 +282,12 @@ void DvEnv::_setParameter()
 PxMatrix* DvEnv::PushMatrix() { return _dv_matrix_stack ? _dv_matrix_stack->Push() : nullptr; }
 PxMatrix* DvEnv::PopMatrix() { return _dv_matrix_stack ? _dv_matrix_stack->Pop() : nullptr; }
 PxMatrix* DvEnv::GetCurrentMatrix() { return _dv_matrix_stack ? _dv_matrix_stack->Current() : nullptr; }
+
+void DvEnv::SetDrawScissor(const PxSint32* box)
+{
+    m_bDrawScissor = box ? PX_TRUE : PX_FALSE;
+    if (box) std::copy(box, box + 4, m_drawScissor);
+}
 
 void DvEnv::SetCurrentMatrix(const PxMatrix* m)
 {
@@ -534,6 +545,7 @@ void DvEnv::_cleanupEntry()
     _dv_last_set_attribute = nullptr;
     _dv_last_set_light = nullptr;
     _dv_last_set_useruniform = nullptr;
+    m_bDrawScissor = PX_FALSE;
 }
 
 // ---- applying snapshots ----

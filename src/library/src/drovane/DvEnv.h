@@ -253,6 +253,12 @@ public:
     // mode 0 keeps the colour buffer, 1 clears it with the back colour, 2 keeps it. True.
     PxBool _renderMain(PxBool clear_z, PxSint32 mode);
     void   SetSupressRenderSkip(PxBool on) { m_bSupressRenderSkip = on; }
+    // The entries' draws of this frame go through the scissor box x, y, w, h
+    // (window pixels, from the lower left); null, or the frame's end, takes it
+    // away. The clears still clear the whole target. Each draw is made, so the
+    // driver still builds what it needs for it, but only the box is written.
+    void   SetDrawScissor(const PxSint32* box);
+    PxBool HasDrawScissor() const { return m_bDrawScissor; }
     PxBool _getNoDispElement() const { return m_bNoDispElement; }
 
 private:
@@ -308,6 +314,8 @@ private:
     PxUint32           m_SortType;
     PxBool             m_bNoDispElement;
     PxBool             m_bSupressRenderSkip;
+    PxBool             m_bDrawScissor;
+    PxSint32           m_drawScissor[4];
     QNF_DRAWOBJ        m_hideUserSamplerObject;
     QNF_DRAWOBJ        m_ForceDrawObjUserProfile;
     PxBool             m_bEnableClipping;

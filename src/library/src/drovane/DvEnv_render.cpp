@@ -188,7 +188,9 @@ PxBool DvEnv::_renderMain(PxBool clear_z, PxSint32 mode)
     qnResetPreShaderNameGL();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClear(bits);
-    glDisable(GL_SCISSOR_TEST);
+    // The draws through the environment's scissor box, if it has one.
+    if (m_bDrawScissor) glScissor(m_drawScissor[0], m_drawScissor[1], m_drawScissor[2], m_drawScissor[3]);
+    else glDisable(GL_SCISSOR_TEST);
 
     const PxUint32 mask = DvEnvGetDebugDrawTypeMask();
     if (sm) {
@@ -208,7 +210,8 @@ PxBool DvEnv::_renderMain(PxBool clear_z, PxSint32 mode)
     }
     _dvSystemNextPath();
 
-    if (_dv_screen) {
+    if (m_bDrawScissor) glDisable(GL_SCISSOR_TEST);
+    if (_dv_screen || m_bDrawScissor) {
         glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
         glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
     }
