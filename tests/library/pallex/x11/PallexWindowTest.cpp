@@ -181,7 +181,14 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
                 XUngrabPointer(other, CurrentTime);
                 XWarpPointer(other, None, window, 0, 0, 0, 0, 100, 120);
                 XSync(other, False);
-                phase = 2, since = Steady::now();
+                phase = 2, since = warped = Steady::now();
+            } else if (phase == 2 && !(st->x == 100 && st->y == 120) && !waited &&
+                       Steady::now() - warped > std::chrono::seconds(1)) {
+                // The same for the warp back in (a pointer already there sends no
+                // motion, so a missed event still fails).
+                XWarpPointer(other, None, window, 0, 0, 0, 0, 100, 120);
+                XSync(other, False);
+                warped = Steady::now();
             } else if (phase == 2 && ((st->x == 100 && st->y == 120) || waited)) {
                 seen[1][0] = st->x;
                 seen[1][1] = st->y;
