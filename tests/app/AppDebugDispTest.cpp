@@ -99,8 +99,11 @@ TEST_F(AppDebugDispFixture, TheTimingTableStandsWholeOnEverySwitchBankSize)
         EXPECT_EQ(runs[0].y, 16);
         EXPECT_EQ(runs[1].y, 32);
         EXPECT_EQ(runs[0].x, runs[1].x);
-        if (w >= 200 + runs[1].text.size() * size_t(cell)) EXPECT_EQ(runs[0].x, 200) << w << "x" << h;
-        else EXPECT_EQ(runs[1].x + int(runs[1].text.size()) * cell, int(w)) << w << "x" << h;
+        if (w >= 200 + runs[1].text.size() * size_t(cell)) {
+            EXPECT_EQ(runs[0].x, 200) << w << "x" << h;
+        } else {
+            EXPECT_EQ(runs[1].x + int(runs[1].text.size()) * cell, int(w)) << w << "x" << h;
+        }
     }
     ResolutionReset();
 }

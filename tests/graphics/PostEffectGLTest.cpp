@@ -427,8 +427,11 @@ TEST_F(PostEffectGL, TheChainRoutesTypesThroughTheFivePassesInTypeOrder)
         pEffectMgr->Draw();
         for (int i = 0; i < 5; ++i) EXPECT_EQ(Entries(ENV_ID_POSTEFFECT0 + i), c.entries[size_t(i)]) << c.on.size() << " " << i;
         const PxFloat32 after = pEffectMgr->GetBackBlurPreView().m[12];
-        if (c.viewTaken) EXPECT_EQ(after, game->GetMatrix()->m[12]);
-        else EXPECT_EQ(after, before);
+        if (c.viewTaken) {
+            EXPECT_EQ(after, game->GetMatrix()->m[12]);
+        } else {
+            EXPECT_EQ(after, before);
+        }
         NextFrame();
     }
     EXPECT_EQ(pEffectMgr->GetInputEnv(0, 5), -1);

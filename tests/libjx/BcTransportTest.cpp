@@ -177,8 +177,11 @@ TEST_F(BcTransport, WaitModeChoosesHowManyWordsAreCopied)
         ASSERT_EQ(bcWaitAck(id, words, c[0]), 1);
         const PxUint32 expected[3] = {BC_SHM_BOARD_ADDRESS + 0x1000, BC_SHM_BOARD_ADDRESS + 0x2000, 16};
         for (PxUint32 i = 0; i < 6; ++i) {
-            if (i < c[1]) EXPECT_EQ(words[i], i < 3 ? expected[i] : 0u) << c[0] << ":" << i;
-            else EXPECT_EQ(words[i], 9u) << c[0] << ":" << i;
+            if (i < c[1]) {
+                EXPECT_EQ(words[i], i < 3 ? expected[i] : 0u) << c[0] << ":" << i;
+            } else {
+                EXPECT_EQ(words[i], 9u) << c[0] << ":" << i;
+            }
         }
     }
 }

@@ -1351,7 +1351,9 @@ TEST_F(HudTest, TheNameEntryMarksTheLetterUnderEachPlayersAim)
                 EXPECT_TRUE(below || m.y1 <= row[0].y0) << "the mark beside the row";
                 EXPECT_EQ(int((m.x0 + m.x1) / 2 / column), letters[below ? 0 : 1]) << (below ? "player 1" : "player 2");
             }
-            if (marks.size() == 2) EXPECT_TRUE(Apart(marks[0], marks[1]));
+            if (marks.size() == 2) {
+                EXPECT_TRUE(Apart(marks[0], marks[1]));
+            }
         }
         uiObjmgr_Remove();
         ConfigMgr_Finish();

@@ -101,7 +101,9 @@ TEST(npTexture, EveryPointOfAClearCornerSamplesZero)
     for (size_t n = 0; n < cases.size(); ++n) {
         const std::array<npFLOAT, 4> c = Corners(cases[n]);
         for (int k = 0; k < 4; ++k) {
-            if (c[k] > 0) EXPECT_EQ(MostInCorner(cases[n], k, c[k]), 0.0) << "case " << n << " corner " << k;
+            if (c[k] > 0) {
+                EXPECT_EQ(MostInCorner(cases[n], k, c[k]), 0.0) << "case " << n << " corner " << k;
+            }
             // Not far short: a sixteenth of a texel and a texel's diagonal past it, a texel is seen.
             if (c[k] > 0 && c[k] < 1) {
                 const double past = c[k] + 0.0625 / 8 + 2.0 / cases[n].w + 2.0 / cases[n].h;

@@ -222,8 +222,11 @@ TEST_P(PxHeapRandom, KeepsEveryInvariantAfterEachStep)
                 // At the top of the block, or the whole block when the rest
                 // in front would keep no more than a header's worth.
                 const uintptr_t top = (fitEnd - n) / hdr->align * hdr->align;
-                if (top - fitStart > 2 * kH) ASSERT_EQ(at, top) << "step " << step;
-                else ASSERT_EQ(at, fitStart) << "step " << step;
+                if (top - fitStart > 2 * kH) {
+                    ASSERT_EQ(at, top) << "step " << step;
+                } else {
+                    ASSERT_EQ(at, fitStart) << "step " << step;
+                }
                 std::fill_n(static_cast<PxUint8*>(p), n, FillOf(nextId));
                 live.push_back({p, n, 0, nextId++, from});
                 ++allocs;

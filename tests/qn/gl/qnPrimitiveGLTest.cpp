@@ -103,8 +103,11 @@ TEST_F(qnPrimitiveGL, A2DVertexOnTheScreensEdgeStaysInsideTheClipVolume)
                     }
                     // A coordinate off the border is the mapping's own; on it, a step or two away.
                     const auto check = [&](float got, float formula, float n) {
-                        if (std::fabs(n) > 1.0f || std::fabs(n) < 0.999f) EXPECT_EQ(got, formula);
-                        else EXPECT_NEAR(got, formula, std::fabs(formula) * 5e-7f);
+                        if (std::fabs(n) > 1.0f || std::fabs(n) < 0.999f) {
+                            EXPECT_EQ(got, formula);
+                        } else {
+                            EXPECT_NEAR(got, formula, std::fabs(formula) * 5e-7f);
+                        }
                     };
                     check(v.x, fx, nx);
                     check(v.y, fy, ny);

@@ -102,8 +102,11 @@ TEST_F(NodeTest, DragStopsAtMinusOneWithItsFloor)
         const float before = m->GetUsedList()->m_vPos.x;
         Frame();  // age 5: k = -2.5
         const float step = m->GetUsedList()->m_vPos.x - before;
-        if (floor) EXPECT_FLOAT_EQ(step, 0.0f);
-        else EXPECT_FLOAT_EQ(step, -1.5f);
+        if (floor) {
+            EXPECT_FLOAT_EQ(step, 0.0f);
+        } else {
+            EXPECT_FLOAT_EQ(step, -1.5f);
+        }
     }
 }
 

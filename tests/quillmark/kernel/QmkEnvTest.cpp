@@ -112,10 +112,16 @@ TEST_F(QmkEnvTest, CheckInnerScreenPlacesSpheresByTheCamerasView)
         QmFloat32 x = -1, y = -1;
         EXPECT_EQ(env.CheckInnerScreen(&c.centre, c.radius, &x, &y), c.inside) << c.what;
         if (!c.inside) continue;
-        if (c.centre.x == 0) EXPECT_FLOAT_EQ(x, c.x) << c.what;
-        else EXPECT_GT(x, 512.0f) << c.what;
-        if (c.centre.y == 0) EXPECT_FLOAT_EQ(y, c.y) << c.what;
-        else EXPECT_LT(y, 384.0f) << c.what;
+        if (c.centre.x == 0) {
+            EXPECT_FLOAT_EQ(x, c.x) << c.what;
+        } else {
+            EXPECT_GT(x, 512.0f) << c.what;
+        }
+        if (c.centre.y == 0) {
+            EXPECT_FLOAT_EQ(y, c.y) << c.what;
+        } else {
+            EXPECT_LT(y, 384.0f) << c.what;
+        }
     }
     const QmVector centre(0, 0, 0);
     EXPECT_EQ(env.CheckInnerScreen(&centre, 1, nullptr, nullptr), 1u);
