@@ -157,39 +157,35 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
         using Steady = std::chrono::steady_clock;
         int phase = 0;
         Steady::time_point since = Steady::now(), warped = since;
+        const auto warp = [&](int x, int y) {
+            XWarpPointer(other, None, window, 0, 0, 0, 0, x, y);
+            XSync(other, False);
+            warped = Steady::now();
+        };
+        constexpr int kTarget[3][2] = {{0, 0}, {700, 240}, {100, 120}};
         ProbeApp app(640, 480, [&](int) {
             const DIMOUSESTATE* st = PxMouseServerGetCurrent()->GetState();
             const bool waited = Steady::now() - since > std::chrono::seconds(10);
+            const bool there = phase > 0 && st->x == kTarget[phase][0] && st->y == kTarget[phase][1];
             if (phase == 0) {
                 // Warped only once the window stands on the screen.
                 XWindowAttributes wa{};
                 if (!XGetWindowAttributes(other, window, &wa) || wa.map_state != IsViewable) return true;
-                XWarpPointer(other, None, window, 0, 0, 0, 0, 700, 240);
-                XSync(other, False);
-                phase = 1, since = warped = Steady::now();
-            } else if (phase == 1 && !(st->x == 700 && st->y == 240) && !waited &&
-                       Steady::now() - warped > std::chrono::seconds(1)) {
-                // A loaded server may drop a warp made as the window came up: again.
-                XWarpPointer(other, None, window, 0, 0, 0, 0, 700, 240);
-                XSync(other, False);
-                warped = Steady::now();
-            } else if (phase == 1 && ((st->x == 700 && st->y == 240) || waited)) {
+                warp(700, 240);
+                phase = 1, since = warped;
+            } else if (!there && !waited && Steady::now() - warped > std::chrono::seconds(1)) {
+                // A loaded server may drop a warp: again (a pointer already
+                // there sends no motion, so a missed event still fails).
+                warp(kTarget[phase][0], kTarget[phase][1]);
+            } else if (phase == 1 && (there || waited)) {
                 seen[0][0] = st->x;
                 seen[0][1] = st->y;
                 grab = XGrabPointer(other, DefaultRootWindow(other), False, ButtonPressMask, GrabModeAsync,
                                     GrabModeAsync, None, None, CurrentTime);
                 XUngrabPointer(other, CurrentTime);
-                XWarpPointer(other, None, window, 0, 0, 0, 0, 100, 120);
-                XSync(other, False);
-                phase = 2, since = warped = Steady::now();
-            } else if (phase == 2 && !(st->x == 100 && st->y == 120) && !waited &&
-                       Steady::now() - warped > std::chrono::seconds(1)) {
-                // The same for the warp back in (a pointer already there sends no
-                // motion, so a missed event still fails).
-                XWarpPointer(other, None, window, 0, 0, 0, 0, 100, 120);
-                XSync(other, False);
-                warped = Steady::now();
-            } else if (phase == 2 && ((st->x == 100 && st->y == 120) || waited)) {
+                warp(100, 120);
+                phase = 2, since = warped;
+            } else if (phase == 2 && (there || waited)) {
                 seen[1][0] = st->x;
                 seen[1][1] = st->y;
                 return false;
