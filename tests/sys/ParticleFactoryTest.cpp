@@ -502,6 +502,27 @@ TEST_F(ParticleFactory, WarmUpRunsEveryEffectForItsFramesThenRemovesThem)
     EXPECT_EQ(manager_->ParticleCount(), others + 1);
 }
 
+// The play ends while the warm-up runs (its effects go with every other):
+// the next play's warm-up makes them again and removes only its own.
+TEST_F(ParticleFactory, ClearingTheParticlesMidWarmUpStartsTheWarmUpAgain)
+{
+    ASSERT_EQ(manager_->ParticleCount(), 0u);
+    EXPECT_LT(factory_->WarmUp(), 100);
+    EXPECT_LT(factory_->WarmUp(), 100);
+    ASSERT_EQ(manager_->ParticleCount(), 5u);
+    factory_->ClearParticles();
+    EXPECT_EQ(manager_->ParticleCount(), 0u);
+    EXPECT_FALSE(factory_->IsWarmingUp());
+    ostrelParticle* kept = factory_->CreateHit("HIT_Z", ZtVectorQNGL(0, 0, 1), ZtVectorQNGL(0, 0, 0));
+    kept->SetDieFinished(false);
+    EXPECT_EQ(factory_->WarmUp(), 100 / npFactory::kWarmUpFrames) << "from its first frame";
+    EXPECT_EQ(manager_->ParticleCount(), 1u + 5u);
+    while (factory_->WarmUp() < 100) {
+    }
+    EXPECT_EQ(manager_->ParticleCount(), 1u);
+    EXPECT_EQ(manager_->Find("3D"), kept);
+}
+
 TEST_F(ParticleFactory, WarmUpWithoutAManagerOrWithANewOneLeavesNothing)
 {
     factory_->SetManager(nullptr, false);

@@ -147,7 +147,7 @@ void KalvretSet(void* flag) { *static_cast<PxBool*>(flag) = 1; }
 
 void AllParticlesOff()
 {
-    if (ostrelManager* m = npFactory::instance()->GetManager()) m->ClearParticles();
+    npFactory::instance()->ClearParticles();
 }
 
 void FadeNow(const DvColorReal& colour, int sortGroup)

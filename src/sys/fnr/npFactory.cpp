@@ -365,6 +365,13 @@ void npFactory::Pause3D(bool flag)
     for (ostrelParticle* p : list) p->SetPause(flag);
 }
 
+void npFactory::ClearParticles()
+{
+    m_warmUp.clear();
+    m_warmUpFrame = -1;
+    if (m_pOstrel) m_pOstrel->ClearParticles();
+}
+
 int npFactory::Preload()
 {
     if (m_preloadIte == m_propertyList.end()) return 100;

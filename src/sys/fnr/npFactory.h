@@ -99,6 +99,9 @@ public:
     ostrelParticle* Create3DAt(const char* id, const ZtMatrixQNGL& world, const ZtMatrixQNGL& bone);
 
     void Pause3D(bool flag);
+    // Every effect of the manager goes, the warm-up's with them: a warm-up
+    // left midway (the play ended behind the fade) starts again at the next.
+    void ClearParticles();
     void EnumID(std::vector<std::string>& arr) const;
     int  Preload();   // progress in percent; 100 once every entry is loaded
     // The drawing warm-up behind the fade at the start of play, one call a
