@@ -119,7 +119,7 @@ PxBool MyApp::EndFrame()
     DvDCpuMeterEndFrame();
 #endif
     DvSystemEndFrame();
-    if (GetMainMode() == MAINMODE_GAME) FrameTrace_Capture(m_gameFrames + 1, GetWidth(), GetHeight());
+    if (GetMainMode() == MAINMODE_GAME) FrameTrace_Capture(m_times.All().frames + 1, GetWidth(), GetHeight());
     const PxUint64 swapStart = PxTimerGetCount(0);
     SwapBuffers();
     if (FrameTrace_IsOn()) {
@@ -134,13 +134,13 @@ PxBool MyApp::EndFrame()
         const PxUint64 start = TimerMicro(m_frameStart), end = TimerMicro(PxTimerGetCount(0));
         const PxUint64 sleep = PxGlxLastPacingMicro(), cpu = ThreadCpuMicro() - m_frameCpuStart;
         m_times.GameFrame(start, end, sleep, cpu, m_stageDrawn);
-        ++m_gameFrames;
+        const PxUint64 frame = m_times.All().frames;
         if (!m_stageDrawn && GameMgr_IsStageRunning()) {
             m_stageDrawn = true;
-            PxLogPrint("game frame %llu: the stage's first drawn frame", static_cast<unsigned long long>(m_gameFrames));
+            PxLogPrint("game frame %llu: the stage's first drawn frame", static_cast<unsigned long long>(frame));
         }
         const PxUint64 spent = end - start;
-        FrameTrace_EndFrame(m_gameFrames, spent > sleep ? spent - sleep : 0, cpu);
+        FrameTrace_EndFrame(frame, spent > sleep ? spent - sleep : 0, cpu);
     } else {
         m_stageDrawn = false;   // the next play loads behind its fade again
     }

@@ -21,7 +21,6 @@ private:
     PxUint32 m_frameLogPeriod = 0;   // AppFrameLogPeriod
     PxUint64 m_frameStart = 0;      // timer counts
     PxUint64 m_frameCpuStart = 0;   // microseconds
-    PxUint64 m_gameFrames = 0;
     bool m_stageDrawn = false;   // this play's stage has drawn its first frame
     GameFrameTimes m_times;      // the end-of-run lines
 };
