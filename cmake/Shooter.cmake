@@ -61,12 +61,13 @@ endfunction()
 # library <name> with the folder's own include directories, definitions and
 # options, linked into its subsystem's GoogleTest program (see
 # shooter_test_programs); each test case becomes a CTest test with the label.
-# GL tests run with a display (the test command starts Xvfb). The files are
+# GL tests run with a display (the test command starts Xvfb); OWN_SCREEN gives
+# the folder's program an X server of its own. The files are
 # compiled a few at a time in one unit: a file whose file-local names clash
 # with another's of its folder is marked SKIP_UNITY_BUILD_INCLUSION in the
 # folder's CMakeLists.txt and compiled alone.
 function(shooter_test name)
-  cmake_parse_arguments(ARG "" "DIR;LABEL" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_SCREEN" "DIR;LABEL" "DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -128,6 +129,9 @@ function(shooter_test name)
     set_property(GLOBAL PROPERTY SHOOTER_TEST_LABEL_${program} ${ARG_LABEL})
   endif()
   set_property(GLOBAL APPEND PROPERTY SHOOTER_TEST_PARTS_${program} ${name})
+  if(ARG_OWN_SCREEN)
+    set_property(GLOBAL PROPERTY SHOOTER_TEST_OWN_SCREEN_${program} TRUE)
+  endif()
   set_property(GLOBAL APPEND PROPERTY SHOOTER_TEST_ALL_PARTS ${name})
 endfunction()
 
@@ -171,10 +175,17 @@ function(shooter_test_programs)
         DISCOVERY_TIMEOUT 60)
       continue()
     endif()
+    # A program that moves the X pointer runs on an X server of its own: the
+    # other tests' windows, sharing the run's display, move it too.
+    get_property(own_screen GLOBAL PROPERTY SHOOTER_TEST_OWN_SCREEN_${program})
+    set(launch)
+    if(own_screen)
+      set(launch env -u DISPLAY bash "${CMAKE_SOURCE_DIR}/scripts/xvfb.sh")
+    endif()
     math(EXPR last "${SHOOTER_TEST_SHARDS} - 1")
     foreach(shard RANGE ${last})
       add_test(NAME ${program}.${shard}
-        COMMAND ${program} "--gtest_output=json:${results}/${program}.${shard}.json"
+        COMMAND ${launch} $<TARGET_FILE:${program}> "--gtest_output=json:${results}/${program}.${shard}.json"
         WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
       set_tests_properties(${program}.${shard} PROPERTIES LABELS ${label} TIMEOUT ${SHOOTER_TEST_TIMEOUT}
         ENVIRONMENT "GTEST_TOTAL_SHARDS=${SHOOTER_TEST_SHARDS};GTEST_SHARD_INDEX=${shard}")
