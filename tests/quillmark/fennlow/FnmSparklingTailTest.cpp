@@ -131,6 +131,40 @@ TEST_F(SparkTest, TheDelayAndTheEmissionLimits)
     }
 }
 
+// A coordinate model whose node 2 stands at (3, 4, 0) and every other node at
+// (7, 7, 7), wherever the effect is.
+class TwoNodes : public QmkSpangleBase {
+public:
+    QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
+    QmUint32 GetNodeConverted(QmMatrix* out, const QmMatrix* coordinate, QmSint32 node) override
+    {
+        QmkMatrixUnit(out);
+        if (coordinate) *out = *coordinate;
+        out->m[12] += node == 2 ? 3.0f : 7.0f, out->m[13] += node == 2 ? 4.0f : 7.0f, out->m[14] += node == 2 ? 0.0f : 7.0f;
+        return 1;
+    }
+};
+
+// With a coordinate model on the branch and a node named, the trail starts at
+// that node (plus the offset), not at the effect's own place.
+TEST_F(SparkTest, ANamedNodeOfTheCoordinateModelIsTheEmitter)
+{
+    TwoNodes model;
+    coord = &model;
+    ASSERT_TRUE(Start("trunk id=0\nbranch id=0 flags=1 coord=3\nleaf id=0 restype=8 flags=2\nres list=DTX index=0\n"
+                      "momlist id=0\nmom id=105 p.node=2 p.offset=0.5,0,0 p.count=1,1 p.life=100.0\n"));
+    MoveTo(10, 20);
+    auto* t = Mom<_fnmSparklingTail>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->CheckError());
+    ASSERT_EQ(t->GetTotalParticle(), 1);
+    EXPECT_FLOAT_EQ(t->GetUsedList()->m_vPos.x, 3.5f);
+    EXPECT_FLOAT_EQ(t->GetUsedList()->m_vPos.y, 4.0f);
+    EXPECT_FLOAT_EQ(t->GetUsedList()->m_vPos.z, 0.0f);
+    trunk.reset();
+    coord = nullptr;
+}
+
 TEST_F(SparkTest, ASlideMovesTheWholeTrail)
 {
     _fnmSparklingTail* t = Start105("p.count=2,2 p.life=100.0");
