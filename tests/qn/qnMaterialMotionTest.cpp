@@ -67,3 +67,43 @@ TEST(qnMaterialMotionTexture, PatternKeysStepAndEachEvaluationRestoresTheSource)
     EXPECT_EQ(copy->pTexDesc[0].Offset.u, 0.0f);
     EXPECT_EQ(t.tex[1].iTexIdx, 9);
 }
+
+// A copy made for a motion that animates only material 0's diffuse alpha,
+// evaluated with another motion that switches its texture: the texture
+// descriptors were never copied, so the channel must leave the shared model
+// alone.
+TEST(qnMaterialMotionTexture, AChannelOnAPartTheCopyDoesNotOwnLeavesTheSourceAlone)
+{
+    TexturedCube t;
+    const QNS_MOTION_KEY_TRANSLATION_X alpha[1] = {{0, 0.25f}};
+    QNS_SUBMOTION colourSub = {QNF_MATMOT_DIFFUSE_A, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP,
+                               qnMakeMaterialMotionId(0, 0), 0, 10, 0, 10, 1, 8, alpha};
+    QNS_MOTION colour = {QNF_MOTIONTYPE_MATERIAL | QNF_MOTIONTYPE_ONCE, 0, 10, 1, &colourSub, 30, 0, 0};
+    QNS_OBJECT* mo = nullptr;
+    auto block = Build(&t.cube->obj, &colour, &mo);
+    auto* copy = static_cast<QNS_MATERIAL_DESC*>(mo->pMatPtrList[0].pMaterial);
+    ASSERT_NE(copy, &t.cube->material);
+    ASSERT_EQ(copy->pTexDesc, t.tex);   // only the descriptor and the colour are the copy's
+
+    const QNS_MOTION_KEY_SINT32 pattern[1] = {{0, 7}};
+    const QNS_MOTION_KEY_TEXCOORD offset[1] = {{0, {0.5f, 0.5f}}};
+    const QNS_MOTION_KEY_TRANSLATION_X blend[1] = {{0, 0.75f}};
+    QNS_SUBMOTION texSubs[4] = {
+        {QNF_MATMOT_TEXTURE_PATTERN, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, qnMakeMaterialMotionId(0, 1), 0,
+         10, 0, 10, 1, 8, pattern},
+        {QNF_MATMOT_TEXTURE_OFFSET_UV, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, qnMakeMaterialMotionId(0, 0), 0,
+         10, 0, 10, 1, 12, offset},
+        {QNF_MATMOT_TEXTURE_BLEND, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, qnMakeMaterialMotionId(0, 0), 0, 10,
+         0, 10, 1, 8, blend},
+        {QNF_MATMOT_DIFFUSE_A, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, qnMakeMaterialMotionId(0, 0), 0, 10, 0,
+         10, 1, 8, alpha},
+    };
+    QNS_MOTION textures = {QNF_MOTIONTYPE_MATERIAL | QNF_MOTIONTYPE_ONCE, 0, 10, 4, texSubs, 30, 0, 0};
+    qnCalcMaterialMotion(mo, &t.cube->obj, &textures, 5);
+    EXPECT_EQ(t.tex[1].iTexIdx, 9);
+    EXPECT_EQ(t.tex[0].Offset.u, 0.0f);
+    EXPECT_EQ(t.tex[0].EnvColor.r, 0.0f);
+    // The part the copy owns still follows the channels.
+    EXPECT_FLOAT_EQ(copy->pColor->Diffuse.a, 0.25f);
+    EXPECT_FLOAT_EQ(t.cube->colour.Diffuse.a, 1.0f);
+}
