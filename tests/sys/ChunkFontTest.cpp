@@ -4,8 +4,11 @@
 #include "ChunkFont.h"
 #include "ChunkFontData.h"
 #include "PxChunk.h"
+#include "PxCaptureOutput.h"
 #include "PxChunkArray.h"
+#include "PxTimer.h"
 #include "Resolution.h"
+#include "harw/PxClock.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
@@ -127,4 +130,40 @@ TEST_F(ChunkFont, ABankOfLargerGlyphsGetsAnAtlasOfItsSize)
     const auto& atlas = font->GetAtlasImage();
     const size_t last = DvFont::kDdsHeaderSize + 2 * (size_t(y + 31) * 256 + size_t(x + 31));
     EXPECT_EQ(atlas[last] | atlas[last + 1] << 8, 0xFFFF);   // the glyph's last pixel in its cell
+}
+
+namespace {
+
+// A clock that moves on by a step at every reading.
+struct SteppingClock : PxClockSource {
+    PxUint64 now = 1, step = 0;
+    PxUint64 NowMicro() override { return now += step; }
+    void SleepUntil(PxUint64) override {}
+};
+
+}  // namespace
+
+// The glyph upload after the draw pass is timed: more than 2000 microseconds
+// is reported with the time, 2000 or less is not.
+TEST_F(ChunkFont, ASlowGlyphUploadIsReportedWithItsTime)
+{
+    auto data = FontData({u"\xFEFF\x3042"});
+    m_font->Setup(reinterpret_cast<PxChunk*>(data.data()));
+    m_font->TextInit(10, 2);
+    ASSERT_EQ(m_font->Print(0), 0);
+    m_font->GetText()->Registration();
+    SteppingClock clock;
+    PxClockSource* before = PxClockSetSource(&clock);
+    PxTimerInitialize(nullptr);
+    struct Case {
+        PxUint64 step;
+        const char* report;
+    } cases[] = {{2000, ""}, {2001, "00000000/CFont::DrawOut():LOAD over!!(2001[us])\n"}, {0, ""}};
+    for (const Case& c : cases) {
+        PxCaptureOutput out;
+        clock.step = c.step;
+        m_font->DrawOut();
+        EXPECT_EQ(out.Text(), c.report) << c.step;
+    }
+    PxClockSetSource(before);
 }
