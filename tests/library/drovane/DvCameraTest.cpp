@@ -121,6 +121,17 @@ TEST_F(DvCameraTest, HorizontalFieldOfViewThroughTheAspect)
     cam.SetQNAspect(2.0f);
     cam.SetQNFovx(16384);
     EXPECT_EQ(cam.GetQNFovy(), 2 * 4836);
+    // An aspect that is no number (a camera record from a file can carry
+    // one) gives no angle: the vertical field of view stays.
+    QNS_CAMERA_TARGET_UPVECTOR record = *cam.GetQNCamera();
+    record.Aspect = std::numeric_limits<PxFloat32>::quiet_NaN();
+    cam.SetCamera(QNF_CAMERATYPE_TARGET_UPVECTOR, &record);
+    cam.SetQNFovx(8192);
+    EXPECT_EQ(cam.GetQNFovy(), 2 * 4836);
+    // An aspect of 0 is a view as wide as it gets: half a turn.
+    cam.SetQNAspect(0.0f);
+    cam.SetQNFovx(8192);
+    EXPECT_EQ(cam.GetQNFovy(), 32768);
 }
 
 TEST_F(DvCameraTest, AMirrorReflectsTheViewUntilItIsReset)
