@@ -124,6 +124,7 @@ struct TwoKinds {
         colour.SpecularIntensity = 1;
         tex[0].iTexIdx = 3;
         tex[0].Blend = 0.25f;
+        tex[0].fType = QNF_TEXTURETYPE_NO_OFFSET;
         std.pColor = &colour;
         std.nTex = 1;
         std.pTexDesc = tex;
@@ -139,33 +140,39 @@ struct TwoKinds {
 }  // namespace
 
 // On a standard-shader material the specular level is the intensity itself
-// (the specular colour stays), the texture blend channel sets Blend, and the
-// user-word channel the descriptor's word.
+// (the specular colour stays), the texture blend channel sets Blend, an
+// animated offset clears the descriptor's no-offset bit in the copy, and the
+// user-word channel sets the descriptor's word.
 TEST(qnMaterialMotion, StandardShaderChannelsSetTheIntensityTheBlendAndTheUserWord)
 {
     TwoKinds t;
     const QNS_MOTION_KEY_TRANSLATION_X level[1] = {{0, 2.0f}}, gloss[1] = {{0, 0.0f}}, blend[1] = {{0, 0.75f}};
     const QNS_MOTION_KEY_UINT32 user[1] = {{0, 0x1234}};
+    const QNS_MOTION_KEY_TRANSLATION_X u[1] = {{0, 0.5f}};
     const Sint32 id = qnMakeMaterialMotionId(0, 0);
-    QNS_SUBMOTION subs[4] = {
+    QNS_SUBMOTION subs[5] = {
+        {QNF_MATMOT_TEXTURE_OFFSET_U, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, id, 0, 10, 0, 10, 1, 8, u},
         {QNF_MATMOT_SPECULAR_LEVEL, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, id, 0, 10, 0, 10, 1, 8, level},
         {QNF_MATMOT_GLOSS, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, id, 0, 10, 0, 10, 1, 8, gloss},
         {QNF_MATMOT_TEXTURE_BLEND, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, id, 0, 10, 0, 10, 1, 8, blend},
         {QNF_MATMOT_USER, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP, id, 0, 10, 0, 10, 1, 8, user},
     };
-    QNS_MOTION mot = {QNF_MOTIONTYPE_MATERIAL | QNF_MOTIONTYPE_ONCE, 0, 10, 4, subs, 30, 0, 0};
+    QNS_MOTION mot = {QNF_MOTIONTYPE_MATERIAL | QNF_MOTIONTYPE_ONCE, 0, 10, 5, subs, 30, 0, 0};
     QNS_OBJECT* mo = nullptr;
     auto block = Build(&t.cube->obj, &mot, &mo);
     auto* copy = static_cast<QNS_MATERIAL_STDSHADER_DESC*>(mo->pMatPtrList[0].pMaterial);
     ASSERT_NE(copy, &t.std);
     ASSERT_NE(copy->pColor, &t.colour);
     ASSERT_NE(copy->pTexDesc, t.tex);
+    EXPECT_FALSE(copy->pTexDesc[0].fType & QNF_TEXTURETYPE_NO_OFFSET);   // the animated offset applies
+    EXPECT_TRUE(t.tex[0].fType & QNF_TEXTURETYPE_NO_OFFSET);
     for (int evaluation = 0; evaluation < 2; ++evaluation) {
         qnCalcMaterialMotion(mo, &t.cube->obj, &mot, 5);
         EXPECT_FLOAT_EQ(copy->pColor->SpecularIntensity, 2.0f);
         EXPECT_FLOAT_EQ(copy->pColor->Specular.r, 0.5f);
         EXPECT_FLOAT_EQ(copy->pColor->Shininess, 4.0f);   // gloss 0
         EXPECT_FLOAT_EQ(copy->pTexDesc[0].Blend, 0.75f);
+        EXPECT_FLOAT_EQ(copy->pTexDesc[0].Offset.u, 0.5f);
         EXPECT_EQ(copy->User, 0x1234u);
     }
     // Past the end of a motion played once everything is the source's again.
