@@ -397,6 +397,10 @@ TEST_F(BcTransport, TimeStampArithmetic)
     EXPECT_EQ(bcSubTv(&b, &a), 2000000000);   // earlier first
     const timeval far = Tv(2100, 0), zero = Tv(100, 0);
     EXPECT_EQ(bcSubTv(&far, &zero), 2000000000);
+    // Earlier first by more than the int range of microseconds: still negative.
+    const timeval later = Tv(3100, 0);
+    EXPECT_EQ(bcSubTv(&zero, &later), 2000000000);
+    EXPECT_EQ(bcSubTv(&zero, &far), 2000000000);
 
     const struct { timeval a, b; PxSint32 expired; } cases[] = {
         {Tv(10, 0), Tv(0, 0), 0},
