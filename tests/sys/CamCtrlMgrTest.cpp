@@ -133,6 +133,29 @@ TEST_F(CamCtrlMgrTest, TheRecoilTurnsTheStageCameraEachFrameAndLeavesNothingBehi
     ExpectNear(Target(), kTarget, 1e-4f);
 }
 
+// Reading the pose while a recoil runs first turns the camera back by the
+// recoil's present share: yaw, then pitch, each cut toward zero.
+TEST_F(CamCtrlMgrTest, ReadingThePoseDuringARecoilTurnsTheCameraBackByItsPresentShare)
+{
+    ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+    Stage(kEye, kTarget);
+    Frame();
+    ctrl_->SetRecoil(1.0f);
+    const PxAngle yaw = ctrl_->GetMainWork().m_Recoil.roty;
+    Frame();   // kicked by the whole amount; the counter is now 1
+    PxVector pos;
+    PxQuaternion quat;
+    ASSERT_EQ(ctrl_->GetCamPosAndQuaternion(&pos, &quat), 1);
+    DvCamera ref;
+    Reference(&ref, kEye, kTarget);
+    ref.RotateX(-128);
+    ref.RotateY(yaw);
+    ref.RotateY(PxAngle(-PxFloat32(yaw) * 5.0f / 6.0f));
+    ref.RotateX(106);   // 128 x 5/6 = 106.67
+    ExpectNear(Target(), *ref.GetTarget(), 1e-4f);
+    ExpectNear(pos, kEye, 1e-4f);
+}
+
 TEST_F(CamCtrlMgrTest, APauseShowsTheStageCameraAndHoldsTheCounters)
 {
     ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
