@@ -1138,15 +1138,17 @@ TEST_F(VehicleKinds, AMountedGunScoresReportsAndSparksByItsFlashNodeAndNeverDies
     EXPECT_EQ(mgr_.GetSleepReserveList().count(530), 0u) << "its destruction is the script's";
     gun->OnSleep();
 
-    // The first gunship's gun never sparks; the second's does.
+    // The first gunship's gun never sparks, its flash node hidden or shown; the second's does.
     for (int type : {134, 139}) {
         auto* g = Make<KVObj_VehicleGun>(type, 530 + type);
         Wake(g);
-        g->GetActionMesh()->GetCMesh()->SetNodeHide(g->FlashNode_, PX_FALSE);
-        Frame(g, {Gun(0)});
-        Outs expected = {"score0:10", "score0:25", "shot0:0"};
-        if (type == 139) expected.push_back("hit:EF_3D_HT_BOSS");
-        EXPECT_EQ(g_out, expected) << type;
+        for (const char* spark : {"hit:EF_3D_HT_IRON", "hit:EF_3D_HT_BOSS"}) {
+            Frame(g, {Gun(0)});
+            Outs expected = {"score0:10", "score0:25", "shot0:0"};
+            if (type == 139) expected.push_back(spark);
+            EXPECT_EQ(g_out, expected) << type;
+            g->GetActionMesh()->GetCMesh()->SetNodeHide(g->FlashNode_, PX_FALSE);
+        }
         g->OnSleep();
     }
 }
