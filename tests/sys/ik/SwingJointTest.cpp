@@ -7,6 +7,7 @@
 
 #include "PxCaptureOutput.h"
 #include "PxMath.h"
+#include "PxVector.h"
 
 #include <unistd.h>
 
@@ -210,6 +211,55 @@ TEST_F(SwingJointTest, LinkedChainsMeasureTheirRestDistances)
 
 // The swung rotation replaces the node's (blend 0 or less) or is blended
 // toward the animated one (1: the animation alone).
+// The wind blows each axis between 0 and its maximum (a negative maximum the
+// other way), in world axes (type 0), turned by the parent's matrix (1) or by
+// the joint's own (2). Without gravity the chain swings out along the wind,
+// seen in the node list, the joint's own space.
+TEST_F(SwingJointTest, TheWindBlowsTheChainInTheAxesOfItsType)
+{
+    PxMatrix tilted;   // a quarter turn about X
+    PxMatrixUnit(tilted);
+    PxMatrixRotateX(tilted, 16384);
+    PxMatrix unit;
+    PxMatrixUnit(unit);
+    struct Case {
+        int type;
+        float wind;          // maximum along z
+        bool bodyTilted, parentTilted;
+    };
+    const Case cases[] = {
+        {0, 0.2f, false, false}, {0, -0.2f, false, false}, {0, 0.2f, true, false},
+        {2, 0.2f, true, false},  {1, 0.2f, false, true},   {1, 0.2f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " wind " << c.wind << " body " << c.bodyTilted
+                                        << " parent " << c.parentTilted);
+        Reset(6);
+        Make(JointImage({Chain(1, 4, 0.0f)}, {}, V(0, 0, c.wind), 0.0f, c.type));
+        const PxMatrix& body = c.bodyTilted ? tilted : unit;
+        const PxMatrix& parentMatrix = c.parentTilted ? tilted : unit;
+        joint_->SetMatrix(reinterpret_cast<const QmMatrix*>(&body));
+        const std::vector<uint8_t> none = JointImage({});
+        SglKp4SwingJoint parent(none.data(), none.size(), nullptr, 0, list_.data(), PxSint32(list_.size()));
+        parent.SetMatrix(reinterpret_cast<const QmMatrix*>(&parentMatrix));
+        // The wind's direction in the world, then in the joint's own space.
+        PxVector world(0, 0, c.wind > 0 ? 1.0f : -1.0f), own;
+        if (c.type == 1) PxMatrixCalcVector(world, parentMatrix, PxVector(world));
+        if (c.type == 2) PxMatrixCalcVector(world, body, PxVector(world));
+        PxMatrix back;
+        PxMatrixInvert(back, body);
+        PxMatrixCalcVector(own, back, world);
+        const PxVector rest = Node(5);
+        for (int f = 0; f < 300; ++f) Frame(&parent);
+        const PxVector moved = Node(5) - rest;
+        EXPECT_GT(moved.Dot(&own), 1.0f) << moved.x << " " << moved.y << " " << moved.z;
+        PxVector across(0, 0, 0);
+        PxVectorOuterProduct(across, own, V(1, 0, 0));
+        EXPECT_LT(std::abs(moved.Dot(&across)), 0.05f) << moved.x << " " << moved.y << " " << moved.z;
+        joint_.reset();
+    }
+}
+
 TEST_F(SwingJointTest, TheBlendRateMixesTheSwungRotationWithTheAnimatedOne)
 {
     for (float blend : {0.0f, 1.0f, 0.5f}) {
