@@ -762,8 +762,12 @@ TEST_F(PostEffectGL, GlareParameterRulesAndModes)
     system_->ExecMain();
     EXPECT_FALSE(pGlareMgr->IsActive());
     EXPECT_TRUE(GlareMgr_GetTGSwitch());
-    // The tone glare draws through the same four passes.
+    // The tone glare draws through the same four passes, with the tone rate and tint of the moment.
+    GlareMgr_SetToneRate(0.25f);
+    GlareMgr_SetTint(0.75f);
     pGlareMgr->Draw();
+    EXPECT_FLOAT_EQ(pGlareMgr->GetShader(0)._uniform_value_argf[3], 0.25f);
+    EXPECT_FLOAT_EQ(pGlareMgr->GetShader(0)._uniform_value_argf[4], 0.25f);
     for (int pass = ENV_ID_GLARE_BRIGHT; pass <= ENV_ID_GLARE_OUT; ++pass) EXPECT_EQ(Entries(pass), 1) << pass;
     NextFrame();
     // While the glare is on the tone glare is forced off.

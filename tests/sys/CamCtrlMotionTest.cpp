@@ -228,6 +228,23 @@ TEST_F(CamCtrlMotionTest, DuringAnOffsetMotionRecoilAndShakeRunWithoutMovingTheC
     EXPECT_EQ(ctrl_->GetMainWork().m_Shake.flag, 0);   // ran out unseen
 }
 
+// While an interpolation runs the motion's clock waits; the extra offset
+// motion's runs on.
+TEST_F(CamCtrlMotionTest, TheMotionClockWaitsForAnInterpolationButTheExtraOffsetMotionRunsOn)
+{
+    ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+    ASSERT_EQ(ctrl_->SetCamMotion(kBank, kTrack100, 1, 5.0f, nullptr, 0), 1);
+    ASSERT_EQ(ctrl_->SetExtraOffsetMotion(kBank, kTrack10, 1.0f), 1);
+    Step(3);
+    EXPECT_EQ(ctrl_->GetInterpFlag(), 1);
+    EXPECT_EQ(ctrl_->GetCamMotionFrame(), 0.0f);
+    ASSERT_NE(ctrl_->GetMainWork().m_ExOstMot.ostcmt, nullptr);
+    EXPECT_EQ(ctrl_->GetMainWork().m_ExOstMot.ostcmt->GetFrame(), 3.0f);
+    Step(2);   // the fifth frame ends the interpolation; its clock step already counts
+    EXPECT_EQ(ctrl_->GetInterpFlag(), 0);
+    EXPECT_EQ(ctrl_->GetCamMotionFrame(), 1.0f);
+}
+
 // The extra offset motion goes on top in every mode and ends at its last
 // frame, on a reset or when mode 0 is entered.
 TEST_F(CamCtrlMotionTest, TheExtraOffsetMotionGoesOnTopUntilItEnds)
