@@ -224,6 +224,8 @@ TEST_F(CamCtrlMgrTest, AnInterpolationFollowsItsCurveAndEndsAfterItsLength)
     EXPECT_EQ(ctrl_->GetInterpFlag(), 0);
     EXPECT_LT(Eye().x, 1.0f);   // the last frame placed with the curve: nearly there
     EXPECT_GT(Eye().x, 0.0f);
+    // In a lock mode the lock target followed the interpolated view.
+    ExpectNear(ctrl_->GetMainWork().m_EnmLockTgt, Target(), 1e-4f);
 }
 
 TEST_F(CamCtrlMgrTest, AnInterpolationOfNoLengthTakesTheGoalAtOnce)
