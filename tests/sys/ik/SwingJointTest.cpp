@@ -209,6 +209,40 @@ TEST_F(SwingJointTest, LinkedChainsMeasureTheirRestDistances)
     EXPECT_EQ(joint_->GetJoint(1)->GetRLength(), 0.0f);
 }
 
+// The ties pull the predicted tips back to their rest distance: each joint's
+// extra force is unit(d) x (rest - |d|) x spring, d from its neighbour's
+// prediction to its own, and the speed update adds it (times 1 - air).
+TEST_F(SwingJointTest, TheTiesPullThePredictedTipsBackToTheirRestDistance)
+{
+    Reset(8);
+    auto a = Chain(1, 1, 0.0f), b = Chain(5, 5, 0.0f);   // tips at x 2 and 6: rest distance 4
+    a.iNextListConnect = b.iPreListConnect = 1;
+    a.fConnectSpring = b.fConnectSpring = 0.25f;
+    Make(JointImage({a, b}));
+    Frame();   // at rest
+    CSwingJoint* near = joint_->GetJoint(0);
+    CSwingJoint* far = joint_->GetJoint(1);
+    struct Case {
+        float push;   // speed given to the far tip along +x
+        float pull;   // the force on the near tip, along +x
+    };
+    for (const Case c : {Case{1.0f, 0.25f}, Case{-1.0f, -0.25f}}) {
+        SCOPED_TRACE(c.push);
+        near->ResetSpeed();
+        far->ResetSpeed();
+        const PxVector push(c.push, 0, 0);
+        far->AddSpeed(&push);
+        joint_->Pre(nullptr);   // predictions 2 and 6 + push, then the ties
+        for (CSwingJoint* j : {near, far}) {
+            const PxVector at = *j->GetPrePos();
+            j->CSwingBase::Calc(&at, &at);   // no correction, no spring: the tie alone
+        }
+        EXPECT_NEAR(near->GetSpeed().x, c.pull * 0.9f, 1e-6f);
+        EXPECT_NEAR(far->GetSpeed().x, c.push - c.pull * 0.9f, 1e-6f);
+        EXPECT_EQ(near->GetSpeed().z, 0.0f);
+    }
+}
+
 // The swung rotation replaces the node's (blend 0 or less) or is blended
 // toward the animated one (1: the animation alone).
 // The wind blows each axis between 0 and its maximum (a negative maximum the
