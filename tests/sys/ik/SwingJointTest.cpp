@@ -243,8 +243,6 @@ TEST_F(SwingJointTest, TheTiesPullThePredictedTipsBackToTheirRestDistance)
     }
 }
 
-// The swung rotation replaces the node's (blend 0 or less) or is blended
-// toward the animated one (1: the animation alone).
 // The wind blows each axis between 0 and its maximum (a negative maximum the
 // other way), in world axes (type 0), turned by the parent's matrix (1) or by
 // the joint's own (2). Without gravity the chain swings out along the wind,
@@ -294,6 +292,8 @@ TEST_F(SwingJointTest, TheWindBlowsTheChainInTheAxesOfItsType)
     }
 }
 
+// The swung rotation replaces the node's (blend 0 or less) or is blended
+// toward the animated one (1: the animation alone).
 TEST_F(SwingJointTest, TheBlendRateMixesTheSwungRotationWithTheAnimatedOne)
 {
     for (float blend : {0.0f, 1.0f, 0.5f}) {
