@@ -141,19 +141,49 @@ TEST_F(SwingJointTest, AnAngleLimitKeepsTheBoneInsideItsCone)
     }
 }
 
-// A square limit bounds the two rest-relative angles separately.
+// A square limit bounds the two rest-relative angles separately, each
+// between its minimum and its maximum: gravity pulls the bone down or (a
+// negative rate) up, a wind along +z or -z sideways.
 TEST_F(SwingJointTest, ASquareLimitBoundsTheAnglesAboutTheRest)
 {
-    auto c = Chain(1, 1, 3.0f);
-    c.iLimitType = 1;
-    c.iMinY = -10;
-    c.iMaxY = 10;
-    c.iMinZ = -20;
-    c.iMaxZ = 5;
-    Make(JointImage({c}));
-    Run(300);
-    const PxVector bone = Node(2) - Node(1);
-    EXPECT_NEAR(std::atan2(-bone.y, bone.x) * 180.0f / float(M_PI), 20.0f, 0.1f);
+    struct Case {
+        float gravity;
+        float down;   // degrees below the rest
+    };
+    const Case cases[] = {{3.0f, 20.0f}, {-3.0f, -5.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.gravity);
+        Reset(6);
+        auto c = Chain(1, 1, k.gravity);
+        c.iLimitType = 1;
+        c.iMinY = -10;
+        c.iMaxY = 15;
+        c.iMinZ = -20;
+        c.iMaxZ = 5;
+        Make(JointImage({c}));
+        Run(300);
+        const PxVector bone = Node(2) - Node(1);
+        EXPECT_NEAR(std::atan2(-bone.y, bone.x) * 180.0f / float(M_PI), k.down, 0.1f);
+    }
+    // Sideways the two bounds differ: one wind reaches 10 degrees, the other 15, on opposite sides.
+    float side[2] = {};
+    for (int w = 0; w < 2; ++w) {
+        Reset(6);
+        auto c = Chain(1, 1, 0.0f);
+        c.iLimitType = 1;
+        c.iMinY = -10;
+        c.iMaxY = 15;
+        c.iMinZ = -20;
+        c.iMaxZ = 5;
+        Make(JointImage({c}, {}, V(0, 0, w == 0 ? 0.3f : -0.3f)));
+        for (int f = 0; f < 300; ++f) Frame();
+        const PxVector bone = Node(2) - Node(1);
+        side[w] = std::atan2(bone.z, bone.x) * 180.0f / float(M_PI);
+    }
+    EXPECT_GT(side[0], 0.0f);
+    EXPECT_LT(side[1], 0.0f);
+    EXPECT_NEAR(std::min(std::abs(side[0]), std::abs(side[1])), 10.0f, 0.1f);
+    EXPECT_NEAR(std::max(std::abs(side[0]), std::abs(side[1])), 15.0f, 0.1f);
 }
 
 // The push-out leaves a tip on the sphere's shell, which the bone's length
