@@ -775,6 +775,19 @@ TEST_F(PostEffectGL, GlareParameterRulesAndModes)
     system_->ExecMain();
     EXPECT_TRUE(pGlareMgr->IsActive());
     EXPECT_FALSE(GlareMgr_GetTGSwitch());
+    // A smooth change shorter than a frame applies at once; a longer one is recorded until stopped.
+    GlareParam soon = {4, 2, 0.25f};
+    GlareMgr_SetSmoothChange(&soon, 0.5f);
+    EXPECT_FALSE(GlareMgr_IsSmoothChanging());
+    EXPECT_EQ(pGlareMgr->GetLastParam().GlarePower, 2.0f);
+    EXPECT_EQ(pGlareMgr->GetLastParam().GlareLimit, 0.25f);
+    p = {5, 1, 0.5f};
+    GlareMgr_SetSmoothChange(&p, 10.0f);
+    EXPECT_TRUE(GlareMgr_IsSmoothChanging());
+    EXPECT_EQ(pGlareMgr->GetLastParam().GlarePower, 2.0f) << "nothing applied by the record";
+    GlareMgr_StopSmoothing();
+    EXPECT_FALSE(GlareMgr_IsSmoothChanging());
+    GlareMgr_SetParam(&p);
     // Power 0 turns both off.
     p = {5, 0, 0.5f};
     GlareMgr_On(&p);
