@@ -146,6 +146,27 @@ TEST_F(DvTextureGLTest, AnImageWiderThanGLHoldsIsRefusedWithoutAGLError)
     glDeleteTextures(1, &tex);
 }
 
+TEST_F(DvTextureGLTest, MoreLevelsThanGLNumbersAreRefusedWithoutAGLError)
+{
+    // Levels run from 0 to log2 of GL's largest side; a 1 x 1 image whose
+    // header asks for one level more would send a level GL refuses.
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    uint32_t levels = 1;
+    while ((1u << levels) <= uint32_t(max)) ++levels;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const dds::Image over = dds::Write(Layout(dds::kARGB8888, 1, 1, levels + 1));
+    EXPECT_EQ(_dvQnTexLoadDDSTexImage(over.bytes.data(), PxUint32(over.bytes.size()), PX_FALSE), -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const dds::Image edge = dds::Write(Layout(dds::kARGB8888, 1, 1, levels));
+    EXPECT_EQ(_dvQnTexLoadDDSTexImage(edge.bytes.data(), PxUint32(edge.bytes.size()), PX_FALSE), PxSint32(levels));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteTextures(1, &tex);
+}
+
 TEST_F(DvTextureGLTest, ReduceThresholdStartsAtTheFirstLevelThatFits)
 {
     const dds::Image img = dds::Write(Layout(dds::kARGB8888, 256, 256, 9));

@@ -226,3 +226,23 @@ TEST_F(QmkQnTextureGLTest, AnImageWiderOrTallerThanGLHoldsIsRefusedWithoutAGLErr
     EXPECT_EQ(qnuTexLoadDDSTexImage2D(edge.data(), Uint32(edge.size()), nullptr, nullptr), 1);
     EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), max);
 }
+
+TEST_F(QmkQnTextureGLTest, MoreLevelsThanGLHoldsAreRefusedWithoutAGLError)
+{
+    // GL numbers levels up to log2 of its largest side: a 1 x 1 image whose
+    // header asks for one level more would leave a GL error behind.
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    uint32_t levels = 1;
+    while ((1u << levels) <= uint32_t(max)) ++levels;   // the levels GL holds
+    const dds::Bytes over = Dds(dds::kARGB8888, 1, 1, levels + 1);
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(over.data(), Uint32(over.size()), nullptr, nullptr), -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const dds::Bytes edge = Dds(dds::kARGB8888, 1, 1, levels);
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(edge.data(), Uint32(edge.size()), nullptr, nullptr), Sint32(levels));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Param(GL_TEXTURE_MAX_LEVEL), GLint(levels) - 1);
+}

@@ -263,6 +263,11 @@ PxSint32 _dvQnTexLoadDDSTexImage(PxUint32 texname, const void* dds, PxUint32 siz
         return -1;
     }
     const PxSint32 levels = FaceLevels(info);
+    // A level past the ones GL numbers would leave a GL error: refused before anything is sent.
+    if (!qnDDSLevelsFitGL(TargetOf(info.texdimension), levels)) {
+        BadFormat();
+        return -1;
+    }
     const CSubTexServer* server = _kp4TexGetServer();
     const PxBool queue = !subImage && server && server->IsActive() && info.texdimension != DV_QN_SAMPLER_3D;
     const PxUint8* data = info.pixelTop;
