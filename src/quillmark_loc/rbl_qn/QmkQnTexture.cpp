@@ -74,13 +74,13 @@ Sint32 qnuTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, Sint32* SizeW, S
         for (Sint32 L = 0; L < n; ++L) {
             const Uint32 w = std::max(1u, width >> L), h = std::max(1u, height >> L);
             if (w < 4 || h < 4) break;
-            need += (Uint64(w / 4) * (h / 4) * f.bits * 2 + 3) & ~Uint64(3);
+            need += (Uint64(qnDDSBlocks(w)) * qnDDSBlocks(h) * f.bits * 2 + 3) & ~Uint64(3);
         }
         if (need > avail) return -1;
         for (Sint32 L = 0; L < n; ++L) {
             const Uint32 w = std::max(1u, width >> L), h = std::max(1u, height >> L);
             if (w < 4 || h < 4) break;
-            const Uint32 bytes = (w / 4) * (h / 4) * f.bits * 2;
+            const Uint32 bytes = qnDDSBlocks(w) * qnDDSBlocks(h) * f.bits * 2;
             glCompressedTexImage2D(GL_TEXTURE_2D, L, f.iformat, GLsizei(w), GLsizei(h), 0, GLsizei(bytes), data);
             data += (bytes + 3) & ~3u;
             ++uploaded;

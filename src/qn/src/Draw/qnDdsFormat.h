@@ -41,6 +41,10 @@ inline constexpr QNS_DDS_COMPRESSED_FORMAT qnDDSCompressedFormats[] = {
 };
 inline constexpr Sint32 qnDDSCompressedFormatNum = Sint32(std::size(qnDDSCompressedFormats));
 
+// Blocks of 4 texels across one side of a block-compressed level: a side
+// off the 4-texel grid ends in a part block, as GL counts them.
+inline constexpr Uint32 qnDDSBlocks(Uint32 side) { return (side + 3) / 4; }
+
 // The row of the four masks, or -1.
 inline Sint32 qnFindDDSMaskFormat(Uint32 a, Uint32 r, Uint32 g, Uint32 b)
 {
