@@ -9,6 +9,7 @@
 #include "EnvMgr.h"
 #include "LightMgr.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "zt_harw/ZtPrint.h"
 
 #include <cmath>
@@ -180,8 +181,9 @@ void CLSMgr::Main()
 {
     // The clock wraps without touching the date.
     LS_Param& c = m_Current;
-    if (c.m_minute < 0) c.m_minute = 59, --c.m_hour;
-    else if (c.m_minute > 59) c.m_minute = 0, ++c.m_hour;
+    // Hours from a script or an effect's words may stand at the ends of the int range.
+    if (c.m_minute < 0) c.m_minute = 59, c.m_hour = PxSubSat(c.m_hour, 1);
+    else if (c.m_minute > 59) c.m_minute = 0, c.m_hour = PxAddSat(c.m_hour, 1);
     if (c.m_hour < 0) c.m_hour = 23;
     else if (c.m_hour > 23) c.m_hour = 0;
 #if PX_DEBUG

@@ -252,6 +252,17 @@ TEST_F(LSMgrTest, ClockWrapsWithoutTouchingTheDate)
     EXPECT_EQ(p.m_hour, 0);
     EXPECT_EQ(p.m_day, 10);
     EXPECT_EQ(g_pLSMgr->Model().solar().getMonth(), 3);
+    // Hours at the ends of the int range, from a script or an effect's words.
+    LSMgr_SetHourAndMinute(std::numeric_limits<PxSint32>::min(), -1);
+    Frame();
+    ::LSMgr_GetLightScatteringParam(&p);
+    EXPECT_EQ(p.m_hour, 23);
+    EXPECT_EQ(p.m_minute, 59);
+    LSMgr_SetHourAndMinute(std::numeric_limits<PxSint32>::max(), 60);
+    Frame();
+    ::LSMgr_GetLightScatteringParam(&p);
+    EXPECT_EQ(p.m_hour, 0);
+    EXPECT_EQ(p.m_minute, 0);
 }
 
 TEST_F(LSMgrTest, ThePeerCallsReachTheManager)
