@@ -12,6 +12,7 @@
 #include "DvScreen.h"
 #include "DvSystem.h"
 #include "DvTexture.h"
+#include "DebugMenuFacade.h"
 #include "DvTextureSystem.h"
 #include "EnvMgr.h"
 #include "LightMgr.h"
@@ -19,6 +20,7 @@
 #include "surround/surroundParticlesRender.h"
 #include "task/VlTask.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -237,6 +239,28 @@ const LightMgrDebugMenu kSprMenu = {
     [](const char* p, const char* i, void (*c)(void*), void* d) { s_sprItems.push_back({p, i, nullptr, 0, c, d}); },
     [](const char*) {},
 };
+DebugMenuFacadeFuncs SprFacade()
+{
+    DebugMenuFacadeFuncs f{};
+    f.addAdjustFixS32 = [](const char* p, const char* i, int* v, int, float, float, float, const char*, DebugMenuFunc,
+                           void*) { s_sprItems.push_back({p, i, v, 0, nullptr, nullptr}); };
+    return f;
+}
+// A menu's rows as the menu builds them: its own items, and each sub-menu
+// where its first item is registered.
+std::vector<std::string> SprRows(const std::string& path)
+{
+    std::vector<std::string> rows;
+    for (const SprMenuItem& m : s_sprItems) {
+        std::string row;
+        if (m.path == path) row = m.item;
+        else if (m.path.rfind(path + "|", 0) == 0) row = m.path.substr(path.size() + 1, m.path.find('|', path.size() + 1) - path.size() - 1);
+        else continue;
+        if (m.path != path && std::find(rows.begin(), rows.end(), row) != rows.end()) continue;
+        rows.push_back(row);
+    }
+    return rows;
+}
 const SprMenuItem* SprItem(const std::string& path, const std::string& item)
 {
     for (const SprMenuItem& m : s_sprItems)
@@ -260,7 +284,10 @@ TEST_F(SurroundGL, TheEditorSavesAndLoadsItsSlotsAndAppliesTheRecord)
     surroundParticle_Delete();
     s_sprItems.clear();
     LightMgr_SetDebugMenu(&kSprMenu);
+    const DebugMenuFacadeFuncs facade = SprFacade();
+    DebugMenuFacade_Set(&facade);
     surroundParticle_Create(root_);
+    DebugMenuFacade_Set(nullptr);
     LightMgr_SetDebugMenu(nullptr);
     ASSERT_NE(g_sprRender, nullptr);
     SPR_SERIALIZED_DATA& p = g_sprRender->m_editData;
@@ -305,6 +332,23 @@ TEST_F(SurroundGL, TheEditorSavesAndLoadsItsSlotsAndAppliesTheRecord)
         EXPECT_EQ(m->target, b.target) << b.item;
         EXPECT_EQ(m->value, b.value) << b.item;
     }
+
+    // The rows in the menus' order.
+    const std::vector<std::string> top = {"Visible",   "OffsetX",   "OffsetY",    "OffsetZ",        "ScaleX",
+                                          "ScaleY",    "TimeScale", "ATimeScale", "NearClip",       "AlphaThreshold",
+                                          "Reload",    "Combine",   "Texture",    "SrcBlend",       "DestBlend",
+                                          "BlendFunc", "ScreenDiv", "Instantiate", "Save",          "Load"};
+    EXPECT_EQ(SprRows("Surround"), top);
+    const std::vector<std::string> make = {
+        "Apply",       "Quads",       "Width",       "Height",      "Depth",       "Vel-Max X",   "Vel-Max Y",
+        "Vel-Max Z",   "Vel-Min X",   "Vel-Min Y",   "Vel-Min Z",   "Scale-Max X", "Scale-Max Y", "Scale-Max Z",
+        "Scale-Min X", "Scale-Min Y", "Scale-Min Z", "Morph-Max X", "Morph-Max Y", "Morph-Max Z", "Morph-Min X",
+        "Morph-Min Y", "Morph-Min Z", "Angle-Max",   "Angle-Min"};
+    EXPECT_EQ(SprRows("Surround|Instantiate"), make);
+    const std::vector<std::string> combine = {"RATIO", "ADD", "SUB", "INV"};
+    EXPECT_EQ(SprRows("Surround|Combine"), combine);
+    EXPECT_EQ(SprRows("Surround|Save").size(), 16u);
+    EXPECT_EQ(SprRows("Surround|Load").back(), "slot 15");
 
     // Screen division 2: the off-screen pass at half the screen at once.
     RunItem("Surround|ScreenDiv", "2");
