@@ -134,7 +134,7 @@ void SprEditorDefaults(SPR_SERIALIZED_DATA& p, const char* firstTexture)
 // ---- [files] ------------------------------------------------------------------------------
 void surroundParticlesRender::SaveParamToFile(const char* path, const SPR_SERIALIZED_DATA& p)
 {
-    FILE* f = path ? std::fopen(path, "wb") : nullptr;
+    FILE* f = PxFileCreateRegular(path);
     if (!f) return;
     const std::string t = SprWriteText(p);
     std::fwrite(t.data(), 1, t.size(), f);

@@ -7,7 +7,12 @@
 #include "SprWriter.h"
 #include "surround/surroundParticlesRender.h"
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <future>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +136,33 @@ TEST(SprParam, ADirectoryOrAPipeInPlaceOfTheFileChangesNothingWithoutWaiting)
         EXPECT_FALSE(loaded) << path;
         EXPECT_EQ(q.numInstance, 5) << path;
     }
+}
+
+// Saving into a directory or a named pipe writes nothing and never waits for
+// a reader of the pipe.
+TEST(SprParam, SavingOverADirectoryOrAPipeWritesNothingWithoutWaiting)
+{
+    const NotAFile notAFile("8.spd");
+    ASSERT_TRUE(notAFile.Ok());
+    SPR_SERIALIZED_DATA p{};
+    SprEditorDefaults(p, "a.dds");
+    for (const std::string& path : notAFile.Paths()) {
+        auto save = std::async(std::launch::async, [&] { surroundParticlesRender::SaveParamToFile(path.c_str(), p); });
+        const bool waited = save.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+        std::string read;
+        if (waited) {
+            // A reader that comes: the waiting open returns and the text goes to it.
+            const int fd = ::open(notAFile.Pipe().c_str(), O_RDONLY | O_NONBLOCK);
+            save.wait();
+            char b[4096];
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;) read.append(b, size_t(n));
+            if (fd >= 0) ::close(fd);
+        }
+        save.get();
+        EXPECT_FALSE(waited) << path;
+        EXPECT_TRUE(read.empty()) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(notAFile.Directory()));
 }
 
 TEST(SprParam, ToolsWriterMatchesTheGamesWriter)

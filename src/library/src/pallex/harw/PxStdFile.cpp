@@ -27,6 +27,25 @@ std::FILE* PxFileOpenRegular(const char* name)
     return f;
 }
 
+std::FILE* PxFileCreateRegular(const char* name)
+{
+    if (!name) return nullptr;
+    // A pipe without a reader refuses a non-blocking open at once; one with a
+    // reader opens, and is no regular file.
+    const int fd = ::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* f = fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
 PxStdFile::PxStdFile(const char* dir, const char* file)
     : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr)
 {
