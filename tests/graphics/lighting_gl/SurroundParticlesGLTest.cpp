@@ -15,6 +15,7 @@
 #include "DebugMenuFacade.h"
 #include "DvTextureSystem.h"
 #include "EnvMgr.h"
+#include "LightMenuRecorder.h"
 #include "LightMgr.h"
 #include "ToolScreen.h"
 #include "surround/surroundParticlesRender.h"
@@ -219,26 +220,9 @@ TEST_F(SurroundGL, SettersClampAndTheClockFreezes)
 
 #if PX_DEBUG
 // The editor's items as the debug menu receives them.
-struct SprMenuItem {
-    std::string path, item;
-    void* target;
-    PxSint32 value;
-    void (*command)(void*);
-    void* data;
-};
-std::vector<SprMenuItem> s_sprItems;
-const LightMgrDebugMenu kSprMenu = {
-    [](const char* p, const char* i, PxBool* f) { s_sprItems.push_back({p, i, f, 0, nullptr, nullptr}); },
-    [](const char* p, const char* i, PxSint32* t, PxSint32 v) { s_sprItems.push_back({p, i, t, v, nullptr, nullptr}); },
-    [](const char* p, const char* i, PxFloat32* v, PxFloat32, PxFloat32, PxFloat32, const char*) {
-        s_sprItems.push_back({p, i, v, 0, nullptr, nullptr});
-    },
-    [](const char* p, const char* i, void* v, PxUint32, PxUint32, PxUint32, const char*) {
-        s_sprItems.push_back({p, i, v, 0, nullptr, nullptr});
-    },
-    [](const char* p, const char* i, void (*c)(void*), void* d) { s_sprItems.push_back({p, i, nullptr, 0, c, d}); },
-    [](const char*) {},
-};
+using SprMenuItem = LightMenuItem;
+std::vector<LightMenuItem>& s_sprItems = LightMenuItems();
+const LightMgrDebugMenu& kSprMenu = LightMenuRecorder();
 DebugMenuFacadeFuncs SprFacade()
 {
     DebugMenuFacadeFuncs f{};
@@ -261,12 +245,7 @@ std::vector<std::string> SprRows(const std::string& path)
     }
     return rows;
 }
-const SprMenuItem* SprItem(const std::string& path, const std::string& item)
-{
-    for (const SprMenuItem& m : s_sprItems)
-        if (m.path == path && m.item == item) return &m;
-    return nullptr;
-}
+const SprMenuItem* SprItem(const std::string& path, const std::string& item) { return LightMenuFind(path, item); }
 void RunItem(const std::string& path, const std::string& item)
 {
     const SprMenuItem* m = SprItem(path, item);
