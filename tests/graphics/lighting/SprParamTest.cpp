@@ -7,12 +7,8 @@
 #include "SprWriter.h"
 #include "surround/surroundParticlesRender.h"
 
-#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <future>
-#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,20 +143,10 @@ TEST(SprParam, SavingOverADirectoryOrAPipeWritesNothingWithoutWaiting)
     SPR_SERIALIZED_DATA p{};
     SprEditorDefaults(p, "a.dds");
     for (const std::string& path : notAFile.Paths()) {
-        auto save = std::async(std::launch::async, [&] { surroundParticlesRender::SaveParamToFile(path.c_str(), p); });
-        const bool waited = save.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
-        std::string read;
-        if (waited) {
-            // A reader that comes: the waiting open returns and the text goes to it.
-            const int fd = ::open(notAFile.Pipe().c_str(), O_RDONLY | O_NONBLOCK);
-            save.wait();
-            char b[4096];
-            for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;) read.append(b, size_t(n));
-            if (fd >= 0) ::close(fd);
-        }
-        save.get();
-        EXPECT_FALSE(waited) << path;
-        EXPECT_TRUE(read.empty()) << path;
+        std::string written;
+        EXPECT_FALSE(notAFile.WriterWaits([&] { surroundParticlesRender::SaveParamToFile(path.c_str(), p); }, &written))
+            << path;
+        EXPECT_TRUE(written.empty()) << path;
     }
     EXPECT_TRUE(std::filesystem::is_directory(notAFile.Directory()));
 }
