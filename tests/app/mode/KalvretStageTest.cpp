@@ -445,6 +445,41 @@ TEST_F(KalvretStageBGTest, ARestartedFadeStartsFromTheAlphaReachedAndAnImmediate
     EXPECT_TRUE(stage_.alphaFaders().empty());
 }
 
+// The background natives take their arguments in script order (the last on
+// top), read a float argument given as an integer as a float, and each
+// pushes one 0.
+TEST_F(KalvretStageBGTest, TheNativesActOnTheObjectTheirArgumentsNameAndLeaveOneResultEach)
+{
+    stage_.removeBGObject("object_SovietSoldier01", "strip");
+    ASSERT_EQ(stage_.findBGObject("object_SovietSoldier01strip"), nullptr);
+    const std::string names = "push \"object_SovietSoldier01\"\npush \"strip\"\n";
+    auto made = Run(names + "push \"\"\npush \"\"\ncall StageLoadBGObject\n" +    //
+                    names + "push 1\ncall StageShowBGObject\n" +                     //
+                    names + "push 4\ncall StageSetBGObjectCategory\n" +              //
+                    names + "push 1\ncall StageSetSkyBGObject\n" +                   //
+                    names + "push 1\npush 0\ncall StageSetBGObjectAlpha\n");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(made->Stack_.Pop().GetVal(), 0) << i;
+    EXPECT_TRUE(made->Stack_.Empty());
+    ASSERT_NE(stage_.findBGObject("object_SovietSoldier01strip"), nullptr);
+    EXPECT_TRUE(Mesh()->GetEnable());
+    EXPECT_EQ(Mesh()->GetCategory(), 4);
+    EXPECT_TRUE(Mesh()->IsSky());
+    EXPECT_FLOAT_EQ(Mesh()->GetAlpha(), 1.0f);
+
+    auto changed = Run(names + "push 0\ncall StageShowBGObject\n" + names + "push 0.25\npush 0\ncall StageSetBGObjectAlpha\n");
+    EXPECT_EQ(changed->Stack_.Pop().GetVal(), 0);
+    EXPECT_EQ(changed->Stack_.Pop().GetVal(), 0);
+    EXPECT_TRUE(changed->Stack_.Empty());
+    EXPECT_FALSE(Mesh()->GetEnable());
+    EXPECT_FLOAT_EQ(Mesh()->GetAlpha(), 0.25f);
+
+    // The same four arguments as the load remove it.
+    auto removed = Run(names + "push \"\"\npush \"\"\ncall StageRemoveBGObject\n");
+    EXPECT_EQ(removed->Stack_.Pop().GetVal(), 0);
+    EXPECT_TRUE(removed->Stack_.Empty());
+    EXPECT_EQ(stage_.findBGObject("object_SovietSoldier01strip"), nullptr);
+}
+
 // The hit reaction with a hand-set hit state and recording stand-ins for
 // the players' rage state and the effect factory.
 struct HitRecord {
