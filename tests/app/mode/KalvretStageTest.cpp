@@ -156,10 +156,11 @@ TEST_F(KalvretStageTest, NothingRunsWhileTheStartUpScriptSleepsAndTheEndingFrame
     EXPECT_EQ(stage_.getRouteFrame(), 0u);
     EXPECT_EQ(mgr->GetAwakeObjectNum(), 0u);   // no object pass yet
     stage_.update();                            // the script ends: the whole step runs
-    stage_.update();
     EXPECT_EQ(stage_.getUpdatePhase(), 2);
-    EXPECT_GE(stage_.getRouteFrame(), 1u);
+    EXPECT_EQ(stage_.getRouteFrame(), 1u);
     EXPECT_TRUE(mgr->IsObjectAwake(2));
+    stage_.update();
+    EXPECT_EQ(stage_.getRouteFrame(), 2u);
     EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/a.olvbin");
     EXPECT_EQ(Res::GetNowOlvName(), "kalvret/a.olvbin");
 }
