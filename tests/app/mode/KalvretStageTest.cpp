@@ -35,6 +35,7 @@
 #include "SysRenderPass.h"
 #include "collision/gun_collision.h"
 #include "mode/KalvretStage.h"
+#include "zt_harw/ZtScalar.h"
 
 #include <gtest/gtest.h>
 
@@ -340,10 +341,30 @@ TEST_F(KalvretStageTest, CleanUpThenInitStartsTheScriptAgainWithNothingHeld)
     EXPECT_EQ(Res::g_pObjMgr, nullptr);
     EXPECT_EQ(Res::g_pRcCollisionMng, nullptr);
     stage_.cleanUp();   // an empty host: nothing to free
-    stage_.init("startup.bribin", 1);
+    if (PX_DEBUG) morven::g_dbgPrintList[3] = {3, 10, 20, "left over"};
+    // The math layer's generators restart from 0, the stage's from the seed given.
+    ZtEasyRandomSeed(11);
+    ZtRandomSeed(12);
+    ZtRandomSeedI(13);
+    stage_.init("startup.bribin", 4242);
     if (PX_DEBUG) {
-        EXPECT_EQ(morven::g_dbgPrintList.size(), size_t(morven::kDebugDispLines));
+        ASSERT_EQ(morven::g_dbgPrintList.size(), size_t(morven::kDebugDispLines));
+        for (const morven::BriDebugDisp& line : morven::g_dbgPrintList) {
+            EXPECT_EQ(line.slot, 0);
+            EXPECT_EQ(line.x, 0);
+            EXPECT_EQ(line.str, "");
+        }
     }
+    const ZtFloat32 easy = ZtEasyRandom(30000.0f);
+    ZtEasyRandomSeed(0);
+    EXPECT_EQ(easy, ZtEasyRandom(30000.0f));
+    EXPECT_EQ(ZtRandomSeed(0), 0u);
+    EXPECT_EQ(ZtRandomSeedI(0), 0u);
+    KalvretRand fresh;
+    fresh.SetSeed(4242);
+    const PxUint32 first = Res::g_RandGen.rand(), second = Res::g_RandGen.rand();
+    EXPECT_EQ(first, fresh.rand());
+    EXPECT_EQ(second, fresh.rand());
     stage_.update();
     EXPECT_TRUE(stage_.hasOlv("kalvret/a.olvbin"));
     EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/a.olvbin");
