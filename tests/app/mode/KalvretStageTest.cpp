@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -619,6 +620,72 @@ TEST_F(KalvretStageBGTest, TheCameraStaysUntilASetIsCurrentThenFollowsTheRouteKe
     EXPECT_FLOAT_EQ(camera->GetQNAspect(), 1.5f);
     EXPECT_FLOAT_EQ(camera->GetQNZNear(), 0.5f);
     EXPECT_FLOAT_EQ(camera->GetQNZFar(), 900.0f);
+    CamMgrExit();
+}
+
+// A shake turns the target point and the up vector about the world origin,
+// as directions (not the view about the eye, and never the eye); an attached
+// camera then carries eye and target as points and up as a direction.
+TEST_F(KalvretStageBGTest, AShakeTurnsTheTargetPointAndAnAttachmentCarriesTheCamera)
+{
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    OlvStage st = Stage({3});
+    st.routes.clear();   // off the world's y axis: a turned point and a turned view differ
+    st.routes.push_back(
+        OlvOneCurveRoute(OlvStraightCurve(10, 3, 0, 10, 3, 30), 30, 100, OlvLensKey(45, 1.5f, 0.5f, 900)));
+    ASSERT_TRUE(OlvWriteFiles(st, (dir_ / "kalvret/c.olvbin").string()));
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    stage_.loadOlv("kalvret/c.olvbin");
+    stage_.initOlv("kalvret/c.olvbin");
+    stage_.setOlv("kalvret/c.olvbin");
+    RoutePlayer& route = stage_.routePlayer();
+    route.StartShakeYaw(10.0f, 10.0f, 10.0f, 10.0f, 40.0f, 40.0f, false);
+    MUMATRIX shake;
+    for (int f = 0; f < 5; ++f) route.Update();
+    ASSERT_TRUE(route.GetShakeMatrix(&shake));
+    ASSERT_GT(std::fabs(shake(0, 2)), 0.01f) << "the yaw has turned";
+    // The identity key looks along +z of the stage: -z of the render frame.
+    const CameraControlPoint cp = route.GetCameraControlPoint();
+    ASSERT_NE(cp.pBezCrv_, nullptr);
+    const MUVECTOR p = cp.pBezCrv_->GetPos(cp.BezT_);
+    const MUVECTOR eye(p.x, p.y, -p.z), target(p.x, p.y, -p.z - 1.0f);
+    const auto turned = [&shake](const MUVECTOR& v) {   // a row vector times the rotation
+        return MUVECTOR(v.x * shake(0, 0) + v.y * shake(1, 0) + v.z * shake(2, 0),
+                        v.x * shake(0, 1) + v.y * shake(1, 1) + v.z * shake(2, 1),
+                        v.x * shake(0, 2) + v.y * shake(1, 2) + v.z * shake(2, 2));
+    };
+    const MUVECTOR wantTarget = turned(target), wantUp = turned(MUVECTOR(0, 1, 0));
+    const auto expectCamera = [&](const MUVECTOR& e, const MUVECTOR& t, const MUVECTOR& u) {
+        stage_.getKalvretCamera(camera);
+        PxVector gotEye, gotTarget, gotUp;
+        camera->GetPosition(&gotEye);
+        camera->GetTarget(&gotTarget);
+        camera->GetUpVector(&gotUp);
+        EXPECT_NEAR(gotEye.x, e.x, 1e-4f);
+        EXPECT_NEAR(gotEye.y, e.y, 1e-4f);
+        EXPECT_NEAR(gotEye.z, e.z, 1e-4f);
+        EXPECT_NEAR(gotTarget.x, t.x, 1e-4f);
+        EXPECT_NEAR(gotTarget.y, t.y, 1e-4f);
+        EXPECT_NEAR(gotTarget.z, t.z, 1e-4f);
+        EXPECT_NEAR(gotUp.x, u.x, 1e-4f);
+        EXPECT_NEAR(gotUp.y, u.y, 1e-4f);
+        EXPECT_NEAR(gotUp.z, u.z, 1e-4f);
+    };
+    expectCamera(eye, wantTarget, wantUp);
+    // The turned point lies far from where a turned view would put it.
+    const MUVECTOR viewTurned = eye + turned(MUVECTOR(0, 0, -1));
+    EXPECT_GT(MUVECTORLength(wantTarget - viewTurned), 0.1f);
+
+    // Attached to object 3, whose matrix moves by 3 along x.
+    RoutePlayerSetObjectLink(&kCameraLink);
+    route.AttachParentObject(3, 0, 0);
+    ASSERT_TRUE(route.IsAttached());
+    const MUVECTOR by(3.0f, 0.0f, 0.0f);
+    expectCamera(eye + by, wantTarget + by, wantUp);
+    route.DetachParentObject();
+    RoutePlayerSetObjectLink(nullptr);
     CamMgrExit();
 }
 
