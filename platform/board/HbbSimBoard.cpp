@@ -311,6 +311,7 @@ PxSint32 HbbSimBoard::Ioctl(PxUint32& position, PxUint32 request, uintptr_t arg)
     case BC_IOCTL_WRITE_HOST: {
         if (queued || !m_started) return -1;
         const BC_COMMAND& c = *reinterpret_cast<const BC_COMMAND*>(arg);
+        m_lastHostWord = c.data[0];
         Pending p{};
         Execute(c, p.result, p.words);
         p.latency = m_config.ackLatency;
@@ -555,4 +556,10 @@ std::vector<PxUint32> HbbSimBoard::CommandCodesSeen() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_codesSeen;
+}
+
+PxUint32 HbbSimBoard::LastHostCommandWord() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastHostWord;
 }

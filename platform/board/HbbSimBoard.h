@@ -82,6 +82,7 @@ public:
     std::vector<PxUint8> SysInfoImage() const;
     PxUint32 WindowBlocksInUse() const;
     std::vector<PxUint32> CommandCodesSeen() const;
+    PxUint32 LastHostCommandWord() const;   // word 0 of the last old-interface host command
 
 private:
     struct Pending {
@@ -131,4 +132,5 @@ private:
     bool m_started = false;                       // old and 0.15: start request seen
     std::vector<PxUint32> m_sramSteps;
     std::vector<PxUint32> m_codesSeen;
+    PxUint32 m_lastHostWord = 0;
 };

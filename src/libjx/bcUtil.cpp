@@ -11,9 +11,14 @@ namespace {
 constexpr PxSint32 kSlots = 256;
 timeval s_stopwatch[kSlots];
 
+PxSint64 MicroBetween64(const timeval& later, const timeval& earlier)
+{
+    return PxSint64(later.tv_sec - earlier.tv_sec) * 1000000 + PxSint64(later.tv_usec - earlier.tv_usec);
+}
+
 PxSint32 MicroBetween(const timeval& later, const timeval& earlier)
 {
-    return PxSint32((later.tv_sec - earlier.tv_sec) * 1000000 + (later.tv_usec - earlier.tv_usec));
+    return PxSint32(MicroBetween64(later, earlier));
 }
 }  // namespace
 
@@ -46,8 +51,9 @@ PxSint32 bcSnapTimeP(PxSint32 slot) { return bcSnapTime(slot); }
 PxSint32 bcSubTv(const timeval* later, const timeval* earlier)
 {
     if (later->tv_sec - earlier->tv_sec >= 2000) return 2000000000;
-    const PxSint32 d = MicroBetween(*later, *earlier);
-    return d < 0 ? 2000000000 : d;
+    // In 64 bits: an earlier stamp first by more than 2147 s stays negative.
+    const PxSint64 d = MicroBetween64(*later, *earlier);
+    return d < 0 ? 2000000000 : PxSint32(d);
 }
 
 PxSint32 bcCmdTimeout(const timeval* a, const timeval* b)

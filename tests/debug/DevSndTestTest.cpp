@@ -106,6 +106,39 @@ TEST_F(SoundTestMode, AClickedNamePlaysOnItsTrackAndTheBankButtonCyclesThePacks)
     EXPECT_FALSE(SoundMgr_SeIsEntryPack(2));   // leaving the mode frees the stage pack
 }
 
+// Two rows play the same sound; moving the second row's slider turns only
+// the second sound down.
+TEST_F(SoundTestMode, ARowsSliderSetsTheVolumeOfThatRowsSoundOnly)
+{
+    mode_ = std::make_unique<CDevSndTest>(new VlTask(system_.get()));
+    MoveTo(0, 0);
+    const int page = SND_SYS_START / 32, row = SND_SYS_START % 32;
+    for (int i = 0; i < page; ++i) Click(20 + 150 + 10, 124 + 32 * 16 + 8);
+    Click(20 + 50, 124 + row * 16 + 8);            // onto row 0
+    Click(20 + 208 + 50, 124 + 32 + 16);            // row 1 becomes active
+    Click(20 + 50, 124 + row * 16 + 8);            // onto row 1
+    Click(20 + 208 + 210, 124 + 10);                // PLAY on row 0
+    Click(20 + 208 + 210, 124 + 32 + 10);           // PLAY on row 1
+    const sndHandle first = mode_->m_trackList->track(0)->m_handle, second = mode_->m_trackList->track(1)->m_handle;
+    ASSERT_TRUE(first.is_valid());
+    ASSERT_TRUE(second.is_valid());
+    ASSERT_NE(first.value, second.value);
+    auto volume = [](sndHandle h) { return pSoundMgr->GetCategoryPort(h.category, h.port)->volume; };
+    EXPECT_FLOAT_EQ(volume(first), 1.0f);
+    EXPECT_FLOAT_EQ(volume(second), 1.0f);
+    // Row 1's slider starts 302 pixels into the row, 3 below its top: held at its left end.
+    const UInterface* slider = mode_->m_trackList->track(1)->m_volume;
+    MoveTo(slider->screenX() + 2, slider->screenY() + slider->getHeight() / 2);
+    Mouse(ButtonEvent(ButtonPress, 1));
+    for (int i = 0; i < 60; ++i) Step();
+    Mouse(ButtonEvent(ButtonRelease, 1));
+    Step();
+    EXPECT_LT(mode_->m_trackList->track(1)->m_volume->getValue(), 0.1f);
+    EXPECT_LT(volume(second), 0.1f);
+    EXPECT_FLOAT_EQ(volume(first), 1.0f);
+    EXPECT_FLOAT_EQ(mode_->m_trackList->track(0)->m_volume->getValue(), 1.0f);
+}
+
 namespace {
 // Every shown widget's rectangle inside w x h, after an update placed them.
 void ExpectInside(const UInterface* u, int w, int h, const std::string& where)

@@ -703,6 +703,15 @@ TEST(uiMenu, APopupIsSizedByItsItems)
     const char* bad[] = {"a", ""};
     EXPECT_EQ(uiCPopupMenu::create("p", 2, bad), nullptr);
     EXPECT_EQ(uiCPulldownMenu::create("d", 0, bad), nullptr);
+    // An empty name makes nothing.
+    EXPECT_EQ(uiCPopupMenu::create("", 3, items), nullptr);
+    EXPECT_EQ(cuiCAppPopupMenu::create("", 3, items), nullptr);
+    EXPECT_EQ(uiCPulldownMenu::create("", 3, items), nullptr);
+    EXPECT_EQ(uiCPageControl::create(""), nullptr);
+    uiCNameArray* names = uiCNameArray::create();
+    names->addString("One");
+    EXPECT_EQ(cuiCAppPulldownMenu::create("", names), nullptr);
+    uiCNameArray::dispose(&names);
 }
 
 TEST_F(Toolkit, APulldownOpensOnAPressAndChoosesOnTheReleaseOverAnItem)

@@ -195,7 +195,9 @@ TEST_F(BcTransport, BoardFailureIsMinusOneOnTheQueuedInterfaces)
     old.driverVersion = 0;
     Restart(old);
     Board().ForceResult(BC_CMD_SYS_INIT, -17);
-    EXPECT_EQ(bcWaitAck(SendCode(BC_CMD_SYS_INIT), nullptr, 0), -17);
+    PxUint32 untouched[6] = {7, 7, 7, 7, 7, 7};
+    EXPECT_EQ(bcWaitAck(SendCode(BC_CMD_SYS_INIT), untouched, 6), -17);
+    EXPECT_EQ(untouched[0], 7u);   // no result words from a failure
 }
 
 TEST_F(BcTransport, NegativeIdIsRefusedWithALogLine)
@@ -258,6 +260,8 @@ TEST_F(BcTransport, OldInterfaceIdsWrapAt32Outstanding)
     // Commands with bits 12-15 use the high range.
     bcCmdUnlock(6);
     EXPECT_EQ(SendCode(0x1000), 70);
+    // On the wire: the code, the id in bits 24-30 and bit 31.
+    EXPECT_EQ(Board().LastHostCommandWord(), 0x80000000u | (70u << 24) | 0x1000u);
 }
 
 TEST_F(BcTransport, WaitsWithoutADeviceFailAtOnce)
@@ -397,6 +401,10 @@ TEST_F(BcTransport, TimeStampArithmetic)
     EXPECT_EQ(bcSubTv(&b, &a), 2000000000);   // earlier first
     const timeval far = Tv(2100, 0), zero = Tv(100, 0);
     EXPECT_EQ(bcSubTv(&far, &zero), 2000000000);
+    // Earlier first by more than the int range of microseconds: still negative.
+    const timeval later = Tv(3100, 0);
+    EXPECT_EQ(bcSubTv(&zero, &later), 2000000000);
+    EXPECT_EQ(bcSubTv(&zero, &far), 2000000000);
 
     const struct { timeval a, b; PxSint32 expired; } cases[] = {
         {Tv(10, 0), Tv(0, 0), 0},
@@ -428,6 +436,8 @@ TEST(BcText, VersionRevisionAndDateTexts)
         {{0x01, 0x05, 0x00, 0x00}, "1.05"},
         {{0x02, 0x10, 'b', 0x00}, "2.10b"},
         {{0x00, 0x20, 0x00, 0x00}, "0.20"},
+        {{0x00, 0x10, 0x00, 0x00}, "0.10"},
+        {{0x00, 0x0F, 0x00, 0x01}, "0.0f (000f0001)"},
         {{0x00, 0x03, 0x12, 0x34}, "0.03 (00031234)"},
         {{0x00, 0x00, 0x07, 0x02}, "0.0.7-2"},
         {{0x00, 0x00, 0x1A, 0x00}, "0.0.1a"},

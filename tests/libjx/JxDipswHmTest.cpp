@@ -156,6 +156,9 @@ TEST_F(JxHmTest, RangeErrorsAndUnreadableFiles)
     PxFloat32 f;
     PxSint32 rpm;
     EXPECT_EQ(jxHmReadFan(4, &rpm), -2);
+    EXPECT_EQ(jxHmReadFan(9, &rpm), -2);
+    EXPECT_EQ(jxHmReadVoltage(-1, &f), -2);
+    EXPECT_EQ(jxHmReadTemperature(12, &f), -2);
     EXPECT_EQ(jxHmReadVoltage(5, &f), -2);
     EXPECT_EQ(jxHmReadTemperature(8, &f), -2);
     EXPECT_EQ(jxHmReadVoltage(0, nullptr), -2);

@@ -108,6 +108,10 @@ TEST_F(JxEepromTest, BusyDeviceIsRetriedForTenMilliseconds)
     ASSERT_EQ(jxEepromWrite(data.data(), 0x40, 4), 0);
     EXPECT_GE(m_clock.now - start, 9000u);
 
+    // Ready just as the 10 ms run out: the last attempt gets through.
+    Eeprom().SetBusyFor(10000);
+    ASSERT_EQ(jxEepromWrite(data.data(), 0x40, 4), 0);
+
     // Refusing for good: -5 after a little more than 10 ms.
     Eeprom().SetBusyFor(1000000);
     start = m_clock.now;

@@ -2,9 +2,13 @@
 // language, entries of the text bank and their vertical offset, and Restore
 // taking the bank and the font's tables with the data copy.
 #include "ChunkFont.h"
+#include "ChunkFontData.h"
 #include "PxChunk.h"
+#include "PxCaptureOutput.h"
 #include "PxChunkArray.h"
+#include "PxTimer.h"
 #include "Resolution.h"
+#include "harw/PxClock.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
@@ -16,67 +20,7 @@
 
 namespace {
 
-void Put32(std::vector<PxUint8>& v, size_t at, PxUint32 x)
-{
-    for (int i = 0; i < 4; ++i) v[at + size_t(i)] = PxUint8(x >> (8 * i));
-}
-
-std::vector<PxUint8> Chunk(PxUint32 tag, const std::vector<PxUint8>& data)
-{
-    std::vector<PxUint8> c(16, 0);
-    PxChunk* head = reinterpret_cast<PxChunk*>(c.data());
-    head->SetTag(tag);
-    head->size = PxUint32(data.size());
-    head->headsize = 16;
-    c.insert(c.end(), data.begin(), data.end());
-    return c;
-}
-
-// A text bank of the given UTF-16 entries, each zero-terminated.
-std::vector<PxUint8> Bank(const std::vector<std::u16string>& lines)
-{
-    std::vector<PxUint8> v(20 + 4 * lines.size(), 0);
-    std::memcpy(v.data(), "MBUN", 4);
-    Put32(v, 16, PxUint32(lines.size()));
-    size_t offset = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        Put32(v, 20 + 4 * i, PxUint32(offset));
-        for (char16_t u : lines[i]) {
-            v.push_back(PxUint8(u));
-            v.push_back(PxUint8(u >> 8));
-        }
-        v.push_back(0);
-        v.push_back(0);
-        offset += 2 * (lines[i].size() + 1);
-    }
-    return v;
-}
-
-// List 0: a Unicode glyph image of one opaque side x side glyph, its code
-// table (one code, 0x3042), and the bank.
-std::vector<PxUint8> FontData(const std::vector<std::u16string>& lines, PxUint8 side = 16)
-{
-    const size_t glyph = size_t(side) * side / 8;
-    std::vector<PxUint8> image(16 + 16 + glyph, 0xFF), table(24 + 4 + 16, 0);
-    Put32(image, 16, PxUint32(side) << 16 | side);
-    Put32(image, 28, 2);
-    Put32(table, 8, 24);
-    Put32(table, 16, 1);
-    Put32(table, 20, 16);
-    Put32(table, 28, 0x3042);
-    Put32(table, 32, 16);   // the glyph behind the image's header
-    const auto a = Chunk(PX_TAG('U', 'F', 'N', 'T'), image);
-    const auto b = Chunk(PX_TAG('U', 'T', 'B', 'L'), table);
-    const auto c = Chunk(PX_TAG('M', 'B', 'U', 'N'), Bank(lines));
-    PxChunkArray ca;
-    ca.AttachChunk(reinterpret_cast<const PxChunk*>(a.data()), 0);
-    ca.AttachChunk(reinterpret_cast<const PxChunk*>(b.data()), 0);
-    ca.AttachChunk(reinterpret_cast<const PxChunk*>(c.data()), 0);
-    std::vector<PxUint8> out(ca.GetSize());
-    ca.AttachOutAdr(out.data());
-    ca.Out();
-    return out;
-}
+using chunkfont::FontData;
 
 class ChunkFont : public ::testing::Test {
 protected:
@@ -186,4 +130,40 @@ TEST_F(ChunkFont, ABankOfLargerGlyphsGetsAnAtlasOfItsSize)
     const auto& atlas = font->GetAtlasImage();
     const size_t last = DvFont::kDdsHeaderSize + 2 * (size_t(y + 31) * 256 + size_t(x + 31));
     EXPECT_EQ(atlas[last] | atlas[last + 1] << 8, 0xFFFF);   // the glyph's last pixel in its cell
+}
+
+namespace {
+
+// A clock that moves on by a step at every reading.
+struct SteppingClock : PxClockSource {
+    PxUint64 now = 1, step = 0;
+    PxUint64 NowMicro() override { return now += step; }
+    void SleepUntil(PxUint64) override {}
+};
+
+}  // namespace
+
+// The glyph upload after the draw pass is timed: more than 2000 microseconds
+// is reported with the time, 2000 or less is not.
+TEST_F(ChunkFont, ASlowGlyphUploadIsReportedWithItsTime)
+{
+    auto data = FontData({u"\xFEFF\x3042"});
+    m_font->Setup(reinterpret_cast<PxChunk*>(data.data()));
+    m_font->TextInit(10, 2);
+    ASSERT_EQ(m_font->Print(0), 0);
+    m_font->GetText()->Registration();
+    SteppingClock clock;
+    PxClockSource* before = PxClockSetSource(&clock);
+    PxTimerInitialize(nullptr);
+    struct Case {
+        PxUint64 step;
+        const char* report;
+    } cases[] = {{2000, ""}, {2001, "00000000/CFont::DrawOut():LOAD over!!(2001[us])\n"}, {0, ""}};
+    for (const Case& c : cases) {
+        PxCaptureOutput out;
+        clock.step = c.step;
+        m_font->DrawOut();
+        EXPECT_EQ(out.Text(), c.report) << c.step;
+    }
+    PxClockSetSource(before);
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -288,6 +289,37 @@ TEST(ParticleTracker, BoneTrackerFollowsTheBoneFromWhereItWas)
     turn.GetMatrix(out);
     EXPECT_NEAR(out.m[13], m.m[13] + 5, 1e-5);
     EXPECT_NEAR(out.m[0], 0.0f, 1e-5);   // turned with the bone
+}
+
+// The node's place on the mesh: the bone's matrix taken into the world, both
+// followed as they move; without rotation only the place is kept.
+TEST(ParticleTracker, WorldAndBoneTrackerPlacesTheBoneInTheWorld)
+{
+    ZtMatrixQNGL world = PX_UNIT_MATRIX, bone = PX_UNIT_MATRIX, out;
+    PxMatrixTranslateXYZ(world, 10, 0, 0);
+    PxMatrixRotateY(world, 16384);
+    PxMatrixTranslateXYZ(bone, 1, 2, 0);
+    ostrelMatrixTrackerWB turn(world, bone, false), keep(world, bone, true);
+    auto expectAt = [&](const ZtMatrixQNGL& m) {
+        PxVector local, at;
+        PxMatrixGetTranslate(local, bone);
+        PxMatrixCalcPoint(at, world, local);
+        EXPECT_NEAR(m.m[12], at.x, 1e-5);
+        EXPECT_NEAR(m.m[13], at.y, 1e-5);
+        EXPECT_NEAR(m.m[14], at.z, 1e-5);
+    };
+    turn.GetMatrix(out);
+    expectAt(out);
+    EXPECT_NEAR(out.m[12], 10.0f, 1e-5);   // the bone's x turned onto the world's z
+    EXPECT_NEAR(std::fabs(out.m[14]), 1.0f, 1e-5);
+    EXPECT_NEAR(out.m[0], world.m[0], 1e-5);   // turned with the world
+    world.m[13] = 4;   // both are followed
+    bone.m[12] = 3;
+    turn.GetMatrix(out);
+    expectAt(out);
+    keep.GetMatrix(out);
+    expectAt(out);
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(out.m[i], PX_UNIT_MATRIX.m[i]) << i;
 }
 
 TEST_F(ParticleFactory, DrawOrderByGroupDepthAndPriority)

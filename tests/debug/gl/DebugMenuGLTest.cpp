@@ -151,6 +151,9 @@ TEST_F(DebugMenuGL, TheSoundTestScreenDrawsItsListTracksAndSliders)
     EXPECT_TRUE(Near(Pixel(150, 134), Rgb{0x20, 0x20, 0x20}));
     EXPECT_TRUE(Near(Pixel(150, 150), Rgb{0x40, 0x40, 0x40}));
     EXPECT_TRUE(Near(Pixel(300, 150), Rgb{0x80, 0x00, 0x00}));
+    // The other tracks 32 high below it: odd rows 0x404040, even 0x202020.
+    EXPECT_TRUE(Near(Pixel(300, 124 + 32 + 16), Rgb{0x40, 0x40, 0x40}));
+    EXPECT_TRUE(Near(Pixel(300, 124 + 64 + 16), Rgb{0x20, 0x20, 0x20}));
     // The first track's slider from (530, 127), 160 x 25: its rail in white
     // along row 139 from x 534 (its knob at value 1.0 lies past this display).
     int rail = 0;

@@ -564,3 +564,65 @@ TEST_F(UiCtrlGL, AButtonShowsItsLabelFrom20PixelsHigh)
     EXPECT_GT(labelPixels(100), 20);
     EXPECT_EQ(labelPixels(300), 0);
 }
+
+// The pull-down's arrow right in its box (grey 0.3, a pixel down-right while
+// held, none below 16 pixels high); the open pop-up below it: its grey 0.5
+// body, the row under the pointer in grey 0.3 with its name in white, the
+// chosen item's white tick.
+TEST_F(UiCtrlGL, APulldownDrawsItsArrowAndItsOpenPopupBelowIt)
+{
+    static const char* items[] = {"Alpha", "Beta", "Gamma"};
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    uiCPulldownMenu* menu = g_AppUIManager.createUIPullDownMenu(0, "Menu", 0, 3, items, 100, 225);
+    uiCPulldownMenu* low = g_AppUIManager.createUIPullDownMenu(0, "Low", 0, 3, items, 300, 225);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(low, nullptr);
+    low->setHeight(15);
+    auto draw = [] {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Exec_Draw();
+    };
+    // Toolkit y runs up from the bottom: the boxes' bottoms at 255, the
+    // arrow's centre 10 in from the right edge, half way up (x 220, y 265:
+    // row 214 from the top); its tip points down.
+    const Rgb arrow{77, 77, 77}, face{128, 128, 128}, white{255, 255, 255};
+    draw();
+    EXPECT_TRUE(Near(Pixel(220, 214), arrow));
+    EXPECT_TRUE(Near(Pixel(220, 211), arrow));    // towards the wide top
+    EXPECT_TRUE(Near(Pixel(223, 218), face));     // beside the tip
+    EXPECT_TRUE(Near(Pixel(420, 218), face));     // the low one: no arrow
+    EXPECT_EQ(Count(arrow, 400, 430, 205, 225), 0);
+    // A press opens the pop-up (52 high, from y 203 up to the box; rows 226
+    // to 274 from the top): "Alpha" rows 226-242, "Beta" 242-258, "Gamma"
+    // 258-274. The pointer over "Gamma", the bottom row.
+    g_AppUIManager.Mouse(UI_BUTTON_LEFT, UI_STATE_DOWN, 110, 215);
+    ASSERT_EQ(menu->getPopupMenu()->getDispEnable(), 1u);
+    g_AppUIManager.Motion(110, 266);
+    ASSERT_EQ(menu->getPopupMenu()->getCursor(), 2);
+    draw();
+    EXPECT_GT(WriteBmp("pulldown-open.bmp"), 2000);
+    EXPECT_TRUE(Near(Pixel(221, 215), arrow));    // held: a pixel right and down
+    EXPECT_TRUE(Near(Pixel(220, 210), face));
+    const int right = 100 + menu->getPopupMenu()->getWidth() - 4;
+    EXPECT_TRUE(Near(Pixel(right, 266), arrow));  // the highlighted row
+    EXPECT_TRUE(Near(Pixel(right, 250), face));
+    EXPECT_TRUE(Near(Pixel(right, 234), face));
+    // The row under the pointer is written in white, the others in grey 0.8.
+    const Rgb text{204, 204, 204};
+    EXPECT_GT(Count(white, 116, 170, 259, 273), 10);
+    EXPECT_EQ(Count(white, 116, 170, 227, 241), 0);
+    EXPECT_GT(Count(text, 116, 170, 227, 241), 10);
+    // "Alpha" is chosen: its tick, a diamond 5 across turned 45 degrees,
+    // centred 7.5 in and 41.5 up from the pop-up's corner (row 234.5 from the top).
+    EXPECT_TRUE(Near(Pixel(107, 234), white));
+    EXPECT_GE(Count(white, 104, 112, 231, 239), 20);
+    EXPECT_EQ(Count(white, 100, 114, 240, 258), 0);   // nothing below it, no tick on "Beta"
+    // The release over "Gamma" chooses it; the pop-up closes.
+    g_AppUIManager.Mouse(UI_BUTTON_LEFT, UI_STATE_UP, 110, 266);
+    EXPECT_EQ(menu->getSelectItemNumber(), 2);
+    draw();
+    EXPECT_EQ(menu->getPopupMenu()->getDispEnable(), 0u);
+    EXPECT_TRUE(Near(Pixel(right, 266), Rgb{0, 0, 0}));
+    EXPECT_TRUE(Near(Pixel(220, 214), arrow));
+}

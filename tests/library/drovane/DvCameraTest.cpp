@@ -5,10 +5,12 @@
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
 #include "PxError.h"
+#include "System/qnSystem.h"
 #include "ZtTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <limits>
@@ -119,6 +121,17 @@ TEST_F(DvCameraTest, HorizontalFieldOfViewThroughTheAspect)
     cam.SetQNAspect(2.0f);
     cam.SetQNFovx(16384);
     EXPECT_EQ(cam.GetQNFovy(), 2 * 4836);
+    // An aspect that is no number (a camera record from a file can carry
+    // one) gives no angle: the vertical field of view stays.
+    QNS_CAMERA_TARGET_UPVECTOR record = *cam.GetQNCamera();
+    record.Aspect = std::numeric_limits<PxFloat32>::quiet_NaN();
+    cam.SetCamera(QNF_CAMERATYPE_TARGET_UPVECTOR, &record);
+    cam.SetQNFovx(8192);
+    EXPECT_EQ(cam.GetQNFovy(), 2 * 4836);
+    // An aspect of 0 is a view as wide as it gets: half a turn.
+    cam.SetQNAspect(0.0f);
+    cam.SetQNFovx(8192);
+    EXPECT_EQ(cam.GetQNFovy(), 32768);
 }
 
 TEST_F(DvCameraTest, AMirrorReflectsTheViewUntilItIsReset)
@@ -172,6 +185,39 @@ TEST_F(DvCameraTest, APointOnTheScreensEdgeIsInside)
     PxVector s(9, 9, 9);
     EXPECT_FALSE(cam.CalculateProjection(nullptr, &ahead, &s, &screen_));
     EXPECT_VECTOR_EQ(s, 320, 240, 0);
+}
+
+// Off the centre: x = cx - p.x d / p.z s and y = cy + d p.y / p.z s, with p
+// the point in view space (the default camera looks along +Z, so world x is
+// view -x), d = (ey - sy) / (2 tan(fovy / 2)) with fovy / 2 in whole angle
+// units, and s the inverse of the library's focus scale.
+TEST_F(DvCameraTest, ProjectionPlacesPointsByTheFocalLengthAndTheFocusScale)
+{
+    const PxFloat32 d = 480.0f / (2.0f * std::tan(PxFloat32(8191 / 2) * 6.2831853f / 65536.0f));
+    struct Case {
+        PxVector point;
+        PxFloat32 focus, near;
+        PxFloat32 x, y;
+        bool inside;
+    } cases[] = {
+        {PxVector(1, 2, 10), 1, 1, 320 - d / 10, 240 - 2 * d / 10, true},
+        {PxVector(-3, -1, 5), 1, 1, 320 + 3 * d / 5, 240 + d / 5, false},   // right of the screen
+        {PxVector(1, 2, 10), 2, 1, 320 - d / 20, 240 - d / 10, true},
+        {PxVector(1, 2, 10), 1e-7f, 1, 320 - d / 10, 240 - 2 * d / 10, true},   // no scale below 1e-6
+        // At the eye (a near distance of 0): no division by the depth.
+        {PxVector(0.25f, 0.125f, 0), 1, 0, 320 + 0.25f * d, 240 + 0.125f * d, true},
+    };
+    const PxFloat32 focus = qnGetScreenFocusScale();
+    for (const Case& c : cases) {
+        DvCamera cam;
+        cam.SetQNZNear(c.near);
+        qnSetScreenFocusScale(c.focus);
+        PxFloat32 x = 0, y = 0;
+        EXPECT_EQ(cam.CalculateProjection(nullptr, &c.point, &x, &y, &screen_), c.inside) << c.point.x;
+        EXPECT_NEAR(x, c.x, 1e-3f) << c.point.x << " focus " << c.focus;
+        EXPECT_NEAR(y, c.y, 1e-3f) << c.point.x << " focus " << c.focus;
+    }
+    qnSetScreenFocusScale(focus);
 }
 
 TEST_F(DvCameraTest, SpheresAreInsideWhenTheyReachIntoTheViewVolume)

@@ -460,6 +460,62 @@ TEST_F(DvObject3DTest, ADrawRecordsOneEntryAtThePlacementWithTheEnvironmentsDraw
     o->Destroy();
 }
 
+#if PX_DEBUG
+namespace {
+std::vector<DvObject3D*> g_hooked;
+void Hook(DvObject3D* o) { g_hooked.push_back(o); }
+}  // namespace
+#endif
+
+// The other draw forms: each records what it was given in one entry (a
+// placement matrix multiplied on; per-copy motions, frames or matrix shots);
+// the debug hook sees every draw that has a model.
+TEST_F(DvObject3DTest, EveryDrawFormRecordsWhatItWasGiven)
+{
+#if PX_DEBUG
+    g_hooked.clear();
+    SetDvObject3dDrawDebugFunc(&Hook);
+#endif
+    auto* o = new DvObject3D(model_, motionA_);
+    DvObject3D empty;
+    EXPECT_EQ(o->GetFrameMotionMax(), motionA_->GetMaxMotionFrame());
+    EXPECT_EQ(empty.GetFrameMotionMax(), 0.0f);
+    const PxMatrix at = Translation(7, 8, 9);
+    o->Draw(&at);
+    EXPECT_EQ(env_->_getEntry(0)->_getLocalMatrix()->m[13], 8.0f);
+    ExpectMatrixEq(*env_->GetCurrentMatrix(), PX_UNIT_MATRIX);
+
+    const PxMatrix places[2] = {Translation(1, 0, 0), Translation(2, 0, 0)};
+    const DvMotion* motions[2] = {motionA_, motionB_};
+    PxFloat32 frames[2] = {1.0f, 3.0f};
+    o->DrawMultiMotion(places, 2, motions, frames);
+    DvEnvEntryModel* r = Record(1);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->_dv_matrix_array, places);
+    EXPECT_EQ(r->_dv_matrix_array_number, 2);
+    EXPECT_EQ(r->_dv_motion_array, motions);
+    EXPECT_EQ(r->_dv_motion_frame_array, frames);
+    EXPECT_EQ(r->_dv_matrix_shot_ptr_array, nullptr);
+
+    const DvMatrixShot* shots[2] = {nullptr, nullptr};
+    o->DrawMultiMatrixShot(places, shots, 2);
+    r = Record(2);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->_dv_matrix_array, places);
+    EXPECT_EQ(r->_dv_matrix_array_number, 2);
+    EXPECT_EQ(r->_dv_matrix_shot_ptr_array, shots);
+    EXPECT_EQ(r->_dv_motion_array, nullptr);
+    EXPECT_EQ(empty.DrawMultiMotion(places, 2, motions, frames), 0);
+    EXPECT_EQ(env_->GetEntryNum(), 3);
+#if PX_DEBUG
+    EXPECT_EQ(g_hooked, (std::vector<DvObject3D*>{o, o, o}));
+    SetDvObject3dDrawDebugFunc(nullptr);
+    o->Draw();
+    EXPECT_EQ(g_hooked.size(), 3u);
+#endif
+    o->Destroy();
+}
+
 TEST_F(DvObject3DTest, AModelOfAnotherContainerTypeIsRefused)
 {
     auto* o = new DvObject3D(model_);

@@ -281,6 +281,24 @@ TEST(npParticleQuad, EveryTrackCountsTheParticlesAge)
     EXPECT_FLOAT_EQ(s->m_vecCorner[3].m_vecFValue.y, -0.5f);
 }
 
+// A colour moving by a speed curve along a direction read from the file that
+// is too short to square in float: the quad plays, its colour moving along it.
+TEST(npParticleQuad, ASpeedCurveAlongAVeryShortDirectionFromTheFileMovesTheColour)
+{
+    Node q;
+    q.flags = kBillboard | kTransparency;
+    q.lifespan = 100;
+    q.color[0] = Block::Curve({100, 50, 50, 1}, {{20, 0, 0, 0}, {20, 0, 0, 100}}, false, {1e-30f, 0, 0, 0});
+    OneQuad e(q);
+    e.Update(2);
+    const npPARTICLEQUADSURFACE* s = e.Quad();
+    ASSERT_NE(s, nullptr);
+    const npPARTICLETRANSFORM& c = s->m_vecColor[0];
+    EXPECT_FLOAT_EQ(c.Style.FCurve.m_vecDir.x, 1.0f);
+    EXPECT_FLOAT_EQ(c.m_vecFValue.x, 100.0f + 2 * 20 * 0.5f);   // speed 20 for two updates of half a unit
+    EXPECT_FLOAT_EQ(c.m_vecFValue.y, 50.0f);
+}
+
 // A fixed colour out of range is clamped once and keeps being packed with the
 // transparency of each update; four vertices of one colour.
 struct FadeCase {

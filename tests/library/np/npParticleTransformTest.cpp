@@ -184,3 +184,69 @@ TEST(npParticleTransform, TheGeneratorsLargestDrawsStayBelowOne)
     npParticleSetupTransformFVEC3(&t, &k);
     EXPECT_LT(t.m_vecFValue.x, 1.0f);   // (u - 0.5) x 2 below the edge
 }
+
+// A direction read from a file is any float: one too small or too large to
+// square in float is still a direction, and the speed curve moves along it.
+TEST(npParticleTransform, ASpeedCurvesDirectionOfAnyMagnitudeBecomesAUnitVector)
+{
+    struct Case {
+        npFVECTOR direction;
+        int       family;
+        npFVECTOR unit;
+    };
+    const Case cases[] = {
+        {{1e-30f, 0, 0, 0}, 2, {1, 0, 0, 0}},     {{0, -1e-30f, 0, 0}, 3, {0, -1, 0, 0}},
+        {{0, 0, 3e-30f, 4e-30f}, 4, {0, 0, 0.6f, 0.8f}}, {{3e30f, 4e30f, 0, 0}, 2, {0.6f, 0.8f, 0, 0}},
+        {{0, 3e38f, 0, 0}, 3, {0, 1, 0, 0}},      {{0, 0, 0, -3e38f}, 4, {0, 0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "family " << c.family << " direction " << c.direction.x << ", "
+                                        << c.direction.y << ", " << c.direction.z << ", " << c.direction.w);
+        Curve curve({{2, 0, 0, 0}, {2, 0, 0, 0}}, {0, 1}, npCurveConfig(1, 0, 1, 0));
+        curve.k.Style.FCurve.m_vecDirection = c.direction;
+        npPARTICLETRANSFORM t = {};
+        switch (c.family) {
+        case 2: npParticleSetupTransformFVEC2(&t, &curve.k); break;
+        case 3: npParticleSetupTransformFVEC3(&t, &curve.k); break;
+        default: npParticleSetupTransformFVEC4(&t, &curve.k); break;
+        }
+        const npFVECTOR& d = t.Style.FCurve.m_vecDir;
+        EXPECT_NEAR(d.x, c.unit.x, 1e-6);
+        EXPECT_NEAR(d.y, c.unit.y, 1e-6);
+        EXPECT_NEAR(d.z, c.unit.z, 1e-6);
+        EXPECT_NEAR(d.w, c.unit.w, 1e-6);
+    }
+}
+
+TEST(npParticleTransform, AVelocityTrackDrawsItsValueThenItsVelocityThenItsAcceleration)
+{
+    npPARTICLEKINEMATICS k = Velocity({1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0});
+    k.Style.Velocity.m_vecRange = {10, 0, 0, 0};
+    k.Style.Velocity.m_vecVelrange = {20, 0, 0, 0};
+    k.Style.Velocity.m_vecAccrange = {40, 0, 0, 0};
+    srand(7);
+    float u[3];
+    for (float& x : u) x = float(rand()) / 2147483648.0f;
+    srand(7);
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &k);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.x, 1.0f + (u[0] - 0.5f) * 10.0f);
+    EXPECT_FLOAT_EQ(t.Style.Velocity.m_vecVel.x, 2.0f + (u[1] - 0.5f) * 20.0f);
+    EXPECT_FLOAT_EQ(t.Style.Velocity.m_vecAcc.x, 3.0f + (u[2] - 0.5f) * 40.0f);
+}
+
+// A step longer than a segment still moves the curve on by one key: the
+// value runs on along the next segment until the last key is passed.
+TEST(npParticleTransform, ACurveMovesOnByAtMostOneKeyAnUpdate)
+{
+    Curve c({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}}, {0, 100, 200, 300}, npCurveConfig(0, 0xFF, 1, 0));
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC3(&t, &c.k);
+    std::vector<float> seen;
+    for (int i = 0; i < 4; ++i) {
+        npParticleUpdateTransformFVEC3(&t, 300);
+        seen.push_back(t.m_vecFValue.x);
+    }
+    // Local times 0, 300, 600, 900: segments 0-1, 1-2, 2-3, then past the last key.
+    EXPECT_EQ(seen, (std::vector<float>{0, 3, 6, 3}));
+}

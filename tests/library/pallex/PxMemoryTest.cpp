@@ -87,6 +87,25 @@ TEST(PxFIFO, EightByteScript)
     EXPECT_EQ(f.GetFreeSize(), 8u);
 }
 
+// Stored and free sizes with the write position above the read position and
+// below it (the stored bytes wrapping at the end).
+TEST(PxFIFO, SizesOnBothSidesOfTheWrap)
+{
+    unsigned char buf[8];
+    PxFIFO f(buf, sizeof buf);
+    unsigned char data[8] = {};
+    const struct { bool put; size_t bytes; size_t stored, free; } steps[] = {
+        {true, 6, 6, 2}, {false, 4, 2, 6},   // write 6, read 4
+        {true, 4, 6, 2},                     // write 2 wraps to 0
+        {false, 5, 1, 7},                    // read 1, write 2
+    };
+    for (const auto& s : steps) {
+        EXPECT_EQ(s.put ? f.Put(data, s.bytes) : f.Get(data, s.bytes), s.bytes);
+        EXPECT_EQ(f.GetDataSize(), s.stored);
+        EXPECT_EQ(f.GetFreeSize(), s.free);
+    }
+}
+
 TEST(PxFIFO, NewFifoIsEmpty)
 {
     unsigned char buf[5];

@@ -474,6 +474,36 @@ TEST_F(PadServerFixture, HatAngleGivesKeysAndDirections)
     EXPECT_EQ(Port(0).GetKey(), 0u);
 }
 
+// Each read slot the assign file can name, as the port decodes it: the
+// digital slots set their key bit, the analog slots fill their key (the
+// vertical ones negated), and the port supports every one of them.
+TEST_F(PadServerFixture, EachReadSlotMakesItsKey)
+{
+    PxPadPipes none({});
+    Step();
+    const struct { int slot; PxPadKey key; } digital[] = {
+        {1, PX_PAD_UP},   {2, PX_PAD_DOWN}, {3, PX_PAD_LEFT},    {4, PX_PAD_RIGHT},   {5, PX_PAD_A},  {6, PX_PAD_B},
+        {7, PX_PAD_C},    {8, PX_PAD_X},    {9, PX_PAD_Y},       {10, PX_PAD_Z},      {11, PX_PAD_L}, {12, PX_PAD_R},
+        {13, PX_PAD_START}, {14, PX_PAD_SELECT}, {41, PX_PAD_L2}, {42, PX_PAD_R2},
+    };
+    for (const auto& d : digital) {
+        Port(0)._px_read_data[d.slot] = 128;
+        Step();
+        EXPECT_EQ(Port(0).GetKey(), d.key) << "slot " << d.slot;
+        EXPECT_TRUE(Port(0).CheckSupport(d.key)) << "slot " << d.slot;
+        Port(0)._px_read_data[d.slot] = 0;
+    }
+    const struct { int slot; int akey; int sign; } analog[] = {{65, 0, -1}, {66, 1, 1}, {67, 2, -1}, {68, 3, 1}};
+    for (const auto& a : analog) {
+        Port(0)._px_read_data[a.slot] = 100;
+        Step();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(Port(0).GetAnalog(k), k == a.akey ? a.sign * 100 : 0) << "slot " << a.slot << " key " << k;
+        Port(0)._px_read_data[a.slot] = 0;
+    }
+    EXPECT_EQ(Port(0).GetKey(), 0u);
+}
+
 TEST(PxPadAnalog, RegularizeRows)
 {
     EXPECT_EQ(_calcRegularizeData(PxPad::_regularize_table[0], 0), 0.0f);

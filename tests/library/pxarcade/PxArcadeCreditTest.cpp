@@ -45,6 +45,18 @@ TEST_F(ArcadeCredit, WithTwoNodesTheSecondCountsAsCreditNodeTwo)
     EXPECT_EQ(Ctx().m_Backup.m_Bookkeeping.TotalCoin, 2u);
 }
 
+// Only the first two coin slots of a node are counted, whatever it reports.
+TEST_F(ArcadeCredit, ANodeWithMoreSlotsCountsItsFirstTwo)
+{
+    Boot(1);
+    Ctx().m_JvsNode[0].NodeInfo.NodeFunctionInfo.coin_in.Slot = 4;
+    Settle();
+    Panel().InsertCoin(2);
+    Settle();
+    EXPECT_EQ(Ctx().m_Backup.m_Bookkeeping.CoinChute[1], 1u);
+    EXPECT_EQ(Ctx().m_Backup.m_Bookkeeping.TotalCoin, 1u);
+}
+
 TEST_F(ArcadeCredit, TestModeCountsNoCoinsAndWritesNothing)
 {
     Boot(1);

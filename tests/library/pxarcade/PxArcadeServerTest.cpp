@@ -3,8 +3,10 @@
 #include "ArcadeFixture.h"
 #include "jxCredit.h"
 #include "jxDipsw.h"
+#include "jxEeprom.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -34,6 +36,25 @@ TEST_F(ArcadeServer, StartFindsTheNodeAndItsFeatures)
 #if PX_DEBUG
     EXPECT_TRUE(Said("(I)ArcadeInit: 1 JVS node(s) found.\n"));
 #endif
+}
+
+// The operator switches are read once by the first start phase (bit 2 the
+// gun vibrators, bits 5-7 the resolution) and not again; the second phase
+// sets the EEPROM's 5 ms pause after writes.
+TEST_F(ArcadeServer, TheSwitchBankIsReadOnceAtStart)
+{
+    std::filesystem::create_directories(m_dir + "/state");
+    {
+        std::ofstream settings(m_dir + "/state/" + HbbSwitchBank::kSettingsFile);
+        settings << "dipsw=0xA4\n";
+    }
+    Boot(1);
+    EXPECT_EQ(Ctx().m_jxDipswInit, 0);
+    EXPECT_EQ(Ctx().m_DipswData, 0xA4);
+    EXPECT_EQ(jxEepromContext.writePause, 5000u);
+    m_host->SwitchBank().SetSettingsSwitches(0x20);
+    Settle();
+    EXPECT_EQ(Ctx().m_DipswData, 0xA4);
 }
 
 TEST_F(ArcadeServer, NothingIsSteppedBeforeInitialize)
@@ -129,12 +150,14 @@ TEST_F(ArcadeServer, PushSwitchesFromTheSwitchBank)
 TEST_F(ArcadeServer, LateReplyHoldsInputsAndIsTakenNextFrame)
 {
     Boot(1);
-    Panel().SetAnalog(0, 0x1111);
+    Panel().SetAnalog(0, 0x1100);
     Settle();
     Panel().SetSwitches(0, 0, 0x02);
+    Panel().SetAnalog(0, 0x1111);
     Frame();
     JVS_NODE& n = Ctx().m_JvsNode[0];
     ASSERT_EQ(n.Digital[0][0].On, 0x02);
+    ASSERT_EQ(n.Analog[0].Delta, 0x11);
     const PxSint32 tablePos = Ctx().m_JvsErrorTablePos;
 
     Panel().SetAnalog(0, 0x2222);
@@ -213,7 +236,9 @@ TEST_F(ArcadeServer, SixtyFailuresInTheLastSixHundredPollsSetTheErrorState)
         const bool fail = i % 10 == 5 && i < 590;
         Board().ForceResult(BC_CMD_JVS_UPDATE, fail ? -1 : 0);
         Frame();
+        if (i == PX_ARCADE_ERROR_TABLE - 2) EXPECT_EQ(Ctx().m_JvsErrorTablePos, PX_ARCADE_ERROR_TABLE - 1);
     }
+    EXPECT_EQ(Ctx().m_JvsErrorTablePos, 0);   // 600 polls: round once
     Board().ForceResult(BC_CMD_JVS_UPDATE, 0);
     EXPECT_EQ(std::count(std::begin(Ctx().m_JvsErrorTable), std::end(Ctx().m_JvsErrorTable), 1), 59);
     EXPECT_EQ(PxArcadeServerGetJvsError(), 0);

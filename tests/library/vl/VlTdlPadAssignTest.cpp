@@ -84,6 +84,34 @@ TEST(VlTdlPadAssign, NumberedSyntaxErrorsKeepTheRowsBefore)
     }
 }
 
+// Numbers past every range in the file still give slot values in range.
+TEST(VlTdlPadAssign, NumbersPastTheirRangesStayBounded)
+{
+    auto table = Read(File(
+        "ASSIGN_PORT_A {\n"
+        "  PX_PAD_A(KIND = \"Btn\") { 99999999999 },\n"
+        "  PX_PAD_LEFT(KIND = \"Axe\") { 0, \"<\", 1.0e39 },\n"
+        "  PX_PAD_RIGHT(KIND = \"Axe\") { 0, \">\", -3.0e38 },\n"
+        "  PX_PAD_AKEY_X1(KIND = \"Axe\") { 1, -99999999999, 99999999999, 1.0e39 },\n"
+        "  PX_PAD_AKEY_Y1(KIND = \"Axe\") { 1, 0, 0, 0 },\n"
+        "},"));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->error, -1);
+    ASSERT_EQ(table->rows.size(), 5u);
+    const float values[] = {-32767.0f, -1.0f, 0.0f, 1.0f, 32767.0f};
+    for (float v : values) {
+        PxFloat32 axes[PX_JS_MAX_AXES] = {};
+        axes[0] = axes[1] = v;
+        for (const PxPadAssignRow& row : table->rows) {
+            const PxSint32 slot = PxPadAssignEvaluate(row, 0xFFFFFFFFu, axes);
+            EXPECT_GE(slot, -128) << int(row.slot) << " " << v;
+            EXPECT_LE(slot, 128) << int(row.slot) << " " << v;
+        }
+        EXPECT_EQ(PxPadAssignEvaluate(table->rows[1], 0, axes), 128);   // always below 1e39
+        EXPECT_EQ(PxPadAssignEvaluate(table->rows[2], 0, axes), 128);   // always above -3e38
+    }
+}
+
 TEST(VlTdlPadAssign, EmptyAndUnparsableFiles)
 {
     auto empty = Read("");

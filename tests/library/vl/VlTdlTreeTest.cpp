@@ -79,6 +79,7 @@ TEST(VlTdlData, StringValuesAreQuotedAndReadAsNumbersThroughAtoi)
     EXPECT_EQ(abc.GetS32(), 0);
     EXPECT_STREQ(VlTdlData("x", 2).GetDataString().GetBuffer(), "\"x\"");
     EXPECT_EQ(VlTdlData("42", 2).GetS32(), 42);
+    EXPECT_FLOAT_EQ(VlTdlData("2.5").GetF32(), 2.5f);   // atof of the text
 
     VlTdlData number("5", 0);
     number.SetString("txt");
@@ -164,6 +165,8 @@ TEST(VlTdlTree, AppendTreeMovesChildrenAndDeletesTheRoot)
     target->AppendTree(RootWith({"tail"}), 99);
     target->AppendTree(RootWith({"head"}), 0);
     EXPECT_EQ(Symbols(target).front(), "head");
+    target->AppendTree(RootWith({"before head"}), -2);
+    EXPECT_EQ(Symbols(target).front(), "before head");
     EXPECT_EQ(Symbols(target).back(), "tail");
     delete target;
 }
@@ -231,6 +234,8 @@ TEST(VlTdlTree, Properties)
     EXPECT_STREQ(node.GetPropertyComment(0), "");
 
     node.SetPropertyComment(-1, "ignored");
+    node.SetPropertyComment(-1, VlString("ignored"));
+    EXPECT_STREQ(node.GetPropertyComment(0), "");
     node.SetPropertyComment(2, "third");
     EXPECT_STREQ(node.GetPropertyComment("c"), "third");
     EXPECT_TRUE(node.CheckPropertyExist("a"));

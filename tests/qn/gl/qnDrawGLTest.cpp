@@ -868,6 +868,61 @@ TEST_F(QnDrawGLTest, BufferBoundCopyDrawsAndDeletesItsBuffers)
     EXPECT_TRUE(bound->pVtxListPtrList[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
 }
 
+// Binding in place twice uploads nothing again; a common-format object is
+// refused with its message (in place it stays as it was, the bound copy is the
+// plain copy); a list of neither kind is reported and shared, the rest bound.
+TEST_F(QnDrawGLTest, BindingTwiceIsHarmlessAndWhatCannotBeBoundIsReported)
+{
+    auto cube = qnMakeSampleCube();
+    qnBindBufferObjectDirectGL(&cube->obj, 0);
+    auto* vl = static_cast<QNS_VTXLIST_GL_DESC*>(cube->obj.pVtxListPtrList[0].pVtxList);
+    auto* pl = static_cast<QNS_PRIMLIST_GL_DESC*>(cube->obj.pPrimListPtrList[0].pPrimList);
+    const GLuint vname = vl->BufferName, pname = pl->BufferName;
+    ASSERT_NE(vname, 0u);
+    ASSERT_NE(pname, 0u);
+    EXPECT_TRUE(cube->obj.fType & QNF_OBJECTTYPE_BUFFER_OBJECT);
+    EXPECT_TRUE(cube->obj.pPrimListPtrList[0].fType & QNF_PRIMTYPE_BUFFER_OBJECT);
+    qnBindBufferObjectDirectGL(&cube->obj, 0);
+    EXPECT_EQ(vl->BufferName, vname);
+    EXPECT_EQ(pl->BufferName, pname);
+    QNS_MATRIX pal[1] = {view_};
+    Clear();
+    qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{0, 255, 255, 255}));
+    qnDeleteBufferObjectGL(&cube->obj);
+    EXPECT_EQ(vl->BufferName, 0u);
+    EXPECT_EQ(pl->BufferName, 0u);
+
+    auto common = qnMakeSampleCommonQuad();
+    const QNS_OBJECT before = common->obj;
+    const QNS_VTXLISTPTR listBefore = common->obj.pVtxListPtrList[0];
+    testing::internal::CaptureStdout();
+    qnBindBufferObjectDirectGL(&common->obj, 0);
+    const Uint32 size = qnCalcBindBufferObjectSizeGL(&common->obj, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "You can not bind-buffer the common-vertex-format object.\n"
+              "You can not bind-buffer the common-vertex-format object.\n");
+    EXPECT_EQ(common->obj.fType, before.fType);
+    EXPECT_EQ(common->obj.pVtxListPtrList[0].fType, listBefore.fType);
+    EXPECT_EQ(size, qnCalcObjectSize(&common->obj));
+
+    // A vertex list of no known kind beside the cube's: reported, shared.
+    auto two = qnMakeSampleCube();
+    Uint32 odd = 0;
+    QNS_VTXLISTPTR lists[2] = {two->obj.pVtxListPtrList[0], {0x8000, &odd}};
+    two->obj.pVtxListPtrList = lists;
+    two->obj.nVtxList = 2;
+    std::vector<Uint64> block(qnCalcBindBufferObjectSizeGL(&two->obj, 0) / 8 + 1);
+    auto* bound = reinterpret_cast<QNS_OBJECT*>(block.data());
+    testing::internal::CaptureStdout();
+    qnBindBufferObjectGL(bound, &two->obj, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown vertex foramt.\n");
+    EXPECT_EQ(bound->pVtxListPtrList[1].pVtxList, &odd);
+    EXPECT_EQ(bound->pVtxListPtrList[1].fType, 0x8000u);
+    EXPECT_TRUE(bound->pVtxListPtrList[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
+    qnDeleteBufferObjectGL(bound);
+}
+
 }  // namespace
 
 // A sample box seen face on, from the front and from above: the face in

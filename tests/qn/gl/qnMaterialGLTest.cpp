@@ -152,6 +152,25 @@ TEST_F(qnMaterialGL, FlagsColoursAndLogicReachGL)
     EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
 }
 
+// A model file's shininess outside what GL takes is held to 0..the limit,
+// never sent as an error (which stops the debug program at the frame's end).
+TEST_F(qnMaterialGL, ShininessFromTheFileIsHeldToWhatGLTakes)
+{
+    const Float max = qngGLExtensions.max_shininess;
+    const struct {
+        Float stored, sent;
+    } cases[] = {{-5.0f, 0.0f}, {std::nanf(""), 0.0f}, {-INFINITY, 0.0f}, {INFINITY, max}, {3e38f, max}, {12.5f, 12.5f}};
+    for (const auto& c : cases) {
+        FixedMaterial fm;
+        fm.color.Shininess = c.stored;
+        QNS_DRAWCALLBACK_VAL v = Val(&fm.ptr, 0, -1);
+        while (glGetError() != GL_NO_ERROR) {}
+        ASSERT_TRUE(qnPutMaterialCore(&v)) << c.stored;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.stored;
+        EXPECT_FLOAT_EQ(Material(GL_FRONT, GL_SHININESS)[0], c.sent) << c.stored;
+    }
+}
+
 TEST_F(qnMaterialGL, BackColourGoesToBackFacesWithSeparateBackColour)
 {
     FixedMaterial fm;

@@ -63,7 +63,7 @@ TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
     // its life (the tails' fade, the lines' end of emission).
     const struct { int id; const char* context; } plays[] = {
         {101, ""}, {101, "p.scaleon=1"}, {102, ""}, {102, "p.emitend=4"}, {103, ""},
-        {103, "p.scaleon=1 p.pattern=1 p.cols=4"}, {105, ""}, {105, "p.curve=1"}, {106, ""}, {120, ""},
+        {103, "p.scaleon=1 p.pattern=1 p.cols=4"}, {105, ""}, {105, "p.curve=1"}, {105, "p.curve=2"}, {106, ""}, {120, ""},
         {120, "p.life=2"}, {122, ""}, {122, "p.life=2"}, {600, ""}, {611, ""}, {613, ""},
     };
     int played = 0;

@@ -85,6 +85,86 @@ TEST_F(SparkTest, ASplineTrailUsesStraightStretchesUntilItsHistoryIsFull)
     EXPECT_LE(x, 6.0f);
 }
 
+// Keys (2, 0), (1, 1), (0, 0), newest first: two particles step a quarter of
+// the quadratic curve each, from the newest key on.
+TEST_F(SparkTest, AThreePointTrailStepsAlongTheCurveOnceItsHistoryIsFull)
+{
+    _fnmSparklingTail* t = Start105("p.curve=1 p.count=2,2 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->CheckError());
+    MoveTo(1, 1);
+    MoveTo(2, 0);
+    EXPECT_EQ(t->GetTotalParticle(), 1 + 2 + 2);
+    const auto* newest = t->GetUsedList();
+    ASSERT_NE(newest, nullptr);
+    ASSERT_NE(newest->m_pNext, nullptr);
+    EXPECT_FLOAT_EQ(newest->m_pNext->m_vPos.x, 2.0f);   // t = 0: the newest key
+    EXPECT_FLOAT_EQ(newest->m_pNext->m_vPos.y, 0.0f);
+    EXPECT_FLOAT_EQ(newest->m_vPos.x, 1.5f);            // t = 1/4: (9/16) 2 + (6/16) 1
+    EXPECT_FLOAT_EQ(newest->m_vPos.y, 0.375f);          // (6/16) 1, off the straight line
+}
+
+// The delay holds everything back; the limits stop emission by the particles
+// made (the limit truncated) or by the time run.
+TEST_F(SparkTest, TheDelayAndTheEmissionLimits)
+{
+    struct Case {
+        const char* fields;
+        int         after[3];   // particles made after frames 1, 2 and 3
+    };
+    const Case cases[] = {
+        {"p.delay=2.5 p.count=1,1", {0, 0, 1}},
+        {"p.limitmode=1 p.limit=3.7 p.count=2,2", {1, 3, 3}},
+        {"p.limitmode=2 p.limit=2.0 p.count=2,2", {1, 1, 1}},
+        {"p.limitmode=0 p.limit=1.0 p.count=2,2", {1, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        _fnmSparklingTail* t = Start105(std::string(c.fields) + " p.life=100.0");
+        ASSERT_NE(t, nullptr);
+        ASSERT_FALSE(t->CheckError());
+        EXPECT_EQ(t->GetTotalParticle(), c.after[0]);
+        MoveTo(1, 0);
+        EXPECT_EQ(t->GetTotalParticle(), c.after[1]);
+        MoveTo(2, 0);
+        EXPECT_EQ(t->GetTotalParticle(), c.after[2]);
+    }
+}
+
+// A coordinate model whose node 2 stands at (3, 4, 0) and every other node at
+// (7, 7, 7), wherever the effect is.
+class TwoNodes : public QmkSpangleBase {
+public:
+    QmUint32 AttachResource(QmkEssenceBase*) override { return 1; }
+    QmUint32 GetNodeConverted(QmMatrix* out, const QmMatrix* coordinate, QmSint32 node) override
+    {
+        QmkMatrixUnit(out);
+        if (coordinate) *out = *coordinate;
+        out->m[12] += node == 2 ? 3.0f : 7.0f, out->m[13] += node == 2 ? 4.0f : 7.0f, out->m[14] += node == 2 ? 0.0f : 7.0f;
+        return 1;
+    }
+};
+
+// With a coordinate model on the branch and a node named, the trail starts at
+// that node (plus the offset), not at the effect's own place.
+TEST_F(SparkTest, ANamedNodeOfTheCoordinateModelIsTheEmitter)
+{
+    TwoNodes model;
+    coord = &model;
+    ASSERT_TRUE(Start("trunk id=0\nbranch id=0 flags=1 coord=3\nleaf id=0 restype=8 flags=2\nres list=DTX index=0\n"
+                      "momlist id=0\nmom id=105 p.node=2 p.offset=0.5,0,0 p.count=1,1 p.life=100.0\n"));
+    MoveTo(10, 20);
+    auto* t = Mom<_fnmSparklingTail>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->CheckError());
+    ASSERT_EQ(t->GetTotalParticle(), 1);
+    EXPECT_FLOAT_EQ(t->GetUsedList()->m_vPos.x, 3.5f);
+    EXPECT_FLOAT_EQ(t->GetUsedList()->m_vPos.y, 4.0f);
+    EXPECT_FLOAT_EQ(t->GetUsedList()->m_vPos.z, 0.0f);
+    trunk.reset();
+    coord = nullptr;
+}
+
 TEST_F(SparkTest, ASlideMovesTheWholeTrail)
 {
     _fnmSparklingTail* t = Start105("p.count=2,2 p.life=100.0");

@@ -83,6 +83,19 @@ TEST_F(AfsMgrTest, AVoiceArchiveOneFileShortDoesNotHoldTheStartUp)
 #endif
 }
 
+// An archive cut short after its header passes the file-count check, but
+// its table cannot be read: the load ends in error and the start-up goes on.
+TEST_F(AfsMgrTest, AnArchiveCutAfterItsHeaderEndsItsLoadInError)
+{
+    std::filesystem::resize_file(Archive(1), 16);
+    Remount();
+    EXPECT_TRUE(g_AfsMgr->GetPartition(0)->CheckReady());
+    PxAfsManager* voice = g_AfsMgr->GetPartition(1);
+    EXPECT_TRUE(voice->CheckLoad());
+    EXPECT_TRUE(voice->CheckError());
+    EXPECT_NE(out_.Text().find("[ADX] AFS partition loading is failed. ( id = 1 )"), std::string::npos) << out_.Text();
+}
+
 TEST_F(AfsMgrTest, AMissingArchiveLeavesItsPartitionInError)
 {
     std::filesystem::remove(Archive(0));

@@ -8,6 +8,7 @@
 #include "ZtMath.h"
 #include "ZtScalar.h"
 
+#include <cmath>
 #include <csignal>
 #include <cstring>
 
@@ -531,7 +532,11 @@ PxFloat32 DvCamera::GetQNZFar() const { return _dv_handle ? _dv_handle->GetZFar(
 void DvCamera::SetQNFovx(PxAngle fovx)
 {
     if (!_dv_handle) return;
-    SetQNFovy(2 * ZtArcTan(ZtTan(fovx / 2) / GetQNAspect()));
+    // The aspect may come from a camera file: one that is no number gives no
+    // angle, and the vertical field of view stays.
+    const PxFloat32 across = ZtTan(fovx / 2) / GetQNAspect();
+    if (std::isnan(across)) return;
+    SetQNFovy(2 * ZtArcTan(across));
 }
 
 const PxMatrix* DvCamera::GetMatrix() { return _dv_handle ? _dv_handle->GetMatrix() : nullptr; }

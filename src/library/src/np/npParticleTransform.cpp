@@ -6,6 +6,7 @@
 #include "npParticle.h"
 #include "npParticle_local.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -25,6 +26,18 @@ void Spread(npFVECTOR& out, const npFVECTOR& initial, const npFVECTOR& range, in
 }
 
 // ---- [set-up] --------------------------------------------------------------------
+// Divides the first n components by the largest of their magnitudes, so that
+// their squares neither vanish nor overflow in the normalisation; false for
+// the zero vector (and one that cannot be scaled), which stays as it is.
+bool ScaleForUnit(npFVECTOR& v, int n)
+{
+    npFLOAT big = 0;
+    for (int c = 0; c < n; ++c) big = std::fmax(big, std::fabs(Comp(v)[c]));
+    if (!(big > 0) || !std::isfinite(big)) return false;
+    for (int c = 0; c < n; ++c) Comp(v)[c] /= big;
+    return true;
+}
+
 npU32 Setup(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
 {
     t->Style.Object.m_nState &= ~npSTATE(0x8000);
@@ -43,18 +56,18 @@ npU32 Setup(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
         if (((s.FCurve.m_nConfig >> 8) & 0xFF) == 0) {
             npFVECTOR& d = t->Style.FCurve.m_vecDir;
             Spread(d, s.FCurve.m_vecDirection, s.FCurve.m_vecDirRange, n);
-            if (n == 2 && (d.x != 0 || d.y != 0)) {
+            if (n == 2 && ScaleForUnit(d, 2)) {
                 npFVEC2 v = {d.x, d.y};
                 npNormalizeFVEC2(&v, &v);
                 d.x = v.x;
                 d.y = v.y;
-            } else if (n == 3) {
+            } else if (n == 3 && ScaleForUnit(d, 3)) {
                 npFVEC3 v = {d.x, d.y, d.z};
                 npNormalizeFVEC3(&v, &v);
                 d.x = v.x;
                 d.y = v.y;
                 d.z = v.z;
-            } else if (n == 4 && (d.x != 0 || d.y != 0 || d.z != 0 || d.w != 0)) {
+            } else if (n == 4 && ScaleForUnit(d, 4)) {
                 npNormalizeFVEC4(&d, &d);
             }
         }

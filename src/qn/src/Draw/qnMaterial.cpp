@@ -6,6 +6,7 @@
 #include "Draw/qnFog.h"
 #include "GL/qnGL.h"
 #include "Shader/qnShader.h"
+#include "PxNumber.h"
 
 #include <cstdio>
 #include <cstring>
@@ -238,8 +239,8 @@ void qnPutMaterialColorGL(Uint32 face, const QNS_DRAWCALLBACK_VAL* val, const QN
             if (flag & QNF_DRAWOBJ_CTRL_SPECULAR) spe = ApplyRGBCtrl(qngMatCtrlSpecular, spe);
         }
     }
-    Float shininess = pColor->Shininess;
-    if (shininess > qngGLExtensions.max_shininess) shininess = qngGLExtensions.max_shininess;
+    // GL takes 0 to its limit; a file's negative or NaN value would be an error.
+    const Float shininess = PxClampFinite(pColor->Shininess, 0.0f, qngGLExtensions.max_shininess, 0.0f);
     glMaterialfv(face, GL_AMBIENT, &amb.r);
     glMaterialfv(face, GL_DIFFUSE, &dif.r);
     glMaterialfv(face, GL_SPECULAR, &spe.r);

@@ -291,7 +291,8 @@ void qnCalcMaterialMotion(QNS_OBJECT* mmobj, const QNS_OBJECT* obj, const QNS_MO
         QNS_MATERIALPTR& mp = mmobj->pMatPtrList[m];
         const QNS_MATERIALPTR& sp = obj->pMatPtrList[m];
         if (mp.pMaterial == sp.pMaterial || !mp.pMaterial) continue;  // not copied
-        const Parts p = PartsOf(ChannelsOf(mmot, m));
+        // The parts the copy owns, whatever motion it was made for: a part it
+        // shares with the source is never written.
         Target t;
         if (sp.fType & QNF_MATTYPE_STDSHADER) {
             auto* d = static_cast<QNS_MATERIAL_STDSHADER_DESC*>(mp.pMaterial);
@@ -299,8 +300,8 @@ void qnCalcMaterialMotion(QNS_OBJECT* mmobj, const QNS_OBJECT* obj, const QNS_MO
             d->User = s->User;
             t.std = true;
             t.user = &d->User;
-            t.nTex = p.textures ? d->nTex : 0;
-            if (p.colour && d->pColor && d->pColor != s->pColor) {
+            t.nTex = d->pTexDesc && d->pTexDesc != s->pTexDesc ? d->nTex : 0;
+            if (d->pColor && d->pColor != s->pColor) {
                 Restore(d->pColor, s->pColor);
                 d->pColor->SpecularIntensity = s->pColor->SpecularIntensity;
                 t.ambient = &d->pColor->Ambient, t.diffuse = &d->pColor->Diffuse, t.specular = &d->pColor->Specular;
@@ -316,8 +317,8 @@ void qnCalcMaterialMotion(QNS_OBJECT* mmobj, const QNS_OBJECT* obj, const QNS_MO
             const auto* s = static_cast<const QNS_MATERIAL_DESC*>(sp.pMaterial);
             d->User = s->User;
             t.user = &d->User;
-            t.nTex = p.textures ? d->nTex : 0;
-            if (p.colour && d->pColor && d->pColor != s->pColor) {
+            t.nTex = d->pTexDesc && d->pTexDesc != s->pTexDesc ? d->nTex : 0;
+            if (d->pColor && d->pColor != s->pColor) {
                 Restore(d->pColor, s->pColor);
                 t.ambient = &d->pColor->Ambient, t.diffuse = &d->pColor->Diffuse, t.specular = &d->pColor->Specular;
                 t.shininess = &d->pColor->Shininess;

@@ -5,6 +5,7 @@
 #include "DvQnObjectSwitch.h"
 #include "DvQnObjectSwitchScope.h"
 #include "Light/qnLight.h"
+#include "System/qnSystem.h"
 #include "ZtLight.h"
 #include "ZtNotify.h"
 #include "DvSystemRunning.h"
@@ -75,9 +76,29 @@ GLuint MakeTexture(GLint internal, GLenum format, GLenum type, int size)
 TEST_F(RenderTargetGLTest, AScreenSetsViewportAndScissorFromItsDisplayRectangleTruncated)
 {
     DvScreen s;
-    s.SetRect(10, 20, 110, 120);
+    s.SetRect(10, 20, 110, 140);
+    s.SetCenter(50, 60);
     s.SetDispRect(4.75f, 8.5f, 60.9f, 70.2f);
+    const QNS_SCREEN savedScreen = qngScreen;
+    const QNS_CLIP saved2d = qngClip2d, saved3d = qngClip3d;
     s._setup();
+    // The library's screen takes the size and centre; its clip rectangle is
+    // the draw rectangle, in 3D relative to the centre just set.
+    EXPECT_EQ(qngScreen.w, 100.0f);
+    EXPECT_EQ(qngScreen.h, 120.0f);
+    EXPECT_EQ(qngScreen.cx, 50.0f);
+    EXPECT_EQ(qngScreen.cy, 60.0f);
+    EXPECT_EQ(qngClip2d.x0, 10.0f);
+    EXPECT_EQ(qngClip2d.y0, 20.0f);
+    EXPECT_EQ(qngClip2d.x1, 110.0f);
+    EXPECT_EQ(qngClip2d.y1, 140.0f);
+    EXPECT_EQ(qngClip3d.x0, -40.0f);
+    EXPECT_EQ(qngClip3d.y0, -40.0f);
+    EXPECT_EQ(qngClip3d.x1, 60.0f);
+    EXPECT_EQ(qngClip3d.y1, 80.0f);
+    qngScreen = savedScreen;
+    qngClip2d = saved2d;
+    qngClip3d = saved3d;
     GLint vp[4], sc[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     glGetIntegerv(GL_SCISSOR_BOX, sc);
