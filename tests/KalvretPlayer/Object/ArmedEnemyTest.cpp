@@ -50,6 +50,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1800,6 +1802,38 @@ TEST_F(ArmedEnemy, DrumCanHitPointsPastTheIntRangeSaturate)
     EXPECT_EQ(box->MaxHPList_[2], 0);
     EXPECT_EQ(box->MaxHPList_[3], INT32_MAX);
     EXPECT_EQ(box->MaxHP_, float(INT32_MAX));
+}
+
+// Spin ranges from the parameter file as wide as a float holds: the angle
+// stays between its ends and the spin stays a rotation.
+TEST_F(ArmedEnemy, DrumCanSpinRangesPastTheFloatRangeGiveAFiniteSpin)
+{
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    ObjectData_BinFile& rec = StraightRecord(340, 200);
+    auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
+    ASSERT_NE(box, nullptr);
+    mgr_.AddObject(box);
+    const struct {
+        float max, min;
+    } ranges[] = {{3e38f, -3e38f}, {3e38f, 0.0f}, {FLT_MAX, -FLT_MAX}, {-3e38f, 3e38f}};
+    for (const auto& r : ranges) {
+        for (int k = 0; k < 3; ++k) {
+            for (float* maxes : {g_IniFile_Common.DrumCanBlowBack_RotX_Max, g_IniFile_Common.DrumCanBlowBack_RotY_Max,
+                                 g_IniFile_Common.DrumCanBlowBack_RotZ_Max})
+                maxes[k] = r.max;
+            for (float* mins : {g_IniFile_Common.DrumCanBlowBack_RotX_Min, g_IniFile_Common.DrumCanBlowBack_RotY_Min,
+                                g_IniFile_Common.DrumCanBlowBack_RotZ_Min})
+                mins[k] = r.min;
+        }
+        for (PxUint32 seed = 1; seed <= 8; ++seed) {
+            Res::g_RandGen.SetSeed(seed);
+            box->OnInitialize();
+            const MUQUATER& q = box->BlowBackRot_;
+            EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+                << r.max << " " << r.min << " seed " << seed;
+            EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-3f) << r.max << " seed " << seed;
+        }
+    }
 }
 
 TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
