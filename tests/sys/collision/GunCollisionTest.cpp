@@ -280,6 +280,20 @@ TEST_F(GunCollisionTest, AShapeWithoutAHitStateInFrontStopsTheShot)
     EXPECT_EQ(state, nullptr);
     EXPECT_EQ(soldier_->getDamage(0), 0.0f);
     EXPECT_TRUE(server_->Remove(entry));
+    // An explosion touching only a character registered without a hit state
+    // still answers 1, with no state.
+    TestMesh stranger;
+    stranger.MoveTo(0, 0, 60);
+    stranger.nodes = soldierMesh_.nodes;
+    const CollisionEntry* bare = server_->Add(
+        new CCharaCollision(soldierData_.data(), PxUint32(Soldier().size())), stranger.AsMesh(), 1);
+    server_->Update();
+    const SAPCollisionSphere blast{3.0f, PxVector(0, 10, 63)};
+    state = soldier_;
+    EXPECT_TRUE(mgr_->attack(blast, 0, 10, &state, PX_FALSE));
+    EXPECT_EQ(state, nullptr);
+    EXPECT_FALSE(soldier_->isHit());
+    EXPECT_TRUE(server_->Remove(bare));
     ASSERT_EQ(Shoot(0, 10, 0, 10), soldier_);
 }
 
