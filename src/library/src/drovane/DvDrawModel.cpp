@@ -10,7 +10,6 @@
 #include "DvTexture.h"
 #include "DvTextureSystem.h"
 #include "Draw/qnMaterial.h"
-#include "Draw/qnDebugDraw.h"
 #include "Matrix/qnMatrixPalette.h"
 #include "PxHeap.h"
 #include "System/qnSystem.h"
@@ -207,7 +206,7 @@ void DvDrawModel(DvEnvEntryModel* e, const PxMatrix* m)
     if (clip) qnCalcNodeStatusListInitialPose2(shot->m_pNnNodeStat, shot->m_pNodeDepth, obj, Qn(m), kClipStatus);
     if (e->_dv_draw_mode == ZT_DRAW_CONTORL_MODE_NODE_SORT) h->DrawInitialPoseNodeSort(shot, m);
     else h->DrawInitialPose(shot, m);
-    if (const PxUint32 cs = DvQnObjectGetCsFlag()) qnDrawCircumsphere(obj, Qn(m), nullptr, cs);
+    if (const PxUint32 cs = DvQnObjectGetCsFlag()) h->DrawCircumsphere(m, cs);
 }
 
 void DvDrawMotion(DvEnvEntryModel* e, const PxMatrix* m)

@@ -15,6 +15,7 @@
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -162,6 +163,37 @@ TEST_F(DvObject3DGL, RequestsAreCountedAndOffScreenModelsCulled)
     EXPECT_EQ(requested, 2);   // once each, in the opaque phase
     EXPECT_EQ(culled, 1);
     EXPECT_EQ(Pixel(Col(0), Row(0)), kCyan);
+}
+
+// The object layer's circumsphere switch draws bounding volumes over a model
+// drawn in its pose: the object's sphere (0x100, as the switch's lone value
+// draws it), the node volumes (0x200, what the debug menu's node display
+// sets) and both. Each puts lines outside the cube's face; the cube itself
+// stays drawn, and with the switch off nothing is added.
+TEST_F(DvObject3DGL, TheCircumsphereSwitchDrawsTheObjectAndNodeVolumes)
+{
+    const PxVector at(0, 0, 0, 1), scale(8, 8, 8, 1);
+    auto outside = [&] {
+        // Lit pixels beyond the cube's face (about 8 units, 14 pixels, each way).
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if ((std::abs(x - kSize / 2) > 12 || std::abs(y - kSize / 2) > 12) && Pixel(x, y) != kBlack) ++n;
+        return n;
+    };
+    object_->Draw(&at, nullptr, &scale);
+    Render();
+    ASSERT_EQ(Pixel(Col(0), Row(0)), kCyan);
+    ASSERT_EQ(outside(), 0);
+    for (PxUint32 cs : {0x100u, 0x200u, 0x300u}) {
+        SCOPED_TRACE(cs);
+        DvQnObjectSetCsFlag(0, cs);
+        object_->Draw(&at, nullptr, &scale);
+        Render();
+        EXPECT_GT(outside(), 20);
+        EXPECT_NE(Pixel(Col(0), Row(0)), kBlack);
+    }
+    DvQnObjectSetCsFlag(0, 0);
 }
 
 // The skinned strip (two bones, y 0 .. 2) with one morph target, its own
