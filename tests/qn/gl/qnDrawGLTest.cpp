@@ -750,6 +750,41 @@ TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
     EXPECT_EQ(stk.Get()->StackIdx, 0u);
 }
 
+// A node hidden alone (0x10) keeps its child's volume; a node hiding its
+// tree (0x20) hides the child's as well, unless 0x10000 draws what is hidden.
+// The strip's root and its child one unit up, each with a sphere of 0.5.
+TEST_F(QnDrawGLTest, HidingATreeHidesTheVolumesOfTheWholeSubtree)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    for (QNS_NODE& n : strip->nodes) n.Radius = 0.5f;
+    TestStack stk;
+    auto lit = [&](Float x, Float y) {
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
+                if (p[0] + p[1] + p[2] > 0) return true;
+            }
+        return false;
+    };
+    struct Case { Uint32 flag, rootType; bool root, child; };
+    const Case cases[] = {
+        {0x200, 0, true, true},
+        {0x200, QNF_NODETYPE_HIDE, false, true},
+        {0x200, QNF_NODETYPE_HIDE_TREE, false, false},
+        {0x10200, QNF_NODETYPE_HIDE_TREE, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flag << " " << c.rootType);
+        strip->nodes[0].fType = c.rootType;
+        Clear();
+        qnDrawCircumsphere(&strip->obj, &view_, stk.Get(), c.flag);
+        // Each sphere's X-Y circle at 45 degrees, off the other sphere's lines.
+        EXPECT_EQ(lit(0.354f, 0.354f), c.root);
+        EXPECT_EQ(lit(0.354f, 1.354f), c.child);
+    }
+    EXPECT_EQ(stk.Get()->StackIdx, 0u);
+}
+
 // A list already in a buffer object has no client data: binding its object
 // again copies the buffers (also array by array, object flag 0x40).
 TEST_F(QnDrawGLTest, BindingABoundObjectCopiesItsBuffers)
