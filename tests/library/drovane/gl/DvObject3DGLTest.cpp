@@ -168,8 +168,9 @@ TEST_F(DvObject3DGL, RequestsAreCountedAndOffScreenModelsCulled)
 // The object layer's circumsphere switch draws bounding volumes over a model
 // drawn in its pose: the object's sphere (0x100, as the switch's lone value
 // draws it), the node volumes (0x200, what the debug menu's node display
-// sets) and both. Each puts lines outside the cube's face; the cube itself
-// stays drawn, and with the switch off nothing is added.
+// sets) and both. The cube's object and node spheres (radius 2, scaled by 8:
+// 16 units, about 25 pixels at its distance) ring it; the cube itself stays
+// drawn, and with the switch off nothing is added.
 TEST_F(DvObject3DGL, TheCircumsphereSwitchDrawsTheObjectAndNodeVolumes)
 {
     const PxVector at(0, 0, 0, 1), scale(8, 8, 8, 1);
@@ -192,6 +193,11 @@ TEST_F(DvObject3DGL, TheCircumsphereSwitchDrawsTheObjectAndNodeVolumes)
         Render();
         EXPECT_GT(outside(), 20);
         EXPECT_NE(Pixel(Col(0), Row(0)), kBlack);
+        // The sphere's X-Y circle at 45 degrees, up and to the right.
+        bool onCircle = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) onCircle = onCircle || Pixel(81 + dx, 46 + dy) != kBlack;
+        EXPECT_TRUE(onCircle);
     }
     DvQnObjectSetCsFlag(0, 0);
 }
