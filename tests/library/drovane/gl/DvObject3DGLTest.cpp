@@ -288,4 +288,38 @@ TEST_F(DvObject3DGL, ASkinnedStripDrawsWithVertexBlendingInItsMorphDraws)
     for (int i = 0; i < 3; ++i) _dvObjectManagerServer();   // the delete list run dry
 }
 
+// A model posed by handed-in node matrices marks the nodes outside the view
+// hidden while view clipping is on, with a morph motion as without: the
+// strip's upper node moved far off to the side.
+TEST_F(DvObject3DGL, HandedInNodeMatricesCullNodesOutsideTheViewAlsoWithAMorphMotion)
+{
+    SkinnedMorphStrip fixture;
+    auto* model = new DvModel(fixture.model.data(), PxUint32(fixture.model.size()), false);
+    ASSERT_NE(model->GetQnObject(), nullptr);
+    auto* target = new DvMorphTarget(fixture.targets.data(), PxUint32(fixture.targets.size()));
+    auto* morphMotion = new DvMorphMotion(fixture.motion.data(), PxUint32(fixture.motion.size()));
+    auto* strip = new DvObject3D(model);
+    strip->SetMorphMotion(morphMotion);
+    ASSERT_TRUE(morphMotion->SetTarget(target));
+    env_->SetClippingEnable(PX_TRUE);
+    PxMatrix nodes[2] = {PX_UNIT_MATRIX, PX_UNIT_MATRIX};
+    nodes[1].m[12] = 100.0f;   // in the strip's own units: 2000 after the scale
+    nodes[1].m[13] = 1.0f;
+    for (bool withMorphMotion : {false, true}) {
+        SCOPED_TRACE(withMorphMotion ? "morph motion" : "matrix shot alone");
+        strip->SetMorphMotion(withMorphMotion ? morphMotion : nullptr);
+        ASSERT_EQ(strip->CopyNodeMatrix(nodes, 2), 1);
+        DrawAt(strip, 0, 0);
+        Render();
+        const DvQnMatrixShot* shot = strip->GetModelWork()._dv_qn_matrixshot;
+        ASSERT_NE(shot, nullptr);
+        // The clip result marks the node hidden (outside: 0x10 with 0x1).
+        EXPECT_EQ(shot->m_pNnNodeStat[0] & QNF_NODESTATUS_HIDE, 0u);
+        EXPECT_NE(shot->m_pNnNodeStat[1] & QNF_NODESTATUS_HIDE, 0u);
+    }
+    strip->Destroy();
+    for (DvContainer* c : std::initializer_list<DvContainer*>{morphMotion, target, model}) c->Destroy();
+    for (int i = 0; i < 3; ++i) _dvObjectManagerServer();
+}
+
 }  // namespace
