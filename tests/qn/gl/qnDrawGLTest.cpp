@@ -573,6 +573,38 @@ TEST_F(QnDrawGLTest, NormalDisplaySkipsIndicesPastItsVertexList)
     EXPECT_GT(LitPixels(), 0);   // the other corners' lines
 }
 
+// Short positions are four components read as (x, y, z) / w: every corner of
+// the cube at (5, 5, 0, 10) puts the tangent display's lines at (0.5, 0.5),
+// the tangent (red) to the right, the binormal (green) upwards.
+TEST_F(QnDrawGLTest, NormalDisplayReadsShortPositionsOverTheirW)
+{
+    auto cube = qnMakeSampleCube();
+    cube->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+    std::vector<Sint16> pos;
+    for (Sint32 v = 0; v < cube->vlist.nVertex; ++v) pos.insert(pos.end(), {5, 5, 0, 10});
+    cube->arrays[0].Size = 4;
+    cube->arrays[0].DataType = GL_SHORT;
+    cube->arrays[0].Stride = 0;
+    cube->arrays[0].Pointer = pos.data();
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, kTangentDisplay);
+    auto near = [&](Float x, Float y) {
+        std::array<unsigned, 4> best{};
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
+                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
+            }
+        return best;
+    };
+    const auto tangent = near(1.0f, 0.5f), binormal = near(0.5f, 1.0f);
+    EXPECT_GT(tangent[0], 0u);
+    EXPECT_EQ(tangent[1], 0u);
+    EXPECT_GT(binormal[1], 0u);
+    EXPECT_EQ(binormal[0], 0u);
+    EXPECT_EQ(near(-1.0f, -1.0f), (std::array<unsigned, 4>{0, 0, 0, 0}));
+}
+
 // The CPU paths read interleaved arrays where their strides put them: an
 // interleaved strip draws the picture its packed form draws.
 TEST_F(QnDrawGLTest, CpuPathsReadInterleavedArraysAsPackedOnes)
