@@ -64,6 +64,18 @@ protected:
         const auto p = Pixel(Col(x), Row(y));
         return p[0] | p[1] | p[2];
     }
+    // The brightest pixel around (x, y): a line may fall on either side of a
+    // pixel edge.
+    std::array<unsigned, 4> Near(Float x, Float y)
+    {
+        std::array<unsigned, 4> best{};
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
+                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
+            }
+        return best;
+    }
     std::vector<Uint8> ReadAll()
     {
         std::vector<Uint8> px(size_t(4 * kSize * kSize));
@@ -588,21 +600,12 @@ TEST_F(QnDrawGLTest, NormalDisplayReadsShortPositionsOverTheirW)
     cube->arrays[0].Pointer = pos.data();
     QNS_MATRIX pal[1] = {view_};
     qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, kTangentDisplay);
-    auto near = [&](Float x, Float y) {
-        std::array<unsigned, 4> best{};
-        for (int dc = -1; dc <= 1; ++dc)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
-                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
-            }
-        return best;
-    };
-    const auto tangent = near(1.0f, 0.5f), binormal = near(0.5f, 1.0f);
+    const auto tangent = Near(1.0f, 0.5f), binormal = Near(0.5f, 1.0f);
     EXPECT_GT(tangent[0], 0u);
     EXPECT_EQ(tangent[1], 0u);
     EXPECT_GT(binormal[1], 0u);
     EXPECT_EQ(binormal[0], 0u);
-    EXPECT_EQ(near(-1.0f, -1.0f), (std::array<unsigned, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Near(-1.0f, -1.0f), (std::array<unsigned, 4>{0, 0, 0, 0}));
 }
 
 // The CPU paths read interleaved arrays where their strides put them: an
@@ -747,16 +750,6 @@ TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
     cube->obj.Radius = 1.0f;
     cube->nodes[0].Radius = 0.5f;
     TestStack stk;
-    // Lit pixels near (x, y): a line may fall on either side of a pixel edge.
-    auto near = [&](Float x, Float y) {
-        std::array<unsigned, 4> best{};
-        for (int dc = -1; dc <= 1; ++dc)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
-                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
-            }
-        return best;
-    };
     struct Case { Uint32 flag; Uint32 nodeType; bool object, node; };
     const Case cases[] = {
         {0x100, 0, true, false},
@@ -771,7 +764,7 @@ TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
         qnDrawCircumsphere(&cube->obj, &view_, stk.Get(), c.flag);
         // Off the object sphere's circles (its X-Y circle of radius 1 and the lines
         // x = 0 and y = 0 its other two project to): the node circle at 45 degrees.
-        const auto obj = near(1.0f, 0.0f), node = near(0.35f, 0.35f);
+        const auto obj = Near(1.0f, 0.0f), node = Near(0.35f, 0.35f);
         EXPECT_EQ(obj[0] > 0, c.object);
         EXPECT_EQ(node[0] > 0, c.node);
         if (c.nodeType && c.node) {
@@ -791,12 +784,8 @@ TEST_F(QnDrawGLTest, HidingATreeHidesTheVolumesOfTheWholeSubtree)
     for (QNS_NODE& n : strip->nodes) n.Radius = 0.5f;
     TestStack stk;
     auto lit = [&](Float x, Float y) {
-        for (int dc = -1; dc <= 1; ++dc)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
-                if (p[0] + p[1] + p[2] > 0) return true;
-            }
-        return false;
+        const auto p = Near(x, y);
+        return p[0] + p[1] + p[2] > 0;
     };
     struct Case { Uint32 flag, rootType; bool root, child; };
     const Case cases[] = {
