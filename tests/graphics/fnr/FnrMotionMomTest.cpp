@@ -9,6 +9,8 @@
 #include "fnr/FnrMotionMom.h"
 #include "Node/qnMotion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace fnktest;
@@ -132,6 +134,44 @@ TEST_F(FnrMotionMomTest, ASpeedSentForOneFrameFreezesThatFrameOnly)
         frozen += s == 0.0f;
     }
     EXPECT_EQ(frozen, 1);
+}
+
+// A speed that is no number holds the frame for the frame it is sent, as a
+// speed of 0 does; it is not kept as the motion's frame.
+TEST_F(FnrMotionMomTest, ASpeedThatIsNoNumberFreezesThatFrameOnly)
+{
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+        SCOPED_TRACE(bad);
+        PlayMotions("mom id=700 start=3.0 end=3.0 params=[[1]]," + Fl(bad) + "\n" +
+                        TypeSet(2, 0, 1.0f, 0, TypeInfo(0, -1.0f, -1, 0)),
+                    {100.0f});
+        std::vector<float> steps;
+        float last = 0.0f;
+        for (int f = 0; f < 8; ++f) {
+            Frame();
+            const float now = Mom<_fnmModelMotionTypeSet>(1)->m_fFrame;
+            ASSERT_TRUE(std::isfinite(now)) << f;
+            steps.push_back(now - last);
+            last = now;
+        }
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 0.0f), 1);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 1.0f), 7);
+    }
+}
+
+// A start or end frame that is no number: the start is the motion's first
+// frame, the end its last, as for a negative one.
+TEST_F(FnrMotionMomTest, TypeSetFramesThatAreNoNumberTakeTheMotionsEnds)
+{
+    PlayMotions("mom id=700 params=[[0]]," + Fl(std::nanf("")) + "\n" +
+                    TypeSet(0, 0, 1.5f, 0, TypeInfo(0, std::nanf(""), 2, 7)),
+                {4.0f});
+    std::vector<float> frames;
+    for (int f = 0; f < 10; ++f) {
+        Frame();
+        if (const SpangleCall* c = Handed()) frames.push_back(c->v[0]);
+    }
+    EXPECT_EQ(frames, (std::vector<float>{0.0f, 1.5f, 3.0f, 0.5f, 2.0f, 3.5f, 1.0f, 2.5f}));
 }
 
 TEST_F(FnrMotionMomTest, EachLoopEndMultipliesTheNodesStepIntoTheLeaf)
