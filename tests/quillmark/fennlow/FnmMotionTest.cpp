@@ -150,6 +150,27 @@ TEST_F(FnmMotionTest, ModelMotionSetCarriesTheNodesEndPoseAtEachMotionEnd)
     EXPECT_GE(Mom<_fnmModelMotionSet>()->m_nSetChangedNum, 3);
 }
 
+// An end frame that is no number is the motion's last frame, as a negative
+// one is; a speed that is no number holds the frame instead of making it NaN.
+TEST_F(FnmMotionTest, ModelMotionSetFramesThatAreNoNumberStayFrames)
+{
+    auto play = [&](float speed, float end) {
+        const std::string info = "[0," + Fl(end) + ",1,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0]";
+        PlayModel("mom id=501 params=0,-1,0," + Fl(speed) + ",0,1.0,-1.0,0,0,0,0,0,[" + info + "]\n", {3.0f});
+        std::vector<float> frames;
+        for (int f = 0; f < 10; ++f) {
+            Frame();
+            frames.push_back(Mom<_fnmModelMotionSet>()->m_fFrame);
+        }
+        return frames;
+    };
+    const std::vector<float> byLast = play(1.0f, -1.0f);
+    EXPECT_EQ(play(1.0f, std::nanf("")), byLast);
+    for (float bad : {std::nanf(""), INFINITY}) {
+        for (float f : play(bad, -1.0f)) EXPECT_EQ(f, 0.0f) << bad;
+    }
+}
+
 TEST_F(FnmMotionTest, ModelMotionRotateModeThreeTakesZFromItsOverride)
 {
     ParamSpangle::NodeMatrix() = QmMatrix{};

@@ -2,6 +2,7 @@
 #include "FnmMotion.h"
 
 #include "FnkMomServer.h"
+#include "PxNumber.h"
 #include "QmkQuery.h"
 #include "QmkSpangleBase.h"
 
@@ -390,8 +391,10 @@ void _fnmModelMotionSet::_SetMotionInfo()
         max = QmkMotionGetMaxFrame(m_pInstHMT);
         if (s) s->AttachResource(m_pInstHMT);
     }
-    m_fFrame = m_pfExtParam[0] < 0.0f ? 0.0f : m_pfExtParam[0];
-    m_fFrameEnd = F(i, 1) < 0.0f ? max : F(i, 1);
+    // A frame that is no number is taken as an unset one.
+    const float start = PxFiniteOr(m_pfExtParam[0], 0.0f), end = PxFiniteOr(F(i, 1), -1.0f);
+    m_fFrame = start < 0.0f ? 0.0f : start;
+    m_fFrameEnd = end < 0.0f ? max : end;
     m_nLoopNum = S(i, 2);
     m_fLoopWait = F(i, 3);
     m_fShiftInfoWait = F(i, 4);
@@ -404,7 +407,7 @@ void _fnmModelMotionSet::ExecCalling1st(QmMatrix*, float)
 {
     if (CheckError()) return;
     _SetMotionInfo();
-    m_fFrame = m_pfExtParam[0];
+    m_fFrame = PxFiniteOr(m_pfExtParam[0], 0.0f);
     if (m_fFrameEnd != 0.0f && m_fFrame >= m_fFrameEnd) m_fFrame -= QmkRoundOff(m_fFrame / m_fFrameEnd) * m_fFrameEnd;
     SetRun();
 }
@@ -415,7 +418,8 @@ void _fnmModelMotionSet::ExecCallingNow(QmMatrix*, float TimeRate)
     QmkSpangleBase* s = _Renderable();
     if (!CheckFinish() && m_pParam) {
         if (s) s->SetMotionFrame(m_fFrame);
-        const float next = m_fFrame + m_pfExtParam[1] * TimeRate;
+        // A speed that is no number holds the frame, as a speed of 0 does.
+        const float next = PxFiniteOr(m_fFrame + m_pfExtParam[1] * TimeRate, m_fFrame);
         if (m_nLoopNum == 0) {
             if (next >= m_fFrameEnd) {
                 if (m_fShiftInfoWait > 0.0f) {
