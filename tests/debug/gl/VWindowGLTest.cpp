@@ -82,7 +82,7 @@ protected:
     }
     static int WriteBmp(const char* path)
     {
-        std::vector<unsigned char> rgb(size_t(kW) * kH * 3);
+        std::vector<unsigned char> rgb(static_cast<size_t>(kW * kH * 3));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         const int stride = (kW * 3 + 3) & ~3;
