@@ -116,33 +116,13 @@ TEST_F(FnrMotionMomTest, TypeSetStartsAtTheSentFrameReducedByItsEnd)
     EXPECT_FLOAT_EQ(Handed()->v[0], 5.0f);
 }
 
+// A speed of 0, or one that is no number, holds the frame for the frame it
+// is sent; it is not kept as the motion's frame.
 TEST_F(FnrMotionMomTest, ASpeedSentForOneFrameFreezesThatFrameOnly)
 {
-    PlayMotions("mom id=700 start=3.0 end=3.0 params=[[1]],0.0\n" + TypeSet(2, 0, 1.0f, 0, TypeInfo(0, -1.0f, -1, 0)),
-                {100.0f});
-    std::vector<float> steps;
-    float last = 0.0f;
-    for (int f = 0; f < 8; ++f) {
-        Frame();
-        const float now = Mom<_fnmModelMotionTypeSet>(1)->m_fFrame;
-        steps.push_back(now - last);
-        last = now;
-    }
-    int frozen = 0;
-    for (float s : steps) {
-        EXPECT_TRUE(s == 0.0f || s == 1.0f) << s;
-        frozen += s == 0.0f;
-    }
-    EXPECT_EQ(frozen, 1);
-}
-
-// A speed that is no number holds the frame for the frame it is sent, as a
-// speed of 0 does; it is not kept as the motion's frame.
-TEST_F(FnrMotionMomTest, ASpeedThatIsNoNumberFreezesThatFrameOnly)
-{
-    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) {
-        SCOPED_TRACE(bad);
-        PlayMotions("mom id=700 start=3.0 end=3.0 params=[[1]]," + Fl(bad) + "\n" +
+    for (float sent : {0.0f, std::nanf(""), INFINITY, -INFINITY}) {
+        SCOPED_TRACE(sent);
+        PlayMotions("mom id=700 start=3.0 end=3.0 params=[[1]]," + Fl(sent) + "\n" +
                         TypeSet(2, 0, 1.0f, 0, TypeInfo(0, -1.0f, -1, 0)),
                     {100.0f});
         std::vector<float> steps;
