@@ -216,9 +216,12 @@ void CGameMgr::DrawMeshes(DvEnv* env)
     const PxMatrix identity = PX_UNIT_MATRIX;
     const bool recvChara = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveChara();
     const bool recvBg = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveBg();
-    // The shadow manager clears the pass's caster bits after a receiving draw.
+    // A receiving draw leaves the caster bits its last mesh set: cleared after
+    // it, so that what follows in the pass samples no shadow map.
     g_pMeshMan->DrawAll(env, kLight | kScatter | (recvChara ? kSelfShadow : 0u), kMeshEnemy, -1);
+    if (recvChara) ::ShadowMgr_ClearShadowCast(env);
     g_pMeshMan->DrawAll(env, kLight | kScatter | (recvBg ? kSelfShadow : 0u), kMeshBg, -1);
+    if (recvBg) ::ShadowMgr_ClearShadowCast(env);
     g_pMeshMan->DrawAll(env, 0, kMeshObject, -1);
     g_pMeshMan->DrawAll(env, kLight, kMeshHand, -1);
     g_pMeshMan->DrawAll(env, 0, kMeshOther, -1);

@@ -312,3 +312,31 @@ TEST_F(GameDrawGL, LitParticlesKeepTheirColourAndTransparencyInTheGamePass)
     PxFileServerFinish();
     fs::remove_all(root);
 }
+
+// A receiving draw leaves the game pass's shadow-caster bits as its last mesh
+// set them; the game pass clears them after each receiving category, so the
+// blob shadows and particles that follow sample no shadow map. Without a
+// receiving category the bits are left alone.
+TEST_F(GameDrawGL, AReceivingDrawLeavesNoShadowCasterBitsInTheGamePass)
+{
+    ASSERT_NE(g_pShaderParamSwitchSelfShadow, nullptr);
+    constexpr PxUint32 kCasterBits = 0x1E0000u;
+    struct Case {
+        int receiveChara, receiveBg;
+        PxUint32 bitsAfter;
+    };
+    const Case cases[] = {{0, 0, kCasterBits}, {1, 0, 0u}, {0, 1, 0u}, {1, 1, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "receive chara " << c.receiveChara << " bg " << c.receiveBg);
+        rig_.System().NextFrame();
+        Fade(0, 0, 0, 0, 0);
+        g_pShaderParamSwitchSelfShadow->Set(0, 0, c.receiveChara, c.receiveBg);
+        DvEnv* game = EnvMgr_GetEnvPtr(ENV_ID_GAME);
+        game->SetControl(~kCasterBits, kCasterBits);   // as a receiving mesh leaves them
+        mgr_->Draw();
+        EXPECT_EQ(game->GetControl() & kCasterBits, c.bitsAfter);
+        RenderOverlayAt(0, 0);
+        EnvMgr_RenderEnv(ENV_ID_GAME);
+    }
+    g_pShaderParamSwitchSelfShadow->Set(0, 0, 0, 0);
+}
