@@ -6,6 +6,7 @@
 
 #include "CamMgr.h"
 #include "DebugInfo.h"
+#include "DvDPrint.h"
 #include "DvEnv.h"
 #include "DvPrimitiveEntry.h"
 #include "DvScreen.h"
@@ -140,7 +141,10 @@ void CGameMgr::DrawDebug()
         if (m_GameMode == GM_CONT)
             ZtPrint(300, 200, "continue : [%d (%.3f)]", int(m_NexModeTimer / 90.0f), double(m_NexModeTimer));
         if (m_GameMode == GM_GMOVRLOOP || m_GameMode == GM_GMOVR) ZtPrint(300, 200, "%s", "game over");
+        const PxBool pushed = DvDPrintPush();
+        DvDPrintSetSize(18);
         ZtPrint(300, 100, "game diff: %d (%.2f)", int(m_Difficulty), double(m_DiffCounter));
+        if (pushed) DvDPrintPop();
     }
 #endif
 }

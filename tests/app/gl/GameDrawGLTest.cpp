@@ -5,6 +5,7 @@
 // the program renders it and probed, and the fade kept as a BMP file.
 #include "BmpWrite.h"
 #include "ConfigMgr.h"
+#include "DebugInfo.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "EnvMgr.h"
@@ -19,6 +20,7 @@
 #include "RenderSystemGLRig.h"
 #include "ShaderParam.h"
 #include "TpcSamples.h"
+#include "zt_harw/ZtPrint.h"
 #include "fnr/npFactory.h"
 #include "fnr/ostrelManager.h"
 #include "harw/PxClock.h"
@@ -340,3 +342,49 @@ TEST_F(GameDrawGL, AReceivingDrawLeavesNoShadowCasterBitsInTheGamePass)
     }
     g_pShaderParamSwitchSelfShadow->Set(0, 0, 0, 0);
 }
+
+#if PX_DEBUG
+// The "Game Info" display: the difficulty line in debug characters of 18 at
+// (300, 100), the continue countdown at (300, 200) in the characters the
+// print had; the print's size is its own again afterwards.
+TEST_F(GameDrawGL, TheGameInfoDisplayPrintsTheDifficultyInLargeCharacters)
+{
+    const auto runs = [](const char* prefix) {
+        std::vector<DvPrintedText> found;
+        for (const DvPrintedText& t : DvSystemRunning::Printed())
+            if (t.text.rfind(prefix, 0) == 0) found.push_back(t);
+        return found;
+    };
+    // Where a text of one character size lands, printed alone.
+    const auto place = [&](int size, int x, int y) {
+        rig_.System().NextFrame();
+        ZtSetPrintSize(size);
+        ZtPrint(x, y, "%s", "@");
+        const auto at = runs("@");
+        ZtSetPrintSize(12);
+        rig_.System().NextFrame();
+        return at.empty() ? DvPrintedText{-1, -1, ""} : DvPrintedText{at[0].x, at[0].y, ""};
+    };
+    const DvPrintedText large = place(18, 300, 100), normal = place(12, 300, 200);
+    ASSERT_NE(large.x, place(12, 300, 100).x) << "the two sizes must place the line apart";
+
+    DebugInfo.GameInfo = 1;
+    mgr_->SetGameMode(GM_CONT);
+    mgr_->SetNexModeTimerFrames(450.0f);
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    ZtSetPrintSize(12);
+    mgr_->Draw();
+    const auto diff = runs("game diff: "), cont = runs("continue : [5 (450.000)]");
+    DebugInfo.GameInfo = 0;
+    ASSERT_EQ(diff.size(), 1u);
+    EXPECT_EQ(diff[0].x, large.x);
+    EXPECT_EQ(diff[0].y, large.y);
+    ASSERT_EQ(cont.size(), 1u);
+    EXPECT_EQ(cont[0].x, normal.x);
+    EXPECT_EQ(cont[0].y, normal.y);
+    EXPECT_EQ(ZtGetPrintWidth(), 12);
+    EXPECT_EQ(ZtGetPrintHeight(), 12);
+    RenderOverlayAt(0, 0);
+}
+#endif
