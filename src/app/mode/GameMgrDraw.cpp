@@ -133,8 +133,12 @@ void CGameMgr::DrawDebug()
         Draw7SegNumber(200, 200, static_cast<signed char>(m_SceneNo / 10 % 10), int(0xFFFFFFFFu));
         Draw7SegNumber(340, 200, static_cast<signed char>(m_SceneNo % 10), int(0xFFFFFFFFu));
         if (m_SceneNo >= 0 && m_SceneNo < PxSint32(stageSelect_.size())) {
+            const PxBool pushed = DvDPrintPush();
+            DvDPrintSetWidth(12);
+            DvDPrintSetHeight(16);
             ZtPrint(100, 100, "StartUp Bri=> %s", stageSelect_[size_t(m_SceneNo)].c_str());
             ZtPrint(100, 132, "%s", "Push START (or Click L-MB)");
+            if (pushed) DvDPrintPop();
         }
     }
     if (DebugInfo.GameInfo) {

@@ -387,4 +387,45 @@ TEST_F(GameDrawGL, TheGameInfoDisplayPrintsTheDifficultyInLargeCharacters)
     EXPECT_EQ(ZtGetPrintHeight(), 12);
     RenderOverlayAt(0, 0);
 }
+
+// The stage-select display: the start-up entry and the invitation in debug
+// characters 12 wide and 16 high.
+TEST_F(GameDrawGL, TheStageSelectTextsUseCharactersTwelveBySixteen)
+{
+    constexpr int kDebugMenuPass = 35;
+    EnvMgr_GetEnvPtr(kDebugMenuPass)->SetCamera(rig_.Camera());
+    EnvMgr_GetEnvPtr(kDebugMenuPass)->SetScreen(screen_.get());
+    ASSERT_TRUE(EnvMgr_IsEnableRender(kDebugMenuPass));
+    const auto runs = [](const char* prefix) {
+        std::vector<DvPrintedText> found;
+        for (const DvPrintedText& t : DvSystemRunning::Printed())
+            if (t.text.rfind(prefix, 0) == 0) found.push_back(t);
+        return found;
+    };
+    rig_.System().NextFrame();
+    ZtSetPrintWidth(12);
+    ZtSetPrintHeight(16);
+    ZtPrint(100, 132, "%s", "@");
+    const auto ref = runs("@");
+    ZtSetPrintSize(12);
+    ZtPrint(100, 132, "%s", "#");
+    const auto square = runs("#");
+    ASSERT_EQ(ref.size(), 1u);
+    ASSERT_EQ(square.size(), 1u);
+    ASSERT_NE(ref[0].y, square[0].y) << "the two cells must place the line apart";
+
+    mgr_->SetGameMode(GM_STAGESELECT);
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    mgr_->Draw();
+    const auto push = runs("Push START (or Click L-MB)"), entry = runs("StartUp Bri=> ");
+    ASSERT_EQ(push.size(), 1u);
+    EXPECT_EQ(push[0].x, ref[0].x);
+    EXPECT_EQ(push[0].y, ref[0].y);
+    ASSERT_EQ(entry.size(), 1u);
+    EXPECT_EQ(ZtGetPrintWidth(), 12);
+    EXPECT_EQ(ZtGetPrintHeight(), 12);
+    RenderOverlayAt(0, 0);
+    EnvMgr_RenderEnv(kDebugMenuPass);
+}
 #endif
