@@ -429,3 +429,43 @@ TEST_F(GameDrawGL, TheStageSelectTextsUseCharactersTwelveBySixteen)
     EnvMgr_RenderEnv(kDebugMenuPass);
 }
 #endif
+
+// A play starts from fixed shader settings, whatever a previous play's
+// scripts left: no self shadows, blob shadows straight down at full density,
+// the bloom and colour values, and a clear fade in sort group 65515.
+TEST_F(GameDrawGL, APlayStartsFromTheInitialShaderSettings)
+{
+    const DvColorReal red(1, 0, 0, 1);
+    g_pShaderParamFade->Set(&red, 1, 7, 0);
+    g_pShaderParamSwitchSelfShadow->Set(1, 1, 1, 1);
+    g_pShaderParamCircleShadow->Set(0.2f, 1.0f, 0.0f, 0.0f, 0);
+    g_pShaderParamBloom->Set(0.9f, 1.0f, 2.0f, 0);
+    g_pShaderParamBright->Set(0.5f, 0);
+    g_pShaderParamContrast->Set(0.5f, 0);
+    g_pShaderParamSaturation->Set(0.2f, 0);
+    g_pShaderParamColorFilter->Set(0.1f, 0.2f, 0.3f, 0);
+    mgr_->initGraphicsSetting();
+
+    DvColorReal fade;
+    int erase = -1, group = -1;
+    g_pShaderParamFade->Get(&fade, &erase, &group);
+    EXPECT_EQ(std::vector<float>({fade.r, fade.g, fade.b, fade.a}), std::vector<float>(4, 0.0f));
+    EXPECT_EQ(erase, 0);
+    EXPECT_EQ(group, 65515);
+    int cc = -1, cb = -1, rc = -1, rb = -1;
+    g_pShaderParamSwitchSelfShadow->Get(&cc, &cb, &rc, &rb);
+    EXPECT_EQ(std::vector<int>({cc, cb, rc, rb}), std::vector<int>(4, 0));
+    EXPECT_EQ(g_pShaderParamCircleShadow->IsDensity(), 1.0f);
+    EXPECT_EQ(std::vector<float>({g_pShaderParamCircleShadow->GetFloat(1), g_pShaderParamCircleShadow->GetFloat(2),
+                                  g_pShaderParamCircleShadow->GetFloat(3)}),
+              std::vector<float>({0.0f, -1.0f, 0.0f}));
+    float threshold = 0, width = 0, power = -1;
+    g_pShaderParamBloom->Get(&threshold, &width, &power);
+    EXPECT_EQ(std::vector<float>({threshold, width, power}), std::vector<float>({0.45f, 3.0f, 0.0f}));
+    EXPECT_EQ(g_pShaderParamBright->Get(), 0.0f);
+    EXPECT_EQ(g_pShaderParamContrast->Get(), 0.0f);
+    EXPECT_EQ(g_pShaderParamSaturation->Get(), 1.0f);
+    float r = 0, g = 0, b = 0;
+    g_pShaderParamColorFilter->Get(&r, &g, &b);
+    EXPECT_EQ(std::vector<float>({r, g, b}), std::vector<float>(3, 1.0f));
+}
