@@ -6,6 +6,7 @@
 #include "BmpWrite.h"
 #include "ConfigMgr.h"
 #include "DebugInfo.h"
+#include "DvDCpuMeter.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "EnvMgr.h"
@@ -427,6 +428,24 @@ TEST_F(GameDrawGL, TheStageSelectTextsUseCharactersTwelveBySixteen)
     EXPECT_EQ(ZtGetPrintHeight(), 12);
     RenderOverlayAt(0, 0);
     EnvMgr_RenderEnv(kDebugMenuPass);
+}
+
+// The CPU meter marks the game scene's work between its steps: after the
+// pass set-up, the meshes, the shadow maps and the blob shadows.
+TEST_F(GameDrawGL, TheSceneMarksTheCpuMeterBetweenItsSteps)
+{
+    const bool own = DvDCpuMeterInit(DV_DCPU_POSITION_DL1);   // else the rig's
+    ASSERT_NE(_dvDCpuMeterGet(), nullptr);
+    DvDCpuMeterEnable();
+    rig_.System().NextFrame();
+    DvDCpuMeterBeginFrame();
+    Fade(0, 0, 0, 0, 0);
+    const PxSint32 before = _dvDCpuMeterGet()->GetEntryNum();
+    mgr_->Draw();
+    EXPECT_EQ(_dvDCpuMeterGet()->GetEntryNum() - before, 4);
+    DvDCpuMeterEndFrame();
+    if (own) DvDCpuMeterFinish();
+    RenderOverlayAt(0, 0);
 }
 #endif
 
