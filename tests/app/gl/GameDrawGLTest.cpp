@@ -345,23 +345,28 @@ TEST_F(GameDrawGL, AReceivingDrawLeavesNoShadowCasterBitsInTheGamePass)
 }
 
 #if PX_DEBUG
+namespace {
+// The texts queued this frame that begin with prefix.
+std::vector<DvPrintedText> PrintedFrom(const char* prefix)
+{
+    std::vector<DvPrintedText> found;
+    for (const DvPrintedText& t : DvSystemRunning::Printed())
+        if (t.text.rfind(prefix, 0) == 0) found.push_back(t);
+    return found;
+}
+}  // namespace
+
 // The "Game Info" display: the difficulty line in debug characters of 18 at
 // (300, 100), the continue countdown at (300, 200) in the characters the
 // print had; the print's size is its own again afterwards.
 TEST_F(GameDrawGL, TheGameInfoDisplayPrintsTheDifficultyInLargeCharacters)
 {
-    const auto runs = [](const char* prefix) {
-        std::vector<DvPrintedText> found;
-        for (const DvPrintedText& t : DvSystemRunning::Printed())
-            if (t.text.rfind(prefix, 0) == 0) found.push_back(t);
-        return found;
-    };
     // Where a text of one character size lands, printed alone.
     const auto place = [&](int size, int x, int y) {
         rig_.System().NextFrame();
         ZtSetPrintSize(size);
         ZtPrint(x, y, "%s", "@");
-        const auto at = runs("@");
+        const auto at = PrintedFrom("@");
         ZtSetPrintSize(12);
         rig_.System().NextFrame();
         return at.empty() ? DvPrintedText{-1, -1, ""} : DvPrintedText{at[0].x, at[0].y, ""};
@@ -376,7 +381,7 @@ TEST_F(GameDrawGL, TheGameInfoDisplayPrintsTheDifficultyInLargeCharacters)
     Fade(0, 0, 0, 0, 0);
     ZtSetPrintSize(12);
     mgr_->Draw();
-    const auto diff = runs("game diff: "), cont = runs("continue : [5 (450.000)]");
+    const auto diff = PrintedFrom("game diff: "), cont = PrintedFrom("continue : [5 (450.000)]");
     DebugInfo.GameInfo = 0;
     ASSERT_EQ(diff.size(), 1u);
     EXPECT_EQ(diff[0].x, large.x);
@@ -397,20 +402,14 @@ TEST_F(GameDrawGL, TheStageSelectTextsUseCharactersTwelveBySixteen)
     EnvMgr_GetEnvPtr(kDebugMenuPass)->SetCamera(rig_.Camera());
     EnvMgr_GetEnvPtr(kDebugMenuPass)->SetScreen(screen_.get());
     ASSERT_TRUE(EnvMgr_IsEnableRender(kDebugMenuPass));
-    const auto runs = [](const char* prefix) {
-        std::vector<DvPrintedText> found;
-        for (const DvPrintedText& t : DvSystemRunning::Printed())
-            if (t.text.rfind(prefix, 0) == 0) found.push_back(t);
-        return found;
-    };
     rig_.System().NextFrame();
     ZtSetPrintWidth(12);
     ZtSetPrintHeight(16);
     ZtPrint(100, 132, "%s", "@");
-    const auto ref = runs("@");
+    const auto ref = PrintedFrom("@");
     ZtSetPrintSize(12);
     ZtPrint(100, 132, "%s", "#");
-    const auto square = runs("#");
+    const auto square = PrintedFrom("#");
     ASSERT_EQ(ref.size(), 1u);
     ASSERT_EQ(square.size(), 1u);
     ASSERT_NE(ref[0].y, square[0].y) << "the two cells must place the line apart";
@@ -419,7 +418,7 @@ TEST_F(GameDrawGL, TheStageSelectTextsUseCharactersTwelveBySixteen)
     rig_.System().NextFrame();
     Fade(0, 0, 0, 0, 0);
     mgr_->Draw();
-    const auto push = runs("Push START (or Click L-MB)"), entry = runs("StartUp Bri=> ");
+    const auto push = PrintedFrom("Push START (or Click L-MB)"), entry = PrintedFrom("StartUp Bri=> ");
     ASSERT_EQ(push.size(), 1u);
     EXPECT_EQ(push[0].x, ref[0].x);
     EXPECT_EQ(push[0].y, ref[0].y);
