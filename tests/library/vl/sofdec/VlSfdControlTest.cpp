@@ -161,6 +161,14 @@ TEST_F(VlSfdControlTest, VolumeLuminanceAndChannels)
     ASSERT_TRUE(v->CheckReady());
     EXPECT_FALSE(v->SetAudioCh(2));        // two channels: 0 and 1
     EXPECT_EQ(v->GetAudioCh(), 1u);
+    // Channels are unsigned: a number past the int range is no channel either.
+    for (PxUint32 ch : {0x80000000u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(v->SetAudioCh(ch)) << ch;
+        EXPECT_EQ(v->GetAudioCh(), 1u);
+        EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).audioCh, 1);
+        EXPECT_FALSE(v->SetVideoCh(ch)) << ch;
+        EXPECT_EQ(v->GetVideoCh(), 0u);
+    }
     EXPECT_TRUE(v->SetAudioCh(0));
     EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).audioCh, 0);
     v->SetPause(PX_TRUE);
