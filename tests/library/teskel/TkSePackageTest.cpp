@@ -53,6 +53,23 @@ TEST_F(TkSePackageTest, StartMakesUnitsAndPassesTheKitParameters)
     EXPECT_EQ(TkSeUnitCheck(nullptr), TK_SE_UNIT_STATUS_EMPTY);
 }
 
+TEST_F(TkSePackageTest, ARefusedSecondStartKeepsTheUnitsAndTheirLimit)
+{
+    const PxUint32 pack = TkSeUnitEntry(Chunk());
+    TkInitParameter again{};
+    again.seParam.maxPackage = 8;
+    again.seParam.maxUnit = 128;
+    ASSERT_FALSE(TkSeUnitInitCriAu(&again.seParam));
+    // Only 64 units were made: the ids past them stay outside.
+    TkSeUnit past(100, pack, 5, 1.0f, 0, 0, 0, 0, 0, 0, 0, TK_FX_SLOT_0);
+    EXPECT_FALSE(Mgr()->Play(&past));
+    EXPECT_FALSE(Mgr()->Stop(&past));
+    EXPECT_EQ(TkSeUnitCheck(&past), TK_SE_UNIT_STATUS_EMPTY);
+    EXPECT_EQ(Mgr()->GetUnitPlayer(100), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(TkSeUnitEntry(Chunk()), 0u);
+    EXPECT_EQ(TkSeUnitEntry(Chunk()), 0u);   // still four packages at most
+}
+
 TEST_F(TkSePackageTest, HandlesCountUpAndTheFifthPackageIsRefused)
 {
     EXPECT_EQ(TkSeUnitEntry(Chunk()), 1u);
