@@ -127,14 +127,19 @@ TEST_F(TkSePackageTest, PlayAppliesTheParametersAfterTheCueAndRunsOnTheClock)
     TkSeUnitSetControlIcs(&ics);
     EXPECT_EQ(Player(4).control, 11u);
     EXPECT_EQ(Player(4).partVolume[0], 0.75f);
+    ics.priorityMode = 1;
     TkSeUnitSet(&ics);
     EXPECT_EQ(Player(4).partVolume[2], 0.1f);
+    EXPECT_EQ(Player(4).priorityMode, 1);
     plain.control = 77;
     TkSeUnitSetControlIcs(&plain);   // a plain cue has no control
     EXPECT_EQ(Player(3).control, 0u);
     plain.volume = 0.3f;
     TkSeUnitSetVolume(&plain);
     EXPECT_EQ(Player(3).volume, 0.3f);
+    plain.priorityMode = 0;
+    TkSeUnitSetPriorityMode(&plain);   // applies to a plain cue as to any
+    EXPECT_EQ(Player(3).priorityMode, 0);
 
     TkSeUnitStop(&ics);
     EXPECT_EQ(TkSeUnitCheck(&ics), TK_SE_UNIT_STATUS_WAIT);   // stopped, not empty
