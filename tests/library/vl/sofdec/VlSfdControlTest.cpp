@@ -217,6 +217,50 @@ TEST_F(VlSfdControlTest, LoopUntilReleasedThenEnds)
     v->Destroy();
 }
 
+// Memory data does not loop: asked to, it plays once, and its end clears the
+// loop request with Run.
+TEST_F(VlSfdControlTest, AMemoryMovieAskedToLoopEndsAndDropsTheLoop)
+{
+    kitmedia::Movie m;
+    m.frameCount = 4;
+    m.fps1000 = 60000;
+    const std::vector<uint8_t> data = kitmedia::BuildMovie(m);
+    auto* mem = Own(new VlSfdSimple(data.data(), PxUint32(data.size())));
+    ASSERT_TRUE(mem->AnalyzeDataStart());
+    Frame();
+    const VlSfdParam p = Param();
+    ASSERT_TRUE(mem->PlayStart(&p, PX_TRUE));
+    EXPECT_TRUE(mem->CheckUserStatus(VLSFD_STATUS_LOOP));
+    EXPECT_GE(FramesUntil([&] { return mem->CheckFinish() != 0; }), 1);
+    EXPECT_FALSE(mem->CheckRun());
+    EXPECT_FALSE(mem->CheckUserStatus(VLSFD_STATUS_LOOP));
+    mem->PlayStop();   // an ended movie is not stopped again
+    EXPECT_EQ(KitMovieGetInfo(mem->GetHandle()).stat, MWE_PLY_STAT_PLAYEND);
+    EXPECT_TRUE(mem->CheckReady());
+    mem->Destroy();
+}
+
+TEST_F(VlSfdControlTest, ALoopingListIsReleasedAsAList)
+{
+    kitmedia::Movie m;
+    m.frameCount = 3;
+    m.fps1000 = 60000;
+    WriteMovie("a.sfd", m);
+    WriteMovie("b.sfd", m);
+    VlSfdSimple* v = Analysed("a.sfd");
+    ASSERT_TRUE(v->RegistMovie("mv+", "b.sfd"));
+    const VlSfdParam p = Param();
+    ASSERT_TRUE(v->PlayStart(&p, PX_TRUE));
+    EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).seamlessLp, 1);
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_TRUE(v->CheckRun());
+    v->ReleaseLoop();
+    EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).seamlessLp, 0);
+    EXPECT_FALSE(v->CheckUserStatus(VLSFD_STATUS_LOOP));
+    EXPECT_GE(FramesUntil([&] { return v->CheckFinish() != 0; }), 1);
+    v->Destroy();
+}
+
 TEST_F(VlSfdControlTest, ThreeFilesPlayAsOneWithAPartitionFile)
 {
     kitmedia::Movie m;
