@@ -328,7 +328,7 @@ void WriteCharacterCollisionData(const char* filename, CCharacterCollisionData* 
     FILE* f = nullptr;
     if (CCD_IsPlainFileName(filename) && PxFileServerCreateDirectName(&path, c_ccd_file_write_path, filename) >= 0 &&
         path) {
-        f = std::fopen(path, "w");
+        f = PxFileCreateRegular(path);   // a pipe in its place would hold the game thread
     }
     if (!f) {
         PxErrorPrint("file %s cannot open!", path ? path : (filename ? filename : "(null)"));

@@ -1,5 +1,6 @@
 // Tagged parameter texts: tokenizer, reader and writer.
 #include "FileImpExp.h"
+#include "PxFile.h"
 #include "PxError.h"
 #include "PxNumber.h"
 #include "ZtPrint.h"
@@ -239,7 +240,7 @@ void FileExp::SetNull()
 
 PxBool FileExp::Export(const char* filename)
 {
-    FILE* f = std::fopen(filename, "wb");
+    FILE* f = PxFileCreateRegular(filename);   // a pipe in its place would hold the game thread
     if (!f) {
         ZtPrint(200, 200, "couldn't open lighting file!!");
         return PX_FALSE;

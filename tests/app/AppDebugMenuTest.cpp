@@ -10,6 +10,9 @@
 #include "DebugMenuItems.h"
 #endif
 
+#include <string>
+#include <vector>
+
 #if PX_DEBUG
 namespace {
 
@@ -60,6 +63,31 @@ TEST_F(AppDebugMenuLighting, TheScatteringPanelIsReachedFromTheScatteringMenu)
     system_->ExecCleanUp2();
     EXPECT_EQ(g_pLSMgr, nullptr);
     EXPECT_EQ(FindMenuItem("LightScattering", nullptr), nullptr);
+}
+
+TEST_F(AppDebugMenuLighting, TheScatteringItemsStandInTheirMenusOrder)
+{
+    new_LSMgr(root_);
+    const auto names = [](const char* path) {
+        std::vector<std::string> out;
+        if (auto* m = dynamic_cast<DebugMenu*>(FindMenuItem(path, nullptr)))
+            for (DebugMenuItem* i : m->m_menuItems) out.push_back(i->GetName());
+        return out;
+    };
+    const std::vector<std::string> top = {"DebugCheck",         "Solar Intensity",      "Rayleigh Scattering Scale",
+                                          "Mie Scattering Scale", "Eccentricity",       "Turbidity",
+                                          "In Scattering Scale", "Out Scattering Scale", "Open UiCtrl",
+                                          "Solar Time",          "Spectrum"};
+    EXPECT_EQ(names("LightScattering"), top);
+    const std::vector<std::string> time = {"Draw Time", "Month",     "Day",       "Hour",
+                                           "Minute",    "Latitude",  "Longitude", "Standard Longitude",
+                                           "North Rotate"};
+    EXPECT_EQ(names("LightScattering|Solar Time"), time);
+    const std::vector<std::string> spectrum = {"Wave Length R",        "Wave Length G",        "Wave Length B",
+                                               "Visual Sensitivity R", "Visual Sensitivity G", "Visual Sensitivity B"};
+    EXPECT_EQ(names("LightScattering|Spectrum"), spectrum);
+    system_->KillAllTask();
+    system_->ExecCleanUp2();
 }
 #endif
 

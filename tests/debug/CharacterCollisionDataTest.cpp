@@ -1,6 +1,7 @@
 // The ".ccd" text: what the parser accepts and refuses, what the writer
 // writes, the round trip through a file and through the binary chunk form.
 #include "CcdTextWriter.h"
+#include "NotAFile.h"
 #include "CharacterCollisionData.h"
 #include "PxCaptureOutput.h"
 #include "PxFileServer.h"
@@ -335,6 +336,21 @@ TEST_F(CcdFiles, WritingRefusesNamesOutsideTheTreeAndUnopenablePaths)
     WriteCharacterCollisionData("a.ccd", &set);
     EXPECT_NE(out.Text().find("file " + (m_root / "fs" / "ccd" / "a.ccd").string() + " cannot open!\n"),
               std::string::npos) << out.Text();
+}
+
+TEST_F(CcdFiles, WritingOverADirectoryOrAPipeFailsWithoutWaiting)
+{
+    CCharacterCollisionData set;
+    std::filesystem::create_directory(m_root / "fs" / "ccd" / "dir.ccd");
+    const std::string pipe = (m_root / "fs" / "ccd" / "pipe.ccd").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* name : {"dir.ccd", "pipe.ccd"}) {
+        PxCaptureOutput out;
+        std::string written;
+        EXPECT_FALSE(WriterWaitsOnPipe(pipe, [&] { WriteCharacterCollisionData(name, &set); }, &written)) << name;
+        EXPECT_TRUE(written.empty()) << name;
+        EXPECT_NE(out.Text().find("cannot open!"), std::string::npos) << name << ": " << out.Text();
+    }
 }
 
 TEST_F(CcdFiles, SyntaxErrorInAFileStops)

@@ -739,14 +739,35 @@ TEST_F(PostEffectGL, GlareParameterRulesAndModes)
     for (int i = 0; i < 8; ++i) s += pGlareMgr->GetGaussianFactor()[i];
     EXPECT_NEAR(s, 0.5f, 1e-5f);
     EXPECT_NEAR(pGlareMgr->GetGaussianFactor()[1] / pGlareMgr->GetGaussianFactor()[0], std::exp(-2.0f / 50.0f), 1e-5f);
+    // The weights sum to half the power; with the tone glare on, to one half whatever the power.
+    const auto weightSum = [] {
+        float sum = 0;
+        for (int i = 0; i < 8; ++i) sum += pGlareMgr->GetGaussianFactor()[i];
+        return sum;
+    };
+    p = {5, 3, 0.5f};
+    GlareMgr_SetParam(&p);
+    EXPECT_NEAR(weightSum(), 1.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(pGlareMgr->GetShader(1)._uniform_value_argf[4], pGlareMgr->GetGaussianFactor()[0]);
+    EXPECT_FLOAT_EQ(pGlareMgr->GetShader(3)._uniform_value_argf[2], 3.0f);
+    GlareMgr_ToneGlareOn(nullptr);
+    GlareMgr_SetParam(&p);
+    EXPECT_NEAR(weightSum(), 0.5f, 1e-5f);
+    GlareMgr_ToneGlareOff();
+    p = {5, 1, 0.5f};
+    GlareMgr_SetParam(&p);
     // Tone glare on while the glare is on: the glare goes off at Main.
     GlareMgr_On(nullptr);
     GlareMgr_ToneGlareOn(nullptr);
     system_->ExecMain();
     EXPECT_FALSE(pGlareMgr->IsActive());
     EXPECT_TRUE(GlareMgr_GetTGSwitch());
-    // The tone glare draws through the same four passes.
+    // The tone glare draws through the same four passes, with the tone rate and tint of the moment.
+    GlareMgr_SetToneRate(0.25f);
+    GlareMgr_SetTint(0.75f);
     pGlareMgr->Draw();
+    EXPECT_FLOAT_EQ(pGlareMgr->GetShader(0)._uniform_value_argf[3], 0.25f);
+    EXPECT_FLOAT_EQ(pGlareMgr->GetShader(0)._uniform_value_argf[4], 0.25f);
     for (int pass = ENV_ID_GLARE_BRIGHT; pass <= ENV_ID_GLARE_OUT; ++pass) EXPECT_EQ(Entries(pass), 1) << pass;
     NextFrame();
     // While the glare is on the tone glare is forced off.
@@ -754,6 +775,19 @@ TEST_F(PostEffectGL, GlareParameterRulesAndModes)
     system_->ExecMain();
     EXPECT_TRUE(pGlareMgr->IsActive());
     EXPECT_FALSE(GlareMgr_GetTGSwitch());
+    // A smooth change shorter than a frame applies at once; a longer one is recorded until stopped.
+    GlareParam soon = {4, 2, 0.25f};
+    GlareMgr_SetSmoothChange(&soon, 0.5f);
+    EXPECT_FALSE(GlareMgr_IsSmoothChanging());
+    EXPECT_EQ(pGlareMgr->GetLastParam().GlarePower, 2.0f);
+    EXPECT_EQ(pGlareMgr->GetLastParam().GlareLimit, 0.25f);
+    p = {5, 1, 0.5f};
+    GlareMgr_SetSmoothChange(&p, 10.0f);
+    EXPECT_TRUE(GlareMgr_IsSmoothChanging());
+    EXPECT_EQ(pGlareMgr->GetLastParam().GlarePower, 2.0f) << "nothing applied by the record";
+    GlareMgr_StopSmoothing();
+    EXPECT_FALSE(GlareMgr_IsSmoothChanging());
+    GlareMgr_SetParam(&p);
     // Power 0 turns both off.
     p = {5, 0, 0.5f};
     GlareMgr_On(&p);
@@ -766,6 +800,33 @@ TEST_F(PostEffectGL, GlareParameterRulesAndModes)
     GlareMgr_On(&p);
     PEffectMgr_ClearAllEffect(nullptr);
     EXPECT_FALSE(pGlareMgr->IsActive());
+}
+
+// The horizontal texel steps of the blur and compose shaders follow the game
+// screen's aspect; the vertical ones stay 1/512 and 1/64.
+TEST_F(PostEffectGL, GlareTexelStepsFollowTheGameScreensAspect)
+{
+    PostEffect_CreateRenderManagers(root_);
+    DvScreen* game = EnvMgr_GetEnvPtr(ENV_ID_GAME)->GetScreen();
+    PxFloat32 w0 = 0, h0 = 0;
+    game->GetSize(&w0, &h0);
+    for (auto [w, h] : {std::pair{640.0f, 480.0f}, {1280.0f, 720.0f}, {1280.0f, 1024.0f}}) {
+        SCOPED_TRACE(w);
+        game->SetRect(0, 0, w, h);
+        GlareMgr_CalcCommonParam();
+        const float a = w / h;
+        for (int blur : {1, 2}) {
+            const DvPrimitiveShader& s = pGlareMgr->GetShader(blur);
+            EXPECT_FLOAT_EQ(s._uniform_value_argf[0], (1.0f / 512) / a);
+            EXPECT_FLOAT_EQ(s._uniform_value_argf[1], 1.0f / 512);
+            EXPECT_FLOAT_EQ(s._uniform_value_argf[2], (1.0f / 64) / a);
+            EXPECT_FLOAT_EQ(s._uniform_value_argf[3], 1.0f / 64);
+        }
+        EXPECT_FLOAT_EQ(pGlareMgr->GetShader(3)._uniform_value_argf[0], (1.0f / 512) / a);
+        EXPECT_FLOAT_EQ(pGlareMgr->GetShader(3)._uniform_value_argf[1], 1.0f / 512);
+    }
+    game->SetRect(0, 0, w0, h0);
+    GlareMgr_CalcCommonParam();
 }
 
 // ---- motion blur -------------------------------------------------------------------

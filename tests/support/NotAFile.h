@@ -2,7 +2,8 @@
 // of host files: both under one name, each in a folder of its own in a fresh
 // temporary directory that goes with the fixture. ReaderWaitsOnPipe runs a
 // reader and tells whether it waited in its open (for a writer that never
-// comes); a waiting reader is released, so the test ends either way.
+// comes), WriterWaitsOnPipe a writer (for a reader); a waiting one is
+// released, so the test ends either way.
 #pragma once
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +26,25 @@ bool ReaderWaitsOnPipe(const std::string& pipe, Reader&& read)
         if (fd >= 0) ::close(fd);
         done.wait();
     }
+    return waited;
+}
+
+// The same for a writer: one that waits in its open for a reader is released
+// by a reader that takes what it writes; what it wrote goes to *written.
+template <class Writer>
+bool WriterWaitsOnPipe(const std::string& pipe, Writer&& write, std::string* written = nullptr)
+{
+    auto done = std::async(std::launch::async, std::forward<Writer>(write));
+    const bool waited = done.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    if (waited) {
+        const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        done.wait();
+        char b[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;)
+            if (written) written->append(b, size_t(n));
+        if (fd >= 0) ::close(fd);
+    }
+    done.get();
     return waited;
 }
 
@@ -59,6 +79,10 @@ public:
     template <class Reader> bool Waits(Reader&& read) const
     {
         return ReaderWaitsOnPipe(Pipe(), std::forward<Reader>(read));
+    }
+    template <class Writer> bool WriterWaits(Writer&& write, std::string* written = nullptr) const
+    {
+        return WriterWaitsOnPipe(Pipe(), std::forward<Writer>(write), written);
     }
 
 private:

@@ -87,6 +87,59 @@ TEST_F(CamCtrlMgrTest, EachModePlacesTheCameraFromWhatItsEntryCaptured)
     }
 }
 
+// Entering a mode resets the parameters of its kind: the enemy-shake hand
+// rate and offset (3, 4, 7), its calculation type (3, 4), the lock speed and
+// previous lock target (2, 5, 8, 10); the others keep what was set.
+TEST_F(CamCtrlMgrTest, EnteringAModeResetsTheParametersOfItsKind)
+{
+    struct Case {
+        PxSint32 mode;
+        bool shake, calcType, lock;
+    };
+    const Case cases[] = {
+        {CAMCTRL_FIX, false, false, false},     {CAMCTRL_ENMLOCK, false, false, true},
+        {CAMCTRL_JENMLOCK, true, true, false},  {CAMCTRL_ENMSHAKE, true, true, false},
+        {CAMCTRL_PUSHDOWN, false, false, true}, {CAMCTRL_CATCH, true, false, false},
+        {CAMCTRL_LYNCH, false, false, true},    {CAMCTRL_ENMCAMMOT, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+        Stage(kEye, kTarget);
+        Frame();
+        PxVector odd = V(7, 7, 7);
+        ctrl_->SetShakeHandRate(9.0f);
+        ctrl_->SetShakeCalcType(CAMSHAKECALCTYPE_ROOT);
+        ctrl_->SetShakeOffset(&odd);
+        ctrl_->SetEnmLockNowCamSpeed(9.0f);
+        ASSERT_EQ(ctrl_->SetCamCtrlMode(c.mode, 0, 0.0f), 1);
+        const CCamCtrlMgr::CamCtrlWork& w = ctrl_->GetMainWork();
+        EXPECT_EQ(w.m_EnmShakeHandRate, c.shake ? 0.5f : 9.0f);
+        ExpectNear(w.m_EnmShakeOffset, c.shake ? V(0, 0, 4) : odd, 0.0f, "shake offset");
+        EXPECT_EQ(w.m_EnmShakeCalcType, c.calcType ? CAMSHAKECALCTYPE_HAND : CAMSHAKECALCTYPE_ROOT);
+        EXPECT_EQ(w.m_EnmLockCamSpeed, c.lock ? 0.0f : 9.0f);
+        if (c.lock) {
+            ExpectNear(w.m_EnmLockTgt, kTarget, 1e-5f, "lock target");
+            ExpectNear(w.m_EnmLockPrevTgt, kTarget, 1e-5f, "previous lock target");
+        }
+    }
+}
+
+// Mode 6 takes its up vector from the push-down position and lock target that
+// mode 5 stored, not from the camera of the moment.
+TEST_F(CamCtrlMgrTest, ThePushDownAttackUpVectorComesFromWhatThePushDownStored)
+{
+    ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+    Stage(kEye, kTarget);
+    Frame();
+    ctrl_->SetCamCtrlMode(CAMCTRL_PUSHDOWN, 0, 0.0f);
+    Reference(Main(), V(-50, 80, 3), V(0, 0, 0));
+    ASSERT_EQ(ctrl_->SetCamCtrlMode(CAMCTRL_PUSHDOWNATK, 0, 0.0f), 1);
+    PxVector up;
+    CCamCtrlMgr::CalcCamUpVector(&up, &kEye, &kTarget);
+    ExpectNear(ctrl_->GetMainWork().m_PushDownAtkUpVector, up, 1e-6f);
+}
+
 TEST_F(CamCtrlMgrTest, TheLynchUpVectorIsPerpendicularToTheSightInItsVerticalPlane)
 {
     PxVector up;
@@ -131,6 +184,29 @@ TEST_F(CamCtrlMgrTest, TheRecoilTurnsTheStageCameraEachFrameAndLeavesNothingBehi
     EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.flag, 0);
     Frame();
     ExpectNear(Target(), kTarget, 1e-4f);
+}
+
+// Reading the pose while a recoil runs first turns the camera back by the
+// recoil's present share: yaw, then pitch, each cut toward zero.
+TEST_F(CamCtrlMgrTest, ReadingThePoseDuringARecoilTurnsTheCameraBackByItsPresentShare)
+{
+    ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+    Stage(kEye, kTarget);
+    Frame();
+    ctrl_->SetRecoil(1.0f);
+    const PxAngle yaw = ctrl_->GetMainWork().m_Recoil.roty;
+    Frame();   // kicked by the whole amount; the counter is now 1
+    PxVector pos;
+    PxQuaternion quat;
+    ASSERT_EQ(ctrl_->GetCamPosAndQuaternion(&pos, &quat), 1);
+    DvCamera ref;
+    Reference(&ref, kEye, kTarget);
+    ref.RotateX(-128);
+    ref.RotateY(yaw);
+    ref.RotateY(PxAngle(-PxFloat32(yaw) * 5.0f / 6.0f));
+    ref.RotateX(106);   // 128 x 5/6 = 106.67
+    ExpectNear(Target(), *ref.GetTarget(), 1e-4f);
+    ExpectNear(pos, kEye, 1e-4f);
 }
 
 TEST_F(CamCtrlMgrTest, APauseShowsTheStageCameraAndHoldsTheCounters)
@@ -201,6 +277,8 @@ TEST_F(CamCtrlMgrTest, AnInterpolationFollowsItsCurveAndEndsAfterItsLength)
     EXPECT_EQ(ctrl_->GetInterpFlag(), 0);
     EXPECT_LT(Eye().x, 1.0f);   // the last frame placed with the curve: nearly there
     EXPECT_GT(Eye().x, 0.0f);
+    // In a lock mode the lock target followed the interpolated view.
+    ExpectNear(ctrl_->GetMainWork().m_EnmLockTgt, Target(), 1e-4f);
 }
 
 TEST_F(CamCtrlMgrTest, AnInterpolationOfNoLengthTakesTheGoalAtOnce)

@@ -115,6 +115,25 @@ TEST_F(CamCtrlMotionTest, LeavingTheMotionHoldsTheCameraWhereTheMotionLeftIt)
     ExpectNear(Target(), V(20, 0, -40), 1e-3f);
 }
 
+// Leaving mode 9 or 10 stores where the motion left the camera: the lock
+// mode that follows stands there. Mode 10 is entered from mode 9 at frame 20
+// (stored then too) and the motion moved on to frame 40 before it is left.
+TEST_F(CamCtrlMotionTest, TheLockModeAfterAMotionModeStandsWhereTheMotionLeftTheCamera)
+{
+    for (PxSint32 left : {CAMCTRL_CAMMOT, CAMCTRL_ENMCAMMOT}) {
+        SCOPED_TRACE(left);
+        ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+        ctrl_->SetCamMotion(kBank, kTrack100, 0, 0.0f, nullptr, 0);
+        ctrl_->SetCamMotionFrame(20.0f, 0, 0.0f);
+        if (left == CAMCTRL_ENMCAMMOT) ctrl_->SetCamCtrlMode(CAMCTRL_ENMCAMMOT, 0, 0.0f);
+        ctrl_->SetCamMotionFrame(40.0f, 0, 0.0f);
+        ctrl_->SetCamCtrlMode(CAMCTRL_ENMLOCK, 0, 0.0f);
+        Reference(Main(), V(-9, -9, -9), V(0, 0, 0));
+        Frame();
+        ExpectNear(Eye(), V(40, 0, 10), 1e-4f);
+    }
+}
+
 TEST_F(CamCtrlMotionTest, AMotionStartedWithAnInterpolationLeavesTheCameraOnItsStart)
 {
     Reference(Main(), V(50, 0, 10), V(50, 0, 0));
@@ -207,6 +226,23 @@ TEST_F(CamCtrlMotionTest, DuringAnOffsetMotionRecoilAndShakeRunWithoutMovingTheC
     }
     EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.counter, 4.0f);
     EXPECT_EQ(ctrl_->GetMainWork().m_Shake.flag, 0);   // ran out unseen
+}
+
+// While an interpolation runs the motion's clock waits; the extra offset
+// motion's runs on.
+TEST_F(CamCtrlMotionTest, TheMotionClockWaitsForAnInterpolationButTheExtraOffsetMotionRunsOn)
+{
+    ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+    ASSERT_EQ(ctrl_->SetCamMotion(kBank, kTrack100, 1, 5.0f, nullptr, 0), 1);
+    ASSERT_EQ(ctrl_->SetExtraOffsetMotion(kBank, kTrack10, 1.0f), 1);
+    Step(3);
+    EXPECT_EQ(ctrl_->GetInterpFlag(), 1);
+    EXPECT_EQ(ctrl_->GetCamMotionFrame(), 0.0f);
+    ASSERT_NE(ctrl_->GetMainWork().m_ExOstMot.ostcmt, nullptr);
+    EXPECT_EQ(ctrl_->GetMainWork().m_ExOstMot.ostcmt->GetFrame(), 3.0f);
+    Step(2);   // the fifth frame ends the interpolation; its clock step already counts
+    EXPECT_EQ(ctrl_->GetInterpFlag(), 0);
+    EXPECT_EQ(ctrl_->GetCamMotionFrame(), 1.0f);
 }
 
 // The extra offset motion goes on top in every mode and ends at its last

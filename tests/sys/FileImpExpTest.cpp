@@ -1,4 +1,5 @@
 #include "FileImpExp.h"
+#include "NotAFile.h"
 
 #include <gtest/gtest.h>
 
@@ -175,4 +176,22 @@ TEST(FileExp, ExportWritesTheBytesAndReportsFailure)
     EXPECT_EQ(std::string(buf, n), "[A,0,1]\n3");
     std::remove(path);
     EXPECT_FALSE(out.Export("/nonexistent-dir/x.lit"));
+}
+
+// A lighting file written over a directory or a named pipe: refused at once,
+// never waiting for a reader of the pipe.
+TEST(FileExp, ExportOverADirectoryOrAPipeFailsWithoutWaiting)
+{
+    const NotAFile notAFile("x.lit");
+    ASSERT_TRUE(notAFile.Ok());
+    FileExp out;
+    out.SetTag("A", 0, 1);
+    out.SetSint(3);
+    for (const std::string& path : notAFile.Paths()) {
+        PxBool exported = PX_TRUE;
+        std::string written;
+        EXPECT_FALSE(notAFile.WriterWaits([&] { exported = out.Export(path.c_str()); }, &written)) << path;
+        EXPECT_FALSE(exported) << path;
+        EXPECT_TRUE(written.empty()) << path;
+    }
 }

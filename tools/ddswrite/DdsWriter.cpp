@@ -137,7 +137,8 @@ Image Write(const Layout& layout)
             for (uint32_t z = 0; z < d; ++z) {
                 const size_t start = b.size();
                 if (Compressed(layout.format)) {
-                    const size_t n = size_t(std::max(1u, w / 4)) * std::max(1u, h / 4) * bits * 2;
+                    // A side off the 4-texel grid ends in a part block.
+                    const size_t n = size_t((w + 3) / 4) * ((h + 3) / 4) * bits * 2;
                     for (size_t i = 0; i < n; ++i) b.push_back(uint8_t(Next(s)));
                 } else if (bits == 24) {
                     for (size_t i = 0; i < size_t(w) * h * 3; ++i) b.push_back(uint8_t(Next(s)));

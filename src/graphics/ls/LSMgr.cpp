@@ -9,6 +9,7 @@
 #include "EnvMgr.h"
 #include "LightMgr.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "zt_harw/ZtPrint.h"
 
 #include <cmath>
@@ -102,38 +103,39 @@ CLSMgr::CLSMgr(VlTask* parent)
     if (g_pLSMgr) delete g_pLSMgr;
     g_pLSMgr = this;
 #if PX_DEBUG
-    if (const LightMgrDebugMenu* m = LightMgr_GetDebugMenu()) {
-        const char* top = "LightScattering";
-        if (m->addToggle) m->addToggle(top, "DebugCheck", &st_debug_check);
-        if (m->addAdjustF) {
-            m->addAdjustF(top, "Solar Intensity", &m_Current.m_solarIntensity, 0.001f, 0, 1, "%4.3f");
-            m->addAdjustF(top, "Rayleigh Scattering Scale", &m_Current.m_rsScale, 0.001f, 0, 100, "%4.3f");
-            m->addAdjustF(top, "Mie Scattering Scale", &m_Current.m_msScale, 0.001f, 0, 1, "%4.3f");
-            m->addAdjustF(top, "Eccentricity", &m_Current.m_eccentricity, 0.001f, 0, 1, "%4.3f");
-            m->addAdjustF(top, "Turbidity", &m_Current.m_turbidity, 0.001f, 0, 10, "%4.3f");
-            m->addAdjustF(top, "In Scattering Scale", &m_Current.m_inScatteringScale, 0.001f, 0, 1, "%4.3f");
-            m->addAdjustF(top, "Out Scattering Scale", &m_Current.m_outScatteringScale, 0.001f, 0, 1, "%4.3f");
-            const char* st = "LightScattering|Solar Time";
-            m->addAdjustF(st, "Latitude", &m_Current.m_latitude, 0.01f, 0, 180, "%4.3f");
-            m->addAdjustF(st, "Longitude", &m_Current.m_longitude, 0.01f, 0, 360, "%4.3f");
-            m->addAdjustF(st, "Standard Longitude", &m_Current.m_standardLongitude, 0.01f, 0, 360, "%4.3f");
-            m->addAdjustF(st, "North Rotate", &m_Current.m_north_rot, 0.1f, 0, 360, "%4.1f");
-            const char* sp = "LightScattering|Spectrum";
-            const char* wl[3] = {"Wave Length R", "Wave Length G", "Wave Length B"};
-            const char* vs[3] = {"Visual Sensitivity R", "Visual Sensitivity G", "Visual Sensitivity B"};
-            for (int i = 0; i < 3; ++i) m->addAdjustF(sp, wl[i], &m_Current.m_waveLength[i], 0.001f, 0, 1, "%4.3f");
-            for (int i = 0; i < 3; ++i)
-                m->addAdjustF(sp, vs[i], &m_Current.m_visualSensitivity[i], 0.001f, 0, 1, "%4.3f");
-        }
-        if (m->addToggle) m->addToggle("LightScattering|Solar Time", "Draw Time", &st_debug_draw);
-        if (m->addCommand) m->addCommand(top, "Open UiCtrl", OpenUiCtrl, nullptr);
-    }
-    // The clock's items go one step past their ranges; Main wraps them.
+    // In the menus' order: the directory's own items, then "Solar Time" (the
+    // clock's items go one step past their ranges; Main wraps them), then
+    // "Spectrum".
+    const char* top = "LightScattering";
     const char* st = "LightScattering|Solar Time";
+    const char* sp = "LightScattering|Spectrum";
+    const LightMgrDebugMenu* m = LightMgr_GetDebugMenu();
+    if (m && m->addToggle) m->addToggle(top, "DebugCheck", &st_debug_check);
+    if (m && m->addAdjustF) {
+        m->addAdjustF(top, "Solar Intensity", &m_Current.m_solarIntensity, 0.001f, 0, 1, "%4.3f");
+        m->addAdjustF(top, "Rayleigh Scattering Scale", &m_Current.m_rsScale, 0.001f, 0, 100, "%4.3f");
+        m->addAdjustF(top, "Mie Scattering Scale", &m_Current.m_msScale, 0.001f, 0, 1, "%4.3f");
+        m->addAdjustF(top, "Eccentricity", &m_Current.m_eccentricity, 0.001f, 0, 1, "%4.3f");
+        m->addAdjustF(top, "Turbidity", &m_Current.m_turbidity, 0.001f, 0, 10, "%4.3f");
+        m->addAdjustF(top, "In Scattering Scale", &m_Current.m_inScatteringScale, 0.001f, 0, 1, "%4.3f");
+        m->addAdjustF(top, "Out Scattering Scale", &m_Current.m_outScatteringScale, 0.001f, 0, 1, "%4.3f");
+    }
+    if (m && m->addCommand) m->addCommand(top, "Open UiCtrl", OpenUiCtrl, nullptr);
+    if (m && m->addToggle) m->addToggle(st, "Draw Time", &st_debug_draw);
     DebugMenuAddAdjust(st, "Month", &m_Current.m_month, 1, 12, "%3d");
     DebugMenuAddAdjust(st, "Day", &m_Current.m_day, 1, 31, "%3d");
     DebugMenuAddAdjust(st, "Hour", &m_Current.m_hour, -1, 24, "%3d");
     DebugMenuAddAdjust(st, "Minute", &m_Current.m_minute, -1, 60, "%3d");
+    if (m && m->addAdjustF) {
+        m->addAdjustF(st, "Latitude", &m_Current.m_latitude, 0.01f, 0, 180, "%4.3f");
+        m->addAdjustF(st, "Longitude", &m_Current.m_longitude, 0.01f, 0, 360, "%4.3f");
+        m->addAdjustF(st, "Standard Longitude", &m_Current.m_standardLongitude, 0.01f, 0, 360, "%4.3f");
+        m->addAdjustF(st, "North Rotate", &m_Current.m_north_rot, 0.1f, 0, 360, "%4.1f");
+        const char* wl[3] = {"Wave Length R", "Wave Length G", "Wave Length B"};
+        const char* vs[3] = {"Visual Sensitivity R", "Visual Sensitivity G", "Visual Sensitivity B"};
+        for (int i = 0; i < 3; ++i) m->addAdjustF(sp, wl[i], &m_Current.m_waveLength[i], 0.001f, 0, 1, "%4.3f");
+        for (int i = 0; i < 3; ++i) m->addAdjustF(sp, vs[i], &m_Current.m_visualSensitivity[i], 0.001f, 0, 1, "%4.3f");
+    }
 #endif
 }
 
@@ -179,8 +181,9 @@ void CLSMgr::Main()
 {
     // The clock wraps without touching the date.
     LS_Param& c = m_Current;
-    if (c.m_minute < 0) c.m_minute = 59, --c.m_hour;
-    else if (c.m_minute > 59) c.m_minute = 0, ++c.m_hour;
+    // Hours from a script or an effect's words may stand at the ends of the int range.
+    if (c.m_minute < 0) c.m_minute = 59, c.m_hour = PxSubSat(c.m_hour, 1);
+    else if (c.m_minute > 59) c.m_minute = 0, c.m_hour = PxAddSat(c.m_hour, 1);
     if (c.m_hour < 0) c.m_hour = 23;
     else if (c.m_hour > 23) c.m_hour = 0;
 #if PX_DEBUG

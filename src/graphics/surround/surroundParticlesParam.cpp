@@ -134,7 +134,7 @@ void SprEditorDefaults(SPR_SERIALIZED_DATA& p, const char* firstTexture)
 // ---- [files] ------------------------------------------------------------------------------
 void surroundParticlesRender::SaveParamToFile(const char* path, const SPR_SERIALIZED_DATA& p)
 {
-    FILE* f = path ? std::fopen(path, "wb") : nullptr;
+    FILE* f = PxFileCreateRegular(path);
     if (!f) return;
     const std::string t = SprWriteText(p);
     std::fwrite(t.data(), 1, t.size(), f);
@@ -280,6 +280,7 @@ void surroundParticlesRender::SetupDebugMenu()
     const LightMgrDebugMenu* m = LightMgr_GetDebugMenu();
     if (!m) return;
     SPR_SERIALIZED_DATA& p = m_editData;
+    // In the menus' order: "Surround"'s own items, then its sub-menus.
     if (m->addToggle) m->addToggle("Surround", "Visible", &m_debugVisible);
     if (m->addAdjustF) {
         m->addAdjustF("Surround", "OffsetX", &p.offset.x, 5, -1000, 1000, "%5.1f");
@@ -291,7 +292,37 @@ void surroundParticlesRender::SetupDebugMenu()
         m->addAdjustF("Surround", "ATimeScale", &p.aTimeScale, 0.1f, 0, 10, "%1.4f");
         m->addAdjustF("Surround", "NearClip", &p.nearClip, 0.05f, 0, 1, "%1.4f");
         m->addAdjustF("Surround", "AlphaThreshold", &p.alphaThreshold, 0.01f, 0, 1, "%1.4f");
-        const char* in = "Surround|Instantiate";
+    }
+    if (m->addCommand) m->addCommand("Surround", "Reload", CmdReload, nullptr);
+    if (m->addSet) {
+        auto* scr = reinterpret_cast<PxSint32*>(&p.scrBlend);
+        m->addSet("Surround|Combine", "RATIO", scr, 3);
+        m->addSet("Surround|Combine", "ADD", scr, 4);
+        m->addSet("Surround|Combine", "SUB", scr, 5);
+        m->addSet("Surround|Combine", "INV", scr, 7);
+    }
+    if (m->addCommand)
+        for (const std::string& t : m_textureList) m->addCommand("Surround|Texture", t.c_str(), CmdTexture, Arg(0, t));
+    if (m->addSet) {
+        static const struct { const char* name; PxSint32 v; } kFactors[] = {
+            {"GL_ZERO", 0x0},           {"GL_ONE", 0x1},           {"GL_SRC_COLOR", 0x300},
+            {"GL_ONE_MINUS_SRC_COLOR", 0x301}, {"GL_SRC_ALPHA", 0x302}, {"GL_ONE_MINUS_SRC_ALPHA", 0x303},
+            {"GL_DST_ALPHA", 0x304},    {"GL_ONE_MINUS_DST_ALPHA", 0x305}, {"GL_DST_COLOR", 0x306},
+            {"GL_ONE_MINUS_DST_COLOR", 0x307}, {"GL_SRC_ALPHA_SATURATE", 0x308}};
+        for (const auto& f : kFactors) {
+            m->addSet("Surround|SrcBlend", f.name, reinterpret_cast<PxSint32*>(&p.blendsrc), f.v);
+            m->addSet("Surround|DestBlend", f.name, reinterpret_cast<PxSint32*>(&p.blenddest), f.v);
+        }
+        m->addSet("Surround|BlendFunc", "GL_FUNC_ADD", reinterpret_cast<PxSint32*>(&p.blendop), 32774);
+        m->addSet("Surround|BlendFunc", "GL_FUNC_SUBTRACT", reinterpret_cast<PxSint32*>(&p.blendop), 32778);
+        m->addSet("Surround|BlendFunc", "GL_FUNC_REVERSE_SUBTRACT", reinterpret_cast<PxSint32*>(&p.blendop), 32779);
+    }
+    if (m->addCommand)
+        for (int div : {1, 2, 4}) m->addCommand("Surround|ScreenDiv", std::to_string(div).c_str(), CmdScreenDiv, Arg(div));
+    const char* in = "Surround|Instantiate";
+    if (m->addCommand) m->addCommand(in, "Apply", CmdApply, nullptr);
+    DebugMenuAddAdjustAsFixedDecimal(in, "Quads", &p.numInstance, 0, 10.0f, 0.0f, float(SPR_INSTANCE_MAX), "%6.0f");
+    if (m->addAdjustF) {
         m->addAdjustF(in, "Width", &p.boxSize.x, 5, 0, 1000, "%5.1f");
         m->addAdjustF(in, "Height", &p.boxSize.y, 5, 0, 1000, "%5.1f");
         m->addAdjustF(in, "Depth", &p.boxSize.z, 5, 0, 1000, "%5.1f");
@@ -307,37 +338,9 @@ void surroundParticlesRender::SetupDebugMenu()
         m->addAdjustF(in, "Angle-Max", &p.rotSclMax, 0.05f, -3.1415f, 3.1415f, "%2.4f");
         m->addAdjustF(in, "Angle-Min", &p.rotSclMin, 0.05f, -3.1415f, 3.1415f, "%2.4f");
     }
-    DebugMenuAddAdjustAsFixedDecimal("Surround|Instantiate", "Quads", &p.numInstance, 0, 10.0f, 0.0f,
-                                     float(SPR_INSTANCE_MAX), "%6.0f");
-    if (m->addSet) {
-        auto* scr = reinterpret_cast<PxSint32*>(&p.scrBlend);
-        m->addSet("Surround|Combine", "RATIO", scr, 3);
-        m->addSet("Surround|Combine", "ADD", scr, 4);
-        m->addSet("Surround|Combine", "SUB", scr, 5);
-        m->addSet("Surround|Combine", "INV", scr, 7);
-        static const struct { const char* name; PxSint32 v; } kFactors[] = {
-            {"GL_ZERO", 0x0},           {"GL_ONE", 0x1},           {"GL_SRC_COLOR", 0x300},
-            {"GL_ONE_MINUS_SRC_COLOR", 0x301}, {"GL_SRC_ALPHA", 0x302}, {"GL_ONE_MINUS_SRC_ALPHA", 0x303},
-            {"GL_DST_ALPHA", 0x304},    {"GL_ONE_MINUS_DST_ALPHA", 0x305}, {"GL_DST_COLOR", 0x306},
-            {"GL_ONE_MINUS_DST_COLOR", 0x307}, {"GL_SRC_ALPHA_SATURATE", 0x308}};
-        for (const auto& f : kFactors) {
-            m->addSet("Surround|SrcBlend", f.name, reinterpret_cast<PxSint32*>(&p.blendsrc), f.v);
-            m->addSet("Surround|DestBlend", f.name, reinterpret_cast<PxSint32*>(&p.blenddest), f.v);
-        }
-        m->addSet("Surround|BlendFunc", "GL_FUNC_ADD", reinterpret_cast<PxSint32*>(&p.blendop), 32774);
-        m->addSet("Surround|BlendFunc", "GL_FUNC_SUBTRACT", reinterpret_cast<PxSint32*>(&p.blendop), 32778);
-        m->addSet("Surround|BlendFunc", "GL_FUNC_REVERSE_SUBTRACT", reinterpret_cast<PxSint32*>(&p.blendop), 32779);
-    }
     if (m->addCommand) {
-        m->addCommand("Surround", "Reload", CmdReload, nullptr);
-        m->addCommand("Surround|Instantiate", "Apply", CmdApply, nullptr);
-        for (const std::string& t : m_textureList) m->addCommand("Surround|Texture", t.c_str(), CmdTexture, Arg(0, t));
-        for (int div : {1, 2, 4}) m->addCommand("Surround|ScreenDiv", std::to_string(div).c_str(), CmdScreenDiv, Arg(div));
-        for (int i = 0; i < 16; ++i) {
-            const std::string name = "slot " + std::to_string(i);
-            m->addCommand("Surround|Save", name.c_str(), CmdSave, Arg(i));
-            m->addCommand("Surround|Load", name.c_str(), CmdLoad, Arg(i));
-        }
+        for (int i = 0; i < 16; ++i) m->addCommand("Surround|Save", ("slot " + std::to_string(i)).c_str(), CmdSave, Arg(i));
+        for (int i = 0; i < 16; ++i) m->addCommand("Surround|Load", ("slot " + std::to_string(i)).c_str(), CmdLoad, Arg(i));
     }
 #endif
 }

@@ -74,13 +74,13 @@ Sint32 qnuTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, Sint32* SizeW, S
         for (Sint32 L = 0; L < n; ++L) {
             const Uint32 w = std::max(1u, width >> L), h = std::max(1u, height >> L);
             if (w < 4 || h < 4) break;
-            need += (Uint64(w / 4) * (h / 4) * f.bits * 2 + 3) & ~Uint64(3);
+            need += (Uint64(qnDDSBlocks(w)) * qnDDSBlocks(h) * f.bits * 2 + 3) & ~Uint64(3);
         }
         if (need > avail) return -1;
         for (Sint32 L = 0; L < n; ++L) {
             const Uint32 w = std::max(1u, width >> L), h = std::max(1u, height >> L);
             if (w < 4 || h < 4) break;
-            const Uint32 bytes = (w / 4) * (h / 4) * f.bits * 2;
+            const Uint32 bytes = qnDDSBlocks(w) * qnDDSBlocks(h) * f.bits * 2;
             glCompressedTexImage2D(GL_TEXTURE_2D, L, f.iformat, GLsizei(w), GLsizei(h), 0, GLsizei(bytes), data);
             data += (bytes + 3) & ~3u;
             ++uploaded;
@@ -94,6 +94,8 @@ Sint32 qnuTexLoadDDSTexImage2D(const void* ddsimg, Uint32 size, Sint32* SizeW, S
         // The levels step by the bit count but GL reads by the format: a
         // count short of the format's pixels would read past the image.
         if (f.bytes > bits / 8) return -1;
+        // Every level goes down to one texel and on: each one must be a level GL numbers.
+        if (!qnDDSLevelsFitGL(GL_TEXTURE_2D, n)) return -1;
         Uint64 need = 0;
         for (Sint32 L = 0; L < n; ++L) {
             need += (Uint64(std::max(1u, width >> L)) * std::max(1u, height >> L) * (bits / 8) + 3) & ~Uint64(3);

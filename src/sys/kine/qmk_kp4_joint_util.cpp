@@ -4,6 +4,7 @@
 // the record arrays are copied whole (they hold no pointers).
 // Sections: [layouts] [checks] [joint and object data] [collision images] [export]
 #include "kine/qmk_kp4_joint_util.h"
+#include "PxFile.h"
 
 #include "PxError.h"
 #include "PxMatrix.h"
@@ -338,7 +339,7 @@ void PutRecords(std::vector<uint8_t>* out, const void* records, PxSint32 count, 
 
 PxSint32 WriteFile(const char* function, const char* name, const std::vector<uint8_t>& bytes)
 {
-    std::FILE* f = name ? std::fopen(name, "wb") : nullptr;
+    std::FILE* f = PxFileCreateRegular(name);   // a pipe in its place would hold the game thread
     if (!f) {
         PxErrorPrint("%s : cannot create %s", function, name ? name : "(null)");
         return -1;

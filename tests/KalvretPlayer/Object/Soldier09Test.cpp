@@ -107,6 +107,11 @@ TEST_F(FlameSoldiers, KindNineSaysItHasNoAttackAndQueuesTheDelayedFireForEveryTy
         EXPECT_EQ(a->AtkFrame_, 50u);
         EXPECT_EQ(a->AtkName_, "M09_FIRE");
         EXPECT_EQ(a->StartFrame_, 4);
+        EXPECT_EQ(a->AtkTarget_, int(s->GetAttackTarget()));
+        // Entered at start frame 4 and run once: check frame 9 - 4 - 1 frames
+        // away, the damage 9 + 50 - 4 - 1.
+        EXPECT_EQ(a->DamageEnableCheckFrame_, 4);
+        EXPECT_EQ(a->AtkFrameCount_, 54u);
     }
 
     PxCaptureOutput out;

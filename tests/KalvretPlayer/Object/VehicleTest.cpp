@@ -1138,15 +1138,17 @@ TEST_F(VehicleKinds, AMountedGunScoresReportsAndSparksByItsFlashNodeAndNeverDies
     EXPECT_EQ(mgr_.GetSleepReserveList().count(530), 0u) << "its destruction is the script's";
     gun->OnSleep();
 
-    // The first gunship's gun never sparks; the second's does.
+    // The first gunship's gun never sparks, its flash node hidden or shown; the second's does.
     for (int type : {134, 139}) {
         auto* g = Make<KVObj_VehicleGun>(type, 530 + type);
         Wake(g);
-        g->GetActionMesh()->GetCMesh()->SetNodeHide(g->FlashNode_, PX_FALSE);
-        Frame(g, {Gun(0)});
-        Outs expected = {"score0:10", "score0:25", "shot0:0"};
-        if (type == 139) expected.push_back("hit:EF_3D_HT_BOSS");
-        EXPECT_EQ(g_out, expected) << type;
+        for (const char* spark : {"hit:EF_3D_HT_IRON", "hit:EF_3D_HT_BOSS"}) {
+            Frame(g, {Gun(0)});
+            Outs expected = {"score0:10", "score0:25", "shot0:0"};
+            if (type == 139) expected.push_back(spark);
+            EXPECT_EQ(g_out, expected) << type;
+            g->GetActionMesh()->GetCMesh()->SetNodeHide(g->FlashNode_, PX_FALSE);
+        }
         g->OnSleep();
     }
 }
@@ -1184,8 +1186,11 @@ TEST_F(VehicleKinds, AMountedGunRidesItsBoatTakesHitsThroughItAndStaysPutWhenThe
     g_out.clear();
     gun->OnMove();
     EXPECT_EQ(g_out, Outs{});
+    CMesh* gunMesh = gun->GetActionMesh()->GetCMesh();
+    const float scroll = gunMesh->GetMaterialMotionTime();
     boat->OnUpdate();
     EXPECT_EQ(g_out, (Outs{"score0:10", "score0:25", "shot0:0", "hit:EF_3D_HT_IRON"}));
+    EXPECT_FLOAT_EQ(gunMesh->GetMaterialMotionTime(), scroll + 0.5f) << "its material scrolls with the boat's update";
 
     // The boat deleted: the gun keeps its last anchor and its own hit handling.
     const float x = gun->MoveToLocater_.vPos_.x;
@@ -1198,6 +1203,9 @@ TEST_F(VehicleKinds, AMountedGunRidesItsBoatTakesHitsThroughItAndStaysPutWhenThe
     Frame(gun, {Gun(1)});
     EXPECT_EQ(gun->MoveToLocater_.vPos_.x, x);
     EXPECT_EQ(g_out, (Outs{"score1:10", "score1:25", "shot1:0", "hit:EF_3D_HT_IRON"}));
+    const float alone = gunMesh->GetMaterialMotionTime();
+    gun->OnUpdate();
+    EXPECT_FLOAT_EQ(gunMesh->GetMaterialMotionTime(), alone + 0.5f) << "and on its own update once left";
 }
 
 TEST_F(VehicleKinds, TheMissileGrowsByTheScaleNativeAndRidesNodeOneOfItsCarrier)
@@ -1241,6 +1249,11 @@ TEST_F(VehicleKinds, TheMissileGrowsByTheScaleNativeAndRidesNodeOneOfItsCarrier)
     // Only the missile mesh shows: the carrier stays hidden past the wake's countdown.
     EXPECT_TRUE(missile->MissileMesh_->GetCMesh()->GetEnable());
     EXPECT_FALSE(missile->GetActionMesh()->GetCMesh()->GetEnable());
+    // Put to sleep: hidden, its own shape out of the line of fire.
+    missile->OnSleep();
+    EXPECT_FALSE(missile->MissileMesh_->GetCMesh()->GetEnable());
+    ASSERT_NE(missile->MissileHitInfo_->GetHitState(), nullptr);
+    EXPECT_FALSE(missile->MissileHitInfo_->GetHitState()->isValid());
 }
 
 TEST_F(VehicleKinds, TheMissileFliesWithItsGunshipUntilDetachedAndIsLeftWhenItIsDeleted)

@@ -34,6 +34,11 @@ void ReadImage(const uint8_t* chunk, uint32_t size)
             uint64_t(levels[i].width) * levels[i].height * levels[i].depth * qnDDSMaskFormats[info.texformat].bytes >
                 levels[i].bytes)
             __builtin_trap();
+        // And a compressed one by whole blocks, a side off the grid ending in a part block.
+        if (ok && info.texformat >= DV_DDS_FORMAT_DXT1 &&
+            uint64_t(qnDDSBlocks(levels[i].width)) * qnDDSBlocks(levels[i].height) * info.pixelbitsize * 2 >
+                levels[i].bytes)
+            __builtin_trap();
         if (levels[i].bytes) sum = sum + dds[levels[i].offset] + dds[levels[i].offset + levels[i].bytes - 1];
     }
 }

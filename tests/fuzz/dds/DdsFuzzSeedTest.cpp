@@ -56,6 +56,12 @@ std::vector<dds::Bytes> Seeds()
     dds::Bytes narrow = dds::Write(argb).bytes;
     narrow[88] = 8;
     seeds.push_back(narrow);
+    // Sides off the 4-texel grid: the 6 x 6 level of a 12 x 12 DXT1 is 2 x 2 blocks.
+    dds::Layout offGrid;
+    offGrid.format = dds::kDXT1;
+    offGrid.width = offGrid.height = 12;
+    offGrid.levels = 2;
+    seeds.push_back(dds::Write(offGrid).bytes);
     return seeds;
 }
 

@@ -3,6 +3,7 @@
 // and without a manager, and the lighting code's calls reaching them through
 // the peer tables registered at start-up.
 #include "LightingFixture.h"
+#include "LightMenuRecorder.h"
 
 #include "CamMgr.h"
 #include "DvCamera.h"
@@ -252,6 +253,17 @@ TEST_F(LSMgrTest, ClockWrapsWithoutTouchingTheDate)
     EXPECT_EQ(p.m_hour, 0);
     EXPECT_EQ(p.m_day, 10);
     EXPECT_EQ(g_pLSMgr->Model().solar().getMonth(), 3);
+    // Hours at the ends of the int range, from a script or an effect's words.
+    LSMgr_SetHourAndMinute(std::numeric_limits<PxSint32>::min(), -1);
+    Frame();
+    ::LSMgr_GetLightScatteringParam(&p);
+    EXPECT_EQ(p.m_hour, 23);
+    EXPECT_EQ(p.m_minute, 59);
+    LSMgr_SetHourAndMinute(std::numeric_limits<PxSint32>::max(), 60);
+    Frame();
+    ::LSMgr_GetLightScatteringParam(&p);
+    EXPECT_EQ(p.m_hour, 0);
+    EXPECT_EQ(p.m_minute, 0);
 }
 
 TEST_F(LSMgrTest, ThePeerCallsReachTheManager)
@@ -630,33 +642,11 @@ namespace {
 // The debug menus of the shadow, fog and scattering managers through the
 // light manager's menu registration: their items bind the settings, the fog's
 // test command starts its red fog, and each menu leaves with its manager.
-struct AtmosMenuItem {
-    std::string path, item;
-    void* target;
-    PxSint32 value;
-    void (*command)(void*);
-    void* data;
-};
-std::vector<AtmosMenuItem> s_items;
-std::vector<std::string> s_removed;
-const LightMgrDebugMenu kAtmosMenu = {
-    [](const char* p, const char* i, PxBool* f) { s_items.push_back({p, i, f, 0, nullptr, nullptr}); },
-    [](const char* p, const char* i, PxSint32* t, PxSint32 v) { s_items.push_back({p, i, t, v, nullptr, nullptr}); },
-    [](const char* p, const char* i, PxFloat32* v, PxFloat32, PxFloat32, PxFloat32, const char*) {
-        s_items.push_back({p, i, v, 0, nullptr, nullptr});
-    },
-    [](const char* p, const char* i, void* v, PxUint32, PxUint32, PxUint32, const char*) {
-        s_items.push_back({p, i, v, 0, nullptr, nullptr});
-    },
-    [](const char* p, const char* i, void (*c)(void*), void* d) { s_items.push_back({p, i, nullptr, 0, c, d}); },
-    [](const char* p) { s_removed.push_back(p); },
-};
-const AtmosMenuItem* FindItem(const std::string& path, const std::string& item)
-{
-    for (const AtmosMenuItem& m : s_items)
-        if (m.path == path && m.item == item) return &m;
-    return nullptr;
-}
+using AtmosMenuItem = LightMenuItem;
+std::vector<LightMenuItem>& s_items = LightMenuItems();
+std::vector<std::string>& s_removed = LightMenuRemoved();
+const LightMgrDebugMenu& kAtmosMenu = LightMenuRecorder();
+const AtmosMenuItem* FindItem(const std::string& path, const std::string& item) { return LightMenuFind(path, item); }
 
 class AtmosphereMenuTest : public LightingFixture {
 protected:

@@ -8,6 +8,7 @@
 #include "surround/surroundParticlesRender.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +132,23 @@ TEST(SprParam, ADirectoryOrAPipeInPlaceOfTheFileChangesNothingWithoutWaiting)
         EXPECT_FALSE(loaded) << path;
         EXPECT_EQ(q.numInstance, 5) << path;
     }
+}
+
+// Saving into a directory or a named pipe writes nothing and never waits for
+// a reader of the pipe.
+TEST(SprParam, SavingOverADirectoryOrAPipeWritesNothingWithoutWaiting)
+{
+    const NotAFile notAFile("8.spd");
+    ASSERT_TRUE(notAFile.Ok());
+    SPR_SERIALIZED_DATA p{};
+    SprEditorDefaults(p, "a.dds");
+    for (const std::string& path : notAFile.Paths()) {
+        std::string written;
+        EXPECT_FALSE(notAFile.WriterWaits([&] { surroundParticlesRender::SaveParamToFile(path.c_str(), p); }, &written))
+            << path;
+        EXPECT_TRUE(written.empty()) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(notAFile.Directory()));
 }
 
 TEST(SprParam, ToolsWriterMatchesTheGamesWriter)

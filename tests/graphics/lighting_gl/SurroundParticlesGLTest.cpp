@@ -12,14 +12,20 @@
 #include "DvScreen.h"
 #include "DvSystem.h"
 #include "DvTexture.h"
+#include "DebugMenuFacade.h"
 #include "DvTextureSystem.h"
 #include "EnvMgr.h"
+#include "LightMenuRecorder.h"
+#include "LightMgr.h"
 #include "ToolScreen.h"
 #include "surround/surroundParticlesRender.h"
 #include "task/VlTask.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,5 +216,155 @@ TEST_F(SurroundGL, SettersClampAndTheClockFreezes)
     surroundParticle_CreateFromFile("/nonexistent/none.spd");
     EXPECT_EQ(g_sprRender->m_editData.numInstance, 77);
 }
+
+
+#if PX_DEBUG
+// The editor's items as the debug menu receives them.
+using SprMenuItem = LightMenuItem;
+std::vector<LightMenuItem>& s_sprItems = LightMenuItems();
+const LightMgrDebugMenu& kSprMenu = LightMenuRecorder();
+DebugMenuFacadeFuncs SprFacade()
+{
+    DebugMenuFacadeFuncs f{};
+    f.addAdjustFixS32 = [](const char* p, const char* i, int* v, int, float, float, float, const char*, DebugMenuFunc,
+                           void*) { s_sprItems.push_back({p, i, v, 0, nullptr, nullptr}); };
+    return f;
+}
+// A menu's rows as the menu builds them: its own items, and each sub-menu
+// where its first item is registered.
+std::vector<std::string> SprRows(const std::string& path)
+{
+    std::vector<std::string> rows;
+    for (const SprMenuItem& m : s_sprItems) {
+        std::string row;
+        if (m.path == path) row = m.item;
+        else if (m.path.rfind(path + "|", 0) == 0) row = m.path.substr(path.size() + 1, m.path.find('|', path.size() + 1) - path.size() - 1);
+        else continue;
+        if (m.path != path && std::find(rows.begin(), rows.end(), row) != rows.end()) continue;
+        rows.push_back(row);
+    }
+    return rows;
+}
+const SprMenuItem* SprItem(const std::string& path, const std::string& item) { return LightMenuFind(path, item); }
+void RunItem(const std::string& path, const std::string& item)
+{
+    const SprMenuItem* m = SprItem(path, item);
+    ASSERT_NE(m, nullptr) << path << " " << item;
+    ASSERT_NE(m->command, nullptr) << path << " " << item;
+    m->command(m->data);
+}
+
+// The editor from the menu: its starting record, its items bound to the
+// record, the texture list of the particle directory, the screen division,
+// and the sixteen slots saved and loaded (a missing slot applies the record
+// as it stands).
+TEST_F(SurroundGL, TheEditorSavesAndLoadsItsSlotsAndAppliesTheRecord)
+{
+    surroundParticle_Delete();
+    s_sprItems.clear();
+    LightMgr_SetDebugMenu(&kSprMenu);
+    const DebugMenuFacadeFuncs facade = SprFacade();
+    DebugMenuFacade_Set(&facade);
+    surroundParticle_Create(root_);
+    DebugMenuFacade_Set(nullptr);
+    LightMgr_SetDebugMenu(nullptr);
+    ASSERT_NE(g_sprRender, nullptr);
+    SPR_SERIALIZED_DATA& p = g_sprRender->m_editData;
+    EXPECT_EQ(p.numInstance, 1000);
+    EXPECT_EQ(p.boxSize.y, 50.0f);
+    EXPECT_EQ(p.velMin.y, -6.0f);
+    EXPECT_EQ(p.blendop, 0u);
+
+    // The texture list: every "*.dds" of the directory, the first the record's.
+    const std::string dir = "../fs/effect/particle/";
+    std::vector<std::string> dds;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".dds") dds.push_back(e.path().filename().string());
+    ASSERT_FALSE(dds.empty());
+    EXPECT_EQ(g_sprRender->m_textureList.size(), dds.size());
+    ASSERT_FALSE(g_sprRender->m_textureList.empty());
+    EXPECT_STREQ(p.texture, g_sprRender->m_textureList[0].c_str());
+    for (const std::string& name : dds) EXPECT_NE(SprItem("Surround|Texture", name), nullptr) << name;
+
+    const struct {
+        const char* path;
+        const char* item;
+        const void* target;
+        PxSint32 value;
+    } bound[] = {
+        {"Surround", "Visible", &g_sprRender->m_debugVisible, 0},
+        {"Surround", "OffsetZ", &p.offset.z, 0},
+        {"Surround", "ScaleY", &p.scale.y, 0},
+        {"Surround", "AlphaThreshold", &p.alphaThreshold, 0},
+        {"Surround|Combine", "INV", &p.scrBlend, 7},
+        {"Surround|SrcBlend", "GL_ONE_MINUS_SRC_ALPHA", &p.blendsrc, 0x303},
+        {"Surround|DestBlend", "GL_SRC_ALPHA_SATURATE", &p.blenddest, 0x308},
+        {"Surround|BlendFunc", "GL_FUNC_REVERSE_SUBTRACT", &p.blendop, 32779},
+        {"Surround|Instantiate", "Depth", &p.boxSize.z, 0},
+        {"Surround|Instantiate", "Vel-Min Y", &p.velMin.y, 0},
+        {"Surround|Instantiate", "Morph-Max Z", &p.sclAmpMax.z, 0},
+        {"Surround|Instantiate", "Angle-Min", &p.rotSclMin, 0},
+    };
+    for (const auto& b : bound) {
+        const SprMenuItem* m = SprItem(b.path, b.item);
+        ASSERT_NE(m, nullptr) << b.path << " " << b.item;
+        EXPECT_EQ(m->target, b.target) << b.item;
+        EXPECT_EQ(m->value, b.value) << b.item;
+    }
+
+    // The rows in the menus' order.
+    const std::vector<std::string> top = {"Visible",   "OffsetX",   "OffsetY",    "OffsetZ",        "ScaleX",
+                                          "ScaleY",    "TimeScale", "ATimeScale", "NearClip",       "AlphaThreshold",
+                                          "Reload",    "Combine",   "Texture",    "SrcBlend",       "DestBlend",
+                                          "BlendFunc", "ScreenDiv", "Instantiate", "Save",          "Load"};
+    EXPECT_EQ(SprRows("Surround"), top);
+    const std::vector<std::string> make = {
+        "Apply",       "Quads",       "Width",       "Height",      "Depth",       "Vel-Max X",   "Vel-Max Y",
+        "Vel-Max Z",   "Vel-Min X",   "Vel-Min Y",   "Vel-Min Z",   "Scale-Max X", "Scale-Max Y", "Scale-Max Z",
+        "Scale-Min X", "Scale-Min Y", "Scale-Min Z", "Morph-Max X", "Morph-Max Y", "Morph-Max Z", "Morph-Min X",
+        "Morph-Min Y", "Morph-Min Z", "Angle-Max",   "Angle-Min"};
+    EXPECT_EQ(SprRows("Surround|Instantiate"), make);
+    const std::vector<std::string> combine = {"RATIO", "ADD", "SUB", "INV"};
+    EXPECT_EQ(SprRows("Surround|Combine"), combine);
+    EXPECT_EQ(SprRows("Surround|Save").size(), 16u);
+    EXPECT_EQ(SprRows("Surround|Load").back(), "slot 15");
+
+    // Screen division 2: the off-screen pass at half the screen at once.
+    RunItem("Surround|ScreenDiv", "2");
+    EXPECT_EQ(p.scrDiv, 2);
+    EXPECT_EQ(g_sprRender->m_rtWidth, ToolScreen::kW / 2);
+
+    // A slot saved, the record changed, the slot loaded back and applied.
+    const std::string slot = surroundParticlesRender::GetEditFileName(15);
+    std::remove(slot.c_str());
+    p.numInstance = 321;
+    p.boxSize.x = 75.0f;
+    RunItem("Surround|Save", "slot 15");
+    std::FILE* f = std::fopen(slot.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    p.numInstance = 12;
+    RunItem("Surround|Instantiate", "Apply");
+    EXPECT_EQ(g_sprRender->m_numInstances, 12u);
+    RunItem("Surround|Load", "slot 15");
+    EXPECT_EQ(p.numInstance, 321);
+    EXPECT_EQ(p.boxSize.x, 75.0f);
+    EXPECT_EQ(g_sprRender->m_numInstances, 321u);
+    EXPECT_EQ(g_sprRender->m_boxSize.x, 75.0f);
+    std::remove(slot.c_str());
+
+    // A missing slot applies the record as it stands.
+    p.numInstance = 7;
+    RunItem("Surround|Load", "slot 15");
+    EXPECT_EQ(p.numInstance, 7);
+    EXPECT_EQ(g_sprRender->m_numInstances, 7u);
+
+    // A texture command selects the texture and names it in the record.
+    const std::string last = g_sprRender->m_textureList.back();
+    RunItem("Surround|Texture", last);
+    EXPECT_STREQ(p.texture, last.c_str());
+    EXPECT_NE(g_sprRender->m_pTexture, nullptr);
+}
+#endif
 
 }  // namespace

@@ -330,6 +330,39 @@ TEST_F(PxFileTest, TheRegularFileOpenRefusesAnythingElseWithoutWaiting)
     }
 }
 
+TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
+{
+    const std::string file = (dir_ / "made.bin").string();
+    for (const char* text : {"a longer first text", "abc"}) {   // made, then emptied and written again
+        FILE* f = PxFileCreateRegular(file.c_str());
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(std::filesystem::file_size(file), 3u);
+    EXPECT_EQ(PxFileCreateRegular(nullptr), nullptr);
+    // A directory, a pipe with no reader and one with a reader: no file, at once.
+    std::filesystem::create_directory(dir_ / "dir.bin");
+    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
+    const std::string pipe = (dir_ / "pipe.bin").string();
+    for (int withReader : {0, 1}) {
+        const int keep = withReader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        for (const char* name : {"dir.bin", "pipe.bin"}) {
+            const std::string path = (dir_ / name).string();
+            auto open = std::async(std::launch::async, [&path] { return PxFileCreateRegular(path.c_str()); });
+            const bool waited = open.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            const int release = waited ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            FILE* got = open.get();
+            if (release >= 0) ::close(release);
+            EXPECT_FALSE(waited) << name << " " << withReader;
+            EXPECT_EQ(got, nullptr) << name << " " << withReader;
+            if (got) std::fclose(got);
+        }
+        if (keep >= 0) ::close(keep);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "dir.bin"));
+}
+
 #if PX_DEBUG
 TEST_F(PxFileTest, HostWriteStopsTheDebugConfiguration)
 {

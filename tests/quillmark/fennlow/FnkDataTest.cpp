@@ -268,6 +268,28 @@ TEST_F(FnkDataTest, VirtualEntriesStayEmptyUntilTheCallerOverwritesThem)
     EXPECT_EQ(inst.GetResourcePtr(3), nullptr);
 }
 
+TEST_F(FnkDataTest, AnEssenceOverwrittenIntoTheSlotsThatHoldItStaysAlive)
+{
+    // Resolving the same virtual id again with the essence it already holds:
+    // the slots keep it, and the instance destroys it once.
+    QmChunk* c = Effect(kTree);
+    Image pack;
+    pack.Keep(fbda::WritePack({{TestChunk(10), -1, false}, {TestChunk(13), 2030000, true}}));
+    const int before = LiveEssences();
+    {
+        FnkDataInst inst(c, ImageSize(), 0, 0);
+        ASSERT_EQ(inst.AttachResource(pack.Chunk(), pack.size), 1u);
+        auto* mine = new TestEssence;
+        mine->value = 77;
+        ASSERT_TRUE(inst.OverwriteResourceInstance(mine, 2030000, true));
+        ASSERT_TRUE(inst.OverwriteResourceInstance(mine, 2030000, true));
+        ASSERT_EQ(inst.GetResourcePtr(1), mine);
+        EXPECT_EQ(static_cast<TestEssence*>(inst.GetResourcePtr(1))->value, 77u);
+        EXPECT_EQ(LiveEssences(), before + 2);   // the pack's first entry and the resolved one
+    }
+    EXPECT_EQ(LiveEssences(), before);
+}
+
 TEST_F(FnkDataTest, ASecondPackFillsOnlyEmptySlotsUpToTheFirstPacksCount)
 {
     QmChunk* c = Effect(kTree);

@@ -158,3 +158,52 @@ TEST_F(FnmCameraEnvTest, CameraFrameKindsTurnTheVectorIntoTheCamerasFrame)
         EXPECT_NEAR(m.m[14], c.want.z, 1e-4f) << c.kind;
     }
 }
+
+TEST_F(FnmCameraEnvTest, TurnCameraKindsFaceTheEyeInTheirPlane)
+{
+    // The eye at (10, 7, 3), the leaf at the origin: each fixed axis turns the
+    // leaf in the plane across that axis, the same-up kind faces the eye with
+    // the camera's up.
+    Camera(QmVector(10, 7, 3), QmVector(0, 0, 0));
+    const struct {
+        const char* mom;
+        int axis;          // the leaf axis that turns towards the eye
+        QmVector toward;   // the eye as that turn sees it
+    } cases[] = {
+        {"mom id=150 params=2,0.0,0\n", 2, QmVector(0, 7, 3)},
+        {"mom id=150 params=2,0.0,1\n", 2, QmVector(10, 0, 3)},
+        {"mom id=150 params=2,0.0,2\n", 0, QmVector(10, 7, 0)},
+        {"mom id=150 params=1,0.0,0\n", 2, QmVector(10, 7, 3)},
+    };
+    for (const auto& c : cases) {
+        Play(c.mom);
+        Frame();
+        QmVector want = c.toward;
+        want.Unit();
+        const QmVector got = Axis(c.axis);
+        EXPECT_NEAR(got.x, want.x, 1e-4f) << c.mom;
+        EXPECT_NEAR(got.y, want.y, 1e-4f) << c.mom;
+        EXPECT_NEAR(got.z, want.z, 1e-4f) << c.mom;
+    }
+    // The same-up kind keeps the camera's up, square to the line of sight.
+    const QmVector up = Axis(1), sight = QmVector(10, 7, 3).Unit();
+    EXPECT_GT(up.y, 0.5f);
+    EXPECT_NEAR(up.x * sight.x + up.y * sight.y + up.z * sight.z, 0.0f, 1e-4f);
+}
+
+TEST_F(FnmCameraEnvTest, SpecularLightFromTheMaterialTakesAllFourChannels)
+{
+    QmkEnv* env = QmkEnvGet();
+    ASSERT_NE(env, nullptr);
+    env->ClearLightData();
+    Play("mom id=373 params=0,1,0.2,0.4,0.6\n");
+    trunk->_getStatus()->OffsetColor = QmColorReal{1.0f, 0.5f, 0.25f, 0.75f};
+    Frame();
+    const _qmkSpangleLightData* d = env->GetLightData();
+    ASSERT_EQ(d[0]._LightSwitch, 1u);
+    EXPECT_FLOAT_EQ(d[0]._Color._r, 1.0f);
+    EXPECT_FLOAT_EQ(d[0]._Color._g, 0.5f);
+    EXPECT_FLOAT_EQ(d[0]._Color._b, 0.25f);
+    EXPECT_FLOAT_EQ(d[0]._Color._a, 0.75f);
+    env->ClearLightData();
+}

@@ -3,6 +3,7 @@
 // refusal of images of another kind or that run short of their records.
 #include "SwingRig.h"
 
+#include "NotAFile.h"
 #include "PxCaptureOutput.h"
 #include "QmkHeap.h"
 
@@ -166,6 +167,27 @@ TEST_F(SwingImageTest, TheExportersWriteTheirFiles)
     EXPECT_EQ(ExportSglSwingJointDataFile((std::string(dir) + "/none/a.swj").c_str(), &h), -1);
     EXPECT_NE(out.Text().find("cannot create"), std::string::npos);
     std::filesystem::remove_all(dir);
+}
+
+// Over a directory or a named pipe the exporters refuse at once, never
+// waiting for a reader of the pipe.
+TEST_F(SwingImageTest, TheExportersRefuseADirectoryOrAPipeWithoutWaiting)
+{
+    const NotAFile notAFile("a.swj");
+    ASSERT_TRUE(notAFile.Ok());
+    const auto records = ThreeChains();
+    SglKp4SwingJoint::_AppendUserParam h{};
+    h.nParam = 3;
+    h.pParamArray = const_cast<SglKp4SwingJoint::SglKp4SwingJointParam*>(records.data());
+    for (const std::string& path : notAFile.Paths()) {
+        PxCaptureOutput out;
+        PxSint32 result = 0;
+        std::string written;
+        EXPECT_FALSE(notAFile.WriterWaits([&] { result = ExportSglSwingJointDataFile(path.c_str(), &h); }, &written))
+            << path;
+        EXPECT_EQ(result, -1) << path;
+        EXPECT_TRUE(written.empty()) << path;
+    }
 }
 
 // Counts and offsets reaching past the end, and every shortened copy, are

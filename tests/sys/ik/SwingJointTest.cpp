@@ -7,6 +7,7 @@
 
 #include "PxCaptureOutput.h"
 #include "PxMath.h"
+#include "PxVector.h"
 
 #include <unistd.h>
 
@@ -140,19 +141,49 @@ TEST_F(SwingJointTest, AnAngleLimitKeepsTheBoneInsideItsCone)
     }
 }
 
-// A square limit bounds the two rest-relative angles separately.
+// A square limit bounds the two rest-relative angles separately, each
+// between its minimum and its maximum: gravity pulls the bone down or (a
+// negative rate) up, a wind along +z or -z sideways.
 TEST_F(SwingJointTest, ASquareLimitBoundsTheAnglesAboutTheRest)
 {
-    auto c = Chain(1, 1, 3.0f);
-    c.iLimitType = 1;
-    c.iMinY = -10;
-    c.iMaxY = 10;
-    c.iMinZ = -20;
-    c.iMaxZ = 5;
-    Make(JointImage({c}));
-    Run(300);
-    const PxVector bone = Node(2) - Node(1);
-    EXPECT_NEAR(std::atan2(-bone.y, bone.x) * 180.0f / float(M_PI), 20.0f, 0.1f);
+    struct Case {
+        float gravity;
+        float down;   // degrees below the rest
+    };
+    const Case cases[] = {{3.0f, 20.0f}, {-3.0f, -5.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.gravity);
+        Reset(6);
+        auto c = Chain(1, 1, k.gravity);
+        c.iLimitType = 1;
+        c.iMinY = -10;
+        c.iMaxY = 15;
+        c.iMinZ = -20;
+        c.iMaxZ = 5;
+        Make(JointImage({c}));
+        Run(300);
+        const PxVector bone = Node(2) - Node(1);
+        EXPECT_NEAR(std::atan2(-bone.y, bone.x) * 180.0f / float(M_PI), k.down, 0.1f);
+    }
+    // Sideways the two bounds differ: one wind reaches 10 degrees, the other 15, on opposite sides.
+    float side[2] = {};
+    for (int w = 0; w < 2; ++w) {
+        Reset(6);
+        auto c = Chain(1, 1, 0.0f);
+        c.iLimitType = 1;
+        c.iMinY = -10;
+        c.iMaxY = 15;
+        c.iMinZ = -20;
+        c.iMaxZ = 5;
+        Make(JointImage({c}, {}, V(0, 0, w == 0 ? 0.3f : -0.3f)));
+        for (int f = 0; f < 300; ++f) Frame();
+        const PxVector bone = Node(2) - Node(1);
+        side[w] = std::atan2(bone.z, bone.x) * 180.0f / float(M_PI);
+    }
+    EXPECT_GT(side[0], 0.0f);
+    EXPECT_LT(side[1], 0.0f);
+    EXPECT_NEAR(std::min(std::abs(side[0]), std::abs(side[1])), 10.0f, 0.1f);
+    EXPECT_NEAR(std::max(std::abs(side[0]), std::abs(side[1])), 15.0f, 0.1f);
 }
 
 // The push-out leaves a tip on the sphere's shell, which the bone's length
@@ -206,6 +237,89 @@ TEST_F(SwingJointTest, LinkedChainsMeasureTheirRestDistances)
     EXPECT_FLOAT_EQ(joint_->GetJoint(0)->GetLLength(), 4.0f);   // tips at x 2 and 6
     EXPECT_FLOAT_EQ(joint_->GetJoint(2)->GetRLength(), 4.0f);
     EXPECT_EQ(joint_->GetJoint(1)->GetRLength(), 0.0f);
+}
+
+// The ties pull the predicted tips back to their rest distance: each joint's
+// extra force is unit(d) x (rest - |d|) x spring, d from its neighbour's
+// prediction to its own, and the speed update adds it (times 1 - air).
+TEST_F(SwingJointTest, TheTiesPullThePredictedTipsBackToTheirRestDistance)
+{
+    Reset(8);
+    auto a = Chain(1, 1, 0.0f), b = Chain(5, 5, 0.0f);   // tips at x 2 and 6: rest distance 4
+    a.iNextListConnect = b.iPreListConnect = 1;
+    a.fConnectSpring = b.fConnectSpring = 0.25f;
+    Make(JointImage({a, b}));
+    Frame();   // at rest
+    CSwingJoint* near = joint_->GetJoint(0);
+    CSwingJoint* far = joint_->GetJoint(1);
+    struct Case {
+        float push;   // speed given to the far tip along +x
+        float pull;   // the force on the near tip, along +x
+    };
+    for (const Case c : {Case{1.0f, 0.25f}, Case{-1.0f, -0.25f}}) {
+        SCOPED_TRACE(c.push);
+        near->ResetSpeed();
+        far->ResetSpeed();
+        const PxVector push(c.push, 0, 0);
+        far->AddSpeed(&push);
+        joint_->Pre(nullptr);   // predictions 2 and 6 + push, then the ties
+        for (CSwingJoint* j : {near, far}) {
+            const PxVector at = *j->GetPrePos();
+            j->CSwingBase::Calc(&at, &at);   // no correction, no spring: the tie alone
+        }
+        EXPECT_NEAR(near->GetSpeed().x, c.pull * 0.9f, 1e-6f);
+        EXPECT_NEAR(far->GetSpeed().x, c.push - c.pull * 0.9f, 1e-6f);
+        EXPECT_EQ(near->GetSpeed().z, 0.0f);
+    }
+}
+
+// The wind blows each axis between 0 and its maximum (a negative maximum the
+// other way), in world axes (type 0), turned by the parent's matrix (1) or by
+// the joint's own (2). Without gravity the chain swings out along the wind,
+// seen in the node list, the joint's own space.
+TEST_F(SwingJointTest, TheWindBlowsTheChainInTheAxesOfItsType)
+{
+    PxMatrix tilted;   // a quarter turn about X
+    PxMatrixUnit(tilted);
+    PxMatrixRotateX(tilted, 16384);
+    PxMatrix unit;
+    PxMatrixUnit(unit);
+    struct Case {
+        int type;
+        float wind;          // maximum along z
+        bool bodyTilted, parentTilted;
+    };
+    const Case cases[] = {
+        {0, 0.2f, false, false}, {0, -0.2f, false, false}, {0, 0.2f, true, false},
+        {2, 0.2f, true, false},  {1, 0.2f, false, true},   {1, 0.2f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " wind " << c.wind << " body " << c.bodyTilted
+                                        << " parent " << c.parentTilted);
+        Reset(6);
+        Make(JointImage({Chain(1, 4, 0.0f)}, {}, V(0, 0, c.wind), 0.0f, c.type));
+        const PxMatrix& body = c.bodyTilted ? tilted : unit;
+        const PxMatrix& parentMatrix = c.parentTilted ? tilted : unit;
+        joint_->SetMatrix(reinterpret_cast<const QmMatrix*>(&body));
+        const std::vector<uint8_t> none = JointImage({});
+        SglKp4SwingJoint parent(none.data(), none.size(), nullptr, 0, list_.data(), PxSint32(list_.size()));
+        parent.SetMatrix(reinterpret_cast<const QmMatrix*>(&parentMatrix));
+        // The wind's direction in the world, then in the joint's own space.
+        PxVector world(0, 0, c.wind > 0 ? 1.0f : -1.0f), own;
+        if (c.type == 1) PxMatrixCalcVector(world, parentMatrix, PxVector(world));
+        if (c.type == 2) PxMatrixCalcVector(world, body, PxVector(world));
+        PxMatrix back;
+        PxMatrixInvert(back, body);
+        PxMatrixCalcVector(own, back, world);
+        const PxVector rest = Node(5);
+        for (int f = 0; f < 300; ++f) Frame(&parent);
+        const PxVector moved = Node(5) - rest;
+        EXPECT_GT(moved.Dot(&own), 1.0f) << moved.x << " " << moved.y << " " << moved.z;
+        PxVector across(0, 0, 0);
+        PxVectorOuterProduct(across, own, V(1, 0, 0));
+        EXPECT_LT(std::abs(moved.Dot(&across)), 0.05f) << moved.x << " " << moved.y << " " << moved.z;
+        joint_.reset();
+    }
 }
 
 // The swung rotation replaces the node's (blend 0 or less) or is blended

@@ -50,3 +50,7 @@ private:
 // directory has no bytes to read, and a named pipe would hold the game thread
 // until a writer came, so the open never waits.
 std::FILE* PxFileOpenRegular(const char* name);
+// fopen(name, "wb") for a regular file only (made when missing, emptied when
+// there), null for anything else: a directory cannot be written over, and a
+// named pipe would hold the game thread until a reader came.
+std::FILE* PxFileCreateRegular(const char* name);

@@ -41,6 +41,10 @@ inline constexpr QNS_DDS_COMPRESSED_FORMAT qnDDSCompressedFormats[] = {
 };
 inline constexpr Sint32 qnDDSCompressedFormatNum = Sint32(std::size(qnDDSCompressedFormats));
 
+// Blocks of 4 texels across one side of a block-compressed level: a side
+// off the 4-texel grid ends in a part block, as GL counts them.
+inline constexpr Uint32 qnDDSBlocks(Uint32 side) { return (side + 3) / 4; }
+
 // The row of the four masks, or -1.
 inline Sint32 qnFindDDSMaskFormat(Uint32 a, Uint32 r, Uint32 g, Uint32 b)
 {
@@ -72,6 +76,22 @@ inline bool qnDDSFitsGL(Uint32 target, Uint32 w, Uint32 h, Uint32 d = 1)
                                                   : GL_MAX_TEXTURE_SIZE,
                   &max);
     return max <= 0 || (w <= Uint32(max) && h <= Uint32(max) && d <= Uint32(max));
+}
+
+// Whether GL numbers this many levels on the target: levels run from 0 to
+// log2 of its largest side, and a level past that is refused with a GL error.
+// Without a limit to ask (no context) every count fits.
+inline bool qnDDSLevelsFitGL(Uint32 target, Sint32 levels)
+{
+    GLint max = 0;
+    glGetIntegerv(target == GL_TEXTURE_3D         ? GL_MAX_3D_TEXTURE_SIZE
+                  : target == GL_TEXTURE_CUBE_MAP ? GL_MAX_CUBE_MAP_TEXTURE_SIZE
+                                                  : GL_MAX_TEXTURE_SIZE,
+                  &max);
+    if (max <= 0) return true;
+    Sint32 held = 1;
+    while (held < 32 && (Uint32(max) >> held) != 0) ++held;
+    return levels <= held;
 }
 
 // Texture filter codes (minification 0..14, above 14 nearest) as GL filters

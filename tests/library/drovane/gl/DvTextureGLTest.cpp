@@ -146,6 +146,60 @@ TEST_F(DvTextureGLTest, AnImageWiderThanGLHoldsIsRefusedWithoutAGLError)
     glDeleteTextures(1, &tex);
 }
 
+TEST_F(DvTextureGLTest, MoreLevelsThanGLNumbersAreRefusedWithoutAGLError)
+{
+    // Levels run from 0 to log2 of GL's largest side; a 1 x 1 image whose
+    // header asks for one level more would send a level GL refuses.
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    uint32_t levels = 1;
+    while ((1u << levels) <= uint32_t(max)) ++levels;
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const dds::Image over = dds::Write(Layout(dds::kARGB8888, 1, 1, levels + 1));
+    EXPECT_EQ(_dvQnTexLoadDDSTexImage(over.bytes.data(), PxUint32(over.bytes.size()), PX_FALSE), -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const dds::Image edge = dds::Write(Layout(dds::kARGB8888, 1, 1, levels));
+    EXPECT_EQ(_dvQnTexLoadDDSTexImage(edge.bytes.data(), PxUint32(edge.bytes.size()), PX_FALSE), PxSint32(levels));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glDeleteTextures(1, &tex);
+}
+
+TEST_F(DvTextureGLTest, CompressedSidesOffTheBlockGridCountPartBlocks)
+{
+    // 12 x 12 then 6 x 6: the second level is 2 x 2 blocks, the last ones
+    // partly outside the image; straight to GL and through the sub-texture
+    // server, which sends it a band of block rows at a time.
+    const dds::Image img = dds::Write(Layout(dds::kDXT5, 12, 12, 2));
+    ASSERT_EQ(img.levels.size(), 2u);
+    EXPECT_EQ(img.levels[1].bytes, 2u * 2 * 16);
+    DvDdsTexInfo info;
+    ASSERT_TRUE(DvQnGetDDSInfo(img.bytes.data(), PxUint32(img.bytes.size()), &info));
+    const dds::LevelRef& l1 = img.levels[1];
+    const std::vector<uint8_t> want(img.bytes.begin() + l1.offset, img.bytes.begin() + l1.offset + l1.bytes);
+    const bool ownServer = !_kp4TexGetServer();
+    if (ownServer) kp4TexInit();
+    for (bool queued : {false, true}) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        if (queued) kp4TexSetActive(QNE_TRUE);
+        const PxSint32 n = queued ? _dvQnTexLoadDDSTexImage(tex, img.bytes.data(), PxUint32(img.bytes.size()), PX_FALSE)
+                                  : _dvQnTexLoadDDSTexImage(img.bytes.data(), PxUint32(img.bytes.size()), PX_FALSE);
+        kp4TexFlush();
+        kp4TexSetActive(QNE_FALSE);
+        EXPECT_EQ(n, 2) << queued;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << queued;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        EXPECT_EQ(LevelInt(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH), 6) << queued;
+        EXPECT_EQ(ReadLevel(GL_TEXTURE_2D, 1, info, l1.bytes), want) << queued;
+        glDeleteTextures(1, &tex);
+    }
+    if (ownServer) kp4TexExit();
+}
+
 TEST_F(DvTextureGLTest, ReduceThresholdStartsAtTheFirstLevelThatFits)
 {
     const dds::Image img = dds::Write(Layout(dds::kARGB8888, 256, 256, 9));

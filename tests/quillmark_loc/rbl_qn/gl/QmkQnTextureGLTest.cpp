@@ -226,3 +226,47 @@ TEST_F(QmkQnTextureGLTest, AnImageWiderOrTallerThanGLHoldsIsRefusedWithoutAGLErr
     EXPECT_EQ(qnuTexLoadDDSTexImage2D(edge.data(), Uint32(edge.size()), nullptr, nullptr), 1);
     EXPECT_EQ(Level(0, GL_TEXTURE_WIDTH), max);
 }
+
+TEST_F(QmkQnTextureGLTest, MoreLevelsThanGLHoldsAreRefusedWithoutAGLError)
+{
+    // GL numbers levels up to log2 of its largest side: a 1 x 1 image whose
+    // header asks for one level more would leave a GL error behind.
+    GLint max = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max);
+    ASSERT_GT(max, 0);
+    uint32_t levels = 1;
+    while ((1u << levels) <= uint32_t(max)) ++levels;   // the levels GL holds
+    const dds::Bytes over = Dds(dds::kARGB8888, 1, 1, levels + 1);
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(over.data(), Uint32(over.size()), nullptr, nullptr), -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const dds::Bytes edge = Dds(dds::kARGB8888, 1, 1, levels);
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(edge.data(), Uint32(edge.size()), nullptr, nullptr), Sint32(levels));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Param(GL_TEXTURE_MAX_LEVEL), GLint(levels) - 1);
+}
+
+TEST_F(QmkQnTextureGLTest, CompressedSidesOffTheBlockGridCountPartBlocks)
+{
+    // 12 x 12 then 6 x 6: the second level is 2 x 2 blocks, the last ones
+    // partly outside the image, as block-compressed images are laid out.
+    dds::Bytes b = Dds(dds::kDXT1, 12, 12, 1);
+    const uint32_t two = 2, flags = 0x20000 | 0x1007;
+    std::memcpy(b.data() + 28, &two, 4);
+    std::memcpy(b.data() + 8, &flags, 4);
+    b.resize(128 + 72);   // 3 x 3 blocks
+    for (int i = 0; i < 32; ++i) b.push_back(uint8_t(0x40 + i));   // 2 x 2 blocks
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(b.data(), Uint32(b.size()), nullptr, nullptr), 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Level(1, GL_TEXTURE_WIDTH), 6);
+    std::vector<uint8_t> level1(32);
+    glGetCompressedTexImage(GL_TEXTURE_2D, 1, level1.data());
+    EXPECT_EQ(level1, std::vector<uint8_t>(b.end() - 32, b.end()));
+    // Cut short by a byte, the second level is past the image.
+    b.pop_back();
+    Bound();
+    EXPECT_EQ(qnuTexLoadDDSTexImage2D(b.data(), Uint32(b.size()), nullptr, nullptr), -1);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}

@@ -129,7 +129,7 @@ Level LevelOf(const DvDdsTexInfo& info, PxSint32 L)
     // complete the texture.
     l.d = info.texdimension == DV_QN_SAMPLER_3D ? std::max(1u, info.depth >> L) : 1;
     PxUint64 slice;
-    if (IsCompressed(info)) slice = PxUint64(std::max(1u, l.w / 4)) * std::max(1u, l.h / 4) * info.pixelbitsize * 2;
+    if (IsCompressed(info)) slice = PxUint64(qnDDSBlocks(l.w)) * qnDDSBlocks(l.h) * info.pixelbitsize * 2;
     else slice = PxUint64(l.w) * l.h * (info.pixelbitsize / 8);
     if (info.texdimension == DV_QN_SAMPLER_3D) {
         // Each slice is padded on its own, as the uploader steps them.
@@ -263,6 +263,11 @@ PxSint32 _dvQnTexLoadDDSTexImage(PxUint32 texname, const void* dds, PxUint32 siz
         return -1;
     }
     const PxSint32 levels = FaceLevels(info);
+    // A level past the ones GL numbers would leave a GL error: refused before anything is sent.
+    if (!qnDDSLevelsFitGL(TargetOf(info.texdimension), levels)) {
+        BadFormat();
+        return -1;
+    }
     const CSubTexServer* server = _kp4TexGetServer();
     const PxBool queue = !subImage && server && server->IsActive() && info.texdimension != DV_QN_SAMPLER_3D;
     const PxUint8* data = info.pixelTop;

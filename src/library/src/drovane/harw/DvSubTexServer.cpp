@@ -28,10 +28,11 @@ CSubTexServer* s_server = nullptr;   // the process' one server
 #define DV_SUBTEX_CHECK(expr) ((void)0)
 #endif
 
-// Bytes of rows x width texels of a block-compressed level: whole 4 x 4 blocks.
+// Bytes of rows x width texels of a block-compressed level: 4 x 4 blocks, the
+// last ones of a side off the grid partly outside the level.
 PxSint32 CompressedBytes(PxSint32 width, PxSint32 rows, PxSint32 bits)
 {
-    return std::max(1, width / 4) * std::max(1, (rows + 3) / 4) * bits * 2;
+    return std::max(1, (width + 3) / 4) * std::max(1, (rows + 3) / 4) * bits * 2;
 }
 
 }  // namespace

@@ -10,21 +10,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::FILE* PxFileOpenRegular(const char* name)
+namespace {
+
+// The stream of a descriptor opened without waiting, when it is a regular
+// file (emptied first when asked); closed and null otherwise.
+std::FILE* RegularStream(int fd, const char* mode, bool empty)
 {
-    if (!name) return nullptr;   // no name is no file (open's argument may not be null)
-    const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (empty && ftruncate(fd, 0) != 0)) {
         ::close(fd);
         return nullptr;
     }
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    FILE* f = fdopen(fd, "rb");
+    FILE* f = fdopen(fd, mode);
     if (!f) ::close(fd);
     return f;
+}
+
+}  // namespace
+
+std::FILE* PxFileOpenRegular(const char* name)
+{
+    if (!name) return nullptr;   // no name is no file (open's argument may not be null)
+    return RegularStream(::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC), "rb", false);
+}
+
+std::FILE* PxFileCreateRegular(const char* name)
+{
+    if (!name) return nullptr;
+    // A pipe without a reader refuses a non-blocking open at once; one with a
+    // reader opens, and is no regular file.
+    return RegularStream(::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644), "wb", true);
 }
 
 PxStdFile::PxStdFile(const char* dir, const char* file)

@@ -509,7 +509,8 @@ bool FnkDataInst::OverwriteResourceInstance(QmkEssenceBase* essence, int virtual
     bool found = false;
     for (QmUint32 i = 0; i < _NumResInst; ++i) {
         if (_pVResId[i] != virtualId) continue;
-        _detachResource(i);
+        // A slot that already holds this essence keeps it: detaching would destroy it.
+        if (_ppEsInst[i] != essence) _detachResource(i);
         _ppEsInst[i] = essence;
         // One essence in several slots is destroyed once: by the first slot.
         _pResFlags[i] = (AutoRelease && !found) ? 0 : 0x01;
