@@ -21,6 +21,15 @@ VlSfdParam Param(VlSfd_BufFmt fmt = VLSFD_BUFFMT_PLN_YCC420, VlSfd_Compo compo =
     return p;
 }
 
+// A movie of a few frames at 60 a second.
+kitmedia::Movie ShortMovie(int frames)
+{
+    kitmedia::Movie m;
+    m.frameCount = frames;
+    m.fps1000 = 60000;
+    return m;
+}
+
 class VlSfdControlTest : public VlSfdFixture {
 protected:
     // The game's sequence up to a known header.
@@ -195,10 +204,7 @@ TEST_F(VlSfdControlTest, VolumeLuminanceAndChannels)
 
 TEST_F(VlSfdControlTest, LoopUntilReleasedThenEnds)
 {
-    kitmedia::Movie m;
-    m.frameCount = 10;
-    m.fps1000 = 60000;
-    WriteMovie("m.sfd", m);
+    WriteMovie("m.sfd", ShortMovie(10));
     VlSfdSimple* v = Analysed("m.sfd");
     const VlSfdParam p = Param();
     ASSERT_TRUE(v->PlayStart(&p, PX_TRUE));
@@ -221,10 +227,7 @@ TEST_F(VlSfdControlTest, LoopUntilReleasedThenEnds)
 // loop request with Run.
 TEST_F(VlSfdControlTest, AMemoryMovieAskedToLoopEndsAndDropsTheLoop)
 {
-    kitmedia::Movie m;
-    m.frameCount = 4;
-    m.fps1000 = 60000;
-    const std::vector<uint8_t> data = kitmedia::BuildMovie(m);
+    const std::vector<uint8_t> data = kitmedia::BuildMovie(ShortMovie(4));
     auto* mem = Own(new VlSfdSimple(data.data(), PxUint32(data.size())));
     ASSERT_TRUE(mem->AnalyzeDataStart());
     Frame();
@@ -242,11 +245,8 @@ TEST_F(VlSfdControlTest, AMemoryMovieAskedToLoopEndsAndDropsTheLoop)
 
 TEST_F(VlSfdControlTest, ALoopingListIsReleasedAsAList)
 {
-    kitmedia::Movie m;
-    m.frameCount = 3;
-    m.fps1000 = 60000;
-    WriteMovie("a.sfd", m);
-    WriteMovie("b.sfd", m);
+    WriteMovie("a.sfd", ShortMovie(3));
+    WriteMovie("b.sfd", ShortMovie(3));
     VlSfdSimple* v = Analysed("a.sfd");
     ASSERT_TRUE(v->RegistMovie("mv+", "b.sfd"));
     const VlSfdParam p = Param();
@@ -263,9 +263,7 @@ TEST_F(VlSfdControlTest, ALoopingListIsReleasedAsAList)
 
 TEST_F(VlSfdControlTest, ThreeFilesPlayAsOneWithAPartitionFile)
 {
-    kitmedia::Movie m;
-    m.frameCount = 3;
-    m.fps1000 = 60000;
+    const kitmedia::Movie m = ShortMovie(3);
     WriteMovie("a.sfd", m);
     WriteMovie("c.sfd", m);
     ASSERT_TRUE(kitarchive::Write((dir_ / "p.afs").string(), {kitmedia::BuildMovie({}), kitmedia::BuildMovie(m)}));
