@@ -140,6 +140,11 @@ TEST_F(VlSfdControlTest, FilesAndAnalysisBuffers)
     EXPECT_TRUE(bad->CheckError());
     EXPECT_FALSE(bad->AnalyzeDataStart());
     EXPECT_FALSE(bad->PlayStart(&p, PX_FALSE));
+    VlSfdParam sized = p;   // enough for a size without a header
+    sized.ftype = VLSFD_FTYPE_SFD;
+    sized.h = 320;
+    sized.v = 240;
+    EXPECT_EQ(bad->CalcWorkSize(&sized), 0xFFFFFFFFu);   // refused in Error
     bad->Destroy();
     Frame();
     EXPECT_FALSE(VlSfdIsExistInstance());
