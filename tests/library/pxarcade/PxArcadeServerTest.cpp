@@ -236,7 +236,9 @@ TEST_F(ArcadeServer, SixtyFailuresInTheLastSixHundredPollsSetTheErrorState)
         const bool fail = i % 10 == 5 && i < 590;
         Board().ForceResult(BC_CMD_JVS_UPDATE, fail ? -1 : 0);
         Frame();
-        if (i == PX_ARCADE_ERROR_TABLE - 2) EXPECT_EQ(Ctx().m_JvsErrorTablePos, PX_ARCADE_ERROR_TABLE - 1);
+        if (i == PX_ARCADE_ERROR_TABLE - 2) {
+            EXPECT_EQ(Ctx().m_JvsErrorTablePos, PX_ARCADE_ERROR_TABLE - 1);
+        }
     }
     EXPECT_EQ(Ctx().m_JvsErrorTablePos, 0);   // 600 polls: round once
     Board().ForceResult(BC_CMD_JVS_UPDATE, 0);
