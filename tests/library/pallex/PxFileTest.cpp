@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,6 +332,31 @@ TEST_F(PxFileTest, TheRegularFileOpenRefusesAnythingElseWithoutWaiting)
     }
 }
 
+// A directory, a pipe with no reader and one with a reader in dir: each is
+// refused by open, at once, and the directory stays.
+void ExpectWritersRefuseNonFiles(const std::filesystem::path& dir, std::FILE* (*open)(const char*))
+{
+    std::filesystem::create_directory(dir / "dir.bin");
+    ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    const std::string pipe = (dir / "pipe.bin").string();
+    for (int withReader : {0, 1}) {
+        const int keep = withReader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        for (const char* name : {"dir.bin", "pipe.bin"}) {
+            const std::string path = (dir / name).string();
+            auto opened = std::async(std::launch::async, [&path, open] { return open(path.c_str()); });
+            const bool waited = opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            const int release = waited ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            FILE* got = opened.get();
+            if (release >= 0) ::close(release);
+            EXPECT_FALSE(waited) << name << " " << withReader;
+            EXPECT_EQ(got, nullptr) << name << " " << withReader;
+            if (got) std::fclose(got);
+        }
+        if (keep >= 0) ::close(keep);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "dir.bin"));
+}
+
 TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
 {
     const std::string file = (dir_ / "made.bin").string();
@@ -341,26 +368,28 @@ TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
     }
     EXPECT_EQ(std::filesystem::file_size(file), 3u);
     EXPECT_EQ(PxFileCreateRegular(nullptr), nullptr);
-    // A directory, a pipe with no reader and one with a reader: no file, at once.
-    std::filesystem::create_directory(dir_ / "dir.bin");
-    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
-    const std::string pipe = (dir_ / "pipe.bin").string();
-    for (int withReader : {0, 1}) {
-        const int keep = withReader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        for (const char* name : {"dir.bin", "pipe.bin"}) {
-            const std::string path = (dir_ / name).string();
-            auto open = std::async(std::launch::async, [&path] { return PxFileCreateRegular(path.c_str()); });
-            const bool waited = open.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
-            const int release = waited ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-            FILE* got = open.get();
-            if (release >= 0) ::close(release);
-            EXPECT_FALSE(waited) << name << " " << withReader;
-            EXPECT_EQ(got, nullptr) << name << " " << withReader;
-            if (got) std::fclose(got);
-        }
-        if (keep >= 0) ::close(keep);
+    ExpectWritersRefuseNonFiles(dir_, PxFileCreateRegular);
+}
+
+TEST_F(PxFileTest, AppendRegularAddsToFilesOnlyAndNeverWaits)
+{
+    const std::string file = (dir_ / "log.bin").string();
+    for (const char* text : {"first", "-second"}) {   // made, then kept and added to
+        FILE* f = PxFileAppendRegular(file.c_str());
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "dir.bin"));
+    // Written at the end even after a seek back.
+    FILE* f = PxFileAppendRegular(file.c_str());
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_SET);
+    std::fputs("!", f);
+    std::fclose(f);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first-second!");
+    EXPECT_EQ(PxFileAppendRegular(nullptr), nullptr);
+    ExpectWritersRefuseNonFiles(dir_, PxFileAppendRegular);
 }
 
 #if PX_DEBUG
