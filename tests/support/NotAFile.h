@@ -37,11 +37,16 @@ bool WriterWaitsOnPipe(const std::string& pipe, Writer&& write, std::string* wri
     auto done = std::async(std::launch::async, std::forward<Writer>(write));
     const bool waited = done.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
     if (waited) {
+        // Read while the writer writes: more than the pipe holds must not
+        // hold it again.
         const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        done.wait();
         char b[4096];
-        for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;)
-            if (written) written->append(b, size_t(n));
+        auto drain = [&] {
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;)
+                if (written) written->append(b, size_t(n));
+        };
+        while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) drain();
+        drain();
         if (fd >= 0) ::close(fd);
     }
     done.get();
