@@ -3,6 +3,7 @@
 // a directory or a named pipe in a picture's place is refused at once and
 // named, with nothing written into it.
 #include "qnGLFixture.h"
+#include "Bmp24Header.h"
 #include "FrameTrace.h"
 #include "NotAFile.h"
 #include "PxCaptureOutput.h"
@@ -70,18 +71,7 @@ TEST_F(FrameCaptureGL, TheRangeIsWrittenAsPicturesAndNoPipeOrDirectoryHoldsItUp)
     EXPECT_FALSE(std::filesystem::exists(dir / "game000005.bmp"));
     const std::string bmp = FrameCaptureBytes(dir / "game000004.bmp");
     ASSERT_EQ(bmp.size(), 54u + 3 * 16);   // rows of 15 bytes padded to 16
-    auto u32 = [&](size_t at) {
-        return PxUint32(PxUint8(bmp[at]) | PxUint8(bmp[at + 1]) << 8 | PxUint8(bmp[at + 2]) << 16 |
-                        PxUint32(PxUint8(bmp[at + 3])) << 24);
-    };
-    EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(u32(2), bmp.size());
-    EXPECT_EQ(u32(10), 54u);
-    EXPECT_EQ(u32(14), 40u);
-    EXPECT_EQ(u32(18), 5u);
-    EXPECT_EQ(u32(22), 3u);
-    EXPECT_EQ(bmp[26], 1);
-    EXPECT_EQ(bmp[28], 24);
+    ExpectBmp24Header(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size(), 5, 3);
     const std::string blue = std::string("\xff\x00\x00", 3), red = std::string("\x00\x00\xff", 3);
     for (int y = 0; y < 3; ++y) {
         const std::string row = bmp.substr(54 + size_t(y) * 16, 16);

@@ -2,6 +2,7 @@
 // "capture/image%06d.bmp" from the working directory, a directory or a named
 // pipe in its place refused at once (its number used up all the same).
 #include "GL/qnGL.h"
+#include "Bmp24Header.h"
 #include "GLXTestContext.h"
 #include "NotAFile.h"
 #include "Resolution.h"
@@ -64,7 +65,7 @@ TEST(ScreenCaptureGL, AShotGoesIntoAFileOnlyAndNeverWaits)
     std::ifstream in("capture/image000002.bmp", std::ios::binary);
     const std::string bmp{std::istreambuf_iterator<char>(in), {}};
     ASSERT_EQ(bmp.size(), 921654u);
-    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    ExpectBmp24Header(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size(), 640, 480);
     for (size_t at : {size_t(54), size_t(54 + 3 * (640 * 240 + 320)), bmp.size() - 3})
         EXPECT_EQ(bmp.substr(at, 3), std::string("\x00\xff\x00", 3)) << at;   // green as BGR
 

@@ -357,16 +357,30 @@ void ExpectWritersRefuseNonFiles(const std::filesystem::path& dir, std::FILE* (*
     EXPECT_TRUE(std::filesystem::is_directory(dir / "dir.bin"));
 }
 
+// Opens file through open, writes text (after a seek to the start when
+// asked) and closes it; false when it does not open.
+bool WriteThrough(std::FILE* (*open)(const char*), const std::string& file, const char* text, bool fromStart = false)
+{
+    FILE* f = open(file.c_str());
+    if (!f) return false;
+    if (fromStart) std::fseek(f, 0, SEEK_SET);
+    std::fputs(text, f);
+    std::fclose(f);
+    return true;
+}
+
+std::string FileText(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
 {
     const std::string file = (dir_ / "made.bin").string();
-    for (const char* text : {"a longer first text", "abc"}) {   // made, then emptied and written again
-        FILE* f = PxFileCreateRegular(file.c_str());
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
-    }
-    EXPECT_EQ(std::filesystem::file_size(file), 3u);
+    for (const char* text : {"a longer first text", "abc"})   // made, then emptied and written again
+        ASSERT_TRUE(WriteThrough(PxFileCreateRegular, file, text)) << text;
+    EXPECT_EQ(FileText(file), "abc");
     EXPECT_EQ(PxFileCreateRegular(nullptr), nullptr);
     ExpectWritersRefuseNonFiles(dir_, PxFileCreateRegular);
 }
@@ -374,20 +388,10 @@ TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
 TEST_F(PxFileTest, AppendRegularAddsToFilesOnlyAndNeverWaits)
 {
     const std::string file = (dir_ / "log.bin").string();
-    for (const char* text : {"first", "-second"}) {   // made, then kept and added to
-        FILE* f = PxFileAppendRegular(file.c_str());
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
-    }
-    // Written at the end even after a seek back.
-    FILE* f = PxFileAppendRegular(file.c_str());
-    ASSERT_NE(f, nullptr);
-    std::fseek(f, 0, SEEK_SET);
-    std::fputs("!", f);
-    std::fclose(f);
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "first-second!");
+    for (const char* text : {"first", "-second"})   // made, then kept and added to
+        ASSERT_TRUE(WriteThrough(PxFileAppendRegular, file, text)) << text;
+    ASSERT_TRUE(WriteThrough(PxFileAppendRegular, file, "!", true));   // at the end even after a seek back
+    EXPECT_EQ(FileText(file), "first-second!");
     EXPECT_EQ(PxFileAppendRegular(nullptr), nullptr);
     ExpectWritersRefuseNonFiles(dir_, PxFileAppendRegular);
 }
