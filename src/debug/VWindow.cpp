@@ -261,6 +261,7 @@ void VWindowMain::InitWindow()
     m_DragOld = m_Drag = m_DragStart = PxVectorXYZ{0, 0, 0};
     m_WindowDragMode = 0;
     m_DragStartWindow = nullptr;
+    m_DragFromBackground = false;
     m_bClicking = 0;
     m_NowDrag = 0;
     m_CamCtrlLock = 0;
@@ -399,13 +400,14 @@ void VWindowMain::CtrlWindows()
             if (m_RootWindowClickFunc) m_RootWindowClickFunc(m_RootWindowClientData, int(p.x), int(p.y));
             m_NowDrag = 1;
             m_DragStartWindow = hitWindow;
+            m_DragFromBackground = !hitWindow;
         } else {
             m_Drag = p;
         }
     } else {
         m_NowDrag = 0;
     }
-    if (m_NowDrag && !m_DragStartWindow && m_RootWindowDragFunc)
+    if (m_NowDrag && m_DragFromBackground && m_RootWindowDragFunc)
         m_RootWindowDragFunc(m_RootWindowClientData, int(m_Drag.x), int(m_Drag.y), int(m_DragStart.x), int(m_DragStart.y));
     // 8.
     for (VWindow* w : m_Windows)

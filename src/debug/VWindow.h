@@ -132,6 +132,8 @@ public:
 
 private:
     void ToFront(int index);
+    // Where the press began; kept when its window closes and the pointer above is cleared.
+    bool m_DragFromBackground = false;
 };
 
 extern VWindowMain* gWindowMain;   // the current manager, or null

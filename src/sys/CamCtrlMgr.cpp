@@ -14,6 +14,7 @@
 #include "PauseMgr.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxQuaternion.h"
 #include "PxTimer.h"
 #include "PxVector.h"
@@ -309,8 +310,8 @@ PxBool CCamCtrlMgr::GetCamPosAndQuaternion(PxVector* pPos, PxQuaternion* pQuat)
     if (rec.flag) {
         if (!m_CurrentCam) return 0;
         const PxFloat32 a = (6.0f - rec.counter) / 6.0f;
-        m_CurrentCam->RotateY(PxAngle(-PxFloat32(rec.roty) * a));
-        m_CurrentCam->RotateX(PxAngle(-PxFloat32(rec.rotx) * a));
+        m_CurrentCam->RotateY(PxSatCast<PxAngle>(-PxFloat32(rec.roty) * a));
+        m_CurrentCam->RotateX(PxSatCast<PxAngle>(-PxFloat32(rec.rotx) * a));
     }
     return ReadPose(pPos, pQuat);
 }

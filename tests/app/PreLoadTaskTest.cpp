@@ -14,9 +14,15 @@ TEST(PreLoadTask, ListFollowsTheBankTable)
     EXPECT_EQ(requested, 92);
 }
 
+namespace {
+std::vector<int> g_collections;   // the frame budget of each collection that ran
+}  // namespace
+
 TEST_F(StartUpFixture, PreloadLoadsTheResidentBanksThenAsksForTheNextMode)
 {
     WriteBanksOfTypes({0, 1});
+    g_collections.clear();
+    JobMgr_SetGarbageCollector([](int frames) { g_collections.push_back(frames); });
     ConfigMgr_Init(1280, 1024);   // ratio class 0
     ModeCtrl_SetCreator(MAINMODE_PRELOAD, NewPRELOAD);
     ModeCtrl_SetCreator(MAINMODE_ADVER, nullptr);
@@ -43,6 +49,10 @@ TEST_F(StartUpFixture, PreloadLoadsTheResidentBanksThenAsksForTheNextMode)
     ASSERT_TRUE(task->IsDone());
     EXPECT_EQ(DataMgr_GetLoadDataBankNum(), 92);
     EXPECT_STREQ(task->TextLine(1), "PROGRESS...148/148");
+    // One collection after each bank that was loaded, in the 8-frame budget.
+    JobMgr_Flush();
+    JobMgr_SetGarbageCollector(nullptr);
+    EXPECT_EQ(g_collections, std::vector<int>(92, 8));
     for (int i = 0; i < 3; ++i) Frame();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(ctrl->GetMode(), MAINMODE_ADVER);

@@ -39,7 +39,11 @@ public:
     {
         if (deleted) *deleted = true;
     }
-    void ClickLeft(int x, int y) override { log.push_back("CL " + Pos(x, y)); }
+    void ClickLeft(int x, int y) override
+    {
+        log.push_back("CL " + Pos(x, y));
+        if (closeOnClickLeft) Close();
+    }
     void ClickRight(int x, int y) override { log.push_back("CR " + Pos(x, y)); }
     void ClickCenter(int x, int y) override { log.push_back("CC " + Pos(x, y)); }
     void ReleaseLeft(int x, int y) override { log.push_back("RL " + Pos(x, y)); }
@@ -60,6 +64,7 @@ public:
     std::vector<std::string> log;
     int   idles = 0, draws = 0;
     bool  closeInIdle = false;
+    bool  closeOnClickLeft = false;
     bool* deleted = nullptr;
     int*  drawn = nullptr;   // outlives the window
 };
@@ -237,6 +242,32 @@ TEST_F(Windows, BackgroundCallbacksSeeEveryPressAndDragsFromTheBackground)
     MoveTo(20, 15);
     Button(1, false);
     EXPECT_EQ(owner.log, (std::vector<std::string>{"click 10,10", "drag 10,10 from 10,10", "drag 20,15 from 10,10"}));
+}
+
+// A press that began on a window stays one after the window has gone: holding
+// on and dragging is no background drag.
+TEST_F(Windows, APressOnAWindowThatClosesIsNoBackgroundDrag)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    std::vector<std::string> log;
+    main_->SetRootFunc(nullptr,
+                       [](void* d, int x, int y, int, int) {
+                           static_cast<std::vector<std::string>*>(d)->push_back("drag " + Probe::Pos(x, y));
+                       },
+                       &log);
+    bool gone = false;
+    Probe* w = Add(100, 100, 50, 50);
+    w->deleted = &gone;
+    w->closeOnClickLeft = true;
+    MoveTo(120, 130);
+    Button(1, true);
+    main_->DrawWindows();
+    ASSERT_TRUE(gone);
+    MoveTo(20, 30);
+    MoveTo(10, 10);
+    Button(1, false);
+    EXPECT_TRUE(log.empty()) << log.front();
 }
 
 TEST_F(Windows, ForcedActivationWaitsForTheInputStepAndClosedWindowsGoAfterDrawing)

@@ -319,3 +319,102 @@ TEST(JvsFrame, RandomRepliesStayInsideThePacket)
     }
     EXPECT_GT(indexed, 0);
 }
+
+// Every request function: the bytes it appends and the report length it
+// expects, in a frame of its own with the checksum over it.
+TEST(JvsFrame, EachRequestAppendsItsBytesAndExpectsItsReport)
+{
+    static const PxUint8 text[3] = {'A', 'B', 'C'};
+    static const PxUint8 pair[4] = {0x01, 0x02, 0x03, 0x04};
+    struct Case {
+        const char* name;
+        PxSint32 (*add)(JX_JVS_REQ*);
+        std::vector<PxUint8> bytes;
+        PxUint8 node, report;
+    };
+    const Case cases[] = {
+        {"io id", [](JX_JVS_REQ* r) { return jxJvspReqIoId(r); }, {0x10}, 1, 255},
+        {"command revision", [](JX_JVS_REQ* r) { return jxJvspReqCommandRevision(r); }, {0x11}, 1, 2},
+        {"jvs revision", [](JX_JVS_REQ* r) { return jxJvspReqJvRevision(r); }, {0x12}, 1, 2},
+        {"communication version", [](JX_JVS_REQ* r) { return jxJvspReqTransVersion(r); }, {0x13}, 1, 2},
+        {"features", [](JX_JVS_REQ* r) { return jxJvspReqNodeFunctionInfo(r); }, {0x14}, 1, 255},
+        {"main id", [](JX_JVS_REQ* r) { return jxJvspReqMainId(r, 3, text); }, {0x15, 'A', 'B', 'C'}, 1, 255},
+        {"switches", [](JX_JVS_REQ* r) { return jxJvspReqSwInput(r, 2, 3); }, {0x20, 2, 3}, 1, 8},
+        {"coins", [](JX_JVS_REQ* r) { return jxJvspReqCoinInput(r, 2); }, {0x21, 2}, 1, 5},
+        {"analog", [](JX_JVS_REQ* r) { return jxJvspReqAnalogInput(r, 4); }, {0x22, 4}, 1, 9},
+        {"rotary", [](JX_JVS_REQ* r) { return jxJvspReqRotaryInput(r, 2); }, {0x23, 2}, 1, 5},
+        {"key code", [](JX_JVS_REQ* r) { return jxJvspReqKeyCodeInput(r); }, {0x24}, 1, 2},
+        {"screen position", [](JX_JVS_REQ* r) { return jxJvspReqDispPosInput(r, 1); }, {0x25, 1}, 1, 5},
+        {"general switches", [](JX_JVS_REQ* r) { return jxJvspReqGeneralSwInput(r, 3); }, {0x26, 3}, 1, 5},
+        {"payout balance", [](JX_JVS_REQ* r) { return jxJvspReqPayoutBalance(r, 1); }, {0x2E, 1}, 1, 5},
+        {"coin decrement", [](JX_JVS_REQ* r) { return jxJvspReqCoinDecrement(r, 1, 0x0102); }, {0x30, 1, 0x01, 0x02},
+         1, 1},
+        {"payout increment", [](JX_JVS_REQ* r) { return jxJvspReqPayoutIncrement(r, 2, 0x0304); },
+         {0x31, 2, 0x03, 0x04}, 1, 1},
+        {"general output 1", [](JX_JVS_REQ* r) { return jxJvspReqGeneralOutput1(r, 2, pair); }, {0x32, 2, 0x01, 0x02},
+         1, 1},
+        {"analog output", [](JX_JVS_REQ* r) { return jxJvspReqAnalogOutput(r, 2, pair); },
+         {0x33, 2, 0x01, 0x02, 0x03, 0x04}, 1, 1},
+        {"characters", [](JX_JVS_REQ* r) { return jxJvspReqCharacterOutput(r, 3, text); }, {0x34, 3, 'A', 'B', 'C'},
+         1, 1},
+        {"coin increment", [](JX_JVS_REQ* r) { return jxJvspReqCoinIncrement(r, 1, 0x0A0B); }, {0x35, 1, 0x0A, 0x0B},
+         1, 1},
+        {"payout decrement", [](JX_JVS_REQ* r) { return jxJvspReqPayoutDecrement(r, 1, 0x0C0D); },
+         {0x36, 1, 0x0C, 0x0D}, 1, 1},
+        {"general output 2", [](JX_JVS_REQ* r) { return jxJvspReqGeneralOutput2(r, 0x11, 0x22); }, {0x37, 0x11, 0x22},
+         1, 1},
+        {"general output 3", [](JX_JVS_REQ* r) { return jxJvspReqGeneralOutput3(r, 0x33, 0x44); }, {0x38, 0x33, 0x44},
+         1, 1},
+        {"address", [](JX_JVS_REQ* r) { return jxJvspReqAddressSet(r, 3); }, {0xF1, 3}, 0xFF, 1},
+        {"reset", [](JX_JVS_REQ* r) { return jxJvspReqReset(r); }, {0xF0, 0xD9}, 0xFF, 0},
+        {"maker unique", [](JX_JVS_REQ* r) { return jxJvspReqMakerUnique(r, pair + 1, 2); }, {0x02, 0x03}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JX_JVS_REQ r;
+        jxJvspClearPacket(&r, 1);
+        ASSERT_EQ(c.add(&r), 0);
+        std::vector<PxUint8> frame = {0xE0, c.node, PxUint8(c.bytes.size() + 1)};
+        frame.insert(frame.end(), c.bytes.begin(), c.bytes.end());
+        PxUint32 sum = 0;
+        for (size_t i = 1; i < frame.size(); ++i) sum += frame[i];
+        frame.push_back(PxUint8(sum));
+        EXPECT_EQ(Frame(r), frame);
+        EXPECT_EQ(r.CommandIndex[0], 3);
+        EXPECT_EQ(r.CommandIndex[1], 0);
+        EXPECT_EQ(r.ReportLen[0], c.report);
+        EXPECT_EQ(jxJvspCheckCommand(&r, c.bytes[0]), 0);
+    }
+    JX_JVS_REQ r;
+    jxJvspClearPacket(&r, 1);
+    EXPECT_EQ(jxJvspReqMainId(&r, 3, nullptr), JX_JVS_ERR_ARGUMENT);
+    EXPECT_EQ(jxJvspReqAnalogOutput(&r, 2, nullptr), JX_JVS_ERR_ARGUMENT);
+    EXPECT_EQ(jxJvspReqIoId(nullptr), JX_JVS_ERR_ARGUMENT);
+    EXPECT_EQ(r.PacketLen, 0);
+}
+
+// The one-byte reports and the report checks of the output commands: the
+// byte after a normal report byte; a report byte other than 1 is refused.
+TEST(JvsFrame, ByteReportsAndReportChecks)
+{
+    JX_JVS_REQ q;
+    jxJvspClearPacket(&q, 1);
+    ASSERT_EQ(jxJvspReqKeyCodeInput(&q), 0);
+    ASSERT_EQ(jxJvspReqCoinDecrement(&q, 1, 2), 0);
+    ASSERT_EQ(jxJvspReqGeneralOutput1(&q, 1, std::vector<PxUint8>{0x0F}.data()), 0);
+    ASSERT_EQ(jxJvspReqAnalogOutput(&q, 1, std::vector<PxUint8>{0x00, 0x80}.data()), 0);
+    // key code 0x5A; coin decrement normal; general output normal; analog output 2 (error).
+    const std::vector<PxUint8> f = {0xE0, 0x00, 0x07, 0x01, 0x01, 0x5A, 0x01, 0x01, 0x02, 0x00};
+    JX_JVS_ACK a{};
+    a.PacketLen = PxUint8(f.size());
+    std::copy(f.begin(), f.end(), a.Packet);
+    ASSERT_EQ(jxJvspMakeReportIndex(&q, &a), 0);
+    EXPECT_EQ(a.ReportIndex[3], 8);
+    PxUint8 key = 0;
+    ASSERT_EQ(jxJvspAckKeyCodeInput(&q, &a, &key), 0);
+    EXPECT_EQ(key, 0x5A);
+    EXPECT_EQ(jxJvspAckCoinDecrement(&q, &a), 0);
+    EXPECT_EQ(jxJvspAckGeneralOutput1(&q, &a), 0);
+    EXPECT_EQ(jxJvspAckAnalogOutput(&q, &a), JX_JVS_ERR_REPORT);
+    EXPECT_EQ(jxJvspAckCoinIncrement(&q, &a), JX_JVS_ERR_NO_COMMAND);
+}

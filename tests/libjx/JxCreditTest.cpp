@@ -283,6 +283,60 @@ TEST_F(JxCreditTest, SharedServiceGoesToEveryPlayerBelowTheCeiling)
     EXPECT_EQ(Player(0).ServicesInRow, 1);
 }
 
+// A coin restarts the count of services in a row in the record that counts
+// them: player 0's for a shared service, else the coin's player's.
+TEST_F(JxCreditTest, ACoinRestartsTheServicesInARowWhereTheyAreCounted)
+{
+    struct Step {
+        char op;   // 's' a service, 'c' a coin
+        PxUint32 player;
+        PxSint32 added;
+    };
+    struct Case {
+        const char* name;
+        PxUint8 chute, service;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"one pool", 0, 1, {{'s', 0, 1}, {'s', 0, 0}, {'c', 0, 1}, {'s', 0, 1}}},
+        {"shared service", 1, 0,
+         {{'s', 0, 2}, {'s', 1, 0}, {'c', 1, 1}, {'s', 1, 2}, {'s', 0, 0}}},
+        {"service per player", 1, 1,
+         {{'s', 1, 1}, {'s', 1, 0}, {'c', 0, 1}, {'s', 1, 0}, {'s', 0, 1}, {'c', 1, 1}, {'s', 1, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JX_CREDIT_CONFIG cfg = BaseConfig();
+        cfg.MaxService = 1;
+        cfg.ChuteType = c.chute;
+        cfg.ServiceType = c.service;
+        Init(cfg);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& st = c.steps[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(st.op == 's' ? jxCreditAddService(st.player, 1) : jxCreditAddCoin(st.player, 1), st.added);
+        }
+        jxCreditExit();
+    }
+}
+
+// A start takes the cost and restarts the bonus count.
+TEST_F(JxCreditTest, AStartRestartsTheBonusCount)
+{
+    JX_CREDIT_CONFIG cfg = BaseConfig();
+    cfg.BonusAdder = 3;
+    Init(cfg);
+    jxCreditAddCoin(0, 1);
+    jxCreditAddCoin(0, 1);
+    EXPECT_EQ(Player(0).CoinsInRow, 2);
+    EXPECT_EQ(jxCreditIsEnough(0, 0), 1);
+    EXPECT_EQ(Player(0).Credit, 1);
+    EXPECT_EQ(Player(0).CoinsInRow, 0);
+    EXPECT_EQ(jxCreditIsModified(1), 1);
+    EXPECT_EQ(jxCreditAddCoin(0, 1), 1);   // the third coin of the row is no bonus any more
+    EXPECT_EQ(Player(0).Credit, 2);
+}
+
 TEST_F(JxCreditTest, BaseBoardCoinsPulseTheMeterAtMostOnceIn14Polls)
 {
     Init(BaseConfig());

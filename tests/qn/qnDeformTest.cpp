@@ -176,6 +176,143 @@ TEST(qnMorph, WeightsThatAreNoNumberCountAsZeroAndHugeOnesSaturate)
     }
 }
 
+// Components of colours and texture coordinates by their data type: floats
+// add, signed ones add the truncated step and wrap, unsigned bytes clamp,
+// relative targets on unsigned components are refused.
+TEST(qnMorph, ComponentsAddByTheirDataType)
+{
+    struct Case {
+        const char* name;
+        Uint32 type;
+        bool relative;
+        Float w;
+        double o, t, expect;
+    };
+    const Case cases[] = {
+        {"ubyte clamps high", GL_UNSIGNED_BYTE, false, 2.0f, 200, 255, 255},
+        {"ubyte to the target", GL_UNSIGNED_BYTE, false, 1.0f, 200, 0, 0},
+        {"ubyte halfway", GL_UNSIGNED_BYTE, false, 0.5f, 200, 100, 150},
+        {"ubyte relative refused", GL_UNSIGNED_BYTE, true, 1.0f, 200, 10, 200},
+        {"byte step truncated", GL_BYTE, false, 0.9f, 10, 9, 10},
+        {"byte negative step", GL_BYTE, false, 1.5f, 10, 0, -5},
+        {"byte relative wraps", GL_BYTE, true, 2.0f, 10, 100, -46},
+        {"short absolute", GL_SHORT, false, 1.5f, 100, 50, 25},
+        {"ushort wraps", GL_UNSIGNED_SHORT, false, 2.0f, 10, 0, 65526},
+        {"ushort relative refused", GL_UNSIGNED_SHORT, true, 1.0f, 10, 5, 10},
+        {"float relative", GL_FLOAT, true, 2.0f, 1, 0.5, 2},
+        {"float absolute", GL_FLOAT, false, 0.25f, 1, 3, 1.5},
+    };
+    auto put = [](std::vector<Uint8>& b, Uint32 type, double v) {
+        for (size_t i = 0; i < 4; ++i) switch (type) {
+            case GL_UNSIGNED_BYTE: b[i] = Uint8(v); break;
+            case GL_BYTE: reinterpret_cast<Sint8*>(b.data())[i] = Sint8(v); break;
+            case GL_SHORT: reinterpret_cast<Sint16*>(b.data())[i] = Sint16(v); break;
+            case GL_UNSIGNED_SHORT: reinterpret_cast<Uint16*>(b.data())[i] = Uint16(v); break;
+            default: reinterpret_cast<Float*>(b.data())[i] = Float(v); break;
+            }
+    };
+    auto get = [](const void* p, Uint32 type, size_t i) -> double {
+        switch (type) {
+        case GL_UNSIGNED_BYTE: return static_cast<const Uint8*>(p)[i];
+        case GL_BYTE: return static_cast<const Sint8*>(p)[i];
+        case GL_SHORT: return static_cast<const Sint16*>(p)[i];
+        case GL_UNSIGNED_SHORT: return static_cast<const Uint16*>(p)[i];
+        default: return static_cast<const Float*>(p)[i];
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto quad = qnMakeSampleMorphQuad();
+        // One component a vertex in the texture coordinates 0.
+        std::vector<Uint8> uv(16), uvTarget(16);
+        put(uv, c.type, c.o);
+        put(uvTarget, c.type, c.t);
+        quad->arrays.push_back({QNF_VTXARRAY_TEXCOORD0, 1, c.type, 0, uv.data()});
+        quad->vlist.nArray = Sint32(quad->arrays.size());
+        quad->vlist.pArray = quad->arrays.data();
+        quad->vlist.Type |= QNF_VTXARRAY_TEXCOORD0;
+        QNS_VTXARRAY_GL target = {QNF_VTXARRAY_TEXCOORD0 | (c.relative ? QNF_VTXARRAY_RELATIVE : 0u), 1, c.type, 0,
+                                  uvTarget.data()};
+        quad->targetList.Type = QNF_VTXARRAY_TEXCOORD0;
+        quad->targetList.nArray = 1;
+        quad->targetList.pArray = &target;
+        const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
+        std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
+        auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+        ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
+        const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+        const void* tex = d->pArray[2].Pointer;
+        ASSERT_NE(tex, static_cast<const void*>(uv.data()));
+        // Twice: the second evaluation starts again from the object's values.
+        for (int pass = 0; pass < 2; ++pass) {
+            qnCalcMorphObject(m, &quad->obj, &quad->targets, &c.w, flag);
+            EXPECT_EQ(get(tex, c.type, 0), c.expect);
+            EXPECT_EQ(get(tex, c.type, 3), c.expect);
+        }
+        EXPECT_EQ(get(uv.data(), c.type, 3), c.o);   // the object's own stay
+    }
+}
+
+// Targets add up in order; the morphed normals are renormalised only when asked.
+TEST(qnMorph, TwoTargetsAddBothDifferencesAndNormalsAreRenormalisedWhenAsked)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    std::vector<Float> normals(12), targetNormals(12);
+    for (int v = 0; v < 4; ++v) {
+        normals[3 * v + 2] = 1;
+        targetNormals[3 * v + 1] = 3, targetNormals[3 * v + 2] = 4;
+    }
+    quad->arrays.push_back({QNF_VTXARRAY_NORMAL, 3, GL_FLOAT, 0, normals.data()});
+    quad->vlist.nArray = Sint32(quad->arrays.size());
+    quad->vlist.pArray = quad->arrays.data();
+    quad->vlist.Type |= QNF_VTXARRAY_NORMAL;
+    // Target 0 moves vertex 1's x from 0.5 to 1 and carries the normals;
+    // target 1 moves its y from -0.5 to 0.
+    QNS_VTXARRAY_GL first[2] = {quad->targetArray, {QNF_VTXARRAY_NORMAL, 3, GL_FLOAT, 0, targetNormals.data()}};
+    quad->targetList.Type |= QNF_VTXARRAY_NORMAL;
+    quad->targetList.nArray = 2;
+    quad->targetList.pArray = first;
+    std::vector<Float> secondPositions = {-0.5f, -0.5f, 0, 0.5f, 0, 0, -0.5f, 0.5f, 0, 0.5f, 0.5f, 0};
+    QNS_VTXARRAY_GL secondArray = {QNF_VTXARRAY_POSITION, 3, GL_FLOAT, 0, secondPositions.data()};
+    QNS_VTXLIST_GL_DESC secondList = quad->targetList;
+    secondList.Type = QNF_VTXARRAY_POSITION;
+    secondList.nArray = 1;
+    secondList.pArray = &secondArray;
+    QNS_VTXLISTPTR secondPtr = {QNF_TARGETTYPE_MORPH | QNF_VTXTYPE_GL, &secondList};
+    QNS_MORPHTARGETPTR both[2] = {quad->target, {1, &secondPtr}};
+    const QNS_MORPHTARGETLIST targets = {2, both};
+
+    struct Case {
+        QNF_CALCMORPH flag;
+        Float w0, w1;
+        Float x1, y1, ny, nz;
+    };
+    const Case cases[] = {
+        {QNF_CALCMORPH_ALL_CHANNELS, 1, 1, 1.0f, 0.0f, 3, 4},
+        {QNF_CALCMORPH_ALL_CHANNELS, 1, 0.5f, 1.0f, -0.25f, 3, 4},
+        {QNF_CALCMORPH_ALL_CHANNELS, 0, 1, 0.5f, 0.0f, 0, 1},
+        {QNF_CALCMORPH_ALL_CHANNELS | QNF_CALCMORPH_NORMALIZE_NORMAL, 1, 1, 1.0f, 0.0f, 0.6f, 0.8f},
+        {QNF_CALCMORPH_ALL_CHANNELS | QNF_CALCMORPH_NORMALIZE_NORMAL, 0.5f, 0, 0.75f, -0.5f, 0.51450f, 0.85749f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flag << std::dec << " " << c.w0 << " " << c.w1);
+        std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &targets, c.flag) / 8 + 1);
+        auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+        ASSERT_GT(qnInitMorphObject(m, &quad->obj, &targets, c.flag), 0u);
+        const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+        const Float w[2] = {c.w0, c.w1};
+        qnCalcMorphObject(m, &quad->obj, &targets, w, c.flag);
+        const Float* pos = static_cast<const Float*>(d->pArray[0].Pointer);
+        const Float* n = static_cast<const Float*>(d->pArray[2].Pointer);
+        ASSERT_NE(static_cast<const void*>(n), static_cast<const void*>(normals.data()));
+        EXPECT_FLOAT_EQ(pos[3], c.x1);
+        EXPECT_FLOAT_EQ(pos[4], c.y1);
+        EXPECT_NEAR(n[3 * 1 + 1], c.ny, 1e-4f);
+        EXPECT_NEAR(n[3 * 1 + 2], c.nz, 1e-4f);
+        EXPECT_NEAR(n[3 * 3 + 1], c.ny, 1e-4f);
+    }
+}
+
 TEST(qnMorph, MotionWeightsAndItsFrameRange)
 {
     QNS_MORPHTARGETPTR tp[2] = {};

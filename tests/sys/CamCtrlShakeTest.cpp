@@ -313,3 +313,21 @@ TEST_F(CamCtrlShakeTest, RecoilRatesPastTheAngleRangeKickByTheNearestEnd)
         EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.flag, 0);
     }
 }
+
+// Reading the pose turns the camera back by the recoil's present amount; a
+// kick at the end of the angle range turns back by the other end's nearest
+// value instead of leaving the range.
+TEST_F(CamCtrlShakeTest, ReadingThePoseDuringAnExtremeRecoilTurnsBackWithinTheAngleRange)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float rate : {inf, -inf, 3e38f}) {
+        SCOPED_TRACE(rate);
+        ctrl_->SetRecoil(rate);
+        PxVector pos;
+        PxQuaternion quat;
+        ASSERT_EQ(ctrl_->GetCamPosAndQuaternion(&pos, &quat), 1);
+        EXPECT_TRUE(PxAllFinite(pos.x, pos.y, pos.z, quat.x, quat.y, quat.z, quat.w));
+        for (int k = 0; k < 6; ++k) Frame();
+        EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.flag, 0);
+    }
+}

@@ -53,8 +53,8 @@ std::string AppConfigText(const std::string& startUpBri, const std::vector<std::
 std::string MaterialAttrText()
 {
     return "; Materials of the sample stages' collision\n"
-           "[ground]\nmat=01\nse=SND_HIT_ROCK\neff=spark_wood\nbm=hole_wood\n"
-           "[block]\nmat=03\nse=SND_HIT_METAL\neff=spark_steel\nbm=hole_steel\n";
+           "[ground]\nmat=01\nse=SND_HIT_ROCK\neff=EF_3D_SPARK\n"
+           "[block]\nmat=03\nse=SND_HIT_METAL\neff=EF_3D_HT_IRON\n";
 }
 
 }  // namespace gamecfg

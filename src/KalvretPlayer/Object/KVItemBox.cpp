@@ -93,7 +93,8 @@ float SpinAngle(int axis, int set)
                                          g_IniFile_Common.DrumCanBlowBack_RotZ_Min};
     const float mx = kMax[axis][set];
     const float mn = kMin[axis][set];
-    return (float(Res::g_RandGen.rand() % 10u) * (mx - mn) / 10.0f + mn) * kDegToRad;
+    // A range from the parameter file too wide for a float stays between its ends.
+    return PxStepBetween(mn, mx, float(Res::g_RandGen.rand() % 10u), 10.0f) * kDegToRad;
 }
 
 }  // namespace

@@ -149,7 +149,9 @@ private:
     void StageCleanUp();
     void DrawDebug();
     void DrawScene();
-    void DrawMeshes(DvEnv* env);
+    void DrawMeshes(DvEnv* env);   // the game pass's, then the shadow maps'
+    void DrawGamePassMeshes(DvEnv* env);
+    void DrawShadowMapMeshes();
     void WarmUpMeshes();
     void DrawDebugScreen();
 

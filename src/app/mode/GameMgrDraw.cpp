@@ -6,6 +6,8 @@
 
 #include "CamMgr.h"
 #include "DebugInfo.h"
+#include "DvDCpuMeter.h"
+#include "DvDPrint.h"
 #include "DvEnv.h"
 #include "DvPrimitiveEntry.h"
 #include "DvScreen.h"
@@ -45,6 +47,17 @@ PxUint32 Pack(float a, float r, float g, float b)
     // The low byte of v x 255; past the int range the range's end (no number: 0).
     const auto c = [](float v) { return PxUint32(PxSatCast<PxSint32>(v * 255.0f)) & 0xFFu; };
     return c(a) << 24 | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// A check point of the debug configuration's CPU meter: the time since the
+// last one as a bar in the colour.
+void MarkCpuMeter(PxUint32 colour)
+{
+#if PX_DEBUG
+    DvDCpuMeterCheckFrame(colour);
+#else
+    (void)colour;
+#endif
 }
 
 PxVector PointAheadOfCamera()
@@ -132,15 +145,22 @@ void CGameMgr::DrawDebug()
         Draw7SegNumber(200, 200, static_cast<signed char>(m_SceneNo / 10 % 10), int(0xFFFFFFFFu));
         Draw7SegNumber(340, 200, static_cast<signed char>(m_SceneNo % 10), int(0xFFFFFFFFu));
         if (m_SceneNo >= 0 && m_SceneNo < PxSint32(stageSelect_.size())) {
+            const PxBool pushed = DvDPrintPush();
+            DvDPrintSetWidth(12);
+            DvDPrintSetHeight(16);
             ZtPrint(100, 100, "StartUp Bri=> %s", stageSelect_[size_t(m_SceneNo)].c_str());
             ZtPrint(100, 132, "%s", "Push START (or Click L-MB)");
+            if (pushed) DvDPrintPop();
         }
     }
     if (DebugInfo.GameInfo) {
         if (m_GameMode == GM_CONT)
             ZtPrint(300, 200, "continue : [%d (%.3f)]", int(m_NexModeTimer / 90.0f), double(m_NexModeTimer));
         if (m_GameMode == GM_GMOVRLOOP || m_GameMode == GM_GMOVR) ZtPrint(300, 200, "%s", "game over");
+        const PxBool pushed = DvDPrintPush();
+        DvDPrintSetSize(18);
         ZtPrint(300, 100, "game diff: %d (%.2f)", int(m_Difficulty), double(m_DiffCounter));
+        if (pushed) DvDPrintPop();
     }
 #endif
 }
@@ -170,18 +190,27 @@ void CGameMgr::DrawScene()
     env->SetClippingEnable(1);
     env->SetTextureFilterMode(0);
     env->SetTextureLODBias(m_TexLodBias);
+    MarkCpuMeter(0xFF4080FFu);
     if (g_pMeshMan) {
         g_pMeshMan->BeginDraw();
-        DrawMeshes(env);
+        DrawGamePassMeshes(env);
+    }
+    MarkCpuMeter(0xFF40FF80u);
+    if (g_pMeshMan) {
+        DrawShadowMapMeshes();
         // The stage's first drawn frame: the rest of its meshes, each at its
         // own states, so that none builds its programs in play.
         if (!m_meshesWarmedUp && GameMgr_IsStageRunning()) {
             m_meshesWarmedUp = true;
             WarmUpMeshes();
         }
+    }
+    MarkCpuMeter(0xFFFF8040u);
+    if (g_pMeshMan) {
         EnvMgr_SetEnv(kPassGame);
         g_pMeshMan->DrawCircleShadowAll(env);
     }
+    MarkCpuMeter(0xFFC040FFu);
     ostrelManager* particles = npFactory::instance()->GetManager();
     if (!hide_ostrel_ && particles) {
         ostrelManager::LIGHT light{};
@@ -212,16 +241,30 @@ void CGameMgr::WarmUpMeshes()
 // enabled shadow map.
 void CGameMgr::DrawMeshes(DvEnv* env)
 {
+    DrawGamePassMeshes(env);
+    DrawShadowMapMeshes();
+}
+
+void CGameMgr::DrawGamePassMeshes(DvEnv* env)
+{
     if (!env || !g_pMeshMan) return;
-    const PxMatrix identity = PX_UNIT_MATRIX;
     const bool recvChara = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveChara();
     const bool recvBg = g_pShaderParamSwitchSelfShadow && g_pShaderParamSwitchSelfShadow->IsReceiveBg();
-    // The shadow manager clears the pass's caster bits after a receiving draw.
+    // A receiving draw leaves the caster bits its last mesh set: cleared after
+    // it, so that what follows in the pass samples no shadow map.
     g_pMeshMan->DrawAll(env, kLight | kScatter | (recvChara ? kSelfShadow : 0u), kMeshEnemy, -1);
+    if (recvChara) ::ShadowMgr_ClearShadowCast(env);
     g_pMeshMan->DrawAll(env, kLight | kScatter | (recvBg ? kSelfShadow : 0u), kMeshBg, -1);
+    if (recvBg) ::ShadowMgr_ClearShadowCast(env);
     g_pMeshMan->DrawAll(env, 0, kMeshObject, -1);
     g_pMeshMan->DrawAll(env, kLight, kMeshHand, -1);
     g_pMeshMan->DrawAll(env, 0, kMeshOther, -1);
+}
+
+void CGameMgr::DrawShadowMapMeshes()
+{
+    if (!g_pMeshMan) return;
+    const PxMatrix identity = PX_UNIT_MATRIX;
     for (int map = 0; map < 2; ++map) {
         if (!::ShadowMgr_IsEnable(map)) continue;
         DvEnv* shadow = EnvMgr_SetEnv(kPassShadow0 + map);

@@ -1,6 +1,7 @@
 // Model motion type set and camera no-aspect motion set.
 #include "FnrMotionMom.h"
 
+#include "PxNumber.h"
 #include "QmkMath.h"
 #include "QmkQuery.h"
 #include "QmkSpangleBase.h"
@@ -63,8 +64,10 @@ void _fnmModelMotionTypeSet::_SetMotionInfo()
     } else {
         SetError();
     }
-    m_fFrame = m_pfExtParam.v[0] < 0.0f ? 0.0f : m_pfExtParam.v[0];
-    m_fFrameEnd = F(i, 1) < 0.0f ? last : F(i, 1);
+    // A frame that is no number is taken as an unset one.
+    const float start = PxFiniteOr(m_pfExtParam.v[0], 0.0f), end = PxFiniteOr(F(i, 1), -1.0f);
+    m_fFrame = start < 0.0f ? 0.0f : start;
+    m_fFrameEnd = end < 0.0f ? last : end;
     m_nLoopNum = S(i, 2);
     m_fLoopWait = F(i, 4);
     m_fShiftInfoWait = F(i, 5);
@@ -77,7 +80,7 @@ void _fnmModelMotionTypeSet::ExecCalling1st(QmMatrix*, float)
 {
     if (CheckError()) return;
     _SetMotionInfo();
-    m_fFrame = m_pfExtParam.v[0];
+    m_fFrame = PxFiniteOr(m_pfExtParam.v[0], 0.0f);
     if (m_fFrame != 0.0f && m_fFrameEnd > 0.0f && m_fFrame >= m_fFrameEnd)
         m_fFrame -= m_fFrameEnd * QmkRoundOff(m_fFrame / m_fFrameEnd);
     SetRun();
@@ -89,7 +92,8 @@ void _fnmModelMotionTypeSet::ExecCallingNow(QmMatrix*, float rate)
     QmkSpangleBase* s = _Renderable();
     if (!CheckFinish() && m_pParam) {
         if (s) s->SetMotionFrame(U(m_pParam, 3), m_fFrame);
-        const float next = m_pfExtParam.v[1] * rate + m_fFrame;
+        // A speed that is no number holds the frame, as a speed of 0 does.
+        const float next = PxFiniteOr(m_pfExtParam.v[1] * rate + m_fFrame, m_fFrame);
         const bool carry = U(GetParam(), 7) != 0;
         if (next < m_fFrameEnd) {
             m_fFrame = next;

@@ -21,6 +21,8 @@
 #include "KVEnemy_Gun.h"
 #include "KalvretEffect.h"
 #include "KalvretHud.h"
+#include "Resolution.h"
+#include "PlayerEffect.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
 #include "KalvretPlayerMgr.h"
@@ -47,6 +49,8 @@
 #include "collision/gun_collision.h"
 
 #include <gtest/gtest.h>
+
+#include <cfloat>
 
 #include <deque>
 #include <filesystem>
@@ -1800,6 +1804,38 @@ TEST_F(ArmedEnemy, DrumCanHitPointsPastTheIntRangeSaturate)
     EXPECT_EQ(box->MaxHP_, float(INT32_MAX));
 }
 
+// Spin ranges from the parameter file as wide as a float holds: the angle
+// stays between its ends and the spin stays a rotation.
+TEST_F(ArmedEnemy, DrumCanSpinRangesPastTheFloatRangeGiveAFiniteSpin)
+{
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    ObjectData_BinFile& rec = StraightRecord(340, 200);
+    auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
+    ASSERT_NE(box, nullptr);
+    mgr_.AddObject(box);
+    const struct {
+        float max, min;
+    } ranges[] = {{3e38f, -3e38f}, {3e38f, 0.0f}, {FLT_MAX, -FLT_MAX}, {-3e38f, 3e38f}};
+    for (const auto& r : ranges) {
+        for (int k = 0; k < 3; ++k) {
+            for (float* maxes : {g_IniFile_Common.DrumCanBlowBack_RotX_Max, g_IniFile_Common.DrumCanBlowBack_RotY_Max,
+                                 g_IniFile_Common.DrumCanBlowBack_RotZ_Max})
+                maxes[k] = r.max;
+            for (float* mins : {g_IniFile_Common.DrumCanBlowBack_RotX_Min, g_IniFile_Common.DrumCanBlowBack_RotY_Min,
+                                g_IniFile_Common.DrumCanBlowBack_RotZ_Min})
+                mins[k] = r.min;
+        }
+        for (PxUint32 seed = 1; seed <= 8; ++seed) {
+            Res::g_RandGen.SetSeed(seed);
+            box->OnInitialize();
+            const MUQUATER& q = box->BlowBackRot_;
+            EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+                << r.max << " " << r.min << " seed " << seed;
+            EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-3f) << r.max << " seed " << seed;
+        }
+    }
+}
+
 TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
 {
     ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
@@ -1928,6 +1964,92 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     EXPECT_FALSE(Sleeping(box));
     Frame(box);
     EXPECT_TRUE(Sleeping(box) && Sleeping(box->pItem_)) << "in the frame after the fade";
+    KalvretSetGetItemFunc(nullptr);
+    KalvretSetPlayerMgrFuncs(&kPlayers);
+}
+
+// Wooden boxes: three levels, their own nodes and hit effect; an item is not
+// collected by a self-inflicted hit; the box of type 205 holds an item that
+// gives nothing; a life item shows its 2-D effect at the player's shot.
+TEST_F(ArmedEnemy, WoodenBoxesBreakAtTheirThirdLevelAndReleaseTheirItems)
+{
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    g_IniFile_Common.ItemBoxMaxHP[0] = 5.0f;
+    g_IniFile_Common.ItemBoxMaxHP[1] = 10.0f;
+    g_IniFile_Common.ScoreHitItemBox = 7;
+    g_IniFile_Common.DrumCanVanishFrame = 30.0f;
+    g_IniFile_Common.ItemVanishFrame = 3;
+    static std::vector<std::string> got;   // pickups and 2-D effects
+    got.clear();
+    KalvretPlayerMgrFuncs players = kPlayers;
+    players.pickupItem = [](PxSint32 pid, const char* name) { got.push_back(std::to_string(pid) + name); };
+    players.getPlayerShot2DPosition = [](PxSint32, PxFloat32* x, PxFloat32* y, PxBool*, PxBool*) {
+        *x = 0.25f;
+        *y = 0.75f;
+    };
+    KalvretSetPlayerMgrFuncs(&players);
+    KalvretSetGetItemFunc([](PxSint32 pid, PxSint32 kind) { Out("item" + std::to_string(pid) + ":" + std::to_string(kind)); });
+    PlayerEffectFuncs effects{};
+    effects.create2D = [](const char* name, PxFloat32 x, PxFloat32 y) {
+        got.push_back(std::string(name) + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+    PlayerEffect_SetFuncs(&effects);
+    PxUint32 w = 0, h = 0;
+    GetSpriteResolution(&w, &h);
+
+    const struct {
+        PxSint32 type;
+        std::vector<std::string> got;   // once player 1 collects
+        Outs out;
+    } cases[] = {
+        {205, {}, {"hit:EF_3D_HT_ENEMY", "shot1:0"}},
+        {202,
+         {"EF_2D_DSP_LIFE_PLUS_1_2P " + std::to_string(0.25f * float(w) - float(w) / 2.0f) + " " +
+              std::to_string(float(h) / 2.0f - 0.75f * float(h)),
+          "1ISD_LIFE_S"},
+         {"hit:EF_3D_HT_ENEMY", "shot1:0", "fx:EF_3D_SNT_ITEM_GET_GREEN", "item1:1"}},
+    };
+    for (const auto& c : cases) {
+        got.clear();
+        auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&StraightRecord(350 + c.type, c.type)));
+        ASSERT_NE(box, nullptr) << c.type;
+        mgr_.AddObject(box);
+        Wake(box);
+        ASSERT_NE(box->pItem_, nullptr);
+        EXPECT_EQ(box->pItem_->GetType(), unsigned(c.type) + 1800u);
+        CMesh* mesh = box->GetActionMesh()->GetCMesh();
+        const auto shown = [mesh] {
+            std::vector<int> nodes;
+            for (int n = 0; n <= 8; ++n)
+                if (!mesh->GetNodeHide(n)) nodes.push_back(n);
+            return nodes;
+        };
+        EXPECT_EQ(shown(), (std::vector<int>{1, 2, 7, 8})) << "nodes 0 to 6 hidden, level 0 shows 1 and 2";
+
+        Frame(box, {Body(1, 5)});
+        EXPECT_EQ(box->CurrentDamageLevel_, 1);
+        EXPECT_EQ(box->MaxHP_, 10.0f);
+        EXPECT_EQ(g_out, (Outs{"score1:7", "hit:EF_3D_HT_WOOD_N", "shot1:0"}));
+        EXPECT_EQ(shown(), (std::vector<int>{3, 4, 7, 8}));
+        Frame(box, {Body(0, 5)});
+        EXPECT_TRUE(box->IsBroken());
+        EXPECT_EQ(box->CurrentDamageLevel_, 2);
+        EXPECT_EQ(shown(), (std::vector<int>{5, 7, 8}));
+
+        // The item waits for a shot; one by the player's own blast does not collect it.
+        g_out.clear();
+        for (const auto& [who, type] : {std::pair{0u, GC_ATK_TYPE_SUICIDE}, std::pair{1u, GC_ATK_TYPE_GUN}}) {
+            PlaceForShots(box);
+            ShootThrough(RootOf(box->pItem_), who, 1, type);
+            box->OnMove();
+            box->OnUpdate();
+            EXPECT_EQ(box->pItem_->IsHit_, type == GC_ATK_TYPE_GUN) << c.type;
+        }
+        EXPECT_EQ(g_out, c.out) << c.type;
+        EXPECT_EQ(got, c.got) << c.type;
+        g_out.clear();
+    }
+    PlayerEffect_SetFuncs(nullptr);
     KalvretSetGetItemFunc(nullptr);
     KalvretSetPlayerMgrFuncs(&kPlayers);
 }

@@ -5,6 +5,8 @@
 // the program renders it and probed, and the fade kept as a BMP file.
 #include "BmpWrite.h"
 #include "ConfigMgr.h"
+#include "DebugInfo.h"
+#include "DvDCpuMeter.h"
 #include "DvEnv.h"
 #include "DvScreen.h"
 #include "EnvMgr.h"
@@ -19,6 +21,7 @@
 #include "RenderSystemGLRig.h"
 #include "ShaderParam.h"
 #include "TpcSamples.h"
+#include "zt_harw/ZtPrint.h"
 #include "fnr/npFactory.h"
 #include "fnr/ostrelManager.h"
 #include "harw/PxClock.h"
@@ -311,4 +314,176 @@ TEST_F(GameDrawGL, LitParticlesKeepTheirColourAndTransparencyInTheGamePass)
     npFactory::destroy();
     PxFileServerFinish();
     fs::remove_all(root);
+}
+
+// A receiving draw leaves the game pass's shadow-caster bits as its last mesh
+// set them; the game pass clears them after each receiving category, so the
+// blob shadows and particles that follow sample no shadow map. Without a
+// receiving category the bits are left alone.
+TEST_F(GameDrawGL, AReceivingDrawLeavesNoShadowCasterBitsInTheGamePass)
+{
+    ASSERT_NE(g_pShaderParamSwitchSelfShadow, nullptr);
+    constexpr PxUint32 kCasterBits = 0x1E0000u;
+    struct Case {
+        int receiveChara, receiveBg;
+        PxUint32 bitsAfter;
+    };
+    const Case cases[] = {{0, 0, kCasterBits}, {1, 0, 0u}, {0, 1, 0u}, {1, 1, 0u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "receive chara " << c.receiveChara << " bg " << c.receiveBg);
+        rig_.System().NextFrame();
+        Fade(0, 0, 0, 0, 0);
+        g_pShaderParamSwitchSelfShadow->Set(0, 0, c.receiveChara, c.receiveBg);
+        DvEnv* game = EnvMgr_GetEnvPtr(ENV_ID_GAME);
+        game->SetControl(~kCasterBits, kCasterBits);   // as a receiving mesh leaves them
+        mgr_->Draw();
+        EXPECT_EQ(game->GetControl() & kCasterBits, c.bitsAfter);
+        RenderOverlayAt(0, 0);
+        EnvMgr_RenderEnv(ENV_ID_GAME);
+    }
+    g_pShaderParamSwitchSelfShadow->Set(0, 0, 0, 0);
+}
+
+#if PX_DEBUG
+namespace {
+// The texts queued this frame that begin with prefix.
+std::vector<DvPrintedText> PrintedFrom(const char* prefix)
+{
+    std::vector<DvPrintedText> found;
+    for (const DvPrintedText& t : DvSystemRunning::Printed())
+        if (t.text.rfind(prefix, 0) == 0) found.push_back(t);
+    return found;
+}
+}  // namespace
+
+// The "Game Info" display: the difficulty line in debug characters of 18 at
+// (300, 100), the continue countdown at (300, 200) in the characters the
+// print had; the print's size is its own again afterwards.
+TEST_F(GameDrawGL, TheGameInfoDisplayPrintsTheDifficultyInLargeCharacters)
+{
+    // Where a text of one character size lands, printed alone.
+    const auto place = [&](int size, int x, int y) {
+        rig_.System().NextFrame();
+        ZtSetPrintSize(size);
+        ZtPrint(x, y, "%s", "@");
+        const auto at = PrintedFrom("@");
+        ZtSetPrintSize(12);
+        rig_.System().NextFrame();
+        return at.empty() ? DvPrintedText{-1, -1, ""} : DvPrintedText{at[0].x, at[0].y, ""};
+    };
+    const DvPrintedText large = place(18, 300, 100), normal = place(12, 300, 200);
+    ASSERT_NE(large.x, place(12, 300, 100).x) << "the two sizes must place the line apart";
+
+    DebugInfo.GameInfo = 1;
+    mgr_->SetGameMode(GM_CONT);
+    mgr_->SetNexModeTimerFrames(450.0f);
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    ZtSetPrintSize(12);
+    mgr_->Draw();
+    const auto diff = PrintedFrom("game diff: "), cont = PrintedFrom("continue : [5 (450.000)]");
+    DebugInfo.GameInfo = 0;
+    ASSERT_EQ(diff.size(), 1u);
+    EXPECT_EQ(diff[0].x, large.x);
+    EXPECT_EQ(diff[0].y, large.y);
+    ASSERT_EQ(cont.size(), 1u);
+    EXPECT_EQ(cont[0].x, normal.x);
+    EXPECT_EQ(cont[0].y, normal.y);
+    EXPECT_EQ(ZtGetPrintWidth(), 12);
+    EXPECT_EQ(ZtGetPrintHeight(), 12);
+    RenderOverlayAt(0, 0);
+}
+
+// The stage-select display: the start-up entry and the invitation in debug
+// characters 12 wide and 16 high.
+TEST_F(GameDrawGL, TheStageSelectTextsUseCharactersTwelveBySixteen)
+{
+    constexpr int kDebugMenuPass = 35;
+    EnvMgr_GetEnvPtr(kDebugMenuPass)->SetCamera(rig_.Camera());
+    EnvMgr_GetEnvPtr(kDebugMenuPass)->SetScreen(screen_.get());
+    ASSERT_TRUE(EnvMgr_IsEnableRender(kDebugMenuPass));
+    rig_.System().NextFrame();
+    ZtSetPrintWidth(12);
+    ZtSetPrintHeight(16);
+    ZtPrint(100, 132, "%s", "@");
+    const auto ref = PrintedFrom("@");
+    ZtSetPrintSize(12);
+    ZtPrint(100, 132, "%s", "#");
+    const auto square = PrintedFrom("#");
+    ASSERT_EQ(ref.size(), 1u);
+    ASSERT_EQ(square.size(), 1u);
+    ASSERT_NE(ref[0].y, square[0].y) << "the two cells must place the line apart";
+
+    mgr_->SetGameMode(GM_STAGESELECT);
+    rig_.System().NextFrame();
+    Fade(0, 0, 0, 0, 0);
+    mgr_->Draw();
+    const auto push = PrintedFrom("Push START (or Click L-MB)"), entry = PrintedFrom("StartUp Bri=> ");
+    ASSERT_EQ(push.size(), 1u);
+    EXPECT_EQ(push[0].x, ref[0].x);
+    EXPECT_EQ(push[0].y, ref[0].y);
+    ASSERT_EQ(entry.size(), 1u);
+    EXPECT_EQ(ZtGetPrintWidth(), 12);
+    EXPECT_EQ(ZtGetPrintHeight(), 12);
+    RenderOverlayAt(0, 0);
+    EnvMgr_RenderEnv(kDebugMenuPass);
+}
+
+// The CPU meter marks the game scene's work between its steps: after the
+// pass set-up, the meshes, the shadow maps and the blob shadows.
+TEST_F(GameDrawGL, TheSceneMarksTheCpuMeterBetweenItsSteps)
+{
+    const bool own = DvDCpuMeterInit(DV_DCPU_POSITION_DL1);   // else the rig's
+    ASSERT_NE(_dvDCpuMeterGet(), nullptr);
+    DvDCpuMeterEnable();
+    rig_.System().NextFrame();
+    DvDCpuMeterBeginFrame();
+    Fade(0, 0, 0, 0, 0);
+    const PxSint32 before = _dvDCpuMeterGet()->GetEntryNum();
+    mgr_->Draw();
+    EXPECT_EQ(_dvDCpuMeterGet()->GetEntryNum() - before, 4);
+    DvDCpuMeterEndFrame();
+    if (own) DvDCpuMeterFinish();
+    RenderOverlayAt(0, 0);
+}
+#endif
+
+// A play starts from fixed shader settings, whatever a previous play's
+// scripts left: no self shadows, blob shadows straight down at full density,
+// the bloom and colour values, and a clear fade in sort group 65515.
+TEST_F(GameDrawGL, APlayStartsFromTheInitialShaderSettings)
+{
+    const DvColorReal red(1, 0, 0, 1);
+    g_pShaderParamFade->Set(&red, 1, 7, 0);
+    g_pShaderParamSwitchSelfShadow->Set(1, 1, 1, 1);
+    g_pShaderParamCircleShadow->Set(0.2f, 1.0f, 0.0f, 0.0f, 0);
+    g_pShaderParamBloom->Set(0.9f, 1.0f, 2.0f, 0);
+    g_pShaderParamBright->Set(0.5f, 0);
+    g_pShaderParamContrast->Set(0.5f, 0);
+    g_pShaderParamSaturation->Set(0.2f, 0);
+    g_pShaderParamColorFilter->Set(0.1f, 0.2f, 0.3f, 0);
+    mgr_->initGraphicsSetting();
+
+    DvColorReal fade;
+    int erase = -1, group = -1;
+    g_pShaderParamFade->Get(&fade, &erase, &group);
+    EXPECT_EQ(std::vector<float>({fade.r, fade.g, fade.b, fade.a}), std::vector<float>(4, 0.0f));
+    EXPECT_EQ(erase, 0);
+    EXPECT_EQ(group, 65515);
+    int cc = -1, cb = -1, rc = -1, rb = -1;
+    g_pShaderParamSwitchSelfShadow->Get(&cc, &cb, &rc, &rb);
+    EXPECT_EQ(std::vector<int>({cc, cb, rc, rb}), std::vector<int>(4, 0));
+    EXPECT_EQ(g_pShaderParamCircleShadow->IsDensity(), 1.0f);
+    EXPECT_EQ(std::vector<float>({g_pShaderParamCircleShadow->GetFloat(1), g_pShaderParamCircleShadow->GetFloat(2),
+                                  g_pShaderParamCircleShadow->GetFloat(3)}),
+              std::vector<float>({0.0f, -1.0f, 0.0f}));
+    float threshold = 0, width = 0, power = -1;
+    g_pShaderParamBloom->Get(&threshold, &width, &power);
+    EXPECT_EQ(std::vector<float>({threshold, width, power}), std::vector<float>({0.45f, 3.0f, 0.0f}));
+    EXPECT_EQ(g_pShaderParamBright->Get(), 0.0f);
+    EXPECT_EQ(g_pShaderParamContrast->Get(), 0.0f);
+    EXPECT_EQ(g_pShaderParamSaturation->Get(), 1.0f);
+    float r = 0, g = 0, b = 0;
+    g_pShaderParamColorFilter->Get(&r, &g, &b);
+    EXPECT_EQ(std::vector<float>({r, g, b}), std::vector<float>(3, 1.0f));
 }

@@ -35,9 +35,11 @@
 #include "SysRenderPass.h"
 #include "collision/gun_collision.h"
 #include "mode/KalvretStage.h"
+#include "zt_harw/ZtScalar.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -156,10 +158,11 @@ TEST_F(KalvretStageTest, NothingRunsWhileTheStartUpScriptSleepsAndTheEndingFrame
     EXPECT_EQ(stage_.getRouteFrame(), 0u);
     EXPECT_EQ(mgr->GetAwakeObjectNum(), 0u);   // no object pass yet
     stage_.update();                            // the script ends: the whole step runs
-    stage_.update();
     EXPECT_EQ(stage_.getUpdatePhase(), 2);
-    EXPECT_GE(stage_.getRouteFrame(), 1u);
+    EXPECT_EQ(stage_.getRouteFrame(), 1u);
     EXPECT_TRUE(mgr->IsObjectAwake(2));
+    stage_.update();
+    EXPECT_EQ(stage_.getRouteFrame(), 2u);
     EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/a.olvbin");
     EXPECT_EQ(Res::GetNowOlvName(), "kalvret/a.olvbin");
 }
@@ -339,10 +342,30 @@ TEST_F(KalvretStageTest, CleanUpThenInitStartsTheScriptAgainWithNothingHeld)
     EXPECT_EQ(Res::g_pObjMgr, nullptr);
     EXPECT_EQ(Res::g_pRcCollisionMng, nullptr);
     stage_.cleanUp();   // an empty host: nothing to free
-    stage_.init("startup.bribin", 1);
+    if (PX_DEBUG) morven::g_dbgPrintList[3] = {3, 10, 20, "left over"};
+    // The math layer's generators restart from 0, the stage's from the seed given.
+    ZtEasyRandomSeed(11);
+    ZtRandomSeed(12);
+    ZtRandomSeedI(13);
+    stage_.init("startup.bribin", 4242);
     if (PX_DEBUG) {
-        EXPECT_EQ(morven::g_dbgPrintList.size(), size_t(morven::kDebugDispLines));
+        ASSERT_EQ(morven::g_dbgPrintList.size(), size_t(morven::kDebugDispLines));
+        for (const morven::BriDebugDisp& line : morven::g_dbgPrintList) {
+            EXPECT_EQ(line.slot, 0);
+            EXPECT_EQ(line.x, 0);
+            EXPECT_EQ(line.str, "");
+        }
     }
+    const ZtFloat32 easy = ZtEasyRandom(30000.0f);
+    ZtEasyRandomSeed(0);
+    EXPECT_EQ(easy, ZtEasyRandom(30000.0f));
+    EXPECT_EQ(ZtRandomSeed(0), 0u);
+    EXPECT_EQ(ZtRandomSeedI(0), 0u);
+    KalvretRand fresh;
+    fresh.SetSeed(4242);
+    const PxUint32 first = Res::g_RandGen.rand(), second = Res::g_RandGen.rand();
+    EXPECT_EQ(first, fresh.rand());
+    EXPECT_EQ(second, fresh.rand());
     stage_.update();
     EXPECT_TRUE(stage_.hasOlv("kalvret/a.olvbin"));
     EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/a.olvbin");
@@ -443,6 +466,41 @@ TEST_F(KalvretStageBGTest, ARestartedFadeStartsFromTheAlphaReachedAndAnImmediate
     stage_.removeBGObject("object_SovietSoldier01", "strip");
     stage_.update();
     EXPECT_TRUE(stage_.alphaFaders().empty());
+}
+
+// The background natives take their arguments in script order (the last on
+// top), read a float argument given as an integer as a float, and each
+// pushes one 0.
+TEST_F(KalvretStageBGTest, TheNativesActOnTheObjectTheirArgumentsNameAndLeaveOneResultEach)
+{
+    stage_.removeBGObject("object_SovietSoldier01", "strip");
+    ASSERT_EQ(stage_.findBGObject("object_SovietSoldier01strip"), nullptr);
+    const std::string names = "push \"object_SovietSoldier01\"\npush \"strip\"\n";
+    auto made = Run(names + "push \"\"\npush \"\"\ncall StageLoadBGObject\n" +    //
+                    names + "push 1\ncall StageShowBGObject\n" +                     //
+                    names + "push 4\ncall StageSetBGObjectCategory\n" +              //
+                    names + "push 1\ncall StageSetSkyBGObject\n" +                   //
+                    names + "push 1\npush 0\ncall StageSetBGObjectAlpha\n");
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(made->Stack_.Pop().GetVal(), 0) << i;
+    EXPECT_TRUE(made->Stack_.Empty());
+    ASSERT_NE(stage_.findBGObject("object_SovietSoldier01strip"), nullptr);
+    EXPECT_TRUE(Mesh()->GetEnable());
+    EXPECT_EQ(Mesh()->GetCategory(), 4);
+    EXPECT_TRUE(Mesh()->IsSky());
+    EXPECT_FLOAT_EQ(Mesh()->GetAlpha(), 1.0f);
+
+    auto changed = Run(names + "push 0\ncall StageShowBGObject\n" + names + "push 0.25\npush 0\ncall StageSetBGObjectAlpha\n");
+    EXPECT_EQ(changed->Stack_.Pop().GetVal(), 0);
+    EXPECT_EQ(changed->Stack_.Pop().GetVal(), 0);
+    EXPECT_TRUE(changed->Stack_.Empty());
+    EXPECT_FALSE(Mesh()->GetEnable());
+    EXPECT_FLOAT_EQ(Mesh()->GetAlpha(), 0.25f);
+
+    // The same four arguments as the load remove it.
+    auto removed = Run(names + "push \"\"\npush \"\"\ncall StageRemoveBGObject\n");
+    EXPECT_EQ(removed->Stack_.Pop().GetVal(), 0);
+    EXPECT_TRUE(removed->Stack_.Empty());
+    EXPECT_EQ(stage_.findBGObject("object_SovietSoldier01strip"), nullptr);
 }
 
 // The hit reaction with a hand-set hit state and recording stand-ins for
@@ -562,6 +620,72 @@ TEST_F(KalvretStageBGTest, TheCameraStaysUntilASetIsCurrentThenFollowsTheRouteKe
     EXPECT_FLOAT_EQ(camera->GetQNAspect(), 1.5f);
     EXPECT_FLOAT_EQ(camera->GetQNZNear(), 0.5f);
     EXPECT_FLOAT_EQ(camera->GetQNZFar(), 900.0f);
+    CamMgrExit();
+}
+
+// A shake turns the target point and the up vector about the world origin,
+// as directions (not the view about the eye, and never the eye); an attached
+// camera then carries eye and target as points and up as a direction.
+TEST_F(KalvretStageBGTest, AShakeTurnsTheTargetPointAndAnAttachmentCarriesTheCamera)
+{
+    ASSERT_TRUE(PxFileServerAssign("SYS+", PXFS_DEVICE_HOST, (dir_.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    OlvStage st = Stage({3});
+    st.routes.clear();   // off the world's y axis: a turned point and a turned view differ
+    st.routes.push_back(
+        OlvOneCurveRoute(OlvStraightCurve(10, 3, 0, 10, 3, 30), 30, 100, OlvLensKey(45, 1.5f, 0.5f, 900)));
+    ASSERT_TRUE(OlvWriteFiles(st, (dir_ / "kalvret/c.olvbin").string()));
+    CamMgrInit();
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(camera, nullptr);
+    stage_.loadOlv("kalvret/c.olvbin");
+    stage_.initOlv("kalvret/c.olvbin");
+    stage_.setOlv("kalvret/c.olvbin");
+    RoutePlayer& route = stage_.routePlayer();
+    route.StartShakeYaw(10.0f, 10.0f, 10.0f, 10.0f, 40.0f, 40.0f, false);
+    MUMATRIX shake;
+    for (int f = 0; f < 5; ++f) route.Update();
+    ASSERT_TRUE(route.GetShakeMatrix(&shake));
+    ASSERT_GT(std::fabs(shake(0, 2)), 0.01f) << "the yaw has turned";
+    // The identity key looks along +z of the stage: -z of the render frame.
+    const CameraControlPoint cp = route.GetCameraControlPoint();
+    ASSERT_NE(cp.pBezCrv_, nullptr);
+    const MUVECTOR p = cp.pBezCrv_->GetPos(cp.BezT_);
+    const MUVECTOR eye(p.x, p.y, -p.z), target(p.x, p.y, -p.z - 1.0f);
+    const auto turned = [&shake](const MUVECTOR& v) {   // a row vector times the rotation
+        return MUVECTOR(v.x * shake(0, 0) + v.y * shake(1, 0) + v.z * shake(2, 0),
+                        v.x * shake(0, 1) + v.y * shake(1, 1) + v.z * shake(2, 1),
+                        v.x * shake(0, 2) + v.y * shake(1, 2) + v.z * shake(2, 2));
+    };
+    const MUVECTOR wantTarget = turned(target), wantUp = turned(MUVECTOR(0, 1, 0));
+    const auto expectCamera = [&](const MUVECTOR& e, const MUVECTOR& t, const MUVECTOR& u) {
+        stage_.getKalvretCamera(camera);
+        PxVector gotEye, gotTarget, gotUp;
+        camera->GetPosition(&gotEye);
+        camera->GetTarget(&gotTarget);
+        camera->GetUpVector(&gotUp);
+        EXPECT_NEAR(gotEye.x, e.x, 1e-4f);
+        EXPECT_NEAR(gotEye.y, e.y, 1e-4f);
+        EXPECT_NEAR(gotEye.z, e.z, 1e-4f);
+        EXPECT_NEAR(gotTarget.x, t.x, 1e-4f);
+        EXPECT_NEAR(gotTarget.y, t.y, 1e-4f);
+        EXPECT_NEAR(gotTarget.z, t.z, 1e-4f);
+        EXPECT_NEAR(gotUp.x, u.x, 1e-4f);
+        EXPECT_NEAR(gotUp.y, u.y, 1e-4f);
+        EXPECT_NEAR(gotUp.z, u.z, 1e-4f);
+    };
+    expectCamera(eye, wantTarget, wantUp);
+    // The turned point lies far from where a turned view would put it.
+    const MUVECTOR viewTurned = eye + turned(MUVECTOR(0, 0, -1));
+    EXPECT_GT(MUVECTORLength(wantTarget - viewTurned), 0.1f);
+
+    // Attached to object 3, whose matrix moves by 3 along x.
+    RoutePlayerSetObjectLink(&kCameraLink);
+    route.AttachParentObject(3, 0, 0);
+    ASSERT_TRUE(route.IsAttached());
+    const MUVECTOR by(3.0f, 0.0f, 0.0f);
+    expectCamera(eye + by, wantTarget + by, wantUp);
+    route.DetachParentObject();
+    RoutePlayerSetObjectLink(nullptr);
     CamMgrExit();
 }
 

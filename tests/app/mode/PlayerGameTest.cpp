@@ -278,6 +278,40 @@ TEST_F(PlayerGame, DamageByAttackNameLowersLifeOutsideTheProtectionWindow)
     EXPECT_EQ(P(0)->GetLife(), life - 3);
 }
 
+// The damage voice: the hurt player's own, or for an attack on both players
+// in play the system's voice, played once (by player 0).
+TEST_F(PlayerGame, TheDamageVoiceIsThePlayersOwnOrTheSystemsForAnAttackOnBoth)
+{
+#if !PX_DEBUG
+    GTEST_SKIP() << "the sound log is written by the debug configuration";
+#else
+    MakeManager();
+    Enter(0);
+    Enter(1);
+    for (int pid = 0; pid < 2; ++pid) {
+        P(pid)->SetMaxLife(20);
+        PlMgr_addLife(pid, 20);
+    }
+    auto plays = [this](PxSint32 id) {
+        const std::string log = m_sound.Log(), key = "[Play]\treqID=" + std::to_string(id) + "\t";
+        int n = 0;
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) ++n;
+        return n;
+    };
+    const struct {
+        PxSint32 pid;
+        int      system, first, second;   // plays of each voice after the attack
+    } cases[] = {{0, 0, 1, 0}, {1, 0, 1, 1}, {2, 1, 1, 1}};   // 2: both players
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pid);
+        ASSERT_TRUE(PlMgr_DamagePlayer(c.pid, "M04_BOMB", 1));
+        EXPECT_EQ(plays(SND_V_P00_DMG_SYS), c.system);
+        EXPECT_EQ(plays(SND_V_P01_DMG_SYS), c.first);
+        EXPECT_EQ(plays(SND_V_P02_DMG_SYS), c.second);
+    }
+#endif
+}
+
 TEST_F(PlayerGame, BeingHitRefillsAMagazineThatIsNotFull)
 {
     MakeManager({{"INFO", {{"dmgint", "1"}}}});

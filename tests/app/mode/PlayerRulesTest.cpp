@@ -250,3 +250,42 @@ TEST_F(PlayerRules, DamageAndRageFromTheFilesStayInTheIntRange)
     Frame();
     EXPECT_EQ(P(0)->GetRageLevel(), 100);
 }
+
+// Filling the gauge outside rage: the "maxed" voice waits for the share of the
+// gauge that was still empty (of 120 frames); a service fill, a player beyond
+// play and a running rage request none.
+TEST_F(PlayerRules, TheMaxedVoiceWaitsForTheShareOfTheGaugeThatWasEmpty)
+{
+    MakeManager();
+    Enter(0);
+    P(0)->SetMaxRageLevel(100);
+    const struct {
+        float        old, add;
+        PxBool       service;
+        PLAYER_MODE  mode;
+        RAGE_MODE_TYPE rage;
+        PxSint32     level, voice;
+        float        delay;
+    } cases[] = {
+        {40.0f, 60.0f, 0, PM_GAME, RAGE_MODE_OFF, 100, SND_V_MORVEN_MAXED, 72.0f},
+        {90.0f, 30.0f, 0, PM_GAME, RAGE_MODE_OFF, 100, SND_V_MORVEN_MAXED, 12.0f},
+        {0.0f, 100.0f, 0, PM_GAMEINIT, RAGE_MODE_OFF, 100, SND_V_MORVEN_MAXED, 120.0f},
+        {40.0f, 60.0f, 1, PM_GAME, RAGE_MODE_OFF, 100, -1, 0.0f},
+        {40.0f, 60.0f, 0, PM_GAME_EVENT, RAGE_MODE_OFF, 100, -1, 0.0f},
+        {40.0f, 60.0f, 0, PM_GAME, RAGE_MODE_ON, 99, -1, 0.0f},
+        {40.0f, 50.0f, 0, PM_GAME, RAGE_MODE_OFF, 90, -1, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.old << " + " << c.add << " service " << int(c.service) << " mode "
+                                        << int(c.mode) << " rage " << int(c.rage));
+        P(0)->GetSoundDelayTask()->Cancel();
+        P(0)->m_PlayerMode = c.mode;
+        P(0)->m_RageMode = c.rage;
+        P(0)->m_RageLevel = c.old;
+        P(0)->AddRageLevel(c.add, c.service);
+        EXPECT_EQ(P(0)->GetRageLevel(), c.level);
+        EXPECT_EQ(P(0)->GetSoundDelayTask()->Pending(), c.voice);
+        EXPECT_FLOAT_EQ(P(0)->GetSoundDelayTask()->timer_, c.delay);
+    }
+    P(0)->m_RageMode = RAGE_MODE_OFF;
+}

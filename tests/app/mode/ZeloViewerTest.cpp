@@ -7,6 +7,7 @@
 #include "PxFileServer.h"
 #include "TextMgr.h"
 #include "dev/ZeloViewer.h"
+#include "mode/uiObjectmgr.h"
 #include "mode/uiObjmgr.h"
 
 #include <filesystem>
@@ -42,6 +43,39 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
     // The display's menu group goes with the display, not only its items.
     EXPECT_EQ(FindMenuItem("zelo_viewer", nullptr), nullptr);
     EXPECT_EQ(FindMenuItem("UI_Object", nullptr), nullptr);
+    AppUnregisterDebugMenus();
+    DebugMenuDestroy();
+    std::filesystem::current_path(previous);
+}
+
+// Each player's item switch starts the item animation on that player's gauge
+// only. (A medal starts only for a player in play, and the viewer enters none.)
+TEST_F(HudTest, ZeloViewerItemSwitchesReachTheirOwnGauge)
+{
+    StartConfig();
+    DebugMenuInit();
+    AppRegisterDebugMenus();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    const struct {
+        PxBool ZeloViewer::*on;
+        int player;
+    } cases[] = {{&ZeloViewer::ItemOn_Pid1, 0}, {&ZeloViewer::ItemOn_Pid2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.player);
+        auto* viewer = new ZeloViewer(parent_);
+        ASSERT_NE(g_uimgr, nullptr);
+        viewer->*c.on = 1;
+        viewer->Main();
+        EXPECT_FALSE(viewer->*c.on);
+        for (int p = 0; p < 2; ++p) {
+            const uiPlayerGauge* gauge = g_uimgr->GetuiPlayerGauge(p);
+            ASSERT_NE(gauge, nullptr);
+            EXPECT_EQ(gauge->IsItemOn(), p == c.player) << p;
+        }
+        parent_->KillChild();
+        tasks_->ExecCleanUp();
+    }
     AppUnregisterDebugMenus();
     DebugMenuDestroy();
     std::filesystem::current_path(previous);

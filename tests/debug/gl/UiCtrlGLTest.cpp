@@ -565,6 +565,51 @@ TEST_F(UiCtrlGL, AButtonShowsItsLabelFrom20PixelsHigh)
     EXPECT_EQ(labelPixels(300), 0);
 }
 
+// A slider's frame is white while it has the focus, grey 0.3 without and 0.4
+// when inactive; its bar grey 0.8, or 0.6 when inactive. An inactive label
+// prints in grey 0.6 whatever its colour.
+TEST_F(UiCtrlGL, SlidersAndLabelsShowTheirStateInTheirGreys)
+{
+    g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);
+    const struct {
+        int x;
+        bool active, focused;
+        int frame, bar;
+    } cases[] = {{50, true, true, 255, 204}, {250, true, false, 77, 204}, {450, false, false, 102, 153}};
+    for (const auto& c : cases) {
+        uiCSlider* s = uiCSlider::create(("s" + std::to_string(c.x)).c_str(), 0.0f, 1.0f);
+        ASSERT_NE(s, nullptr);
+        s->setPosition(c.x, 100);
+        s->setWidth(106);
+        s->setValue(0.5f, 0);
+        s->setActiveEnable(c.active);
+        if (c.focused) s->focusIn();
+        g_AppUIManager.getManager()->addObject(s);
+        uiCText* t = uiCText::create(("t" + std::to_string(c.x)).c_str());
+        ASSERT_NE(t, nullptr);
+        t->setValue("MMMM");
+        t->setColor(1.0f, 0.0f, 0.0f);
+        t->setPosition(c.x, 300);
+        t->setActiveEnable(c.active);
+        g_AppUIManager.getManager()->addObject(t);
+    }
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Exec_Draw();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        // The frame's left edge at x, rows 105-117 (from the bottom).
+        EXPECT_GE(Count(Rgb{c.frame, c.frame, c.frame}, c.x - 1, c.x + 2, kH - 118, kH - 105), 8);
+        // The bar, 50 pixels of the 100 inside, from x + 3.
+        EXPECT_TRUE(Near(Pixel(c.x + 20, kH - 1 - 110), Rgb{c.bar, c.bar, c.bar}));
+        EXPECT_TRUE(Near(Pixel(c.x + 80, kH - 1 - 110), Rgb{0, 0, 0}));
+        const int red = Count(Rgb{255, 0, 0}, c.x, c.x + 40, kH - 313, kH - 299);
+        const int grey = Count(Rgb{153, 153, 153}, c.x, c.x + 40, kH - 313, kH - 299);
+        EXPECT_EQ(red > 20, c.active);
+        EXPECT_EQ(grey > 20, !c.active);
+    }
+}
+
 // The pull-down's arrow right in its box (grey 0.3, a pixel down-right while
 // held, none below 16 pixels high); the open pop-up below it: its grey 0.5
 // body, the row under the pointer in grey 0.3 with its name in white, the

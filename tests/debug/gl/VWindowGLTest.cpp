@@ -21,7 +21,6 @@
 #include <vector>
 
 namespace {
-constexpr int kW = 640, kH = 480;
 using Rgb = std::array<int, 3>;
 
 WINDOWDEF Def(int x, int y, int w, int h, const char* caption)
@@ -32,7 +31,8 @@ WINDOWDEF Def(int x, int y, int w, int h, const char* caption)
     return d;
 }
 
-class VWindowGL : public ::testing::Test {
+template <int kW, int kH, PxUint32 kResolution>
+class WindowsOnScreen : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_ctx = new GLXTestContext(kW, kH); }
     static void TearDownTestSuite()
@@ -44,7 +44,7 @@ protected:
     {
         if (!s_ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
         ResolutionReset();
-        SetResolutionType(1);
+        SetResolutionType(kResolution);
         // The list's cursor bar follows the pointer: put back at the origin,
         // outside every window, whatever an earlier test left.
         g_Mouse.Init();
@@ -82,7 +82,7 @@ protected:
     }
     static int WriteBmp(const char* path)
     {
-        std::vector<unsigned char> rgb(size_t(kW) * kH * 3);
+        std::vector<unsigned char> rgb(static_cast<size_t>(kW * kH * 3));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, kW, kH, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         const int stride = (kW * 3 + 3) & ~3;
@@ -113,6 +113,8 @@ protected:
     static inline GLXTestContext* s_ctx = nullptr;
     RenderSystemGLRig rig_;
 };
+using VWindowGL = WindowsOnScreen<640, 480, 1>;
+using VWindowWideGL = WindowsOnScreen<1360, 768, 20>;
 }  // namespace
 
 TEST_F(VWindowGL, WindowsDrawTheirFramesBarsAndComponentsIntoTheDebugPass)
@@ -146,5 +148,24 @@ TEST_F(VWindowGL, WindowsDrawTheirFramesBarsAndComponentsIntoTheDebugPass)
     for (int x = 314; x <= 318; ++x) white += Near(Pixel(x, 120), Rgb{0xFF, 0xFF, 0xFF});
     EXPECT_GE(white, 1);
     EXPECT_TRUE(Near(Pixel(600, 400), Rgb{0, 0, 0}));
+    gWindowMain = nullptr;
+}
+
+// On the wide screen the frames sit at the same pixels as on the narrow one:
+// window geometry is in screen pixels, as the pointer is.
+TEST_F(VWindowWideGL, WindowsDrawAtTheirScreenPixels)
+{
+    VWindowMain main;
+    gWindowMain = &main;
+    auto* w = new VWindow(Def(1000, 500, 200, 160, "Wide"));
+    ASSERT_EQ(main.AddWindow(w), 1);
+    main.ForceActivateCore(w);
+    main.DrawWindows();
+    EnvMgr_RenderEnv(ENV_ID_DEBUG);
+    EXPECT_GT(WriteBmp("window-toolkit-wide.bmp"), 20000);
+    EXPECT_TRUE(Near(Pixel(1100, 502), Rgb{100, 100, 80}));   // title bar from (996, 496)
+    EXPECT_TRUE(Near(Pixel(1100, 600), Rgb{64, 64, 64}));     // body from row 512
+    EXPECT_TRUE(Near(Pixel(1100, 700), Rgb{0, 0, 0}));        // below its bottom, 664
+    EXPECT_TRUE(Near(Pixel(900, 600), Rgb{0, 0, 0}));
     gWindowMain = nullptr;
 }

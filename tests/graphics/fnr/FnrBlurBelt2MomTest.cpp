@@ -47,11 +47,19 @@ protected:
 
 }  // namespace
 
+// In every UV mode of the belt, also the frame-buffer one, the pass writes
+// the U and V of the vertices it touches.
 TEST_F(Belt2Test, UFollowsTheBeltLengthOverItsScale)
 {
-    for (float scale : {0.0f, 1.0f, 2.0f}) {
+    const struct {
+        int uvmode;
+        float scale;
+    } cases[] = {{0, 0.0f}, {0, 1.0f}, {0, 2.0f}, {1, 2.0f}, {2, 2.0f}};
+    for (const auto& [uvmode, scale] : cases) {
         SCOPED_TRACE(scale);
-        auto* m = StartBelt<_fnmBlurBelt2>(5031, "p.segments=6 p.keys=6 p.uvscale=" + std::to_string(scale));
+        SCOPED_TRACE(uvmode);
+        auto* m = StartBelt<_fnmBlurBelt2>(5031, "p.segments=6 p.keys=6 p.uvmode=" + std::to_string(uvmode) +
+                                                     " p.uvscale=" + std::to_string(scale));
         ASSERT_NE(m, nullptr);
         ASSERT_FALSE(m->CheckError());
         EXPECT_FLOAT_EQ(m->m_fUVScale, scale);
@@ -69,6 +77,7 @@ TEST_F(Belt2Test, UFollowsTheBeltLengthOverItsScale)
         }
         EXPECT_GT(length, 1.0f);
         // The two ends keep the belt's own UVs.
+        if (uvmode != 0) continue;
         EXPECT_EQ(v[0]._Uv.u, 0.0f);
         EXPECT_EQ(v[n - 1]._Uv.u, 1.0f);
     }

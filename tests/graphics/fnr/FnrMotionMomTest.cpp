@@ -9,6 +9,8 @@
 #include "fnr/FnrMotionMom.h"
 #include "Node/qnMotion.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace fnktest;
@@ -114,24 +116,42 @@ TEST_F(FnrMotionMomTest, TypeSetStartsAtTheSentFrameReducedByItsEnd)
     EXPECT_FLOAT_EQ(Handed()->v[0], 5.0f);
 }
 
+// A speed of 0, or one that is no number, holds the frame for the frame it
+// is sent; it is not kept as the motion's frame.
 TEST_F(FnrMotionMomTest, ASpeedSentForOneFrameFreezesThatFrameOnly)
 {
-    PlayMotions("mom id=700 start=3.0 end=3.0 params=[[1]],0.0\n" + TypeSet(2, 0, 1.0f, 0, TypeInfo(0, -1.0f, -1, 0)),
-                {100.0f});
-    std::vector<float> steps;
-    float last = 0.0f;
-    for (int f = 0; f < 8; ++f) {
+    for (float sent : {0.0f, std::nanf(""), INFINITY, -INFINITY}) {
+        SCOPED_TRACE(sent);
+        PlayMotions("mom id=700 start=3.0 end=3.0 params=[[1]]," + Fl(sent) + "\n" +
+                        TypeSet(2, 0, 1.0f, 0, TypeInfo(0, -1.0f, -1, 0)),
+                    {100.0f});
+        std::vector<float> steps;
+        float last = 0.0f;
+        for (int f = 0; f < 8; ++f) {
+            Frame();
+            const float now = Mom<_fnmModelMotionTypeSet>(1)->m_fFrame;
+            ASSERT_TRUE(std::isfinite(now)) << f;
+            steps.push_back(now - last);
+            last = now;
+        }
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 0.0f), 1);
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), 1.0f), 7);
+    }
+}
+
+// A start or end frame that is no number: the start is the motion's first
+// frame, the end its last, as for a negative one.
+TEST_F(FnrMotionMomTest, TypeSetFramesThatAreNoNumberTakeTheMotionsEnds)
+{
+    PlayMotions("mom id=700 params=[[0]]," + Fl(std::nanf("")) + "\n" +
+                    TypeSet(0, 0, 1.5f, 0, TypeInfo(0, std::nanf(""), 2, 7)),
+                {4.0f});
+    std::vector<float> frames;
+    for (int f = 0; f < 10; ++f) {
         Frame();
-        const float now = Mom<_fnmModelMotionTypeSet>(1)->m_fFrame;
-        steps.push_back(now - last);
-        last = now;
+        if (const SpangleCall* c = Handed()) frames.push_back(c->v[0]);
     }
-    int frozen = 0;
-    for (float s : steps) {
-        EXPECT_TRUE(s == 0.0f || s == 1.0f) << s;
-        frozen += s == 0.0f;
-    }
-    EXPECT_EQ(frozen, 1);
+    EXPECT_EQ(frames, (std::vector<float>{0.0f, 1.5f, 3.0f, 0.5f, 2.0f, 3.5f, 1.0f, 2.5f}));
 }
 
 TEST_F(FnrMotionMomTest, EachLoopEndMultipliesTheNodesStepIntoTheLeaf)

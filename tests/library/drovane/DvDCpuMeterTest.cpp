@@ -1,6 +1,7 @@
 // The CPU meter on a render system without a window and a fake clock: the
 // rectangles each check point queues in the meter's environment.
 #include "DvDCpuMeter.h"
+#include "DvEnv.h"
 #include "DvPrimitive.h"
 #include "DvQmkSortManager.h"
 #include "DvSystemRunning.h"
@@ -96,6 +97,27 @@ TEST_F(DvDCpuMeterTest, AnOverrunWrapsIntoFurtherColumns)
     EXPECT_EQ(b[2].sx, 44);                                      // the start of column 2
     EXPECT_EQ(b[2].ex, 50);
     EXPECT_NEAR(b[2].ey - b[2].sy, 120.0f, 1.0f);
+    EXPECT_EQ(_dvDCpuMeterGet()->_dv_dcpu_vsync_max, 2);
+
+    // Three frames more, drawn while another environment is current: the rest
+    // of column 2, columns 3 and 4 as one rectangle, the start of column 5;
+    // the other environment is current again afterwards.
+    DvEnv other(4);
+    DvEnvSet(&other);
+    clock_.Advance(16666 * 3);
+    EXPECT_EQ(DvDCpuMeterCheckFrame(0xFF0000FFu) / 480, 5u);
+    EXPECT_EQ(DvEnvGet(), &other);
+    EXPECT_EQ(other.GetEntryNum(), 0);
+    const std::vector<Box> more = Boxes();
+    ASSERT_EQ(more.size(), 6u);
+    EXPECT_EQ(more[3].sx, 44);
+    EXPECT_EQ(more[3].ey, 24 + 240);
+    EXPECT_NEAR(more[3].sy - 24, 120.0f, 1.0f);
+    EXPECT_EQ(more[4], (Box{50, 24, 62, 24 + 240, 0x0000FFFFu}));
+    EXPECT_EQ(more[5].sx, 62);
+    EXPECT_EQ(more[5].ex, 68);
+    EXPECT_EQ(_dvDCpuMeterGet()->_dv_dcpu_vsync_max, 5);
+    DvEnvSet(nullptr);
 }
 
 TEST_F(DvDCpuMeterTest, RowsRunAlongXAndTheNegativeFlagReversesThem)

@@ -11,6 +11,7 @@
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
 #include "Light/qnLight.h"
+#include "Prim/qnPrimitive.h"
 #include "PxCaptureOutput.h"
 #include "PxHeap.h"
 #include "QmkCamera.h"
@@ -264,7 +265,7 @@ TEST_F(RenderCoreTest, ControlBitsSetTheDrawFlagsMaterialControlsAndShadowMaps)
         qngMatCtrlAlpha = {QNE_MATCTRLMODE_NONE, 9};
         qngMatCtrlBlendMode.blendmode = QNE_MATCTRL_BLEND_ALPHA;
         for (QNS_MATCTRL_SHADOWMAP& m : qngMatCtrlShadowMap) m.texname = 0;
-        DvQnObjectSetDrawFlag(0, 0xFFFFFFFF0C00F31Full);   // kept where the control does not write
+        DvQnObjectSetDrawFlag(0, ~0ull);   // only the bits outside the control's fields survive
         a._setupControlModel(&env);
         const QNF_DRAWOBJ expect = 0xFFFFFFFF0C00F31Full | c.flags | ((c.control & 0x800000) ? 0 : light);
         EXPECT_EQ(DvQnObjectGetDrawFlag(), expect) << std::hex << c.control;
@@ -288,6 +289,73 @@ TEST_F(RenderCoreTest, ControlBitsSetTheDrawFlagsMaterialControlsAndShadowMaps)
         EXPECT_EQ(DvQnGetViewClipping(), c.clipping) << std::hex << c.control;
     }
     _dvSetRenderTargetSurfaceOps(nullptr);
+}
+
+// Fog, the phase's depth writes, the flat layers and the primitive blend of
+// a block reach the render context and the draw flags.
+TEST_F(RenderCoreTest, ABlockAppliesItsFogDepthWritesFlatLayersAndPrimitiveBlend)
+{
+    DvQnObjectSwitchScope switches;
+    DvAttribute a;
+    a._initialize();
+    a._setFogColor(0x80112233u);
+    a._setFogParam(-10.0f, -110.0f, 0.0f, 1.0f);
+    a._enableFog();
+    a._setupFogMode();
+    EXPECT_TRUE(_dvSystemGetContext()->enable_fog);
+    EXPECT_EQ(ZtGetSystemParam()->fog, 1u);
+    EXPECT_EQ(ZtGetSystemParam()->fog_color, 0x112233u);   // red, green and blue bytes
+    EXPECT_EQ(ZtGetSystemParam()->fog_fnear, 10.0f);
+    EXPECT_FLOAT_EQ(ZtGetSystemParam()->fog_ffar, 110.0f);
+    a._disableFog();
+    a._setupFogMode();
+    EXPECT_FALSE(_dvSystemGetContext()->enable_fog);
+    EXPECT_EQ(ZtGetSystemParam()->fog, 0u);
+
+    // Draw-flag bit 3 is the depth-write mask of the phase being drawn.
+    const struct {
+        PxUint32 drawType, opaqueMask, translucentMask;
+        bool masked;
+    } phases[] = {
+        {5, 0, 1, false}, {5, 1, 0, true}, {2, 0, 1, true}, {2, 1, 0, false}, {0x1D, 1, 0, true}, {0x1A, 0, 1, true},
+    };
+    for (const auto& c : phases) {
+        for (const QNF_DRAWOBJ before : {QNF_DRAWOBJ(0), ~QNF_DRAWOBJ(0)}) {
+            a._setZBufferMask(c.opaqueMask, c.translucentMask);
+            DvQnObjectSetDrawType(0, c.drawType);
+            DvQnObjectSetDrawFlag(0, before);
+            a._setupBufferMode();
+            EXPECT_EQ(DvQnObjectGetDrawFlag(), (before & ~QNF_DRAWOBJ(8)) | (c.masked ? 8u : 0u))
+                << c.drawType << " " << c.opaqueMask << c.translucentMask;
+            EXPECT_EQ(ZtGetSystemParam()->zbuf_mask[0], c.opaqueMask);
+            EXPECT_EQ(ZtGetSystemParam()->zbuf_mask[2], c.translucentMask);
+        }
+    }
+
+    // The flat control bit adds its layers to the block's own.
+    a._setTextureDisable(0x800);
+    a._setupTextureDisable();
+    EXPECT_EQ(ZtGetSystemParam()->tex_disable, 0x800u);
+    a._setControl(~0u, DV_ATTR_CONTROL_FLAT);
+    a._setupTextureDisable();
+    EXPECT_EQ(ZtGetSystemParam()->tex_disable, 0x03FDFC0000000800ull);
+
+    const struct {
+        ZtBlendMode mode;
+        QNE_PRIM_BLEND blend;
+    } blends[] = {
+        {ZT_BLEND_MODE_ADDITION, QNE_PRIM_BLEND_ADD},          {ZT_BLEND_MODE_SUBTRACTION, QNE_PRIM_BLEND_SUBTRACT},
+        {ZT_BLEND_MODE_ALPHA_WRITE, QNE_PRIM_BLEND_ALPHAWRITE}, {ZT_BLEND_MODE_ALPHA_BLEND, QNE_PRIM_BLEND_ALPHABLEND},
+        {ZT_BLEND_MODE_RATIO, QNE_PRIM_BLEND_BLEND},           {ZT_BLEND_MODE_ZERO, QNE_PRIM_BLEND_BLEND},
+        {ZT_BLEND_MODE_MODULATION, QNE_PRIM_BLEND_BLEND},
+    };
+    for (const auto& b : blends) {
+        qngDrawPrimBlend = QNE_PRIM_BLEND_PS2_CUSTOM;
+        a._setBlendMode(b.mode);
+        a._setupBlendModePrimitive();
+        EXPECT_EQ(qngDrawPrimBlend, b.blend) << int(b.mode);
+    }
+    qngDrawPrimBlend = QNE_PRIM_BLEND_BLEND;
 }
 
 TEST_F(RenderCoreTest, AFullQueueRefusesTheEntry)

@@ -1,11 +1,13 @@
 // The render system without a window: buffer sizes and carving, the areas'
 // services, the end of frame, the handler chain, the context and the debug
 // print settings.
+#include "DrovaneApplication.h"
 #include "DvDPrint.h"
 #include "DvNotify.h"
 #include "DvObjectManager.h"
 #include "DvSystem.h"
 #include "PxCaptureOutput.h"
+#include "PxSystem.h"
 #include "ZtPrint.h"
 
 #include <gtest/gtest.h>
@@ -402,4 +404,60 @@ TEST_F(DvSystemTest, PrintStackErrors)
                           "Drovane error : Debug print stack failed.\n");
 #endif
     DvNotifySetTrapLevel(DV_ERRORLEVEL_ERROR);
+}
+
+namespace {
+// The render system's application over no window: its members in reach.
+class WindowlessDrovaneApp : public DrovaneApplication {
+public:
+    WindowlessDrovaneApp() : DrovaneApplication(nullptr, 320, 240, 0, 0, 0, 0, nullptr) {}
+    PxBool GenerateWindow(void*) override { return PX_TRUE; }
+    const DvSystemConfigure& Cfg() const { return m_cfg; }
+    const void* Buffer() const { return m_sysbuf; }
+    size_t BufferSize() const { return m_sysbuf_size; }
+    void RequestToggle() { m_bToggleScreen = 1; }
+    PxBool TogglePending() const { return m_bToggleScreen; }
+    PxBool Windowed() const { return m_bWindow; }
+};
+}  // namespace
+
+TEST(DrovaneApplicationTest, TheRenderSystemLivesFromInitializeToFinalizeAndTheToggleFlipsTheWindowMode)
+{
+    PxSystemSetMathLayer(nullptr);
+    WindowlessDrovaneApp app;
+    EXPECT_EQ(app.Cfg().screen_width, 320u);
+    EXPECT_EQ(app.Cfg().screen_height, 240u);
+    EXPECT_EQ(app.Cfg().virtual_width, 640u);
+    EXPECT_EQ(app.Cfg().entry_buffer_size, 1 << 20);
+    EXPECT_TRUE(app.Windowed());
+    ASSERT_TRUE(app.Create(nullptr));
+    ASSERT_TRUE(app.Initialize());
+    EXPECT_EQ(app.BufferSize(), 22135680u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(app.Buffer()) % 64, 0u);
+    EXPECT_EQ(DvSystemGetEntryTotalSize(), 1 << 20);
+    EXPECT_EQ(DvSystemGetDisplayWidth(), 320.0f);
+    const DvColorReal back = DvSystemGetBackColor();
+    EXPECT_EQ((std::vector<float>{back.r, back.g, back.b, back.a}), (std::vector<float>{0.1f, 0.1f, 0.3f, 1.0f}));
+
+    // Its frame end is the render system's: the frame's entry work is released.
+    ASSERT_TRUE(app.BeginFrame());
+    ASSERT_NE(DvSystemGetEntryWork(64), nullptr);
+    EXPECT_EQ(DvSystemGetEntryFreeSize(), (1 << 20) - 64);
+    ASSERT_TRUE(app.EndFrame());
+    EXPECT_EQ(DvSystemGetEntryFreeSize(), 1 << 20);
+
+    // A requested toggle flips the window mode once.
+    ASSERT_TRUE(_dvSystemGetContext()->window_mode);
+    app.RequestToggle();
+    EXPECT_TRUE(app.Process());
+    EXPECT_FALSE(_dvSystemGetContext()->window_mode);
+    EXPECT_FALSE(app.Windowed());
+    EXPECT_FALSE(app.TogglePending());
+    EXPECT_TRUE(app.Process());
+    EXPECT_FALSE(_dvSystemGetContext()->window_mode);
+
+    app.Finalize();
+    EXPECT_EQ(app.Buffer(), nullptr);
+    EXPECT_EQ(DvSystemHeapGet(), nullptr);
+    PxSystemSetMathLayer(nullptr);
 }

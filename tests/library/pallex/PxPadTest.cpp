@@ -276,6 +276,12 @@ TEST_F(PadServerFixture, AnalogDeadZoneThresholdAndHysteresis)
     move(-70);
     EXPECT_TRUE(pad->On(1ull << 33));   // stick 1 down
     EXPECT_TRUE(pad->On(1ull << 29));
+    move(0);
+    move(-63);
+    EXPECT_FALSE(pad->On(1ull << 33));
+    move(0);
+    move(-64);   // at the threshold below the centre too
+    EXPECT_TRUE(pad->On(1ull << 33));
 }
 
 TEST_F(PadServerFixture, AxisRestingOffCentreReportsCentreUntilItMoves)
@@ -379,6 +385,19 @@ TEST_F(PadServerFixture, SetRepeatMovesTheFirstRepeat)
         if (pad->Repeat(PX_PAD_A)) frames.push_back(f);
     }
     EXPECT_EQ(frames, (std::vector<int>{0, 31, 35}));
+
+    // Letting go of every key restarts the timing, after-scan or not.
+    pipes.Button(0, 0, false);
+    Step();
+    Step();
+    pipes.Button(0, 0, true);
+    Step();
+    frames.clear();
+    for (int f = 0; f < 36; ++f) {
+        Step();
+        if (pad->Repeat(PX_PAD_A)) frames.push_back(f);
+    }
+    EXPECT_EQ(frames, (std::vector<int>{0, 31, 35}));
 }
 
 TEST_F(PadServerFixture, KeyboardMapAndVirtualKeys)
@@ -388,13 +407,18 @@ TEST_F(PadServerFixture, KeyboardMapAndVirtualKeys)
     ASSERT_TRUE(PxKeybdServerInit());
     PxKeybdServerExecute();
     PxPad* pad = NewPad(1);
-    const PxPadKeybdMap map[] = {{10, PxUint32(PX_PAD_B)}, {0, 0}, {11, PxUint32(PX_PAD_C)}};
+    // Only a row of two zeros ends the map; a key code 0 alone does not.
+    const PxPadKeybdMap map[] = {{10, PxUint32(PX_PAD_B)}, {0, PxUint32(PX_PAD_Y)}, {12, PxUint32(PX_PAD_Z)},
+                                 {0, 0}, {11, PxUint32(PX_PAD_C)}};
     pad->SetPadKeybdMap(map);
     PxKeybdServerGetCurrent()->UpdateKeyState(10, 0x80, 0xFF);
     PxKeybdServerGetCurrent()->UpdateKeyState(11, 0x80, 0xFF);
+    PxKeybdServerGetCurrent()->UpdateKeyState(12, 0x80, 0xFF);
     PxKeybdServerExecute();
     Step();
     EXPECT_TRUE(pad->On(PX_PAD_B));
+    EXPECT_TRUE(pad->On(PX_PAD_Z));
+    EXPECT_FALSE(pad->On(PX_PAD_Y));
     EXPECT_FALSE(pad->On(PX_PAD_C));     // the zero row ended the map
     EXPECT_TRUE(pad->On(1ull << 24));   // B or X
 

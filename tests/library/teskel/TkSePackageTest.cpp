@@ -53,6 +53,23 @@ TEST_F(TkSePackageTest, StartMakesUnitsAndPassesTheKitParameters)
     EXPECT_EQ(TkSeUnitCheck(nullptr), TK_SE_UNIT_STATUS_EMPTY);
 }
 
+TEST_F(TkSePackageTest, ARefusedSecondStartKeepsTheUnitsAndTheirLimit)
+{
+    const PxUint32 pack = TkSeUnitEntry(Chunk());
+    TkInitParameter again{};
+    again.seParam.maxPackage = 8;
+    again.seParam.maxUnit = 128;
+    ASSERT_FALSE(TkSeUnitInitCriAu(&again.seParam));
+    // Only 64 units were made: the ids past them stay outside.
+    TkSeUnit past(100, pack, 5, 1.0f, 0, 0, 0, 0, 0, 0, 0, TK_FX_SLOT_0);
+    EXPECT_FALSE(Mgr()->Play(&past));
+    EXPECT_FALSE(Mgr()->Stop(&past));
+    EXPECT_EQ(TkSeUnitCheck(&past), TK_SE_UNIT_STATUS_EMPTY);
+    EXPECT_EQ(Mgr()->GetUnitPlayer(100), nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(TkSeUnitEntry(Chunk()), 0u);
+    EXPECT_EQ(TkSeUnitEntry(Chunk()), 0u);   // still four packages at most
+}
+
 TEST_F(TkSePackageTest, HandlesCountUpAndTheFifthPackageIsRefused)
 {
     EXPECT_EQ(TkSeUnitEntry(Chunk()), 1u);
@@ -110,14 +127,19 @@ TEST_F(TkSePackageTest, PlayAppliesTheParametersAfterTheCueAndRunsOnTheClock)
     TkSeUnitSetControlIcs(&ics);
     EXPECT_EQ(Player(4).control, 11u);
     EXPECT_EQ(Player(4).partVolume[0], 0.75f);
+    ics.priorityMode = 1;
     TkSeUnitSet(&ics);
     EXPECT_EQ(Player(4).partVolume[2], 0.1f);
+    EXPECT_EQ(Player(4).priorityMode, 1);
     plain.control = 77;
     TkSeUnitSetControlIcs(&plain);   // a plain cue has no control
     EXPECT_EQ(Player(3).control, 0u);
     plain.volume = 0.3f;
     TkSeUnitSetVolume(&plain);
     EXPECT_EQ(Player(3).volume, 0.3f);
+    plain.priorityMode = 0;
+    TkSeUnitSetPriorityMode(&plain);   // applies to a plain cue as to any
+    EXPECT_EQ(Player(3).priorityMode, 0);
 
     TkSeUnitStop(&ics);
     EXPECT_EQ(TkSeUnitCheck(&ics), TK_SE_UNIT_STATUS_WAIT);   // stopped, not empty

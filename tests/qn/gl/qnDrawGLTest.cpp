@@ -64,6 +64,18 @@ protected:
         const auto p = Pixel(Col(x), Row(y));
         return p[0] | p[1] | p[2];
     }
+    // The brightest pixel around (x, y): a line may fall on either side of a
+    // pixel edge.
+    std::array<unsigned, 4> Near(Float x, Float y)
+    {
+        std::array<unsigned, 4> best{};
+        for (int dc = -1; dc <= 1; ++dc)
+            for (int dr = -1; dr <= 1; ++dr) {
+                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
+                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
+            }
+        return best;
+    }
     std::vector<Uint8> ReadAll()
     {
         std::vector<Uint8> px(size_t(4 * kSize * kSize));
@@ -573,6 +585,29 @@ TEST_F(QnDrawGLTest, NormalDisplaySkipsIndicesPastItsVertexList)
     EXPECT_GT(LitPixels(), 0);   // the other corners' lines
 }
 
+// Short positions are four components read as (x, y, z) / w: every corner of
+// the cube at (5, 5, 0, 10) puts the tangent display's lines at (0.5, 0.5),
+// the tangent (red) to the right, the binormal (green) upwards.
+TEST_F(QnDrawGLTest, NormalDisplayReadsShortPositionsOverTheirW)
+{
+    auto cube = qnMakeSampleCube();
+    cube->vlist.Type |= QNF_VTXLIST_CONSTANT_FRAME;
+    std::vector<Sint16> pos;
+    for (Sint32 v = 0; v < cube->vlist.nVertex; ++v) pos.insert(pos.end(), {5, 5, 0, 10});
+    cube->arrays[0].Size = 4;
+    cube->arrays[0].DataType = GL_SHORT;
+    cube->arrays[0].Stride = 0;
+    cube->arrays[0].Pointer = pos.data();
+    QNS_MATRIX pal[1] = {view_};
+    qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, kTangentDisplay);
+    const auto tangent = Near(1.0f, 0.5f), binormal = Near(0.5f, 1.0f);
+    EXPECT_GT(tangent[0], 0u);
+    EXPECT_EQ(tangent[1], 0u);
+    EXPECT_GT(binormal[1], 0u);
+    EXPECT_EQ(binormal[0], 0u);
+    EXPECT_EQ(Near(-1.0f, -1.0f), (std::array<unsigned, 4>{0, 0, 0, 0}));
+}
+
 // The CPU paths read interleaved arrays where their strides put them: an
 // interleaved strip draws the picture its packed form draws.
 TEST_F(QnDrawGLTest, CpuPathsReadInterleavedArraysAsPackedOnes)
@@ -715,16 +750,6 @@ TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
     cube->obj.Radius = 1.0f;
     cube->nodes[0].Radius = 0.5f;
     TestStack stk;
-    // Lit pixels near (x, y): a line may fall on either side of a pixel edge.
-    auto near = [&](Float x, Float y) {
-        std::array<unsigned, 4> best{};
-        for (int dc = -1; dc <= 1; ++dc)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const auto p = Pixel(Col(x) + dc, Row(y) + dr);
-                if (p[0] + p[1] + p[2] > best[0] + best[1] + best[2]) best = p;
-            }
-        return best;
-    };
     struct Case { Uint32 flag; Uint32 nodeType; bool object, node; };
     const Case cases[] = {
         {0x100, 0, true, false},
@@ -739,13 +764,44 @@ TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
         qnDrawCircumsphere(&cube->obj, &view_, stk.Get(), c.flag);
         // Off the object sphere's circles (its X-Y circle of radius 1 and the lines
         // x = 0 and y = 0 its other two project to): the node circle at 45 degrees.
-        const auto obj = near(1.0f, 0.0f), node = near(0.35f, 0.35f);
+        const auto obj = Near(1.0f, 0.0f), node = Near(0.35f, 0.35f);
         EXPECT_EQ(obj[0] > 0, c.object);
         EXPECT_EQ(node[0] > 0, c.node);
         if (c.nodeType && c.node) {
             EXPECT_EQ(node[1], 0u);   // magenta: red and blue
             EXPECT_GT(node[2], 0u);
         }
+    }
+    EXPECT_EQ(stk.Get()->StackIdx, 0u);
+}
+
+// A node hidden alone (0x10) keeps its child's volume; a node hiding its
+// tree (0x20) hides the child's as well, unless 0x10000 draws what is hidden.
+// The strip's root and its child one unit up, each with a sphere of 0.5.
+TEST_F(QnDrawGLTest, HidingATreeHidesTheVolumesOfTheWholeSubtree)
+{
+    auto strip = qnMakeSampleSkinnedStrip();
+    for (QNS_NODE& n : strip->nodes) n.Radius = 0.5f;
+    TestStack stk;
+    auto lit = [&](Float x, Float y) {
+        const auto p = Near(x, y);
+        return p[0] + p[1] + p[2] > 0;
+    };
+    struct Case { Uint32 flag, rootType; bool root, child; };
+    const Case cases[] = {
+        {0x200, 0, true, true},
+        {0x200, QNF_NODETYPE_HIDE, false, true},
+        {0x200, QNF_NODETYPE_HIDE_TREE, false, false},
+        {0x10200, QNF_NODETYPE_HIDE_TREE, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flag << " " << c.rootType);
+        strip->nodes[0].fType = c.rootType;
+        Clear();
+        qnDrawCircumsphere(&strip->obj, &view_, stk.Get(), c.flag);
+        // Each sphere's X-Y circle at 45 degrees, off the other sphere's lines.
+        EXPECT_EQ(lit(0.354f, 0.354f), c.root);
+        EXPECT_EQ(lit(0.354f, 1.354f), c.child);
     }
     EXPECT_EQ(stk.Get()->StackIdx, 0u);
 }

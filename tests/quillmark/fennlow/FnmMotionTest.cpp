@@ -120,6 +120,42 @@ TEST_F(FnmMotionTest, BackwardsPlayRunsFromTheLastFrameDownToZero)
     EXPECT_EQ(frames, (std::vector<float>{4.0f, 3.0f, 2.0f, 1.0f, 0.0f, 0.0f}));
 }
 
+// Start and end frames that are no number are unset ones, forward and
+// backward; a speed that is no number plays nothing instead of making the
+// frame NaN.
+TEST_F(FnmMotionTest, MotionSetFramesThatAreNoNumberStayFrames)
+{
+    auto play = [&](float speed, float start, float end) {
+        const std::string info = "[0," + Fl(speed) + "," + Fl(start) + "," + Fl(end) + ",1,0,0,0,0.0,0.0,0]";
+        PlayModel("mom id=500 params=2,0,0,0,0.0,[" + info + "],0,0,0\n", {5.0f});
+        std::vector<float> frames;
+        for (int f = 0; f < 12; ++f) {
+            Frame();
+            frames.push_back(Frame0());
+        }
+        return frames;
+    };
+    const float nan = std::nanf("");
+    for (float speed : {1.0f, -1.0f}) {
+        SCOPED_TRACE(speed);
+        const std::vector<float> unset = play(speed, -1.0f, -1.0f);
+        EXPECT_EQ(play(speed, nan, -1.0f), unset);
+        EXPECT_EQ(play(speed, -1.0f, nan), unset);
+    }
+    for (float f : play(nan, -1.0f, -1.0f)) EXPECT_EQ(f, 0.0f);
+    // A frame or speed sent by message that is no number is not taken.
+    play(1.0f, -1.0f, -1.0f);
+    auto* m = Mom<_fnmMotionSet>();
+    ASSERT_NE(m, nullptr);
+    int bits;
+    std::memcpy(&bits, &nan, sizeof bits);
+    const float frame = m->m_fFrame, speed = m->m_fFrameSpeed;
+    m->ControlCallback(1, bits);
+    m->ControlCallback(2, bits);
+    EXPECT_EQ(m->m_fFrame, frame);
+    EXPECT_EQ(m->m_fFrameSpeed, speed);
+}
+
 TEST_F(FnmMotionTest, ALateStartTakesItsPhaseAndConsumesItsLoops)
 {
     // Branch time 250 at the first frame, span 100: 50 frames in.
@@ -148,6 +184,27 @@ TEST_F(FnmMotionTest, ModelMotionSetCarriesTheNodesEndPoseAtEachMotionEnd)
         EXPECT_NEAR(Pos().z, 5.0f * float(f / 3), 1e-4f) << f;
     }
     EXPECT_GE(Mom<_fnmModelMotionSet>()->m_nSetChangedNum, 3);
+}
+
+// An end frame that is no number is the motion's last frame, as a negative
+// one is; a speed that is no number holds the frame instead of making it NaN.
+TEST_F(FnmMotionTest, ModelMotionSetFramesThatAreNoNumberStayFrames)
+{
+    auto play = [&](float speed, float end) {
+        const std::string info = "[0," + Fl(end) + ",1,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0]";
+        PlayModel("mom id=501 params=0,-1,0," + Fl(speed) + ",0,1.0,-1.0,0,0,0,0,0,[" + info + "]\n", {3.0f});
+        std::vector<float> frames;
+        for (int f = 0; f < 10; ++f) {
+            Frame();
+            frames.push_back(Mom<_fnmModelMotionSet>()->m_fFrame);
+        }
+        return frames;
+    };
+    const std::vector<float> byLast = play(1.0f, -1.0f);
+    EXPECT_EQ(play(1.0f, std::nanf("")), byLast);
+    for (float bad : {std::nanf(""), INFINITY}) {
+        for (float f : play(bad, -1.0f)) EXPECT_EQ(f, 0.0f) << bad;
+    }
 }
 
 TEST_F(FnmMotionTest, ModelMotionRotateModeThreeTakesZFromItsOverride)

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -346,6 +347,33 @@ TEST(GunCollisionAttr, ACodePastThirtyTwoBitsTakesNoOtherMaterialsPlace)
     EXPECT_EQ(mgr.findMeshCollisionAttr(0xFFFFFFFFu)->eff_name, "far");
     ASSERT_NE(mgr.findMeshCollisionAttr(0xFFFFFFE6u), nullptr);
     EXPECT_EQ(mgr.findMeshCollisionAttr(0xFFFFFFE6u)->eff_name, "minus");
+}
+
+// The sample tree's materials name effects its effect table has: a scenery
+// hit makes the material's effect and bullet mark by name, and an unknown
+// name stops the debug program.
+TEST(GunCollisionAttr, TheSampleTreesMaterialsNameEffectsOfItsTable)
+{
+    std::ifstream table(SHOOTER_SAMPLE_FS "/effect/property.tbl");
+    ASSERT_TRUE(table) << "the sample tree's effect table";
+    std::vector<std::string> effects;
+    for (std::string line; std::getline(table, line);) {
+        if (line.size() > 2 && line.front() == '[' && line.back() == ']') effects.push_back(line.substr(1, line.size() - 2));
+    }
+    const auto known = [&](const std::string& name) {
+        return std::find(effects.begin(), effects.end(), name) != effects.end();
+    };
+    GunCollisionManager mgr;
+    mgr.loadMeshCollisionAttr(SHOOTER_SAMPLE_FS "/collision/mc_attr.cfg");
+    int materials = 0;
+    for (PxUint32 code = 0; code < 0x100; ++code) {
+        const MeshCollisionAttr* attr = mgr.findMeshCollisionAttr(code);
+        if (!attr) continue;
+        ++materials;
+        EXPECT_TRUE(!attr->eff_name.empty() && known(attr->eff_name)) << "material " << code << ": " << attr->eff_name;
+        EXPECT_TRUE(attr->bm_name.empty() || known(attr->bm_name)) << "material " << code << ": " << attr->bm_name;
+    }
+    EXPECT_GE(materials, 2);
 }
 
 TEST(GunCollisionAttr, AFileThatCannotBeReadLeavesTheTable)

@@ -176,3 +176,25 @@ TEST_F(GamePadFixture, ExitDropsEverything)
     g_Mouse.Update();
     EXPECT_FALSE(g_Mouse.On(PX_MOUSE_BUTTON_LEFT));
 }
+
+#if PX_DEBUG
+// The pads repeat a held key once its wait of 30 frames is exceeded, then
+// every 4 frames (the framework's own wait is 26); the keyboard stands in
+// for the key.
+TEST_F(GamePadFixture, AHeldKeyRepeatsAfterThirtyFramesThenEveryFour)
+{
+    for (int i = 0; i < 3; ++i) Frame();   // past the re-creation
+    Key(38, true);
+    Frame();   // the keyboard client copies the state
+    std::vector<int> repeats;
+    for (int frame = 0; frame < 45; ++frame) {
+        Frame();
+        if (g_pPads[0]->Repeat(PX_PAD_A)) repeats.push_back(frame);
+    }
+    Key(38, false);
+    ASSERT_GE(repeats.size(), 3u);
+    EXPECT_EQ(repeats[0], 0);   // the press itself
+    EXPECT_EQ(repeats[1] - repeats[0], 31);
+    EXPECT_EQ(repeats[2] - repeats[1], 4);
+}
+#endif

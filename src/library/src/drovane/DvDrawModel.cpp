@@ -10,7 +10,6 @@
 #include "DvTexture.h"
 #include "DvTextureSystem.h"
 #include "Draw/qnMaterial.h"
-#include "Draw/qnDebugDraw.h"
 #include "Matrix/qnMatrixPalette.h"
 #include "PxHeap.h"
 #include "System/qnSystem.h"
@@ -207,7 +206,7 @@ void DvDrawModel(DvEnvEntryModel* e, const PxMatrix* m)
     if (clip) qnCalcNodeStatusListInitialPose2(shot->m_pNnNodeStat, shot->m_pNodeDepth, obj, Qn(m), kClipStatus);
     if (e->_dv_draw_mode == ZT_DRAW_CONTORL_MODE_NODE_SORT) h->DrawInitialPoseNodeSort(shot, m);
     else h->DrawInitialPose(shot, m);
-    if (const PxUint32 cs = DvQnObjectGetCsFlag()) qnDrawCircumsphere(obj, Qn(m), nullptr, cs);
+    if (const PxUint32 cs = DvQnObjectGetCsFlag()) h->DrawCircumsphere(m, cs);
 }
 
 void DvDrawMotion(DvEnvEntryModel* e, const PxMatrix* m)
@@ -249,9 +248,9 @@ void DvDrawMotionLink(DvEnvEntryModel* e, const PxMatrix* m)
 }
 
 namespace {
-// The palette and node states of the entry's handed-in matrix shot placed at m;
-// clip: node states from the clipping test too.
-DvQnMatrixShot* PaletteFromMatrixShot(DvEnvEntryModel* e, const PxMatrix* m, DvQnObject* h, bool clip)
+// The palette and node states of the entry's handed-in matrix shot placed at m,
+// with the nodes outside the view hidden while clipping.
+DvQnMatrixShot* PaletteFromMatrixShot(DvEnvEntryModel* e, const PxMatrix* m, DvQnObject* h)
 {
     const QNS_OBJECT* obj = h->GetObject();
     DvMatrixShot* src = e->_dv_motion_shot;
@@ -261,7 +260,7 @@ DvQnMatrixShot* PaletteFromMatrixShot(DvEnvEntryModel* e, const PxMatrix* m, DvQ
         qnCalcMatrixPaletteMatrixList(Qn(shot->m_pMtxPalette), obj, Qn(src->m_pMtxList), Qn(m));
         std::memcpy(shot->m_pNnNodeStat, src->m_pNnNodeStat, sizeof(QNF_NODESTATUS) * size_t(shot->m_nNode));
         h->SetNodeStatus(shot->m_pNnNodeStat);
-        if (clip && Clipping())
+        if (Clipping())
             qnCalcNodeStatusListMatrixPalette(shot->m_pNnNodeStat, Qn(shot->m_pMtxPalette), obj, kClipStatus);
     }
     return shot;
@@ -273,7 +272,7 @@ void DvDrawMatrixShot(DvEnvEntryModel* e, const PxMatrix* m)
     DvQnObject* h = Handle(e);
     VertexBlend vb(h->GetObject());
     BindAndSend();
-    h->DrawCalculated(PaletteFromMatrixShot(e, m, h, true), nullptr);
+    h->DrawCalculated(PaletteFromMatrixShot(e, m, h), nullptr);
 }
 
 // ---- [instanced draws] --------------------------------------------------------------------
@@ -428,7 +427,7 @@ void DvDrawMatrixShotMorphMotion(DvEnvEntryModel* e, const PxMatrix* m)
     DvQnObject* h = Handle(e);
     VertexBlend vb(h->GetObject());
     BindAndSend();
-    DvQnMatrixShot* shot = PaletteFromMatrixShot(e, m, h, false);
+    DvQnMatrixShot* shot = PaletteFromMatrixShot(e, m, h);
     h->CalcMorphMotion(w._dv_morph_motion, w._dv_frame_morph_motion, shot);
     h->DrawCalculatedMorphMotion(w._dv_morph_motion, shot, nullptr);
 }

@@ -9,6 +9,7 @@
 #include "DvQnObjectSwitch.h"
 #include "DvQnShader.h"
 #include "Draw/qnCopyObject.h"
+#include "Draw/qnDebugDraw.h"
 #include "Draw/qnDrawObject.h"
 #include "Draw/qnMaterialMotion.h"
 #include "Matrix/qnMatrixPalette.h"
@@ -344,6 +345,14 @@ void DvQnObject::DrawInitialPose(DvQnMatrixShot* mtxShot, const PxMatrix* m)
     qnDrawObjectInitialPose(m_pObject, m ? Q(m) : &qngUnitMatrix, NodeStatus(mtxShot), type,
                             _DvQnObjectGetDrawFlagDraw());
     DvQnAddObjectMeasureParam(m_pObject, NodeStatus(mtxShot), type, 1);
+}
+
+void DvQnObject::DrawCircumsphere(const PxMatrix* m, PxUint32 flag)
+{
+    if (!m_pObject) return;
+    // Without the stack's buffer (the layer finished) only the object's own
+    // sphere, which walks no nodes, can be drawn.
+    qnDrawCircumsphere(m_pObject, m ? Q(m) : &qngUnitMatrix, pMtxStackBuf ? &gMtxStack : nullptr, flag);
 }
 
 void DvQnObject::DrawInitialPoseNodeSort(DvQnMatrixShot* mtxShot, const PxMatrix* m)

@@ -89,6 +89,9 @@ public:
     // The object num_model times in its initial pose, under m × place_matrix[i].
     void DrawMultitude(const PxMatrix* m, const PxMatrix* place_matrix, PxSint32 num_model);
     void DrawMultitudeMatrixPalette(PxMatrix* matrixPalettePtrArray[], PxSint32 num_model);
+    // The bounding volumes of the initial pose under m that the circumsphere
+    // flag word asks for, walked on the library's matrix stack.
+    void DrawCircumsphere(const PxMatrix* m, PxUint32 flag);
     void DrawChain() {}
 
 private:

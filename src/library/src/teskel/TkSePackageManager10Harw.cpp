@@ -83,9 +83,11 @@ TkSePackageManager10Harw::~TkSePackageManager10Harw() { Finish(); }
 PxBool TkSePackageManager10Harw::Init(const TkSeInitParameter* param)
 {
     if (!param) return PX_FALSE;
-    m_MaxPackage = param->maxPackage;
-    m_MaxUnit = param->maxUnit;
+    // A refused start keeps the limits: the units already made were counted
+    // by the old one.
     if (m_FlagReady) return PX_FALSE;
+    m_MaxPackage = param->maxPackage;
+    if (!m_pUnitInfo) m_MaxUnit = param->maxUnit;
 
     criHeap_Initialize();
     if (!m_pBuffer) {

@@ -15,6 +15,7 @@
 #include "qnBinFileWriter.h"
 #include "qnSampleModels.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -164,6 +165,43 @@ TEST_F(DvObject3DGL, RequestsAreCountedAndOffScreenModelsCulled)
     EXPECT_EQ(Pixel(Col(0), Row(0)), kCyan);
 }
 
+// The object layer's circumsphere switch draws bounding volumes over a model
+// drawn in its pose: the object's sphere (0x100, as the switch's lone value
+// draws it), the node volumes (0x200, what the debug menu's node display
+// sets) and both. The cube's object and node spheres (radius 2, scaled by 8:
+// 16 units, about 25 pixels at its distance) ring it; the cube itself stays
+// drawn, and with the switch off nothing is added.
+TEST_F(DvObject3DGL, TheCircumsphereSwitchDrawsTheObjectAndNodeVolumes)
+{
+    const PxVector at(0, 0, 0, 1), scale(8, 8, 8, 1);
+    auto outside = [&] {
+        // Lit pixels beyond the cube's face (about 8 units, 14 pixels, each way).
+        int n = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if ((std::abs(x - kSize / 2) > 12 || std::abs(y - kSize / 2) > 12) && Pixel(x, y) != kBlack) ++n;
+        return n;
+    };
+    object_->Draw(&at, nullptr, &scale);
+    Render();
+    ASSERT_EQ(Pixel(Col(0), Row(0)), kCyan);
+    ASSERT_EQ(outside(), 0);
+    for (PxUint32 cs : {0x100u, 0x200u, 0x300u}) {
+        SCOPED_TRACE(cs);
+        DvQnObjectSetCsFlag(0, cs);
+        object_->Draw(&at, nullptr, &scale);
+        Render();
+        EXPECT_GT(outside(), 20);
+        EXPECT_NE(Pixel(Col(0), Row(0)), kBlack);
+        // The sphere's X-Y circle at 45 degrees, up and to the right.
+        bool onCircle = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) onCircle = onCircle || Pixel(81 + dx, 46 + dy) != kBlack;
+        EXPECT_TRUE(onCircle);
+    }
+    DvQnObjectSetCsFlag(0, 0);
+}
+
 // The skinned strip (two bones, y 0 .. 2) with one morph target, its own
 // positions: at any rate the morph leaves its shape. Its object is marked
 // skinned, as a model file marks it.
@@ -248,6 +286,40 @@ TEST_F(DvObject3DGL, ASkinnedStripDrawsWithVertexBlendingInItsMorphDraws)
     strip->Destroy();
     for (DvContainer* c : std::initializer_list<DvContainer*>{morphMotion, morph, target, model}) c->Destroy();
     for (int i = 0; i < 3; ++i) _dvObjectManagerServer();   // the delete list run dry
+}
+
+// A model posed by handed-in node matrices marks the nodes outside the view
+// hidden while view clipping is on, with a morph motion as without: the
+// strip's upper node moved far off to the side.
+TEST_F(DvObject3DGL, HandedInNodeMatricesCullNodesOutsideTheViewAlsoWithAMorphMotion)
+{
+    SkinnedMorphStrip fixture;
+    auto* model = new DvModel(fixture.model.data(), PxUint32(fixture.model.size()), false);
+    ASSERT_NE(model->GetQnObject(), nullptr);
+    auto* target = new DvMorphTarget(fixture.targets.data(), PxUint32(fixture.targets.size()));
+    auto* morphMotion = new DvMorphMotion(fixture.motion.data(), PxUint32(fixture.motion.size()));
+    auto* strip = new DvObject3D(model);
+    strip->SetMorphMotion(morphMotion);
+    ASSERT_TRUE(morphMotion->SetTarget(target));
+    env_->SetClippingEnable(PX_TRUE);
+    PxMatrix nodes[2] = {PX_UNIT_MATRIX, PX_UNIT_MATRIX};
+    nodes[1].m[12] = 100.0f;   // in the strip's own units: 2000 after the scale
+    nodes[1].m[13] = 1.0f;
+    for (bool withMorphMotion : {false, true}) {
+        SCOPED_TRACE(withMorphMotion ? "morph motion" : "matrix shot alone");
+        strip->SetMorphMotion(withMorphMotion ? morphMotion : nullptr);
+        ASSERT_EQ(strip->CopyNodeMatrix(nodes, 2), 1);
+        DrawAt(strip, 0, 0);
+        Render();
+        const DvQnMatrixShot* shot = strip->GetModelWork()._dv_qn_matrixshot;
+        ASSERT_NE(shot, nullptr);
+        // The clip result marks the node hidden (outside: 0x10 with 0x1).
+        EXPECT_EQ(shot->m_pNnNodeStat[0] & QNF_NODESTATUS_HIDE, 0u);
+        EXPECT_NE(shot->m_pNnNodeStat[1] & QNF_NODESTATUS_HIDE, 0u);
+    }
+    strip->Destroy();
+    for (DvContainer* c : std::initializer_list<DvContainer*>{morphMotion, target, model}) c->Destroy();
+    for (int i = 0; i < 3; ++i) _dvObjectManagerServer();
 }
 
 }  // namespace

@@ -114,6 +114,18 @@ TEST_F(DvTextureSystemGLTest, ContainerKindsAndTheirCounts)
     dds::Bytes ddmShort = dds::Ddm({image, image});
     ddmShort[10] = 3;          // a count beyond the chunks held
     dds::Bytes unknown = {'Z', 'Z', 'Z', 'Z', 0, 0, 0, 0};
+    // Cut inside the second surface's chunk.
+    dds::Bytes ddmCut = dds::Ddm({image, image});
+    ddmCut.resize(ddmCut.size() - image.size() / 2);
+    // The first surface's chunk says it runs far past the archive's end.
+    dds::Bytes ddmHuge = dds::Ddm({image});
+    for (size_t at = 8; at + 8 <= ddmHuge.size(); ++at)
+        if (std::memcmp(&ddmHuge[at], "DSCK", 4) == 0) {
+            ddmHuge[at + 4] = 0xF0; ddmHuge[at + 5] = ddmHuge[at + 6] = ddmHuge[at + 7] = 0xFF;
+            break;
+        }
+    dds::Bytes ddmHeader = dds::Ddm({image, image});
+    ddmHeader.resize(12);
     const Case kCases[] = {
         {"dds", image, 1, false},
         {"dsck", dds::Dsck(image), 1, false},
@@ -122,6 +134,9 @@ TEST_F(DvTextureSystemGLTest, ContainerKindsAndTheirCounts)
         {"pvmh of a negative count", pvmhNegative, 0, false},
         {"ddm counting past its end", ddmShort, 3, true},
         {"unknown tag", unknown, 0, true},
+        {"ddm cut inside its second surface", ddmCut, 2, true},
+        {"ddm whose surface runs past its end", ddmHuge, 1, false},
+        {"ddm of its header alone", ddmHeader, 2, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);

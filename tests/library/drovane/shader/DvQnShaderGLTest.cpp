@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -207,6 +208,80 @@ TEST_F(DvQnShaderGL, ADirectoryOrAPipeInPlaceOfAProgramFileIsNoFile)
             ASSERT_EQ(BuildShaders(), 0);
         }
     }
+    glDisable(GL_BLEND);
+}
+
+// Every word of the table up to the all-ones one registers the object's
+// profiles; vertex blending (bit 33) stays only for a skinned object; a
+// registration that adds profiles builds them at once unless builds are
+// deferred.
+TEST_F(DvQnShaderGL, RegistrationKeepsVertexBlendingForSkinnedObjectsAndBuildsAtOnceUnlessDeferred)
+{
+    // One mesh set: a plain material over a GL vertex list with four matrix indices per vertex.
+    QNS_MATERIAL_COLOR colour{};
+    QNS_MATERIAL_DESC material{};
+    material.pColor = &colour;
+    QNS_MATERIALPTR materialPtr{QNF_MATTYPE_MATERIAL, &material};
+    QNS_VTXARRAY_GL arrays[2] = {{QNF_VTXARRAY_POSITION, 3, GL_FLOAT, 0, nullptr},
+                                 {QNF_VTXARRAY_MTXIDX, 4, GL_UNSIGNED_BYTE, 0, nullptr}};
+    QNS_VTXLIST_GL_DESC list{};
+    list.Type = QNF_VTXARRAY_POSITION | QNF_VTXARRAY_MTXIDX;
+    list.nArray = 2;
+    list.pArray = arrays;
+    QNS_VTXLISTPTR listPtr{QNF_VTXTYPE_GL, &list};
+    QNS_MESHSET meshset{};
+    meshset.iMaterial = 0;
+    meshset.iVtxList = 0;
+    QNS_SUBOBJ sub{};
+    sub.nMeshset = 1;
+    sub.pMeshsetList = &meshset;
+    QNS_OBJECT object{};
+    object.nMaterial = 1;
+    object.pMatPtrList = &materialPtr;
+    object.nVtxList = 1;
+    object.pVtxListPtrList = &listPtr;
+    object.nSubobj = 1;
+    object.pSubobjList = &sub;
+    // Draw-flag user profiles 0x5A and 0x5B keep these profiles apart from the library's own.
+    const PxUint64 table[] = {(0x5Aull << QNF_DRAWOBJ_USERPROFILE_SHIFT) | QNF_DRAWOBJ_STDSHADER,
+                              0x5Bull << QNF_DRAWOBJ_USERPROFILE_SHIFT, ~0ull,
+                              0x5Cull << QNF_DRAWOBJ_USERPROFILE_SHIFT};   // past the end: never read
+    const PxUint64* keepTable = DvQnGetShaderFlagTable();
+    ASSERT_TRUE(DvQnSetShaderFlagTable(table));
+    EXPECT_FALSE(DvQnSetShaderFlagTable(nullptr));
+    DvQnSetUsePreCompiledShader(0);
+    // The registry keeps its profiles in name order: (draw-flag user profile,
+    // matrix indices) of every one registered.
+    const auto registered = [] {
+        std::set<std::pair<Uint32, Uint32>> all;
+        for (Sint32 i = 0; i < qnGetCurrentShaderProfileNumberGL(); ++i) {
+            QNS_SHADER_PROFILE p;
+            qnInitShaderProfileGL(&p);
+            qnGetShaderProfileOneGL(&p, i);
+            all.insert({p.UserProfileDrawobj, p.nVertexMatrixIndex});
+        }
+        return all;
+    };
+    const std::pair<Uint32, Uint32> plainA{0x5A, 0}, plainB{0x5B, 0}, blendedA{0x5A, 4}, pastEnd{0x5C, 0};
+
+    DvQnSetBuildShaderSynchMode(1);   // deferred: registration only
+    const Sint32 before = qnGetCurrentShaderProfileNumberGL();
+    EXPECT_TRUE(DvQnRegistObjectShaderProfile(&object));
+    ASSERT_EQ(qnGetCurrentShaderProfileNumberGL(), before + 2);
+    EXPECT_EQ(qnGetUnbuildShaderProfileNumberGL(), 2);
+    std::set<std::pair<Uint32, Uint32>> seen = registered();
+    EXPECT_TRUE(seen.count(plainA) && seen.count(plainB));   // not skinned: no blending
+    EXPECT_FALSE(seen.count(blendedA) || seen.count(pastEnd));
+
+    DvQnSetBuildShaderSynchMode(0);
+    object.fType = QNF_OBJECTTYPE(0x10);   // skinned
+    EXPECT_TRUE(DvQnRegistObjectShaderProfile(&object));
+    ASSERT_EQ(qnGetCurrentShaderProfileNumberGL(), before + 3);   // the 0x5B profile is the same
+    seen = registered();
+    EXPECT_TRUE(seen.count(blendedA));
+    EXPECT_EQ(qnGetUnbuildShaderProfileNumberGL(), 0);   // built at once, the deferred two with it
+
+    DvQnSetShaderFlagTable(keepTable ? keepTable : table);
     glDisable(GL_BLEND);
 }
 

@@ -21,6 +21,15 @@ VlSfdParam Param(VlSfd_BufFmt fmt = VLSFD_BUFFMT_PLN_YCC420, VlSfd_Compo compo =
     return p;
 }
 
+// A movie of a few frames at 60 a second.
+kitmedia::Movie ShortMovie(int frames)
+{
+    kitmedia::Movie m;
+    m.frameCount = frames;
+    m.fps1000 = 60000;
+    return m;
+}
+
 class VlSfdControlTest : public VlSfdFixture {
 protected:
     // The game's sequence up to a known header.
@@ -131,6 +140,11 @@ TEST_F(VlSfdControlTest, FilesAndAnalysisBuffers)
     EXPECT_TRUE(bad->CheckError());
     EXPECT_FALSE(bad->AnalyzeDataStart());
     EXPECT_FALSE(bad->PlayStart(&p, PX_FALSE));
+    VlSfdParam sized = p;   // enough for a size without a header
+    sized.ftype = VLSFD_FTYPE_SFD;
+    sized.h = 320;
+    sized.v = 240;
+    EXPECT_EQ(bad->CalcWorkSize(&sized), 0xFFFFFFFFu);   // refused in Error
     bad->Destroy();
     Frame();
     EXPECT_FALSE(VlSfdIsExistInstance());
@@ -161,6 +175,14 @@ TEST_F(VlSfdControlTest, VolumeLuminanceAndChannels)
     ASSERT_TRUE(v->CheckReady());
     EXPECT_FALSE(v->SetAudioCh(2));        // two channels: 0 and 1
     EXPECT_EQ(v->GetAudioCh(), 1u);
+    // Channels are unsigned: a number past the int range is no channel either.
+    for (PxUint32 ch : {0x80000000u, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(v->SetAudioCh(ch)) << ch;
+        EXPECT_EQ(v->GetAudioCh(), 1u);
+        EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).audioCh, 1);
+        EXPECT_FALSE(v->SetVideoCh(ch)) << ch;
+        EXPECT_EQ(v->GetVideoCh(), 0u);
+    }
     EXPECT_TRUE(v->SetAudioCh(0));
     EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).audioCh, 0);
     v->SetPause(PX_TRUE);
@@ -187,10 +209,7 @@ TEST_F(VlSfdControlTest, VolumeLuminanceAndChannels)
 
 TEST_F(VlSfdControlTest, LoopUntilReleasedThenEnds)
 {
-    kitmedia::Movie m;
-    m.frameCount = 10;
-    m.fps1000 = 60000;
-    WriteMovie("m.sfd", m);
+    WriteMovie("m.sfd", ShortMovie(10));
     VlSfdSimple* v = Analysed("m.sfd");
     const VlSfdParam p = Param();
     ASSERT_TRUE(v->PlayStart(&p, PX_TRUE));
@@ -209,11 +228,47 @@ TEST_F(VlSfdControlTest, LoopUntilReleasedThenEnds)
     v->Destroy();
 }
 
+// Memory data does not loop: asked to, it plays once, and its end clears the
+// loop request with Run.
+TEST_F(VlSfdControlTest, AMemoryMovieAskedToLoopEndsAndDropsTheLoop)
+{
+    const std::vector<uint8_t> data = kitmedia::BuildMovie(ShortMovie(4));
+    auto* mem = Own(new VlSfdSimple(data.data(), PxUint32(data.size())));
+    ASSERT_TRUE(mem->AnalyzeDataStart());
+    Frame();
+    const VlSfdParam p = Param();
+    ASSERT_TRUE(mem->PlayStart(&p, PX_TRUE));
+    EXPECT_TRUE(mem->CheckUserStatus(VLSFD_STATUS_LOOP));
+    EXPECT_GE(FramesUntil([&] { return mem->CheckFinish() != 0; }), 1);
+    EXPECT_FALSE(mem->CheckRun());
+    EXPECT_FALSE(mem->CheckUserStatus(VLSFD_STATUS_LOOP));
+    mem->PlayStop();   // an ended movie is not stopped again
+    EXPECT_EQ(KitMovieGetInfo(mem->GetHandle()).stat, MWE_PLY_STAT_PLAYEND);
+    EXPECT_TRUE(mem->CheckReady());
+    mem->Destroy();
+}
+
+TEST_F(VlSfdControlTest, ALoopingListIsReleasedAsAList)
+{
+    WriteMovie("a.sfd", ShortMovie(3));
+    WriteMovie("b.sfd", ShortMovie(3));
+    VlSfdSimple* v = Analysed("a.sfd");
+    ASSERT_TRUE(v->RegistMovie("mv+", "b.sfd"));
+    const VlSfdParam p = Param();
+    ASSERT_TRUE(v->PlayStart(&p, PX_TRUE));
+    EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).seamlessLp, 1);
+    for (int i = 0; i < 8; ++i) Frame();
+    EXPECT_TRUE(v->CheckRun());
+    v->ReleaseLoop();
+    EXPECT_EQ(KitMovieGetInfo(v->GetHandle()).seamlessLp, 0);
+    EXPECT_FALSE(v->CheckUserStatus(VLSFD_STATUS_LOOP));
+    EXPECT_GE(FramesUntil([&] { return v->CheckFinish() != 0; }), 1);
+    v->Destroy();
+}
+
 TEST_F(VlSfdControlTest, ThreeFilesPlayAsOneWithAPartitionFile)
 {
-    kitmedia::Movie m;
-    m.frameCount = 3;
-    m.fps1000 = 60000;
+    const kitmedia::Movie m = ShortMovie(3);
     WriteMovie("a.sfd", m);
     WriteMovie("c.sfd", m);
     ASSERT_TRUE(kitarchive::Write((dir_ / "p.afs").string(), {kitmedia::BuildMovie({}), kitmedia::BuildMovie(m)}));

@@ -99,6 +99,56 @@ TEST(VlTask, RefusalKeepsTheWholeSubtreeUntilItAgrees)
     EXPECT_EQ(t.trace, (Trace{"B~", "D~"}));
 }
 
+// What a task does to itself in its own Main decides the rest of its visit:
+// the own-skip bit was read before the hook, the child bits and the kill
+// after it.
+TEST(VlTask, ConditionChangedInsideTheHookTakesEffectWhereItIsRead)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VlTask*)> change;
+        Trace trace;
+    };
+    const Case cases[] = {
+        {"killed", [](VlTask* t) { t->Kill(); }, {"A.Main", "B.Main", "C.Main", "C.MainOut", "A.MainOut"}},
+        {"own main stopped", [](VlTask* t) { t->SetCondition(VL_TASK_STOP_MAIN); },
+         {"A.Main", "B.Main", "D.Main", "D.MainOut", "B.MainOut", "C.Main", "C.MainOut", "A.MainOut"}},
+        {"children's main stopped", [](VlTask* t) { t->SetCondition(VL_TASK_STOP_CH_MAIN); },
+         {"A.Main", "B.Main", "B.MainOut", "C.Main", "C.MainOut", "A.MainOut"}},
+        {"asleep", [](VlTask* t) { t->Sleep(); },
+         {"A.Main", "B.Main", "B.MainOut", "C.Main", "C.MainOut", "A.MainOut"}},
+    };
+    for (const Case& c : cases) {
+        Tree t;
+        t.b->onMain = [&] { c.change(t.b); };
+        t.sys.ExecMain();
+        EXPECT_EQ(t.trace, c.trace) << c.what;
+        t.trace.clear();
+    }
+}
+
+TEST(VlTask, ATaskKilledInItsDrawGetsNoDrawOutAndItsChildrenNoDraw)
+{
+    struct Killer : TraceTask {
+        using TraceTask::TraceTask;
+        void Draw() override { TraceTask::Draw(); Kill(); }
+    };
+    Trace trace;
+    VlTaskSystem sys;
+    auto* a = new Killer(&sys, "A", &trace);
+    new TraceTask(a, "B", &trace);
+    auto* c = new TraceTask(&sys, "C", &trace);
+    new TraceTask(c, "E", &trace);
+    sys.ExecDraw();
+    EXPECT_EQ(trace, (Trace{"A.Draw", "C.Draw", "E.Draw", "E.DrawOut", "C.DrawOut"}));
+    trace.clear();
+    // The children's Draw bit keeps the task's own hooks.
+    c->SetCondition(VL_TASK_STOP_CH_DRAW);
+    sys.ExecCleanUp();
+    sys.ExecDraw();
+    EXPECT_EQ(trace, (Trace{"A~", "B~", "C.Draw", "C.DrawOut"}));
+}
+
 TEST(VlTask, ChildSkipBitKeepsOwnHooks)
 {
     Tree t;

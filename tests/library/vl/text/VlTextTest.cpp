@@ -118,6 +118,10 @@ TEST(VlText, MarkupTable)
     EXPECT_EQ(t.GetCell(2, 0)->vtxColor, 0xFF00FF00u);
     EXPECT_EQ(t.GetCell(3, 0)->vtxColor, 0xFFFFFFFFu);
     EXPECT_EQ(t.VertexColor(9, 0, 2, 1, 0), 0);   // past the last column
+    // A box may end on the box's own right and bottom edges.
+    EXPECT_EQ(t.VertexColor(9, 3, 1, 1, 0xFF0000FFu), 1);
+    EXPECT_EQ(t.GetCell(9, 3)->vtxColor, 0xFF0000FFu);
+    EXPECT_EQ(t.VertexColor(10, 4, 0, 0, 0), 1);
 }
 
 // Markup numbers at and past the int range's ends: decimal numbers saturate,
@@ -227,6 +231,35 @@ TEST(VlText, ThirdLineOfATwoRowBoxScrolls)
     EXPECT_FLOAT_EQ(font.drawn[0].y, 0);
     EXPECT_EQ(font.drawn[3].code, 'S');
     EXPECT_FLOAT_EQ(font.drawn[3].y, 24);
+}
+
+// The row that scrolls in is emptied to white whatever colour is drawing;
+// a clearing keeps the scroll and restarts the first displayed row's record.
+TEST(VlText, ScrolledInRowsAreWhiteAndClearingKeepsTheScroll)
+{
+    RecordingFont font;
+    VlText t(5, 2, &font);
+    t.Print("@V80FF0000:ABC\nDEF\n");
+    ASSERT_EQ(t.GetScrollOffset(), 1);
+    EXPECT_EQ(RowText(t, 0), "DEF");
+    EXPECT_EQ(t.GetCell(0, 0)->vtxColor, 0x80FF0000u);
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(t.GetCell(x, 1)->vtxColor, 0xFFFFFFFFu) << x;
+        EXPECT_EQ(t.GetCell(x, 1)->code, 0) << x;
+    }
+    // The cursor's row takes these at once; the first displayed row only at the clearing.
+    t.SetLineMargin(3, 40);
+    t.SetLineIndent(7, 8);
+    EXPECT_EQ(t.GetLine(0)->mrg_y, 24);
+    t.Clear();
+    EXPECT_EQ(t.GetScrollOffset(), 1);
+    const VlTextLine* first = t.GetLine(0);
+    EXPECT_EQ(first->mrg_x, 3);
+    EXPECT_EQ(first->mrg_y, 40);
+    EXPECT_EQ(first->ind_x, 7);
+    EXPECT_EQ(first->ind_y, 8);
+    EXPECT_EQ(t.GetCursorX(), 0);
+    EXPECT_EQ(t.GetCursorY(), 0);
 }
 
 TEST(VlText, CursorMovesAreClamped)

@@ -31,6 +31,9 @@ void FreeString(char* s)
     if (s) PxHeapFree(s);
 }
 
+// Channels are unsigned: one past the int range is no channel either.
+bool ChannelExists(PxUint32 ch, PxSint32 count) { return count > 0 && ch < PxUint32(count); }
+
 }  // namespace
 
 VlSfdControl::VlSfdControl()
@@ -461,7 +464,7 @@ PxBool VlSfdControl::SetAudioCh(PxUint32 ch)
 {
     if (vl_sound_type != VLSFD_SND_TYPE_ADX) return PX_FALSE;
     if (ch == vl_audio_ch) return PX_TRUE;
-    if (CheckReady() && vl_handle && PxSint32(ch) >= mwPlyGetNumAudioCh(vl_handle)) return PX_FALSE;
+    if (CheckReady() && vl_handle && !ChannelExists(ch, mwPlyGetNumAudioCh(vl_handle))) return PX_FALSE;
     if (vl_handle) mwPlySetAudioCh(vl_handle, PxSint32(ch));
     vl_audio_ch = ch;
     return PX_TRUE;
@@ -470,7 +473,7 @@ PxBool VlSfdControl::SetAudioCh(PxUint32 ch)
 PxBool VlSfdControl::SetVideoCh(PxUint32 ch)
 {
     if (ch == vl_video_ch) return PX_TRUE;
-    if (CheckReady() && vl_handle && PxSint32(ch) >= mwPlyGetNumVideoCh(vl_handle)) return PX_FALSE;
+    if (CheckReady() && vl_handle && !ChannelExists(ch, mwPlyGetNumVideoCh(vl_handle))) return PX_FALSE;
     if (vl_handle) mwPlySetVideoCh(vl_handle, PxSint32(ch));
     vl_video_ch = ch;
     return PX_TRUE;

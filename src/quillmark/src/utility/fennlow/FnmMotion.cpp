@@ -2,6 +2,7 @@
 #include "FnmMotion.h"
 
 #include "FnkMomServer.h"
+#include "PxNumber.h"
 #include "QmkQuery.h"
 #include "QmkSpangleBase.h"
 
@@ -208,7 +209,9 @@ void _fnmMotionSet::_SetMotionInfo(bool advance)
         return;
     }
     const _fndMomParam* i = m_pParam = m_Infos.Words(m_uInfoNum);
-    m_fFrameSpeed = F(i, 1);
+    // Frames and a speed that are no number are taken as unset (a speed of 0).
+    m_fFrameSpeed = PxFiniteOr(F(i, 1), 0.0f);
+    const float start = PxFiniteOr(F(i, 2), -1.0f), end = PxFiniteOr(F(i, 3), -1.0f);
     if (m_fFrameSpeed < 0.0f) SetUserStatus(FNM_MOTION_BACKWARDS);
     else ResetUserStatus(FNM_MOTION_BACKWARDS);
     QmkSpangleBase* s = _Renderable();
@@ -247,14 +250,14 @@ void _fnmMotionSet::_SetMotionInfo(bool advance)
     }
     float loopStart;
     if (!CheckUserStatus(FNM_MOTION_BACKWARDS)) {
-        m_fFrame = F(i, 2) < 0.0f ? 0.0f : F(i, 2);
+        m_fFrame = start < 0.0f ? 0.0f : start;
         loopStart = S(i, 10) != 0 ? 0.0f : m_fFrame;
-        m_fFrameEnd = F(i, 3) < 0.0f ? max : F(i, 3);
-        m_fFrameCut = F(i, 3) < 0.0f ? max - 1.0f : F(i, 3);
+        m_fFrameEnd = end < 0.0f ? max : end;
+        m_fFrameCut = end < 0.0f ? max - 1.0f : end;
     } else {
-        m_fFrame = F(i, 2) < 0.0f ? max - 1.0f : F(i, 2);
+        m_fFrame = start < 0.0f ? max - 1.0f : start;
         loopStart = S(i, 10) != 0 ? max - 1.0f : m_fFrame;
-        m_fFrameEnd = F(i, 3) < 0.0f ? 0.0f : F(i, 3);
+        m_fFrameEnd = end < 0.0f ? 0.0f : end;
         m_fFrameCut = m_fFrameEnd;
     }
     m_nLoopNum = S(i, 4);
@@ -335,9 +338,9 @@ void _fnmMotionSet::ControlCallback(int Param0, int Param1)
         m_uInfoNum = QmUint32(Param1);
         _SetMotionInfo(false);
     } else if (Param0 == 1) {
-        m_fFrame = Bits(Param1);
+        PxSetIfFinite(m_fFrame, Bits(Param1));
     } else if (Param0 == 2) {
-        m_fFrameSpeed = Bits(Param1);
+        PxSetIfFinite(m_fFrameSpeed, Bits(Param1));
     }
 }
 
@@ -390,8 +393,10 @@ void _fnmModelMotionSet::_SetMotionInfo()
         max = QmkMotionGetMaxFrame(m_pInstHMT);
         if (s) s->AttachResource(m_pInstHMT);
     }
-    m_fFrame = m_pfExtParam[0] < 0.0f ? 0.0f : m_pfExtParam[0];
-    m_fFrameEnd = F(i, 1) < 0.0f ? max : F(i, 1);
+    // A frame that is no number is taken as an unset one.
+    const float start = PxFiniteOr(m_pfExtParam[0], 0.0f), end = PxFiniteOr(F(i, 1), -1.0f);
+    m_fFrame = start < 0.0f ? 0.0f : start;
+    m_fFrameEnd = end < 0.0f ? max : end;
     m_nLoopNum = S(i, 2);
     m_fLoopWait = F(i, 3);
     m_fShiftInfoWait = F(i, 4);
@@ -404,7 +409,7 @@ void _fnmModelMotionSet::ExecCalling1st(QmMatrix*, float)
 {
     if (CheckError()) return;
     _SetMotionInfo();
-    m_fFrame = m_pfExtParam[0];
+    m_fFrame = PxFiniteOr(m_pfExtParam[0], 0.0f);
     if (m_fFrameEnd != 0.0f && m_fFrame >= m_fFrameEnd) m_fFrame -= QmkRoundOff(m_fFrame / m_fFrameEnd) * m_fFrameEnd;
     SetRun();
 }
@@ -415,7 +420,8 @@ void _fnmModelMotionSet::ExecCallingNow(QmMatrix*, float TimeRate)
     QmkSpangleBase* s = _Renderable();
     if (!CheckFinish() && m_pParam) {
         if (s) s->SetMotionFrame(m_fFrame);
-        const float next = m_fFrame + m_pfExtParam[1] * TimeRate;
+        // A speed that is no number holds the frame, as a speed of 0 does.
+        const float next = PxFiniteOr(m_fFrame + m_pfExtParam[1] * TimeRate, m_fFrame);
         if (m_nLoopNum == 0) {
             if (next >= m_fFrameEnd) {
                 if (m_fShiftInfoWait > 0.0f) {
