@@ -50,8 +50,15 @@ PxSint32 OsinfoSimHost::WriteFile(const char* path, const char* text)
 {
     const std::string full = Resolve(path);
     if (full.empty() || !text) return -1;
-    const int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Never waits: a pipe without a reader refuses at once, one with a reader
+    // (or a directory) is no file and is left alone.
+    const int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return -1;
+    }
     const size_t len = strlen(text);
     size_t done = 0;
     while (done < len) {

@@ -2,6 +2,7 @@
 #include "ScreenCapture.h"
 #include "DebugMenuFacade.h"
 #include "PauseMgr.h"
+#include "PxFile.h"
 #include "PxHeap.h"
 #include "Resolution.h"
 
@@ -100,7 +101,7 @@ void screenCaptureExec()
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, iScreenCaptureWidth, iScreenCaptureHeight, GL_RGB, GL_UNSIGNED_BYTE, pScreenCaptureBuffer);
     const std::string name = screenCaptureFileName(iScreenCaptureNum);
-    if (FILE* f = std::fopen(name.c_str(), "wb")) {
+    if (FILE* f = PxFileCreateRegular(name.c_str())) {   // a pipe in its place would hold the game thread
         const std::vector<PxUint8> bmp =
             screenCaptureMakeBmp(pScreenCaptureBuffer, iScreenCaptureWidth, iScreenCaptureHeight);
         std::fwrite(bmp.data(), 1, bmp.size(), f);

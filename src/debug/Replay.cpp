@@ -102,7 +102,7 @@ void Replay::recordInit()
 
 PxBool Replay::recordData(const InputData* input, unsigned char playerId)
 {
-    FILE* f = std::fopen(fileName_.c_str(), "ab");
+    FILE* f = PxFileAppendRegular(fileName_.c_str());   // a pipe in its place would hold the game thread
     if (!f) return PX_FALSE;
     PxUint8 record[REPLAY_RECORD_SIZE];
     ReplayEncode(frameCnt_, playerId, *input, record);

@@ -4,6 +4,7 @@
 #include "EnvMgr.h"
 #include "GL/qnGL.h"
 #include "PxError.h"
+#include "PxFile.h"
 
 #include <time.h>
 
@@ -296,7 +297,7 @@ void FrameTrace_Capture(PxUint64 gameFrame, PxSint32 width, PxSint32 height)
     char name[32];
     std::snprintf(name, sizeof name, "/game%06llu.bmp", static_cast<unsigned long long>(gameFrame));
     const std::string path = s_capture.dir + name;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = PxFileCreateRegular(path.c_str());   // a pipe in its place would hold the game thread
     if (!f) {
         PxLogPrint("frame capture: %s cannot be written", path.c_str());
         return;

@@ -359,7 +359,7 @@ PxSint32 DebugMenu_OutPutShaderList()
     const Sint32 n = qnGetCurrentShaderProfileNumberGL();
     const QNS_SHADER_NAME* names = qnGetShaderNameListGL();
     const std::string path = std::string(GetModuleDir()) + "shader/qnstdshaderlist128.i";
-    FILE* f = std::fopen(path.c_str(), "w");
+    FILE* f = PxFileCreateRegular(path.c_str());   // a pipe in its place would hold the game thread
     if (!f) return 0;
     std::fprintf(f, "QNA_SHADERNUM(%d)\n", int(n));
     for (Sint32 i = 0; names && i < n; ++i)

@@ -1,4 +1,5 @@
 #include "ScreenCapture.h"
+#include "Bmp24Header.h"
 #include "DebugMenuFacade.h"
 #if PX_DEBUG
 #include "DebugMenu.h"
@@ -14,16 +15,7 @@ TEST(ScreenCapture, BmpHeaderAndPixels)
     const PxUint8 rgb[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
     const std::vector<PxUint8> bmp = screenCaptureMakeBmp(rgb, 2, 2);
     ASSERT_EQ(bmp.size(), 54u + 2 * 8);   // rows of 6 bytes padded to 8
-    EXPECT_EQ(bmp[0], 'B');
-    EXPECT_EQ(bmp[1], 'M');
-    auto u32 = [&](size_t at) { return PxUint32(bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24); };
-    EXPECT_EQ(u32(2), bmp.size());
-    EXPECT_EQ(u32(10), 54u);
-    EXPECT_EQ(u32(14), 40u);
-    EXPECT_EQ(u32(18), 2u);
-    EXPECT_EQ(u32(22), 2u);
-    EXPECT_EQ(bmp[26], 1);
-    EXPECT_EQ(bmp[28], 24);
+    ExpectBmp24Header(bmp.data(), bmp.size(), 2, 2);
     const PxUint8 row0[8] = {0, 0, 255, 0, 255, 0, 0, 0};   // red, green as BGR, then padding
     EXPECT_EQ(std::memcmp(bmp.data() + 54, row0, 8), 0);
     const PxUint8 row1[6] = {255, 0, 0, 255, 255, 255};

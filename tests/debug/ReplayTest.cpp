@@ -142,6 +142,25 @@ TEST_F(ReplayFiles, AMissingFileOrDirectoryIsReported)
     EXPECT_FALSE(rec.recordData(&in, 0));
 }
 
+// The same in place of the recording: the record is refused at once and
+// nothing goes into the pipe.
+TEST_F(ReplayFiles, ADirectoryOrAPipeInPlaceOfTheRecordingIsRefusedWithoutWaiting)
+{
+    const InputData in = Input(3, 1);
+    for (bool pipe : {false, true}) {
+        Replay rec;
+        rec.recordInit();
+        const std::string name = rec.fileName();
+        ASSERT_TRUE(MakeNotAFile(name, pipe)) << name;
+        PxBool recorded = PX_TRUE;
+        std::string written;
+        EXPECT_FALSE(WriterWaitsOnPipe(name, [&] { recorded = rec.recordData(&in, 0); }, &written)) << name;
+        EXPECT_FALSE(recorded) << name;
+        EXPECT_TRUE(written.empty()) << name;
+        std::filesystem::remove_all(name);
+    }
+}
+
 // A directory or a named pipe in place of the replay file is no replay: the
 // play is refused at once, as for a missing file.
 TEST(ReplayNotAFile, ADirectoryOrAPipeInPlaceOfTheFileIsRefusedWithoutWaiting)

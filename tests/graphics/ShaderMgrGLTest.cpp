@@ -2,6 +2,7 @@
 // from the project's own sources, file programs with their option text, the
 // initial build and the shader-list command.
 #include "qnGLFixture.h"
+#include "NotAFile.h"
 #include "DvQnObjectSwitch.h"
 #include "DvQnShader.h"
 #include "PxCaptureOutput.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -176,4 +178,33 @@ TEST_F(ShaderMgrGL, InitialBuildRegistersTheListOnceAndBuildsIt)
     EXPECT_EQ(QmkTransferGetData("STD_SHADER_DATA_BUFF", nullptr, nullptr), nullptr);
     QmkExitQuillmarkSystem();
     glDisable(GL_BLEND);
+}
+
+// The debug menu's shader list goes to "shader/" under the module directory
+// (the working directory): a file is emptied and written; a directory or a
+// named pipe in its place is refused at once, with nothing written into it.
+TEST_F(ShaderMgrGL, TheShaderListIsWrittenIntoAFileOnlyAndNeverWaits)
+{
+    const InTemporaryFolder work;
+    ASSERT_TRUE(work.Ok());
+    fs::create_directory("shader");
+    const std::string name = "shader/qnstdshaderlist128.i";
+    std::ofstream(name) << std::string(4096, 'x');
+    ASSERT_EQ(DebugMenu_OutPutShaderList(), 1);
+    std::ifstream in(name);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const Sint32 n = qnGetCurrentShaderProfileNumberGL();
+    const std::string head = "QNA_SHADERNUM(" + std::to_string(n) + ")\n";
+    // One line a profile, and the old, longer text gone.
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(text.size(), head.size() + size_t(n) * std::string("QNA_SHADERNAME(0x,0x)\n").size() + size_t(n) * 32);
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text.substr(0, 80);
+    for (bool pipe : {false, true}) {
+        ASSERT_TRUE(MakeNotAFile(name, pipe)) << name;
+        PxSint32 made = -1;
+        std::string written;
+        EXPECT_FALSE(WriterWaitsOnPipe(name, [&] { made = DebugMenu_OutPutShaderList(); }, &written)) << pipe;
+        EXPECT_EQ(made, 0) << pipe;
+        EXPECT_TRUE(written.empty()) << pipe;
+    }
 }

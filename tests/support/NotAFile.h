@@ -37,16 +37,60 @@ bool WriterWaitsOnPipe(const std::string& pipe, Writer&& write, std::string* wri
     auto done = std::async(std::launch::async, std::forward<Writer>(write));
     const bool waited = done.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
     if (waited) {
+        // Read while the writer writes: more than the pipe holds must not
+        // hold it again.
         const int fd = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-        done.wait();
         char b[4096];
-        for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;)
-            if (written) written->append(b, size_t(n));
+        auto drain = [&] {
+            for (ssize_t n; fd >= 0 && (n = ::read(fd, b, sizeof b)) > 0;)
+                if (written) written->append(b, size_t(n));
+        };
+        while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) drain();
+        drain();
         if (fd >= 0) ::close(fd);
     }
     done.get();
     return waited;
 }
+
+// Replaces whatever is at path by a named pipe or a directory; false when it
+// cannot be made.
+inline bool MakeNotAFile(const std::string& path, bool pipe)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    return pipe ? mkfifo(path.c_str(), 0600) == 0 : std::filesystem::create_directory(path, ignored);
+}
+
+// A fresh temporary folder as the working directory for the object's life,
+// for writers that name their file from it; the previous one comes back and
+// the folder goes at the end.
+class InTemporaryFolder {
+public:
+    InTemporaryFolder()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "workfolderXXXXXX").string();
+        if (!mkdtemp(tmpl.data())) return;
+        root_ = tmpl;
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(root_);
+    }
+    ~InTemporaryFolder()
+    {
+        std::error_code ignored;
+        if (root_.empty()) return;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(root_, ignored);
+    }
+    InTemporaryFolder(const InTemporaryFolder&) = delete;
+    InTemporaryFolder& operator=(const InTemporaryFolder&) = delete;
+
+    bool Ok() const { return !root_.empty(); }
+    const std::filesystem::path& Path() const { return root_; }
+
+private:
+    std::filesystem::path root_, previous_;
+};
 
 class NotAFile {
 public:

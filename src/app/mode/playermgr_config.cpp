@@ -7,6 +7,7 @@
 #include "mode/playermgr.h"
 
 #include "PxError.h"
+#include "PxFile.h"
 #include "SysMain.h"
 #include "configure.h"
 
@@ -93,7 +94,7 @@ void CPlayerMgr::applyWeaponParam(void*)
 void CPlayerMgr::savePlayerConfig(void*)
 {
     const std::string file = std::string(GetModuleDir()) + kPlayerDumpFile;
-    FILE* f = std::fopen(file.c_str(), "w+");
+    FILE* f = PxFileCreateRegular(file.c_str());   // a pipe in its place would hold the game thread
     if (!f) return;
     const std::string text = PlayerConfigDump(player_param_, weapon_param_);
     std::fwrite(text.data(), 1, text.size(), f);

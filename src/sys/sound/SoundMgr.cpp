@@ -7,6 +7,7 @@
 #include "ConfigMgr.h"
 #include "ModeCtrl.h"
 #include "PxError.h"
+#include "PxFile.h"
 #include "PxNumber.h"
 #include "Teskel.h"
 
@@ -78,7 +79,7 @@ CSoundMgr::CSoundMgr()
       m_initialized(0)
 {
 #if PX_DEBUG
-    m_fplog = std::fopen("sound.log", "w");
+    m_fplog = PxFileCreateRegular("sound.log");   // a pipe in its place would hold the game thread
     if (!m_fplog) m_fplog = stdout;
 #endif
 }

@@ -2,6 +2,7 @@
 // weapons under the reader's rules (defaults, trailing comments, blanks in
 // keys), the item table, the dump file, the sample tree's files, and a file
 // that cannot be read (named with its line; debug stops on "hr").
+#include "NotAFile.h"
 #include "PlayerRig.h"
 #include "PxCaptureOutput.h"
 #include "configure.h"
@@ -12,6 +13,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -201,3 +204,41 @@ TEST_F(PlayerConfigFile, ALineThatCannotBeReadIsNamedAndEveryValueKeepsItsDefaul
     EXPECT_EQ(mgr->GetEvaluator().accuracy_threshold_[0], 90.0f);
 }
 #endif
+
+// The debug menu's "Save" writes the dump to "../fs/ipd/player1.cfg" from the
+// module directory (the working directory): a file is emptied and written; a
+// directory or a named pipe in its place is refused at once, with nothing
+// written into it.
+class PlayerConfigSave : public player_rig::PlayerRig {};
+
+TEST_F(PlayerConfigSave, TheDumpGoesIntoAFileOnlyAndNeverWaits)
+{
+    CPlayerMgr* mgr = new CPlayerMgr(m_root);
+    PlayerWeaponParam weapons[PWEAPON_MAX];
+    for (PxSint32 j = 0; j < PWEAPON_MAX; ++j) weapons[j] = mgr->getWeaponParam(j);
+    const InTemporaryFolder work;
+    ASSERT_TRUE(work.Ok());
+    std::filesystem::create_directories("fs/ipd");
+    std::filesystem::create_directory("bin");
+    std::filesystem::current_path("bin");
+    const std::string name = "../fs/ipd/player1.cfg";
+    std::ofstream(name) << std::string(8192, 'x');
+    mgr->savePlayerConfig(nullptr);
+    std::ifstream in(name);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), PlayerConfigDump(mgr->getPlayerParam(), weapons));
+    for (bool pipe : {false, true}) {
+        ASSERT_TRUE(MakeNotAFile(name, pipe)) << name;
+        std::string written;
+        EXPECT_FALSE(WriterWaitsOnPipe(name, [mgr] { mgr->savePlayerConfig(nullptr); }, &written)) << pipe;
+        EXPECT_TRUE(written.empty()) << pipe;
+    }
+    // Nor with a reader at the pipe (a read-write open never waits, and would
+    // put the dump into it).
+    const int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    mgr->savePlayerConfig(nullptr);
+    char got[64];
+    EXPECT_LE(::read(reader, got, sizeof got), 0);
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_fifo(name));
+}

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -330,29 +332,21 @@ TEST_F(PxFileTest, TheRegularFileOpenRefusesAnythingElseWithoutWaiting)
     }
 }
 
-TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
+// A directory, a pipe with no reader and one with a reader in dir: each is
+// refused by open, at once, and the directory stays.
+void ExpectWritersRefuseNonFiles(const std::filesystem::path& dir, std::FILE* (*open)(const char*))
 {
-    const std::string file = (dir_ / "made.bin").string();
-    for (const char* text : {"a longer first text", "abc"}) {   // made, then emptied and written again
-        FILE* f = PxFileCreateRegular(file.c_str());
-        ASSERT_NE(f, nullptr);
-        std::fputs(text, f);
-        std::fclose(f);
-    }
-    EXPECT_EQ(std::filesystem::file_size(file), 3u);
-    EXPECT_EQ(PxFileCreateRegular(nullptr), nullptr);
-    // A directory, a pipe with no reader and one with a reader: no file, at once.
-    std::filesystem::create_directory(dir_ / "dir.bin");
-    ASSERT_EQ(mkfifo((dir_ / "pipe.bin").c_str(), 0600), 0);
-    const std::string pipe = (dir_ / "pipe.bin").string();
+    std::filesystem::create_directory(dir / "dir.bin");
+    ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    const std::string pipe = (dir / "pipe.bin").string();
     for (int withReader : {0, 1}) {
         const int keep = withReader ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
         for (const char* name : {"dir.bin", "pipe.bin"}) {
-            const std::string path = (dir_ / name).string();
-            auto open = std::async(std::launch::async, [&path] { return PxFileCreateRegular(path.c_str()); });
-            const bool waited = open.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+            const std::string path = (dir / name).string();
+            auto opened = std::async(std::launch::async, [&path, open] { return open(path.c_str()); });
+            const bool waited = opened.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
             const int release = waited ? ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-            FILE* got = open.get();
+            FILE* got = opened.get();
             if (release >= 0) ::close(release);
             EXPECT_FALSE(waited) << name << " " << withReader;
             EXPECT_EQ(got, nullptr) << name << " " << withReader;
@@ -360,7 +354,46 @@ TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
         }
         if (keep >= 0) ::close(keep);
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir_ / "dir.bin"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "dir.bin"));
+}
+
+// Opens file through open, writes text (after a seek to the start when
+// asked) and closes it; false when it does not open.
+bool WriteThrough(std::FILE* (*open)(const char*), const std::string& file, const char* text, bool fromStart = false)
+{
+    FILE* f = open(file.c_str());
+    if (!f) return false;
+    if (fromStart) std::fseek(f, 0, SEEK_SET);
+    std::fputs(text, f);
+    std::fclose(f);
+    return true;
+}
+
+std::string FileText(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(PxFileTest, CreateRegularWritesFilesOnlyAndNeverWaits)
+{
+    const std::string file = (dir_ / "made.bin").string();
+    for (const char* text : {"a longer first text", "abc"})   // made, then emptied and written again
+        ASSERT_TRUE(WriteThrough(PxFileCreateRegular, file, text)) << text;
+    EXPECT_EQ(FileText(file), "abc");
+    EXPECT_EQ(PxFileCreateRegular(nullptr), nullptr);
+    ExpectWritersRefuseNonFiles(dir_, PxFileCreateRegular);
+}
+
+TEST_F(PxFileTest, AppendRegularAddsToFilesOnlyAndNeverWaits)
+{
+    const std::string file = (dir_ / "log.bin").string();
+    for (const char* text : {"first", "-second"})   // made, then kept and added to
+        ASSERT_TRUE(WriteThrough(PxFileAppendRegular, file, text)) << text;
+    ASSERT_TRUE(WriteThrough(PxFileAppendRegular, file, "!", true));   // at the end even after a seek back
+    EXPECT_EQ(FileText(file), "first-second!");
+    EXPECT_EQ(PxFileAppendRegular(nullptr), nullptr);
+    ExpectWritersRefuseNonFiles(dir_, PxFileAppendRegular);
 }
 
 #if PX_DEBUG

@@ -72,7 +72,7 @@ TEST_F(OsinfoSim, FilesAreReadAndWrittenUnderTheRoot)
 }
 
 // A directory or a named pipe in place of a file under the root reads as no
-// file, at once.
+// file, and takes no write, at once.
 TEST(OsinfoSimFiles, ADirectoryOrAPipeInPlaceOfAFileIsNoFile)
 {
     const NotAFile notAFile("osrelease");
@@ -84,6 +84,11 @@ TEST(OsinfoSimFiles, ADirectoryOrAPipeInPlaceOfAFileIsNoFile)
         PxSint32 read = 0;
         EXPECT_FALSE(notAFile.Waits([&] { read = host.ReadFile("/osrelease", text, sizeof text); })) << root;
         EXPECT_EQ(read, -1) << root;
+        PxSint32 wrote = 0;
+        std::string written;
+        EXPECT_FALSE(notAFile.WriterWaits([&] { wrote = host.WriteFile("/osrelease", "text\n"); }, &written)) << root;
+        EXPECT_EQ(wrote, -1) << root;
+        EXPECT_TRUE(written.empty()) << root;
     }
 }
 

@@ -12,7 +12,10 @@
 
 #include "KitAudio.h"
 #include "KitStream.h"
+#include "NotAFile.h"
 
+#include <csignal>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -430,6 +433,35 @@ TEST(SoundMgrDeathTest, ASecondPackIntoAUsedSlotStops)
                  "ASSERT! \"\\(unsigned\\)bankNo < AU_BANK_NUM_MAX\"");
     EXPECT_DEATH((dup2(2, 1), SoundMgr_StopCategory(6)), "ASSERT! \"categoryNo < CATEGORY_COUNT\"");
     rig.Stop();
+    PxClockSetSource(previous);
+}
+
+// The request log is "sound.log" in the working directory; a directory or a
+// named pipe in its place sends it to the standard output instead, without
+// waiting for a reader.
+TEST(SoundMgrLog, ADirectoryOrAPipeInPlaceOfTheLogSendsItToTheStandardOutput)
+{
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    void (*pipeSignal)(int) = std::signal(SIGPIPE, SIG_IGN);   // a failing write reports, not ends the run
+    for (const char* kind : {"file", "dir", "pipe"}) {
+        SoundRig rig;
+        rig.Start(false);
+        const std::string log = "sound.log";
+        if (kind[0] == 'd') std::filesystem::create_directory(log);
+        if (kind[0] == 'p') ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+        std::string written;
+        EXPECT_FALSE(WriterWaitsOnPipe(log, [] { SoundMgr_Init(); }, &written)) << kind;
+        EXPECT_TRUE(written.empty()) << kind;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(SoundMgr_Play(SND_VOICE_ALERT_M_01).is_valid()) << kind;
+        const std::string shown = testing::internal::GetCapturedStdout();
+        const bool toFile = kind[0] == 'f';
+        EXPECT_EQ(shown.find("[Play]\treqID=") != std::string::npos, !toFile) << kind << ": " << shown;
+        EXPECT_EQ(rig.Log().find("[Play]\treqID=") != std::string::npos, toFile) << kind;
+        rig.Stop();
+    }
+    std::signal(SIGPIPE, pipeSignal);
     PxClockSetSource(previous);
 }
 #endif

@@ -6,6 +6,7 @@
 // server glue does, without the board's timed servers.
 #pragma once
 #include "MkfsMedia.h"
+#include "PxFile.h"
 #include "PxFileServer.h"
 #include "PxTimer.h"
 #include "SysMain.h"
@@ -75,7 +76,7 @@ public:
     std::string Log() const
     {
         std::string text;
-        if (FILE* f = std::fopen((root_ / "sound.log").c_str(), "r")) {
+        if (FILE* f = PxFileOpenRegular((root_ / "sound.log").c_str())) {   // a pipe there holds no log
             char buf[4096];
             for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
             std::fclose(f);

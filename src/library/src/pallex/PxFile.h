@@ -54,3 +54,6 @@ std::FILE* PxFileOpenRegular(const char* name);
 // there), null for anything else: a directory cannot be written over, and a
 // named pipe would hold the game thread until a reader came.
 std::FILE* PxFileCreateRegular(const char* name);
+// fopen(name, "ab") under the same rules: made when missing, kept and written
+// at its end when there.
+std::FILE* PxFileAppendRegular(const char* name);

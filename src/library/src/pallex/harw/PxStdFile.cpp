@@ -45,6 +45,12 @@ std::FILE* PxFileCreateRegular(const char* name)
     return RegularStream(::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644), "wb", true);
 }
 
+std::FILE* PxFileAppendRegular(const char* name)
+{
+    if (!name) return nullptr;
+    return RegularStream(::open(name, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644), "ab", false);
+}
+
 PxStdFile::PxStdFile(const char* dir, const char* file)
     : PxFileBase(dir, file), _px_hFile(nullptr), _px_pFileName(nullptr)
 {

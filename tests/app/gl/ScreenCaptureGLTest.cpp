@@ -1,0 +1,80 @@
+// The debug screen capture on a real GL context: the shot written as
+// "capture/image%06d.bmp" from the working directory, a directory or a named
+// pipe in its place refused at once (its number used up all the same).
+#include "GL/qnGL.h"
+#include "Bmp24Header.h"
+#include "GLXTestContext.h"
+#include "NotAFile.h"
+#include "Resolution.h"
+#include "ScreenCapture.h"
+#include "DebugMenuFacade.h"
+#if PX_DEBUG
+#include "DebugMenu.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+TEST(ScreenCaptureGL, AShotGoesIntoAFileOnlyAndNeverWaits)
+{
+    const auto ctx = std::make_unique<GLXTestContext>(64, 64);
+    if (!ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+    const InTemporaryFolder work;
+    ASSERT_TRUE(work.Ok());
+    std::filesystem::create_directory("capture");
+    const std::string pipe = "capture/image000000.bmp";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory("capture/image000001.bmp");
+
+    // The game's screen, 640 x 480, green.
+    GLuint fbo = 0, rb = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+#if PX_DEBUG
+    DebugMenuInit();
+#endif
+    ResolutionReset();
+    SetResolutionType(1);
+    screenCaptureInit();
+    screenCaptureNumReset(nullptr);
+    for (PxSint32 number : {0, 1}) {
+        screenCaptureGetOneShotSet(nullptr);
+        std::string written;
+        EXPECT_FALSE(WriterWaitsOnPipe(pipe, [] { screenCaptureExec(); }, &written)) << number;
+        EXPECT_TRUE(written.empty()) << number;
+        EXPECT_EQ(screenCaptureGetNum(), number + 1);
+        EXPECT_FALSE(screenCaptureGetOneShotNow());
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("capture/image000001.bmp"));
+
+    screenCaptureGetOneShotSet(nullptr);
+    screenCaptureExec();
+    std::ifstream in("capture/image000002.bmp", std::ios::binary);
+    const std::string bmp{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(bmp.size(), 921654u);
+    ExpectBmp24Header(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size(), 640, 480);
+    for (size_t at : {size_t(54), size_t(54 + 3 * (640 * 240 + 320)), bmp.size() - 3})
+        EXPECT_EQ(bmp.substr(at, 3), std::string("\x00\xff\x00", 3)) << at;   // green as BGR
+
+    screenCaptureFinish();
+#if PX_DEBUG
+    DebugMenuDestroy();
+#endif
+    ResolutionReset();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &rb);
+    glDeleteFramebuffers(1, &fbo);
+}
