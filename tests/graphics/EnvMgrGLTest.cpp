@@ -14,6 +14,7 @@
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
 #include "EnvMgr.h"
+#include "JvsMgr.h"
 #include "GLXTestContext.h"
 #include "QmkDataTransfer.h"
 #include "QmkServer.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -335,6 +337,23 @@ TEST_F(EnvMgrGL, UIOffsetShiftsOnlyTheDisplayRectangleOfPassThirtyThree)
     EXPECT_EQ(sx, 0.0f);
     EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetScreen(nullptr);
     EXPECT_FALSE(EnvMgr_SetUIEnvOffset(1, 1));
+}
+
+TEST_F(EnvMgrGL, TheSystemScreenOffsetShiftsPassThirtyThree)
+{
+    // Each call moves the UI to the next of four places 4 pixels off centre
+    // (the counter is shared, so the cycle may begin at any of them).
+    PxFloat32 sx, sy, ex, ey;
+    for (int i = 0; i < 4; ++i) {
+        SetScrOffset();
+        screens_[ENV_ID_OVERLAY]->GetDispRect(&sx, &sy, &ex, &ey);
+        EXPECT_EQ(std::fabs(sx) + std::fabs(sy), 4.0f) << i;
+        EXPECT_EQ(ex - sx, PxFloat32(kW)) << i;
+        EXPECT_EQ(ey - sy, PxFloat32(kH)) << i;
+    }
+    screens_[ENV_ID_OVERLAY]->GetRect(&sx, &sy, &ex, &ey);
+    EXPECT_EQ(sx, 0.0f);
+    EXPECT_EQ(sy, 0.0f);
 }
 
 TEST_F(EnvMgrGL, TheCameraSlotsTwoDLayersStretchSpritePixelsOverTheDisplay)
