@@ -171,6 +171,34 @@ TEST_F(EnvMgrGL, EveryPassRendersInIdOrder)
 #endif
 }
 
+#if PX_DEBUG
+TEST_F(EnvMgrGL, TheDebugDrawTypeMaskHoldsWhileEachPassButTheDebugPassRenders)
+{
+    static std::vector<PxUint32> masks;
+    masks.clear();
+    for (int id = 0; id < ENV_ID_MAX; ++id) {
+        EnvMgr_GetEnvPtr(id)->_getDvQmkEntryPrimitive()->_setDrawCallback(
+            [](DvQmkEnvEntry*, DvEnv*, PxUint32 phase) -> PxUint32 {
+                if (phase == 1) masks.push_back(DvEnvGetDebugDrawTypeMask());
+                return 1;
+            },
+            nullptr);
+    }
+    const DEBUG_ENV_DRAW kept = gDebugEnvDraw;
+    // "NONE" (0) in passes 0-34; the debug pass keeps the mask it found (3),
+    // which still draws its entry.
+    gDebugEnvDraw.maskType = 2;
+    DvEnvSetDebugDrawTypeMask(3);
+    EnvMgr_RenderEnv(-1);
+    gDebugEnvDraw = kept;
+    std::vector<PxUint32> expected(ENV_ID_MAX, 0u);
+    expected[ENV_ID_DEBUG] = 3u;
+    EXPECT_EQ(masks, expected);
+    EXPECT_EQ(DvEnvGetDebugDrawTypeMask(), 3u);
+    DvEnvSetDebugDrawTypeMask(0);
+}
+#endif
+
 TEST_F(EnvMgrGL, APassWithoutCameraIsSkippedButTheOthersRender)
 {
     EnvMgr_GetEnvPtr(12)->SetCamera(nullptr);
