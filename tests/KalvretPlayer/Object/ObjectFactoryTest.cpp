@@ -375,6 +375,10 @@ TEST_F(ObjectCoreGeneric, HitPointAndMeshNativesActOnTheObject)
 {
     ASSERT_TRUE(m_bank.Ok());
     BaseNoAutoObject* rock = Make(5, 101);
+    // A maximum never set is the largest float.
+    auto unset = Run("push 5\ncall Obj_GetMaxHP");
+    ASSERT_EQ(unset->Stack_.Size(), 1u);
+    EXPECT_EQ(unset->Stack_.Pop().GetFloatVal(), 3.4028235e38f);
     auto task = Run("push 5\npush 30.0\ncall Obj_SetMaxHP\npush 5\ncall Obj_GetMaxHP\n"
                     "push 5\npush 0\npush 0\ncall Obj_SetSelfShadow\npush 5\npush 0\npush 0\ncall Obj_SetCircleShadow\n"
                     "push 5\npush 3\ncall Obj_SetMedal\npush 5\ncall Obj_SetDead\npush 5\ncall Obj_IsDamageState");
