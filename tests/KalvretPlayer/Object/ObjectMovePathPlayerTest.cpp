@@ -234,6 +234,10 @@ TEST_F(MovePath, StatusChangesAreLoggedWithTheSourcePath)
     ASSERT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_ENDOFPATH);
     const std::string& text = out.Text();
     const char* lines[] = {")Change Move Status GOTOLABEL to PATHTRACE\n", ")Change Move Status PATHTRACE to ENDOFPATH\n"};
+#if !PX_DEBUG   // only builds with the debug menu write them
+    for (const char* line : lines) EXPECT_EQ(text.find(line), std::string::npos) << line;
+    return;
+#endif
     for (const char* line : lines) {
         const size_t at = text.find(line);
         ASSERT_NE(at, std::string::npos) << line << " in " << text;

@@ -219,7 +219,9 @@ TEST_F(DvTextureSystemGLTest, ASecondSystemIsRefusedAndAQueuedUnitLoadsBeforeIts
     {
         PxCaptureOutput out;
         EXPECT_FALSE(_dvTextureSystemInitQNGL(nullptr, 4096));
+#if PX_DEBUG   // the release configuration prints no reports
         EXPECT_NE(out.Text().find("Texture system exists."), std::string::npos) << out.Text();
+#endif
     }
     EXPECT_EQ(_dvTextureSystemGetCurrent(), first);
     EXPECT_TRUE(glIsTexture(DummyName()));
@@ -244,7 +246,9 @@ TEST_F(DvTextureSystemGLTest, ASecondSystemIsRefusedAndAQueuedUnitLoadsBeforeIts
     {
         PxCaptureOutput out;
         EXPECT_FALSE(unit->_reload(&info, large.data(), PxUint32(large.size())));
+#if PX_DEBUG
         EXPECT_NE(out.Text().find("Texture surface creation failed."), std::string::npos) << out.Text();
+#endif
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(Width(s->_getTexName()), 4);
