@@ -1081,6 +1081,29 @@ TEST_F(ArmedEnemy, ARocketShotDownInFlightExplodesAndReturnsHiddenToTheLauncher)
     s->pGun2_ = nullptr;
 }
 
+// A wound flashes the soldier, and its weapons only while they fly.
+TEST_F(ArmedEnemy, AWoundedRocketSoldierFlashesItsWeaponsOnlyInFlight)
+{
+    auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
+    TestGun rocket(952, kGunX + 30.0f);
+    s->pGun2_ = &rocket;
+    Wake(s);
+    const auto flash = [](BaseObject* o) { return o->GetActionMesh()->GetCMesh()->GetFlashFrame(); };
+    Frame(s, {Body(0)});
+    EXPECT_GT(flash(s), 0u);
+    EXPECT_EQ(flash(s->pGun_), 0u) << "the held launcher";
+    EXPECT_EQ(flash(&rocket), 0u) << "the held rocket";
+    SMStateMachine* rs = rocket.GetActionStateMachine();
+    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
+    rs->Update();
+    ASSERT_EQ(rs->GetNowStateID(), STID_ACT_FRONT_MOVE);
+    Frame(s, {Body(0)});
+    EXPECT_GT(flash(s), 0u);
+    EXPECT_GT(flash(&rocket), 0u) << "the rocket in flight";
+    EXPECT_EQ(flash(s->pGun_), 0u);
+    s->pGun2_ = nullptr;
+}
+
 TEST_F(ArmedEnemy, ARocketSoldierBeatingWaitsForItsRocketAndGivesNoMedals)
 {
     auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
