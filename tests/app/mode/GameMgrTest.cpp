@@ -538,6 +538,20 @@ TEST_F(GameMgrTest, RisesWithTimeAndLife)
     EXPECT_FLOAT_EQ(mgr_->GetDiffCounter(), 1.0f);   // hold mode: the counter waits
 }
 
+// A file's range may reach the top of the integer range: a rise there stays
+// at the top.
+TEST_F(GameMgrTest, ARiseAtTheTopOfAFileRangeStaysThere)
+{
+    mgr_->LoadDifficultySettingText("[Range,1,5]\n0,0, 0,0, 0,99999999999, 0,0, 0,0\n", "top", 2);
+    g_pl.alive[0] = true;
+    g_pl.life[0] = 8;   // a rise of two levels
+    Level(2147483647);
+    ASSERT_EQ(mgr_->GetGameDifficulty(), 2147483647);
+    mgr_->SetDiffCounter(2400.0f);
+    mgr_->CalcGameDifficulty(1);
+    EXPECT_EQ(mgr_->GetGameDifficulty(), 2147483647);
+}
+
 TEST_F(GameMgrTest, PlayStateCountsTowardTheRise)
 {
     Level(5);
