@@ -200,7 +200,17 @@ TEST_F(DvModelTest, MotionsReadTheirFramesAndFailedOnesReadZero)
     EXPECT_FALSE(bad->CheckReady());
     EXPECT_EQ(bad->GetQnMotion(), nullptr);
     EXPECT_EQ(bad->GetMaxMotionFrame(), 0.0f);
-    EXPECT_EQ(bad->GetMotionLoopType(), DV_MOTION_LOOP_TYPE_NONE);
+    // The loop type is always 0; only a motion that has its record says the
+    // query is not provided.
+    {
+        PxCaptureOutput out;
+        EXPECT_EQ(bad->GetMotionLoopType(), DV_MOTION_LOOP_TYPE_NONE);
+        EXPECT_EQ(out.Text().find("Not implemented function."), std::string::npos);
+        EXPECT_EQ(bend->GetMotionLoopType(), DV_MOTION_LOOP_TYPE_NONE);
+#if PX_DEBUG
+        EXPECT_NE(out.Text().find("Drovane error : Not implemented function."), std::string::npos) << out.Text();
+#endif
+    }
     // A wrapped record is not copied.
     auto* wrapped = new DvMotion(bend->GetQnMotion());
     EXPECT_EQ(wrapped->GetQnMotion(), bend->GetQnMotion());
