@@ -168,6 +168,8 @@ TEST_F(DvModelTest, MaterialMotionRunsOnlyOnAMaterialMotionCopy)
 
     auto* copy = new DvModel(src, mat);
     ASSERT_TRUE(copy->CheckReady());
+    EXPECT_EQ(copy->GetType(), DV_CONTAINER_TYPE_USER);
+    EXPECT_EQ(copy->GetTTL(), 1);
     EXPECT_TRUE(copy->_getHandle()->IsMatMotObject());
     EXPECT_EQ(copy->GetNodeCount(), 3);
     ASSERT_TRUE(copy->ExecMaterialMotion(mat, 5.0f));
@@ -187,6 +189,16 @@ TEST_F(DvModelTest, MotionsReadTheirFramesAndFailedOnesReadZero)
     EXPECT_EQ(bend->GetTTL(), 0);
     EXPECT_FLOAT_EQ(bend->GetStartMotionFrame(), 0.0f);
     EXPECT_FLOAT_EQ(bend->GetMaxMotionFrame(), 30.0f);
+    {
+        // The start frame is the record's, not 0.
+        const auto late = qnMakeSampleFigureBend();
+        late->mot.StartFrame = 4.0f;
+        std::vector<Uint8> image = qnMakeMotionBinFile(late->mot);
+        DvMotion* lateStart = NewMotion(image);
+        EXPECT_FLOAT_EQ(lateStart->GetStartMotionFrame(), 4.0f);
+        EXPECT_FLOAT_EQ(lateStart->GetMaxMotionFrame(), 30.0f);
+        DvModelManagerScope::Release(lateStart);
+    }
 
     // Node 1 of the figure under bend at frame 15: turned 15 degrees about Z.
     DvModel* fig = NewModel(img_.figure);
