@@ -305,22 +305,25 @@ TEST(QmkMath, ProductsRotationOrdersAndMatrixConventions)
     QmkMatrixRotateY(&ry, y, nullptr);
     QmkMatrixUnit(&rz);
     QmkMatrixRotateZ(&rz, z, nullptr);
+    // s x a x b x c
+    const auto product = [&s](const QmMatrix& a, const QmMatrix& b, const QmMatrix& c) {
+        QmMatrix m;
+        QmkMatrixMul(&m, &s, &a);
+        QmkMatrixMul(&m, &b, nullptr);
+        QmkMatrixMul(&m, &c, nullptr);
+        return m;
+    };
     QmkMatrixMul(&want, &s, &rx);
     QmkMatrixRotateX(&got, x, &s);
     ExpectMatrixNear(got, want, 1e-5f, "ms x Rx");
-    QmkMatrixMul(&want, &s, &rz);
-    QmkMatrixMul(&want, &ry, nullptr);
-    QmkMatrixMul(&want, &rx, nullptr);
+    want = product(rz, ry, rx);
     QmkMatrixRotateXYZ(&got, x, y, z, &s);
     ExpectMatrixNear(got, want, 1e-5f, "ms x Rz x Ry x Rx");
     const QmRotation rot = {x, y, z, 0};
     QmkMatrixRotate(&got, &rot, &s);
     ExpectMatrixNear(got, want, 1e-5f, "rotation record");
-    QmkMatrixMul(&want, &s, &ry);
-    QmkMatrixMul(&want, &rx, nullptr);
-    QmkMatrixMul(&want, &rz, nullptr);
     QmkMatrixRotateZXY(&got, x, y, z, &s);
-    ExpectMatrixNear(got, want, 1e-5f, "ms x Ry x Rx x Rz");
+    ExpectMatrixNear(got, product(ry, rx, rz), 1e-5f, "ms x Ry x Rx x Rz");
     QmMatrix r1;
     QmkMatrixRotateY(&want, 10430, &s);   // 1 radian: 10430.378 truncated
     QmkMatrixRotateYRadian(&r1, 1.0f, &s);
