@@ -8,6 +8,8 @@
 #include "MeshMgr.h"
 #include "ShaderParam.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,26 @@ TEST(ShaderParamInts, AChangeAcrossTheWholeIntRangeStepsWithoutOverflow)
     EXPECT_EQ(ints.GetInt(0), kMax);
 }
 
+// Ends of the float range apart: the difference overflows a float, and the
+// value would turn into a number that no later change leaves.
+TEST(ShaderParamFloats, AChangeBetweenTheEndsOfTheFloatRangeLandsOnItsTarget)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    ShaderParam floats(1, 0);
+    floats.SetFloat(0, -kMax);
+    floats.SetParam(&kMax, nullptr, 2);
+    floats.Update(1);
+    EXPECT_EQ(floats.GetFloat(0), 0.0f);   // half way
+    floats.Update(1);
+    EXPECT_EQ(floats.GetFloat(0), kMax);
+    // The everyday case keeps the float expression's bits.
+    const float one = 1.0f;
+    floats.SetFloat(0, 0.0f);
+    floats.SetParam(&one, nullptr, 3);
+    floats.Update(1);
+    EXPECT_EQ(floats.GetFloat(0), 0.0f + (1.0f - 0.0f) * (1.0f / 3.0f));
+}
+
 TEST_F(ShaderParamTest, SelfShadowSwitchesNeverInterpolateAndBloomReadsItsManager)
 {
     g_pShaderParamSwitchSelfShadow->Set(1, 0, 0, 1);
@@ -220,6 +242,19 @@ BriVMStackValue Call(PxUint32 row, std::vector<BriVMStackValue> args)
 }
 
 }  // namespace
+
+// The same from a script: the blob shadow's density set to one end, then
+// changed to the other over two frames.
+TEST_F(ShaderParamTest, AScriptsDensityChangeAcrossTheFloatRangeLandsOnItsTarget)
+{
+    LightingRegisterNatives();
+    Call(92, {-3e38f, 0});
+    Call(92, {3e38f, 2});
+    Frame();
+    EXPECT_TRUE(std::isfinite(g_pShaderParamCircleShadow->IsDensity()));
+    Frame();
+    EXPECT_EQ(g_pShaderParamCircleShadow->IsDensity(), 3e38f);
+}
 
 TEST_F(ShaderParamTest, ScriptCommandsReachTheirKindsAndManagers)
 {
