@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,18 +93,20 @@ TEST_F(DvObjectManagerTest, ContainersAreDeletedByTheServerPassWhenTheirTimeRuns
     auto* t0 = new TestContainer("ttl0", nullptr, 0);
     auto* t1 = new TestContainer("ttl1", nullptr, 1);
     auto* neg = new TestContainer("ttl-3", nullptr, -3);
+    auto* lowest = new TestContainer("ttl-min", nullptr, INT32_MIN);   // negative as well, with nothing below it
     auto* kept = new TestContainer("kept", nullptr, 0);
-    EXPECT_EQ(DvObjectManagerGetContainerCount(), 4);
+    EXPECT_EQ(DvObjectManagerGetContainerCount(), 5);
     EXPECT_EQ(t0->_getManageStatus(), DvContainer::_STAT_MANAGE);
     t0->Destroy();
     t1->Destroy();
     neg->Destroy();
+    lowest->Destroy();
     EXPECT_EQ(t0->_getManageStatus(), DvContainer::_STAT_KILL);
     EXPECT_EQ(DvObjectManagerGetContainerCount(), 1);
-    EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 3);
-    EXPECT_EQ(Mgr().GetManageCount(), 4u);
+    EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 4);
+    EXPECT_EQ(Mgr().GetManageCount(), 5u);
     EXPECT_TRUE(_dvObjectManagerServer());   // the end of the frame of the Destroy calls
-    EXPECT_EQ(s_deleted, (std::vector<std::string>{"ttl-3", "ttl0"}));
+    EXPECT_EQ(s_deleted, (std::vector<std::string>{"ttl-min", "ttl-3", "ttl0"}));
     EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 1);
     EXPECT_TRUE(_dvObjectManagerServer());
     EXPECT_EQ(s_deleted.back(), "ttl1");
@@ -112,7 +115,7 @@ TEST_F(DvObjectManagerTest, ContainersAreDeletedByTheServerPassWhenTheirTimeRuns
     kept->Destroy();   // already on the delete list: nothing changes
     EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 1);
     _dvObjectManagerServer();
-    EXPECT_EQ(s_deleted.size(), 4u);
+    EXPECT_EQ(s_deleted.size(), 5u);
     EXPECT_EQ(Mgr().GetManageCount(), 0u);
 }
 
