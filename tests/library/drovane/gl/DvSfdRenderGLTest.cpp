@@ -9,6 +9,21 @@ namespace {
 
 class DvSfdRenderGL : public DvPrimitiveGL {
 protected:
+    // The surface over the whole framebuffer, opaque white corners, in env_.
+    VlSfdQuad WholeQuad(VlSfdSurface* s)
+    {
+        VlSfdQuad q{};
+        const PxFloat32 W = kSize, H = kSize;
+        q.vertex[0] = {0, 0, kDepth, 0, 0, 0xFFFFFFFFu};
+        q.vertex[1] = {0, H, kDepth, 0, 1, 0xFFFFFFFFu};
+        q.vertex[2] = {W, 0, kDepth, 1, 0, 0xFFFFFFFFu};
+        q.vertex[3] = {W, H, kDepth, 1, 1, 0xFFFFFFFFu};
+        q.env = env_.get();
+        q.sortGroup = 127;
+        q.blendMode = ZT_BLEND_MODE_RATIO;
+        q.surface = s;
+        return q;
+    }
     DvSfdRender render_;
 };
 
@@ -29,16 +44,7 @@ TEST_F(DvSfdRenderGL, QuadShowsTheSurfaceCornerForCorner)
     glBindTexture(GL_TEXTURE_2D, s->GetTexName());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
 
-    VlSfdQuad q{};
-    const PxFloat32 W = kSize, H = kSize;
-    q.vertex[0] = {0, 0, kDepth, 0, 0, 0xFFFFFFFFu};
-    q.vertex[1] = {0, H, kDepth, 0, 1, 0xFFFFFFFFu};
-    q.vertex[2] = {W, 0, kDepth, 1, 0, 0xFFFFFFFFu};
-    q.vertex[3] = {W, H, kDepth, 1, 1, 0xFFFFFFFFu};
-    q.env = env_.get();
-    q.sortGroup = 127;
-    q.blendMode = ZT_BLEND_MODE_RATIO;
-    q.surface = s;
+    VlSfdQuad q = WholeQuad(s);
     DvEnvSet(nullptr);
     render_.DrawQuad(q);
     EXPECT_EQ(DvEnvGet(), nullptr);   // the caller's environment put back
@@ -74,16 +80,7 @@ TEST_F(DvSfdRenderGL, QuadIsDrawnWithoutTheEnvironmentsFog)
     env_->SetFogColor(0xFF00FF00u);
     env_->SetFogParam(0.0f, 1.0f, 1.0f, 1.0f);
     env_->EnableFog();
-    VlSfdQuad q{};
-    const PxFloat32 W = kSize, H = kSize;
-    q.vertex[0] = {0, 0, kDepth, 0, 0, 0xFFFFFFFFu};
-    q.vertex[1] = {0, H, kDepth, 0, 1, 0xFFFFFFFFu};
-    q.vertex[2] = {W, 0, kDepth, 1, 0, 0xFFFFFFFFu};
-    q.vertex[3] = {W, H, kDepth, 1, 1, 0xFFFFFFFFu};
-    q.env = env_.get();
-    q.sortGroup = 127;
-    q.blendMode = ZT_BLEND_MODE_RATIO;
-    q.surface = s;
+    VlSfdQuad q = WholeQuad(s);
     render_.DrawQuad(q);
     EXPECT_TRUE(env_->GetFogEnable());
     Render();
