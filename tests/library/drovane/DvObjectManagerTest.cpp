@@ -5,6 +5,7 @@
 #include "DvObjectManager.h"
 #include "PxCaptureOutput.h"
 #include "PxChunk.h"
+#include "qnBinFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,17 @@ public:
 
 private:
     std::string name_;
+};
+
+// A container given the size of the caller's bytes, as the file readers give it.
+class DvContainerSized : public DvContainer {
+public:
+    DvContainerSized(const void* chunk, size_t size) : DvContainer(chunk, size)
+    {
+        if (!CheckError()) SetReady();
+    }
+    void PreMoveChunk(void*, const void*) override {}
+    void PostMoveChunk(const void*, void*) override {}
 };
 
 // A chunk image of `data` bytes after a 16-byte header, bytes counting up.
@@ -209,6 +221,21 @@ TEST_F(DvObjectManagerTest, AChunkImageIsCopiedAsHeaderPlusData)
     EXPECT_EQ(c->GetTargetPlatform(), 3u);
     EXPECT_EQ(c->GetVersion(), 0u);
     EXPECT_EQ(c->GetType(), DV_CONTAINER_TYPE_NONE);
+    c->Destroy();
+}
+
+// A graphics-library file is copied up to and including its end chunk,
+// whatever follows it in the caller's bytes.
+TEST_F(DvObjectManagerTest, AGraphicsFileImageIsCopiedToItsEndChunk)
+{
+    ASSERT_TRUE(_dvObjectManagerInit(nullptr));
+    const std::vector<Uint8> file = qnMakeSampleBinFile({"QHMO"});
+    std::vector<PxUint8> image(file.begin(), file.end());
+    image.resize(image.size() + 32, 0xAB);
+    auto* c = new DvContainerSized(image.data(), image.size());
+    ASSERT_TRUE(c->CheckReady());
+    EXPECT_EQ(PxHeapGetBlockSize(c->GetChunk()), file.size());
+    EXPECT_EQ(std::memcmp(c->GetChunk(), file.data(), file.size()), 0);
     c->Destroy();
 }
 
