@@ -345,6 +345,26 @@ TEST_F(GameMgrTest, ScriptPoolAcrossAGame)
 #endif
 }
 
+// The script flags shared by stage, object and UI scripts last a whole game;
+// the next game starts them from 2048 integer zeros.
+TEST_F(GameMgrTest, ANewGameStartsTheGlobalScriptVariablesFromZero)
+{
+    namespace Res = Kalvret::NativeData::Resource;
+    // The play's set-up reaches the render system, whose errors stop the debug build.
+    if (PX_DEBUG) GTEST_SKIP() << "the release build runs the game's set-up without graphics";
+    Res::g_GlobalBriVMVarMgr.AllocVariable(16);
+    Res::g_GlobalBriVMVarMgr.ClearVariable();
+    Res::g_GlobalBriVMVarMgr.SetVar(3, BriVMStackValue(7));
+    ASSERT_EQ(mgr_->GetGameMode(), GM_INIT);
+    mgr_->Main();
+    ASSERT_EQ(Res::g_GlobalBriVMVarMgr.GetSize(), PxUint32(Res::GLOBAL_VAR_NUM));
+    for (PxUint32 no : {0u, 3u, 1024u, 1025u, 1026u, 1027u, 2047u}) {
+        const BriVMStackValue v = Res::g_GlobalBriVMVarMgr.GetVar(no);
+        EXPECT_FALSE(v.IsFloat()) << no;
+        EXPECT_EQ(v.GetIntVal(), 0) << no;
+    }
+}
+
 TEST_F(GameMgrTest, CountdownRunsOutToGameOverAndBackToTheAttract)
 {
     mgr_->SetGameMode(GM_CONTINIT);
