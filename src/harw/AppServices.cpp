@@ -72,6 +72,9 @@ void AppGarbageCollectionOnce(int frames)
 
 void AppGarbageCollectionAlways() {}
 
+void LT_app_alloc_cb(int, int, int) {}
+void LT_app_free_cb(int, int, int) {}
+
 int AppTouchFlagFile(const char* path)
 {
     const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);

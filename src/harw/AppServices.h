@@ -26,6 +26,10 @@ void AppGarbageCollectionOnce(int frames);
 using AppPageCollectFunc = int (*)(int pages);
 AppPageCollectFunc AppSetPageCollector(AppPageCollectFunc func);
 void AppGarbageCollectionAlways();
+// Allocation and release hooks (user id, address, size): both do nothing,
+// and nothing calls them.
+void LT_app_alloc_cb(int uid, int addr, int n);
+void LT_app_free_cb(int uid, int addr, int n);
 
 // Creates the flag file (or updates its time) without a shell and without
 // following a link; a missing directory is not an error. 0 on success.
