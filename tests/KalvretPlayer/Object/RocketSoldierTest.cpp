@@ -192,6 +192,10 @@ TEST_F(RocketSoldiers, ARocketShotDownInFlightScoresExplodesAndNeverArrives)
     ASSERT_TRUE(Flying(rocket));
     s->DetachAllCollision();   // the rocket's own collision stays
     g_out.clear();
+    // The soldier's and the launcher's collisions are gone.
+    EXPECT_FALSE(CanBeShot(s));
+    EXPECT_FALSE(CanBeShot(s->pGun_));
+    ASSERT_TRUE(Flying(rocket));
     Frame(s, {{1, 1, rocket}});
     EXPECT_TRUE(Contains("score1:7"));
     EXPECT_TRUE(Contains("score1:9"));
