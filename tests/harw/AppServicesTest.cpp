@@ -1,4 +1,5 @@
 #include "AppServices.h"
+#include "PallexApplication.h"
 #include "PxError.h"
 #include "PxTimer.h"
 #include "harw/PxClock.h"
@@ -41,6 +42,36 @@ TEST(AppServices, TestModeIsAPrefixMatch)
     EXPECT_FALSE(ScanArgs({"t", "--", "-T"}));
     EXPECT_FALSE(ScanArgs({}));
     EXPECT_EQ(AppIsTestModeRun(), 0u);
+}
+
+// An application without a window, for the services that act on it.
+class BareApp : public PallexApplicationBase {
+public:
+    BareApp() : PallexApplicationBase(nullptr, 0, 0, 0, 0, 0, 0, nullptr) {}
+    PxBool OneTimeSceneInit() override { return PX_TRUE; }
+    PxBool Initialize() override { return PX_TRUE; }
+    PxBool Process() override { return PX_TRUE; }
+    PxBool Finalize() override { return PX_TRUE; }
+    PxBool BeginFrame() override { return PX_TRUE; }
+    PxBool EndFrame() override { return PX_TRUE; }
+    PxBool GenerateWindow(void*) override { return PX_TRUE; }
+    PxBool ChangeMouseCursorDisplay(unsigned) override { return PX_TRUE; }
+};
+
+TEST(AppServices, EndRequestAndCursorActOnTheApplication)
+{
+    AppFinishApplication(15);   // no application yet: nothing to end
+    EXPECT_EQ(AppDisplayMouseCursor(1), PX_FALSE);
+    BareApp app;
+    ASSERT_EQ(g_pApp, &app);
+    EXPECT_FALSE(app.GetEndFlag());
+    AppFinishApplication(15);
+    EXPECT_TRUE(app.GetEndFlag());
+    // Each call gives the previous disable state.
+    app.SetDisableMouseCursor(1);
+    EXPECT_EQ(AppDisplayMouseCursor(1), PX_TRUE);   // was hidden, now shown
+    EXPECT_EQ(AppDisplayMouseCursor(0), PX_FALSE);  // was shown, now hidden
+    EXPECT_EQ(app.SetDisableMouseCursor(0), PX_TRUE);
 }
 
 TEST(AppServices, JvsEnableNeedsJvsHardware)
