@@ -7,6 +7,7 @@
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgrDebug.h"
 #include "FrameTrace.h"
+#include "JvsMgr.h"
 
 #include "SysRenderPass.h"
 #include "DvEnv.h"
@@ -451,10 +452,13 @@ void EnvMgrInit()
     SysRenderPass_SetOps(&kPassOps);
     static const npSoftParticleOps kSoftOps = {&GetPrimitiveShader, &EnvMgr_GetRenderDepth};
     npFactorySetSoftParticleOps(&kSoftOps);
+    // The system's screen-offset setting moves the UI pass.
+    JvsMgr_SetUIEnvOffsetHook([](PxFloat32 h, PxFloat32 v) { EnvMgr_SetUIEnvOffset(h, v); });
 }
 
 void EnvMgrExit()
 {
+    JvsMgr_SetUIEnvOffsetHook(nullptr);
     npFactorySetSoftParticleOps(nullptr);
     SysRenderPass_SetOps(nullptr);
     delete g_EnvMgr;

@@ -364,3 +364,17 @@ TEST_F(CcdFiles, SyntaxErrorInAFileStops)
 }
 
 }  // namespace
+
+TEST_F(CcdFiles, ReadingADirectoryOrAPipeGivesAnEmptySetWithoutWaiting)
+{
+    std::filesystem::create_directory(m_root / "fs" / "ccd" / "dir.ccd");
+    const std::string pipe = (m_root / "fs" / "ccd" / "pipe.ccd").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* name : {"dir.ccd", "pipe.ccd"}) {
+        CCharacterCollisionData* set = nullptr;
+        EXPECT_FALSE(ReaderWaitsOnPipe(pipe, [&] { set = CreateCharacterCollisionData(name); })) << name;
+        ASSERT_NE(set, nullptr) << name;
+        EXPECT_EQ(set->GetNodeNameCnt() + set->GetCollisionCnt(), 0u) << name;
+        ReleaseCharacterCollisionData(set);
+    }
+}

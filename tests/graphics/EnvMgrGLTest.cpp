@@ -14,6 +14,7 @@
 #include "DvScreen.h"
 #include "DvSystemRunning.h"
 #include "EnvMgr.h"
+#include "JvsMgr.h"
 #include "GLXTestContext.h"
 #include "QmkDataTransfer.h"
 #include "QmkServer.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -169,6 +171,34 @@ TEST_F(EnvMgrGL, EveryPassRendersInIdOrder)
 #endif
 }
 
+#if PX_DEBUG
+TEST_F(EnvMgrGL, TheDebugDrawTypeMaskHoldsWhileEachPassButTheDebugPassRenders)
+{
+    static std::vector<PxUint32> masks;
+    masks.clear();
+    for (int id = 0; id < ENV_ID_MAX; ++id) {
+        EnvMgr_GetEnvPtr(id)->_getDvQmkEntryPrimitive()->_setDrawCallback(
+            [](DvQmkEnvEntry*, DvEnv*, PxUint32 phase) -> PxUint32 {
+                if (phase == 1) masks.push_back(DvEnvGetDebugDrawTypeMask());
+                return 1;
+            },
+            nullptr);
+    }
+    const DEBUG_ENV_DRAW kept = gDebugEnvDraw;
+    // "NONE" (0) in passes 0-34; the debug pass keeps the mask it found (3),
+    // which still draws its entry.
+    gDebugEnvDraw.maskType = 2;
+    DvEnvSetDebugDrawTypeMask(3);
+    EnvMgr_RenderEnv(-1);
+    gDebugEnvDraw = kept;
+    std::vector<PxUint32> expected(ENV_ID_MAX, 0u);
+    expected[ENV_ID_DEBUG] = 3u;
+    EXPECT_EQ(masks, expected);
+    EXPECT_EQ(DvEnvGetDebugDrawTypeMask(), 3u);
+    DvEnvSetDebugDrawTypeMask(0);
+}
+#endif
+
 TEST_F(EnvMgrGL, APassWithoutCameraIsSkippedButTheOthersRender)
 {
     EnvMgr_GetEnvPtr(12)->SetCamera(nullptr);
@@ -270,6 +300,48 @@ TEST_F(EnvMgrGL, TwoSlotsAlternateAndClearingOneReattachesTheOther)
     EXPECT_EQ(fbo->_getTexture(DV_FBO_COLOR_ATTACHMENT0), EnvMgr_GetRenderTex(ENV_ID_POSTEFFECT0, 1));
 }
 
+TEST_F(EnvMgrGL, PassesSixAndSevenDrawOverWhatTheirTargetHolds)
+{
+    EnvMgr_InitGameScreenMag();   // pass 7 draws into pass 5's 320 x 240 colour texture
+    screens_[ENV_ID_PARTICLE]->SetRect(0, 0, 320, 240);
+    screens_[ENV_ID_PARTICLE]->SetCenter(160, 120);
+    for (int id : {int(ENV_ID_SURROUND), int(ENV_ID_GAMEPOST)}) {
+        screens_[id]->SetRect(0, 0, 320, 240);
+        screens_[id]->SetCenter(160, 120);
+        ASSERT_TRUE(EnvMgr_SetRenderTex(id, 320, 240, 0));
+    }
+    // Pass 6 never clears its depth texture: it starts at the far plane here.
+    const std::vector<float> far(320 * 240, 1.0f);
+    glBindTexture(GL_TEXTURE_2D, AsTest(EnvMgr_GetRenderDepth(ENV_ID_SURROUND, 0))->name);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 320, 240, GL_DEPTH_COMPONENT, GL_FLOAT, far.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const struct {
+        int id;
+        bool keepsColour;
+    } cases[] = {{ENV_ID_SURROUND, true}, {ENV_ID_PARTICLE, true}, {ENV_ID_GAMEPOST, false}};
+    for (const auto& c : cases) {
+        // A strip on the left one frame, one on the right the next.
+        Quad(c.id, 0, 0, 100, 240, 0xFFFF0000u);
+        EnvMgr_RenderEnv(c.id);
+        rig_.System().NextFrame();
+        Quad(c.id, 200, 0, 300, 240, 0xFF00FF00u);
+        EnvMgr_RenderEnv(c.id);
+        rig_.System().NextFrame();
+        const int target = c.id == ENV_ID_PARTICLE ? int(ENV_ID_GAME) : c.id;
+        const TestSurface* tex = AsTest(EnvMgr_GetRenderTex(target, 0));
+        ASSERT_NE(tex, nullptr) << c.id;
+        std::vector<unsigned char> img(320 * 240 * 4);
+        glBindTexture(GL_TEXTURE_2D, tex->name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const unsigned char* left = &img[(120 * 320 + 50) * 4];
+        const unsigned char* right = &img[(120 * 320 + 250) * 4];
+        EXPECT_EQ(left[0] == 255 && left[1] == 0, c.keepsColour) << c.id;
+        EXPECT_EQ(right[1], 255) << c.id;
+    }
+}
+
 TEST_F(EnvMgrGL, TheCurtainCoversOneFrameAfterPassThirtyTwo)
 {
     EnvMgr_SetCurtain(1, 0xFF0000FFu);
@@ -335,6 +407,23 @@ TEST_F(EnvMgrGL, UIOffsetShiftsOnlyTheDisplayRectangleOfPassThirtyThree)
     EXPECT_EQ(sx, 0.0f);
     EnvMgr_GetEnvPtr(ENV_ID_OVERLAY)->SetScreen(nullptr);
     EXPECT_FALSE(EnvMgr_SetUIEnvOffset(1, 1));
+}
+
+TEST_F(EnvMgrGL, TheSystemScreenOffsetShiftsPassThirtyThree)
+{
+    // Each call moves the UI to the next of four places 4 pixels off centre
+    // (the counter is shared, so the cycle may begin at any of them).
+    PxFloat32 sx, sy, ex, ey;
+    for (int i = 0; i < 4; ++i) {
+        SetScrOffset();
+        screens_[ENV_ID_OVERLAY]->GetDispRect(&sx, &sy, &ex, &ey);
+        EXPECT_EQ(std::fabs(sx) + std::fabs(sy), 4.0f) << i;
+        EXPECT_EQ(ex - sx, PxFloat32(kW)) << i;
+        EXPECT_EQ(ey - sy, PxFloat32(kH)) << i;
+    }
+    screens_[ENV_ID_OVERLAY]->GetRect(&sx, &sy, &ex, &ey);
+    EXPECT_EQ(sx, 0.0f);
+    EXPECT_EQ(sy, 0.0f);
 }
 
 TEST_F(EnvMgrGL, TheCameraSlotsTwoDLayersStretchSpritePixelsOverTheDisplay)

@@ -49,6 +49,16 @@ TEST(configure, CommentsBlanksAndValues)
     }
 }
 
+TEST(configure, NonPrintableBytesAndCommentedBracketsAreDropped)
+{
+    configure c;
+    // Tabs and bytes from 0x80 up leave names and keys; a "[" after ";" opens nothing.
+    ASSERT_TRUE(c.loadText("; [Old]\n[Ne\tw\x80]\nk\x9f\te\ty = 1\n"));
+    ASSERT_EQ(c.getSectionCount(), 1u);
+    EXPECT_EQ(c.getSection(0).name(), "New");
+    EXPECT_EQ(c.findSection("New").find<int>("key", 0), 1);
+}
+
 TEST(configure, CarriageReturnDoesNotDisturbNumbers)
 {
     configure c;

@@ -257,3 +257,47 @@ TEST_F(FnmMotionTest, EveryModuleOfThePackWritersTableIsRegistered)
     }
     EXPECT_FALSE(FnmRegisterParamMomentums(moms));  // every id is held already
 }
+
+TEST_F(FnmMotionTest, MotionSetLinksIntoEachLaterMotionOverItsLinkTime)
+{
+    // Two motions of 3 frames; info 1 starts on the third frame. The first
+    // info starts without a link.
+    struct Case {
+        const char* linkTime;
+        float frame;
+        std::vector<float> rates;
+    } cases[] = {{"2.0", 2.0f, {0.0f, 0.5f, 1.0f}}, {"-1.0", 3.0f, {0.0f, 1.0f}}};
+    for (const Case& c : cases) {
+        PlayModel("mom id=500 params=0,0,0,1," + std::string(c.linkTime) + ",[" + Info(0, 1.0f) + "," +
+                      Info(1, 1.0f) + "],0,0,0\n",
+                  {3.0f, 3.0f});
+        std::vector<float> rates;
+        for (int f = 0; f < 9; ++f) {
+            Frame();
+            if (const SpangleCall* link = LastCall("link")) {
+                EXPECT_GE(f, 2) << c.linkTime;
+                EXPECT_FLOAT_EQ(link->v[0], c.frame) << c.linkTime;
+                rates.push_back(link->v[1]);
+            }
+        }
+        EXPECT_EQ(rates, c.rates) << c.linkTime;
+    }
+}
+
+TEST_F(FnmMotionTest, MotionSetHoldsForItsLoopWaitAndItsWaitBeforeTheNextInfo)
+{
+    // A 3-frame motion played twice (one loop) with a loop wait of 2 frames,
+    // then a wait of 3 frames on its last frame before info 1 follows.
+    const std::string info0 = "[0,1.0,-1.0,-1.0,1,0,0,0,2.0,3.0,0]";
+    PlayModel("mom id=500 params=0,0,0,0,0.0,[" + info0 + "," + Info(1, 1.0f) + "],0,0,0\n", {3.0f, 3.0f});
+    std::vector<float> frames;
+    for (int f = 0; f < 14; ++f) {
+        Frame();
+        ASSERT_NE(Mom<_fnmMotionSet>(), nullptr);
+        if (Mom<_fnmMotionSet>()->m_uInfoNum != 0) break;
+        frames.push_back(Frame0());
+    }
+    // The loop wait holds two frames past the end, the info wait three more
+    // after the frame that reaches it; info 1 comes on the eleventh frame.
+    EXPECT_EQ(frames, (std::vector<float>{0, 1, 2, 2, 2, 0, 1, 2, 2, 2}));
+}

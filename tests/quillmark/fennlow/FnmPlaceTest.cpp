@@ -152,3 +152,31 @@ TEST_F(FnmPlaceTest, PolygonCountModeAndWayZero)
     EXPECT_FLOAT_EQ(Pos(0).x, 0.0f);
     EXPECT_FLOAT_EQ(Pos(1).x, 0.0f);
 }
+
+TEST_F(FnmPlaceTest, PolygonWaysFaceTheLeafAlongItsSideOrAcrossItWithItsUpKept)
+{
+    // One side from the origin, reference direction +Y: the leaf's Y axis stays
+    // up and its Z axis takes the side's direction, turned by the way.
+    struct Case {
+        const char* end;
+        int way;
+        QmVector z;
+    } cases[] = {
+        {"10.0,0.0,0.0", 1, QmVector(1, 0, 0)},  {"0.0,0.0,10.0", 1, QmVector(0, 0, 1)},
+        {"-10.0,0.0,0.0", 1, QmVector(-1, 0, 0)}, {"0.0,0.0,-10.0", 1, QmVector(0, 0, -1)},
+        {"10.0,0.0,0.0", 2, QmVector(0, 0, -1)}, {"10.0,0.0,0.0", 3, QmVector(0, 0, 1)},
+        {"0.0,0.0,10.0", 2, QmVector(1, 0, 0)},  {"0.0,0.0,10.0", 3, QmVector(-1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        const std::string way = std::to_string(c.way);
+        Play("mom id=63 params=0,0,2,[[0.0,0.0,0.0,0," + way + "],[" + c.end + ",0," + way + "]]\n", 2);
+        Frame();
+        QmVector z(0, 0, 1), y(0, 1, 0), zo, yo;
+        QmkMatrixCalcVector(&zo, LeafOfBirth(0, 2)->_getLocalMatrixPtr(), &z);
+        QmkMatrixCalcVector(&yo, LeafOfBirth(0, 2)->_getLocalMatrixPtr(), &y);
+        const std::string at = std::string(c.end) + " way " + way;
+        EXPECT_NEAR(zo.x, c.z.x, 1e-3f) << at;
+        EXPECT_NEAR(zo.z, c.z.z, 1e-3f) << at;
+        EXPECT_NEAR(yo.y, 1.0f, 1e-3f) << at;
+    }
+}

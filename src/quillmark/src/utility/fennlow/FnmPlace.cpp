@@ -204,7 +204,9 @@ void _fnmPlacePolygonShaped::_Establishment(const QmVector* up, const QmVector* 
     QmVector xt;
     QmkMatrixCalcVector(&xt, &r1, &x);
     const QmVector side = Cross(*up, *front);
-    TwoVectorsToQuaternion(&q2, xt, side, front);
+    // Nearly opposite, the half turn goes about up: one about front would
+    // turn the leaf upside down and face it away from front.
+    TwoVectorsToQuaternion(&q2, xt, side, up);
     QmkQuaternionMul(&q, &q2, &q1);
     QmkQuaternionQuaternionToAngleXYZ(&m_Rot, &q);
 }
