@@ -7,6 +7,7 @@
 #include "CameraPath/BezierCurve.h"
 #include "PxTypes.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -51,11 +52,20 @@ public:
         const float x = F32(), y = F32();
         return MUVECTOR(x, y, F32());
     }
+    // A path's curve: a point or a length that is no finite number fails
+    // the read, as a path through it would have no position.
     BezierCurve Curve()
     {
         const MUVECTOR p0 = Vec3(), p1 = Vec3(), p2 = Vec3();
-        return BezierCurve(p0, p1, p2, Vec3());
+        const BezierCurve curve(p0, p1, p2, Vec3());
+        if (Ok_ && !std::isfinite(curve.GetLength(0.0f, 1.0f))) {
+            Ok_ = false;
+            BadNumber_ = true;
+        }
+        return curve;
     }
+    // The read failed on a number, not on the end of the data.
+    bool BadNumber() const { return BadNumber_; }
     // n bytes of text; empty once failed.
     std::string Text(size_t n)
     {
@@ -94,6 +104,7 @@ private:
     size_t         Size_;
     size_t         Offset_;
     bool           Ok_ = true;
+    bool           BadNumber_ = false;
 };
 
 // A stored curve position: its integer part picks a curve of the same path,

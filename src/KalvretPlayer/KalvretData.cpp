@@ -42,9 +42,15 @@ void KalvretData_OLVBinFile::LoadBytes(const std::string& FileName, const std::v
     r.Skip(1);
     std::string version = r.Text(4);
     if (r.Ok()) AreaData_.LoadBin(r, ScriptNames_);
-    if (!r.Ok()) {
+    if (r.BadNumber()) {
+        KALVRET_LOG("%s : a curve of the stage file has a point or a length that is no finite number; loaded as an "
+                    "empty stage",
+                    FileName.c_str());
+    } else if (!r.Ok()) {
         KALVRET_LOG("%s : the stage file ends early at byte %zu; loaded as an empty stage", FileName.c_str(),
                     stage->size());
+    }
+    if (!r.Ok()) {
         VerStr_.clear();
         AreaData_.Clear();
         return;

@@ -360,12 +360,20 @@ void DebugMenu::FitOnScreen(DebugMenuContext& ctx)
     ctx.m_currentMenuHeight = height;
 }
 
-PxBool DebugMenu::process(DebugMenuContext& ctx)
+namespace {
+// The layout's screen: the display resolution shown now.
+void RefreshScreenSize()
 {
     PxUint32 w = 0, h = 0;
     GetResolution(&w, &h);
     debugMenuScreenWidth = PxSint32(w);
     debugMenuScreenHeight = PxSint32(h);
+}
+}  // namespace
+
+PxBool DebugMenu::process(DebugMenuContext& ctx)
+{
+    RefreshScreenSize();
     if (m_menuItems.empty()) return 0;
     m_currentItemIndex = std::min(m_currentItemIndex, m_menuItems.size() - 1);
 
@@ -618,7 +626,10 @@ void DebugMenuContext::process()
 
 void DebugMenuContext::draw()
 {
-    if (m_fActive) m_mainMenu.draw(*this, 0, -4);
+    if (!m_fActive) return;
+    // The frame that opens the menu has run no menu step yet.
+    RefreshScreenSize();
+    m_mainMenu.draw(*this, 0, -4);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <sys/stat.h>
 
@@ -213,6 +214,30 @@ TEST(KalvretData, EveryTruncationLoadsAnEmptyStageWithALogLine)
         LoadInto(l, Sample(), &part);
         EXPECT_TRUE(IsEmpty(l.data)) << cut;
         EXPECT_NE(l.log.find("t.olvbin : the stage file ends early"), std::string::npos) << cut;
+    }
+}
+
+TEST(KalvretData, ACurveWithAPointThatIsNoFiniteNumberLoadsAnEmptyStage)
+{
+    // A move path's or a camera path's curve: its length would be no number
+    // and every position on the path with it.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const struct {
+        bool route;
+        int coordinate;
+        float value;
+    } cases[] = {{false, 0, nan}, {false, 11, inf}, {true, 5, -inf}, {true, 7, nan}, {false, 2, 3e38f}};
+    for (const auto& c : cases) {
+        OlvStage st = Sample();
+        OlvCurve& curve = c.route ? st.routes[0].curves[0] : st.objects[0].paths[0].curves[1];
+        curve.p[c.coordinate] = c.value;
+        curve.p[(c.coordinate + 3) % 12] = c.value == 3e38f ? -3e38f : curve.p[(c.coordinate + 3) % 12];
+        Loaded l;
+        LoadInto(l, st);
+        EXPECT_TRUE(IsEmpty(l.data)) << c.route << " " << c.coordinate;
+        EXPECT_NE(l.log.find("t.olvbin : a curve of the stage file has a point or a length that is no finite number"),
+                  std::string::npos)
+            << l.log;
     }
 }
 

@@ -327,6 +327,25 @@ TEST_F(DebugMenuPointer, ABoxPastTheRightOrBottomEdgeMovesInByItsOverflow)
     EXPECT_EQ(r20->m_menuYPos, 208);
 }
 
+// The frame that opens the menu draws it before any menu step has run: the
+// layout is that of the screen shown, not of the size the program started with.
+TEST_F(DebugMenuPointer, TheOpeningFrameLaysTheMenuOutForTheScreenShown)
+{
+    std::vector<PxUint32> rows(30);
+    for (size_t i = 0; i < rows.size(); ++i) DebugMenuAddToggle(("Row" + std::to_string(i)).c_str(), "x", &rows[i]);
+    debugMenuScreenWidth = 800, debugMenuScreenHeight = 600;   // as at start-up
+    Key(kEscape, true);
+    for (int i = 0; i < 4 && !IsDebugMenuActive(); ++i) MenuFrame();
+    ASSERT_TRUE(IsDebugMenuActive());
+    // 480 - 80 pixels hold 25 rows of 16; 600 - 80 would hold 32.
+    EXPECT_TRUE(Shows("Row24"));
+    EXPECT_FALSE(Shows("Row25"));
+    EXPECT_EQ(g_pDebugMenuContext->m_mainMenu.m_lastItemIndex, 24u);
+    Key(kEscape, false);
+    MenuFrame();
+    MenuFrame();
+}
+
 TEST_F(DebugMenuPointer, ThePointerMovesTheCursorLeavesAnEnteredRowAndAClickEnters)
 {
     PxUint32 a = 0, b = 0, c = 0;

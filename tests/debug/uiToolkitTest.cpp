@@ -456,6 +456,15 @@ TEST_F(Toolkit, AFreeTextFieldTakesAPathButNoSpaceAndBoundsItsLength)
     EXPECT_STREQ(e->getString(), "C:/data_1\\x");
     for (int k = 0; k < 400; ++k) manager->keyboard('z');
     EXPECT_EQ(std::strlen(g_uiTextEditState.EditString), size_t(255));
+    // At 255 characters a typed one is refused whole: a selection stays too.
+    manager->mouse(UI_BUTTON_LEFT, UI_STATE_DOWN, 100, 5);
+    manager->motion(50, 5);
+    manager->mouse(UI_BUTTON_LEFT, UI_STATE_UP, 50, 5);
+    ASSERT_EQ(g_uiTextEditState.SelectEnable, 1);
+    manager->keyboard('y');
+    EXPECT_EQ(g_uiTextEditState.SelectEnable, 1);
+    EXPECT_EQ(std::strlen(g_uiTextEditState.EditString), size_t(255));
+    EXPECT_EQ(std::strchr(g_uiTextEditState.EditString, 'y'), nullptr);
     manager->keyboard(UI_KEY_ENTER);
     EXPECT_EQ(std::strlen(e->getString()), size_t(255));
     // Number fields take only their characters.

@@ -146,6 +146,82 @@ TEST(qnMatrixList, SecondJointSingleNodeEqualsItsListEntry)
     }
 }
 
+// A two-bone chain and a one-bone chain between plain nodes, under a base
+// matrix: channels on the joints and the effectors, a child under each
+// effector, a sibling after each chain, and an effector bit on a node
+// outside any chain. The list, palette and single-node paths must agree on
+// every node, under a motion and from the poses the motion gives.
+TEST(qnMatrixList, ChainsAgreeAcrossTheListPaletteAndSingleNodePaths)
+{
+    TestModel m;
+    const Uint32 w = QNF_NODETYPE_NO_INVINITMTX;
+    const Sint32 root = m.Add(-1, {0, 1, 0}, {0, 0x0800, 0}, w);
+    const Sint32 j1 = m.Add(root, {0, 0, 0}, {0, 0, 0}, w | QNF_NODETYPE_SIIK_2BONE_JOINT1);
+    const Sint32 j2 = m.Add(j1, {1, 0, 0}, {0, 0, 0}, w | QNF_NODETYPE_SIIK_2BONE_JOINT2);
+    const Sint32 e = m.Add(j2, {1.2f, 0.9f, 0.3f}, {0, 0, 0}, w | QNF_NODETYPE_SIIK_EFFECTOR);
+    m.Add(e, {0, 0.5f, 0}, {0x0400, 0, 0}, w);
+    m.Add(j2, {0, 0, 0.5f}, {0, 0, 0}, w);   // the second joint's later sibling
+    m.Add(j1, {0.2f, 0, 0}, {0, 0, 0}, w);   // the first joint's later child
+    const Sint32 arm = m.Add(root, {-1, 0, 0}, {0, 0, 0x0400}, w);
+    const Sint32 k = m.Add(arm, {0, 0, 0}, {0, 0, 0}, w | QNF_NODETYPE_SIIK_1BONE_JOINT);
+    const Sint32 ke = m.Add(k, {-1.5f, 1, 0}, {0, 0, 0}, w | QNF_NODETYPE_SIIK_EFFECTOR);
+    m.Add(ke, {0.3f, 0, 0}, {0, 0, 0}, w);
+    const Sint32 loose = m.Add(arm, {0, -1, 0.5f}, {0x0200, 0, 0}, w | QNF_NODETYPE_SIIK_EFFECTOR);
+    m.Add(-1, {4, 0, 0}, {0, 0x0400, 0}, w);   // a second root
+    m.nodes[j1].SIIKBoneLength = 1.0f;
+    m.nodes[j2].SIIKBoneLength = 1.0f;
+    m.nodes[k].SIIKBoneLength = 1.0f;
+    const Sint32 n = Sint32(m.nodes.size());
+
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_ROTATION_X>(root, QNF_SUBMOTION_ROTATION_Z, QNF_SMOTIPTYPE_LINEAR, {{0, 0}, {10, 0x1000}});
+    tm.Add<QNS_MOTION_KEY_ROTATION_X>(j1, QNF_SUBMOTION_ROTATION_X, QNF_SMOTIPTYPE_LINEAR, {{0, 0}, {10, 0x0800}});
+    tm.Add<QNS_MOTION_KEY_FLOAT3>(e, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_LINEAR,
+                                  {{0, {1.2f, 0.9f, 0.3f}}, {10, {0.4f, 1.5f, -0.6f}}});
+    tm.Add<QNS_MOTION_KEY_FLOAT3>(ke, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_LINEAR,
+                                  {{0, {-1.5f, 1, 0}}, {10, {-0.5f, 2, 1}}});
+    tm.Add<QNS_MOTION_KEY_FLOAT3>(loose, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_LINEAR,
+                                  {{0, {0, -1, 0.5f}}, {10, {1, -1, 0}}});
+    tm.Add<QNS_MOTION_KEY_ROTATION_X>(n - 1, QNF_SUBMOTION_ROTATION_Y, QNF_SMOTIPTYPE_LINEAR, {{0, 0}, {10, 0x2000}});
+    QNS_MOTION* mot = tm.Motion();
+    const QNS_MATRIX base = Base();
+    const Float frame = 6;
+
+    std::vector<QNS_MATRIX> list(n), pal(n), poseList(n), posePal(n);
+    std::vector<QNS_TRS> trs(n);
+    TestStack stk;
+    ASSERT_TRUE(qnCalcMatrixListMotion(list.data(), m.Object(), mot, frame, &base));
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(pal.data(), nullptr, &m.obj, mot, frame, &base, stk.Get(), 0));
+    ASSERT_TRUE(qnCalcTRSListMotion(trs.data(), &m.obj, mot, frame));
+    ASSERT_TRUE(qnCalcMatrixListTRSList(poseList.data(), &m.obj, trs.data(), &base));
+    ASSERT_TRUE(qnCalcMatrixPaletteTRSList(posePal.data(), nullptr, &m.obj, trs.data(), &base, stk.Get(), 0));
+    for (Sint32 i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(AllFinite(list[i]));
+        EXPECT_MATRIX_NEAR(list[i], pal[i], 1e-5f);
+        QNS_MATRIX one;
+        ASSERT_TRUE(qnCalcNodeMatrixMotion(&one, &m.obj, i, mot, frame, &base));
+        EXPECT_MATRIX_NEAR(one, list[i], 1e-5f);
+        EXPECT_MATRIX_NEAR(poseList[i], posePal[i], 1e-5f);
+        // poses go through quaternions of half angles; the effector bit
+        // outside a chain places in base space only under a motion
+        if (i != loose) EXPECT_MATRIX_NEAR(poseList[i], list[i], 3e-4f);
+        ASSERT_TRUE(qnCalcNodeMatrixTRSList(&one, &m.obj, i, trs.data(), &base));
+        EXPECT_MATRIX_NEAR(one, poseList[i], 1e-5f);
+    }
+    const auto expectAt = [](const QNS_MATRIX& got, const QNS_MATRIX& by, const QNS_VECTOR& t) {
+        QNS_VECTOR want;
+        qnTransformVector(&want, &by, &t);
+        EXPECT_NEAR(Translation(got).x, want.x, 1e-4f);
+        EXPECT_NEAR(Translation(got).y, want.y, 1e-4f);
+        EXPECT_NEAR(Translation(got).z, want.z, 1e-4f);
+    };
+    const auto at = [&trs](Sint32 i) { return QNS_VECTOR{trs[i].Translation.x, trs[i].Translation.y, trs[i].Translation.z}; };
+    expectAt(list[e], base, at(e));   // the two-bone chain reaches its target
+    expectAt(list[loose], base, at(loose));
+    expectAt(poseList[loose], poseList[arm], at(loose));
+}
+
 TEST(qnMatrixList, IdentityPosesGiveTranslationChains)
 {
     Rig rig;

@@ -14,6 +14,7 @@
 #include "QmkSystem.h"
 #include "Resolution.h"
 #include "SysRenderPass.h"
+#include "Tips.h"
 #include "harw/PxClock.h"
 #include "task/VlTask.h"
 
@@ -135,6 +136,61 @@ TEST_F(ModeFixture, TheGunsLeaveTheirDemoModeBeforeTheFirstModeIsMade)
 #endif
     GunMgr_SetFuncs(nullptr);
     events = nullptr;
+}
+
+// The hidden command is read from the guns' own presses, not from the copy a
+// demo play or a replay substitutes, on every frame outside a play; a new
+// controller (power-on) clears what an earlier one unlocked.
+namespace {
+struct TipButtons {
+    bool shot[2] = {false, false};
+    bool sw[2] = {false, false};
+};
+TipButtons g_gunsOwn, g_gunsCopy;
+const TipButtons& TipSource(PxUint8 org) { return org ? g_gunsOwn : g_gunsCopy; }
+}  // namespace
+
+TEST_F(ModeFixture, TheGunsOwnPressesEnterTheHiddenCommandOutsideAPlay)
+{
+    GunMgrFuncs guns{};
+    guns.getShotOn = [](PxUint8 pid, PxUint8 org) { return PxBool(TipSource(org).shot[pid & 1]); };
+    guns.getSWOn = [](PxUint8 pid, PxUint8 org) { return PxBool(TipSource(org).sw[pid & 1]); };
+    GunMgr_SetFuncs(&guns);
+    struct Case {
+        const char* what;
+        PxSint32 mode;
+        TipButtons* pressed;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {"the guns' own presses in the attract", MAINMODE_ADVER, &g_gunsOwn, true},
+        {"only the substituted copy pressed", MAINMODE_ADVER, &g_gunsCopy, false},
+        {"the guns' own presses in a play", MAINMODE_GAME, &g_gunsOwn, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_TipFlag = TIP_SCORE;   // unlocked before the power-on
+        delete system;
+        system = new VlTaskSystem;
+        testing::internal::CaptureStderr();
+        new CModeCtrl(system, MainModeInitFuncTbl, c.mode);
+        EXPECT_TRUE(CheckTips(TIP_NONE));
+        // Side of player 1, triggers of both players, side of player 0; '.'
+        // releases everything.
+        for (char key : std::string("S.T.t.T.t.T.s.")) {
+            g_gunsOwn = g_gunsCopy = TipButtons{};
+            c.pressed->sw[1] = key == 'S';
+            c.pressed->sw[0] = key == 's';
+            c.pressed->shot[0] = key == 'T';
+            c.pressed->shot[1] = key == 't';
+            Frame();
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(bool(CheckTips(TIP_SCORE)), c.unlocked);
+    }
+    g_gunsOwn = g_gunsCopy = TipButtons{};
+    GunMgr_SetFuncs(nullptr);
+    InitTips();
 }
 
 TEST_F(ModeFixture, SecondRequestWinsAndRequestNextModeFollowsTheTable)

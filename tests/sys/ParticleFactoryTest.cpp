@@ -3,6 +3,7 @@
 // placements, the draw order by group, depth and priority, deletion of
 // finished effects, pausing, preloading and the effect slots. Effects here
 // have no textures and are inert; the GL tests draw real ones.
+#include "ConfigMgr.h"
 #include "PxCaptureOutput.h"
 #include "PxFileServer.h"
 #include "PxMatrix.h"
@@ -164,6 +165,39 @@ TEST_F(ParticleFactory, AFirstSectionThatIsAnEffectIsNotLoaded)
     factory_->Build(1);
     EXPECT_EQ(factory_->PropertyCount(), 1u);
     EXPECT_EQ(factory_->GetBaseDir(), "./");
+}
+
+// On a 4:3 screen the override table replaces descriptors of known effects
+// only; its first section is the global one, and unknown names are reported.
+TEST_F(ParticleFactory, TheFourThreeTableOverridesOnlyDescriptorsOfKnownEffects)
+{
+    Write("effect/property_vga.tbl",
+          "[SOFT]\naxp = first.tph\n"   // the global section, whatever its name
+          "[HIT_Z]\naxp = vga.tph\npriority = 9\n"
+          "[SOFT]\nshader = 0\n"
+          "[NOWHERE]\naxp = n.tph\n");
+    const struct {
+        PxUint32 w, h;
+        const char* hitZ;
+    } screens[] = {{1360, 768, "live.tph"}, {640, 480, "vga.tph"}};
+    int level = 1;
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.w);
+        ConfigMgr_Init(c.w, c.h);
+        out_.Clear();
+        factory_->Build(level);
+        level ^= 1;
+        EXPECT_EQ(factory_->PropertyCount(), 5u);
+        const npFactory::property& z = factory_->GetProperty("HIT_Z", 2);
+        EXPECT_EQ(z.axp, c.hitZ);
+        EXPECT_EQ(z.priority, 5);   // only the descriptor is taken
+        EXPECT_EQ(factory_->GetProperty("SOFT", 3).axp, "live.tph");
+        EXPECT_EQ(factory_->GetProperty("SOFT", 3).shader, 1);
+        const bool vga = c.w == 640;
+        EXPECT_EQ(out_.Text().find("NOWHERE is Missing\n") != std::string::npos, vga) << out_.Text();
+        EXPECT_EQ(out_.Text().find("HIT_Z is Missing"), std::string::npos);
+    }
+    ConfigMgr_Finish();
 }
 
 // Group, identifier and flags by kind; every effect here is inert.

@@ -108,7 +108,7 @@ void CGameMgr::CalcGameDifficulty(PxSint32 type)
             const bool both = BothInPlay();
             const PxSint32 threshold = both ? m_Diff2UpByLife2P : m_Diff2UpByLife1P;
             const PxSint32 step = LifeInPlay() >= threshold ? 2 : 1;
-            PxSint32 level = m_Difficulty + step;
+            PxSint32 level = PxAddSat(m_Difficulty, step);
             if (level > m_DiffRangeMax) level = m_DiffRangeMax;
             SetGameDifficulty(level);
             m_DiffCounter = 0.0f;

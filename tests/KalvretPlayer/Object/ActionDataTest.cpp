@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -248,11 +250,14 @@ TEST_F(ActionDataMngTest, UnreadableOrRefusedFilesLeaveTheCacheUnchanged)
     std::vector<uint8_t> bad = AdtWriteTable(Sample());
     bad.resize(bad.size() - 3);
     Write("kalvret/object/cut.adt", bad);
+    // A pipe that no writer opens, and a directory, under a table's name.
+    ASSERT_EQ(mkfifo((m_dir / "kalvret/object/pipe.adt").c_str(), 0600), 0);
+    std::filesystem::create_directories(m_dir / "kalvret/object/dir.adt");
     ActionDataMng mng;
     ASSERT_NE(mng.LoadActionDataTable("kalvret/object/m0010_sno_no.adt"), nullptr);
     PxCaptureOutput capture;
-    for (const char* name : {"kalvret/object/none.adt", "kalvret/object/cut.adt", "../../etc/passwd",
-                             "kalvret/../../x.adt"}) {
+    for (const char* name : {"kalvret/object/none.adt", "kalvret/object/cut.adt", "kalvret/object/pipe.adt",
+                             "kalvret/object/dir.adt", "../../etc/passwd", "kalvret/../../x.adt"}) {
         EXPECT_EQ(mng.LoadActionDataTable(name), nullptr) << name;
         EXPECT_EQ(mng.GetTableNum(), 1u) << name;
     }

@@ -253,7 +253,9 @@ TEST_F(ObjectCoreActionMesh, AnActionPlaysItsMotionFromItsFrame)
     EXPECT_FLOAT_EQ(RootX(), meshtest::MotionX(2, 14.0f));
     EXPECT_FLOAT_EQ(mesh.GetCurrentFrame(), 14.0f);
 
-    // A raw motion fires nothing and never restarts.
+    // A raw motion fires nothing and never restarts, also over a looping action.
+    mesh.PlayAction(kIdle, 0);
+    Frames(2);
     mesh.PlayMotion(0, 0, 0);
     EXPECT_TRUE(mesh.IsOnlyMotion());
     g_fired.clear();
@@ -439,6 +441,33 @@ TEST_F(ObjectCoreActionMesh, AMoveActionPlaysAtThePathSpeedOverItsDefaultSpeed)
     mesh.PlayAction(kShot, 0);
     Frames(3);
     EXPECT_FLOAT_EQ(RootX(), meshtest::MotionX(2, 3.0f));
+}
+
+// A sound whose name the bank lacks is consumed without a sound; an effect
+// due after the motion's end holds the action's end like a late sound.
+TEST_F(ObjectCoreActionMesh, AnUnknownSoundIsSkippedAndALateEffectHoldsTheEnd)
+{
+    AdtTable late;
+    AdtSet set;
+    set.effects = {{35, 30, 1, "fx_late"}};
+    set.sounds = {{0, "NO_SUCH_SOUND"}, {1, "SND_E_FS_ROCK"}};
+    late.actions.push_back({"late", 2, false, {set}});   // motion 2 ends at frame 30
+    const std::vector<uint8_t> bytes = AdtWriteTable(late);
+    std::ofstream(dir_ / "kalvret/object/late.adt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    KalvretActionMesh& mesh = Make(false);
+    mesh.LoadActionDataTable("kalvret/object/late.adt", &owner_);
+    mesh.PlayAction(0, 0);
+    Frames(2);
+    EXPECT_EQ(mesh.GetNextSound(), 2);
+    ASSERT_EQ(g_fired.size(), 1u);   // the known sound alone
+    EXPECT_EQ(g_fired[0].sound, Sound("SND_E_FS_ROCK"));
+    Frames(31);   // clock 32: the motion is over, the effect at 35 is not
+    EXPECT_TRUE(mesh.IsMotionEnd());
+    EXPECT_FALSE(mesh.IsActionEnd());
+    Frames(3);   // clock 35: the effect comes
+    EXPECT_EQ(Effects(), (std::vector<std::string>{"fx_late"}));
+    EXPECT_TRUE(mesh.IsActionEnd());
 }
 
 TEST_F(ObjectCoreActionMesh, ActionIdsOutsideTheTableAreRefused)

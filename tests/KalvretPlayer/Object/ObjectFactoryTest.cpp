@@ -375,6 +375,10 @@ TEST_F(ObjectCoreGeneric, HitPointAndMeshNativesActOnTheObject)
 {
     ASSERT_TRUE(m_bank.Ok());
     BaseNoAutoObject* rock = Make(5, 101);
+    // A maximum never set is the largest float.
+    auto unset = Run("push 5\ncall Obj_GetMaxHP");
+    ASSERT_EQ(unset->Stack_.Size(), 1u);
+    EXPECT_EQ(unset->Stack_.Pop().GetFloatVal(), 3.4028235e38f);
     auto task = Run("push 5\npush 30.0\ncall Obj_SetMaxHP\npush 5\ncall Obj_GetMaxHP\n"
                     "push 5\npush 0\npush 0\ncall Obj_SetSelfShadow\npush 5\npush 0\npush 0\ncall Obj_SetCircleShadow\n"
                     "push 5\npush 3\ncall Obj_SetMedal\npush 5\ncall Obj_SetDead\npush 5\ncall Obj_IsDamageState");
@@ -648,6 +652,9 @@ constexpr MissingCase kMissingCases[] = {
     {"Obj_GetMaxHP", 0, true},       {"Obj_SetMaxHP", 1, true},        {"Obj_GetNowHP", 0, false},
     {"Obj_SetNowHP", 1, false},      {"Obj_IsBlowBack", 0, false},     {"Obj_IsDamageState", 0, false},
     {"Obj_SetDead", 0, false},       {"Obj_SetMedal", 1, false},       {"Obj_SetVanish", 1, false},
+    {"Obj_SetMaxBlowBack", 1, false}, {"Obj_SetMaxKnockBack", 1, false}, {"Obj_SetCollisionToWall", 1, false},
+    {"Obj_SetCollisionToEnemy", 1, false}, {"Obj_IsKnockBack", 0, false}, {"Obj_SetVoiceHandle", 1, false},
+    {"Obj_SetTextHandle", 1, false}, {"Obj_SetUseAlphaIfDead", 1, false},
     {"Obj_SetMovePath", 3, false},   {"Obj_SetPathTraceSpeed", 1, false}, {"Obj_SetRelativeYaw", 2, false},
     {"Obj_GetLocaterY", 0, true},    {"Obj_GetHeight", 0, true},       {"Obj_SetIKAiming", 2, false},
     {"Obj_PlayAction", 2, false},    {"Obj_PlayMotionFrame", 3, false}, {"Obj_GetMotionSpeed", 0, true},
@@ -666,6 +673,19 @@ TEST_F(ObjectCoreGenericDeathTest, ObjectNativesStopForAMissingObject)
 {
     for (const MissingCase& c : kMissingCases)
         EXPECT_DEATH(Run(MissingCall(c)), "exp -> \\(0\\) msg\\[ No Loaded : ID = 99 \\]") << c.call;
+}
+
+// Two natives that look nothing up: they take their own arguments off the
+// stack (one and two) and leave what lies below, object or no object.
+TEST_F(ObjectCoreGeneric, AutoModeAndItemDropTakeTheirArgumentsWithoutALookUp)
+{
+    auto task = Run("push 7\npush 99\ncall Obj_SetAutoMode\npush 8\npush 99\npush 1\ncall Obj_SetItemDrop");
+    ASSERT_EQ(task->Stack_.Size(), 4u);
+    for (int below : {0, 8, 0, 7}) {
+        const BriVMStackValue v = task->Stack_.Pop();
+        EXPECT_FALSE(v.IsFloat());
+        EXPECT_EQ(v.GetIntVal(), below);
+    }
 }
 
 // ---- node matrices and blast directions -----------------------------------------

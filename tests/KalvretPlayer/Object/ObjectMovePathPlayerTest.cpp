@@ -4,8 +4,11 @@
 #include "BriVMTaskManager.h"
 #include "Object/ObjectMovePath.h"
 #include "Object/ObjectMovePathPlayer.h"
+#include "PxCaptureOutput.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -163,6 +166,84 @@ TEST_F(MovePath, RelativeYawRampsOverItsFramesThenHolds)
     const MUQUATER both = roll * yaw;
     EXPECT_NEAR(m_player.GetRelativeRot().x, both.x, 1e-6f);
     EXPECT_NEAR(m_player.GetRelativeRot().z, both.z, 1e-6f);
+}
+
+TEST_F(MovePath, LockedDirectionBitsKeepThePreviousComponents)
+{
+    // Walking to label 1 from the side heads along -X; on arrival the path's
+    // tangent there, (0, 0, 10.5) as it stands, is taken. Each lock bit keeps
+    // that component of the direction from before; then the result is made
+    // horizontal and of unit length.
+    const float t = m_path.GetBezierCurve(0)->GetTangent(0.5f).z;
+    ASSERT_NEAR(t, 10.5f, 1e-4f);
+    const float n = std::sqrt(1.0f + t * t);
+    const struct {
+        PxSint32 lock;
+        MUVECTOR dir;
+    } cases[] = {
+        {0, MUVECTOR(0, 0, 1)}, {1, MUVECTOR(-1 / n, 0, t / n)}, {2, MUVECTOR(0, 0, 1)},
+        {4, MUVECTOR(0, 0, 0)}, {5, MUVECTOR(-1, 0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lock);
+        m_player.SetMovePath(&m_path, 1, 0);
+        m_player.SetPosition(MUVECTOR(3, 0, 5));
+        m_player.SetMoveSpeed(1.5f);
+        m_player.SetDirLock(0);
+        m_player.Update();
+        ASSERT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_GOTOLABEL);
+        m_player.SetDirLock(c.lock);
+        m_player.Update();
+        const auto& r = m_player.GetResult();
+        ASSERT_EQ(r.MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+        EXPECT_NEAR(r.vPos_.x, 0.0f, 1e-5f);   // the position is not locked
+        EXPECT_NEAR(r.vDir_.x, c.dir.x, 1e-5f);
+        EXPECT_EQ(r.vDir_.y, 0.0f);
+        EXPECT_NEAR(r.vDir_.z, c.dir.z, 1e-5f);
+    }
+}
+
+TEST_F(MovePath, PitchTurnsAboutUpCrossTheDirectionAfterTheYaw)
+{
+    m_player.SetRelativeYaw(0.3f, 0);
+    m_player.SetRelativePitch(0.5f, 0);
+    const MUVECTOR dir(0, 0, 1);   // pitch axis (0, 1, 0) x dir = (1, 0, 0)
+    m_player.UpdateRelativeRot(dir);
+    MUQUATER yaw, pitch;
+    MUQUATERRotationAxis(&yaw, MUVECTOR(0, 1, 0), 0.3f);
+    MUQUATERRotationAxis(&pitch, MUVECTOR(1, 0, 0), 0.5f);
+    const MUQUATER want = pitch * yaw;
+    const MUQUATER got = m_player.GetRelativeRot();
+    EXPECT_NEAR(got.x, want.x, 1e-6f);
+    EXPECT_NEAR(got.y, want.y, 1e-6f);
+    EXPECT_NEAR(got.z, want.z, 1e-6f);
+    EXPECT_NEAR(got.w, want.w, 1e-6f);
+    m_player.ResetRelativeRot();
+    m_player.UpdateRelativeRot(dir);
+    EXPECT_EQ(m_player.GetRelativeRot().w, 1.0f);   // no ramp: the identity
+}
+
+TEST_F(MovePath, StatusChangesAreLoggedWithTheSourcePath)
+{
+    PxCaptureOutput out;
+    m_player.SetMovePath(&m_path, 0, 0);
+    m_player.SetMoveSpeed(10.0f);
+    m_player.Update();
+    m_player.Update();
+    m_player.Update();
+    ASSERT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_ENDOFPATH);
+    const std::string& text = out.Text();
+    const char* lines[] = {")Change Move Status GOTOLABEL to PATHTRACE\n", ")Change Move Status PATHTRACE to ENDOFPATH\n"};
+#if !PX_DEBUG   // only builds with the debug menu write them
+    for (const char* line : lines) EXPECT_EQ(text.find(line), std::string::npos) << line;
+    return;
+#endif
+    for (const char* line : lines) {
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line << " in " << text;
+        const size_t start = text.rfind('\n', at) == std::string::npos ? 0 : text.rfind('\n', at) + 1;
+        EXPECT_EQ(text.compare(start, 42, "KalvretPlayer/Object/ObjectMovePathPlayer("), 0) << text.substr(start, at - start);
+    }
 }
 
 class MovePathDeathTest : public MovePath {};

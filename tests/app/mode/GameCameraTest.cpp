@@ -26,6 +26,7 @@
 
 #if PX_DEBUG
 #include "DebugMenu.h"
+#include "ExecOpt.h"
 #endif
 #include <gtest/gtest.h>
 
@@ -280,6 +281,29 @@ TEST_F(CamTrackingTest, AnOffsetThatWouldOverflowKeepsItsLastValue)
 }
 
 #if PX_DEBUG
+// While a replay is recorded or played back the camera stays the route's, so
+// that the recorded frames see the same view as the replayed ones.
+TEST_F(CamTrackingTest, WhileAReplayIsRecordedOrPlayedTheTargetIsTheRoutes)
+{
+    tracking_.SetCameraGunTrakingFactor(1.0f);
+    tracking_.SetCameraGunTrakingArea(2.0f);
+    tracking_.SetCameraBodyPitchFactor(0.5f);
+    g_guns[0] = {255, 0, false, true};
+    for (const char* option : {"-REPLAY", "-KEYLOG"}) {
+        SCOPED_TRACE(option);
+        char program[] = "shooter";
+        std::string name = option;
+        char* argv[] = {program, name.data()};
+        testing::internal::CaptureStderr();
+        ExecOpt_Init(2, argv);
+        testing::internal::GetCapturedStderr();
+        for (int k = 0; k < 3; ++k) ExpectNear(Frame(), PxVector(0, 0, -10), 0.0f);
+        ExecOpt_Clear();
+    }
+    // Without the options the same factors lean the view.
+    EXPECT_GT(Frame().x, 0.4f);   // 2 x 0.498 of aim, the sway at most 0.5 against it
+}
+
 TEST(CamTrackingDeathTest, ANegativeFactorStops)
 {
     CGameCamTracking tracking;

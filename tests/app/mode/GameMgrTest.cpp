@@ -345,6 +345,26 @@ TEST_F(GameMgrTest, ScriptPoolAcrossAGame)
 #endif
 }
 
+// The script flags shared by stage, object and UI scripts last a whole game;
+// the next game starts them from 2048 integer zeros.
+TEST_F(GameMgrTest, ANewGameStartsTheGlobalScriptVariablesFromZero)
+{
+    namespace Res = Kalvret::NativeData::Resource;
+    // The play's set-up reaches the render system, whose errors stop the debug build.
+    if (PX_DEBUG) GTEST_SKIP() << "the release build runs the game's set-up without graphics";
+    Res::g_GlobalBriVMVarMgr.AllocVariable(16);
+    Res::g_GlobalBriVMVarMgr.ClearVariable();
+    Res::g_GlobalBriVMVarMgr.SetVar(3, BriVMStackValue(7));
+    ASSERT_EQ(mgr_->GetGameMode(), GM_INIT);
+    mgr_->Main();
+    ASSERT_EQ(Res::g_GlobalBriVMVarMgr.GetSize(), PxUint32(Res::GLOBAL_VAR_NUM));
+    for (PxUint32 no : {0u, 3u, 1024u, 1025u, 1026u, 1027u, 2047u}) {
+        const BriVMStackValue v = Res::g_GlobalBriVMVarMgr.GetVar(no);
+        EXPECT_FALSE(v.IsFloat()) << no;
+        EXPECT_EQ(v.GetIntVal(), 0) << no;
+    }
+}
+
 TEST_F(GameMgrTest, CountdownRunsOutToGameOverAndBackToTheAttract)
 {
     mgr_->SetGameMode(GM_CONTINIT);
@@ -516,6 +536,20 @@ TEST_F(GameMgrTest, RisesWithTimeAndLife)
     g_pl.hold = true;
     mgr_->CalcGameDifficulty(1);
     EXPECT_FLOAT_EQ(mgr_->GetDiffCounter(), 1.0f);   // hold mode: the counter waits
+}
+
+// A file's range may reach the top of the integer range: a rise there stays
+// at the top.
+TEST_F(GameMgrTest, ARiseAtTheTopOfAFileRangeStaysThere)
+{
+    mgr_->LoadDifficultySettingText("[Range,1,5]\n0,0, 0,0, 0,99999999999, 0,0, 0,0\n", "top", 2);
+    g_pl.alive[0] = true;
+    g_pl.life[0] = 8;   // a rise of two levels
+    Level(2147483647);
+    ASSERT_EQ(mgr_->GetGameDifficulty(), 2147483647);
+    mgr_->SetDiffCounter(2400.0f);
+    mgr_->CalcGameDifficulty(1);
+    EXPECT_EQ(mgr_->GetGameDifficulty(), 2147483647);
 }
 
 TEST_F(GameMgrTest, PlayStateCountsTowardTheRise)

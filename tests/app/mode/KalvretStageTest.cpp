@@ -371,6 +371,22 @@ TEST_F(KalvretStageTest, CleanUpThenInitStartsTheScriptAgainWithNothingHeld)
     EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/a.olvbin");
 }
 
+// A flag one stage's script sets is read by the next stage's script: the
+// stage host's clean-up and start leave the game's global variables alone.
+TEST_F(KalvretStageTest, GlobalVariablesSetInOneStageAreReadInTheNext)
+{
+    Res::g_GlobalBriVMVarMgr.ClearVariable();
+    Init("push 1024\npush 5\nmov global\n");
+    stage_.update();
+    ASSERT_EQ(Res::g_GlobalBriVMVarMgr.GetVar(1024).GetIntVal(), 5);
+    stage_.cleanUp();
+    m_files.Put("next.bribin", BriAsmOrFail("push 1025\npush 1024\npush global\nmov global\n"));
+    stage_.init("next.bribin", 1);
+    stage_.update();
+    EXPECT_EQ(Res::g_GlobalBriVMVarMgr.GetVar(1025).GetIntVal(), 5);
+    EXPECT_EQ(Res::g_GlobalBriVMVarMgr.GetVar(1024).GetIntVal(), 5);
+}
+
 // ---- background objects over the generated mesh bank ----
 
 const BankObjNameRow kModels[] = {{"object_SovietSoldier01", "strip"}};

@@ -10,12 +10,14 @@
 #if PX_DEBUG
 #include "DebugMenu.h"
 #include "DebugMenuItems.h"
+#include "DvDPrint.h"
 #endif
 
 #include "HudNotice.h"
 #include "PxCaptureOutput.h"
 #include "PxError.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 using namespace player_rig;
@@ -479,6 +481,47 @@ TEST_F(PlayerMgr, TheDebugDisplayShowsTheFlagsAndBothPlayers)
     EXPECT_TRUE(has("player2: PM_STANDBY"));
     EXPECT_TRUE(has("  Ammo:    30/  30"));
     EXPECT_TRUE(has("Weapon:WEAPON-AK47"));
+}
+
+// Where the lines stand: column unit c and first line L by the screen ratio
+// class (20 and 30 for class 1, else 42 and 48), lines 8 pixels apart.
+TEST_F(PlayerMgr, TheDebugDisplayPlacesItsLinesByTheScreenRatioClass)
+{
+    MakeManager();
+    Enter(0);
+    m_mgr->SetHoldMode(1);
+    const struct {
+        PxUint32 w, h;
+        int c, L;
+    } screens[] = {{640, 480, 20, 30}, {1360, 768, 42, 48}};
+    for (const auto& sc : screens) {
+        SCOPED_TRACE(sc.w);
+        ConfigMgr_Init(sc.w, sc.h);
+        m_dv.NextFrame();
+        DvDPrintSetSize(8);   // as every mode starts
+        g_PlMgr_DebugDisp = 1;
+        m_mgr->Draw();
+        g_PlMgr_DebugDisp = 0;
+        const std::vector<DvPrintedText> printed = DvSystemRunning::Printed();
+        auto at = [&](const std::string& text, int x, int line) {
+            const DvPrintedText want{x, 8 * line, text};
+            EXPECT_NE(std::find(printed.begin(), printed.end(), want), printed.end()) << want;
+        };
+        const int c = sc.c, L = sc.L;
+        at("HoldMode   : 1", 12 * c, L);
+        at("HoldSkip   : 1", 12 * c, L + 1);
+        at("SelectMode : 0", 12 * c, L + 2);
+        at("EventMode  : 0", 12 * c, L + 3);
+        at("ResultMode : 0", 12 * c, L + 4);
+        at("player1: PM_GAME_HOLD", 8 * c, L + 7);
+        at("player2: PM_STANDBY", 16 * c, L + 7);
+        // The players' own lines start at line L + 9 in their columns.
+        int first = 1 << 30;
+        for (const DvPrintedText& t : printed)
+            if (t.x == 8 * c && t.y > 8 * (L + 7)) first = std::min(first, t.y);
+        EXPECT_EQ(first, 8 * (L + 9));
+    }
+    ConfigMgr_Init(640, 480);
 }
 
 TEST_F(PlayerMgr, BadIdsStagesAndTypesStopTheDebugConfiguration)

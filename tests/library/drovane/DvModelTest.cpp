@@ -168,6 +168,8 @@ TEST_F(DvModelTest, MaterialMotionRunsOnlyOnAMaterialMotionCopy)
 
     auto* copy = new DvModel(src, mat);
     ASSERT_TRUE(copy->CheckReady());
+    EXPECT_EQ(copy->GetType(), DV_CONTAINER_TYPE_USER);
+    EXPECT_EQ(copy->GetTTL(), 1);
     EXPECT_TRUE(copy->_getHandle()->IsMatMotObject());
     EXPECT_EQ(copy->GetNodeCount(), 3);
     ASSERT_TRUE(copy->ExecMaterialMotion(mat, 5.0f));
@@ -187,6 +189,16 @@ TEST_F(DvModelTest, MotionsReadTheirFramesAndFailedOnesReadZero)
     EXPECT_EQ(bend->GetTTL(), 0);
     EXPECT_FLOAT_EQ(bend->GetStartMotionFrame(), 0.0f);
     EXPECT_FLOAT_EQ(bend->GetMaxMotionFrame(), 30.0f);
+    {
+        // The start frame is the record's, not 0.
+        const auto late = qnMakeSampleFigureBend();
+        late->mot.StartFrame = 4.0f;
+        std::vector<Uint8> image = qnMakeMotionBinFile(late->mot);
+        DvMotion* lateStart = NewMotion(image);
+        EXPECT_FLOAT_EQ(lateStart->GetStartMotionFrame(), 4.0f);
+        EXPECT_FLOAT_EQ(lateStart->GetMaxMotionFrame(), 30.0f);
+        DvModelManagerScope::Release(lateStart);
+    }
 
     // Node 1 of the figure under bend at frame 15: turned 15 degrees about Z.
     DvModel* fig = NewModel(img_.figure);
@@ -200,7 +212,17 @@ TEST_F(DvModelTest, MotionsReadTheirFramesAndFailedOnesReadZero)
     EXPECT_FALSE(bad->CheckReady());
     EXPECT_EQ(bad->GetQnMotion(), nullptr);
     EXPECT_EQ(bad->GetMaxMotionFrame(), 0.0f);
-    EXPECT_EQ(bad->GetMotionLoopType(), DV_MOTION_LOOP_TYPE_NONE);
+    // The loop type is always 0; only a motion that has its record says the
+    // query is not provided.
+    {
+        PxCaptureOutput out;
+        EXPECT_EQ(bad->GetMotionLoopType(), DV_MOTION_LOOP_TYPE_NONE);
+        EXPECT_EQ(out.Text().find("Not implemented function."), std::string::npos);
+        EXPECT_EQ(bend->GetMotionLoopType(), DV_MOTION_LOOP_TYPE_NONE);
+#if PX_DEBUG
+        EXPECT_NE(out.Text().find("Drovane error : Not implemented function."), std::string::npos) << out.Text();
+#endif
+    }
     // A wrapped record is not copied.
     auto* wrapped = new DvMotion(bend->GetQnMotion());
     EXPECT_EQ(wrapped->GetQnMotion(), bend->GetQnMotion());

@@ -46,7 +46,7 @@ protected:
         ZtReportFixture::TearDown();
     }
 
-    DvSystemRunning system_;
+    DvSystemRunning system_{23};   // the program's user uniforms per environment
     std::vector<unsigned char> runtime_ = std::vector<unsigned char>(4 << 20);
 };
 
@@ -461,6 +461,37 @@ TEST_F(RenderCoreTest, TheForcedUserProfileIsKeptInItsOwnDrawFlagField)
     EXPECT_EQ(env.GetForceDrawObjShaderUserProfile(), 0xA5u);
     EXPECT_EQ(env._getForceDrawObjShaderUserProfileFlag(), QNF_DRAWOBJ(0xA5) << 34);
     EXPECT_EQ(env._getForceDrawObjShaderUserProfileFlag() & QNF_DRAWOBJ_NO_DEPTH_WRITE, 0u);
+}
+
+// A user uniform past the count and a sampler stage past the six are
+// refused; the draw switches keep only their own bits.
+TEST_F(RenderCoreTest, NumbersPastTheirRangesAndForeignDrawBitsAreRefused)
+{
+    DvEnv env(2);
+    const PxSint32 n = env.GetUserUniformNum();
+    ASSERT_GT(n, 0);
+    env.SetUserUniform(n - 1, 1.0f, 2.0f, 3.0f, 4.0f, DV_USERUNIFORMTYPE_CAMERAPOINT);
+    for (PxSint32 bad : {n, -1}) env.SetUserUniform(bad, 9.0f, 9.0f, 9.0f, 9.0f, DV_USERUNIFORMTYPE_CAMERAVECTOR);
+    const DvUserUniform* u = env._getUseruniform();
+    EXPECT_EQ(u[n - 1].type, DV_USERUNIFORMTYPE_CAMERAPOINT);
+    EXPECT_EQ(u[n - 1].uniform[3], 4.0f);
+    EXPECT_EQ(u[0].type, DV_USERUNIFORMTYPE_IMMEDIATE);
+    EXPECT_EQ(u[0].uniform[0], 0.0f);
+
+    PxCaptureOutput out;
+    EXPECT_FALSE(env.SetStageTextureSurface(6, nullptr));
+    EXPECT_FALSE(env.SetStageTextureUnit(-1, nullptr));
+    EXPECT_TRUE(env.SetStageTextureSurface(DV_USER_SAMPLER_CUBE_2, nullptr));
+    EXPECT_EQ(out.Text(), "Drovane error : Bad multi texture stage number.\n"
+                          "Drovane error : Bad multi texture stage number.\n");
+
+    env.SetHideUserSampleredObject(~QNF_DRAWOBJ(0));
+    EXPECT_EQ(env.GetHideUserSampleredObject(), QNF_DRAWOBJ(0xFC00000000000000ull));
+    env.SetForceDrawObjFaceCulling(~QNF_DRAWOBJ(0));
+    EXPECT_EQ(env.GetForceDrawObjFaceCulling(), QNF_DRAWOBJ(0x60));
+    const PxUint32 old = DvEnvSetDebugDrawTypeMask(0);
+    EXPECT_EQ(DvEnvSetDebugDrawTypeMask(0x1D), 0u);
+    EXPECT_EQ(DvEnvSetDebugDrawTypeMask(old), 5u);
 }
 
 // ---- sort manager ---------------------------------------------------------------------

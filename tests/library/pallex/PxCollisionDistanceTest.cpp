@@ -223,6 +223,10 @@ TEST(PxCollisionDistance, SegmentToSegment)
         // Skew, both parameters outside: the two nearest ends.
         {Line(0, 0, 0, 1, 0, 0), Line(2, 1, 1, 0, 2, 0), std::sqrt(3.0f), {1, 0, 0}, {2, 1, 1}},
         {Line(0, 0, 0, 1, 0, 0), Line(2, 3, 1, 0, -2, 0), std::sqrt(3.0f), {1, 0, 0}, {2, 1, 1}},
+        // The first's parameter falls past its end while the second's lies
+        // inside: the second's is taken again from the first's end (the
+        // lines' own t = 0.5 would give (3, 0, 1), sqrt(5) away).
+        {Line(0, 0, 0, 1, 0, 0), Line(2, -1, 1, 2, 2, 0), std::sqrt(3.0f), {1, 0, 0}, {2, -1, 1}},
         // The second's parameter falls before its start: its start is kept
         // and the first point moves to that start's foot.
         {Line(0, 0, 0, 4, 0, 0), Line(2, 1, 1, 1, 0, 1), std::sqrt(2.0f), {2, 0, 0}, {2, 1, 1}},

@@ -91,6 +91,35 @@ TEST_F(TkAdxPortTest, VolumeRateFollowsTheSquaredCurve)
     EXPECT_EQ(TkAdxVolumeDirectGet(0, -1), -300);
 }
 
+// A port's range may be narrower than what was set directly: the rate read
+// back stays a rate (at or above the loudest bound 1, at or below the
+// quietest 0), so a fade from there starts where the port is.
+TEST_F(TkAdxPortTest, ARateReadOutsideThePortsRangeIsHeldToIt)
+{
+    const struct {
+        PxSint16 loudest, quietest;
+        PxSint32 direct;
+        float    rate;
+    } cases[] = {
+        {-480, -960, -100, 1.0f}, {-480, -960, -480, 1.0f}, {-480, -960, -720, 1.0f - std::sqrt(0.5f)},
+        {0, -480, -700, 0.0f},    {-480, -480, -480, 1.0f}, {-480, -480, -600, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.loudest << " " << c.quietest << " " << c.direct);
+        CreateStereo();   // a new player takes the system's range
+        TkAdxVolumeRange(0, c.loudest, c.quietest);
+        TkAdxVolumeDirectSet(0, c.direct, -1);
+        EXPECT_FLOAT_EQ(TkAdxVolumeGet(0, -1), c.rate);
+    }
+    // From a direct 0 in the range -480 .. -960, a ten-frame fade to silence:
+    // the first frame is at the rate 0.9.
+    TkAdxVolumeRange(0, -480, -960);
+    TkAdxVolumeDirectSet(0, 0, -1);
+    TkAdxAutoFadeStart(0, 10, 0.0f, 0, -1);
+    Frame();
+    EXPECT_EQ(TkAdxVolumeDirectGet(0, -1), -484);
+}
+
 TEST_F(TkAdxPortTest, FadeMovesTheVolumeEachFrameAndStopsAtTheEnd)
 {
     WriteStream("long.kst", {2, 48000, 48000 * 10});

@@ -260,3 +260,105 @@ TEST(QmkMath, QuaternionMatricesAndEulerAnglesFollowTheirElements)
     EXPECT_NEAR(e.y, QmFloat32(QmkArcTan2(1.0f, 0.0f)) * QMK_ANGLE_TO_RAD, 1e-6f);
     EXPECT_EQ(e.z, 0.0f);
 }
+
+// The product, the Euler-to-quaternion formula, the rotation orders and the
+// remaining matrix conventions, each on values where every term counts.
+TEST(QmkMath, ProductsRotationOrdersAndMatrixConventions)
+{
+    QmQuaternion a, b, p;
+    QmkQuaternionCreate(&a, 1.0f, 2.0f, 3.0f, 4.0f);
+    QmkQuaternionCreate(&b, 5.0f, 6.0f, 7.0f, 8.0f);
+    QmkQuaternionMul(&p, &a, &b);
+    EXPECT_EQ(p.x, 24.0f);
+    EXPECT_EQ(p.y, 48.0f);
+    EXPECT_EQ(p.z, 48.0f);
+    EXPECT_EQ(p.w, -6.0f);
+    QmkQuaternionMul(&a, &b);   // a = a b
+    EXPECT_EQ(a.x, 24.0f);
+    EXPECT_EQ(a.w, -6.0f);
+
+    const struct {
+        QmAngle x, y, z;
+        QmFloat32 qx, qy, qz, qw;
+    } eulers[] = {
+        {16384, 16384, 16384, 0.0f, 0.707107f, 0.0f, 0.707107f},   // three quarter turns: one about y
+        {4000, -9000, 12000, 0.368584f, -0.250261f, 0.551997f, 0.704851f},
+    };
+    for (const auto& c : eulers) {
+        QmQuaternion q;
+        const QmRotation rot = {c.x, c.y, c.z, 0};
+        QmkRotationToQuaternionXYZ(&q, &rot);
+        EXPECT_NEAR(q.x, c.qx, 1e-4f) << c.x << " " << c.y << " " << c.z;
+        EXPECT_NEAR(q.y, c.qy, 1e-4f);
+        EXPECT_NEAR(q.z, c.qz, 1e-4f);
+        EXPECT_NEAR(q.w, c.qw, 1e-4f);
+    }
+
+    // Every rotation post-multiplies the source; the three-axis forms in
+    // their orders, the radian forms through truncated angle units.
+    const QmMatrix s = Sample();
+    const QmAngle x = 3000, y = -7000, z = 11000;
+    QmMatrix rx, ry, rz, want, got;
+    QmkMatrixUnit(&rx);
+    QmkMatrixRotateX(&rx, x, nullptr);
+    QmkMatrixUnit(&ry);
+    QmkMatrixRotateY(&ry, y, nullptr);
+    QmkMatrixUnit(&rz);
+    QmkMatrixRotateZ(&rz, z, nullptr);
+    // s x a x b x c
+    const auto product = [&s](const QmMatrix& a, const QmMatrix& b, const QmMatrix& c) {
+        QmMatrix m;
+        QmkMatrixMul(&m, &s, &a);
+        QmkMatrixMul(&m, &b, nullptr);
+        QmkMatrixMul(&m, &c, nullptr);
+        return m;
+    };
+    QmkMatrixMul(&want, &s, &rx);
+    QmkMatrixRotateX(&got, x, &s);
+    ExpectMatrixNear(got, want, 1e-5f, "ms x Rx");
+    want = product(rz, ry, rx);
+    QmkMatrixRotateXYZ(&got, x, y, z, &s);
+    ExpectMatrixNear(got, want, 1e-5f, "ms x Rz x Ry x Rx");
+    const QmRotation rot = {x, y, z, 0};
+    QmkMatrixRotate(&got, &rot, &s);
+    ExpectMatrixNear(got, want, 1e-5f, "rotation record");
+    QmkMatrixRotateZXY(&got, x, y, z, &s);
+    ExpectMatrixNear(got, product(ry, rx, rz), 1e-5f, "ms x Ry x Rx x Rz");
+    QmMatrix r1;
+    QmkMatrixRotateY(&want, 10430, &s);   // 1 radian: 10430.378 truncated
+    QmkMatrixRotateYRadian(&r1, 1.0f, &s);
+    ExpectMatrixNear(r1, want, 0.0f, "radians");
+
+    // Scales: the unscaled axes keep 1, columns of the source scale.
+    QmMatrix unit, scaled;
+    QmkMatrixUnit(&unit);
+    using Scale1 = void (*)(QmMatrix*, QmFloat32, const QmMatrix*);
+    const struct {
+        Scale1 scale;
+        int element;
+    } axes[] = {{&QmkMatrixScaleX, 0}, {&QmkMatrixScaleY, 5}, {&QmkMatrixScaleZ, 10}};
+    for (const auto& c : axes) {
+        c.scale(&scaled, 3.0f, &unit);
+        for (int e : {0, 5, 10}) EXPECT_EQ(scaled.m[e], e == c.element ? 3.0f : 1.0f) << c.element << " " << e;
+    }
+    QmkMatrixScaleXYZ(&scaled, 2.0f, 3.0f, 4.0f, &s);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_FLOAT_EQ(scaled.m[row], 2.0f * s.m[row]);
+        EXPECT_FLOAT_EQ(scaled.m[4 + row], 3.0f * s.m[4 + row]);
+        EXPECT_FLOAT_EQ(scaled.m[8 + row], 4.0f * s.m[8 + row]);
+    }
+
+    // With b null the destination is the left operand: md = md - a.
+    QmMatrix d = s;
+    QmkMatrixSub(&d, &unit, nullptr);
+    EXPECT_FLOAT_EQ(d.m[0], s.m[0] - 1.0f);
+    EXPECT_EQ(d.m[13], 2.0f);
+
+    // Setting the translation from a vector makes element 15 one.
+    QmMatrix t = s;
+    t.m[15] = 0.0f;
+    const QmVector at(7, 8, 9);
+    QmkMatrixSetTranslate(&t, &at);
+    EXPECT_EQ(t.m[14], 9.0f);
+    EXPECT_EQ(t.m[15], 1.0f);
+}

@@ -8,10 +8,12 @@
 #include "PxTimer.h"
 #include "Resolution.h"
 #include "LEDTask.h"
+#include "LedEventTable.h"
 #include "SoundRig.h"
 #include "TkSePackageManager.h"
 #include "task/VlTask.h"
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -204,6 +206,69 @@ TEST_F(CreditMgr, WithoutTheBoardChecksFailAndRatesAnswerTheirNeutralValues)
     EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
     EXPECT_EQ(CreditMgr_ReqStartFlag(5), 0);
     EXPECT_EQ(CreditMgr_GetStartFlag(5), 0);
+}
+
+// A reported change starts, for both players, the LED event "COIN" while a
+// start still needs credit and "COIN_PLAYABLE" once it has enough, each for
+// its table length.
+TEST_F(CreditMgr, AChangeStartsTheCoinLedEventOfBothPlayersByTheStartStatus)
+{
+    const std::string path = m_dir + "/led_event.tbl";
+    {
+        std::ofstream(path) << LedEventTableText();
+    }
+    new_LEDTask(m_root, path.c_str());
+    LEDTask* led = g_pLEDTask;
+    ASSERT_NE(led, nullptr);
+    const LEDTask::LEDevent coin = led->m_events.at("COIN"), playable = led->m_events.at("COIN_PLAYABLE");
+    ASSERT_NE(coin.priority, playable.priority);
+    const auto running = [&](PxSint32 pid, const LEDTask::LEDevent& e) {
+        const LEDTask::Entry& entry = led->m_entryMtx[pid][e.priority];
+        return entry.frames == PxSint32(e.frames) && entry.pattern == e.pattern_matrix;
+    };
+    StartCabinet();
+    LEDTask_CancelAll();
+    Coin();   // one credit of the two a start takes
+    pCreditMgr->Main();
+    for (PxSint32 pid = 0; pid < 2; ++pid) {
+        EXPECT_TRUE(running(pid, coin)) << pid;
+        EXPECT_FALSE(running(pid, playable)) << pid;
+    }
+    LEDTask_CancelAll();
+    pCreditMgr->Main();   // the flag still stands from the last service
+    EXPECT_TRUE(running(0, coin));
+    LEDTask_CancelAll();
+    CreditMgr_ExecServer();   // no change
+    pCreditMgr->Main();
+    EXPECT_FALSE(running(0, coin));
+    Coin();
+    pCreditMgr->Main();
+    for (PxSint32 pid = 0; pid < 2; ++pid) {
+        EXPECT_TRUE(running(pid, playable)) << pid;
+        EXPECT_FALSE(running(pid, coin)) << pid;
+    }
+}
+
+// While the cabinet is in test mode the service leaves the credit state
+// alone: a change the engine has counted is reported, with its coin sound
+// and the copied counts, by the first service after the test mode.
+TEST_F(CreditMgr, TestModeHoldsTheReportUntilItEnds)
+{
+    StartCabinet();
+    CreditMgr_ExecServer();
+    ASSERT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
+    Panel().InsertCoin(1);
+    Settle();
+    Ctx().m_bTestMode = 1;
+    CreditMgr_ExecServer();
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 0);
+    EXPECT_TRUE(PlayedRequests().empty());
+    EXPECT_EQ(CreditMgr_GetCreditCount(0), 0);
+    Ctx().m_bTestMode = 0;
+    CreditMgr_ExecServer();
+    EXPECT_EQ(CreditMgr_CheckCoinCreditUpdate(), 1);
+    EXPECT_EQ(PlayedRequests(), std::vector<PxSint32>{SND_SYS_COIN_02});
+    EXPECT_EQ(CreditMgr_GetCreditCount(0), 1);
 }
 
 TEST_F(CreditMgr, AutoStartLampBlinksForAContinueOnceACreditIsSeen)

@@ -576,9 +576,18 @@ bool SameState(const DvPrimitiveEntryUnit& a, const DvPrimitiveEntryUnit& b)
     return true;
 }
 
+// The drawn types that sample stage 0's texture.
+bool SamplesStageZero(ZtPrimitiveType t)
+{
+    return t == ZT_PRIM_TYPE_TEXTURE_3D || t == ZT_PRIM_TYPE_TEXTURE_2D || t == ZT_PRIM_TYPE_TEXTURE_SHADER ||
+           t == ZT_PRIM_TYPE_TEXTURE_SHADER_3D || t == ZT_PRIM_TYPE_CUBETEXTURE_2D;
+}
+
+// A unit without vertices, or textured without a stage-0 texture, draws nothing.
 bool Drawable(const DvPrimitiveEntryUnit& u)
 {
-    return u._dv_vertices && u._dv_num_vertices >= 1 && u._dv_num_corner >= 1;
+    return u._dv_vertices && u._dv_num_vertices >= 1 && u._dv_num_corner >= 1 &&
+           (u._dv_texunit || !SamplesStageZero(u._dv_prim_type));
 }
 
 constexpr size_t kRunStride = 10;   // floats a vertex

@@ -248,10 +248,14 @@ PxSint32 TkAdxPort::VolumeDirectGet(PxSint32 trNo) const
     return TK_ADX_VOLUME_MIN;
 }
 
+// A volume set directly past the port's range reads as the nearer end of
+// the curve, so the rate stays within 0 .. 1 (and a fade starts from it).
 PxFloat32 TkAdxPort::VolumeGet(PxSint32 trNo) const
 {
     const PxSint32 d = VolumeDirectGet(trNo);
     if (d == TK_ADX_VOLUME_MIN) return 0.0f;
+    if (d >= _tk_volume_max) return 1.0f;
+    if (d <= _tk_volume_min) return 0.0f;
     const PxFloat32 max = _tk_volume_max;
     const PxFloat32 min = _tk_volume_min;
     return 1.0f - std::sqrt((PxFloat32(d) - max) / (min - max));

@@ -449,6 +449,65 @@ TEST_F(DvPrimitiveGL, ACubeTextureUnitDrawsTheUnfoldedCross)
     cube->Destroy();
 }
 
+// A textured unit whose stage 0 has no texture (a render target that was
+// never made, say) draws nothing, not its vertex colours over the screen;
+// a polygon unit of the same batch still draws.
+TEST_F(DvPrimitiveGL, ATexturedUnitWithoutAStageZeroTextureDrawsNothing)
+{
+    // Vertex colour through, for the shader types.
+    const char* vs = "void main() { gl_Position = ftransform(); gl_FrontColor = gl_Color; }";
+    const char* fs = "void main() { gl_FragColor = gl_Color; }";
+    GLuint program = glCreateProgram();
+    for (auto [kind, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, {GLenum(GL_FRAGMENT_SHADER), fs}}) {
+        const GLuint sh = glCreateShader(kind);
+        glShaderSource(sh, 1, &text, nullptr);
+        glCompileShader(sh);
+        glAttachShader(program, sh);
+        glDeleteShader(sh);
+    }
+    glLinkProgram(program);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    ASSERT_EQ(linked, GL_TRUE);
+    DvPrimitiveShader shader{};
+    shader._shader_program_no = PxSint32(program);
+    shader._uniform_location_texture = -1;
+
+    const struct {
+        ZtPrimitiveType type;
+        bool world;   // world coordinates about the origin, else screen pixels
+    } cases[] = {
+        {ZT_PRIM_TYPE_TEXTURE_2D, false},      {ZT_PRIM_TYPE_TEXTURE_3D, true},
+        {ZT_PRIM_TYPE_TEXTURE_SHADER, false},  {ZT_PRIM_TYPE_TEXTURE_SHADER_3D, true},
+        {ZT_PRIM_TYPE_CUBETEXTURE_2D, false},
+    };
+    for (const auto& c : cases) {
+        ZtTextureVertex v[4] = {};
+        for (int i = 0; i < 4; ++i) {
+            if (c.world) v[i].x = (i & 1) ? 30.0f : -30.0f, v[i].y = (i & 2) ? -30.0f : 30.0f;
+            else v[i].x = (i & 1) ? 100.0f : 20.0f, v[i].y = (i & 2) ? 100.0f : 20.0f, v[i].z = kDepth;
+            v[i].col = 0xFFFFFFFFu;
+            v[i].u = (i & 1) ? 1.0f : 0.0f, v[i].v = (i & 2) ? 1.0f : 0.0f;
+        }
+        const auto green = Rect(4, 4, 12, 12, 0xFF00FF00u);
+        ASSERT_TRUE(DvPrimitiveBegin());
+        DvPrimitiveSetType(c.type, false);
+        DvPrimitiveSetShader(&shader);
+        ASSERT_TRUE(DvPrimitiveSetTextureSurface(nullptr));
+        ASSERT_TRUE(DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX));
+        DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+        ASSERT_TRUE(DvPrimitiveSetPolygonVertex(green.data(), 4, 4, &PX_UNIT_MATRIX));
+        ASSERT_TRUE(DvPrimitiveEnd());
+        Render();
+        EXPECT_EQ(Pixel(60, 60), kBlack) << "type " << int(c.type);
+        EXPECT_EQ(Pixel(8, 8), kGreen) << "type " << int(c.type);
+        system_->NextFrame();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glUseProgram(0);
+    glDeleteProgram(program);
+}
+
 // ---- runs of units ---------------------------------------------------------------------------
 // Consecutive units of one state draw together; each still goes through its
 // own matrix, in order, and a unit of another state or phase keeps its own.

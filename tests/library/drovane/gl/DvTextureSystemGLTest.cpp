@@ -8,6 +8,7 @@
 #include "DvSystemRunning.h"
 #include "DvTexture.h"
 #include "DvTextureSystem.h"
+#include "PxCaptureOutput.h"
 #include "ZtNotify.h"
 #include "harw/DvQnTexture.h"
 #include "harw/DvSubTexServer.h"
@@ -207,6 +208,50 @@ TEST_F(DvTextureSystemGLTest, AUnitDeletedWhileQueuedLeavesTheOthersInOrder)
     DvTextureSystemServerExecute();
     EXPECT_FALSE(DvTextureSystemGetServerBusy());
     EXPECT_EQ(Width(sc->_getTexName()), 16);
+    DvTextureSystemSetLoadBackGroundEnable(PX_FALSE);
+}
+
+// One system at a time: a second set-up is refused and keeps the first; a
+// reload of a queued unit completes its load first, then replaces its image.
+TEST_F(DvTextureSystemGLTest, ASecondSystemIsRefusedAndAQueuedUnitLoadsBeforeItsReload)
+{
+    DvTextureSystem* first = _dvTextureSystemGetCurrent();
+    {
+        PxCaptureOutput out;
+        EXPECT_FALSE(_dvTextureSystemInitQNGL(nullptr, 4096));
+#if PX_DEBUG   // the release configuration prints no reports
+        EXPECT_NE(out.Text().find("Texture system exists."), std::string::npos) << out.Text();
+#endif
+    }
+    EXPECT_EQ(_dvTextureSystemGetCurrent(), first);
+    EXPECT_TRUE(glIsTexture(DummyName()));
+
+    DvTextureSystemSetLoadBackGroundEnable(PX_TRUE);   // copy mode
+    const dds::Bytes small = Image(dds::kARGB8888, 4, 1), other = Image(dds::kARGB8888, 4, 7),
+                     large = Image(dds::kARGB8888, 16, 2);
+    auto* s = Make<DvTextureSurface>(small.data(), PxUint32(small.size()));
+    DvTextureUnit* unit = s->_getTextureUnit();
+    ASSERT_TRUE(DvTextureSystemGetServerBusy());
+    ASSERT_FALSE(unit->_isTextureTransReady());
+    QNS_TEXINFO info{};
+    EXPECT_TRUE(unit->_reload(&info, other.data(), PxUint32(other.size())));
+    EXPECT_TRUE(unit->_isTextureTransReady());
+    EXPECT_FALSE(DvTextureSystemGetServerBusy()) << "the unit left the queue";
+    EXPECT_EQ(first->_dv_unit_unload, nullptr);
+    EXPECT_NE(s->_getTexName(), DummyName());
+    EXPECT_EQ(info.TexName, s->_getTexName());
+    EXPECT_EQ(Width(s->_getTexName()), 4);
+    // The image goes into the texture as it is: one of another size does not
+    // fit, and the reload says so.
+    {
+        PxCaptureOutput out;
+        EXPECT_FALSE(unit->_reload(&info, large.data(), PxUint32(large.size())));
+#if PX_DEBUG
+        EXPECT_NE(out.Text().find("Texture surface creation failed."), std::string::npos) << out.Text();
+#endif
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Width(s->_getTexName()), 4);
     DvTextureSystemSetLoadBackGroundEnable(PX_FALSE);
 }
 

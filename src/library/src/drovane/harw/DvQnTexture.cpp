@@ -457,6 +457,13 @@ PxBool DvQnTextureSurface::Reload(const void* image, PxUint32 size, QNS_TEXINFO*
     PxUint32 ddsSize = 0;
     const void* dds = DvQnSkipTexSurfaceHeader(image, size, &ddsSize);
     if (!dds) return PX_FALSE;
+    // Sub-image calls write into the texture as it stands: an image of
+    // another kind or size does not fit it.
+    DvDdsTexInfo header{};
+    if (!DvQnGetDDSInfo(dds, ddsSize, &header) || TargetOf(header.texdimension) != m_iType ||
+        header.width != m_iWidth || header.height != m_iHeight ||
+        (header.texdimension == DV_QN_SAMPLER_3D ? header.depth : 1u) != m_iDepth)
+        return PX_FALSE;
     LoadOne(info, dds, ddsSize, PX_TRUE);
     return PX_TRUE;
 }
