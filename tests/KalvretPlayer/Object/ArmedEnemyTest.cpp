@@ -1387,6 +1387,58 @@ TEST_F(ArmedEnemy, AttackMarkNativesTakeASlotOnTheBoneAndPlayItsDamage)
     Res::g_pZelSlotMgr = nullptr;
 }
 
+namespace {
+// The marker animations the attack states ask for, with the frame they came in.
+std::vector<std::string> g_markerAnims;
+int g_markerFrame = 0;
+const ZelSlotUI kMarkerAnimUI = {
+    [](const char*, PxSint32) {}, [](PxSint32) {}, [](PxSint32) {}, [](PxSint32, CMesh*, PxSint32) {},
+    [](PxSint32, PxSint32) {},
+    [](PxSint32) { g_markerAnims.push_back("damaged@" + std::to_string(g_markerFrame)); },
+    [](PxSint32) { g_markerAnims.push_back("fire@" + std::to_string(g_markerFrame)); },
+    [](PxSint32) { return false; }};
+}  // namespace
+
+// The marker shows the attack when it can hurt and the damaged animation when
+// it cannot; the delayed attack shows it at the start (from the beginning
+// only) and again at its check frame.
+TEST_F(ArmedEnemy, AttacksTellTheMarkerWhetherTheyCanHurt)
+{
+    const struct {
+        const char* name;
+        int type, start, check;
+        int deathAt;   // frame before which player 0 dies, or -1
+        std::vector<std::string> anims;
+    } cases[] = {
+        {"attack on a living player", 0, 0, 0, -1, {"fire@0"}},
+        {"attack on a dead player", 0, 0, 0, 0, {"damaged@0"}},
+        {"delayed attack", 1, 0, 6, -1, {"fire@0", "fire@6"}},
+        {"delayed attack, the player dies before the check", 1, 0, 6, 3, {"fire@0", "damaged@6"}},
+        {"delayed attack started past its beginning", 1, 2, 6, -1, {"fire@4"}},
+    };
+    ZelSlotMgr slots;
+    Res::g_pZelSlotMgr = &slots;
+    ZelSlotSetUI(&kMarkerAnimUI);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        slots.SetNewSlot(s, s->GetActionMesh()->GetCMesh(), 1, 90);
+        g_markerAnims.clear();
+        for (g_markerFrame = 0; g_markerFrame < 12; ++g_markerFrame) {
+            if (g_markerFrame == c.deathAt) g_alive[0] = false;
+            if (g_markerFrame == 0) s->DoAttack(c.type, c.start, c.check);
+            Frame(s);
+        }
+        EXPECT_EQ(g_markerAnims, c.anims);
+        g_alive[0] = true;
+        slots.ReleaseAllSlot();
+        mgr_.ClearObject();
+    }
+    ZelSlotSetUI(nullptr);
+    Res::g_pZelSlotMgr = nullptr;
+}
+
 TEST_F(ArmedEnemy, TheRocketNativeShowsAndHidesTheRocketAndItsHitShape)
 {
     auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
