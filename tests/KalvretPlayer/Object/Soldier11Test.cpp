@@ -214,6 +214,25 @@ TEST_F(Kind11, FadeWindowsPastTheIntRangeNeverFadeAndOnesWithoutALengthEndTheFal
     }
 }
 
+// In rage mode a wound scores as ever and sends the hit-shot notice, but
+// makes no hit effect.
+TEST_F(Kind11, InRageModeTheBossesWoundMakesNoHitEffect)
+{
+    KalvretPlayerMgrFuncs rage = kPlayers;
+    rage.isRageMode = [](PxSint32) { return true; };
+    KalvretSetPlayerMgrFuncs(&rage);
+    IniFileDecl::g_IniFile_SovietSoldier11.MaxHP = 3.0f;
+    KVEnemyObjectWithWeapon* boss = Make11(81);
+    ASSERT_NE(boss, nullptr);
+    boss->AdditionalAttackNum_ = 1;
+    g_out.clear();
+    Frame(boss, {{1, 1, nullptr}});
+    KalvretSetPlayerMgrFuncs(&kPlayers);
+    EXPECT_EQ(g_out, (std::vector<std::string>{"score1:10", "score1:3", "shot1:0"}));
+    EXPECT_TRUE(boss->Is2PDamage_);
+    EXPECT_GT(boss->GetActionMesh()->GetCMesh()->GetFlashFrame(), 0u);
+}
+
 // A blast (a bow or a suicide blow) kills the shootable boss at once, whatever
 // its hit points: the rage and beat scores, the medals, no hit effect, the fall
 // with action 58 whatever action is forced; the collision is shut after it.
