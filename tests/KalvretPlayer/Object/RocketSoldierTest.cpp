@@ -152,6 +152,9 @@ TEST_F(RocketSoldiers, TheRocketFliesFromTheFireFrameAndDamagesThePlayerOnArriva
 // (type 11), 97 for the others, its rider variant (type 31) too.
 TEST_F(RocketSoldiers, TheFlightSoundFollowsTheFirersType)
 {
+#if !PX_DEBUG
+    GTEST_SKIP() << "the sound log is written by the debug configuration";
+#endif
     const struct {
         unsigned type;
         int sound, other;
