@@ -141,6 +141,7 @@ void HbbSimBoard::Execute(const BC_COMMAND& c, PxSint32& result, PxUint32* words
     // Kept for tests; bounded so a long run does not grow it for ever.
     if (m_codesSeen.size() >= 4096) m_codesSeen.erase(m_codesSeen.begin(), m_codesSeen.begin() + 2048);
     m_codesSeen.push_back(code);
+    m_lastCommand = c;
     result = 1;
     memset(words, 0, BC_RESULT_WORDS * sizeof(PxUint32));
     if (auto f = m_forced.find(code); f != m_forced.end()) {
@@ -556,6 +557,12 @@ std::vector<PxUint32> HbbSimBoard::CommandCodesSeen() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_codesSeen;
+}
+
+BC_COMMAND HbbSimBoard::LastCommand() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastCommand;
 }
 
 PxUint32 HbbSimBoard::LastHostCommandWord() const

@@ -82,6 +82,7 @@ public:
     std::vector<PxUint8> SysInfoImage() const;
     PxUint32 WindowBlocksInUse() const;
     std::vector<PxUint32> CommandCodesSeen() const;
+    BC_COMMAND LastCommand() const;         // the words of the last command run
     PxUint32 LastHostCommandWord() const;   // word 0 of the last old-interface host command
 
 private:
@@ -132,5 +133,6 @@ private:
     bool m_started = false;                       // old and 0.15: start request seen
     std::vector<PxUint32> m_sramSteps;
     std::vector<PxUint32> m_codesSeen;
+    BC_COMMAND m_lastCommand = {};
     PxUint32 m_lastHostWord = 0;
 };

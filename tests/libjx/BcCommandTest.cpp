@@ -302,3 +302,48 @@ TEST_F(BcCommand, SdramTestGoesThroughTheSram)
     ASSERT_EQ(bcSramCopyTo(0x44, result, 4), 4);
     EXPECT_EQ(bcCmdTestSdramResult(), -32767);
 }
+
+// Each request lays its arguments in the words the board reads them from.
+TEST_F(BcCommand, RequestsPlaceTheirArgumentsInTheCommandWords)
+{
+    const PxUint32 k[2] = {4, 5};
+    using Words = std::vector<PxUint32>;
+    const Words layoutA = {1, 2, 3, 4, 5, 6, 0}, layoutB = {1, 2, 3, 4, 5, 0, 0}, layoutC = {1, 2, 3, 4, 5, 6, 7};
+    struct Case {
+        const char* name;
+        PxSint32 (*send)(const PxUint32* k);
+        PxUint32 code;
+        Words words;   // words 1-7
+    };
+    const Case cases[] = {
+        {"restore sector", [](const PxUint32* k) { return bcCmdLogRestoreSectorReq(1, 2, 3, k, 6, 7); }, 0x810, layoutA},
+        {"erase used sector", [](const PxUint32* k) { return bcCmdLogEraseUsedSectorReq(1, 2, 3, k, 6, 7); }, 0x820,
+         layoutA},
+        {"put log", [](const PxUint32* k) { return bcCmdLogPutLogReq(1, 2, 3, k, 6, 7); }, 0x830, layoutA},
+        {"get log", [](const PxUint32* k) { return bcCmdLogGetLogReq(1, 2, 3, k, 6, 7); }, 0x840, layoutC},
+        {"get log num", [](const PxUint32* k) { return bcCmdLogGetLogNumReq(1, 2, 3, k, 6, 7); }, 0x850, layoutB},
+        {"get free log num", [](const PxUint32* k) { return bcCmdLogGetFreeLogNumReq(1, 2, 3, k, 6, 7); }, 0x860,
+         layoutB},
+        {"get total log num", [](const PxUint32* k) { return bcCmdLogGetTotalLogNumReq(1, 2, 3, k, 6, 7); }, 0x870,
+         layoutB},
+        {"erase log", [](const PxUint32* k) { return bcCmdLogEraseLogReq(1, 2, 3, k, 6, 7); }, 0x880, layoutA},
+        {"erase used sector 2", [](const PxUint32* k) { return bcCmdLogEraseUsedSector2Req(1, 2, 3, k, 6, 7); },
+         0x890, layoutA},
+        {"erase used sector 2 logical",
+         [](const PxUint32* k) { return bcCmdLogEraseUsedSector2LogicalReq(1, 2, 3, k, 6, 7); }, 0x8A0, layoutB},
+        {"cheat start", [](const PxUint32*) { return bcCmdCheatStartReq(1, 2); }, 0x430, {1, 2, 0, 0, 0, 0, 0}},
+        {"debug command", [](const PxUint32*) { return bcCmdDebugCommandReq(1, 2); }, 0xF10, {2, 1, 0, 0, 0, 0, 0}},
+        {"eeprom write", [](const PxUint32*) { return bcCmdMemEepromWriteReq(1, 2, 3); }, 0x360, {1, 2, 3, 0, 0, 0, 0}},
+        {"jvs update", [](const PxUint32*) { return bcCmdJvsUpdateReq(1, 2, 3, 4); }, 0x220, {1, 2, 3, 4, 0, 0, 0}},
+        {"memory read", [](const PxUint32*) { return bcCmdMemReadReq(0x40, 0xFFFF0000u, 8); }, 0xF60,
+         {0x00F00040, 0xFFFF0000u, 8, 0, 0, 0, 0}},
+        {"memory copy", [](const PxUint32*) { return bcCmdDbgMemCopyReq(1, 2, 3); }, 0xF60, {1, 2, 3, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(c.send(k), 0);
+        const BC_COMMAND seen = Board().LastCommand();
+        EXPECT_EQ(seen.data[0] & 0x00FFFFFFu, c.code);
+        EXPECT_EQ(Words(seen.data + 1, seen.data + 8), c.words);
+    }
+}

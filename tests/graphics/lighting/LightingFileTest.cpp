@@ -8,6 +8,7 @@
 #include "LightingFile.h"
 #include "LightingFixture.h"
 #include "LitWriter.h"
+#include "MeshMgr.h"
 #include "ShaderParam.h"
 
 #include <cstring>
@@ -243,6 +244,42 @@ const LightingPeer::PEffectMgrFuncs kPEffect = [] {
     return f;
 }();
 
+// What the shadow manager was handed, and what it answers.
+struct ShadowCalls {
+    std::vector<std::pair<ShadowParam, PxSint32>> params;
+    std::vector<PxSint32> kinds, clipModes;
+    std::vector<float> factors, units, sizes, offsets;
+    std::vector<std::vector<float>> clips;   // top, bottom, left, right, front, back
+} g_shadow;
+const LightingPeer::ShadowMgrFuncs kShadow = [] {
+    LightingPeer::ShadowMgrFuncs f{};
+    f.setParam = [](const ShadowParam* p, PxSint32 id) { g_shadow.params.push_back({*p, id}); };
+    f.setShadowMapKind = [](PxSint32 k) { g_shadow.kinds.push_back(k); };
+    f.setPolygonOffsetFactor = [](float v) { g_shadow.factors.push_back(v); };
+    f.setPolygonOffsetUnits = [](float v) { g_shadow.units.push_back(v); };
+    f.setClipParam = [](float t, float b, float l, float r, float fr, float bk) {
+        g_shadow.clips.push_back({t, b, l, r, fr, bk});
+    };
+    f.setClipSize = [](float v) { g_shadow.sizes.push_back(v); };
+    f.setClipCamOffset = [](float v) { g_shadow.offsets.push_back(v); };
+    f.setClipMode = [](PxSint32 m) { g_shadow.clipModes.push_back(m); };
+    f.getPolygonOffsetFactor = [] { return 1.5f; };
+    f.getPolygonOffsetUnits = [] { return 2.5f; };
+    f.getBoundingBox = [](float* t, float* b, float* l, float* r, float* bk, float* fr, PxSint32* d, float* sz,
+                          float* off) { *t = 1, *b = 2, *l = 3, *r = 4, *bk = 5, *fr = 6, *d = 7, *sz = 8, *off = 9; };
+    f.getNear = [] { return 3.0f; };
+    f.getFar = [] { return 300.0f; };
+    f.getFov = [] { return 40.0f; };
+    f.getPositionX = [] { return 11.0f; };
+    f.getPositionY = [] { return 12.0f; };
+    f.getPositionZ = [] { return 13.0f; };
+    f.getRotateX = [] { return 20.75f; };
+    f.getRotateY = [] { return -30.75f; };
+    f.getShadowKind = [] { return 3; };
+    f.getClipMode = [] { return 2; };
+    return f;
+}();
+
 class LightingApplyTest : public LightingFixture {
 protected:
     void SetUp() override
@@ -253,11 +290,14 @@ protected:
         g_bright = 1.0f;
         LightingPeer::SetFogMgr(&kFog);
         LightingPeer::SetPEffectMgr(&kPEffect);
+        g_shadow = {};
+        LightingPeer::SetShadowMgr(&kShadow);
     }
     void TearDown() override
     {
         LightingPeer::SetFogMgr(nullptr);
         LightingPeer::SetPEffectMgr(nullptr);
+        LightingPeer::SetShadowMgr(nullptr);
         LightingFixture::TearDown();
     }
     void Apply(const LitFile& f, int lerp = -1)
@@ -312,6 +352,138 @@ TEST_F(LightingApplyTest, BlendsLightsThatAreOnAndSetsTheOthersAtOnce)
     ApplyLightingParam(mask, p, 0);
     EXPECT_NE(mgr_->GetpLight(LIGHT_SCENE_CHARA, 7)->GetLightType(), DV_LIGHT_TYPE_POINT);
     delete p;
+}
+
+// Every application sends the shadow groups, the reader's defaults where the
+// file held none, and the file's shadow kind after the fixed kind 2.
+TEST_F(LightingApplyTest, EveryApplicationSendsTheShadowGroups)
+{
+    const struct {
+        const char*        name;
+        LitFile            file;
+        float              zNear, zFar;
+        ZtAngle32          fov;
+        PxVector           pos;
+        std::vector<int>   kinds;
+        float              factor, units;
+        std::vector<float> clip;   // top, bottom, left, right, front, back
+        float              size, offset;
+        int                clipMode;
+    } cases[] = {
+        {"no shadow chunk", LitFile().Floats("Bright", {1.0f}), 1.0f, 1000.0f, ZtAngle32(10922), PxVector(0, 0, 0),
+         {2}, 2.0f, 0.0f, {1, -1, -1, 1, 1, -1}, 100.0f, 140.0f, 0},
+        {"every shadow chunk",
+         LitFile()
+             .Floats("OffsetFactor", {3.0f})
+             .Floats("OffsetUnits", {4.0f})
+             .Values("ShadowBoundingBox", {10, 20, 30, 40, 50, 60, 1, 70, 80},
+                     {false, false, false, false, false, false, true, false, false})
+             .Floats("ShadowNear", {2.0f})
+             .Floats("ShadowFar", {500.0f})
+             .Floats("ShadowFov", {45.0f})
+             .Floats("ShadowPosition", {1, 2, 3})
+             .Ints("ShadowKind", {1})
+             .Ints("ShadowClipMode", {2}),
+         2.0f, 500.0f, ZtAngle32(8192), PxVector(1, 2, 3), {2, 1}, 3.0f, 4.0f, {10, 20, 30, 40, 60, 50}, 70.0f,
+         80.0f, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_shadow = {};
+        Apply(c.file, 0);
+        ASSERT_EQ(g_shadow.params.size(), 1u);
+        const ShadowParam& sp = g_shadow.params[0].first;
+        EXPECT_EQ(g_shadow.params[0].second, 0);
+        EXPECT_EQ(sp.Type, SHADOWMGR_SHADOW_PARAREL);
+        EXPECT_EQ(sp.ShadowR, 0.1f);
+        EXPECT_EQ(sp.ShadowG, 0.1f);
+        EXPECT_EQ(sp.ShadowB, 0.1f);
+        EXPECT_EQ(sp.auto_shadow_clip, 1);
+        EXPECT_EQ(sp.zNear, c.zNear);
+        EXPECT_EQ(sp.zFar, c.zFar);
+        EXPECT_EQ(sp.FoV, c.fov);
+        EXPECT_EQ(sp.Pos.x, c.pos.x);
+        EXPECT_EQ(sp.Pos.y, c.pos.y);
+        EXPECT_EQ(sp.Pos.z, c.pos.z);
+        EXPECT_EQ(g_shadow.kinds, c.kinds);
+        EXPECT_EQ(g_shadow.factors, std::vector<float>{c.factor});
+        EXPECT_EQ(g_shadow.units, std::vector<float>{c.units});
+        EXPECT_EQ(g_shadow.clips, std::vector<std::vector<float>>{c.clip});
+        EXPECT_EQ(g_shadow.sizes, std::vector<float>{c.size});
+        EXPECT_EQ(g_shadow.offsets, std::vector<float>{c.offset});
+        EXPECT_EQ(g_shadow.clipModes, std::vector<int>{c.clipMode});
+    }
+}
+
+// The blob shadow, the self-shadow switches in their order and a switch that
+// is neither 0 nor 1, which leaves its slot as it is.
+TEST_F(LightingApplyTest, SelfShadowSwitchesKeepTheirOrderAndOtherSlotSwitchesLeaveTheSlot)
+{
+    LightMgr_SetLightOn(LIGHT_SCENE_CHARA, 3);
+    LightMgr_SetLightOff(LIGHT_SCENE_CHARA, 4);
+    Apply(LitFile()
+              .Floats("CircleShadow", {0.4f})
+              .Ints("SelfShadow ON/OFF", {0, 1, 0, 1})
+              .Switches("Chara Light Sw", {{3, 2}, {4, 2}}),
+          0);
+    EXPECT_TRUE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, 3));
+    EXPECT_FALSE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, 4));
+    ASSERT_NE(g_pShaderParamCircleShadow, nullptr);
+    EXPECT_FLOAT_EQ(g_pShaderParamCircleShadow->IsDensity(), 0.4f);
+    ASSERT_NE(g_pShaderParamSwitchSelfShadow, nullptr);
+    int castChara = -1, castBg = -1, receiveChara = -1, receiveBg = -1;
+    g_pShaderParamSwitchSelfShadow->Get(&castChara, &castBg, &receiveChara, &receiveBg);
+    EXPECT_EQ(castChara, 0);
+    EXPECT_EQ(castBg, 1);
+    EXPECT_EQ(receiveChara, 0);
+    EXPECT_EQ(receiveBg, 1);
+}
+
+TEST_F(LightingApplyTest, ScatteringTypesGoToTheMeshManagerAndComeBack)
+{
+    CMeshManager meshes;
+    g_pMeshMan = &meshes;
+    Apply(LitFile().Ints("Light Scattering Type", {2, 3}), 0);
+    EXPECT_EQ(meshes.GetScattering(0), 2);
+    EXPECT_EQ(meshes.GetScattering(1), 3);
+    meshes.SetScattering(0, 5);
+    unsigned mask[LIGHTING_MASK_MAX] = {};
+    mask[LIT_SCATTERING] = 1;
+    auto p = std::make_unique<LightingParam>();
+    GatherLightingParam(mask, p.get());
+    EXPECT_EQ(p->LightScatteringType.TypeGround, 5);
+    EXPECT_EQ(p->LightScatteringType.TypeSky, 3);
+    g_pMeshMan = nullptr;
+}
+
+TEST_F(LightingApplyTest, CaptureReadsTheShadowManagerAndTheBackgroundAmbient)
+{
+    LightMgr_SetGlobalAmbient(LIGHT_SCENE_BG, 0.25f, 0.5f, 0.75f, 0);
+    unsigned mask[LIGHTING_MASK_MAX] = {};
+    for (int f : {LIT_OFFSET_FACTOR, LIT_OFFSET_UNITS, LIT_SHADOW_BOX, LIT_SHADOW_NEAR, LIT_SHADOW_FAR, LIT_SHADOW_FOV,
+                  LIT_SHADOW_POSITION, LIT_SHADOW_ROTATION, LIT_SHADOW_KIND, LIT_SHADOW_CLIP_MODE, LIT_BG_AMBIENT})
+        mask[f] = 1;
+    auto p = std::make_unique<LightingParam>();
+    GatherLightingParam(mask, p.get());
+    EXPECT_EQ(p->OffsetFactor, 1.5f);
+    EXPECT_EQ(p->OffsetUnits, 2.5f);
+    const auto& b = p->ShadowBoundingBox;
+    EXPECT_EQ((std::vector<float>{b.Top, b.Bottom, b.Left, b.Right, b.Back, b.Front, b.Size, b.Offset}),
+              (std::vector<float>{1, 2, 3, 4, 5, 6, 8, 9}));
+    EXPECT_EQ(b.DebugDisp, 7);
+    EXPECT_EQ(p->ShadowNear, 3.0f);
+    EXPECT_EQ(p->ShadowFar, 300.0f);
+    EXPECT_EQ(p->ShadowFov, 40.0f);
+    EXPECT_EQ(p->ShadowPosition.PosX, 11.0f);
+    EXPECT_EQ(p->ShadowPosition.PosY, 12.0f);
+    EXPECT_EQ(p->ShadowPosition.PosZ, 13.0f);
+    EXPECT_EQ(p->ShadowRotation.RotX, 20);   // truncated
+    EXPECT_EQ(p->ShadowRotation.RotY, -30);
+    EXPECT_EQ(p->ShadowKind, 3);
+    EXPECT_EQ(p->ShadowClipMode, 2);
+    EXPECT_FLOAT_EQ(p->BgAmbient.r, 0.25f);
+    EXPECT_FLOAT_EQ(p->BgAmbient.g, 0.5f);
+    EXPECT_FLOAT_EQ(p->BgAmbient.b, 0.75f);
 }
 
 TEST_F(LightingApplyTest, FogAndShaderParametersFollowTheBlend)

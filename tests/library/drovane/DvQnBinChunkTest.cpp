@@ -104,3 +104,26 @@ TEST(DvQnBinChunk, AnEmptyImageSetsNothingUp)
     EXPECT_EQ(obj, nullptr);
     EXPECT_EQ(DvQnGetResourceSize(empty.Data(), empty.size), 0u);
 }
+
+// A walk visits at most the header's chunk count, and of the morph-target
+// lists it meets the last one wins.
+TEST(DvQnBinChunk, WalksVisitAtMostTheChunkCountAndTheLastMorphListWins)
+{
+    File two(qnMakeSampleBinFile({"QHMT", "QHMT"}));
+    File firstOnly(qnMakeSampleBinFile({"QHMT", "QHMT"}, 1));
+    QNS_MORPHTARGETLIST* last = nullptr;
+    QNS_MORPHTARGETLIST* counted = nullptr;
+    smpBinSetUpMorphTargetList3(&last, two.Data(), two.size);
+    smpBinSetUpMorphTargetList3(&counted, firstOnly.Data(), firstOnly.size);
+    ASSERT_NE(last, nullptr);
+    EXPECT_NE(last, DvQnBinResolvePointer(two.Data(), two.size));   // not the first chunk's list
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(counted, DvQnBinResolvePointer(firstOnly.Data(), firstOnly.size));
+
+    File listThenObject(qnMakeSampleBinFile({"QHTL", "QHOB"}, 1));
+    QNS_OBJECT* obj = reinterpret_cast<QNS_OBJECT*>(8);
+    QNS_TEXFILELIST* list = nullptr;
+    smpBinSetUpObject(&obj, &list, listThenObject.Data(), listThenObject.size);
+    EXPECT_EQ(obj, nullptr);   // the object lies past the count
+    EXPECT_NE(list, nullptr);
+}

@@ -10,9 +10,12 @@ namespace {
 class FnkMomBaseTest : public Engine {
 protected:
     // One trunk, one branch, one primitive leaf running the modules of `moms`.
-    void Play(const std::string& moms, int frames, bool draw = true)
+    void Play(const std::string& moms, int frames, bool draw = true,
+              const std::string& head = "trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=8\n")
     {
-        QmChunk* c = Effect("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=8\nmomlist id=0\n" + moms);
+        trunk.reset();   // a second play replaces the image the first one runs on
+        data.reset();
+        QmChunk* c = Effect(head + "momlist id=0\n" + moms);
         data = std::make_unique<FnkDataInst>(c, ImageSize(), 0, 0);
         trunk = std::make_unique<FnkTrunk>(1.0f);
         ASSERT_TRUE(trunk->Start(data.get(), 0, nullptr, nullptr, nullptr));
@@ -139,4 +142,95 @@ TEST_F(FnkMomBaseTest, ALocalTimeRateSlowsTheLeafButNotDefaultRateModules)
     first->ResetLocalTimeRate();
     Frame();
     EXPECT_FLOAT_EQ(leaf->_getCounter(), 4.0f);
+}
+
+// The counter kinds: the module's own (less its start), the branch's, and the
+// branch's less the leaf's sleep and then the module's start.
+TEST_F(FnkMomBaseTest, CounterKindsSubtractTheLeafsSleepAndTheModulesStart)
+{
+    Play("mom id=900 start=1 end=-1\n", 8, true, "trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=8 sleep=2\n");
+    _fnkLeaf* leaf = trunk->_getBranch(0)->_getLeafList(0);
+    ASSERT_NE(leaf, nullptr);
+    auto* mom = static_cast<RecMom*>(leaf->_getMomList());
+    const float branch = mom->GetBranchCounter();
+    ASSERT_GT(branch, 3.0f);
+    ASSERT_GT(mom->Counter(), 1.0f);
+    EXPECT_FLOAT_EQ(mom->GetGTCounter(_fnkMomBase::_GT_COUNTER_NONE), mom->Counter() - 1.0f);
+    EXPECT_FLOAT_EQ(mom->GetGTCounter(_fnkMomBase::_GT_COUNTER_BRANCH), branch);
+    EXPECT_FLOAT_EQ(mom->GetGTCounter(_fnkMomBase::_GT_COUNTER_LEAF), branch - 2.0f);
+    EXPECT_FLOAT_EQ(mom->GetGTCounter(_fnkMomBase::_GT_COUNTER_MOM), branch - 3.0f);
+}
+
+// Debug needs both the trunk's module-debug switch and the module's flag 0x08.
+TEST_F(FnkMomBaseTest, DebugNeedsTheTrunksSwitchAndTheModulesFlag)
+{
+    const struct {
+        const char* trunkFlags;
+        const char* momFlags;
+        bool        debug;
+    } cases[] = {{"32", "8", true}, {"32", "0", false}, {"0", "8", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.trunkFlags) + "/" + c.momFlags);
+        Play(std::string("mom id=900 flags=") + c.momFlags + "\n", 1, true,
+             std::string("trunk id=0 flags=") + c.trunkFlags + "\nbranch id=0 flags=1\nleaf id=0 restype=8\n");
+        _fnkLeaf* leaf = trunk->_getBranch(0)->_getLeafList(0);
+        ASSERT_NE(leaf, nullptr);
+        EXPECT_EQ(static_cast<RecMom*>(leaf->_getMomList())->IsDebug(), c.debug);
+    }
+}
+
+TEST_F(FnkMomBaseTest, GoalRatesOfEveryKind)
+{
+    Play("mom id=900\n", 1);
+    auto* mom = static_cast<RecMom*>(trunk->_getBranch(0)->_getLeafList(0)->_getMomList());
+    using G = _fnkMomBase::_GOAL_INTERPOLATION;
+    const struct {
+        G     kind;
+        float t, T;
+        bool  accel;
+        float coef, rate;
+    } cases[] = {
+        {_fnkMomBase::_GOAL_INTERPOLATION_LINEAR, 1, 4, false, 0, 0.25f},
+        {_fnkMomBase::_GOAL_INTERPOLATION_SIN, 1, 1, false, 0, QmkSin(16384)},
+        {_fnkMomBase::_GOAL_INTERPOLATION_SIN, 1, 1, true, 0, 1.0f - QmkCos(16384)},
+        // 0.7 x 90 x 182.04445 = 11468.8: the angle is truncated, not rounded.
+        {_fnkMomBase::_GOAL_INTERPOLATION_SIN, 7, 10, false, 0, QmkSin(11468)},
+        {_fnkMomBase::_GOAL_INTERPOLATION_SIN, 7, 10, true, 0, 1.0f - QmkCos(11468)},
+        {_fnkMomBase::_GOAL_INTERPOLATION_MULTI, 1, 2, true, 2, 0.25f},
+        {_fnkMomBase::_GOAL_INTERPOLATION_MULTI, 1, 2, false, 2, 0.75f},
+        {G(7), 1, 2, true, 3, 0.125f},   // any other kind is the power curve
+        {G(7), 1, 2, false, 3, 0.875f},
+    };
+    ASSERT_NE(QmkSin(11468), QmkSin(11469));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.kind) << " " << c.t << "/" << c.T << " accel " << c.accel);
+        EXPECT_FLOAT_EQ(mom->CalcGoalInterpolationRate(c.kind, c.t, c.T, c.accel, c.coef), c.rate);
+    }
+}
+
+TEST_F(FnkMomBaseTest, ColourBlendsCombineEachChannelWithTheOriginOrTheDestination)
+{
+    Play("mom id=900\n", 1);
+    auto* mom = static_cast<RecMom*>(trunk->_getBranch(0)->_getLeafList(0)->_getMomList());
+    using M = _fnkMomBase::_COLOR_BLEND_MODE;
+    const QmColorReal src{2, 3, 4, 5}, org{10, 20, 30, 40};
+    const struct {
+        M                  mode;
+        bool               withOrg;
+        std::vector<float> rgba;
+    } cases[] = {
+        {_fnkMomBase::_COLOR_BLEND_MODULATION, false, {2, 6, 12, 20}},
+        {_fnkMomBase::_COLOR_BLEND_ADDITION, false, {3, 5, 7, 9}},
+        {_fnkMomBase::_COLOR_BLEND_SUBTRACTION, false, {-1, -1, -1, -1}},
+        {_fnkMomBase::_COLOR_BLEND_MODULATION, true, {20, 60, 120, 200}},
+        {_fnkMomBase::_COLOR_BLEND_ADDITION, true, {12, 23, 34, 45}},
+        {_fnkMomBase::_COLOR_BLEND_SUBTRACTION, true, {8, 17, 26, 35}},
+        {M(3), true, {1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " org " << c.withOrg);
+        QmColorReal dst{1, 2, 3, 4};
+        mom->SetColor(&dst, c.mode, &src, c.withOrg ? &org : nullptr);
+        EXPECT_EQ((std::vector<float>{dst._r, dst._g, dst._b, dst._a}), c.rgba);
+    }
 }

@@ -301,3 +301,27 @@ TEST_F(FnmMotionTest, MotionSetHoldsForItsLoopWaitAndItsWaitBeforeTheNextInfo)
     // after the frame that reaches it; info 1 comes on the eleventh frame.
     EXPECT_EQ(frames, (std::vector<float>{0, 1, 2, 2, 2, 0, 1, 2, 2, 2}));
 }
+
+// A model leaf's modules see its model list and its texture list, each entry
+// as the resource it names; past the end, nothing.
+TEST_F(FnmMotionTest, AModelLeafsModulesSeeItsModelsAndTextures)
+{
+    std::vector<fbda::Resource> res = {{TestChunk(1), -1, false},
+                                       {TestChunk(2), -1, false},
+                                       {fbda::ResourceChunk("FMOT", Word(5.0f)), -1, false}};
+    const fbda::Bytes pack = fbda::WritePack(res);
+    Load("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=0\nres list=DMD index=0\nres list=DMD index=1\n"
+         "res list=DTX index=1\nres list=DMO index=2\nmomlist id=0\nmom id=500 params=2,0,0,0,0.0,[" +
+             Info(0, 1.0f) + "],0,0,0\n",
+         1.0f, &pack);
+    Frame();
+    _fnkMomBase* m = Mom<_fnmMotionSet>();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetLeafModelCount(), 2);
+    ASSERT_NE(m->GetLeafModel(0), nullptr);
+    EXPECT_NE(m->GetLeafModel(0), m->GetLeafModel(1));
+    EXPECT_EQ(m->GetLeafModel(2), nullptr);
+    ASSERT_EQ(m->GetLeafTextureCount(), 1);
+    EXPECT_EQ(m->GetLeafTexture(0), m->GetLeafModel(1));   // the resource its entry names
+    EXPECT_EQ(m->GetLeafTexture(1), nullptr);
+}

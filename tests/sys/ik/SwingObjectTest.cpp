@@ -3,6 +3,9 @@
 // first frame discarded, and the drawing matrix.
 #include "SwingRig.h"
 
+#include "DvEnv.h"
+#include "DvQmkSortManager.h"
+#include "DvSystemRunning.h"
 #include "PxCaptureOutput.h"
 #include "PxMath.h"
 #include "PxNumber.h"
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace swingtest;
 
@@ -185,15 +189,24 @@ TEST_F(SwingObjectTest, AWallOfTheObjectDataHoldsThePoint)
     wall.nodeno = 3;
     wall.pos0 = V(0.5f, 0, 0);
     wall.pos1 = V(-1, 0, 0);
-    for (bool walled : {false, true}) {
-        SCOPED_TRACE(walled);
+    // The wall from the object data or, in the debug configuration, set afterwards.
+    std::vector<int> modes = {0, 1};
+#if PX_DEBUG
+    modes.push_back(2);
+#endif
+    for (int mode : modes) {
+        SCOPED_TRACE(mode);
+        const bool walled = mode != 0;
         auto p = Pendulum();
         p.vWindVec.Set(0.02f, 0, 0, 0);   // gentle: a plane catches the point only within its radius
-        if (walled) {
+        if (mode == 1) {
             p.nCollision = 1;
             p.pCollisionArray = &wall;
         }
         Make(p);
+#if PX_DEBUG
+        if (mode == 2) object_->SetDebugCollisionData(&wall, 1);
+#endif
         EXPECT_EQ(object_->GetColNum(), walled ? 1 : 0);
         PxMatrix body;
         PxMatrixUnit(body);
@@ -285,3 +298,72 @@ TEST_F(SwingObjectTest, ALongPendulumPushedFarKeepsItsLength)
         EXPECT_NEAR(scaled.Length(), 1.0f, 1e-4f) << l.x << " " << l.y << " " << l.z;
     }
 }
+
+// A cone of 20 degrees: the wind carries the point to the cone's edge on its
+// own side and no further.
+TEST_F(SwingObjectTest, AConeHoldsThePointAtItsEdgeOnTheWindsSide)
+{
+    auto p = Pendulum();
+    p.iLimit = 20;
+    p.vWindVec.Set(4, 0, 0, 0);   // pushes +x
+    Make(p);
+    float widest = 0.0f;
+    for (int f = 0; f < 300; ++f) {
+        Frames(1);
+        const PxVector at = object_->GetSwingObject()->GetLocalPos();
+        EXPECT_NEAR(at.Length(), 2.0f, 1e-4f) << f;
+        const float degrees = std::acos(std::clamp(-at.y / 2.0f, -1.0f, 1.0f)) * 57.29578f;
+        EXPECT_LE(degrees, 20.05f) << f;
+        if (degrees > widest) {
+            widest = degrees;
+            EXPECT_GT(at.x, 0.0f) << f;
+        }
+    }
+    EXPECT_NEAR(widest, 20.0f, 0.05f);
+}
+
+TEST_F(SwingObjectTest, ItsWindIsTheObjectDatasVector)
+{
+    auto p = Pendulum();
+    p.vWindVec.Set(1.5f, -2.0f, 3.25f, 0);
+    Make(p);
+    EXPECT_EQ(object_->GetParameter(0), 1.5f);
+    EXPECT_EQ(object_->GetParameter(1), -2.0f);
+    EXPECT_EQ(object_->GetParameter(2), 3.25f);
+}
+
+#if PX_DEBUG
+// The hanging point's capsule is queued over the scene (no depth test, sort
+// group raised by 10), and the environment's settings are put back.
+TEST_F(SwingObjectTest, TheDebugCapsuleDrawsOverTheSceneAndPutsTheSettingsBack)
+{
+    DvSystemRunning system;
+    ASSERT_TRUE(system.Ok());
+    Make(Pendulum());
+    DvEnv env(256);
+    DvEnv* previous = DvEnvGet();
+    DvEnvSet(&env);
+    DvSystemBeginFrame();
+    env.SetZBufferTest(1, 1);
+    env.SetSortGroup(3);
+    const PxMatrix base = PX_UNIT_MATRIX;
+    SglKp4SwingObjectDebugColDisp(&base, object_->GetSwingObject());
+    ASSERT_GT(env.GetEntryNum(), 0);
+    for (PxSint32 i = 0; i < env.GetEntryNum(); ++i) {
+        const DvAttribute* a = env._getEntry(i)->_getAttribute();
+        ASSERT_NE(a, nullptr);
+        PxUint32 opaque = 9, translucent = 9;
+        a->_getZBufferTest(&opaque, &translucent);
+        EXPECT_EQ(opaque, 0u) << i;
+        EXPECT_EQ(translucent, 0u) << i;
+        EXPECT_EQ(a->_getSortGroup(), 13) << i;
+    }
+    PxUint32 opaque = 0, translucent = 0;
+    env.GetZBufferTest(&opaque, &translucent);
+    EXPECT_EQ(opaque, 1u);
+    EXPECT_EQ(translucent, 1u);
+    EXPECT_EQ(env.GetSortGroup(), 3);
+    DvSystemEndFrame();
+    if (previous) DvEnvSet(previous);
+}
+#endif

@@ -8,6 +8,7 @@
 #include "DvModel.h"
 #include "DvObject3D.h"
 #include "DvObjectManager.h"
+#include "Draw/qnMaterial.h"
 #include "PxError.h"
 #include "PxHeap.h"
 #include "QmkSystem.h"
@@ -211,6 +212,10 @@ TEST_F(MeshTest, FramesWrapWithTheLoopBitAndClampWithTheEndBit)
         EXPECT_FLOAT_EQ(mesh->GetMotionTime(), c.frame);
         EXPECT_EQ(mesh->GetAnimeStatus(), c.status);
         EXPECT_FLOAT_EQ(NodeX(*mesh, 0), MotionX(1, c.frame));
+        // The object is handed the frame as it stood before each step.
+        EXPECT_FLOAT_EQ(mesh->GetObject3D()->GetFrameMotion(), c.start);
+        mesh->AdvanceTime(0.0f);
+        EXPECT_FLOAT_EQ(mesh->GetObject3D()->GetFrameMotion(), c.frame);
     }
 }
 
@@ -402,10 +407,12 @@ TEST_F(MeshTest, BothLevelsReceiveEveryCalculatedPose)
 TEST_F(MeshTest, SetNodeMatrixOverridesOneNodeUntilTheNextCalculation)
 {
     auto mesh = Make();
+    mesh->SetLodObject(1, kBank, kModelObject, -1, 0);
     mesh->SetAnimSet(0, 0.0f, 0, 10.0f);
     // Child placed at (3, 5, 7) in model space, turned a quarter about z.
     PxMatrix target{0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 3, 5, 7, 1};
     mesh->SetNodeMatrix(&target, 1, 0);
+    EXPECT_EQ(mesh->GetLodObject3D(1)->_getNodeMatrix()->m_pMtxList[1].m[13], 1.0f);   // the current level only
     const PxMatrix got = Node(*mesh, 1);
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(got.m[i], target.m[i], 1e-5f) << i;
     // The posture holds it relative to the root (at x = 10).
@@ -433,6 +440,12 @@ TEST_F(MeshTest, MaterialMotionAdvancesOnTheMaterialCopy)
     mesh->MaterialMotionAdvanceTime(3.0f);
     EXPECT_FLOAT_EQ(mesh->GetMaterialMotionTime(), 7.0f);
     EXPECT_EQ(mesh->GetMaterialAnimeStatus(), 0u);
+    // Applied to the copy: diffuse alpha runs 1 -> 0 over frames 0..10; the bank's model keeps its own.
+    auto diffuseAlpha = [](const DvModel* model) {
+        return static_cast<const QNS_MATERIAL_DESC*>(model->GetQnObject()->pMatPtrList[0].pMaterial)->pColor->Diffuse.a;
+    };
+    EXPECT_NEAR(diffuseAlpha(mat), 0.3f, 1e-5f);
+    EXPECT_FLOAT_EQ(diffuseAlpha(DataMgr_GetObject3D(kBank, kModelObject)->GetModel()), 1.0f);
     mesh->MaterialMotionAdvanceTime(5.0f);   // end frame 10
     EXPECT_FLOAT_EQ(mesh->GetMaterialMotionTime(), 10.0f);
     EXPECT_EQ(mesh->GetMaterialAnimeStatus(), MESH_ANIMESTATUS_END);

@@ -436,3 +436,46 @@ TEST_F(DvTextureSystemGLTest, TheSubTextureServerFillsALevelARowAStep)
     kp4TexSetStep(32);
     kp4TexSetActive(QNE_FALSE);
 }
+
+// A level narrower than the budget takes budget / width + 1 rows a step, up
+// to its last row; the largest budget sends a whole column at once.
+TEST_F(DvTextureSystemGLTest, NarrowLevelsTakeSeveralRowsAStep)
+{
+    ASSERT_TRUE(_kp4TexGetServer()->Requests().empty());
+    const struct {
+        const char*      name;
+        PxSint32         width, height, step;
+        std::vector<int> lines;   // the next row after each step from the allocation on
+    } cases[] = {
+        {"8 wide, budget 32", 8, 8, 32, {0, 5, 8}},
+        {"3 wide, budget 7", 3, 5, 7, {0, 3, 5}},
+        {"1 wide, the largest budget", 1, 4, 0x7FFFFFFF, {0, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PxUint8> texels(size_t(c.width * c.height * 4));
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = PxUint8(i * 7 + 1);
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        kp4TexSetStep(c.step);
+        kp4TexTexImage2D(tex, GL_TEXTURE_2D, 0, GL_RGBA8, c.width, c.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, 4,
+                         texels.data());
+        for (int line : c.lines) {
+            kp4TexExec();
+            if (line < c.height) {
+                ASSERT_EQ(_kp4TexGetServer()->Requests().size(), 1u);
+                EXPECT_EQ(_kp4TexGetServer()->Requests().front().line, line);
+            }
+        }
+        EXPECT_TRUE(_kp4TexGetServer()->Requests().empty());
+        std::vector<PxUint8> got(texels.size());
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, got.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(got, texels);
+        glDeleteTextures(1, &tex);
+    }
+    kp4TexSetStep(32);
+}

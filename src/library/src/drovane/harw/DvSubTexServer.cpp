@@ -80,23 +80,24 @@ void CSubTexServer::SubExec()
         return;
     }
     const PxSint32 width = std::max(1, r.width);
-    PxSint32 rows = std::min(m_CurrentStep / width + 1, r.height - r.line);
-    PxSint32 size;
+    // In 64 bits: the largest budget over a one-texel column is past the int range.
+    PxSint32 rows = PxSint32(std::min<PxSint64>(PxSint64(m_CurrentStep) / width + 1, r.height - r.line));
+    PxSint64 size;
     if (r.is_compressed) {
         // Whole block rows keep the data in step with the rows: at least one
         // block row a call, never past the level's end.
         rows = std::min((rows + 3) & ~3, r.height - r.line);
         size = CompressedBytes(r.width, rows, r.pixelsize);
-        glCompressedTexSubImage2D(r.target, r.level, 0, r.line, r.width, rows, r.iformat, size, r.img);
+        glCompressedTexSubImage2D(r.target, r.level, 0, r.line, r.width, rows, r.iformat, GLsizei(size), r.img);
     } else {
-        size = rows * r.width * r.pixelsize;   // the level's rows lie packed, one after another
+        size = PxSint64(rows) * r.width * r.pixelsize;   // the level's rows lie packed, one after another
         GLint alignment = 4;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);   // packed rows
         glTexSubImage2D(r.target, r.level, 0, r.line, r.width, rows, r.eformat, r.etype, r.img);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     }
-    m_CurrentStep -= rows * width;
+    m_CurrentStep = PxSint32(std::max<PxSint64>(PxSint64(m_CurrentStep) - PxSint64(rows) * width, 0));
     glBegin(GL_POLYGON);
     glEnd();
     r.img = static_cast<const PxUint8*>(r.img) + size;
