@@ -449,7 +449,9 @@ TEST(SoundMgrLog, ADirectoryOrAPipeInPlaceOfTheLogSendsItToTheStandardOutput)
         rig.Start(false);
         const std::string log = "sound.log";
         if (kind[0] == 'd') std::filesystem::create_directory(log);
-        if (kind[0] == 'p') ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+        if (kind[0] == 'p') {
+            ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+        }
         std::string written;
         EXPECT_FALSE(WriterWaitsOnPipe(log, [] { SoundMgr_Init(); }, &written)) << kind;
         EXPECT_TRUE(written.empty()) << kind;
