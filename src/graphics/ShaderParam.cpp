@@ -96,8 +96,9 @@ void ShaderParam::Update(unsigned n)
     Consist();
     for (unsigned k = 0; k < n && m_RemainLerpFrame != 0; ++k) {
         const float t = 1.0f / float(m_RemainLerpFrame);
+        // Ends of the float range apart do not overflow into a value no change leaves.
         for (unsigned i = 0; i < m_FloatParamArrayNum; ++i)
-            m_FloatParamArray[i] += (m_FloatParamArrayTarget[i] - m_FloatParamArray[i]) * t;
+            m_FloatParamArray[i] = PxLerpFinite(m_FloatParamArray[i], m_FloatParamArrayTarget[i], t);
         for (unsigned i = 0; i < m_IntParamArrayNum; ++i)
             // The difference taken in 64 bits: ends of the int range apart do not overflow.
             m_IntParamArray[i] = PxSatCast<int>(

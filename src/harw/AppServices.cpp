@@ -43,6 +43,17 @@ PxBool AppScanTestModeArg(int argc, char** argv)
     return bTestMode;
 }
 
+namespace {
+AppPageCollectFunc s_collectPages = pgswap_collect;
+}  // namespace
+
+AppPageCollectFunc AppSetPageCollector(AppPageCollectFunc func)
+{
+    const AppPageCollectFunc previous = s_collectPages;
+    s_collectPages = func ? func : pgswap_collect;
+    return previous;
+}
+
 void AppGarbageCollectionOnce(int frames)
 {
     const PxUint64 start = PxTimerGetCount();
@@ -50,7 +61,7 @@ void AppGarbageCollectionOnce(int frames)
     PxUint32 elapsed = 0;
     const PxUint32 budget = PxUint32(frames) * 16666u;
     do {
-        last = pgswap_collect(256);
+        last = s_collectPages(256);
         total += last;
         elapsed = PxUint32(PxTimerCountToMicro(PxTimerGetCount() - start));
         ++calls;
@@ -60,6 +71,9 @@ void AppGarbageCollectionOnce(int frames)
 }
 
 void AppGarbageCollectionAlways() {}
+
+void LT_app_alloc_cb(int, int, int) {}
+void LT_app_free_cb(int, int, int) {}
 
 int AppTouchFlagFile(const char* path)
 {

@@ -18,8 +18,18 @@ PxUint32 AppCheckJvsEnable();
 PxUint32 AppIsTestModeRun();
 // Any argument beginning with "-t" makes a test-mode run.
 PxBool AppScanTestModeArg(int argc, char** argv);
+// Gives swapped-out pages back within frames x 16666 us: asks for 256 at a
+// time while the last call took back more than 128, then prints one line.
 void AppGarbageCollectionOnce(int frames);
+// The page service it asks (pgswap_collect unless replaced; null restores
+// it); returns the previous one.
+using AppPageCollectFunc = int (*)(int pages);
+AppPageCollectFunc AppSetPageCollector(AppPageCollectFunc func);
 void AppGarbageCollectionAlways();
+// Allocation and release hooks (user id, address, size): both do nothing,
+// and nothing calls them.
+void LT_app_alloc_cb(int uid, int addr, int n);
+void LT_app_free_cb(int uid, int addr, int n);
 
 // Creates the flag file (or updates its time) without a shell and without
 // following a link; a missing directory is not an error. 0 on success.

@@ -27,12 +27,19 @@ void CPauseMgr::SetLevel(PxUint16 plev, PxSint16 idx)
 }
 
 // Pushes and pops beyond the stack are callers' bugs: the debug configuration
-// stops before anything is written; release refuses and reports them, so the
-// stack never leaves its four entries.
+// stops before anything is written, with the place its message has always
+// named; release refuses and reports them, so the stack never leaves its
+// four entries.
+#if PX_DEBUG
+#define PAUSEMGR_STOP(line) _pxErrorAssertStop("0", "sys/pausemgr", line)
+#else
+#define PAUSEMGR_STOP(line) ((void)0)
+#endif
+
 PxBool CPauseMgr::PushLevel(PxUint16 plev)
 {
     if (levelIdx + 1 >= LEVEL_MAX) {
-        PX_ASSERT(0);
+        PAUSEMGR_STOP(262);
         PxErrorPrint("CPauseMgr::PushLevel: stack full, level %d refused", plev);
         return PX_FALSE;
     }
@@ -43,7 +50,7 @@ PxBool CPauseMgr::PushLevel(PxUint16 plev)
 PxBool CPauseMgr::PopLevel()
 {
     if (levelIdx <= 0) {
-        PX_ASSERT(0);
+        PAUSEMGR_STOP(274);
         PxErrorPrint("CPauseMgr::PopLevel: nothing to pop");
         return PX_FALSE;
     }

@@ -1,6 +1,8 @@
 #include "AppPowerOnInit.h"
 #include "AppServices.h"
 #include "DvDPrint.h"
+#include "JvsMgr.h"
+#include "PxArcade.h"
 #include "LEDTask.h"
 #include "Object/IniFileDecl.h"
 #include "StartUpFixture.h"
@@ -183,6 +185,41 @@ TEST_F(PowerOnFixture, TestModeRunEndsAfterTheConfigurationDevice)
     EXPECT_EQ(AppPowerOnInitExec(1), -1);
     EXPECT_STREQ(AppPowerOnInitGetText().line[1], "PHASE:0/3");
     EXPECT_EQ(DataMgr_GetLoadDataBankNum(), 0);
+}
+
+// With JVS hardware the first call asks the board to start and, in a
+// test-mode run, marks the arcade context; phase 2 waits until the board
+// runs, then enables JVS and goes on (a test-mode run ends there).
+TEST_F(PowerOnFixture, WithJvsHardwarePhaseTwoWaitsForTheBoard)
+{
+    static const JvsMgrAppHooks hooks = {AppCheckJvsHave, AppSetJvsEnable, AppCheckJvsEnable, AppIsTestModeRun};
+    JvsMgr_SetAppHooks(&hooks);
+    static const AppPowerOnInitHooks power = {[] { return 50; }, nullptr, nullptr, nullptr, nullptr};
+    AppPowerOnInitSetHooks(&power);
+    for (const PxUint32 testRun : {0u, 1u}) {
+        SCOPED_TRACE(testRun);
+        PxArcadeServerResetForTest();
+        bHaveJvs = 1;
+        bEnableJvs = 0;
+        bTestMode = testRun;
+        EXPECT_EQ(AppPowerOnInitExec(0), 1);
+        EXPECT_EQ(PxArcadeServerGetStatus(), PX_ARCADE_STATUS_RUNNING) << "the board asked to start";
+        EXPECT_EQ(PxArcadeServerGetSharedContext()->m_bTestMode, testRun);
+        // The board not running yet.
+        PxArcadeServerResetForTest();
+        EXPECT_EQ(AppPowerOnInitExec(1), 2);
+        EXPECT_EQ(AppPowerOnInitExec(2), 2);
+        EXPECT_STREQ(AppPowerOnInitGetText().line[1], testRun ? "PHASE:3/3" : "PHASE:3/12");
+        EXPECT_EQ(bEnableJvs, 0u);
+        PxArcadeServerInitialize();
+        EXPECT_EQ(AppPowerOnInitExec(2), testRun ? -1 : 5);
+        EXPECT_EQ(bEnableJvs, 1u);
+    }
+    PxArcadeServerFinish();
+    PxArcadeServerResetForTest();
+    JvsMgr_SetAppHooks(nullptr);
+    bHaveJvs = 0;
+    bEnableJvs = 0;
 }
 
 TEST_F(PowerOnFixture, OutOfRangePhasesOnlyDrawTheText)

@@ -406,6 +406,35 @@ TEST(ListBox, RightClicksPageLongListsAndALeftClickSelectsAndScrollsBack)
     EXPECT_EQ(list.GetCursorTop(), 20);   // kept
 }
 
+// The rows shown start at the top row, one every 16 pixels from the list
+// position, their texts as they stand.
+TEST_F(Windows, AListShowsItsRowsFromTheTopRowSixteenPixelsApart)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    auto* list = new ListBoxWidget(Def(100, 40, 200, 300));
+    ASSERT_EQ(main_->AddWindow(list), 1);
+    list->SetListDrawPosition(16, 24);
+    for (int i = 0; i < 31; ++i) list->AddLast(0, (std::string(1, char('A' + i % 26)) + "%d").c_str());
+    list->ClickRight(0, 0);
+    ASSERT_EQ(list->GetCursorTop(), 20);
+    render.NextFrame();
+    list->Draw(0);
+    std::vector<DvPrintedText> rows;
+    for (const auto& t : DvSystemRunning::Printed())
+        if (t.text.size() == 3 && t.text.substr(1) == "%d") rows.push_back(t);
+    ASSERT_EQ(rows.size(), 11u);
+    for (size_t k = 0; k < rows.size(); ++k) EXPECT_EQ(rows[k].text[0], char('A' + (20 + k) % 26)) << k;
+    render.NextFrame();
+    for (int k = 0; k < 11; ++k) ZtPrint(100 + 16, 40 + 24 + 16 * k, "%c", 'U');
+    const auto ref = DvSystemRunning::Printed();
+    ASSERT_EQ(ref.size(), 11u);
+    for (size_t k = 0; k < ref.size(); ++k) {
+        EXPECT_EQ(rows[k].x, ref[k].x) << k;
+        EXPECT_EQ(rows[k].y, ref[k].y) << k;
+    }
+}
+
 // ---- [components] ----------------------------------------------------------------
 
 namespace {

@@ -1,10 +1,12 @@
 #include "AppServices.h"
+#include "PallexApplication.h"
 #include "PxError.h"
 #include "PxTimer.h"
 #include "harw/PxClock.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,6 +44,36 @@ TEST(AppServices, TestModeIsAPrefixMatch)
     EXPECT_EQ(AppIsTestModeRun(), 0u);
 }
 
+// An application without a window, for the services that act on it.
+class BareApp : public PallexApplicationBase {
+public:
+    BareApp() : PallexApplicationBase(nullptr, 0, 0, 0, 0, 0, 0, nullptr) {}
+    PxBool OneTimeSceneInit() override { return PX_TRUE; }
+    PxBool Initialize() override { return PX_TRUE; }
+    PxBool Process() override { return PX_TRUE; }
+    PxBool Finalize() override { return PX_TRUE; }
+    PxBool BeginFrame() override { return PX_TRUE; }
+    PxBool EndFrame() override { return PX_TRUE; }
+    PxBool GenerateWindow(void*) override { return PX_TRUE; }
+    PxBool ChangeMouseCursorDisplay(unsigned) override { return PX_TRUE; }
+};
+
+TEST(AppServices, EndRequestAndCursorActOnTheApplication)
+{
+    AppFinishApplication(15);   // no application yet: nothing to end
+    EXPECT_EQ(AppDisplayMouseCursor(1), PX_FALSE);
+    BareApp app;
+    ASSERT_EQ(g_pApp, &app);
+    EXPECT_FALSE(app.GetEndFlag());
+    AppFinishApplication(15);
+    EXPECT_TRUE(app.GetEndFlag());
+    // Each call gives the previous disable state.
+    app.SetDisableMouseCursor(1);
+    EXPECT_EQ(AppDisplayMouseCursor(1), PX_TRUE);   // was hidden, now shown
+    EXPECT_EQ(AppDisplayMouseCursor(0), PX_FALSE);  // was shown, now hidden
+    EXPECT_EQ(app.SetDisableMouseCursor(0), PX_TRUE);
+}
+
 TEST(AppServices, JvsEnableNeedsJvsHardware)
 {
     bHaveJvs = 0;
@@ -55,15 +87,70 @@ TEST(AppServices, JvsEnableNeedsJvsHardware)
     EXPECT_EQ(AppCheckJvsEnable(), 0u);
 }
 
-TEST(AppServices, GarbageCollectionMakesOneCallAndOneLine)
+// A page service that answers from a script and lets the clock run on by
+// a fixed step with each call.
+struct PageScript {
+    std::vector<int> answers;   // the last one repeats
+    PxUint64 stepMicro = 0;
+    size_t calls = 0;
+};
+PageScript* g_pages = nullptr;
+PxFakeClock* g_pageClock = nullptr;
+
+int ScriptedCollect(int pages)
+{
+    EXPECT_EQ(pages, 256);
+    const std::vector<int>& a = g_pages->answers;
+    const int n = a[std::min(g_pages->calls, a.size() - 1)];
+    ++g_pages->calls;
+    g_pageClock->Advance(g_pages->stepMicro);
+    return n;
+}
+
+TEST(AppServices, GarbageCollectionStopsAtFewPagesOrAtItsTimeBudget)
+{
+    struct Case {
+        int frames;
+        std::vector<int> answers;
+        PxUint64 stepMicro;
+        const char* line;
+    };
+    const Case cases[] = {
+        {1, {100}, 0, "AppGarbageCollectionOnce:[100(400KB)][100][0us][1]\n"},   // few pages: one call
+        {8, {256, 256, 129, 128}, 0, "AppGarbageCollectionOnce:[769(3076KB)][128][0us][4]\n"},
+        {8, {256, 0}, 0, "AppGarbageCollectionOnce:[256(1024KB)][0][0us][2]\n"},
+        // Every call takes much back: the budget of frames x 16666 us ends it.
+        {1, {256}, 5000, "AppGarbageCollectionOnce:[1024(4096KB)][256][20000us][4]\n"},
+        {2, {256}, 5000, "AppGarbageCollectionOnce:[1792(7168KB)][256][35000us][7]\n"},
+        {1, {256}, 16666, "AppGarbageCollectionOnce:[256(1024KB)][256][16666us][1]\n"},
+        {0, {256}, 0, "AppGarbageCollectionOnce:[256(1024KB)][256][0us][1]\n"},
+    };
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerInitialize(nullptr);
+    const AppPageCollectFunc service = AppSetPageCollector(ScriptedCollect);
+    g_pageClock = &clock;
+    for (const Case& c : cases) {
+        PageScript script{c.answers, c.stepMicro};
+        g_pages = &script;
+        testing::internal::CaptureStderr();
+        AppGarbageCollectionOnce(c.frames);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.frames << " frames, " << c.stepMicro << " us";
+    }
+    AppSetPageCollector(service);
+    g_pages = nullptr;
+    PxClockSetSource(previous);
+}
+
+// On a PC the kernel keeps swap to itself: the service takes nothing back.
+TEST(AppServices, GarbageCollectionOnThisMachineMakesOneCall)
 {
     PxFakeClock clock;
     PxClockSource* previous = PxClockSetSource(&clock);
     PxTimerInitialize(nullptr);
     testing::internal::CaptureStderr();
-    AppGarbageCollectionOnce(1);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "AppGarbageCollectionOnce:[0(0KB)][0][0us][1]\n");
+    AppGarbageCollectionOnce(8);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "AppGarbageCollectionOnce:[0(0KB)][0][0us][1]\n");
     PxClockSetSource(previous);
 }
 

@@ -218,6 +218,87 @@ TEST(qnMath, ProjectionProductEqualsTheFullProduct)
         }
 }
 
+// T·src and S·src of the Matrix44 group, and the transpose, against full
+// 4x4 products on a matrix whose bottom row is not (0, 0, 0, 1).
+TEST(qnMath, LeftMultiplyingOperationsEqualTheFullProducts)
+{
+    QNS_MATRIX44 src;
+    qnMakePerspectiveMatrix(&src, 0x3000, 1.5f, 1.0f, 100.0f);
+    const QNS_MATRIX v = SomeAffine();
+    qnMultiplyProjectionMatrix(&src, &src, &v);
+    QNS_MATRIX44 t = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, -3, 5, 1}};
+    QNS_MATRIX44 sc = {{2, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}};
+    const struct {
+        const char* what;
+        const QNS_MATRIX44* left;
+        void (*op)(QNS_MATRIX44*, const QNS_MATRIX44*);
+    } cases[] = {
+        {"translation", &t, [](QNS_MATRIX44* d, const QNS_MATRIX44* s) { qnMultiplyTranslationMatrix44(d, 2, -3, 5, s); }},
+        {"scaling", &sc, [](QNS_MATRIX44* d, const QNS_MATRIX44* s) { qnMultiplyScalingMatrix44(d, 2, -0.5f, 4, s); }},
+    };
+    for (const auto& c : cases) {
+        QNS_MATRIX44 got = src;
+        c.op(&got, &got);   // in place
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 4; ++col) {
+                Float want = 0;
+                for (int k = 0; k < 4; ++k) want += c.left->m[4 * k + r] * src.m[4 * col + k];
+                EXPECT_NEAR(got.m[4 * col + r], want, 1e-5) << c.what << " " << r << "," << col;
+            }
+    }
+    QNS_MATRIX tr = v;
+    qnTransposeMatrix(&tr, &tr);
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) EXPECT_EQ(tr.m[4 * col + r], v.m[4 * r + col]) << r << "," << col;
+    for (int i : {3, 7, 11, 12, 13, 14}) EXPECT_EQ(tr.m[i], 0.0f) << i;
+    EXPECT_EQ(tr.m[15], 1.0f);
+}
+
+// Evenly spaced keys about one axis need no correction: the spline's inner
+// quaternion is the key itself. Squad and the no-flip slerp keep their ends,
+// and the no-flip slerp of nearly equal keys is the plain blend.
+TEST(qnMath, SplineSquadAndTheNoFlipSlerp)
+{
+    QNS_QUATERNION prev, key, next, inner;
+    qnMakeRotateAxisQuaternion(&prev, 0, 0, 1, 0x1000);
+    qnMakeRotateAxisQuaternion(&key, 0, 0, 1, 0x2000);
+    qnMakeRotateAxisQuaternion(&next, 0, 0, 1, 0x3000);
+    qnSplineQuaternion(&inner, &prev, &key, &next);
+    EXPECT_NEAR(inner.z, key.z, 1e-4);
+    EXPECT_NEAR(inner.w, key.w, 1e-4);
+    // Uneven keys (steps of -0x1000 back and +0x4000 ahead) pull the inner
+    // quaternion back by a quarter of their sum: a turn of 0x2000 - 0xC00.
+    QNS_QUATERNION far, want;
+    qnMakeRotateAxisQuaternion(&far, 0, 0, 1, 0x6000);
+    qnMakeRotateAxisQuaternion(&want, 0, 0, 1, 0x1400);
+    qnSplineQuaternion(&inner, &prev, &key, &far);
+    EXPECT_NEAR(inner.z, want.z, 1e-3);
+    EXPECT_NEAR(inner.w, want.w, 1e-3);
+
+    QNS_QUATERNION a, b, r;
+    qnMakeRotateAxisQuaternion(&a, 0, 1, 0, 0x1000);
+    qnMakeRotateAxisQuaternion(&b, 1, 0, 0, 0x3000);
+    for (float t : {0.0f, 1.0f}) {
+        const QNS_QUATERNION& want = t == 0.0f ? a : b;
+        qnSquadQuaternion(&r, &a, &prev, &next, &b, t);
+        EXPECT_NEAR(r.x, want.x, 1e-5) << t;
+        EXPECT_NEAR(r.y, want.y, 1e-5) << t;
+        EXPECT_NEAR(r.w, want.w, 1e-5) << t;
+        qnSlerpNoInvQuaternion(&r, &a, &b, t);
+        EXPECT_NEAR(r.x, want.x, 1e-4) << t;
+        EXPECT_NEAR(r.y, want.y, 1e-4) << t;
+        EXPECT_NEAR(r.w, want.w, 1e-4) << t;
+    }
+    // No sign flip: towards -b it goes the long way, through the blend of a and -b.
+    const QNS_QUATERNION nb = {-b.x, -b.y, -b.z, -b.w};
+    qnSlerpNoInvQuaternion(&r, &a, &nb, 1.0f);
+    EXPECT_NEAR(r.w, -b.w, 1e-4);
+    const QNS_QUATERNION i = {0, 0, 0, 1}, c = {0.1f, 0, 0, 0.99f};
+    qnSlerpNoInvQuaternion(&r, &i, &c, 0.25f);
+    EXPECT_FLOAT_EQ(r.x, 0.025f);
+    EXPECT_FLOAT_EQ(r.w, 0.75f + 0.25f * 0.99f);
+}
+
 TEST(qnMath, SlerpEndsAndTheNearlyEqualBlend)
 {
     QNS_QUATERNION a, b, r;

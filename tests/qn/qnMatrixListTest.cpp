@@ -205,7 +205,9 @@ TEST(qnMatrixList, ChainsAgreeAcrossTheListPaletteAndSingleNodePaths)
         EXPECT_MATRIX_NEAR(poseList[i], posePal[i], 1e-5f);
         // poses go through quaternions of half angles; the effector bit
         // outside a chain places in base space only under a motion
-        if (i != loose) EXPECT_MATRIX_NEAR(poseList[i], list[i], 3e-4f);
+        if (i != loose) {
+            EXPECT_MATRIX_NEAR(poseList[i], list[i], 3e-4f);
+        }
         ASSERT_TRUE(qnCalcNodeMatrixTRSList(&one, &m.obj, i, trs.data(), &base));
         EXPECT_MATRIX_NEAR(one, poseList[i], 1e-5f);
     }

@@ -219,9 +219,11 @@ std::string Medal()
 
 std::string FineShot()
 {
+    // Under the life gauge and no wider than the 60 units player 2's
+    // place leaves it at the screen's right edge.
     Layout l;
-    l.Box("flash", 0xFF40A0FFu, 0, 0, 160, 40);
-    l.Text("count", "c", "", 170, 4);
+    l.Box("flash", 0xFF40A0FFu, 0, 46, 60, 40);
+    l.Text("count", "c", "", 8, 50);
     return l.Timed(Set("c", Call("combo", {Player()})), 45);
 }
 

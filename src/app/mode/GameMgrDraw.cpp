@@ -168,7 +168,7 @@ void CGameMgr::DrawDebug()
 void CGameMgr::Draw()
 {
     DrawDebug();
-    // The pause manager draws its own display in its task.
+    g_CPauseMgr.Draw();
     if (g_pShaderParamFade) {
         DvColorReal col;
         int erase = 0, group = 0;

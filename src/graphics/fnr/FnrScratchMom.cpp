@@ -81,7 +81,8 @@ void _fnmScratch::ExecCallingNow(QmMatrix* pMomMatrix, float)
     const float f = ZtRandom(1.0f);
     ZtRandomSeed(oldF);
     ZtRandomSeedI(oldI);
-    m_RandSeed = (m_RandSeed + 1) % 10000;
+    // A 32-bit counter: a first seed at the top of the range wraps.
+    m_RandSeed = QmSint32(QmUint32(m_RandSeed) + 1u) % 10000;
 
     _qmkPrimitivePolygon* v = m_pVtx[0];
     if (m_NowVtx == 0) {

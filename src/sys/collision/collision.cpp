@@ -647,10 +647,9 @@ PxBool APCollisionSphereVsBox(const ZtVectorQNGL* center, PxFloat32 radius, cons
                               SAPCollisionOffset* offset)
 {
     const PxVector c = CenterToLocal(center, offset);
-    if (c.x + radius < -box->w || c.x - radius > box->w) return PX_FALSE;
-    if (c.y + radius < -box->h || c.y - radius > box->h) return PX_FALSE;
-    if (c.z + radius < -box->d || c.z - radius > box->d) return PX_FALSE;
-    return PX_TRUE;
+    // Each axis asked whether it overlaps, so that a size that is not a number overlaps nothing.
+    const auto overlaps = [radius](PxFloat32 at, PxFloat32 half) { return at + radius >= -half && at - radius <= half; };
+    return overlaps(c.x, box->w) && overlaps(c.y, box->h) && overlaps(c.z, box->d) ? PX_TRUE : PX_FALSE;
 }
 
 void SAPCollisionLine_Make(PxCollisionLine& dist, const ZtVectorQNGL& position, const ZtVectorQNGL& target)

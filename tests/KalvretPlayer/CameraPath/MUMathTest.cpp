@@ -136,3 +136,89 @@ TEST(MUMath, QuaternionAndMatrixConversionsAreTransposed)
     EXPECT_NEAR(s * back.z, -q.z, 1e-6f);
     EXPECT_NEAR(s * back.w, q.w, 1e-6f);
 }
+
+namespace {
+
+MUVECTOR Transform(const MUVECTOR& p, const MUMATRIX& m)
+{
+    return MUVECTOR(p.x * m(0, 0) + p.y * m(1, 0) + p.z * m(2, 0) + m(3, 0),
+                    p.x * m(0, 1) + p.y * m(1, 1) + p.z * m(2, 1) + m(3, 1),
+                    p.x * m(0, 2) + p.y * m(1, 2) + p.z * m(2, 2) + m(3, 2));
+}
+
+}  // namespace
+
+// Each rotation turns a row vector the left-handed way; yaw, pitch, roll
+// turn a point by the yaw first.
+TEST(MUMath, RotationsTurnRowVectorsByTheirAxes)
+{
+    const float quarter = 1.5707964f;
+    MUMATRIX rx, ry, rz, ypr;
+    MUMATRIXRotationX(&rx, quarter);
+    MUMATRIXRotationY(&ry, quarter);
+    MUMATRIXRotationZ(&rz, quarter);
+    MUMATRIXRotationYawPitchRoll(&ypr, quarter, quarter, 0);
+    const struct {
+        const char* name;
+        const MUMATRIX& m;
+        MUVECTOR in, out;
+    } cases[] = {
+        {"x", rx, MUVECTOR(0, 1, 0), MUVECTOR(0, 0, 1)},
+        {"y", ry, MUVECTOR(1, 0, 0), MUVECTOR(0, 0, -1)},
+        {"z", rz, MUVECTOR(1, 0, 0), MUVECTOR(0, 1, 0)},
+        // (1, 0, 0) yawed to (0, 0, -1), then pitched to (0, 1, 0).
+        {"yaw then pitch", ypr, MUVECTOR(1, 0, 0), MUVECTOR(0, 1, 0)},
+    };
+    for (const auto& c : cases) {
+        const MUVECTOR v = Transform(c.in, c.m);
+        EXPECT_NEAR(v.x, c.out.x, 1e-6f) << c.name;
+        EXPECT_NEAR(v.y, c.out.y, 1e-6f) << c.name;
+        EXPECT_NEAR(v.z, c.out.z, 1e-6f) << c.name;
+    }
+    // The view puts the eye's right, up and forward on x, y and z.
+    MUMATRIX view;
+    MUMATRIXLookAtLH(&view, MUVECTOR(5, 0, 0), MUVECTOR(0, 0, 0), MUVECTOR(0, 1, 0));
+    const MUVECTOR ahead = Transform(MUVECTOR(0, 0, 0), view), right = Transform(MUVECTOR(0, 0, 2), view);
+    EXPECT_NEAR(ahead.z, 5.0f, 1e-6f);
+    EXPECT_NEAR(right.x, 2.0f, 1e-6f);
+    EXPECT_NEAR(right.z, 5.0f, 1e-6f);
+}
+
+// The matrix's quaternion from each of the four largest terms: the round trip
+// through the transposed builder gives the conjugate; on a tie the earlier
+// term is taken.
+TEST(MUMath, MatrixQuaternionFromEachLargestTerm)
+{
+    const struct {
+        MUVECTOR axis;
+        float angle;
+    } cases[] = {
+        {MUVECTOR(1, 0.2f, 0.1f), 2.8f},   // x largest
+        {MUVECTOR(0.1f, 1, 0.2f), 2.8f},   // y
+        {MUVECTOR(0.2f, 0.1f, 1), 2.8f},   // z
+        {MUVECTOR(0.3f, 0.2f, 0.1f), 0.6f},   // w
+    };
+    for (const auto& c : cases) {
+        MUQUATER q, back;
+        MUQUATERRotationAxis(&q, c.axis, c.angle);
+        MUMATRIX m;
+        MUMATRIXRotationQuaternion(&m, q);
+        MUQUATERRotationMatrix(&back, m);
+        // Either sign is the same rotation.
+        const float s = back.w * q.w - back.x * q.x - back.y * q.y - back.z * q.z > 0 ? 1.0f : -1.0f;
+        EXPECT_NEAR(s * back.x, -q.x, 1e-5f) << c.axis.x;
+        EXPECT_NEAR(s * back.y, -q.y, 1e-5f) << c.axis.x;
+        EXPECT_NEAR(s * back.z, -q.z, 1e-5f) << c.axis.x;
+        EXPECT_NEAR(s * back.w, q.w, 1e-5f) << c.axis.x;
+    }
+    // A quarter turn about x with xx = ww = 0.5: the x term, not the w one.
+    MUMATRIX tie;
+    MUMATRIXIdentity(&tie);
+    tie(1, 1) = tie(2, 2) = 0;
+    tie(1, 2) = -1;
+    tie(2, 1) = 1;
+    MUQUATER q;
+    MUQUATERRotationMatrix(&q, tie);
+    EXPECT_NEAR(q.x, 0.70710678f, 1e-6f);
+    EXPECT_NEAR(q.w, -0.70710678f, 1e-6f);
+}

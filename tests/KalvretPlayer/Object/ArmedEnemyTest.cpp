@@ -5,6 +5,7 @@
 // on a parent, frame by frame; what reached the players and the effects is
 // read back through the seams.
 #include "AdtWriter.h"
+#include "AwdWriter.h"
 #include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
 #include "DvMatrixShot.h"
@@ -29,6 +30,7 @@
 #include "Mesh.h"
 #include "MeshBank.h"
 #include "Object/ActionData.h"
+#include "Object/AttackWaitMgr.h"
 #include "ObjectData.h"
 #include "ObjectExplosion.h"
 #include "ObjectManager.h"
@@ -1346,10 +1348,25 @@ TEST_F(ArmedEnemyDeathTest, AttackFlagAndPermissionStopWithoutATarget)
     EXPECT_DEATH(Run("push " + id + "\ncall Obj_IsAttackPermission"), expr);
 }
 
+namespace {
+// What the attack marker's display was told: bone tracked, timer frames, damaged animations.
+struct MarkerCalls {
+    CMesh* mesh = nullptr;
+    PxSint32 bone = -1, frames = -1, deaths = 0;
+} g_marker;
+const ZelSlotUI kMarkerUI = {
+    [](const char*, PxSint32) {}, [](PxSint32) {}, [](PxSint32) {},
+    [](PxSint32, CMesh* mesh, PxSint32 bone) { g_marker.mesh = mesh, g_marker.bone = bone; },
+    [](PxSint32, PxSint32 frames) { g_marker.frames = frames; }, [](PxSint32) { ++g_marker.deaths; },
+    [](PxSint32) {}, [](PxSint32) { return false; }};
+}  // namespace
+
 TEST_F(ArmedEnemy, AttackMarkNativesTakeASlotOnTheBoneAndPlayItsDamage)
 {
     ZelSlotMgr slots;
     Res::g_pZelSlotMgr = &slots;
+    g_marker = {};
+    ZelSlotSetUI(&kMarkerUI);
     TestSoldier* s = MakeSoldier();
     const std::string id = std::to_string(s->GetID());
     s->AttackWaitCurrentCount_ = 50;
@@ -1357,11 +1374,68 @@ TEST_F(ArmedEnemy, AttackMarkNativesTakeASlotOnTheBoneAndPlayItsDamage)
     ASSERT_EQ(task->Stack_.Size(), 1u);
     ASSERT_TRUE(slots.IsUsed(0));
     EXPECT_EQ(slots.GetOwner(0), s);
+    EXPECT_EQ(g_marker.mesh, s->GetActionMesh()->GetCMesh());
+    EXPECT_EQ(g_marker.bone, 1);
+    EXPECT_EQ(g_marker.frames, 90);
     task = Run("push " + id + "\ncall Obj_SleepAttackMark");
     ASSERT_EQ(task->Stack_.Size(), 1u);
     EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
     EXPECT_EQ(s->AttackWaitCurrentCount_, 0x7FFFFFFF);
+    EXPECT_EQ(g_marker.deaths, 1);
+    ZelSlotSetUI(nullptr);
     mgr_.ClearObject();
+    Res::g_pZelSlotMgr = nullptr;
+}
+
+namespace {
+// The marker animations the attack states ask for, with the frame they came in.
+std::vector<std::string> g_markerAnims;
+int g_markerFrame = 0;
+const ZelSlotUI kMarkerAnimUI = {
+    [](const char*, PxSint32) {}, [](PxSint32) {}, [](PxSint32) {}, [](PxSint32, CMesh*, PxSint32) {},
+    [](PxSint32, PxSint32) {},
+    [](PxSint32) { g_markerAnims.push_back("damaged@" + std::to_string(g_markerFrame)); },
+    [](PxSint32) { g_markerAnims.push_back("fire@" + std::to_string(g_markerFrame)); },
+    [](PxSint32) { return false; }};
+}  // namespace
+
+// The marker shows the attack when it can hurt and the damaged animation when
+// it cannot; the delayed attack shows it at the start (from the beginning
+// only) and again at its check frame.
+TEST_F(ArmedEnemy, AttacksTellTheMarkerWhetherTheyCanHurt)
+{
+    const struct {
+        const char* name;
+        int type, start, check;
+        int deathAt;   // frame before which player 0 dies, or -1
+        std::vector<std::string> anims;
+    } cases[] = {
+        {"attack on a living player", 0, 0, 0, -1, {"fire@0"}},
+        {"attack on a dead player", 0, 0, 0, 0, {"damaged@0"}},
+        {"delayed attack", 1, 0, 6, -1, {"fire@0", "fire@6"}},
+        {"delayed attack, the player dies before the check", 1, 0, 6, 3, {"fire@0", "damaged@6"}},
+        {"delayed attack started past its beginning", 1, 2, 6, -1, {"fire@4"}},
+    };
+    ZelSlotMgr slots;
+    Res::g_pZelSlotMgr = &slots;
+    ZelSlotSetUI(&kMarkerAnimUI);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* s = MakeSoldier();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        slots.SetNewSlot(s, s->GetActionMesh()->GetCMesh(), 1, 90);
+        g_markerAnims.clear();
+        for (g_markerFrame = 0; g_markerFrame < 12; ++g_markerFrame) {
+            if (g_markerFrame == c.deathAt) g_alive[0] = false;
+            if (g_markerFrame == 0) s->DoAttack(c.type, c.start, c.check);
+            Frame(s);
+        }
+        EXPECT_EQ(g_markerAnims, c.anims);
+        g_alive[0] = true;
+        slots.ReleaseAllSlot();
+        mgr_.ClearObject();
+    }
+    ZelSlotSetUI(nullptr);
     Res::g_pZelSlotMgr = nullptr;
 }
 
@@ -1496,6 +1570,53 @@ TEST_F(ArmedEnemy, AGrenadiersFlyingGrenadeIsAliveOnlyWhileItIsAwake)
     EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "a sleeping grenadier, whatever its grenade does";
 }
 
+// A rocket soldier's thrown object is its rocket, not the launcher it holds.
+TEST_F(ArmedEnemy, ARocketSoldiersFlyingRocketIsAliveAndItsLauncherIsNot)
+{
+    auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER12);
+    TestGun rocket(954, kGunX + 30.0f);
+    Wake(&rocket);
+    s->pGun2_ = &rocket;
+    mgr_.AwakeObject(s->GetID());
+    mgr_.UpdateObject();
+    const std::string call = "push " + std::to_string(s->GetID()) + "\ncall Obj_GetGrenadeAlive";
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 0) << "held";
+    SMStateMachine* rs = rocket.GetActionStateMachine();
+    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
+    rs->Update();
+    ASSERT_NE(s->pGun_->GetActionStateMachine()->GetNowStateID(), STID_ACT_FRONT_MOVE);
+    EXPECT_EQ(Run(call)->Stack_.Pop().GetIntVal(), 1);
+    s->pGun2_ = nullptr;
+}
+
+// The attack-wait natives read the row of the enemy's own class at the level
+// the script names (a level past the table is its last), the first and the
+// second wait apart.
+TEST_F(ArmedEnemy, AttackWaitNativesReadTheEnemysClassAtTheScriptsLevel)
+{
+    AwdTable t;
+    t.levels = 2;
+    t.classes.push_back(AwdClass{{100, 90}, {60, 50}, 0, 0});
+    t.classes.push_back(AwdClass{{300, 200}, {30, 20}, 0, 0});
+    const std::vector<uint8_t> raw = AwdWriteTable(t);
+    const std::vector<PxUint8> file(raw.begin(), raw.end());
+    AttackWaitMgr waits;
+    waits.LoadBytes(&file);
+    AttackWaitMgr* const saved = Res::g_pAttackWaitMgr;
+    Res::g_pAttackWaitMgr = &waits;
+    TestSoldier* s = MakeSoldier();
+    s->AttackWaitType_ = 1;
+    const std::string id = std::to_string(s->GetID());
+    auto task = Run("push " + id + "\npush 1\ncall Obj_GetAttackWaitFrameFirst\npush " + id +
+                    "\npush 0\ncall Obj_GetAttackWaitFrameSecond\npush " + id +
+                    "\npush 7\ncall Obj_GetAttackWaitFrameSecond");
+    Res::g_pAttackWaitMgr = saved;
+    ASSERT_EQ(task->Stack_.Size(), 3u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 20);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 30);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 200);
+}
+
 // Only the grenadiers and the rocket kinds throw: another kind stops the
 // debug configuration and answers 0 in the release one.
 TEST_F(ArmedEnemy, GrenadeAliveRefusesAKindThatThrowsNothing)
@@ -1524,7 +1645,11 @@ TEST_F(ArmedEnemy, ScriptedExplosionsAreReservedAndChildNativesAttachAndReserveD
     ASSERT_EQ(GetExplosionList().size(), 1u);
     EXPECT_EQ(GetExplosionList()[0].Damage_, 7);
     EXPECT_TRUE(GetExplosionList()[0].IsSurcide_);
+    EXPECT_EQ(GetExplosionList()[0].sphere_.center.x, 1.0f);
     EXPECT_EQ(GetExplosionList()[0].sphere_.center.y, 2.0f);
+    EXPECT_EQ(GetExplosionList()[0].sphere_.center.z, 3.0f);
+    EXPECT_EQ(GetExplosionList()[0].sphere_.radius, 4.0f);
+    EXPECT_EQ(GetExplosionList()[0].PlayerID_, 0);
 
     auto* parent = new TestVehicle(60);
     parent->TypeID_ = 60;

@@ -65,9 +65,13 @@ inline chunkfile::List CollisionEntries(int n)
     CcdbRecord body;
     body.node = 0;
     body.length[0] = 0.3f;
-    const std::string ccdb = CcdbWrite({body});
+    // Entry i holds the same sphere i + 1 times: it hits as every other
+    // entry does, and its count of primitives names it.
     chunkfile::List list;
-    for (int i = 0; i < n; ++i) list.push_back(chunkfile::Chunk("CCDB", chunkfile::Bytes(ccdb.begin(), ccdb.end())));
+    for (int i = 0; i < n; ++i) {
+        const std::string ccdb = CcdbWrite(std::vector<CcdbRecord>(size_t(i) + 1, body));
+        list.push_back(chunkfile::Chunk("CCDB", chunkfile::Bytes(ccdb.begin(), ccdb.end())));
+    }
     return list;
 }
 

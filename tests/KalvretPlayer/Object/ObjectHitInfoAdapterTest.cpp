@@ -175,7 +175,10 @@ TEST_F(ObjectCoreHitInfo, ASegmentShotReportsThePlayerThePartAndTheDamage)
     adapter_->ResetDamage();
     EXPECT_EQ(adapter_->GetTotalDamage(), 0.0f);
 
+    // Initialising forgets the damage too.
+    adapter_->SetDamage(0, 6.0f);
     adapter_->Initialize();
+    EXPECT_EQ(adapter_->GetTotalDamage(), 0.0f);
     EXPECT_EQ(adapter_->GetTotalHitCount(), 0u);
     EXPECT_EQ(adapter_->GetLastHitPartsNum(), 0u);
     EXPECT_EQ(adapter_->GetFirstAttackPlayer(), 3u);

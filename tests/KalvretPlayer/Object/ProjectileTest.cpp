@@ -88,6 +88,46 @@ TEST_F(Projectiles, BothAreBuiltHiddenWithTheirModelsAndHeldByTheirHolders)
     EXPECT_NEAR(grenade_->MoveToLocater_.vPos_.z, hand.m[14], 1e-4f);
 }
 
+// The weapon states built but not entered have started nothing: no scale
+// step, no sound, no trail, nothing played; the knocked-away gun starts with
+// 200 frames, unbounced and unspun.
+TEST_F(Projectiles, WeaponStatesBuiltButNotEnteredHaveStartedNothing)
+{
+    const auto identity = [](const MUQUATER& q) { return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f; };
+    SMStateMachine* gs = grenade_->GetActionStateMachine();
+    const SMStatePtr grenade(new SMStateGrenadeAction_Approach(gs, grenade_, thrower_, 30, 4.5f));
+    const auto* g = static_cast<const SMStateGrenadeAction_Approach*>(grenade.get());
+    EXPECT_EQ(g->GetStateID(), STID_ACT_FRONT_MOVE);
+    EXPECT_EQ(g->RestFrame_, 30);
+    EXPECT_EQ(g->TargetScale_, 4.5f);
+    EXPECT_EQ(g->AddScale_, 0.0f);
+    EXPECT_EQ(g->Handle_.value, -1);
+    EXPECT_TRUE(identity(g->Rot_));
+
+    SMStateMachine* rs = rocket_->GetActionStateMachine();
+    const SMStatePtr rocket(new SMStateRPGBulletAction_Approach(rs, rocket_, thrower_, thrower_, 40, 2.0f));
+    const auto* r = static_cast<const SMStateRPGBulletAction_Approach*>(rocket.get());
+    EXPECT_EQ(r->GetStateID(), STID_ACT_FRONT_MOVE);
+    EXPECT_EQ(r->RestFrame_, 40);
+    EXPECT_EQ(r->AddScale_, 0.0f);
+    EXPECT_EQ(r->Handle_.value, -1);
+    EXPECT_EQ(r->pEffect_, nullptr);
+
+    const SMStatePtr gun(new SMStateGunAction_Damage(gs, grenade_, thrower_, MUVECTOR(1, 2, 3), MUVECTOR(4, 5, 6), 7.0f));
+    const auto* d = static_cast<const SMStateGunAction_Damage*>(gun.get());
+    EXPECT_EQ(d->GetStateID(), STID_ACT_BLOWBACK);
+    EXPECT_EQ(d->RestFrame_, 200);
+    EXPECT_FALSE(d->Bound_);
+    EXPECT_TRUE(identity(d->Rot_));
+    EXPECT_EQ(d->MoveVecLocal_.y, 2.0f);
+    EXPECT_EQ(d->MoveRot_.z, 6.0f);
+    EXPECT_EQ(d->Radius_, 7.0f);
+
+    EXPECT_TRUE(g_out.empty()) << g_out.front();
+    EXPECT_EQ(StateOf(grenade_), unsigned(STID_ACT_IDLING));
+    EXPECT_EQ(StateOf(rocket_), unsigned(STID_ACT_IDLING));
+}
+
 TEST_F(Projectiles, AGrenadeFliesItsArcToTheAimPointAndArrivesTheFrameAfter)
 {
     const MUVECTOR start = grenade_->MoveToLocater_.vPos_;

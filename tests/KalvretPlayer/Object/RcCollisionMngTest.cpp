@@ -107,6 +107,28 @@ TEST(RcCollisionMng, StackedFloorsGiveTheHighestBelowThePoint)
     }
 }
 
+// Two floors at one height: the one listed first gives its attribute,
+// whichever winding each has.
+TEST(RcCollisionMng, FloorsAtOneHeightGiveTheFirstListedOne)
+{
+    const RcfTriangle up = Tri(-10, 2, -10, -10, 2, 10, 10, 2, -10, 6);
+    const RcfTriangle down = Tri(-10, 2, -10, 10, 2, -10, -10, 2, 10, 5);
+    const struct {
+        RcfTriangle first, second;
+    } cases[] = {{up, down}, {down, up}};
+    for (const auto& c : cases) {
+        RcfFloor floor;
+        floor.tris = {c.first, c.second};
+        RcCollisionMng mng;
+        Load(mng, floor);
+        float h = 0;
+        PxSint32 attr = -1;
+        ASSERT_TRUE(mng.GetHeight(MUVECTOR(-5, 5, -5), &h, nullptr, &attr));
+        EXPECT_EQ(h, 2.0f);
+        EXPECT_EQ(attr, c.first.attr);
+    }
+}
+
 TEST(RcCollisionMng, SeventeenTrianglesSplitTheRootSixteenDoNot)
 {
     for (int count : {16, 17}) {

@@ -7,6 +7,7 @@
 #include "KVEnemy_SovietSoldier07.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
+#include "SoundRig.h"
 
 #include <set>
 #include <typeinfo>
@@ -147,6 +148,42 @@ TEST_F(RocketSoldiers, TheRocketFliesFromTheFireFrameAndDamagesThePlayerOnArriva
     }
 }
 
+// The rocket's flight sound follows its firer: 106 for kind 12 standing
+// (type 11), 97 for the others, its rider variant (type 31) too.
+TEST_F(RocketSoldiers, TheFlightSoundFollowsTheFirersType)
+{
+#if !PX_DEBUG
+    GTEST_SKIP() << "the sound log is written by the debug configuration";
+#endif
+    const struct {
+        unsigned type;
+        int sound, other;
+    } cases[] = {{6, 97, 106}, {11, 106, 97}, {26, 97, 106}, {31, 97, 106}};
+    IniFileDecl::g_IniFile_SovietSoldier07.AttackFrame[0] = 30;
+    IniFileDecl::g_IniFile_SovietSoldier12.AttackFrame[0] = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SoundRig rig;
+        ASSERT_NO_FATAL_FAILURE(rig.Start(true, false));   // on the stage's file server
+        KVEnemyObjectWithWeapon* s = MakeRocketeer(c.type);
+        ASSERT_NE(s, nullptr);
+        BaseObject* rocket = s->GetSecondWeapon();
+        s->GetActionMesh()->SetMotionSpeed(1.0f);
+        s->DoAttack(0, 20, 0);
+        for (int f = 0; f < 30 && !Flying(rocket); ++f) Frame(s);
+        ASSERT_TRUE(Flying(rocket));
+        const std::string log = rig.Log();
+        const auto asked = [&](int id) {
+            const std::string key = "reqID=" + std::to_string(id);
+            return log.find(key + "\t") != std::string::npos || log.find(key + "\n") != std::string::npos;
+        };
+        EXPECT_TRUE(asked(c.sound)) << log;
+        EXPECT_FALSE(asked(c.other)) << log;
+        mgr_.ClearObject();
+        rig.Stop();
+    }
+}
+
 TEST_F(RocketSoldiers, DamagePatternsTakeOneListForBothPostures)
 {
     struct Case {
@@ -192,6 +229,10 @@ TEST_F(RocketSoldiers, ARocketShotDownInFlightScoresExplodesAndNeverArrives)
     ASSERT_TRUE(Flying(rocket));
     s->DetachAllCollision();   // the rocket's own collision stays
     g_out.clear();
+    // The soldier's and the launcher's collisions are gone.
+    EXPECT_FALSE(CanBeShot(s));
+    EXPECT_FALSE(CanBeShot(s->pGun_));
+    ASSERT_TRUE(Flying(rocket));
     Frame(s, {{1, 1, rocket}});
     EXPECT_TRUE(Contains("score1:7"));
     EXPECT_TRUE(Contains("score1:9"));

@@ -214,6 +214,53 @@ TEST_F(Kind11, FadeWindowsPastTheIntRangeNeverFadeAndOnesWithoutALengthEndTheFal
     }
 }
 
+// In rage mode a wound scores as ever and sends the hit-shot notice, but
+// makes no hit effect.
+TEST_F(Kind11, InRageModeTheBossesWoundMakesNoHitEffect)
+{
+    KalvretPlayerMgrFuncs rage = kPlayers;
+    rage.isRageMode = [](PxSint32) { return true; };
+    KalvretSetPlayerMgrFuncs(&rage);
+    IniFileDecl::g_IniFile_SovietSoldier11.MaxHP = 3.0f;
+    KVEnemyObjectWithWeapon* boss = Make11(81);
+    ASSERT_NE(boss, nullptr);
+    boss->AdditionalAttackNum_ = 1;
+    g_out.clear();
+    Frame(boss, {{1, 1, nullptr}});
+    KalvretSetPlayerMgrFuncs(&kPlayers);
+    EXPECT_EQ(g_out, (std::vector<std::string>{"score1:10", "score1:3", "shot1:0"}));
+    EXPECT_TRUE(boss->Is2PDamage_);
+    EXPECT_GT(boss->GetActionMesh()->GetCMesh()->GetFlashFrame(), 0u);
+}
+
+// A blast (a bow or a suicide blow) kills the shootable boss at once, whatever
+// its hit points: the rage and beat scores, the medals, no hit effect, the fall
+// with action 58 whatever action is forced; the collision is shut after it.
+TEST_F(Kind11, ABlastKillsTheBossWithTheFallOfFiftyEight)
+{
+    for (GC_ATK_TYPE type : {GC_ATK_TYPE_BOW, GC_ATK_TYPE_SUICIDE}) {
+        SCOPED_TRACE(int(type));
+        IniFileDecl::g_IniFile_SovietSoldier11.MaxHP = 30.0f;
+        KVEnemyObjectWithWeapon* boss = Make11(81);
+        ASSERT_NE(boss, nullptr);
+        boss->MedalNum_ = 2;
+        boss->ForcedDamageAction_[0] = 12;
+        g_out.clear();
+        Frame(boss, {{1, 1, nullptr, type}});
+        EXPECT_EQ(g_out, (std::vector<std::string>{"score1:50", "score1:100", "medal1:2"}));
+        EXPECT_EQ(boss->HitInfo_->GetDamage(1), 30.01f);
+        EXPECT_FALSE(boss->IsDamageEnable_);
+        EXPECT_EQ(boss->AdditionalAttackNum_, 1);
+        auto* fall = BossDamage(boss);
+        ASSERT_NE(fall, nullptr);
+        EXPECT_EQ(fall->BlowBackAction_, 58);
+        EXPECT_FALSE(fall->IsFinalBlowBack_);
+        ASSERT_NE(boss->HitInfo_->GetHitState(), nullptr);
+        EXPECT_FALSE(boss->HitInfo_->GetHitState()->isValid()) << "its collision shut";
+        mgr_.ClearObject();
+    }
+}
+
 TEST_F(Kind11, TheBossFallsWithTheForcedActionOfPartKindZeroOrFiftyEight)
 {
     KVEnemyObjectWithWeapon* boss = Make11(81);

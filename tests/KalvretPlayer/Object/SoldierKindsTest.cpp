@@ -299,6 +299,35 @@ TEST_F(SoldierKinds, InitialisingRestoresTheRecordsValuesAndKeepsOneWeapon)
     EXPECT_EQ(s->PathTraceAction_, 7) << "kind 01 sets its path action at construction only";
 }
 
+// Every wake clears the script's variables and the attack wait, and binds
+// the gun collision to entry 14 of bank 37 (kind 01 and its rider).
+TEST_F(SoldierKinds, InitialisingClearsTheVariablesAndTheWaitAndBindsCollisionEntry14)
+{
+    for (const KindRow& k : {Kinds()[0], Kinds()[1]}) {
+        SCOPED_TRACE(k.type);
+        KVEnemyObjectWithWeapon* s = MakeSoldier(k);
+        ASSERT_NE(s, nullptr);
+        const HitState* hit = s->GetHitInfo()->GetHitState();
+        ASSERT_NE(hit, nullptr);
+#if PX_DEBUG
+        EXPECT_EQ(hit->getCollisionEntry()->collision->getPrimitiveCount(), 15u) << "entry 14";
+#endif
+        BriVMVariableManager* vars = s->GetObjectVariableManager();
+        vars->SetVar(0, BriVMStackValue(2.5f));
+        vars->SetVar(255, BriVMStackValue(9));
+        s->AtkWait_ = 40;
+        s->OnSleep();
+        s->OnAwake();
+        for (PxUint32 i : {0u, 255u}) {
+            EXPECT_TRUE(vars->GetVar(i).IsInt()) << i;
+            EXPECT_EQ(vars->GetVar(i).GetVal(), 0) << i;
+        }
+        EXPECT_EQ(s->AtkWait_, 0);
+        EXPECT_EQ(s->GetHitInfo()->GetHitState(), hit) << "the shape it has";
+        mgr_.ClearObject();
+    }
+}
+
 // ---- weapon blow-back draw ---------------------------------------------------------
 
 TEST_F(SoldierKinds, TheBlowBackDrawTakesOneOfTenStepsFromMinTowardsMax)

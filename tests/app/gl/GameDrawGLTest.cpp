@@ -16,6 +16,7 @@
 #include "Mesh.h"
 #include "MeshBank.h"
 #include "MeshMgr.h"
+#include "PauseMgr.h"
 #include "PxFileServer.h"
 #include "PxTimer.h"
 #include "RenderSystemGLRig.h"
@@ -427,6 +428,47 @@ TEST_F(GameDrawGL, TheStageSelectTextsUseCharactersTwelveBySixteen)
     EXPECT_EQ(ZtGetPrintHeight(), 12);
     RenderOverlayAt(0, 0);
     EnvMgr_RenderEnv(kDebugMenuPass);
+}
+
+// The pause manager's display is part of the game's Draw: the name of the
+// level in effect, or "Pause !" while the developers' pause is on, where a
+// debug print at (400, 240) lands.
+TEST_F(GameDrawGL, TheDrawShowsThePauseLevel)
+{
+    rig_.System().NextFrame();
+    ZtPrint(400, 240, "%s", "@");
+    const auto at = PrintedFrom("@");
+    ASSERT_EQ(at.size(), 1u);
+
+    struct Case {
+        bool debugPause;
+        PxUint16 level;
+        const char* text;
+    };
+    const Case cases[] = {{false, 2, "Continue Pause !"}, {false, 5, "Zel Pause !"}, {true, 0, "Pause !"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        g_CPauseMgr.Init();
+        g_CPauseMgr.SetLevel(c.level);
+        if (c.debugPause) {
+            g_CPauseMgr.PauseRequest();
+            g_CPauseMgr.Main();
+        }
+        rig_.System().NextFrame();
+        Fade(0, 0, 0, 0, 0);
+        mgr_->Draw();
+        const auto shown = PrintedFrom(c.text);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].x, at[0].x);
+        EXPECT_EQ(shown[0].y, at[0].y);
+        RenderOverlayAt(0, 0);
+    }
+    g_CPauseMgr.Init();
+    rig_.System().NextFrame();
+    mgr_->Draw();
+    EXPECT_TRUE(PrintedFrom("Pause").empty() && PrintedFrom("Continue").empty()) << "nothing at level 0";
+    RenderOverlayAt(0, 0);
 }
 
 // The CPU meter marks the game scene's work between its steps: after the

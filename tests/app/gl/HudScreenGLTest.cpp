@@ -45,7 +45,7 @@ using Rgba = std::array<int, 4>;
 
 struct Players {
     PxSint32 now = -1;
-    PxSint32 life[2] = {0, 0}, rage[2] = {0, 0}, ammo[2] = {0, 0};
+    PxSint32 life[2] = {0, 0}, rage[2] = {0, 0}, ammo[2] = {0, 0}, combo[2] = {0, 0};
     PxFloat32 aimX[2] = {0.5f, 0.5f};
 } s_players;
 
@@ -58,6 +58,7 @@ KalvretPlayerMgrFuncs PlayerFuncs()
         if (pid < 0 || pid > 1) return 0;
         return kind == 1 ? s_players.life[pid] : kind == 12 ? s_players.rage[pid] : kind == 11 ? s_players.ammo[pid] : 0;
     };
+    f.getFineShotCombo = [](PxSint32 pid, bool) { return pid == 0 || pid == 1 ? s_players.combo[pid] : 0; };
     f.getPlayerShot2DPosition = [](PxSint32 pid, PxFloat32* x, PxFloat32* y, PxBool* shot, PxBool* in) {
         if (x) *x = pid == 0 || pid == 1 ? s_players.aimX[pid] : 0.0f;
         if (y) *y = 0.5f;
@@ -127,7 +128,9 @@ protected:
         if (!root_.empty()) {
             std::filesystem::current_path(previousDir_);
             std::filesystem::remove_all(root_);
+            root_.clear();
         }
+        started_ = false;   // a test may run the fixture at more than one size
         ctx_.reset();
     }
     // One frame: the task passes (the display plays its parts; `layout`, when
@@ -239,6 +242,40 @@ TEST_F(HudScreenGL, PlayInTheWideClassPutsTheGaugesOnTheirSides)
     EXPECT_TRUE(Near(Pixel(65, 600), 0xF0, 0xD0, 0x20));
     EXPECT_FALSE(Near(Pixel(65, 630), 0xF0, 0xD0, 0x20));   // a third of the rounds gone
     EXPECT_TRUE(Near(Pixel(1325, 630), 0xF0, 0xD0, 0x20));
+}
+
+TEST_F(HudScreenGL, EachPlayersFineShotComboShowsWholeOnTheScreenInBothClasses)
+{
+    // The counter's panel of the sample layout, in pixels of its colour in
+    // each half: both halves show the same panel, none of it off the screen.
+    const struct {
+        int w, h;
+        PxUint32 type;
+    } sizes[] = {{640, 480, 1}, {1360, 768, 20}};
+    for (const auto& s : sizes) {
+        Start(s.w, s.h, s.type);
+        if (IsSkipped()) return;
+        s_players = Players{};
+        s_players.now = 2;
+        s_players.life[0] = s_players.life[1] = 10;
+        s_players.combo[0] = s_players.combo[1] = 3;
+        uiObjmgr_Setup(parent_);
+        ASSERT_NE(g_uimgr, nullptr);
+        for (int i = 0; i < 25; ++i) Frame();
+        std::vector<uint8_t> rgba(size_t(w_) * h_ * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        size_t half[2] = {0, 0};
+        for (int y = 0; y < h_; ++y)
+            for (int x = 0; x < w_; ++x) {
+                const uint8_t* p = &rgba[(size_t(y) * w_ + x) * 4];
+                if (Near({p[0], p[1], p[2], p[3]}, 0x40, 0xA0, 0xFF)) ++half[x < w_ / 2 ? 0 : 1];
+            }
+        EXPECT_GT(half[0], 0u) << s.w;
+        EXPECT_EQ(half[0], half[1]) << s.w;
+        SaveBmp(s.type == 1 ? "hud-fineshot-4x3.bmp" : "hud-fineshot-wide.bmp");
+        TearDown();
+    }
 }
 
 TEST_F(HudScreenGL, TheAttractRankingScreenDrawsItsTableAndMarksTheNewRow)

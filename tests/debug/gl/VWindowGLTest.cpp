@@ -151,6 +151,48 @@ TEST_F(VWindowGL, WindowsDrawTheirFramesBarsAndComponentsIntoTheDebugPass)
     gWindowMain = nullptr;
 }
 
+// The bars stand at their row numbers from the list origin, whatever row the
+// list shows first, and stop at the window's bottom edge. The pointer rests
+// at the origin: inside the first list, whose cursor bar it lights.
+TEST_F(VWindowGL, ListBarsIgnoreTheScrollAndStopAtTheWindowsBottom)
+{
+    VWindowMain main;
+    gWindowMain = &main;
+    auto* paged = new ListBoxWidget(Def(0, 0, 240, 400, "Paged"));
+    paged->SetListDrawPosition(16, 24);
+    for (int i = 0; i < 31; ++i) paged->AddLast(0, "r");
+    paged->ClickRight(0, 0);
+    ASSERT_EQ(paged->GetCursorTop(), 20);
+    ASSERT_EQ(paged->SetSelectNo(3), 1);
+    auto* cut = new ListBoxWidget(Def(300, 0, 240, 392, "Cut"));
+    cut->SetListDrawPosition(16, 24);
+    for (int i = 0; i < 24; ++i) cut->AddLast(0, "r");
+    ASSERT_EQ(cut->SetSelectNo(23), 1);
+    ASSERT_EQ(main.AddWindow(paged), 1);
+    ASSERT_EQ(main.AddWindow(cut), 1);
+    main.DrawWindows();
+    EnvMgr_RenderEnv(ENV_ID_DEBUG);
+    EXPECT_GT(WriteBmp("window-list-bars.bmp"), 20000);
+    const Rgb bar{0x80, 0xA0, 0x80};
+    const auto lit = [&](int x, int y0, int y1, const Rgb& c) {
+        int n = 0;
+        for (int y = y0; y <= y1; ++y) n += Near(Pixel(x, y), c);
+        return n;
+    };
+    // The pointer's row (0, clamped up from -1): filled green from (8, 16).
+    EXPECT_TRUE(Near(Pixel(120, 24), Rgb{0, 0xFF, 0}));
+    // The selection, row 3, outlined from y 64 to 80 though row 20 is shown first.
+    EXPECT_GE(lit(120, 63, 65, bar), 1);
+    EXPECT_GE(lit(120, 79, 81, bar), 1);
+    EXPECT_TRUE(Near(Pixel(120, 72), Rgb{64, 64, 64})) << "an outline, not filled";
+    // Row 23 of the second list from y 384: its outline ends at the window's bottom, 392.
+    EXPECT_GE(lit(420, 383, 385, bar), 1);
+    EXPECT_GE(lit(420, 391, 393, bar), 1);
+    EXPECT_EQ(lit(420, 399, 401, bar), 0);
+    EXPECT_TRUE(Near(Pixel(420, 400), Rgb{0, 0, 0}));
+    gWindowMain = nullptr;
+}
+
 // On the wide screen the frames sit at the same pixels as on the narrow one:
 // window geometry is in screen pixels, as the pointer is.
 TEST_F(VWindowWideGL, WindowsDrawAtTheirScreenPixels)

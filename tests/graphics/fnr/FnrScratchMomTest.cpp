@@ -139,3 +139,44 @@ TEST_F(ScratchTest, AnOddOrTinyRingIsRefused)
         EXPECT_EQ(Queued(), nullptr);
     }
 }
+
+// The draws of seeds s, s + 1, ... as the module makes them.
+static float DrawOfSeed(int seed)
+{
+    const ZtUint64 oldF = ZtRandomSeed(ZtUint64(seed)), oldI = ZtRandomSeedI(ZtUint64(seed));
+    const float f = ZtRandom(1.0f);
+    ZtRandomSeed(oldF);
+    ZtRandomSeedI(oldI);
+    return f;
+}
+
+// The points move apart by f x spread of their distance and the distance
+// from the last pair's first vertex grows by f x stretch, f the frame's draw.
+TEST_F(ScratchTest, SpreadAndStretchFollowTheFramesDraw)
+{
+    _fnmScratch* m = StartScratch(16, 0.0f, 100.0f, 1.0f, 9998, 0.5f, 0.25f);
+    ASSERT_NE(m, nullptr);
+    Move(3.0f);
+    const float f0 = DrawOfSeed(9998), f1 = DrawOfSeed(9999);
+    ASSERT_GT(f0, 0.0f);
+    const _qmkPrimitivePolygon* v = m->m_pVtx[0];
+    EXPECT_FLOAT_EQ(v[0]._Posy, -2.0f * f0 * 0.5f);
+    EXPECT_FLOAT_EQ(v[1]._Posy, 2.0f + 2.0f * f0 * 0.5f);
+    EXPECT_FLOAT_EQ(v[3]._Posy, 2.0f + 2.0f * f1 * 0.5f);
+    EXPECT_FLOAT_EQ(v[2]._Uv.u, std::hypot(3.0f, v[0]._Posy) * (0.25f * f1 + 1.0f));
+    // The seed after 9999 is 0.
+    Move(4.0f);
+    EXPECT_FLOAT_EQ(v[5]._Posy, 2.0f + 2.0f * DrawOfSeed(0) * 0.5f);
+}
+
+// A first seed at the top of the int range steps on as a 32-bit counter
+// does: to -2147483648 mod 10000, then up by one a frame.
+TEST_F(ScratchTest, ASeedAtTheTopOfTheIntRangeWrapsLikeA32BitCounter)
+{
+    _fnmScratch* m = StartScratch(16, 0.0f, 100.0f, 1.0f, 2147483647, 0.5f, 0.0f);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_RandSeed, -3648);
+    Move(1.0f);
+    EXPECT_EQ(m->m_RandSeed, -3647);
+    EXPECT_FLOAT_EQ(m->m_pVtx[0][3]._Posy, 2.0f + 2.0f * DrawOfSeed(-3648) * 0.5f);
+}

@@ -8,6 +8,8 @@
 #include "MeshMgr.h"
 #include "ShaderParam.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,26 @@ TEST(ShaderParamInts, AChangeAcrossTheWholeIntRangeStepsWithoutOverflow)
     EXPECT_EQ(ints.GetInt(0), kMax);
 }
 
+// Ends of the float range apart: the difference overflows a float, and the
+// value would turn into a number that no later change leaves.
+TEST(ShaderParamFloats, AChangeBetweenTheEndsOfTheFloatRangeLandsOnItsTarget)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    ShaderParam floats(1, 0);
+    floats.SetFloat(0, -kMax);
+    floats.SetParam(&kMax, nullptr, 2);
+    floats.Update(1);
+    EXPECT_EQ(floats.GetFloat(0), 0.0f);   // half way
+    floats.Update(1);
+    EXPECT_EQ(floats.GetFloat(0), kMax);
+    // The everyday case keeps the float expression's bits.
+    const float one = 1.0f;
+    floats.SetFloat(0, 0.0f);
+    floats.SetParam(&one, nullptr, 3);
+    floats.Update(1);
+    EXPECT_EQ(floats.GetFloat(0), 0.0f + (1.0f - 0.0f) * (1.0f / 3.0f));
+}
+
 TEST_F(ShaderParamTest, SelfShadowSwitchesNeverInterpolateAndBloomReadsItsManager)
 {
     g_pShaderParamSwitchSelfShadow->Set(1, 0, 0, 1);
@@ -220,6 +242,19 @@ BriVMStackValue Call(PxUint32 row, std::vector<BriVMStackValue> args)
 }
 
 }  // namespace
+
+// The same from a script: the blob shadow's density set to one end, then
+// changed to the other over two frames.
+TEST_F(ShaderParamTest, AScriptsDensityChangeAcrossTheFloatRangeLandsOnItsTarget)
+{
+    LightingRegisterNatives();
+    Call(92, {-3e38f, 0});
+    Call(92, {3e38f, 2});
+    Frame();
+    EXPECT_TRUE(std::isfinite(g_pShaderParamCircleShadow->IsDensity()));
+    Frame();
+    EXPECT_EQ(g_pShaderParamCircleShadow->IsDensity(), 3e38f);
+}
 
 TEST_F(ShaderParamTest, ScriptCommandsReachTheirKindsAndManagers)
 {
@@ -317,6 +352,60 @@ TEST_F(ShaderParamTest, ScriptFogAndScatteringCommandsReachTheirManagers)
     Frame();
     EXPECT_EQ(g_hour, 5);
     LightingPeer::SetFogMgr(nullptr);
+    LightingPeer::SetLSMgr(nullptr);
+}
+
+namespace {
+LightingPeer::LS_Param g_ls{};
+const LightingPeer::LSMgrFuncs kLsRecord = [] {
+    LightingPeer::LSMgrFuncs f{};
+    f.getParam = [](LightingPeer::LS_Param* p) { *p = g_ls; };
+    f.setMonthAndDay = [](PxSint32 m, PxSint32 d) { g_ls.m_month = m, g_ls.m_day = d; };
+    f.setHourAndMinute = [](PxSint32 h, PxSint32 m) { g_ls.m_hour = h, g_ls.m_minute = m; };
+    f.setSolarIntensity = [](float v) { g_ls.m_solarIntensity = v; };
+    f.setRayleighScale = [](float v) { g_ls.m_rsScale = v; };
+    f.setMieScaleAndEccentricity = [](float s, float e) { g_ls.m_msScale = s, g_ls.m_eccentricity = e; };
+    f.setTurbidity = [](float v) { g_ls.m_turbidity = v; };
+    f.setInScatteringScale = [](float v) { g_ls.m_inScatteringScale = v; };
+    f.setOutScatteringScale = [](float v) { g_ls.m_outScatteringScale = v; };
+    f.setNorthVecRot = [](float v) { g_ls.m_north_rot = v; };
+    f.setWaveLength = [](float r, float g, float b) { g_ls.m_waveLength[0] = r, g_ls.m_waveLength[1] = g, g_ls.m_waveLength[2] = b; };
+    f.setVisualSensitivity = [](float r, float g, float b) {
+        g_ls.m_visualSensitivity[0] = r, g_ls.m_visualSensitivity[1] = g, g_ls.m_visualSensitivity[2] = b;
+    };
+    return f;
+}();
+// The manager's record as the kind's fourteen values, in their order.
+std::vector<float> LsValues(const LightingPeer::LS_Param& p)
+{
+    return {p.m_solarIntensity, p.m_rsScale, p.m_msScale, p.m_eccentricity, p.m_turbidity, p.m_inScatteringScale,
+            p.m_outScatteringScale, p.m_north_rot, p.m_waveLength[0], p.m_waveLength[1], p.m_waveLength[2],
+            p.m_visualSensitivity[0], p.m_visualSensitivity[1], p.m_visualSensitivity[2]};
+}
+}  // namespace
+
+// Each of the fourteen scattering values is read from and written to its own
+// field of the manager's record; the date is read back from it as well.
+TEST_F(ShaderParamTest, ScatteringKindsReadAndWriteEachFieldOfTheManagersRecord)
+{
+    LightingPeer::SetLSMgr(&kLsRecord);
+    g_ls = {};
+    g_ls.m_solarIntensity = 1, g_ls.m_rsScale = 2, g_ls.m_msScale = 3, g_ls.m_eccentricity = 4, g_ls.m_turbidity = 5;
+    g_ls.m_inScatteringScale = 6, g_ls.m_outScatteringScale = 7, g_ls.m_north_rot = 8;
+    for (int i = 0; i < 3; ++i) g_ls.m_waveLength[i] = float(9 + i), g_ls.m_visualSensitivity[i] = float(12 + i);
+    g_ls.m_month = 7, g_ls.m_day = 14, g_ls.m_hour = 19, g_ls.m_minute = 45;
+    Frame();
+    std::vector<float> got(14);
+    g_pShaderParamLightScatteringParam->Get(got.data());
+    EXPECT_EQ(got, LsValues(g_ls));
+    int m, d, h, mi;
+    g_pShaderParamLightScatteringTime->Get(&m, &d, &h, &mi);
+    EXPECT_EQ((std::vector<int>{m, d, h, mi}), (std::vector<int>{7, 14, 19, 45}));
+
+    std::vector<float> set(14);
+    for (int i = 0; i < 14; ++i) set[size_t(i)] = float(101 + i);
+    g_pShaderParamLightScatteringParam->Set(set.data(), 0);
+    EXPECT_EQ(LsValues(g_ls), set);
     LightingPeer::SetLSMgr(nullptr);
 }
 

@@ -5,10 +5,12 @@
 #include "DvObjectManager.h"
 #include "PxCaptureOutput.h"
 #include "PxChunk.h"
+#include "qnBinFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +41,17 @@ public:
 
 private:
     std::string name_;
+};
+
+// A container given the size of the caller's bytes, as the file readers give it.
+class DvContainerSized : public DvContainer {
+public:
+    DvContainerSized(const void* chunk, size_t size) : DvContainer(chunk, size)
+    {
+        if (!CheckError()) SetReady();
+    }
+    void PreMoveChunk(void*, const void*) override {}
+    void PostMoveChunk(const void*, void*) override {}
 };
 
 // A chunk image of `data` bytes after a 16-byte header, bytes counting up.
@@ -92,18 +105,20 @@ TEST_F(DvObjectManagerTest, ContainersAreDeletedByTheServerPassWhenTheirTimeRuns
     auto* t0 = new TestContainer("ttl0", nullptr, 0);
     auto* t1 = new TestContainer("ttl1", nullptr, 1);
     auto* neg = new TestContainer("ttl-3", nullptr, -3);
+    auto* lowest = new TestContainer("ttl-min", nullptr, INT32_MIN);   // negative as well, with nothing below it
     auto* kept = new TestContainer("kept", nullptr, 0);
-    EXPECT_EQ(DvObjectManagerGetContainerCount(), 4);
+    EXPECT_EQ(DvObjectManagerGetContainerCount(), 5);
     EXPECT_EQ(t0->_getManageStatus(), DvContainer::_STAT_MANAGE);
     t0->Destroy();
     t1->Destroy();
     neg->Destroy();
+    lowest->Destroy();
     EXPECT_EQ(t0->_getManageStatus(), DvContainer::_STAT_KILL);
     EXPECT_EQ(DvObjectManagerGetContainerCount(), 1);
-    EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 3);
-    EXPECT_EQ(Mgr().GetManageCount(), 4u);
+    EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 4);
+    EXPECT_EQ(Mgr().GetManageCount(), 5u);
     EXPECT_TRUE(_dvObjectManagerServer());   // the end of the frame of the Destroy calls
-    EXPECT_EQ(s_deleted, (std::vector<std::string>{"ttl-3", "ttl0"}));
+    EXPECT_EQ(s_deleted, (std::vector<std::string>{"ttl-min", "ttl-3", "ttl0"}));
     EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 1);
     EXPECT_TRUE(_dvObjectManagerServer());
     EXPECT_EQ(s_deleted.back(), "ttl1");
@@ -112,7 +127,7 @@ TEST_F(DvObjectManagerTest, ContainersAreDeletedByTheServerPassWhenTheirTimeRuns
     kept->Destroy();   // already on the delete list: nothing changes
     EXPECT_EQ(DvObjectManagerGetDestroyedContainerCount(), 1);
     _dvObjectManagerServer();
-    EXPECT_EQ(s_deleted.size(), 4u);
+    EXPECT_EQ(s_deleted.size(), 5u);
     EXPECT_EQ(Mgr().GetManageCount(), 0u);
 }
 
@@ -206,6 +221,21 @@ TEST_F(DvObjectManagerTest, AChunkImageIsCopiedAsHeaderPlusData)
     EXPECT_EQ(c->GetTargetPlatform(), 3u);
     EXPECT_EQ(c->GetVersion(), 0u);
     EXPECT_EQ(c->GetType(), DV_CONTAINER_TYPE_NONE);
+    c->Destroy();
+}
+
+// A graphics-library file is copied up to and including its end chunk,
+// whatever follows it in the caller's bytes.
+TEST_F(DvObjectManagerTest, AGraphicsFileImageIsCopiedToItsEndChunk)
+{
+    ASSERT_TRUE(_dvObjectManagerInit(nullptr));
+    const std::vector<Uint8> file = qnMakeSampleBinFile({"QHMO"});
+    std::vector<PxUint8> image(file.begin(), file.end());
+    image.resize(image.size() + 32, 0xAB);
+    auto* c = new DvContainerSized(image.data(), image.size());
+    ASSERT_TRUE(c->CheckReady());
+    EXPECT_EQ(PxHeapGetBlockSize(c->GetChunk()), file.size());
+    EXPECT_EQ(std::memcmp(c->GetChunk(), file.data(), file.size()), 0);
     c->Destroy();
 }
 

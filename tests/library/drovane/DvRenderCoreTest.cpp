@@ -482,8 +482,10 @@ TEST_F(RenderCoreTest, NumbersPastTheirRangesAndForeignDrawBitsAreRefused)
     EXPECT_FALSE(env.SetStageTextureSurface(6, nullptr));
     EXPECT_FALSE(env.SetStageTextureUnit(-1, nullptr));
     EXPECT_TRUE(env.SetStageTextureSurface(DV_USER_SAMPLER_CUBE_2, nullptr));
-    EXPECT_EQ(out.Text(), "Drovane error : Bad multi texture stage number.\n"
-                          "Drovane error : Bad multi texture stage number.\n");
+    // The release configuration prints no reports.
+    EXPECT_EQ(out.Text(), PX_DEBUG ? "Drovane error : Bad multi texture stage number.\n"
+                                     "Drovane error : Bad multi texture stage number.\n"
+                                   : "");
 
     env.SetHideUserSampleredObject(~QNF_DRAWOBJ(0));
     EXPECT_EQ(env.GetHideUserSampleredObject(), QNF_DRAWOBJ(0xFC00000000000000ull));

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -285,12 +286,21 @@ TEST(LightMotionKinds, DirectionalLightsBecomeParallelLights)
     QNS_LIGHT_ROTATION_DIRECTIONAL rot{};
     const QNS_ROTATE_A32 quarterY = {0, 0x4000, 0};   // +Z turned to +X
     qnSetUpRotationDirectionalLight(&rot, &white, 0.25f, &pos, QNE_ROTATETYPE_XYZ, &quarterY, 1, 2, 3, 4);
+    // A quarter turn about every axis takes +Z to a different axis in each order.
+    const QNS_ROTATE_A32 quarterAll = {0x4000, 0x4000, 0x4000};
+    QNS_LIGHT_ROTATION_DIRECTIONAL xyz{}, xzy{}, zxy{};
+    qnSetUpRotationDirectionalLight(&xyz, &white, 0.5f, &pos, QNE_ROTATETYPE_XYZ, &quarterAll, 1, 2, 3, 4);
+    qnSetUpRotationDirectionalLight(&xzy, &white, 0.5f, &pos, QNE_ROTATETYPE_XZY, &quarterAll, 1, 2, 3, 4);
+    qnSetUpRotationDirectionalLight(&zxy, &white, 0.5f, &pos, QNE_ROTATETYPE_ZXY, &quarterAll, 1, 2, 3, 4);
     const QNS_MOTION still{QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP, 0, 10, 0, nullptr, 30, 0, 0};
     struct Case {
         QNS_LIGHTPTR ptr;
         float x, y, z, intensity;
     } cases[] = {{{QNF_LIGHTTYPE_TARGET_DIRECTIONAL, &dir}, 0, -4, 0, 0.5f},
-                 {{QNF_LIGHTTYPE_ROTATION_DIRECTIONAL, &rot}, 1, 0, 0, 0.25f}};
+                 {{QNF_LIGHTTYPE_ROTATION_DIRECTIONAL, &rot}, 1, 0, 0, 0.25f},
+                 {{QNF_LIGHTTYPE_ROTATION_DIRECTIONAL, &xyz}, 1, 0, 0, 0.5f},
+                 {{QNF_LIGHTTYPE_ROTATION_DIRECTIONAL, &xzy}, 0, 0, -1, 0.5f},
+                 {{QNF_LIGHTTYPE_ROTATION_DIRECTIONAL, &zxy}, 0, -1, 0, 0.5f}};
     for (const Case& c : cases) {
         std::vector<Uint8> image = qnMakeLightBinFile(c.ptr, still);
         auto* m = new DvLightMotion(image.data(), PxUint32(image.size()));
@@ -303,4 +313,28 @@ TEST(LightMotionKinds, DirectionalLightsBecomeParallelLights)
         EXPECT_EQ(light.GetIntensity(), c.intensity);
         DvModelManagerScope::Release(m);
     }
+}
+
+// A spot turned by rotation angles is not taken: the light keeps its record.
+TEST(LightMotionKinds, ARotationSpotLeavesTheLightAsItWas)
+{
+    DvModelManagerScope scope;
+    const QNS_RGBA red = {1, 0, 0, 1};
+    const QNS_VECTOR pos = {1, 2, 3};
+    const QNS_ROTATE_A32 turn = {0x1000, 0x2000, 0x3000};
+    QNS_LIGHT_ROTATION_SPOT spot{};
+    qnSetUpRotationSpotLight(&spot, &red, 4.0f, &pos, QNE_ROTATETYPE_XYZ, &turn, 0x800, 0x1000, 5, 50);
+    const QNS_MOTION still{QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP, 0, 10, 0, nullptr, 30, 0, 0};
+    std::vector<Uint8> image = qnMakeLightBinFile({QNF_LIGHTTYPE_ROTATION_SPOT, &spot}, still);
+    auto* m = new DvLightMotion(image.data(), PxUint32(image.size()));
+    ASSERT_TRUE(m->CheckReady());
+    DvLight light;
+    const PxVector at(7, 8, 9, 1);
+    const DvColorReal green(0, 1, 0, 1);
+    light.SetLightPoint(&at, &green, 3, 30);
+    const ZtLight before = light._getHandle()->light;
+    EXPECT_EQ(light.ExecMotion(m), PX_TRUE);
+    EXPECT_EQ(std::memcmp(&light._getHandle()->light, &before, sizeof before), 0);
+    EXPECT_EQ(light.GetLightType(), DV_LIGHT_TYPE_POINT);
+    DvModelManagerScope::Release(m);
 }

@@ -196,6 +196,20 @@ TEST(PxNumber, StepsBetweenTwoEndsStayFinite)
     EXPECT_EQ(PxStepBetween(NAN, 1.0f, 1.0f, 10.0f), 0.0f);
 }
 
+TEST(PxNumber, ALerpBetweenTheEndsOfTheFloatRangeStaysBetweenThem)
+{
+    constexpr float kMax = std::numeric_limits<float>::max();
+    const struct {
+        float a, b, t, expect;
+    } cases[] = {
+        {-kMax, kMax, 0.5f, 0.0f}, {-kMax, kMax, 1.0f, kMax}, {kMax, -kMax, 0.25f, kMax / 2},
+        {-kMax, kMax, 0.0f, -kMax}, {-kMax, kMax, 2.0f, kMax},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PxLerpFinite(c.a, c.b, c.t), c.expect) << c.a << " " << c.b << " " << c.t;
+    EXPECT_EQ(PxLerpFinite(0.25f, 1.0f, 1.0f / 3.0f), 0.25f + (1.0f - 0.25f) * (1.0f / 3.0f)) << "the float expression";
+    EXPECT_TRUE(std::isnan(PxLerpFinite(NAN, 1.0f, 0.5f)));
+}
+
 TEST(PxNumber, AModulusOfZeroGivesZero)
 {
     EXPECT_EQ(PxModOrZero(17u, 5u), 2u);

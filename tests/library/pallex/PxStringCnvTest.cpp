@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 TEST(PxStringCnv, EscapeSequences)
@@ -335,6 +336,29 @@ TEST(PxStringCnv, ConversionStopsAtAZeroInsideTheLength)
     std::memset(out, '#', sizeof out);
     EXPECT_EQ(PxStringCnvNewLineConvert(out, PX_STRING_TRAIT_RETURN_CRLF, text, 5), 2u);
     EXPECT_EQ(std::memcmp(out, "a\0######", 8), 0);
+}
+
+// A CR that is the last unit of the length is a lone CR, and nothing past
+// the length is read (the blocks hold exactly the length, no terminator).
+TEST(PxStringCnv, ABreakEndingTheLengthIsLoneAndNothingBeyondIsRead)
+{
+    const std::unique_ptr<char[]> text(new char[2]{'a', '\r'});
+    const std::unique_ptr<PxWchar[]> wide(new PxWchar[2]{u'a', u'\r'});
+    PxUint32 counts[4], wcounts[4];
+    PxStringCnvNewLineCount(counts, text.get(), 2);
+    PxStringCnvNewLineCount(wcounts, wide.get(), 2);
+    for (const PxUint32* c : {counts, wcounts}) {
+        EXPECT_EQ(c[0], 1u);
+        EXPECT_EQ(c[2], 0u);
+        EXPECT_EQ(c[3], 1u);
+    }
+    char out[8];
+    PxWchar wout[8];
+    EXPECT_EQ(PxStringCnvNewLineGetSize(PX_STRING_TRAIT_RETURN_CRLF, text.get(), 2), 4u);
+    EXPECT_EQ(PxStringCnvNewLineConvert(out, PX_STRING_TRAIT_RETURN_CRLF, text.get(), 2), 4u);
+    EXPECT_EQ(std::memcmp(out, "a\r\n", 4), 0);
+    EXPECT_EQ(PxStringCnvNewLineConvert(wout, PX_STRING_TRAIT_RETURN_LF, wide.get(), 2), 6u);
+    EXPECT_EQ(PxWideText(wout), "a<000A>");
 }
 
 TEST(PxStringCnv, DigitAndSpaceClasses)

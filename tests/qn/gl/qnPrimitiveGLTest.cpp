@@ -179,6 +179,91 @@ TEST_F(qnPrimitiveGL, BeginAppliesItsStateAndEndRestoresWrites)
     qnSetPrimitive3DMatrix(&qngUnitMatrix);
 }
 
+// A half-transparent source over a grey destination whose alpha is a
+// quarter, in each blend mode; in 3D the two modes made for 2D blend as BLEND.
+TEST_F(qnPrimitiveGL, BlendModesCombineSourceAndDestinationAsNamed)
+{
+    using Px = std::array<unsigned, 4>;
+    const Uint32 src = 0x4080C080;   // (64, 128, 192, 128)
+    const Px blend{96, 128, 160, 96}, add{160, 192, 224, 128}, subtract{96, 64, 32, 64};
+    struct Case {
+        const char* name;
+        QNE_PRIM_BLEND mode;
+        QNE_PRIM_ALPHABLEND on;
+        bool threeD;
+        Px want;
+    };
+    const Case cases[] = {
+        {"blend", QNE_PRIM_BLEND_BLEND, QNE_PRIM_ALPHABLEND_ON, false, blend},
+        {"add", QNE_PRIM_BLEND_ADD, QNE_PRIM_ALPHABLEND_ON, false, add},
+        {"subtract", QNE_PRIM_BLEND_SUBTRACT, QNE_PRIM_ALPHABLEND_ON, false, subtract},
+        {"alpha write", QNE_PRIM_BLEND_ALPHAWRITE, QNE_PRIM_ALPHABLEND_ON, false, {128, 128, 128, 128}},
+        {"alpha blend", QNE_PRIM_BLEND_ALPHABLEND, QNE_PRIM_ALPHABLEND_ON, false, {112, 128, 144, 64}},
+        {"custom", QNE_PRIM_BLEND_PS2_CUSTOM, QNE_PRIM_ALPHABLEND_ON, false, blend},
+        {"off", QNE_PRIM_BLEND_ADD, QNE_PRIM_ALPHABLEND_OFF, false, {64, 128, 192, 128}},
+        {"3D add", QNE_PRIM_BLEND_ADD, QNE_PRIM_ALPHABLEND_ON, true, add},
+        {"3D subtract", QNE_PRIM_BLEND_SUBTRACT, QNE_PRIM_ALPHABLEND_ON, true, subtract},
+        {"3D alpha write", QNE_PRIM_BLEND_ALPHAWRITE, QNE_PRIM_ALPHABLEND_ON, true, blend},
+        {"3D alpha blend", QNE_PRIM_BLEND_ALPHABLEND, QNE_PRIM_ALPHABLEND_ON, true, blend},
+    };
+    const QNS_PRIM2D_PC quad2d[4] = {{{0, 0}, {src}}, {{128, 0}, {src}}, {{0, 128}, {src}}, {{128, 128}, {src}}};
+    const QNS_PRIM3D_PC quad3d[4] = {{{-20, -20, 0}, {src}}, {{20, -20, 0}, {src}}, {{-20, 20, 0}, {src}},
+                                     {{20, 20, 0}, {src}}};
+    QNS_MATRIX m;
+    qnMakeTranslateMatrix(&m, 0, 0, -10);
+    qnSetPrimitive3DMatrix(&m);
+    for (const Case& c : cases) {
+        glClearColor(128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 64 / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        qnSetPrimitiveBlend(c.mode);
+        if (c.threeD) {
+            qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_PC, c.on, QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
+            qnDrawPrimitive3D(QNE_PRIM_TRIANGLE_STRIP, quad3d, 4);
+            qnEndDrawPrimitive3D();
+        } else {
+            qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PC, c.on);
+            qnDrawPrimitive2D(QNE_PRIM_TRIANGLE_STRIP, quad2d, 4, -10.0f);
+            qnEndDrawPrimitive2D();
+        }
+        const Px got = Pixel(64, 64);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(double(got[i]), double(c.want[i]), 2.0) << c.name << " channel " << i;
+    }
+    glClearColor(0, 0, 0, 0);
+    qnSetPrimitiveBlend(QNE_PRIM_BLEND_BLEND);
+    qnSetPrimitive3DMatrix(&qngUnitMatrix);
+}
+
+// A point batch without a colour keeps the current one; a 3D textured batch
+// binds the texture even with texturing switched off.
+TEST_F(qnPrimitiveGL, PointsKeepTheCurrentColourAnd3DTexturedBatchesBindTheTexture)
+{
+    glColor4f(0.0f, 1.0f, 0.0f, 1.0f);
+    qnBeginDrawPrimitivePoint2D(QNE_PRIM2D_POINT_FMT_P, nullptr, QNE_PRIM_ALPHABLEND_OFF);
+    GLfloat col[4];
+    glGetFloatv(GL_CURRENT_COLOR, col);
+    EXPECT_EQ(col[1], 1.0f);
+    EXPECT_EQ(col[0], 0.0f);
+    const QNS_PRIM2D_P dot = {{20.5f, 30.5f}};
+    qnDrawPrimitivePoint2D(&dot, 1, -10.0f);
+    qnEndDrawPrimitivePoint2D();
+    EXPECT_EQ(Pixel(20, 30), (std::array<unsigned, 4>{0, 255, 0, 255}));
+
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    QNS_TEXINFO info = {tex, 0, 0, 0};
+    QNS_TEXLIST list = {1, &info};
+    qnSetPrimitiveTexNum(&list, 0);
+    qnSetPrimitiveTexNum(&list, -1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    qnBeginDrawPrimitive3D(QNE_PRIM3D_FMT_PCT, QNE_PRIM_ALPHABLEND_OFF, QNE_PRIM_LIGHT_DISABLE, QNE_PRIM_CULL_NONE);
+    EXPECT_EQ(GLuint(Int(GL_TEXTURE_BINDING_2D)), tex);
+    qnEndDrawPrimitive3D();
+    qnBeginDrawPrimitive2D(QNE_PRIM2D_FMT_PCT, QNE_PRIM_ALPHABLEND_OFF);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "2D draws untextured";
+    qnEndDrawPrimitive2D();
+    glDeleteTextures(1, &tex);
+}
+
 TEST_F(qnPrimitiveGL, TexturingFollowsTheTextureNumber)
 {
     GLuint tex = 0;

@@ -493,6 +493,73 @@ TEST_F(QmkBindingTest, LightsOfOtherKindsChangeNoRecord)
     ess.m_pLightPtr = nullptr;
 }
 
+// Without a motion the record is used as it stands: each frame writes the
+// same values into the next free record, and only the fields of its kind.
+TEST_F(QmkBindingTest, ALightWithoutMotionWritesItsOwnFieldsIntoEachFreeRecord)
+{
+    QNS_LIGHT_PARALLEL par{7, {0.1f, 0.2f, 0.3f, 0.4f}, 2.5f, {0.0f, -1.0f, 0.5f}};
+    QNS_LIGHT_POINT point{7, {0.5f, 0.6f, 0.7f, 0.8f}, 3.5f, {1.0f, 2.0f, 3.0f}, 4.0f, 40.0f};
+    struct Case {
+        QNS_LIGHTPTR ptr;
+        QmUint32     type;
+        bool         directional;
+    };
+    const Case cases[] = {{{QNF_LIGHTTYPE_PARALLEL, &par}, 0u, true}, {{QNF_LIGHTTYPE_POINT, &point}, 1u, false}};
+    QmkEnv* env = QmkEnvGet();
+    ASSERT_GE(env->GetLightDataNum(), 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        env->ClearLightData();
+        for (QmUint32 i = 0; i < env->GetLightDataNum(); ++i) {
+            _qmkSpangleLightData& d = env->GetLightData()[i];
+            d._LightID = QmSint32(50 + i);
+            d._LightType = 9;
+            d._Intensity = d._InnerRange = d._OuterRange = -9.0f;
+            d._Position.Set(-9.0f, -9.0f, -9.0f);
+            d._Direction.Set(-8.0f, -8.0f, -8.0f);
+            d._Color.SetRGBA(-9.0f, -9.0f, -9.0f, -9.0f);
+        }
+        QNS_LIGHTPTR ptr = c.ptr;
+        QmkEssenceLightData ess;
+        ess.m_pLightPtr = &ptr;
+        ess.SetTag(QMK_TAG_QXLD);
+        QmkSpangleLight light;
+        light.AttachResource(&ess);
+        light.ServerExec();
+        light.ServerExec();
+        for (QmUint32 i = 0; i < 2; ++i) {
+            const _qmkSpangleLightData& d = env->GetLightData()[i];
+            EXPECT_EQ(d._LightSwitch, 1u);
+            EXPECT_EQ(d._LightID, QmSint32(50 + i));
+            EXPECT_EQ(d._LightType, c.type);
+            const QNS_RGBA& col = c.directional ? par.Color : point.Color;
+            EXPECT_EQ(d._Color._r, col.r);
+            EXPECT_EQ(d._Color._g, col.g);
+            EXPECT_EQ(d._Color._b, col.b);
+            EXPECT_EQ(d._Color._a, col.a);
+            EXPECT_EQ(d._Intensity, c.directional ? 2.5f : 3.5f);
+            if (c.directional) {
+                EXPECT_EQ(d._Direction.x, 0.0f);
+                EXPECT_EQ(d._Direction.y, -1.0f);
+                EXPECT_EQ(d._Direction.z, 0.5f);
+                EXPECT_EQ(d._Position.x, -9.0f) << "a parallel light has no position";
+                EXPECT_EQ(d._InnerRange, -9.0f);
+            } else {
+                EXPECT_EQ(d._Position.x, 1.0f);
+                EXPECT_EQ(d._Position.y, 2.0f);
+                EXPECT_EQ(d._Position.z, 3.0f);
+                EXPECT_EQ(d._InnerRange, 4.0f);
+                EXPECT_EQ(d._OuterRange, 40.0f);
+                EXPECT_EQ(d._Direction.x, -8.0f) << "a point light has no direction";
+            }
+        }
+        EXPECT_EQ(env->GetLightData()[2]._LightSwitch, 0u);
+        EXPECT_EQ(env->GetLightData()[2]._LightType, 9u);
+        ess.m_pLightPtr = nullptr;
+    }
+    env->ClearLightData();
+}
+
 // ---- queries ---------------------------------------------------------------------------
 
 TEST_F(QmkBindingTest, APointOnTheViewAxisProjectsToTheScreenCentre)

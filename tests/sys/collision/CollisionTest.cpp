@@ -358,6 +358,28 @@ TEST(APCollisionSphere, AgainstShapes)
     }
 }
 
+// A radius or a box size that is not a number (a script's explosion, a
+// collision file's shape) overlaps nothing, as the sphere and the capsule
+// already answer; the box's tests in the negative form were all passed.
+TEST(APCollisionSphere, ARadiusOrABoxSizeThatIsNotANumberOverlapsNothing)
+{
+    const SAPCollisionCapsule capsule = {4.0f, 1.0f};
+    const SAPCollisionBox box = {1.0f, 2.0f, 3.0f};
+    for (const PxVector& at : {V(0, 0, 0), V(0.5f, 0.5f, 0.5f), V(100, 0, 0)}) {
+        SCOPED_TRACE(at.x);
+        EXPECT_FALSE(APCollisionSphereVsSphere(&at, NAN, 2.0f, nullptr));
+        EXPECT_FALSE(APCollisionSphereVsCapsuleYZ(&at, NAN, &capsule, nullptr));
+        EXPECT_FALSE(APCollisionSphereVsBox(&at, NAN, &box, nullptr));
+        for (int axis = 0; axis < 3; ++axis) {
+            SAPCollisionBox bad = box;
+            (axis == 0 ? bad.w : axis == 1 ? bad.h : bad.d) = NAN;
+            EXPECT_FALSE(APCollisionSphereVsBox(&at, 1.0f, &bad, nullptr)) << axis;
+        }
+    }
+    const PxVector inside = V(0, 0, 0);
+    EXPECT_TRUE(APCollisionSphereVsBox(&inside, 1.0f, &box, nullptr));
+}
+
 // ---- placements ----------------------------------------------------------------
 
 TEST(APCollisionOffset, FlagsDecideWhenTheMatricesAreBuilt)

@@ -36,10 +36,10 @@ TEST(PauseMgrDeathTest, AFourthPushOrAPopOfTheBottomEntryStops)
     EXPECT_TRUE(p.PushLevel(1));
     EXPECT_TRUE(p.PushLevel(2));
     EXPECT_TRUE(p.PushLevel(3));
-    EXPECT_DEATH({ dup2(2, 1); p.PushLevel(4); }, "ASSERT! \"0\" on file .*PauseMgr.cpp");
+    EXPECT_DEATH({ dup2(2, 1); p.PushLevel(4); }, "ASSERT! \"0\" on file sys/pausemgr, 262 line");
     EXPECT_EQ(p.GetLevelIdx(), 3);
     p.InitLevel();
-    EXPECT_DEATH({ dup2(2, 1); p.PopLevel(); }, "ASSERT! \"0\" on file .*PauseMgr.cpp");
+    EXPECT_DEATH({ dup2(2, 1); p.PopLevel(); }, "ASSERT! \"0\" on file sys/pausemgr, 274 line");
 }
 #else
 // Release has no assertion there: the push or pop is refused and reported.
@@ -112,6 +112,20 @@ TEST_F(PauseFixture, StartPausesFromTheNextFrameAndUnpausesLater)
     EXPECT_TRUE(Step(false));          // n+5 runs un-paused
     EXPECT_FALSE(pause.IsDebugPause());
     EXPECT_EQ(pause.GetLevel(), 0);
+}
+
+// The pause begins in frame n + 1; START is read again from frame n + 3,
+// whose press ends the pause from the frame after.
+TEST_F(PauseFixture, StartIsTakenAgainTwoFramesAfterThePauseBegan)
+{
+    EXPECT_TRUE(Step(true));
+    EXPECT_TRUE(Step(false));          // frame n: the pad sees the press
+    EXPECT_FALSE(Step(false));         // n+1: paused
+    EXPECT_FALSE(Step(true));          // n+2: the keyboard sees START
+    EXPECT_FALSE(Step(false));         // n+3: the pad sees it, and it is taken
+    ASSERT_TRUE(PadPress(PX_PAD_START));
+    EXPECT_TRUE(Step(false));          // n+4 runs un-paused
+    EXPECT_FALSE(pause.IsDebugPause());
 }
 
 TEST_F(PauseFixture, StepRunsExactlyOneFrame)

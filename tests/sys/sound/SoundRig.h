@@ -24,9 +24,12 @@
 
 class SoundRig {
 public:
-    // Brings everything up; the request log goes to the tree's root.
-    void Start(bool withManager = true)
+    // Brings everything up; the request log goes to the tree's root. A
+    // caller whose file server already runs keeps it (ownFileServer false):
+    // the rig then only assigns its drives and takes them back at Stop.
+    void Start(bool withManager = true, bool ownFileServer = true)
     {
+        ownFileServer_ = ownFileServer;
         char tmpl[] = "/tmp/soundrigXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root_ = tmpl;
@@ -36,8 +39,10 @@ public:
         std::filesystem::current_path(root_);
         PxTimerInitialize(nullptr);
         PxTimerClear();
-        PxFileServerInitLibrary();
-        ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+        if (ownFileServer) {
+            PxFileServerInitLibrary();
+            ASSERT_EQ(PxFileServerInit(), PX_TRUE);
+        }
         ASSERT_TRUE(PxFileServerAssign("bgm+", PXFS_DEVICE_HOST, (root_ / "bgm").c_str(), PXFS_TYPE_ADX));
         ASSERT_TRUE(PxFileServerAssign("se+", PXFS_DEVICE_HOST, (root_ / "se" / "harw").c_str(), PXFS_TYPE_ADX));
         param_ = TkInitParameter{};
@@ -65,7 +70,12 @@ public:
         AfsMgr_Finish();
         TkSystemFinish();
         PxAdxSystemFinish();
-        PxFileServerFinish();
+        if (ownFileServer_) {
+            PxFileServerFinish();
+        } else {
+            PxFileServerUnassign("bgm+");
+            PxFileServerUnassign("se+");
+        }
         std::filesystem::current_path(previousDir_);
         std::filesystem::remove_all(root_);
         up_ = false;
@@ -88,4 +98,5 @@ public:
     std::filesystem::path previousDir_;
     TkInitParameter param_{};   // the sound system keeps a pointer to it
     bool up_ = false;
+    bool ownFileServer_ = true;
 };

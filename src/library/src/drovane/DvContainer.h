@@ -58,7 +58,12 @@ public:
     DvContainerType GetType() const { return _dv_type; }
 
     // The manager's side.
-    PxBool _decreaseTTL() { return --_dv_ttl < 0; }   // true when due
+    // True when due. Any negative TTL is due at once; the lowest one has nothing below it.
+    PxBool _decreaseTTL()
+    {
+        if (_dv_ttl < 0) return PX_TRUE;
+        return --_dv_ttl < 0;
+    }
     void _setManageStatus(DvContainerStatus stat) { _dv_stat = stat; }
     DvContainerStatus _getManageStatus() const { return _dv_stat; }
 

@@ -56,30 +56,45 @@ void DvSfdRender::DrawQuad(const VlSfdQuad& quad)
     if (!env) return;
     DvEnvSet(env);
     if (env->PushAttribute()) {
+        // A screen-space picture: no camera, no fog, no transform of the caller's.
+        env->SetIgnoreCamera();
+        env->DisableFog();
+        env->SetBlendMode(ZtBlendMode(quad.blendMode));
         env->SetSortGroup(PxUint16(quad.sortGroup));
         env->SetTextureFilterMode(quad.filterMode);
-        env->SetBlendMode(ZtBlendMode(quad.blendMode));
+        env->PushMatrix();
+        DvMatrixUnit();
         static constexpr int kOrder[4] = {0, 2, 1, 3};
         ZtTextureVertex v[4]{};
         for (int i = 0; i < 4; ++i) {
             const VlSfdTextureVertex& s = quad.vertex[kOrder[i]];
             v[i].x = s.x, v[i].y = s.y, v[i].z = s.z, v[i].u = s.u, v[i].v = s.v, v[i].col = s.color;
         }
-        DvPrimitiveBegin();
-        DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_2D, quad.translucent != 0);
-        DvPrimitiveSetTextureSurface(surface);
-        DvPrimitiveSetTextureClampMode(ZT_TEXTURE_CLAMP_MODE_UV);
-        DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX);
-        DvPrimitiveEnd();
+        if (DvPrimitiveBegin()) {
+            DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_2D, quad.translucent != 0);
+            DvPrimitiveSetTextureClampMode(ZT_TEXTURE_CLAMP_MODE_UV);
+            DvPrimitiveSetTextureSurface(surface);
+            DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX);
+            DvPrimitiveEnd();
+        }
+        env->PopMatrix();
         env->PopAttribute();
     }
     DvEnvSet(previous);
 }
 
+// The lines keep the print's own colour and size: saved here, given back at the end.
 void DvSfdRender::DebugTextBegin(VlSfdColor color, PxFloat32 size)
 {
+    _pushed = DvDPrintPush();
     DvDPrintSetColor(color);
     DvDPrintSetSize(PxSint32(size));
 }
 
 void DvSfdRender::DebugText(PxFloat32 x, PxFloat32 y, const char* text) { ZtPrint(PxSint32(x), PxSint32(y), "%s", text); }
+
+void DvSfdRender::DebugTextEnd()
+{
+    if (_pushed) DvDPrintPop();
+    _pushed = PX_FALSE;
+}

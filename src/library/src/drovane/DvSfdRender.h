@@ -22,11 +22,12 @@ public:
     void DrawQuad(const VlSfdQuad& quad) override;
     void DebugTextBegin(VlSfdColor color, PxFloat32 size) override;
     void DebugText(PxFloat32 x, PxFloat32 y, const char* text) override;
-    void DebugTextEnd() override {}
+    void DebugTextEnd() override;
 
 private:
     PxFloat32 _width = 0.0f;
     PxFloat32 _height = 0.0f;
+    PxBool    _pushed = PX_FALSE;   // DebugTextBegin saved the print's settings
 };
 
 // The texture surface behind a surface this render side made; null for

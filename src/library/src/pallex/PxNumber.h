@@ -98,6 +98,18 @@ inline PxFloat32 PxStepBetween(PxFloat32 min, PxFloat32 max, PxFloat32 k, PxFloa
     return std::isfinite(d) ? PxFloat32(d < -kMax ? -kMax : (d > kMax ? kMax : d)) : 0.0f;
 }
 
+// a + (b - a) * t as the float expression gives it, for ends from outside
+// data. Ends too far apart for a float (b - a overflows, and the sum then
+// turns into NaN) are taken in double and kept in the float range.
+inline PxFloat32 PxLerpFinite(PxFloat32 a, PxFloat32 b, PxFloat32 t)
+{
+    const PxFloat32 d = b - a;
+    if (std::isfinite(d) || !std::isfinite(a) || !std::isfinite(b)) return a + d * t;
+    const PxFloat64 v = PxFloat64(a) + (PxFloat64(b) - PxFloat64(a)) * PxFloat64(t);
+    constexpr PxFloat64 kMax = std::numeric_limits<PxFloat32>::max();
+    return PxFloat32(v < -kMax ? -kMax : (v > kMax ? kMax : v));
+}
+
 // ---- integer steps -------------------------------------------------------------
 // Sums, differences and products that stop at the type's ends.
 template <class Int>

@@ -9,6 +9,7 @@
 #include "ZtLight.h"
 #include "ZtNotify.h"
 #include "DvSystemRunning.h"
+#include "PxCaptureOutput.h"
 #include "ZtContext.h"
 #include "ZtTestSupport.h"
 #include "qnGLFixture.h"
@@ -168,6 +169,82 @@ TEST_F(RenderTargetGLTest, AColourAttachmentBeyondTheMaximumIsIgnored)
     EXPECT_EQ(px[1], 255);
     fbo.EndRenderFrame();
     glDeleteTextures(1, &colour.name);
+}
+
+// A refused colour attachment names itself and leaves the one there alone.
+TEST_F(RenderTargetGLTest, AColourAttachmentAtTheMaximumIsReportedAndKeepsTheOldSurface)
+{
+    const PxSint32 max = DvFBOFrameBuffer::_getMaxColorAttachments();
+    if (max >= 16) GTEST_SKIP() << "every colour attachment is accepted here";
+    TestSurface a{0, 4, 4}, b{0, 4, 4};
+    DvFBOFrameBuffer fbo(AsSurface(&a), nullptr, nullptr);
+    PxCaptureOutput out;
+    fbo.AttachTexture(DvFBOAttachment(max), AsSurface(&b));
+    EXPECT_NE(out.Text().find("DvFBOFrameBuffer::Invalid Attacment" + std::to_string(max)), std::string::npos)
+        << out.Text();
+    EXPECT_EQ(fbo._getTexture(DvFBOAttachment(max)), nullptr);
+    EXPECT_EQ(fbo._getTexture(DV_FBO_COLOR_ATTACHMENT0), AsSurface(&a));
+}
+
+// A 2D attachment is issued again only when its texture or the attachments
+// changed; a cube face is attached at every begin, on the face asked for.
+TEST_F(RenderTargetGLTest, TwoDimensionalAttachmentsAreKeptAndCubeFacesAttachedAtEveryBegin)
+{
+    constexpr int kSize = 8;
+    TestSurface flat{MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kSize), kSize, kSize};
+    TestSurface cube{0, kSize, kSize};
+    glGenTextures(1, &cube.name);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cube.name);
+    for (int f = 0; f < 6; ++f)
+        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + f, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    {
+        DvFBOFrameBuffer fbo(AsSurface(&flat), nullptr, nullptr);
+        const auto attached = [](GLenum pname) {
+            GLint v = -1;
+            glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, pname, &v);
+            return v;
+        };
+        const auto dropBehindItsBack = [] {
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        };
+        ASSERT_TRUE(fbo.BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE));
+        EXPECT_EQ(GLuint(attached(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)), flat.name);
+        dropBehindItsBack();
+        fbo.BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE);
+        EXPECT_EQ(attached(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME), 0) << "the same 2D texture: no attach";
+        fbo.AttachTexture(DV_FBO_COLOR_ATTACHMENT0, AsSurface(&flat));   // marks the change
+        fbo.BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE);
+        EXPECT_EQ(GLuint(attached(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)), flat.name);
+
+        fbo.AttachTexture(DV_FBO_COLOR_ATTACHMENT0, AsSurface(&cube));
+        const struct {
+            DvQnCubeMapTarget face;
+            GLenum            gl;
+        } faces[] = {{DV_QN_CUBE_MAP_TARGET_POSITIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_X},
+                     {DV_QN_CUBE_MAP_TARGET_POSITIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_X},
+                     {DV_QN_CUBE_MAP_TARGET_NEGATIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y},
+                     {DV_QN_CUBE_MAP_TARGET_NEGATIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z}};
+        for (const auto& f : faces) {
+            SCOPED_TRACE(int(f.face));
+            dropBehindItsBack();
+            fbo.BeginRenderFrame(f.face);
+            EXPECT_EQ(GLuint(attached(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME)), cube.name);
+            EXPECT_EQ(GLenum(attached(GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_CUBE_MAP_FACE)), f.gl);
+        }
+
+        // Detached: the point is emptied once, and the draw buffers are none.
+        fbo.DetachTexture(DV_FBO_COLOR_ATTACHMENT0);
+        fbo.BeginRenderFrame(DV_QN_CUBE_MAP_TARGET_NONE);
+        EXPECT_EQ(attached(GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME), 0);
+        GLint drawBuffer = -1;
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer);
+        EXPECT_EQ(drawBuffer, GL_NONE);
+        fbo.EndRenderFrame();
+    }
+    glDeleteTextures(1, &flat.name);
+    glDeleteTextures(1, &cube.name);
 }
 
 TEST_F(RenderTargetGLTest, ThroughAPbufferEachGivenSurfaceIsCopiedAndThePbufferStaysActive)

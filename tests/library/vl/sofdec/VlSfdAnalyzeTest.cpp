@@ -72,7 +72,7 @@ TEST_F(VlSfdAnalyzeTest, FileOf20479BytesIsNotAMovie)
     EXPECT_EQ(a.Get()->width, 0);
 }
 
-TEST_F(VlSfdAnalyzeTest, MissingFileIsRetriedEveryFrameAndReportedOnce)
+TEST_F(VlSfdAnalyzeTest, MissingFileIsRetriedEveryFrameWithoutAMessage)
 {
     {
         VlSfdAnalyze a("mv+", "missing.sfd");
@@ -86,10 +86,7 @@ TEST_F(VlSfdAnalyzeTest, MissingFileIsRetriedEveryFrameAndReportedOnce)
         EXPECT_FALSE(a.CheckFinish());
         EXPECT_FALSE(a.CheckError());
         EXPECT_TRUE(a.CheckBusy());
-        const std::string line = "[vlsfd]war: movie head cannot be read, retrying.<mv+missing.sfd>";
-        const size_t at = out_.Text().find(line);
-        EXPECT_NE(at, std::string::npos) << out_.Text();
-        EXPECT_EQ(out_.Text().find(line, at + 1), std::string::npos);
+        EXPECT_EQ(out_.Text().find("[vlsfd]"), std::string::npos) << out_.Text();
     }
     // The retry picks the file up once it is there.
     VlSfdAnalyze late("mv+", "late.sfd");

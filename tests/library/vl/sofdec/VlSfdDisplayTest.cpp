@@ -63,6 +63,45 @@ TEST_F(VlSfdDisplayTest, PlaneAndRgbaTexturesForA720x416Movie)
     Frame();
 }
 
+// A texture the render system cannot make fails the play's start like a
+// missing conversion buffer; the surfaces made before it are given back.
+TEST_F(VlSfdDisplayTest, ATextureThatCannotBeMadeFailsThePlayStart)
+{
+    struct Case {
+        VlSfd_BufFmt fmt;
+        PxBool planes;
+        int refuseFrom;
+    };
+    const Case cases[] = {{VLSFD_BUFFMT_ARGB8888, PX_FALSE, 0},
+                          {VLSFD_BUFFMT_PLN_YCC420, PX_TRUE, 0},
+                          {VLSFD_BUFFMT_PLN_YCC420, PX_TRUE, 1},
+                          {VLSFD_BUFFMT_PLN_YCC420, PX_TRUE, 2}};
+    data_ = kitmedia::BuildMovie({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "planes " << c.planes << ", refused from " << c.refuseFrom);
+        render_.made.clear();
+        render_.destroyed = 0;
+        render_.refuseFrom = c.refuseFrom;
+        auto* v = new VlSfdSimple(data_.data(), PxUint32(data_.size()));
+        std::vector<uint8_t>& b = Block();
+        ASSERT_TRUE(v->RegistMemory(b.data(), PxUint32(b.size()), 0x1400000, 4096, 127));
+        ASSERT_TRUE(v->AnalyzeDataStart());
+        Frame();
+        v->SetYCCPlaneShader(c.planes);
+        VlSfdParam p{};
+        p.pool = 2;
+        p.compo = VLSFD_COMPO_OPAQ;
+        p.buffmt = c.fmt;
+        EXPECT_FALSE(v->PlayStart(&p, PX_FALSE));
+        EXPECT_EQ(int(render_.made.size()), c.refuseFrom);
+        Frame();
+        v->Destroy();
+        Frame();
+        EXPECT_EQ(render_.destroyed, c.refuseFrom);
+    }
+    render_.refuseFrom = -1;
+}
+
 TEST_F(VlSfdDisplayTest, FullAlphaHalvesTheHeight)
 {
     VlSfdSimple* v = Playing(VLSFD_BUFFMT_PLN_YCC420, VLSFD_COMPO_ALPHFULL, PX_TRUE);

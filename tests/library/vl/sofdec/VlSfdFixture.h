@@ -41,6 +41,7 @@ public:
     };
     VlSfdSurface* CreateSurface(PxUint32 w, PxUint32 h, PxUint32 format) override
     {
+        if (refuseFrom >= 0 && int(made.size()) >= refuseFrom) return nullptr;   // no texture to be had
         made.push_back({w, h, format});
         return new Surface(this, PxUint32(made.size()), w, h, format);
     }
@@ -56,6 +57,7 @@ public:
     std::vector<std::string> lines;
     int destroyed = 0;
     int textBlocks = 0;
+    int refuseFrom = -1;   // the surfaces from this one on cannot be made; -1: all can
 };
 
 class VlSfdFixture : public ::testing::Test {

@@ -19,7 +19,6 @@ void VlSfdAnalyze::_clear()
     vl_heap = nullptr;
     vl_cipher_key = nullptr;
     vl_head_info = MwsfdHdrInf{};
-    vl_miss_logged = PX_FALSE;
     SetTag(PX_TAG('S', 'F', 'D', 'A'));
 }
 
@@ -152,12 +151,8 @@ void VlSfdAnalyze::Main()
     if (CheckBusy()) {
         if (vl_file->CheckError()) {
             // A missing or unreadable movie is read again from scratch every
-            // frame, for as long as the analyser lives; it is reported once.
-            if (!vl_miss_logged) {
-                PxErrorPrint("[vlsfd]war: movie head cannot be read, retrying.<%s%s>", vl_dir ? vl_dir : "",
-                             vl_fname ? vl_fname : "");
-                vl_miss_logged = PX_TRUE;
-            }
+            // frame, for as long as the analyser lives (the file device
+            // reports the failed open).
             delete vl_file;
             vl_file = nullptr;
             ResetBusy();

@@ -60,5 +60,4 @@ private:
     PxHeap*       vl_heap;
     const char*   vl_cipher_key;   // passed to no kit operation
     MwsfdHdrInf   vl_head_info;
-    PxBool        vl_miss_logged;  // a failing read is reported once
 };

@@ -53,9 +53,12 @@ PxBool VlSfdDisplay::CreateTexture()
         VLSFD_DISPLAY_TRAP();
         return PX_TRUE;   // release: no texture
     }
+    // A surface the render system cannot make fails the start, as a missing
+    // buffer does; DestroyTexture gives back those already made.
     VlSfdRender* r = VlSfdGetRender();
     if (!planes) {
         vl_mb_tex = r->CreateSurface(PxUint32(w), PxUint32(h), VLSFD_SURFACE_RGBA);
+        if (!vl_mb_tex) return PX_FALSE;
         vl_mb_texname = vl_mb_tex->GetTexName();
         glBindTexture(GL_TEXTURE_2D, vl_mb_texname);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -71,6 +74,7 @@ PxBool VlSfdDisplay::CreateTexture()
                        {&vl_Cb_tex, &vl_Cb_texname, w / 2, h / 2}};
     for (const Plane& p : plane) {
         *p.tex = r->CreateSurface(PxUint32(p.w), PxUint32(p.h), VLSFD_SURFACE_LUMINANCE);
+        if (!*p.tex) return PX_FALSE;
         *p.name = (*p.tex)->GetTexName();
         glBindTexture(GL_TEXTURE_2D, *p.name);
         glTexImage2D(GL_TEXTURE_2D, 0, 1, p.w, p.h, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
