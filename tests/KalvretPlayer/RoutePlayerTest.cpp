@@ -246,6 +246,32 @@ TEST_F(Route, RandomShakeWithEqualBoundsIsAFixedShake)
     for (int i = 0; i < 16; ++i) EXPECT_EQ(view.m[i], plain.m[i]) << i;
 }
 
+// Each oscillation of a random shake draws one number r (0..99) and swings
+// to r% of the way from the minimum to the maximum, both ramped: over 8
+// frames of 4-frame cycles, the second one starts half-way, at 4..15 degrees.
+// Its second frame is three quarters through the sine: the full negative swing.
+TEST_F(Route, ARandomShakeSwingsByADrawnShareBetweenItsRampedBounds)
+{
+    for (PxUint32 seed : {1234u, 99u, 7u}) {
+        SCOPED_TRACE(seed);
+        Res::g_RandGen.SetSeed(seed);
+        KalvretRand draws;
+        draws.SetSeed(seed);
+        ShakeParam shake;
+        shake.StartShake(10.0f, 2.0f, 20.0f, 6.0f, 4.0f, 8.0f, true);
+        const float bounds[2][2] = {{2.0f, 10.0f}, {4.0f, 15.0f}};
+        for (const auto& b : bounds) {
+            const float r = float(draws.rand() % 100u);
+            const float degrees = r * (b[1] - b[0]) / 100.0f + b[0];
+            ASSERT_TRUE(shake.Update());
+            ASSERT_TRUE(shake.Update());
+            EXPECT_NEAR(shake.GetRadian(), -degrees * 3.1415927f / 180.0f, 1e-5f) << r;
+            shake.Update();
+            shake.Update();
+        }
+    }
+}
+
 TEST_F(Route, EnemyAimPointsSitBesideAndAheadOfTheCamera)
 {
     Frames(50);

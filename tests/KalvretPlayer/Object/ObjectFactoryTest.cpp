@@ -544,6 +544,36 @@ TEST_F(ObjectCoreGenericDeathTest, DistanceFromTheCameraNeedsTheRunningObject)
 }
 
 // Code = mesh x 1000 + bone; the bone's world translation.
+// The action and motion rows start part-way at the frame they are given; the
+// motion length is the playing motion's last frame; the node row hides and
+// shows a node of the listed mesh; the speed row is read back.
+TEST_F(ObjectCoreGeneric, ActionMotionSpeedAndNodeNativesActOnTheObjectsMeshes)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(11, 52);
+    KalvretActionMesh* main = obj->GetActionMesh();
+    CMesh* mesh = obj->MeshList_[0];
+    Run("push 11\npush 2\npush 0\npush 7\ncall Obj_PlayActionFrame");
+    EXPECT_EQ(main->GetPlayingAction(), 2);
+    EXPECT_EQ(main->GetCurrentFrame(), 7.0f);
+    Run("push 11\npush 1\npush 0\npush 12\ncall Obj_PlayMotionFrame");
+    EXPECT_TRUE(main->IsOnlyMotion());
+    EXPECT_EQ(mesh->GetMotionTime(), 12.0f);
+    Run("push 11\npush 2\npush 0\ncall Obj_PlayMotion");
+    EXPECT_EQ(mesh->GetMotionTime(), 0.0f);
+    auto task = Run("push 11\ncall Obj_GetMotionLength\npush 11\npush 0.5\ncall Obj_SetMotionSpeed\n"
+                    "push 11\ncall Obj_GetMotionSpeed\npush 11\npush 0\npush 1\npush 1\ncall Obj_SetNodeHide");
+    ASSERT_EQ(task->Stack_.Size(), 4u);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(task->Stack_.Pop().GetFloatVal(), 0.5f);
+    EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
+    EXPECT_EQ(task->Stack_.Pop().GetFloatVal(), meshtest::kMotionEnd);
+    EXPECT_TRUE(mesh->GetNodeHide(1));
+    EXPECT_FALSE(mesh->GetNodeHide(0));
+    Run("push 11\npush 0\npush 1\npush 0\ncall Obj_SetNodeHide");
+    EXPECT_FALSE(mesh->GetNodeHide(1));
+}
+
 TEST_F(ObjectCoreGeneric, BonePositionOfTheMeshAndBoneTheCodeNames)
 {
     ASSERT_TRUE(m_bank.Ok());

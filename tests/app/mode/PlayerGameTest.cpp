@@ -7,6 +7,7 @@
 #include "PlayerRig.h"
 
 #include "DvEnv.h"
+#include "PauseMgr.h"
 #include "DvScreen.h"
 #include "Object/ObjectHitInfoAdapter.h"
 #include "PxCaptureOutput.h"
@@ -16,7 +17,17 @@ using namespace player_rig;
 
 namespace {
 
-class PlayerGame : public PlayerRig {};
+class PlayerGame : public PlayerRig {
+protected:
+    // How often the sound log holds a play of sound id.
+    int Plays(PxSint32 id) const
+    {
+        const std::string log = m_sound.Log(), key = "[Play]\treqID=" + std::to_string(id) + "\t";
+        int n = 0;
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) ++n;
+        return n;
+    }
+};
 
 bool Contains(const std::vector<std::string>& list, const std::string& item)
 {
@@ -292,12 +303,6 @@ TEST_F(PlayerGame, TheDamageVoiceIsThePlayersOwnOrTheSystemsForAnAttackOnBoth)
         P(pid)->SetMaxLife(20);
         PlMgr_addLife(pid, 20);
     }
-    auto plays = [this](PxSint32 id) {
-        const std::string log = m_sound.Log(), key = "[Play]\treqID=" + std::to_string(id) + "\t";
-        int n = 0;
-        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) ++n;
-        return n;
-    };
     const struct {
         PxSint32 pid;
         int      system, first, second;   // plays of each voice after the attack
@@ -305,11 +310,54 @@ TEST_F(PlayerGame, TheDamageVoiceIsThePlayersOwnOrTheSystemsForAnAttackOnBoth)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pid);
         ASSERT_TRUE(PlMgr_DamagePlayer(c.pid, "M04_BOMB", 1));
-        EXPECT_EQ(plays(SND_V_P00_DMG_SYS), c.system);
-        EXPECT_EQ(plays(SND_V_P01_DMG_SYS), c.first);
-        EXPECT_EQ(plays(SND_V_P02_DMG_SYS), c.second);
+        EXPECT_EQ(Plays(SND_V_P00_DMG_SYS), c.system);
+        EXPECT_EQ(Plays(SND_V_P01_DMG_SYS), c.first);
+        EXPECT_EQ(Plays(SND_V_P02_DMG_SYS), c.second);
     }
 #endif
+}
+
+// A hit that leaves life brings the player's hurt voice 12 frames later, once.
+TEST_F(PlayerGame, TheHurtVoiceFollowsTwelveFramesAfterTheHit)
+{
+#if !PX_DEBUG
+    GTEST_SKIP() << "the sound log is written by the debug configuration";
+#else
+    MakeManager();
+    Enter(0);
+    P(0)->SetMaxLife(20);
+    PlMgr_addLife(0, 20);
+    ASSERT_TRUE(PlMgr_DamagePlayer(0, "M04_BOMB", 1));
+    Frames(11);
+    EXPECT_EQ(Plays(SND_V_P01_DMG_01), 0);
+    Frame();
+    EXPECT_EQ(Plays(SND_V_P01_DMG_01), 1);
+    Frames(20);
+    EXPECT_EQ(Plays(SND_V_P01_DMG_01), 1);
+    EXPECT_EQ(Plays(SND_V_P02_DMG_01), 0);
+#endif
+}
+
+// Standby takes a start while pause level 3 runs (levels 0..2) and at level 5
+// exactly, and not at levels 3, 4 or 6.
+TEST_F(PlayerGame, StandbyTakesAStartBelowPauseLevelThreeOrAtLevelFive)
+{
+    MakeManager();
+    struct Restore {
+        ~Restore() { g_CPauseMgr.SetLevel(0); }
+    } restore;
+    const struct {
+        PxUint16 level;
+        bool enters;
+    } cases[] = {{3, false}, {4, false}, {6, false}, {5, true}, {2, true}};
+    int pid = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_CPauseMgr.SetLevel(c.level);
+        Enter(pid);
+        EXPECT_EQ(P(pid)->GetPlayerMode() != PM_STANDBY, c.enters);
+        if (c.enters) ++pid;
+    }
 }
 
 TEST_F(PlayerGame, BeingHitRefillsAMagazineThatIsNotFull)

@@ -582,6 +582,7 @@ TEST_F(HudTest, TheHalvesFollowTheSwitchingOperations)
     uiObjmgr_InvitePlayer(0);
     EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetInvite());
     // The plain invitation at its quarter, shown at once, in its plain variant.
+    EXPECT_FALSE(g_uimgr->GetInvite()->GetZelDecoder()->GetVariable("cont_flg").IsUndefined());
     EXPECT_EQ(Var(g_uimgr->GetInvite()->GetZelDecoder(), "cont_flg"), 0);
     Frame();
     EXPECT_FLOAT_EQ(X(g_uimgr->GetInvite()->GetZelDecoder()), kWide / 4);

@@ -230,6 +230,52 @@ TEST(DvFont, RegisteredGlyphIsRenderedIntoItsAtlasCell)
     EXPECT_EQ(font.GetAtlasUploads(), 1);
 }
 
+// Each gradation code's first two pixels of a glyph, in the ASCII texture and
+// in an atlas cell, and a pixel of value 0 (column 7): alpha-only codes leave
+// it white and transparent, grey codes write it black and transparent.
+TEST(DvFont, GradationCodesTurnPixelValuesIntoGreyAndAlpha)
+{
+    const struct {
+        PxUint32 code, asciiBits, wideBits;
+        PxUint8 asciiBytes[2], wideByte;
+        PxUint16 first, second, asciiFirst, asciiSecond, zero;
+    } cases[] = {
+        {2, 1, 1, {0x80, 0}, 0x80, 0xFFFF, 0x00FF, 0xFFFF, 0x00FF, 0x00FF},
+        {4, 2, 2, {0x9C, 0}, 0x9C, 0x99FF, 0x55FF, 0x99FF, 0x55FF, 0x00FF},   // levels 2, 1: 9, 5
+        {8, 4, 4, {0x93, 0}, 0x93, 0x33FF, 0x77FF, 0x33FF, 0x77FF, 0x00FF},   // low 3 bits 1, 3: 3, 7
+        {16, 8, 4, {0xA7, 0x0C}, 0xA7, 0xAAFF, 0x77FF, 0x77FF, 0xCCFF, 0x00FF},
+        {5, 4, 4, {0x6B, 0}, 0x6B, 0x9955, 0xFF99, 0x9955, 0xFF99, 0x0000},   // grey 1 alpha 2, grey 2 alpha 3
+        {17, 8, 8, {0x3C, 0xF0}, 0x3C, 0x33CC, 0xFF00, 0x33CC, 0xFF00, 0x0000},
+    };
+    for (const auto& c : cases) {
+        std::vector<PxUint8> ascii(32 + 96 * 16 * c.asciiBits, 0);
+        Put16(ascii, 16, 16);
+        Put16(ascii, 18, 8);
+        Put32(ascii, 28, c.code);
+        ascii[32] = c.asciiBytes[0];
+        ascii[33] = c.asciiBytes[1];
+        std::vector<PxUint8> wide(32 + 32 * c.wideBits, 0);
+        Put16(wide, 16, 16);
+        Put16(wide, 18, 16);
+        Put32(wide, 20, PxUint32(wide.size()));
+        Put32(wide, 24, PxUint32(wide.size()));
+        Put32(wide, 28, c.code);
+        wide[32] = c.wideByte;
+        if (c.code == 17) wide[33] = c.asciiBytes[1];
+        DvFont font({ascii.data(), ascii.size()}, {wide.data(), wide.size()}, {}, {}, {});
+        ASSERT_TRUE(font.IsAsciiFontData()) << c.code;
+        const auto& tex = font.GetAsciiImage();
+        EXPECT_EQ(PixelAt(tex, 128, 0, 0), c.asciiFirst) << c.code;
+        EXPECT_EQ(PixelAt(tex, 128, 1, 0), c.asciiSecond) << c.code;
+        EXPECT_EQ(PixelAt(tex, 128, 7, 0), c.zero) << c.code;
+        ASSERT_EQ(font.SetFontCg(0, 0x8140, 0), 1) << c.code;
+        const auto& atlas = font.GetAtlasImage();
+        EXPECT_EQ(PixelAt(atlas, 128, 0, 0), c.first) << c.code;
+        EXPECT_EQ(PixelAt(atlas, 128, 1, 0), c.second) << c.code;
+        EXPECT_EQ(PixelAt(atlas, 128, 7, 0), c.zero) << c.code;
+    }
+}
+
 TEST(DvFont, ALaterImageOfLargerGlyphsGetsANewAtlasAndAnEmptyCache)
 {
     const auto sjis = SjisImage();
@@ -321,6 +367,29 @@ TEST(DvFont, ProportionalWidthsCoverAnExtendedSheetLoadedAfterThem)
         EXPECT_FLOAT_EQ(font.GetQueued()[0].v[3].x, high) << widths;
         EXPECT_GT(font.GetQueued()[0].v[3].u, font.GetQueued()[0].v[0].u) << widths;
     }
+}
+
+// 8 x 12 glyphs 5 pixels wide: 21 to a row of 128 pixels, each taking its
+// width and a free column; rows 13 high. Five rows end at 65, so the texture
+// is 128 high. 'A' (glyph 33, first byte 0b00100001) is the 13th of row 1.
+TEST(DvFont, ProportionalGlyphsPackWithAFreeColumnAndRowAndShowTheirWidthOnly)
+{
+    const auto sheet = AsciiSheet(8, 12, false);
+    const auto chunk = WidthsChunk(96, 5, 5);
+    DvFont font({sheet.data(), sheet.size()}, {}, {}, {}, {chunk.data(), chunk.size()});
+    ASSERT_TRUE(font.IsAsciiPropotional());
+    EXPECT_EQ(font.GetAsciiTexHeight(), 128);
+    font.StartDraw();
+    font.AsciiDrawS('A', 0, 0, -1, 0xFFFFFFFFu, 1, 1);
+    ASSERT_EQ(font.GetQueued().size(), 1u);
+    const ZtTextureVertex* v = font.GetQueued()[0].v;
+    EXPECT_FLOAT_EQ(v[0].u, 72.0f / 128);
+    EXPECT_FLOAT_EQ(v[0].v, 13.0f / 128);
+    EXPECT_FLOAT_EQ(v[3].u, 77.0f / 128);
+    EXPECT_FLOAT_EQ(v[3].v, 25.0f / 128);
+    const auto& img = font.GetAsciiImage();
+    EXPECT_EQ(PixelAt(img, 128, 72 + 2, 13), 0xFFFFu);
+    EXPECT_EQ(PixelAt(img, 128, 72 + 7, 13), 0x00FFu);   // past the glyph's width
 }
 
 TEST(DvFont, CellOriginsInterleaveRowAndColumnBits)
