@@ -261,6 +261,53 @@ TEST(qnMatrixPalette, HideChannelSetsTheBitBeforeTheClipTest)
     EXPECT_EQ(st[0] | st[1], 0u);
 }
 
+// A motion that clamps shows the last key of a hide channel that plays once:
+// at the submotion's end frame its play mode becomes the clamp.
+TEST(qnMatrixPalette, ClampedMotionHidesAtTheEndOfAChannelThatPlaysOnce)
+{
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_SINT32>(0, QNF_SUBMOTION_NODEHIDE, QNF_SMOTIPTYPE_CONSTANT, {{0, 0}, {10, 1}}, 0, 10,
+                                  QNF_MOTIONTYPE_ONCE);
+    const struct {
+        Uint32 play;
+        Float end, frame;
+        QNF_NODESTATUS hidden;
+    } cases[] = {
+        {QNF_MOTIONTYPE_CLAMP, 10, 12, QNF_NODESTATUS_HIDE},   // clamped to the end frame 10
+        {QNF_MOTIONTYPE_CLAMP, 10, 10, QNF_NODESTATUS_HIDE},
+        {QNF_MOTIONTYPE_CLAMP, 10, 9, 0},
+        {QNF_MOTIONTYPE_LOOP, 20, 10, 0},   // no clamp bit: the channel plays once and has ended
+    };
+    for (const auto& c : cases) {
+        QNF_NODESTATUS st[1] = {0};
+        ASSERT_TRUE(qnCalcNodeHideMotion(st, 1, tm.Motion(c.play, 0, c.end), c.frame));
+        EXPECT_EQ(st[0], c.hidden) << c.play << " at " << c.frame;
+    }
+}
+
+// With the translation-only bit the initial world matrix undoes just the
+// translation of InvInitMtx; its 3x3 part is not read.
+TEST(qnMatrixPalette, InitialPoseStatusUndoesATranslationOnlyBindMatrix)
+{
+    SetUpView();
+    TestModel m;
+    m.Add(-1, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_INVINIT_TRANSLATION);
+    m.Add(0, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_INVINIT_TRANSLATION);
+    const Float bindZ[2] = {-10, 50};   // in front of the eye, behind it
+    for (int i = 0; i < 2; ++i) {
+        QNS_NODE& n = m.nodes[i];
+        n.Radius = 1.0f;
+        std::memset(&n.InvInitMtx, 0, sizeof n.InvInitMtx);   // a 3x3 part that has no inverse
+        n.InvInitMtx.m[14] = -bindZ[i];
+        n.InvInitMtx.m[15] = 1.0f;
+    }
+    QNF_NODESTATUS st[2];
+    qnSetUpNodeStatusList(st, 2, 0);
+    ASSERT_TRUE(qnCalcNodeStatusListInitialPose(st, m.Object(), nullptr, QNF_SETNODESTATUS_ALL_NODES));
+    EXPECT_EQ(st[0], QNF_CLIP_INSIDE);
+    EXPECT_EQ(st[1], QNF_CLIP_OUTSIDE | QNF_NODESTATUS_HIDE);
+}
+
 TEST(qnMatrixPalette, MultiplyPaletteInPlace)
 {
     QNS_MATRIX list[2], s;
