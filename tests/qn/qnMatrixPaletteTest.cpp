@@ -308,6 +308,34 @@ TEST(qnMatrixPalette, InitialPoseStatusUndoesATranslationOnlyBindMatrix)
     EXPECT_EQ(st[1], QNF_CLIP_OUTSIDE | QNF_NODESTATUS_HIDE);
 }
 
+// With a status flag both walks estimate the root scale from node 0 and
+// scale every node's radius by it: a base that scales by 4 makes a node of
+// radius 1 just behind the eye reach in front of it.
+TEST(qnMatrixPalette, StatusScalesTheRadiiByTheRootScale)
+{
+    SetUpView();
+    TestModel m;
+    m.Add(-1, {0, 0, 0});
+    m.Add(0, {0, 0, 0.5f});
+    for (auto& n : m.nodes) n.Radius = 1.0f;
+    m.BindInitialPose();
+    const Float scales[] = {1.0f, 4.0f};
+    for (Float scale : scales) {
+        QNS_MATRIX base;
+        qnMakeScaleMatrix(&base, scale, scale, scale);
+        QNS_MATRIX pal[2];
+        QNF_NODESTATUS walk[2], initial[2];
+        TestStack stk;
+        qnSetUpNodeStatusList(walk, 2, 0);
+        qnSetUpNodeStatusList(initial, 2, 0);
+        ASSERT_TRUE(qnCalcMatrixPalette(pal, walk, m.Object(), &base, stk.Get(), QNF_SETNODESTATUS_ALL_NODES));
+        ASSERT_TRUE(qnCalcNodeStatusListInitialPose(initial, m.Object(), &base, QNF_SETNODESTATUS_ALL_NODES));
+        const bool outside = scale == 1.0f;
+        EXPECT_EQ((walk[1] & QNF_CLIP_OUTSIDE) != 0, outside) << scale;
+        EXPECT_EQ((initial[1] & QNF_CLIP_OUTSIDE) != 0, outside) << scale;
+    }
+}
+
 TEST(qnMatrixPalette, MultiplyPaletteInPlace)
 {
     QNS_MATRIX list[2], s;
