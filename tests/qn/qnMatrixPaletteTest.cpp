@@ -4,6 +4,8 @@
 
 #include "PxCaptureOutput.h"
 
+#include <array>
+
 TEST(qnMatrixPalette, QuarterTurnAboutY)
 {
     TestModel m;
@@ -334,6 +336,25 @@ TEST(qnMatrixPalette, StatusScalesTheRadiiByTheRootScale)
         EXPECT_EQ((walk[1] & QNF_CLIP_OUTSIDE) != 0, outside) << scale;
         EXPECT_EQ((initial[1] & QNF_CLIP_OUTSIDE) != 0, outside) << scale;
     }
+}
+
+// The set-up writes the flag and a zero depth into the first num entries
+// only; either list may be left out.
+TEST(qnMatrixPalette, SetUpNodeStatusFillsTheFirstEntries)
+{
+    QNF_NODESTATUS st[3] = {7, 7, 7};
+    Float depth[3] = {5, 5, 5};
+    qnSetUpNodeStatusList2(st, depth, 0, 0x40);
+    EXPECT_EQ(st[0], 7u);
+    EXPECT_EQ(depth[0], 5.0f);
+    qnSetUpNodeStatusList2(st, depth, 2, 0x40);
+    EXPECT_EQ((std::array{st[0], st[1], st[2]}), (std::array<QNF_NODESTATUS, 3>{0x40, 0x40, 7}));
+    EXPECT_EQ((std::array{depth[0], depth[1], depth[2]}), (std::array<Float, 3>{0, 0, 5}));
+    depth[0] = 5;
+    qnSetUpNodeStatusList2(nullptr, depth, 1, 0x40);
+    EXPECT_EQ(depth[0], 0.0f);
+    qnSetUpNodeStatusList(st, 3, 0);
+    EXPECT_EQ((std::array{st[0], st[1], st[2]}), (std::array<QNF_NODESTATUS, 3>{0, 0, 0}));
 }
 
 TEST(qnMatrixPalette, MultiplyPaletteInPlace)
