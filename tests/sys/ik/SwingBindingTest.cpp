@@ -182,3 +182,17 @@ TEST_F(SwingBindingTest, TheColliderDisplayDrawsEachKindAndNamesAnUnusableOne)
     if (previous) DvEnvSet(previous);
 }
 #endif
+
+// Each evaluation takes its callbacks off the drawable's nodes again: the
+// object draws, and evaluates later, without the swing.
+TEST_F(SwingBindingTest, CallbacksLastOneEvaluation)
+{
+    Bind(JointImage({Chain(1, kLinks - 1)}));
+    for (int f = 0; f < 3; ++f) {
+        Frame();
+        const DvQnTree* flags = swing_->GetObject()->GetNodeFlag();
+        ASSERT_NE(flags, nullptr);
+        for (int n = 0; n <= kLinks; ++n) EXPECT_EQ(flags[n].system_flag & DV_OBJECT3D_NODE_CALLBACK, 0u) << f << n;
+    }
+    EXPECT_LT(NodeOf(kLinks).y, 0.0f);   // the later frames did swing
+}
