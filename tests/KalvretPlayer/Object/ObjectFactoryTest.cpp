@@ -225,6 +225,14 @@ protected:
         Res::g_pTargetObj = nullptr;
         BriTest::TearDown();
     }
+    // Three models of a node chain, then node motions up to entry last.
+    static chunkfile::List ChainModels(const QnSampleModel& chain, int last)
+    {
+        chunkfile::List models;
+        for (int e = 0; e <= last; ++e)
+            models.push_back(e <= 2 ? meshtest::ModelChunk(chain.obj) : meshtest::NodeMotionChunk(0));
+        return models;
+    }
     // A generic object of type on the strip bank, without collision or table.
     BaseNoAutoObject* Make(int id, int type)
     {
@@ -275,9 +283,7 @@ TEST_F(ObjectCoreGeneric, ShadowModelsAndTheBoatsHitOfTheRecordForm)
 {
     ASSERT_TRUE(m_bank.Ok());
     const std::unique_ptr<QnSampleModel> chain = qnMakeSampleChain(3);
-    chunkfile::List models;
-    for (int e = 0; e <= 18; ++e)
-        models.push_back(e <= 2 ? meshtest::ModelChunk(chain->obj) : meshtest::NodeMotionChunk(0));
+    const chunkfile::List models = ChainModels(*chain, 18);
     for (int bank : {119, 131, 144}) {
         ASSERT_TRUE(m_bank.LoadAt(bank, chunkfile::Pxca({models})));
     }
@@ -312,9 +318,7 @@ TEST_F(ObjectCoreGeneric, TheRotorTheShadowModelAndTheMaterialMotionRunEachUpdat
 {
     ASSERT_TRUE(m_bank.Ok());
     const std::unique_ptr<QnSampleModel> chain = qnMakeSampleChain(41);
-    chunkfile::List models;
-    for (int e = 0; e <= 7; ++e)
-        models.push_back(e <= 2 ? meshtest::ModelChunk(chain->obj) : meshtest::NodeMotionChunk(0));
+    chunkfile::List models = ChainModels(*chain, 7);
     models.push_back(meshtest::MaterialMotionChunk());   // entry 8
     ASSERT_TRUE(m_bank.LoadAt(140, chunkfile::Pxca({models})));
     ASSERT_TRUE(m_bank.LoadAt(144, chunkfile::Pxca({models})));
