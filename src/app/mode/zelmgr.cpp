@@ -172,8 +172,7 @@ void zelmgr::Clear(bool destroy)
         if (destroy) zelApp_Destroy(s.zel);
         s.zel = nullptr;
         s.start = false;
-        s.ap = 0;
-        s.track = TRACK{};
+        s.ap = 0;   // the position and the track stay until the next Load
     }
 }
 

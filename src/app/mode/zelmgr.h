@@ -50,7 +50,7 @@ public:
     bool IsPlay(int slot);       // started and loaded
     void SetActivePlayer(int slot, int view);   // view 0..2 (also on an empty slot)
     void SetTrackBone(int slot, CMesh* mesh, int bone);   // null mesh: no tracking
-    void Clear(bool destroy);    // every slot empty, stopped, view 0, no track; positions kept
+    void Clear(bool destroy);    // every slot empty, stopped, view 0; positions and tracks kept
     void Invoke(int slot, const char* function);
     void SetVariable(int slot, int value, const char* name);
     void SetPos(int slot, float x, float y);

@@ -70,12 +70,13 @@ TEST_F(ZelSlotTest, LoadStartAndReloadFollowTheirRules)
     EXPECT_EQ(g_zelmgr->GetSlot(7).ap, 2);
     EXPECT_EQ(g_zelmgr->GetSlot(7).track.pMesh, nullptr);
     EXPECT_FLOAT_EQ(g_zelmgr->GetSlot(7).x, 0);
-    // Clear keeps offsets but ends the tracks, and nothing plays until loaded again.
+    // Clear keeps the offsets and the track, and nothing plays until loaded again.
     zelmgr_SetPos(7, 5, 6);
     zelmgr_SetTrackBone(7, mesh.get(), 1);
     zelmgr_Start(7);
     zelmgr_Clear();
-    EXPECT_EQ(g_zelmgr->GetSlot(7).track.pMesh, nullptr);
+    EXPECT_EQ(g_zelmgr->GetSlot(7).track.pMesh, mesh.get());
+    EXPECT_EQ(g_zelmgr->GetSlot(7).track.iBone, 1);
     EXPECT_FALSE(zelmgr_IsExisting(7));
     EXPECT_FALSE(zelmgr_IsPlay(7));
     EXPECT_FALSE(zelmgr_IsEnded(7));
