@@ -186,7 +186,7 @@ void BaseNoAutoObject::OnMove()
         HitInfo_->Update();
         if (HitInfo_->IsHit(2)) {
             if (UseFlash_ && pActionMesh_->GetCMesh())
-                pActionMesh_->GetCMesh()->Flash(PxUint32(g_IniFile_Common.FlashFrame), &FlashColor_);
+                pActionMesh_->GetCMesh()->Flash(IniFileDecl::CommonFlashFrames(), &FlashColor_);
             ScoreHits();
             if (!DeadEffectName_.empty() && HitInfo_->GetTotalDamage() >= MaxHP_) Break();
         }

@@ -209,6 +209,13 @@ namespace IniFileDecl {
 INIFILE_KINDS(INIFILE_DECLARE_RECORD)
 #undef INIFILE_DECLARE_RECORD
 
+// The common record's flash length in frames for a mesh's Flash: one below 0
+// from the file flashes for none.
+inline PxUint32 CommonFlashFrames()
+{
+    return g_IniFile_Common.FlashFrame > 0 ? PxUint32(g_IniFile_Common.FlashFrame) : 0u;
+}
+
 // Writes "Load IniFileDecl." (debug configuration), loads the eighteen
 // records in the order above, writes "Load IniFileDecl Done.".
 void IniFileDecl_AllLoad();

@@ -148,7 +148,7 @@ void KVEnemyObjectWithWeapon::FlashMeshes(const std::vector<CMesh*>& meshes)
     color.b = c[3];
     color.a = c[0];
     for (CMesh* mesh : meshes)
-        if (mesh) mesh->Flash(PxUint32(g_IniFile_Common.FlashFrame), &color);
+        if (mesh) mesh->Flash(IniFileDecl::CommonFlashFrames(), &color);
 }
 
 void KVEnemyObjectWithWeapon::RequeueBrain(const SMStatePtr& before)

@@ -305,7 +305,7 @@ void KVEnemy_Tank::CheckHit(ObjectHitInfoAdapter* pHitInfo, KalvretActionMesh* p
     pHitInfo->Update();
     if (!pHitInfo->IsHit(2)) return;
     if (FlashEnable && pActionMesh->GetCMesh())
-        pActionMesh->GetCMesh()->Flash(PxUint32(g_IniFile_Common.FlashFrame), pFlashColor);
+        pActionMesh->GetCMesh()->Flash(IniFileDecl::CommonFlashFrames(), pFlashColor);
     ScorePartHits(pHitInfo, MaxHP_, NodeHide ? "EF_3D_HT_IRON" : "EF_3D_HT_BOSS");
 }
 

@@ -212,7 +212,7 @@ void KVEnemy_Vehicle::OnMove()
     HitInfo_->Update();
     if (HitInfo_->IsHit(2)) {
         if (FlashEnable_ && pActionMesh_->GetCMesh())
-            pActionMesh_->GetCMesh()->Flash(PxUint32(g_IniFile_Common.FlashFrame), &FlashColor_);
+            pActionMesh_->GetCMesh()->Flash(IniFileDecl::CommonFlashFrames(), &FlashColor_);
         ScoreHits();
     }
     KVEnemyObjectParent::OnMove();

@@ -162,7 +162,7 @@ void KVObj_VehicleGun::OnModeDefault()
             if (FlashEnable_ && mesh) {
                 const float* c = g_IniFile_Common.FlashColor;   // alpha first
                 DvColorReal color(c[1], c[2], c[3], c[0]);
-                mesh->Flash(PxUint32(g_IniFile_Common.FlashFrame), &color);
+                mesh->Flash(IniFileDecl::CommonFlashFrames(), &color);
             }
             const HitState* state = HitInfo_->GetHitState();
             for (PxSint32 pid = 0; pid < 2; ++pid) {

@@ -185,6 +185,14 @@ TEST_F(ObjectCoreGenericHit, AHitFlashesInTheCommonColourAndOnlyAHitBreaks)
     mesh->GetFlashCol(&c);
     EXPECT_EQ((std::array{c.r, c.g, c.b, c.a}), (std::array{1.0f, 0.25f, 0.125f, 0.5f}));
 
+    // A flash length below 0 from the parameter file flashes for no frame,
+    // not for four thousand million.
+    const PxSint32 frames = g_IniFile_Common.FlashFrame;
+    g_IniFile_Common.FlashFrame = -1;
+    Shot(1, 0);
+    EXPECT_EQ(mesh->GetFlashFrame(), 0u);
+    g_IniFile_Common.FlashFrame = frames;
+
     obj_->MaxHP_ = 2.0f;   // below the 4 already taken
     NoShot();
     EXPECT_EQ(g_out, Out{});
