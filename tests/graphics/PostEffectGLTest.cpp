@@ -957,13 +957,21 @@ TEST_F(PostEffectGL, AMapLargerThanTheGameTargetIsNotRendered)
 }
 
 // ---- planar reflection -------------------------------------------------------------
-TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
+// The game camera at (0, 10, 20), looking at the origin, up along y.
+static DvCamera* GameCameraAboveTheFloor()
 {
-    new_ReflectMgr(root_);
     DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
     const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
     game->SetLookAt(&eye, &target);
     game->SetUpVector(0, 1, 0);
+    return game;
+}
+
+TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
+{
+    new_ReflectMgr(root_);
+    DvCamera* game = GameCameraAboveTheFloor();
+    const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
     const ReflectPlane floor = {{0, 0, 0, 1}, {0, 2, 0, 0}};
     ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, 2, 7));
     system_->ExecMain();
@@ -1022,10 +1030,7 @@ TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
 TEST_F(PostEffectGL, EachKindGivesItsTargetSizeAndItsCamera)
 {
     new_ReflectMgr(root_);
-    DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
-    const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
-    game->SetLookAt(&eye, &target);
-    game->SetUpVector(0, 1, 0);
+    DvCamera* game = GameCameraAboveTheFloor();
     game->SetQNFovy(PxAngle(5000));
     game->SetQNZNear(2.5f);
     game->SetQNZFar(777.0f);
