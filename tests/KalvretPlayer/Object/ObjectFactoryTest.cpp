@@ -156,6 +156,24 @@ TEST_F(ObjectCoreEnemy, BothTargetsTakeAndFreeBothTokens)
     EXPECT_EQ(Var(1025), 5);
 }
 
+// The token variables name the holder, but a token counts only for a player
+// the enemy's current target concerns.
+TEST_F(ObjectCoreEnemy, HeldTokensCountOnlyForThePlayersOfTheTarget)
+{
+    TestEnemy e(5, ATK_TARGET_BOTH);
+    e.SetAttackFlag(1);
+    const struct {
+        unsigned target;
+        bool p1, p2;
+    } cases[] = {{ATK_TARGET_BOTH, true, true}, {ATK_TARGET_1P, true, false}, {ATK_TARGET_2P, false, true}};
+    for (const auto& c : cases) {
+        e.SetAttackTarget(c.target);
+        EXPECT_EQ(e.IsAttacking_1P(), c.p1) << c.target;
+        EXPECT_EQ(e.IsAttacking_2P(), c.p2) << c.target;
+        EXPECT_TRUE(e.IsAttacking()) << c.target;
+    }
+}
+
 using ObjectCoreEnemyDeathTest = ObjectCoreEnemy;
 
 TEST_F(ObjectCoreEnemyDeathTest, TokensNeedATargetAndPermission)
