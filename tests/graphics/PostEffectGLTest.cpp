@@ -978,13 +978,21 @@ TEST_F(PostEffectGL, AMapLargerThanTheGameTargetIsNotRendered)
 }
 
 // ---- planar reflection -------------------------------------------------------------
-TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
+// The game camera at (0, 10, 20), looking at the origin, up along y.
+static DvCamera* GameCameraAboveTheFloor()
 {
-    new_ReflectMgr(root_);
     DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
     const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
     game->SetLookAt(&eye, &target);
     game->SetUpVector(0, 1, 0);
+    return game;
+}
+
+TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
+{
+    new_ReflectMgr(root_);
+    DvCamera* game = GameCameraAboveTheFloor();
+    const PxVector eye(0, 10, 20, 1), target(0, 0, 0, 1);
     const ReflectPlane floor = {{0, 0, 0, 1}, {0, 2, 0, 0}};
     ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, 2, 7));
     system_->ExecMain();
@@ -1036,6 +1044,41 @@ TEST_F(PostEffectGL, AFloorReflectionMirrorsTheCamera)
     EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_GAME, 0, 1, 0));
     EXPECT_FALSE(ReflectMgr_StartReflect(&floor, 0, ENV_ID_REFLECT0, 0, 9, 0));
     EXPECT_TRUE(ReflectMgr_FinishReflect(0));
+}
+
+// Each kind's target size, and its camera: mirrored about the floor, or for
+// kind 4 the game camera as it is; the lens always the game camera's.
+TEST_F(PostEffectGL, EachKindGivesItsTargetSizeAndItsCamera)
+{
+    new_ReflectMgr(root_);
+    DvCamera* game = GameCameraAboveTheFloor();
+    game->SetQNFovy(PxAngle(5000));
+    game->SetQNZNear(2.5f);
+    game->SetQNZFar(777.0f);
+    const ReflectPlane floor = {{0, 0, 0, 1}, {0, 1, 0, 0}};
+    struct Case { PxSint32 kind, size; PxFloat32 eyeY, upY; };
+    const Case cases[] = {{1, 128, -10, -1}, {2, 512, -10, -1}, {4, 1024, 10, 1}, {5, 1024, -10, -1}};
+    for (const Case& c : cases) {
+        DvCamera* r = CamMgr_GetCameraPtr(ENV_ID_REFLECT1);
+        r->SetQNFovy(PxAngle(1));
+        r->SetQNZNear(1.0f);
+        r->SetQNZFar(2.0f);
+        ASSERT_TRUE(ReflectMgr_StartReflect(&floor, 1, ENV_ID_REFLECT1, ENV_ID_REFLECT1, c.kind, 0)) << c.kind;
+        EXPECT_EQ(_dvRenderTargetSurfaceWidth(EnvMgr_GetRenderTex(ENV_ID_REFLECT1, 0)), c.size) << c.kind;
+        EXPECT_EQ(_dvRenderTargetSurfaceHeight(EnvMgr_GetRenderTex(ENV_ID_REFLECT1, 0)), c.size) << c.kind;
+        system_->ExecMain();
+        PxVector p, u;
+        r->GetPosition(&p);
+        r->GetUpVector(&u);
+        EXPECT_NEAR(p.y, c.eyeY, 1e-4) << c.kind;
+        EXPECT_NEAR(p.z, 20, 1e-4) << c.kind;
+        EXPECT_NEAR(u.y, c.upY, 1e-4) << c.kind;
+        EXPECT_EQ(r->GetQNFovy(), game->GetQNFovy()) << c.kind;
+        EXPECT_EQ(r->GetQNZNear(), 2.5f) << c.kind;
+        EXPECT_EQ(r->GetQNZFar(), 777.0f) << c.kind;
+    }
+    EXPECT_TRUE(ReflectMgr_FinishReflect(1));
+    EXPECT_EQ(EnvMgr_GetRenderTex(ENV_ID_REFLECT1, 0), nullptr);
 }
 
 TEST_F(PostEffectGL, AReflectionWithoutItsCameraLeavesTheOthersMirrored)

@@ -312,9 +312,10 @@ void CGameMgr::Main()
 void CGameMgr::ShadowLight()
 {
     for (PxSint32 i = 0; i < SCENE_LIGHT_MAX; ++i) {
-        if (!LightMgr_GetLightOn(kCharaLightScene, i)) continue;
+        // Enabled parallel lights only: a point light's vector is its position.
+        PxFloat32 r, g, b;
         PxVector dir;
-        if (!LightMgr_GetVector(kCharaLightScene, i, &dir)) continue;
+        if (!LightMgr_GetParallelLight(kCharaLightScene, i, &r, &g, &b, &dir)) continue;
         m_shadowLightDir = PxVector(-dir.x, -dir.y, -dir.z);
         const PxVector param(m_shadowLightDir.x, m_shadowLightDir.y, m_shadowLightDir.z, 1.0f);
         ShadowMgr_SetLightParam(&param, nullptr);

@@ -11,6 +11,7 @@
 #include "DvScreen.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
+#include "LightMgr.h"
 #include "GL/qnGL.h"
 #include "GLXTestContext.h"
 #include "Mesh.h"
@@ -528,4 +529,41 @@ TEST_F(GameDrawGL, APlayStartsFromTheInitialShaderSettings)
     float r = 0, g = 0, b = 0;
     g_pShaderParamColorFilter->Get(&r, &g, &b);
     EXPECT_EQ(std::vector<float>({r, g, b}), std::vector<float>(3, 1.0f));
+}
+
+// The shadow takes the direction of the last enabled parallel light of the
+// character scene, negated; switched-off slots and point lights give none.
+TEST_F(GameDrawGL, TheShadowFollowsTheLastEnabledParallelLightOfTheCharacters)
+{
+    new_LightMgr(parent_);
+    ASSERT_TRUE(LightMgr_InitLight());
+    const PxVector down(0, -1, 0, 0), along(1, 0, 0, 0), at(0, 5, 0, 1);
+    // A light along x in `slot` beside the one down in slot 3, then switched
+    // off or made a point light; the shadow looks away from the light.
+    enum { PARALLEL, OFF, POINT };
+    struct Case { const char* what; PxSint32 slot; int then; PxVector want; };
+    const Case cases[] = {
+        {"a later parallel light wins", 7, PARALLEL, PxVector(-1, 0, 0)},
+        {"an earlier one loses", 1, PARALLEL, PxVector(0, 1, 0)},
+        {"a later light switched off", 7, OFF, PxVector(0, 1, 0)},
+        {"a later point light", 7, POINT, PxVector(0, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(LightMgr_InitLight());
+        ASSERT_TRUE(LightMgr_SetParallelLight(LIGHT_SCENE_CHARA, 3, 1, 1, 1, &down, 0, -1, -1));
+        ASSERT_TRUE(LightMgr_SetParallelLight(LIGHT_SCENE_CHARA, c.slot, 1, 1, 1, &along, 0, -1, -1));
+        LightMgr_SetLightOn(LIGHT_SCENE_CHARA, 3);
+        LightMgr_SetLightOn(LIGHT_SCENE_CHARA, c.slot);
+        if (c.then == OFF) LightMgr_SetLightOff(LIGHT_SCENE_CHARA, c.slot);
+        if (c.then == POINT) {
+            ASSERT_TRUE(LightMgr_SetPointLight(LIGHT_SCENE_CHARA, c.slot, 1, 1, 1, &at, 10, 20, 0));
+            ASSERT_TRUE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, c.slot));
+        }
+        mgr_->SetGameMode(GM_GMOVRLOOP);
+        mgr_->Main();
+        const PxVector& got = mgr_->GetShadowLightDir();
+        EXPECT_NEAR(got.x, c.want.x, 1e-5f) << c.what;
+        EXPECT_NEAR(got.y, c.want.y, 1e-5f) << c.what;
+        EXPECT_NEAR(got.z, c.want.z, 1e-5f) << c.what;
+    }
 }

@@ -47,7 +47,9 @@ protected:
 
 TEST_F(VlTdlParserTest, EmptyAndCommentOnlyTextsGiveAnEmptyRoot)
 {
-    for (const char* text : {"", "  \t\r\n", "// only a comment", "/* block */ // line\n\n", "/* open"}) {
+    // "/*/" opens a comment without closing it.
+    for (const char* text :
+         {"", "  \t\r\n", "// only a comment", "/* block */ // line\n\n", "/*/ still open */", "/* open"}) {
         VlTdlRoot* root = Parse(text);
         ASSERT_NE(root, nullptr) << text;
         EXPECT_EQ(root->GetType(), VL_TDL_TREE_ROOT);

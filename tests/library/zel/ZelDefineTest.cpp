@@ -364,6 +364,40 @@ TEST_F(ZelTest, FontFlagsGiveStyleAndEncoding)
     }
 }
 
+// The layout after the code table: ascent, descent, leading, an advance and
+// an aligned box per glyph, then kerning pairs whose codes are as wide as
+// the font's codes.
+TEST_F(ZelTest, FontLayoutKeepsLeadingAndKerningPairsOfTheCodeWidth)
+{
+    // id 1, name "", one glyph; offsets 0400 0400; code; ascent 10, descent 3,
+    // leading 7, advance 300, an empty box; two kerning pairs.
+    const struct {
+        const char* what;
+        const char* tag;
+    } rows[] = {
+        {"narrow codes", "tag 48 0100 80 00 00 0100 0400 0400 41 0a00 0300 0700 2c01 00 0200 41 42 0500 43 44 fbff\n"},
+        {"wide codes",
+         "tag 48 0100 84 00 00 0100 0400 0400 4100 0a00 0300 0700 2c01 00 0200 4100 4200 0500 4300 4400 fbff\n"},
+    };
+    for (const auto& row : rows) {
+        Decoder& d = Load(row.tag);
+        const FONT& f = Def<DefinedFont>(d, 1)->GetFont();
+        ASSERT_EQ(f.numchars, 1) << row.what;
+        EXPECT_EQ(f.glyph2ascii[0], u32('A')) << row.what;
+        ASSERT_NE(f.layout, nullptr) << row.what;
+        EXPECT_EQ(f.layout->ascent, 10) << row.what;
+        EXPECT_EQ(f.layout->descent, 3) << row.what;
+        EXPECT_EQ(f.layout->leading, 7) << row.what;
+        EXPECT_EQ(f.glyph[0].advance, 300) << row.what;
+        ASSERT_EQ(f.layout->kerningcount, 2) << row.what;
+        const KERNING& a = f.layout->kerning[0];
+        const KERNING& b = f.layout->kerning[1];
+        EXPECT_EQ(std::vector<int>({a.char1, a.char2, a.adjustment, b.char1, b.char2, b.adjustment}),
+                  std::vector<int>({0x41, 0x42, 5, 0x43, 0x44, 0xFFFB}))
+            << row.what;
+    }
+}
+
 TEST_F(ZelTest, WideFontCodesPackAsUTF8)
 {
     // id 1, flags wide codes (0x04), name "F", two glyphs with codes 0xE9 and 0x1F4.
