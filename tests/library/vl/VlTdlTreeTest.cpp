@@ -3,6 +3,8 @@
 #include "tdl/VlTdlTree.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -53,7 +55,10 @@ TEST(VlTdlData, LazyNumberConversion)
     EXPECT_EQ(VlTdlData("0x10", 0).GetS32(), 0);
     EXPECT_EQ(VlTdlData("99999999999", 0).GetS32(), 2147483647);   // bounded, not undefined
     EXPECT_EQ(VlTdlData("1e30", 1).GetS32(), 2147483647);
-    EXPECT_EQ(VlTdlData("-1e39", 1).GetS32(), -2147483647 - 1);   // -inf as a float
+    EXPECT_EQ(VlTdlData("-1e39", 1).GetS32(), -2147483647 - 1);
+    // Past the float range: the nearest end, not an infinity.
+    EXPECT_EQ(VlTdlData("1e39", 1).GetF32(), std::numeric_limits<float>::max());
+    EXPECT_EQ(VlTdlData("-1e39", 1).GetF32(), -std::numeric_limits<float>::max());
     EXPECT_EQ(VlTdlData("nan", 1).GetS32(), 0);
 }
 

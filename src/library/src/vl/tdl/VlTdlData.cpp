@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 PxSint32 _vlTdlAtoi(const char* text)
 {
@@ -14,7 +15,9 @@ PxSint32 _vlTdlAtoi(const char* text)
 
 PxFloat32 _vlTdlAtof(const char* text)
 {
-    return PxFloat32(std::strtod(text, nullptr));
+    constexpr double kMax = std::numeric_limits<PxFloat32>::max();
+    const double d = std::strtod(text, nullptr);
+    return PxFloat32(d > kMax ? kMax : d < -kMax ? -kMax : d);   // a NaN stays one
 }
 
 namespace {
