@@ -124,6 +124,31 @@ TEST_F(LensFlareTest, WithoutReachTheHalationIsQueuedTransparent)
     EXPECT_LE(m->GetHalation().Vtx[0]._Col & 0xFF, 127u);
 }
 
+// The element's size points, given far one first, are sorted by distance
+// and held outside; the camera's two scale points scale that. The light lies
+// 0.31623 half-widths from the centre, the camera 50 from the light.
+TEST_F(LensFlareTest, TheSizeFollowsTheScreenDistanceAndTheCameraDistance)
+{
+    struct Case { float pos; const char* camscale; float scale; } cases[] = {
+        {0.0f, "0,1,1,1", 1.0f},        // on the light: below the near point
+        {1.0f, "0,1,1,1", 1.58114f},    // 1 + (0.31623 - 0.2) / 0.4 x 2
+        {2.0f, "0,1,1,1", 3.0f},        // beyond the far point
+        {0.0f, "0,1,100,2", 1.5f},      // the camera halfway between its points
+        {1.0f, "100,4,200,8", 6.32456f},   // the camera nearer than both: the near factor
+        {0.0f, "10,2,20,0.5", 0.5f},    // farther than both: the far factor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pos) + " camscale " + c.camscale);
+        char element[200];
+        std::snprintf(element, sizeof element,
+                      "[0,%.2f,0.0,-1.0,0.6,3.0,0.2,1.0,20.0,0.0,10.0,1.0,5.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0]", c.pos);
+        _fnmLensFlare* m = Start613(std::string("p.camscale=") + c.camscale + " p.elements=[" + element + "]");
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->CheckError());
+        EXPECT_NEAR(m->GetScale(), c.scale, 1e-4f);
+    }
+}
+
 TEST_F(LensFlareTest, ShortElementSetsAreRefused)
 {
     _fnmLensFlare* m = Start613("p.elements=[[0,0.5,0.0]]");
