@@ -73,13 +73,15 @@ void CBlurMgr::ReqRate(PxFloat32 rate, PxFloat32 speed)
 
 void CBlurMgr::Main()
 {
+    // No frame to run moves nothing, also at an infinite speed (0 x inf is no number).
     const PxFloat32 d = FrameRateMgr_GetDiffByVcntf();
+    const PxFloat32 step = d > 0 ? d * m_ReqBlurSpd : 0.0f;
     if (m_BlurRate > m_ReqBlurRate) {
-        m_BlurRate -= d * m_ReqBlurSpd;
+        m_BlurRate -= step;
         if (m_BlurRate < m_ReqBlurRate) m_BlurRate = m_ReqBlurRate;
     }
     if (m_ReqBlurRate > m_BlurRate) {
-        m_BlurRate += d * m_ReqBlurSpd;
+        m_BlurRate += step;
         if (m_BlurRate > m_ReqBlurRate) m_BlurRate = m_ReqBlurRate;
     }
 }

@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -879,6 +880,26 @@ TEST_F(PostEffectGL, MotionBlurRateFollowsItsRequest)
     EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 1.0f);
     LightingPeer::BlurMgr_ReqRate(-3.0f, 0);
     EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.0f);
+}
+
+// An infinite speed reaches the request in the next update that has frames to
+// run; an update without any leaves the rate as it was.
+TEST_F(PostEffectGL, MotionBlurInfiniteSpeedJumpsAndAFramelessUpdateKeepsTheRate)
+{
+    new_BlurMgr(root_);
+    const PxFloat32 inf = std::numeric_limits<PxFloat32>::infinity();
+    for (const PxFloat32 from : {0.0f, 0.9f}) {
+        SCOPED_TRACE(from);
+        BlurMgr_SetRate(from);
+        BlurMgr_ReqRate(0.5f, inf);
+        FrameRateMgr_ExecServer();   // no time went by: no video frame to run
+        ASSERT_EQ(FrameRateMgr_GetDiffByVcntf(), 0.0f);
+        system_->ExecMain();
+        EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), from);
+        Tick();
+        system_->ExecMain();
+        EXPECT_FLOAT_EQ(pBlurMgr->GetRate(), 0.5f);
+    }
 }
 
 // ---- dynamic environment map -------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "PxCaptureOutput.h"
 
+#include <array>
+
 TEST(qnMatrixPalette, QuarterTurnAboutY)
 {
     TestModel m;
@@ -259,6 +261,100 @@ TEST(qnMatrixPalette, HideChannelSetsTheBitBeforeTheClipTest)
     qnSetUpNodeStatusList(st, 2, 0);
     ASSERT_TRUE(qnCalcNodeHideMotion(st, 2, mot, 7));
     EXPECT_EQ(st[0] | st[1], 0u);
+}
+
+// A motion that clamps shows the last key of a hide channel that plays once:
+// at the submotion's end frame its play mode becomes the clamp.
+TEST(qnMatrixPalette, ClampedMotionHidesAtTheEndOfAChannelThatPlaysOnce)
+{
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_SINT32>(0, QNF_SUBMOTION_NODEHIDE, QNF_SMOTIPTYPE_CONSTANT, {{0, 0}, {10, 1}}, 0, 10,
+                                  QNF_MOTIONTYPE_ONCE);
+    const struct {
+        Uint32 play;
+        Float end, frame;
+        QNF_NODESTATUS hidden;
+    } cases[] = {
+        {QNF_MOTIONTYPE_CLAMP, 10, 12, QNF_NODESTATUS_HIDE},   // clamped to the end frame 10
+        {QNF_MOTIONTYPE_CLAMP, 10, 10, QNF_NODESTATUS_HIDE},
+        {QNF_MOTIONTYPE_CLAMP, 10, 9, 0},
+        {QNF_MOTIONTYPE_LOOP, 20, 10, 0},   // no clamp bit: the channel plays once and has ended
+    };
+    for (const auto& c : cases) {
+        QNF_NODESTATUS st[1] = {0};
+        ASSERT_TRUE(qnCalcNodeHideMotion(st, 1, tm.Motion(c.play, 0, c.end), c.frame));
+        EXPECT_EQ(st[0], c.hidden) << c.play << " at " << c.frame;
+    }
+}
+
+// With the translation-only bit the initial world matrix undoes just the
+// translation of InvInitMtx; its 3x3 part is not read.
+TEST(qnMatrixPalette, InitialPoseStatusUndoesATranslationOnlyBindMatrix)
+{
+    SetUpView();
+    TestModel m;
+    m.Add(-1, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_INVINIT_TRANSLATION);
+    m.Add(0, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_INVINIT_TRANSLATION);
+    const Float bindZ[2] = {-10, 50};   // in front of the eye, behind it
+    for (int i = 0; i < 2; ++i) {
+        QNS_NODE& n = m.nodes[i];
+        n.Radius = 1.0f;
+        std::memset(&n.InvInitMtx, 0, sizeof n.InvInitMtx);   // a 3x3 part that has no inverse
+        n.InvInitMtx.m[14] = -bindZ[i];
+        n.InvInitMtx.m[15] = 1.0f;
+    }
+    QNF_NODESTATUS st[2];
+    qnSetUpNodeStatusList(st, 2, 0);
+    ASSERT_TRUE(qnCalcNodeStatusListInitialPose(st, m.Object(), nullptr, QNF_SETNODESTATUS_ALL_NODES));
+    EXPECT_EQ(st[0], QNF_CLIP_INSIDE);
+    EXPECT_EQ(st[1], QNF_CLIP_OUTSIDE | QNF_NODESTATUS_HIDE);
+}
+
+// With a status flag both walks estimate the root scale from node 0 and
+// scale every node's radius by it: a base that scales by 4 makes a node of
+// radius 1 just behind the eye reach in front of it.
+TEST(qnMatrixPalette, StatusScalesTheRadiiByTheRootScale)
+{
+    SetUpView();
+    TestModel m;
+    m.Add(-1, {0, 0, 0});
+    m.Add(0, {0, 0, 0.5f});
+    for (auto& n : m.nodes) n.Radius = 1.0f;
+    m.BindInitialPose();
+    const Float scales[] = {1.0f, 4.0f};
+    for (Float scale : scales) {
+        QNS_MATRIX base;
+        qnMakeScaleMatrix(&base, scale, scale, scale);
+        QNS_MATRIX pal[2];
+        QNF_NODESTATUS walk[2], initial[2];
+        TestStack stk;
+        qnSetUpNodeStatusList(walk, 2, 0);
+        qnSetUpNodeStatusList(initial, 2, 0);
+        ASSERT_TRUE(qnCalcMatrixPalette(pal, walk, m.Object(), &base, stk.Get(), QNF_SETNODESTATUS_ALL_NODES));
+        ASSERT_TRUE(qnCalcNodeStatusListInitialPose(initial, m.Object(), &base, QNF_SETNODESTATUS_ALL_NODES));
+        const bool outside = scale == 1.0f;
+        EXPECT_EQ((walk[1] & QNF_CLIP_OUTSIDE) != 0, outside) << scale;
+        EXPECT_EQ((initial[1] & QNF_CLIP_OUTSIDE) != 0, outside) << scale;
+    }
+}
+
+// The set-up writes the flag and a zero depth into the first num entries
+// only; either list may be left out.
+TEST(qnMatrixPalette, SetUpNodeStatusFillsTheFirstEntries)
+{
+    QNF_NODESTATUS st[3] = {7, 7, 7};
+    Float depth[3] = {5, 5, 5};
+    qnSetUpNodeStatusList2(st, depth, 0, 0x40);
+    EXPECT_EQ(st[0], 7u);
+    EXPECT_EQ(depth[0], 5.0f);
+    qnSetUpNodeStatusList2(st, depth, 2, 0x40);
+    EXPECT_EQ((std::array{st[0], st[1], st[2]}), (std::array<QNF_NODESTATUS, 3>{0x40, 0x40, 7}));
+    EXPECT_EQ((std::array{depth[0], depth[1], depth[2]}), (std::array<Float, 3>{0, 0, 5}));
+    depth[0] = 5;
+    qnSetUpNodeStatusList2(nullptr, depth, 1, 0x40);
+    EXPECT_EQ(depth[0], 0.0f);
+    qnSetUpNodeStatusList(st, 3, 0);
+    EXPECT_EQ((std::array{st[0], st[1], st[2]}), (std::array<QNF_NODESTATUS, 3>{0, 0, 0}));
 }
 
 TEST(qnMatrixPalette, MultiplyPaletteInPlace)

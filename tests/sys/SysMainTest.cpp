@@ -16,10 +16,16 @@ std::vector<std::string> g_trace;
 class PassTask : public VlTask {
 public:
     using VlTask::VlTask;
+    ~PassTask() override { g_trace.push_back("CleanUp"); }
     void Pre() override { g_trace.push_back("Pre"); }
     void Main() override { g_trace.push_back("Main"); }
     void Draw() override { g_trace.push_back("Draw"); }
-    void Post() override { g_trace.push_back("Post"); }
+    void Post() override
+    {
+        g_trace.push_back("Post");
+        if (killInPost) Kill();
+    }
+    bool killInPost = false;
 };
 
 }  // namespace
@@ -28,7 +34,7 @@ TEST(SysMain, TaskMainRunsThePassesItIsGiven)
 {
     EXPECT_TRUE(TaskMain(0x1F));  // no task system: a successful no-op
     ASSERT_TRUE(TaskInit());
-    new PassTask(g_TaskSystem);
+    auto* task = new PassTask(g_TaskSystem);
     g_trace.clear();
     EXPECT_TRUE(TaskMain(0));
     EXPECT_TRUE(g_trace.empty());
@@ -39,6 +45,13 @@ TEST(SysMain, TaskMainRunsThePassesItIsGiven)
     TaskMain(0x06);
     TaskMain(0x18);
     EXPECT_EQ(g_trace, (std::vector<std::string>{"Pre", "Main", "Draw", "Post"}));
+    // A task killed in its Post is deleted by the clean-up pass, and only by it.
+    g_trace.clear();
+    task->killInPost = true;
+    TaskMain(0x0F);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"Pre", "Main", "Draw", "Post"}));
+    TaskMain(0x10);
+    EXPECT_EQ(g_trace, (std::vector<std::string>{"Pre", "Main", "Draw", "Post", "CleanUp"}));
     EXPECT_TRUE(TaskExit());
     EXPECT_EQ(g_TaskSystem, nullptr);
 }

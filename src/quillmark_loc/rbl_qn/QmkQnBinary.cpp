@@ -24,8 +24,9 @@ void Walk(void* image, Uint32 size, std::initializer_list<Want> wants)
     qnBinReadChunks(image, size, chunks.data(), n, nullptr);
     for (const QNS_BINCNK_ENTRY& e : chunks) {
         for (const Want& w : wants) {
-            if (e.Id != w.tag || !w.out) continue;
-            *w.out = qnBinGetRecord(image, size, e.Id, e.OfsMainData);
+            if (e.Id != w.tag) continue;
+            // A null out pointer is skipped, but its tag still ends the walk.
+            if (w.out) *w.out = qnBinGetRecord(image, size, e.Id, e.OfsMainData);
             if (w.ends) return;
         }
     }

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,9 @@ protected:
         g_IniFile_Common.ScoreBeatEnemy = 100;
         g_IniFile_Common.ScoreBreakRock = 50;
         g_IniFile_Common.ScoreBeatEnemyRage = 300;
+        g_IniFile_Common.FlashFrame = 3;
+        const float flash[4] = {0.5f, 1.0f, 0.25f, 0.125f};   // alpha first
+        std::copy(std::begin(flash), std::end(flash), g_IniFile_Common.FlashColor);
         g_out.clear();
         g_rage = false;
         Res::g_pObjMgr = &mgr_;
@@ -103,6 +108,16 @@ protected:
         gun_->release();
         GunCollisionManager::destroy();
         CollisionServer::destroy();
+    }
+    // One frame without a shot.
+    void NoShot()
+    {
+        server_->ClearHitState();
+        gun_->resetState();
+        obj_->OnUpdate();
+        server_->Update();
+        g_out.clear();
+        obj_->OnMove();
     }
     // One frame: the mesh placed, the shot by attacker (damage), then the object's move.
     void Shot(PxUint32 attacker, PxSint32 damage, GC_ATK_TYPE type = GC_ATK_TYPE_GUN)
@@ -155,6 +170,28 @@ TEST_F(ObjectCoreGenericHit, RageAndAreaHitsMakeNoHitEffectAndASuicideBreakCredi
     Shot(0, 20, GC_ATK_TYPE_SUICIDE);
     EXPECT_EQ(g_out, (Out{"fx:EF_3D_EXP_M_A"}));   // broken all the same
     EXPECT_EQ(obj_->MedalNum_, 1);
+}
+
+// A flashing object flashes for FlashFrame frames in the common colour, read
+// alpha first; hit points lowered below the damage taken break the object at
+// its next hit, not before, and the break goes to the player of that hit.
+TEST_F(ObjectCoreGenericHit, AHitFlashesInTheCommonColourAndOnlyAHitBreaks)
+{
+    obj_->UseFlash_ = true;
+    Shot(1, 4);
+    CMesh* mesh = obj_->GetActionMesh()->GetCMesh();
+    EXPECT_EQ(mesh->GetFlashFrame(), 3u);
+    DvColorReal c;
+    mesh->GetFlashCol(&c);
+    EXPECT_EQ((std::array{c.r, c.g, c.b, c.a}), (std::array{1.0f, 0.25f, 0.125f, 0.5f}));
+
+    obj_->MaxHP_ = 2.0f;   // below the 4 already taken
+    NoShot();
+    EXPECT_EQ(g_out, Out{});
+    EXPECT_EQ(mgr_.GetSleepReserveList().count(8), 0u);
+    Shot(0, 1);
+    EXPECT_EQ(g_out, (Out{"hit:EF_3D_HT_ENEMY", "shot0", "score0:100", "score0:50", "medal0:1", "fx:EF_3D_EXP_M_A"}));
+    EXPECT_EQ(mgr_.GetSleepReserveList().count(8), 1u);
 }
 
 // The manager's move pass logs the frame the object is first beaten (no

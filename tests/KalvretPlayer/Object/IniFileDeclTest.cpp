@@ -398,3 +398,20 @@ TEST(IniFileDeclSample, EveryKindHasEveryKeyWithItsDefaultButTheGamesScores)
     EXPECT_EQ(g_IniFile_SovietSoldier01.AttackFrame[18], 2u);
     EXPECT_EQ(g_IniFile_SovietSoldier04.AttackFrame[5], 57u);
 }
+
+// Numbers a float or a 32-bit int cannot hold keep the default: a tank whose
+// hit points were NaN or infinite could never be beaten.
+TEST_F(IniFileDeclTest, TankValuesOutsideTheirTypeKeepTheDefault)
+{
+    const struct {
+        const char* text;
+        float maxHP;
+    } cases[] = {{"nan", 100.0f}, {"inf", 100.0f}, {"-inf", 100.0f}, {"1e39", 100.0f},
+                 {"-1e39", 100.0f}, {"hp", 100.0f},  {"3e38", 3e38f},   {"-2.5", -2.5f}};
+    for (const auto& c : cases) {
+        Write("Tank", std::string("[Params]\nMaxHP=") + c.text + "\nQuickShotFrame=4294967296\n");
+        IniFileDecl_AllLoad();
+        EXPECT_EQ(g_IniFile_Tank.MaxHP, c.maxHP) << c.text;
+        EXPECT_EQ(g_IniFile_Tank.QuickShotFrame, 120) << c.text;
+    }
+}

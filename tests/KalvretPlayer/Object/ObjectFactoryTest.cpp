@@ -32,6 +32,7 @@
 #include <bit>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <unistd.h>
 
 using namespace Kalvret::NativeData;
@@ -156,6 +157,24 @@ TEST_F(ObjectCoreEnemy, BothTargetsTakeAndFreeBothTokens)
     EXPECT_EQ(Var(1025), 5);
 }
 
+// The token variables name the holder, but a token counts only for a player
+// the enemy's current target concerns.
+TEST_F(ObjectCoreEnemy, HeldTokensCountOnlyForThePlayersOfTheTarget)
+{
+    TestEnemy e(5, ATK_TARGET_BOTH);
+    e.SetAttackFlag(1);
+    const struct {
+        unsigned target;
+        bool p1, p2;
+    } cases[] = {{ATK_TARGET_BOTH, true, true}, {ATK_TARGET_1P, true, false}, {ATK_TARGET_2P, false, true}};
+    for (const auto& c : cases) {
+        e.SetAttackTarget(c.target);
+        EXPECT_EQ(e.IsAttacking_1P(), c.p1) << c.target;
+        EXPECT_EQ(e.IsAttacking_2P(), c.p2) << c.target;
+        EXPECT_TRUE(e.IsAttacking()) << c.target;
+    }
+}
+
 using ObjectCoreEnemyDeathTest = ObjectCoreEnemy;
 
 TEST_F(ObjectCoreEnemyDeathTest, TokensNeedATargetAndPermission)
@@ -224,6 +243,14 @@ protected:
         Res::g_pTargetObj = nullptr;
         BriTest::TearDown();
     }
+    // Three models of a node chain, then node motions up to entry last.
+    static chunkfile::List ChainModels(const QnSampleModel& chain, int last)
+    {
+        chunkfile::List models;
+        for (int e = 0; e <= last; ++e)
+            models.push_back(e <= 2 ? meshtest::ModelChunk(chain.obj) : meshtest::NodeMotionChunk(0));
+        return models;
+    }
     // A generic object of type on the strip bank, without collision or table.
     BaseNoAutoObject* Make(int id, int type)
     {
@@ -268,6 +295,39 @@ TEST_F(ObjectCoreGeneric, TypeAdjustmentsOfTheRecordForm)
     EXPECT_EQ(plain->MeshList_[0], plain->GetActionMesh()->GetCMesh());
 }
 
+// The players' boat, the jeep and truck props list a shadow model after the
+// main one; the boat also hits with wood and has no hit points.
+TEST_F(ObjectCoreGeneric, ShadowModelsAndTheBoatsHitOfTheRecordForm)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    const std::unique_ptr<QnSampleModel> chain = qnMakeSampleChain(3);
+    const chunkfile::List models = ChainModels(*chain, 18);
+    for (int bank : {119, 131, 144}) {
+        ASSERT_TRUE(m_bank.LoadAt(bank, chunkfile::Pxca({models})));
+    }
+    constexpr float kNoLimit = std::numeric_limits<float>::max();
+    const struct {
+        int type;
+        const char* hit;
+        float maxHP;
+        size_t meshes;
+    } rows[] = {
+        {68, "EF_3D_HT_WOOD_N", 0.0f, 2},  {135, "EF_3D_HT_ENEMY", kNoLimit, 2}, {136, "EF_3D_HT_ENEMY", kNoLimit, 2},
+        {137, "EF_3D_HT_ENEMY", kNoLimit, 2}, {138, "EF_3D_HT_ENEMY", kNoLimit, 2}, {116, "EF_3D_HT_ENEMY", 0.0f, 1},
+        {104, "EF_3D_HT_ENEMY", kNoLimit, 1},
+    };
+    int id = 10;
+    for (const auto& r : rows) {
+        BaseNoAutoObject* obj = Make(++id, r.type);
+        EXPECT_EQ(obj->HitEffect_, r.hit) << r.type;
+        EXPECT_EQ(obj->MaxHP_, r.maxHP) << r.type;
+        ASSERT_EQ(obj->MeshList_.size(), r.meshes) << r.type;
+        if (r.meshes == 2) {
+            EXPECT_EQ(obj->MeshList_[1], obj->ShadowMesh_) << r.type;
+        }
+    }
+}
+
 // Type 96 turns its rotor node 39 by a new random angle each update (one draw
 // of the stage's generator an update); the jeep prop 135 carries a shadow model
 // that is listed after the main model, shown while awake and follows the main
@@ -276,9 +336,7 @@ TEST_F(ObjectCoreGeneric, TheRotorTheShadowModelAndTheMaterialMotionRunEachUpdat
 {
     ASSERT_TRUE(m_bank.Ok());
     const std::unique_ptr<QnSampleModel> chain = qnMakeSampleChain(41);
-    chunkfile::List models;
-    for (int e = 0; e <= 7; ++e)
-        models.push_back(e <= 2 ? meshtest::ModelChunk(chain->obj) : meshtest::NodeMotionChunk(0));
+    chunkfile::List models = ChainModels(*chain, 7);
     models.push_back(meshtest::MaterialMotionChunk());   // entry 8
     ASSERT_TRUE(m_bank.LoadAt(140, chunkfile::Pxca({models})));
     ASSERT_TRUE(m_bank.LoadAt(144, chunkfile::Pxca({models})));

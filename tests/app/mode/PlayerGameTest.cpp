@@ -413,6 +413,50 @@ TEST_F(PlayerGame, RageFillsFromHitsStartsOnTheSideButtonAndFiresAreaShots)
     EXPECT_EQ(g_seen.effects.back(), "destroy");
 }
 
+// A rage shot that meets nothing along its range damages nothing, even a
+// shape inside its blast radius of the range's end, and shows the miss
+// effect and the marker; one that hits shows its own effect and no marker.
+TEST_F(PlayerGame, ARageShotThatMeetsNothingDealsNoDamageAndShowsTheMissAndTheMarker)
+{
+    MakeManager({{"INFO", {{"csmrage", "1"}}},
+                 {"WEAPON-AK47", {{"ragespl", "100"}, {"rageshotdmg", "5"}, {"rageshoterng", "1000"}}}});
+    Enter(0);
+    P(0)->SetHitMarker("EF_2D_MARKER_1P");
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    Frame();
+    ASSERT_EQ(P(0)->GetRageLevel(), 100);
+    Buttons(0, 0, kSide);
+    Frame();
+    Buttons(0, 0);
+    ASSERT_TRUE(P(0)->IsRageMode());
+    Frames(5);   // past the shot interval
+
+    const PxFloat32 before = m_game->target->getDamage(0);
+    Aim(0, 1200, 1200);   // past the character, which lies well inside the blast radius
+    g_seen.effects.clear();
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    Frame();
+    EXPECT_EQ(m_game->target->getDamage(0), before);
+    EXPECT_TRUE(Contains(g_seen.effects, "hit EF_3D_HT_VOID_1P"));
+    EXPECT_TRUE(Contains(g_seen.effects, "2d EF_2D_MARKER_1P"));
+    EXPECT_FALSE(Contains(g_seen.effects, "hit EF_3D_HT_MORVEN"));
+
+    Frames(5);
+    Aim(0, 2000, 2000);
+    g_seen.effects.clear();
+    Buttons(0, kTrigger);
+    Frame();
+    Buttons(0, 0);
+    EXPECT_EQ(m_game->target->getDamage(0), before + 5.0f);
+    EXPECT_TRUE(Contains(g_seen.effects, "hit EF_3D_HT_MORVEN"));
+    EXPECT_FALSE(Contains(g_seen.effects, "2d EF_2D_MARKER_1P"));
+    EXPECT_FALSE(Contains(g_seen.effects, "hit EF_3D_HT_VOID_1P"));
+}
+
 TEST_F(PlayerGame, ItemsGiveMedalsScoreLifeAndRage)
 {
     MakeManager();

@@ -7,6 +7,7 @@
 #include "FnmUv.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace fnktest;
 
@@ -203,4 +204,28 @@ TEST_F(FnmSendParamTest, UvSetTakesTheSumOfTheFrameAndNothingWithoutSenders)
     Frame();
     Frame();
     EXPECT_FLOAT_EQ(SentU(), 0.0f);
+}
+
+// A jump starts the new leg from the value reached: set 1 by number, then the
+// current set's next-set index; numbers outside the list and other kinds of
+// call are ignored.
+TEST_F(FnmSendParamTest, AGoalJumpStartsTheNewLegFromTheValueReached)
+{
+    Play("mom id=708 params=[[0]],[[4.0,0,4.0,1.0,0,0,1],[10.0,0,2.0,1.0,0,0,0]],0\nmom id=303 params=0,0\n");
+    const auto run = [&](std::vector<float> expect) {
+        for (float e : expect) {
+            Frame();
+            EXPECT_NEAR(SentU(), e, 1e-5f) << e;
+        }
+    };
+    run({0.0f, 1.0f, 2.0f});
+    _fnmSendParamGoal* goal = Mom<_fnmSendParamGoal>();
+    ASSERT_NE(goal, nullptr);
+    goal->ControlCallback(1, 2);   // no set 2
+    goal->ControlCallback(2, 1);   // not a jump
+    run({3.0f});
+    goal->ControlCallback(1, 1);
+    run({6.5f, 10.0f, 10.0f});
+    goal->ControlCallback(0, 1);   // set 1's next set is 0
+    run({8.5f, 7.0f, 5.5f, 4.0f, 4.0f});
 }

@@ -42,11 +42,18 @@ TEST(QmkQnBinary, LightMotionBeforeItsLightLeavesTheLightUntouched)
     qnuBinSetUpLightMotion(&light, &m, f.Data(), f.size);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(light, mark);
+    // Without a motion out pointer the walk still ends at the motion.
+    qnuBinSetUpLightMotion(&light, nullptr, f.Data(), f.size);
+    EXPECT_EQ(light, mark);
     File cam(qnMakeSampleBinFile({"QHCA", "QHMC"}));
     QNS_CAMERAPTR* c = nullptr;
     qnuBinSetUpCameraMotion(&c, &m, cam.Data(), cam.size);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(m->StartFrame, 1.0f);
+    File camLate(qnMakeSampleBinFile({"QHMC", "QHCA"}));
+    c = nullptr;
+    qnuBinSetUpCameraMotion(&c, nullptr, camLate.Data(), camLate.size);
+    EXPECT_EQ(c, nullptr);
 }
 
 TEST(QmkQnBinary, NodeNamesAreNulledBeforeTheHeaderCheck)

@@ -182,3 +182,39 @@ TEST_F(SwingBindingTest, TheColliderDisplayDrawsEachKindAndNamesAnUnusableOne)
     if (previous) DvEnvSet(previous);
 }
 #endif
+
+// Each evaluation takes its callbacks off the drawable's nodes again: the
+// object draws, and evaluates later, without the swing.
+TEST_F(SwingBindingTest, CallbacksLastOneEvaluation)
+{
+    Bind(JointImage({Chain(1, kLinks - 1)}));
+    for (int f = 0; f < 3; ++f) {
+        Frame();
+        const DvQnTree* flags = swing_->GetObject()->GetNodeFlag();
+        ASSERT_NE(flags, nullptr);
+        for (int n = 0; n <= kLinks; ++n) EXPECT_EQ(flags[n].system_flag & DV_OBJECT3D_NODE_CALLBACK, 0u) << f << n;
+    }
+    EXPECT_LT(NodeOf(kLinks).y, 0.0f);   // the later frames did swing
+}
+
+// Without a parent object the stand-in parent leaves the matrix as it is;
+// with one it places the coordinate on the parent's node.
+TEST_F(SwingBindingTest, TheStandInParentConvertsOnlyWithAnObject)
+{
+    Bind(JointImage({Chain(1, kLinks - 1)}));
+    DvDummySpangle parent;
+    QmMatrix out, coordinate;
+    for (int i = 0; i < 16; ++i) {
+        out.m[i] = float(i + 1);
+        coordinate.m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    }
+    coordinate.m[13] = 2.0f;
+    const QmMatrix before = out;
+    EXPECT_EQ(parent.GetNodeConverted(&out, &coordinate, 3), 1u);
+    EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0);
+    parent.m_Obj = swing_->GetObject();
+    swing_->Exec();
+    EXPECT_EQ(parent.GetNodeConverted(&out, &coordinate, 3), 1u);
+    EXPECT_FLOAT_EQ(out.m[12], NodeOf(3).x);
+    EXPECT_FLOAT_EQ(out.m[13], NodeOf(3).y + 2.0f);
+}
