@@ -81,12 +81,12 @@ int Print3D(const ZtVectorQNGL* pos, unsigned color, int size, const char* text)
 {
     PxVector at{};
     if (!Project(pos, &at)) return 0;
-    DvDPrintPush();
+    const PxBool pushed = DvDPrintPush();
     DvDPrintSetColor(color);
     DvDPrintSetSize(size);
     if (const DvScreen* screen = CamMgr_GetScreenPtr(kPrintScreen)) DvDPrintSetSpace(screen->GetWidth(), screen->GetHeight());
     ZtPrint(int(at.x), int(at.y), "%s", text);
-    DvDPrintPop();
+    if (pushed) DvDPrintPop();
     return 1;
 }
 }  // namespace

@@ -54,7 +54,7 @@ PxFloat32 EnvMgrTexCheckCellSize(PxUint32 height)
 // ---- [render-time table] -----------------------------------------------------------
 void CEnvMgr::DispPerf(PxUint32 x, PxUint32 y)
 {
-    DvDPrintPush();
+    const PxBool pushed = DvDPrintPush();
     ZtPrint(ZtSint32(x), ZtSint32(y), "Env Rend Time:");
     for (int i = 0; i < ENV_ID_MAX; ++i) {
         const PxUint64 t = PxTimerCountToMicro(0, m_RenderPerf[i].time);
@@ -62,7 +62,7 @@ void CEnvMgr::DispPerf(PxUint32 x, PxUint32 y)
         ZtPrint(ZtSint32(x + 16), ZtSint32(y + 8 + 8 * i), "%2d:%5d:%6d[%s]", i, int(m_RenderPerf[i].entry), int(t),
                 renderEnvTable[i].label);
     }
-    DvDPrintPop();
+    if (pushed) DvDPrintPop();
 }
 
 // ---- [model statistics] ------------------------------------------------------------
@@ -72,7 +72,7 @@ void EnvMgrDispMeasure()
     DvQnGetObjectMeasureParam(&m);
     PxSint32 requested = 0, culled = 0;
     DvDrawModel_GetCullingInfo(&requested, &culled);
-    DvDPrintPush();
+    const PxBool pushed = DvDPrintPush();
     DvDPrintSetSize(8);
     const char* const label[9] = {"Object:    %8d", "SubObject: %8d", "Node:      %8d", "Matrix:    %8d", "Vertex:    %8d",
                                   "Primitive: %8d", "MeshSet:   %8d", "Material:  %8d", "Texture:   %8d"};
@@ -83,7 +83,7 @@ void EnvMgrDispMeasure()
     const int top = std::min(500, int(h) - 88);
     for (int k = 0; k < 9; ++k) ZtPrint(10, top + 8 * k, label[k], int(value[k]));
     ZtPrint(10, top + 80, "Cull Req/Out: %8d/%4d", int(requested), int(culled));
-    DvDPrintPop();
+    if (pushed) DvDPrintPop();
 }
 
 // ---- [texture views] ---------------------------------------------------------------

@@ -330,7 +330,7 @@ void CCamCtrlMgr::Draw()
     GetCamPosition(&pos);
     GetCamTarget(&tgt);
     GetCamUpVector(&up);
-    DvDPrintPush();
+    const PxBool pushed = DvDPrintPush();
     DvDPrintSetSize(8);
     int row = 35;
     auto y = [&row] { return (row++) * 8; };
@@ -365,7 +365,7 @@ void CCamCtrlMgr::Draw()
     row += 2;
     const PxFloat32 share = PxFloat32(PxTimerCountToMicro(g_CamCtrlMgr_MainTimer)) / kFrameMicro;
     ZtPrint(x, y(), "main:%.3f[%%%%]", double(share));
-    DvDPrintPop();
+    if (pushed) DvDPrintPop();
     DrawMarker(kMarkerTarget, tgt);
     DrawMarker(kMarkerLockTarget, w->m_EnmLockFirstTgt);
 }

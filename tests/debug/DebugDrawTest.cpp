@@ -4,7 +4,10 @@
 #include "DebugDispMenu.h"
 #include "DvCamera.h"
 #include "DvDPrint.h"
+#include "DvNotify.h"
+#include "DvSystem.h"
 #include "DvSystemRunning.h"
+#include "PxCaptureOutput.h"
 #include "Resolution.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +31,31 @@ TEST(DebugPrint3D, APointInFrontPrintsAtItsProjectionAndOneBehindPrintsNothing)
     EXPECT_NEAR(printed[0].x, 320, 8);   // the camera looks at the origin: the screen's centre
     EXPECT_NEAR(printed[0].y, 240, 8);
     EXPECT_EQ(DvDPrintGetColor(), 0xFF123456u);   // the print state is restored
+    CamMgrExit();
+    ResolutionReset();
+}
+
+// Without entry work for its own record the print leaves the caller's
+// saved settings on the stack.
+TEST(DebugPrint3D, AFailedPushLeavesTheCallersRecord)
+{
+    ResolutionReset();
+    SetResolutionType(1);
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    CamMgrInit();
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+    PxCaptureOutput out;
+    DvDPrintSetColor(0xFF123456);
+    ASSERT_TRUE(DvDPrintPush());
+    DvDPrintSetColor(0xFF654321);
+    while (DvSystemGetEntryWork(16)) {
+    }
+    const ZtVectorQNGL centre = {0.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(DebugPrint3D(&centre, "X", 0xFFFF0000), 1);
+    EXPECT_TRUE(DvDPrintPop());
+    EXPECT_EQ(DvDPrintGetColor(), 0xFF123456u);
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_ERROR);
     CamMgrExit();
     ResolutionReset();
 }

@@ -163,7 +163,7 @@ public:
     {
         if (!m_server || !m_server->dmenu_showcount) return;
         const SCount c = m_server->GetCount_Debug();
-        DvDPrintPush();
+        const PxBool pushed = DvDPrintPush();
         DvDPrintSetSize(8);
         DvDPrintSetColor(0xFFFFFFFFu);
         ZtPrint(192, 192, "#### CollisionCount ####");
@@ -173,7 +173,7 @@ public:
         ZtPrint(192, 240, "    - primitives: %4d", c.primitives[COLTYPE_CCDB]);
         ZtPrint(192, 256, "  PRIMITIVE ..... %4d", c.entries[COLTYPE_PRIM]);
         ZtPrint(192, 264, "    - primitives: %4d", c.primitives[COLTYPE_PRIM]);
-        DvDPrintPop();
+        if (pushed) DvDPrintPop();
     }
 
     // The drawings go into render pass 34 (prepared by InitDebug) and add

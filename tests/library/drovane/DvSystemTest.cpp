@@ -392,9 +392,13 @@ TEST_F(DvSystemTest, PrintStackErrors)
     DvSystemEndFrame();            // left open: reported once
     DvSystemBeginFrame();          // and the next frame starts empty
     EXPECT_FALSE(DvDPrintPop());
+    ASSERT_TRUE(DvDPrintPush());
+    DvDPrintSetColor(0xFF0000FFu);
     while (DvSystemGetEntryWork(64)) {
     }
-    EXPECT_FALSE(DvDPrintPush());   // no entry work left
+    EXPECT_FALSE(DvDPrintPush());   // no entry work left: the stack stays as it was
+    EXPECT_TRUE(DvDPrintPop());
+    EXPECT_EQ(DvDPrintGetColor(), 0xFF00FF00u);
 #if PX_DEBUG
     EXPECT_EQ(out.Text(), "Drovane error : Debug print stack was underflowed.\n"
                           "Drovane error : Debug print system find some remaining stack.\n"

@@ -1,6 +1,7 @@
 // The lens flare module: elements on the line from the light through the
 // screen centre, their movement, alpha bands and the halation.
 #include "FnmLensFlare.h"
+#include "FnmMaterialColor.h"
 #include "FnmTestSupport.h"
 #include "QmkMath.h"
 
@@ -122,6 +123,60 @@ TEST_F(LensFlareTest, WithoutReachTheHalationIsQueuedTransparent)
     ASSERT_NE(m, nullptr);
     EXPECT_GT(m->GetHalation().Vtx[0]._Col & 0xFF, 0u);
     EXPECT_LE(m->GetHalation().Vtx[0]._Col & 0xFF, 127u);
+}
+
+// The element's size points, given far one first, are sorted by distance
+// and held outside; the camera's two scale points scale that. The light lies
+// 0.31623 half-widths from the centre, the camera 50 from the light.
+TEST_F(LensFlareTest, TheSizeFollowsTheScreenDistanceAndTheCameraDistance)
+{
+    struct Case { float pos; const char* camscale; float scale; } cases[] = {
+        {0.0f, "0,1,1,1", 1.0f},        // on the light: below the near point
+        {1.0f, "0,1,1,1", 1.58114f},    // 1 + (0.31623 - 0.2) / 0.4 x 2
+        {2.0f, "0,1,1,1", 3.0f},        // beyond the far point
+        {0.0f, "0,1,100,2", 1.5f},      // the camera halfway between its points
+        {1.0f, "100,4,200,8", 6.32456f},   // the camera nearer than both: the near factor
+        {0.0f, "10,2,20,0.5", 0.5f},    // farther than both: the far factor
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pos) + " camscale " + c.camscale);
+        char element[200];
+        std::snprintf(element, sizeof element,
+                      "[0,%.2f,0.0,-1.0,0.6,3.0,0.2,1.0,20.0,0.0,10.0,1.0,5.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0]", c.pos);
+        _fnmLensFlare* m = Start613(std::string("p.camscale=") + c.camscale + " p.elements=[" + element + "]");
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->CheckError());
+        EXPECT_NEAR(m->GetScale(), c.scale, 1e-4f);
+    }
+}
+
+// A grey element (0.5 on each channel) combined with the leaf's material
+// colour (0.2, 0.4, 0.8, alpha 0.5, set by the module before it) in the
+// module's mode, kept within 0..1; the alpha byte is the band's: the
+// material's 127 on the light. Without that module the grey stays as drawn.
+TEST_F(LensFlareTest, TheElementColourIsCombinedWithTheMaterialColourInTheModulesMode)
+{
+    ASSERT_TRUE(moms->AttachMomentum(_fnmMaterialColorNormal::SetUp, _fnmMaterialColorNormal::GetId));
+    struct Case { const char* material; int mode; QmColor colour; } cases[] = {
+        {"mom id=200 params=0.2,0.4,0.8,0.5,0,0\n", 0, 0x1933667Fu},   // multiplied: 0.1, 0.2, 0.4
+        {"mom id=200 params=0.2,0.4,0.8,0.5,0,0\n", 1, 0xB2E5FF7Fu},   // added: 0.7, 0.9 and 1.3 held at 1
+        {"mom id=200 params=0.2,0.4,0.8,0.5,0,0\n", 2, 0x4C19007Fu},   // subtracted: 0.3, 0.1 and -0.3 held at 0
+        {"", 1, 0x7F7F7FFFu},
+    };
+    const std::string element = "[0,0.0,0.0,-1.0,0.0,1.0,1.0,1.0,20.0,0.0,10.0,1.0,5.0,1.0,0.5,0.5,0.5,0.5,0.5,0.5]";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.material) + " mode " + std::to_string(c.mode));
+        ASSERT_TRUE(Start("trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=8 x0=0\nres list=DTX index=0\nmomlist id=0\n" +
+                          std::string(c.material) + "mom id=613 p.colormode=" + std::to_string(c.mode) +
+                          " p.elements=[" + element + "]\n"));
+        Frame();
+        const _fnmLensFlare* m = nullptr;
+        for (_fnkMomBase* b = Leaf()->_getMomList(); b; b = b->_getNext())
+            if (b->GetTag() == QMK_TAG('M', 'L', 'F', 'L')) m = static_cast<const _fnmLensFlare*>(b);
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->CheckError());
+        EXPECT_EQ(m->GetElements()[0].Vtx[0]._Col, c.colour);
+    }
 }
 
 TEST_F(LensFlareTest, ShortElementSetsAreRefused)

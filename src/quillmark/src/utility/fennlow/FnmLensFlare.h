@@ -41,6 +41,7 @@ public:
     const _Polygon* GetElements() const { return m_pLensFlare.get(); }
     const _Polygon& GetHalation() const { return m_vHalation; }
     float GetTexPos(int i) const { return m_fTexPos ? m_fTexPos[i] : 0.0f; }
+    float GetScale() const { return m_fScale; }   // the last element's
 
 private:
     const _fndMomParam* Element(int i) const;
