@@ -52,13 +52,14 @@ public:
         const float x = F32(), y = F32();
         return MUVECTOR(x, y, F32());
     }
-    // A path's curve: a point or a length that is no finite number fails
-    // the read, as a path through it would have no position.
-    BezierCurve Curve()
+    // A path's curve and its whole length: a point or a length that is no
+    // finite number fails the read, as a path through it would have no position.
+    BezierCurve Curve(float* length)
     {
         const MUVECTOR p0 = Vec3(), p1 = Vec3(), p2 = Vec3();
         const BezierCurve curve(p0, p1, p2, Vec3());
-        if (Ok_ && !std::isfinite(curve.GetLength(0.0f, 1.0f))) {
+        *length = curve.GetLength(0.0f, 1.0f);
+        if (Ok_ && !std::isfinite(*length)) {
             Ok_ = false;
             BadNumber_ = true;
         }

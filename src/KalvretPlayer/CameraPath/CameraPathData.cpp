@@ -52,7 +52,11 @@ PxUint32 CameraPathData_BinFile::AddCameraControlPoint(const CameraControlPoint&
 void CameraPathData_BinFile::LoadBin(KalvretByteReader& r)
 {
     const PxUint32 curves = r.Count(KalvretByteReader::kCurveBytes);
-    for (PxUint32 i = 0; i < curves && r.Ok(); ++i) AddBezierCurve(r.Curve());
+    for (PxUint32 i = 0; i < curves && r.Ok(); ++i) {
+        float length = 0.0f;
+        const BezierCurve curve = r.Curve(&length);
+        BezList_.push_back(BezierCurveData{curve, length});
+    }
     const PxUint32 keys = r.Count(KalvretByteReader::kControlPointBytes);
     for (PxUint32 i = 0; i < keys && r.Ok(); ++i) {
         CameraControlPoint key{};

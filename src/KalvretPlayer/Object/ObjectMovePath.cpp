@@ -50,7 +50,11 @@ void ObjectMovePath_BinFile::LoadBin(KalvretByteReader& r, const KalvretScriptNa
 {
     constexpr PxUint32 kLabelBytes = 8, kPosScriptBytes = 16, kTimeScriptBytes = 12;
     const PxUint32 curves = r.Count(KalvretByteReader::kCurveBytes);
-    for (PxUint32 i = 0; i < curves && r.Ok(); ++i) AddBezierCurve(r.Curve());
+    for (PxUint32 i = 0; i < curves && r.Ok(); ++i) {
+        float length = 0.0f;
+        const BezierCurve curve = r.Curve(&length);
+        BezList_.push_back(BezierCurveData{curve, length});
+    }
     const PxUint32 labels = r.Count(kLabelBytes);
     for (PxUint32 i = 0; i < labels && r.Ok(); ++i) {
         const float dist = r.F32();
