@@ -165,6 +165,35 @@ TEST(npParticleQuad, BillboardInheritingRotationTakesItsTranslationIntoTheWorld)
     NpPools::Free(root);
 }
 
+// A billboard whose extra flags ask for it adds its parent's roll to its own.
+TEST(npParticleQuad, ABillboardAddsItsParentsRollWhenItsExtraFlagsAskForIt)
+{
+    for (const uint32_t extra : {0x10u, 0x0u}) {
+        SCOPED_TRACE(extra);
+        NpPools pools;
+        Node q;
+        q.flags = kMortal | kBillboard;
+        q.extraFlags = extra;
+        q.rotate = Block::Fixed({0, 0, 60, 0});
+        File f;
+        f.rotate = {2, {0, 0, 30, 1}};
+        f.children = {q};
+        npPARTICLEEMITCYCLE* root = NpPools::Load(f);
+        ASSERT_NE(root, nullptr);
+        npPARTICLECOMPOSITE* c = nullptr;
+        ASSERT_EQ(npParticleCreateComposite(root, &c), 0u);
+        PxMatrixUnit(c->Root.Object.m_matGlobal);
+        npParticleUpdateComposite(c, 100);
+        ASSERT_EQ(c->m_nStack, 1u);
+        const PxMatrix& w = c->m_pStack[0]->Object.m_matGlobal;
+        const double roll = (extra ? 90.0 : 60.0) * 3.14159265358979 / 180.0;
+        EXPECT_NEAR(w.m[0], std::cos(roll), 1e-3);
+        EXPECT_NEAR(w.m[1], std::sin(roll), 1e-3);
+        npParticleReleaseComposite(c);
+        NpPools::Free(root);
+    }
+}
+
 namespace {
 
 // A composite of the file with its emitter turned and at x = 10, updated once;

@@ -63,12 +63,13 @@ TEST(npUtilTpc, BuildsTheTreeInFileOrder)
     EXPECT_EQ(NpPools::Stats().componentsFree, 64u);
 }
 
-TEST(npUtilTpc, GravityWordsFromVersionFiveAndPriorityFromVersionTwo)
+TEST(npUtilTpc, GravityWordsFromVersionFiveExtraFlagsFromFourAndPriorityFromTwo)
 {
     NpPools pools;
     Node q;
     q.gravity = 2.5f;
     q.priority = 9;
+    q.extraFlags = 0x10 | 0x20;   // 0x20 means nothing
     for (uint32_t version : {1u, 2u, 3u, 4u, 5u}) {
         npPARTICLEEMITCYCLE* root = NpPools::Load(OneQuad(q, version));
         ASSERT_NE(root, nullptr) << version;
@@ -76,6 +77,10 @@ TEST(npUtilTpc, GravityWordsFromVersionFiveAndPriorityFromVersionTwo)
         EXPECT_EQ(got.m_nPriority, version > 1 ? 9u : 0u) << version;
         EXPECT_EQ(got.Attr.m_vecAccel.y, version > 4 ? -2.5f : 0.0f) << version;
         EXPECT_EQ((got.Attr.Node.Object.m_nState & NP_ATTR_ACCELERATION) != 0, version > 4) << version;
+        // The extra flags word comes with version 4.
+        EXPECT_EQ(got.Attr.Node.Object.m_nState & ~npSTATE(NP_ATTR_ACCELERATION),
+                  npSTATE(NP_ATTR_MORTAL) | (version > 3 ? npSTATE(NP_ATTR_ADD_PARENT_ROLL) : 0))
+            << version;
         NpPools::Free(root);
     }
     EXPECT_EQ(tpc::Write(OneQuad(q, 5)).size(), tpc::Write(OneQuad(q, 4)).size() + 4);
