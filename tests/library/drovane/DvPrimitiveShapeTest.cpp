@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -103,6 +105,67 @@ TEST_F(ShapeTest, ASolidSphereIsOneListOfBandStrips)
     EXPECT_FALSE(DvPolygon3DDrawSphere(&r, 0, 3, false));
     const PxVector flat(1, 0, 1);
     EXPECT_FALSE(DvPolygon3DDrawSphere(&flat, 2, 3, false));
+}
+
+TEST_F(ShapeTest, AFilledCircleIsADiscAboutItsCentreOrARingBetweenItsRadii)
+{
+    // Four divisions: the outer points at (sin a * w, cos a * h) for a = 0, 90, 180, 270 degrees.
+    const struct {
+        DvCircleData d;
+        P3           inner[4];
+    } cases[] = {
+        {{2, 1, 0xFF0000FFu, 0, 0, 0xFFFF0000u, 4}, {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}},
+        {{2, 1, 0xFF0000FFu, 1, 0.5f, 0xFFFF0000u, 4}, {{0, 0.5f, 0}, {1, 0, 0}, {0, -0.5f, 0}, {-1, 0, 0}}},
+    };
+    const P3 outer[4] = {{0, 1, 0}, {2, 0, 0}, {0, -1, 0}, {-2, 0, 0}};
+    for (const auto& c : cases) {
+        const PxSint32 at = env_->GetEntryNum();
+        ASSERT_TRUE(DvPolygon3DDrawCircle(&c.d, false));
+        ASSERT_EQ(Rec(at)->_dv_primitive_type, _DV_PRIM_TYPE_POLYGON3D_STRIP);
+        const std::vector<P3> p = Points(at);
+        ASSERT_EQ(p.size(), 10u);
+        for (int i = 0; i < 5; ++i) {
+            for (const auto& [got, want] : {std::pair{p[size_t(2 * i)], c.inner[i % 4]}, std::pair{p[size_t(2 * i + 1)], outer[i % 4]}}) {
+                EXPECT_NEAR(got.x, want.x, 1e-4f) << i;
+                EXPECT_NEAR(got.y, want.y, 1e-4f) << i;
+                EXPECT_EQ(got.z, 0.0f) << i;
+            }
+        }
+        const auto* v = static_cast<const QNS_PRIM3D_PC*>(Rec(at)->_dv_vertices);
+        EXPECT_NE(std::memcmp(&v[0].Col, &v[1].Col, sizeof v[0].Col), 0) << "inner and outer colours";
+        EXPECT_EQ(std::memcmp(&v[0].Col, &v[8].Col, sizeof v[0].Col), 0);
+    }
+    const DvCircleData two = {2, 1, 0xFF0000FFu, 0, 0, 0xFFFF0000u, 2};
+    EXPECT_FALSE(DvPolygon3DDrawCircle(&two, false));
+}
+
+TEST_F(ShapeTest, AWireSphereIsItsMeridiansThenOneListOfItsRings)
+{
+    // Four latitude bands, three points a ring: three meridians of five points
+    // from the north pole to the south, then the three inner rings closed.
+    DvSphereData d;
+    d.rad = PxVector(1, 1, 2);
+    d.col = 0xFF00FF00u;
+    d.div_l = 4;
+    d.div_s = 2;
+    env_->SetPrimitiveColor(0xFF123456u);
+    ASSERT_TRUE(DvLine3DDrawSphere(&d, false));
+    ASSERT_EQ(env_->GetEntryNum(), 4);
+    for (int m = 0; m < 3; ++m) {
+        ASSERT_EQ(Rec(m)->_dv_point_count, 5) << m;
+        const std::vector<P3> p = Points(m);
+        EXPECT_NEAR(p[0].z, 2.0f, 1e-5f) << m;
+        EXPECT_NEAR(p[4].z, -2.0f, 1e-5f) << m;
+        EXPECT_NEAR(p[2].z, 0.0f, 1e-4f) << m;   // the equator
+        EXPECT_EQ(Rec(m)->_dv_prim_color, 0xFF00FF00u);
+    }
+    EXPECT_EQ(Rec(3)->_dv_point_count, 3 * 4);
+    EXPECT_EQ(Rec(3)->_dv_point_corner, 4);
+    const std::vector<P3> r = Points(3);
+    for (int ring = 0; ring < 3; ++ring) EXPECT_EQ(r[size_t(4 * ring)], r[size_t(4 * ring + 3)]) << ring;
+    EXPECT_NEAR(r[4].x, 0.0f, 1e-4f);   // the equator's ring starts at (0, 1, 0)
+    EXPECT_NEAR(r[4].y, 1.0f, 1e-4f);
+    EXPECT_EQ(env_->GetPrimitiveColor(), 0xFF123456u);
 }
 
 TEST_F(ShapeTest, ACapsuleRoundsItsLatitudeBandsUpToEven)
