@@ -38,6 +38,7 @@ constexpr const char* kNone = "NONE";
 constexpr const char* kSpriteDrive = "FSYS+";
 constexpr int kSpritePass = 32;   // the sprite layer
 constexpr int kLinePass = 5;      // the game scene's pass
+constexpr int kLayoutW = 1024, kLayoutH = 768;   // the display the viewer is laid out for
 
 // Half-width katakana, as the rows are stored.
 constexpr const char* kHintChoose =
@@ -142,11 +143,16 @@ void CSpriteViewer::Draw()
 {
     if (m_pFileMenu) m_pFileMenu->Main();
     if (!m_bShowInfo) return;
-    ZtPrint(24, 688, "CSC: %s", m_CSCName);
-    ZtPrint(24, 704, "CSA: %s", m_CSAName);
-    ZtPrint(24, 720, "DDM: %s", m_HVMName);
+    // The rows are laid out at the foot of a 1024 x 768 display; on another
+    // one they keep their distance from its foot.
+    PxUint32 w = 0, h = 0;
+    GetResolution(&w, &h);
+    const int foot = int(h) - kLayoutH;
+    ZtPrint(24, foot + 688, "CSC: %s", m_CSCName);
+    ZtPrint(24, foot + 704, "CSA: %s", m_CSAName);
+    ZtPrint(24, foot + 720, "DDM: %s", m_HVMName);
     const bool missing = !std::strcmp(m_CSCName, kNone) || !std::strcmp(m_CSAName, kNone) || !std::strcmp(m_HVMName, kNone);
-    ZtPrint(24, 736, "%s", missing ? kHintChoose : kHintPlay);
+    ZtPrint(24, foot + 736, "%s", missing ? kHintChoose : kHintPlay);
 }
 
 void CSpriteViewer::DrawOut()
@@ -489,11 +495,13 @@ void CSpriteViewerPlayer::Draw()
     if (m_State != kReady) return;
     if (!SysRenderPass_SetEnv(kSpritePass)) return;
     // Wide mode stretches the whole instance, its position too, from 1024 x 768 to the screen.
+    // The sprite pass maps the sprite space onto the display, so the stretch
+    // is to the sprite space: the display's own size would apply that mapping twice.
     PxMatrix m = PX_UNIT_MATRIX;
     if (m_pMainPlayer && m_pMainPlayer->IsWide()) {
         PxUint32 w = 0, h = 0;
-        GetResolution(&w, &h);
-        PxMatrixScaleXYZ(m, PxFloat32(w) / 1024.0f, PxFloat32(h) / 768.0f, 1.0f);
+        GetSpriteResolution(&w, &h);
+        PxMatrixScaleXYZ(m, PxFloat32(w) / PxFloat32(kLayoutW), PxFloat32(h) / PxFloat32(kLayoutH), 1.0f);
     }
     PxMatrixTranslateXYZ(m, PxFloat32(m_iPosX), PxFloat32(m_iPosY), 0.0f);
     PxMatrixRotateZ(m, PxDegAng(m_fRotate));

@@ -7,8 +7,10 @@
 #include "PxCaptureOutput.h"
 #include "PxFileServer.h"
 #include "PxTimer.h"
+#include "Resolution.h"
 #include "SpriteViewer.h"
 #include "task/VlTask.h"
+#include "ZtPrint.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -285,6 +289,37 @@ TEST_F(SpriteViewerTest, TheMenusSettingsReachThePlayer)
     EXPECT_NEAR(p->m_Player.GetColorG(), pulse, 1e-3f);
     EXPECT_NEAR(p->m_Player.GetColorB(), pulse, 1e-3f);
     EXPECT_FLOAT_EQ(p->m_Player.GetColorA(), 0.5f);
+}
+
+// The names and the hint stand at the foot of a 1024 x 768 display, from
+// 80 pixels above it; every screen of the switch bank shows them the same
+// distance above its own foot.
+TEST_F(SpriteViewerTest, TheInformationStandsAtTheFootOfEveryScreen)
+{
+    const struct {
+        PxUint32 type;
+        int      first;   // y of the "CSC: " row
+    } kScreens[] = {{1, 400}, {4, 400}, {6, 520}, {8, 520}, {10, 688}, {13, 688}, {17, 944}, {20, 688}};
+    // Where the debug print puts the first cell of each of these rows.
+    const auto where = [](const std::vector<DvPrintedText>& printed) {
+        std::vector<std::pair<int, int>> rows;
+        for (const DvPrintedText& t : printed)
+            if (rows.empty() || rows.back().second != t.y) rows.push_back({t.x, t.y});
+        return rows;
+    };
+    for (const auto& s : kScreens) {
+        SetResolutionType(s.type);
+        PxUint32 w = 0, h = 0;
+        GetResolution(&w, &h);
+        ASSERT_LE(s.first + 48 + 16, int(h));
+        render_->NextFrame();
+        viewer_->Draw();
+        const auto drawn = where(DvSystemRunning::Printed());
+        render_->NextFrame();
+        for (int k = 0; k < 4; ++k) ZtPrint(24, s.first + 16 * k, "%c", 'A');
+        EXPECT_EQ(drawn, where(DvSystemRunning::Printed())) << GetResolutionName(s.type);
+    }
+    ResolutionReset();
 }
 
 TEST_F(SpriteViewerTest, AFileThatCannotBeReadLeavesAnErrorGroupToClose)

@@ -2,6 +2,7 @@
 // sprite pass of a 128 x 128 framebuffer and probed by pixel: its position,
 // scale and rotation, the visible switch and the wide mode's stretch.
 #include "BankDrive.h"
+#include "ConfigMgr.h"
 #include "Prim/qnPrimitive.h"
 #include "DebugMenu.h"
 #include "DvPrimitiveGLFixture.h"
@@ -157,6 +158,27 @@ TEST_F(SpriteViewerGL, WideModeStretchesPositionAndSizeFrom1024x768)
     EXPECT_TRUE(Near(At(50, 30), kBlue));
     EXPECT_TRUE(Near(At(62, 50), kNone));
     EXPECT_TRUE(Near(At(30, 52), kNone));
+}
+
+// The sprite pass maps the sprite space (640 x 480 on a 4:3 screen) onto
+// the display: on every 4:3 screen the stretch is the same one, to the
+// sprite space, whatever the display's own size.
+TEST_F(SpriteViewerGL, WideModeStretchesAlikeOnEveryFourByThreeScreen)
+{
+    viewer_->m_bWideMode = 1;
+    for (PxUint32 type : {1u, 10u, 17u}) {   // 640 x 480, 1024 x 768, 1280 x 1024
+        SetResolutionType(type);
+        PxUint32 w = 0, h = 0;
+        GetResolution(&w, &h);
+        ConfigMgr_Init(w, h);
+        Frame();
+        EXPECT_TRUE(Near(At(20, 30), kOrange)) << GetResolutionName(type);
+        EXPECT_TRUE(Near(At(50, 30), kBlue)) << GetResolutionName(type);
+        EXPECT_TRUE(Near(At(62, 50), kNone)) << GetResolutionName(type);
+        EXPECT_TRUE(Near(At(30, 52), kNone)) << GetResolutionName(type);
+        ConfigMgr_Finish();
+    }
+    ResolutionReset();
 }
 
 }  // namespace

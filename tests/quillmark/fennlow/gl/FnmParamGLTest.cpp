@@ -11,6 +11,7 @@
 #include "QmkMath.h"
 #include "QmkRBLSystem.h"
 #include "QmkServer.h"
+#include "Draw/qnFog.h"
 #include "qnGLFixture.h"
 
 #include <cstring>
@@ -91,9 +92,9 @@ protected:
 TEST_F(FnmParamGLTest, TheFogModuleSetsSwitchColourAndRangeOnTheDrawPass)
 {
     const std::string fx = "trunk id=0\nbranch id=0 flags=1\nleaf id=0 restype=8\nmomlist id=0\n"
-                           "mom name=FogSet params=%d,-10.0,50.0,0.25,0.5,0.75\n";
+                           "mom name=FogSet params=%d\n";
     std::string on = fx;
-    on.replace(on.find("%d"), 2, "1");
+    on.replace(on.find("%d"), 2, "1,-10.0,50.0,0.25,0.5,0.75");
     Play(on, {}, 2);
     EXPECT_TRUE(glIsEnabled(GL_FOG));
     GLfloat c[4] = {}, end = 0, start = 0;
@@ -104,10 +105,17 @@ TEST_F(FnmParamGLTest, TheFogModuleSetsSwitchColourAndRangeOnTheDrawPass)
     EXPECT_NEAR(c[2], 0.75f, 1e-3f);
     EXPECT_FLOAT_EQ(start, 10.0f);  // the absolute value of near
     EXPECT_FLOAT_EQ(end, 50.0f);
+    // Switched off, it still sets the colour and the range (kept by the
+    // library for the next time fog is on).
     std::string off = fx;
-    off.replace(off.find("%d"), 2, "0");
+    off.replace(off.find("%d"), 2, "0,20.0,-80.0,0.5,0.125,1.0");
     Play(off, {}, 1);
     EXPECT_FALSE(glIsEnabled(GL_FOG));
+    glGetFloatv(GL_FOG_COLOR, c);
+    EXPECT_NEAR(c[0], 0.5f, 1e-3f);
+    EXPECT_NEAR(c[1], 0.125f, 1e-3f);
+    EXPECT_FLOAT_EQ(qngFogStart, 20.0f);
+    EXPECT_FLOAT_EQ(qngFogEnd, 80.0f);   // the absolute value of far
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
