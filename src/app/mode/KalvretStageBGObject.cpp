@@ -163,11 +163,10 @@ void KalvretStage::stepAlphaFaders()
         const float gap = ite->endAlpha_ - ite->startAlpha_;
         const float step = gap / float(ite->intrpFrm_);
         float alpha = float(ite->frmCount_) * step + ite->startAlpha_;
-        // Alphas far apart overflow the single-precision gap; the wider
-        // arithmetic keeps every alpha of such a fade between its two ends.
+        // Alphas far apart overflow the single-precision gap: such a fade is
+        // stepped in double, between its two ends.
         if (!PxIsFinite(alpha))
-            alpha = float(double(ite->frmCount_) * ((double(ite->endAlpha_) - ite->startAlpha_) / ite->intrpFrm_) +
-                          ite->startAlpha_);
+            alpha = PxStepBetween(ite->startAlpha_, ite->endAlpha_, float(ite->frmCount_), float(ite->intrpFrm_));
         ++ite->frmCount_;
         obj->second.pMesh_->SetAlpha(alpha);
         if (ite->frmCount_ > ite->intrpFrm_)
