@@ -11,6 +11,7 @@
 #include "KalvretPlayerMgr.h"
 #include "Mesh.h"
 #include "MeshMgr.h"
+#include "PxNumber.h"
 #include "collision/collision_server.h"
 #include "collision/gun_collision.h"
 #include "sound/SoundMgr.h"
@@ -130,6 +131,11 @@ void KalvretStage::SetBGObjectAlpha(const std::string& bankName, const std::stri
     if (PX_DEBUG) KALVRET_LOG("SetBGObjectAlpha = %s", key.c_str());
     BGObject* obj = bgObjectOf("SetBGObjectAlpha", key);
     if (!obj) return;
+    // An alpha that is no number would start every later fade of the object.
+    if (!PxIsFinite(alpha)) {
+        KALVRET_LOG("SetBGObjectAlpha = %s : alpha %f refused", key.c_str(), double(alpha));
+        return;
+    }
     if (frames == 0) {
         obj->pMesh_->SetAlpha(alpha);   // a running fade sets it again next frame
         return;
@@ -156,7 +162,11 @@ void KalvretStage::stepAlphaFaders()
         }
         const float gap = ite->endAlpha_ - ite->startAlpha_;
         const float step = gap / float(ite->intrpFrm_);
-        const float alpha = float(ite->frmCount_) * step + ite->startAlpha_;
+        float alpha = float(ite->frmCount_) * step + ite->startAlpha_;
+        // Alphas far apart overflow the single-precision gap: such a fade is
+        // stepped in double, between its two ends.
+        if (!PxIsFinite(alpha))
+            alpha = PxStepBetween(ite->startAlpha_, ite->endAlpha_, float(ite->frmCount_), float(ite->intrpFrm_));
         ++ite->frmCount_;
         obj->second.pMesh_->SetAlpha(alpha);
         if (ite->frmCount_ > ite->intrpFrm_)

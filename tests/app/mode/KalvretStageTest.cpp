@@ -484,6 +484,34 @@ TEST_F(KalvretStageBGTest, ARestartedFadeStartsFromTheAlphaReachedAndAnImmediate
     EXPECT_TRUE(stage_.alphaFaders().empty());
 }
 
+// Script alphas that are no numbers are refused, and a fade between two
+// far-apart alphas passes only through numbers: a NaN taken as an alpha
+// would be the start of every later fade and never reach its end.
+TEST_F(KalvretStageBGTest, AlphasThatAreNoNumbersAreRefusedAndFadesStayNumbers)
+{
+    m_files.Put("startup.bribin", BriAsmOrFail(""));
+    for (float bad : {NAN, INFINITY, -INFINITY}) {
+        for (PxUint32 frames : {0u, 3u}) {
+            SCOPED_TRACE(::testing::Message() << bad << " over " << frames);
+            Mesh()->SetAlpha(0.5f);
+            stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", bad, frames);
+            EXPECT_TRUE(stage_.alphaFaders().empty());
+            stage_.update();
+            EXPECT_FLOAT_EQ(Mesh()->GetAlpha(), 0.5f);
+        }
+    }
+    Mesh()->SetAlpha(3e38f);
+    stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", -3e38f, 2);
+    const std::vector<float> seen = Fade(5);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_FLOAT_EQ(seen[0], 3e38f);
+    EXPECT_FLOAT_EQ(seen[1], 0.0f);
+    EXPECT_FLOAT_EQ(seen[2], -3e38f);
+    stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", 1.0f, 0);
+    stage_.SetBGObjectAlpha("object_SovietSoldier01", "strip", 0.0f, 2);
+    EXPECT_EQ(Fade(5), (std::vector<float>{1.0f, 0.5f, 0.0f}));
+}
+
 // The background natives take their arguments in script order (the last on
 // top), read a float argument given as an integer as a float, and each
 // pushes one 0.
