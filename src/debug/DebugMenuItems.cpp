@@ -248,11 +248,12 @@ void DebugMenuAdjustUChar::valueAdjust(int multiplier, unsigned fast)
 void DebugMenuAdjustUChar::valueText(char* buf, size_t size) { std::snprintf(buf, size, m_format, unsigned(*m_pValue)); }
 
 namespace {
-PxFloat32 StepClamped(PxFloat32 old, PxFloat32 d, PxFloat32 lower, PxFloat32 upper)
+template <class F>
+F StepClamped(F old, F d, F lower, F upper)
 {
-    PxFloat32 value = old + d;
-    if (d > 0.0f && (value > upper || value < old)) value = upper;
-    if (d <= 0.0f && (value < lower || value > old)) value = lower;
+    F value = old + d;
+    if (d > F(0) && (value > upper || value < old)) value = upper;
+    if (d <= F(0) && (value < lower || value > old)) value = lower;
     return value;
 }
 }  // namespace
@@ -280,9 +281,7 @@ void DebugMenuAdjustFix<T>::valueAdjust(float multiplier, unsigned fast)
     const double unit = Unit();
     const double old = double(*m_pValue) / unit;
     const double d = double(multiplier) * double(m_adjustAmount) * (fast ? 10.0 : 1.0);
-    double value = old + d;
-    if (d > 0.0 && (value > double(m_upperLimit) || value < old)) value = m_upperLimit;
-    if (d <= 0.0 && (value < double(m_lowerLimit) || value > old)) value = m_lowerLimit;
+    const double value = StepClamped(old, d, double(m_lowerLimit), double(m_upperLimit));
     // Truncated toward zero, then stored in the variable's width.
     const double stored = std::clamp(std::trunc(unit * value), -9.2e18, 9.2e18);
     *m_pValue = T(PxSint64(stored));
