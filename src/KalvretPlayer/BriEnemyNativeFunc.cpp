@@ -75,6 +75,11 @@ bool IsChildType(unsigned int t)
     }
 }
 
+// Parent kinds: the vehicles and their guns 60..77, the gunship (88), the
+// helicopter interior (92) and the boss gunship (97). The vehicle props
+// 118..123 are vehicles too but carry no children.
+bool IsParentType(unsigned int t) { return (t >= 60 && t <= 77) || t == 88 || t == 92 || t == 97; }
+
 // Alive: hit points left on a hit view.
 bool IsAliveEnemy(const KVEnemyObject* e) { return e->HitInfo_ && e->MaxHP_ - e->HitInfo_->GetTotalDamage() > 0.0f; }
 
@@ -354,7 +359,9 @@ int BRF_ChildObj_AttachParentObj(BriVMTask& VM)
     auto* child = FindAs<KVEnemyObjectChildWithWeapon>(PopInt(VM), "ChildObj_AttachParentObj");
     if (!child) return PushInt(VM, 0);
     auto* parent = FindAs<KVEnemyObjectParent>(parentID, "ChildObj_AttachParentObj");
-    if (!parent || !KindCheck(IsChildType(child->GetType()), "ChildObj_AttachParentObj", child)) return PushInt(VM, 0);
+    if (!parent || !KindCheck(IsChildType(child->GetType()), "ChildObj_AttachParentObj", child) ||
+        !KindCheck(IsParentType(parent->GetType()), "ChildObj_AttachParentObj", parent))
+        return PushInt(VM, 0);
     parent->AddChild(child, bone);
     return PushInt(VM, 0);
 }

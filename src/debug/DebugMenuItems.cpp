@@ -248,11 +248,12 @@ void DebugMenuAdjustUChar::valueAdjust(int multiplier, unsigned fast)
 void DebugMenuAdjustUChar::valueText(char* buf, size_t size) { std::snprintf(buf, size, m_format, unsigned(*m_pValue)); }
 
 namespace {
-PxFloat32 StepClamped(PxFloat32 old, PxFloat32 d, PxFloat32 lower, PxFloat32 upper)
+template <class F>
+F StepClamped(F old, F d, F lower, F upper)
 {
-    PxFloat32 value = old + d;
-    if (d > 0.0f && (value > upper || value < old)) value = upper;
-    if (d <= 0.0f && (value < lower || value > old)) value = lower;
+    F value = old + d;
+    if (d > F(0) && (value > upper || value < old)) value = upper;
+    if (d <= F(0) && (value < lower || value > old)) value = lower;
     return value;
 }
 }  // namespace
@@ -272,21 +273,24 @@ PxFloat32 DebugMenuAdjustFix<T>::Unit() const
     return std::ldexp(1.0f, int(PxUint32(m_scale) % 32u));
 }
 
+// The real value in double precision: a single float cannot hold every
+// 32-bit fixed value, and a step would round away its low bits.
 template <class T>
 void DebugMenuAdjustFix<T>::valueAdjust(float multiplier, unsigned fast)
 {
-    const PxFloat32 unit = Unit();
-    const PxFloat32 d = multiplier * m_adjustAmount * (fast ? 10.0f : 1.0f);
-    const PxFloat32 value = StepClamped(PxFloat32(*m_pValue) / unit, d, m_lowerLimit, m_upperLimit);
+    const double unit = Unit();
+    const double old = double(*m_pValue) / unit;
+    const double d = double(multiplier) * double(m_adjustAmount) * (fast ? 10.0 : 1.0);
+    const double value = StepClamped(old, d, double(m_lowerLimit), double(m_upperLimit));
     // Truncated toward zero, then stored in the variable's width.
-    const double stored = std::clamp(std::trunc(double(unit) * double(value)), -9.2e18, 9.2e18);
+    const double stored = std::clamp(std::trunc(unit * value), -9.2e18, 9.2e18);
     *m_pValue = T(PxSint64(stored));
 }
 
 template <class T>
 void DebugMenuAdjustFix<T>::valueText(char* buf, size_t size)
 {
-    std::snprintf(buf, size, m_format, double(PxFloat32(*m_pValue) / Unit()));
+    std::snprintf(buf, size, m_format, double(*m_pValue) / double(Unit()));
 }
 
 template class DebugMenuAdjustFix<PxSint32>;

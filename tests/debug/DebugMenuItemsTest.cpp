@@ -82,6 +82,16 @@ TEST(DebugMenuAdjusters, SmallKindsAnglesFloatsAndFixedPoint)
     DebugMenuAdjustFixS8 f8("s", &small, 4, 1.0f, -8.0f, 7.9375f, "%f", nullptr, nullptr);
     f8.valueAdjust(100, 0);
     EXPECT_EQ(small, 127);   // 7.9375 x 16
+
+    // A 16.16 value past 2^24 keeps its low bit through a step and its text.
+    int wide = 300 * 65536 + 1;
+    DebugMenuAdjustFixS32 fw("w", &wide, 16, 0.5f, -1000.0f, 1000.0f, "%.6f", nullptr, nullptr);
+    fw.valueAdjust(1, 0);
+    EXPECT_EQ(wide, 300 * 65536 + 1 + 32768);
+    fw.valueAdjust(-1, 1);
+    EXPECT_EQ(wide, 295 * 65536 + 32768 + 1);
+    fw.valueText(text, sizeof text);
+    EXPECT_STREQ(text, "295.500015");
 }
 
 TEST(DebugMenuAdjusters, ThePostFunctionRunsEveryFrameTheItemStaysEntered)

@@ -180,4 +180,55 @@ TEST(qnCamera, UpVectorCameraMoves)
     ExpectVec(cam.Target, 1, 0, 0);  // towards the eye
 }
 
+// A quarter turn of each operation on the camera at (0, 0, 10) looking at
+// the origin with up +Y (it looks down -Z, its right is +X).
+TEST(qnCamera, QuarterTurnsOfTheUpVectorCameraOperations)
+{
+    const struct {
+        const char* name;
+        void (*op)(QNS_CAMERA_TARGET_UPVECTOR*);
+        QNS_VECTOR pos, target, up;
+    } cases[] = {
+        {"pitch looks up", [](QNS_CAMERA_TARGET_UPVECTOR* c) { qnPitchUpVectorCamera(c, 0x4000); },
+         {0, 0, 10}, {0, 10, 10}, {0, 1, 0}},
+        {"yaw turns right", [](QNS_CAMERA_TARGET_UPVECTOR* c) { qnYawUpVectorCamera(c, 0x4000); },
+         {0, 0, 10}, {10, 0, 10}, {0, 1, 0}},
+        {"roll turns the up vector", [](QNS_CAMERA_TARGET_UPVECTOR* c) { qnRollUpVectorCamera(c, 0x4000); },
+         {0, 0, 10}, {0, 0, 0}, {1, 0, 0}},
+        {"around the target about up", [](QNS_CAMERA_TARGET_UPVECTOR* c) { qnRotateUpVectorCameraAroundTargetH(c, 0x4000); },
+         {10, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+        {"over the target", [](QNS_CAMERA_TARGET_UPVECTOR* c) { qnRotateUpVectorCameraAroundTargetV(c, 0x4000); },
+         {0, 10, 0}, {0, 0, 0}, {0, 0, -1}},
+        {"move locally", [](QNS_CAMERA_TARGET_UPVECTOR* c) { qnMoveUpVectorCameraLocal(c, 1, 2, 3); },
+         {-1, 2, 7}, {-1, 2, -3}, {0, 1, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QNS_CAMERA_TARGET_UPVECTOR cam{};
+        cam.Position = {0, 0, 10};
+        cam.UpVector = {0, 1, 0};
+        c.op(&cam);
+        ExpectVec(cam.Position, c.pos.x, c.pos.y, c.pos.z);
+        ExpectVec(cam.Target, c.target.x, c.target.y, c.target.z);
+        ExpectVec(cam.UpVector, c.up.x, c.up.y, c.up.z);
+    }
+    // The level approach moves in the horizontal plane only.
+    QNS_CAMERA_TARGET_UPVECTOR cam{};
+    cam.Position = {3, 0, 4};
+    cam.Target = {0, 5, 0};
+    cam.UpVector = {0, 1, 0};
+    qnApproachTargetUpVectorCameraLevel(&cam, 4);
+    ExpectVec(cam.Position, 0.6f, 0, 0.8f);
+}
+
+TEST(qnCamera, SixteenBitAngleKeysSignExtend)
+{
+    const QNS_MOTION_KEY_ROTATION_X_A16 keys[2] = {{0, -0x1000}, {10, -0x1000}};
+    QNS_SUBMOTION sub{QNF_SUBMOTION_CAMERA_ROLL | QNF_SUBMOTION_ANGLE16, QNF_SMOTIPTYPE_CONSTANT | QNF_MOTIONTYPE_CLAMP,
+                      0, 0, 10, 0, 10, 2, 4, keys};
+    Angle32 a = 0x12345;
+    qnCalcMotionCameraAngle(&sub, 5.0f, &a);
+    EXPECT_EQ(a, Angle32(-0x1000));
+}
+
 }  // namespace

@@ -1008,7 +1008,7 @@ TEST_F(VehicleKinds, VehicleFlashNativesPickTheFieldByKind)
 #if PX_DEBUG
 TEST_F(VehicleKinds, NativesOnAnotherKindStopOnTheKindCheck)
 {
-    Make<KVEnemy_Vehicle>(60, 45);
+    auto* jeep = Make<KVEnemy_Vehicle>(60, 45);
     Make<KVEnemy_Vehicle>(88, 46);
     const struct {
         const char* source;
@@ -1017,9 +1017,14 @@ TEST_F(VehicleKinds, NativesOnAnotherKindStopOnTheKindCheck)
         {"push 45\npush 0\npush 1.0\npush 1\ncall Obj_SetTankGunRotate", "pTargetObj->GetType\\(\\) == OBJ_TYPE_TANK\""},
         {"push 45\npush 0.5\ncall Obj_TankSetMaterialAnimSpeed", "OBJ_TYPE_TANK_CATERPILLAR\""},
         {"push 46\npush 1\ncall VehicleObj_SetFlashEnable", "ASSERT!"},   // the gunship is not in the list
+        {"push 49\npush 48\npush 1\ncall ChildObj_AttachParentObj", "ASSERT! \"ok\""},   // a prop carries no riders
     };
+    Make<KVEnemy_Vehicle>(118, 48);
+    MakeRider(49);
     for (const auto& c : cases)
         EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); Run(c.source); }, c.message) << c.source;
+    Run("push 49\npush 45\npush 1\ncall ChildObj_AttachParentObj\npop");   // a jeep does
+    EXPECT_EQ(jeep->ChildList_.size(), 1u);
     // A type id that is not a vehicle's stops the vehicle's construction.
     EXPECT_DEATH({ _pxErrorSystemInit(); dup2(2, 1); KVEnemy_Vehicle v(&Record(47, 64)); }, "ASSERT! \"false\"");
 }
@@ -1035,6 +1040,15 @@ TEST_F(VehicleKinds, NativesOnAnotherKindAreIgnoredInRelease)
     EXPECT_EQ(s[1].GetIntVal(), 0);
     EXPECT_FALSE(hind->FlashEnable_);
     EXPECT_FALSE(jeep->FlashEnable_);
+
+    // A vehicle prop is no parent: the rider stays unattached; a jeep takes it.
+    auto* prop = Make<KVEnemy_Vehicle>(118, 48);
+    TestRider* rider = MakeRider(49);
+    Run("push 49\npush 48\npush 1\ncall ChildObj_AttachParentObj\npop");
+    EXPECT_TRUE(prop->ChildList_.empty());
+    EXPECT_FALSE(rider->IsAttached_);
+    Run("push 49\npush 45\npush 1\ncall ChildObj_AttachParentObj\npop");
+    EXPECT_EQ(jeep->ChildList_.size(), 1u);
 }
 #endif
 
