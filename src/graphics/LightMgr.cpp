@@ -278,15 +278,16 @@ PxBool CLightMgr::SetPointLight(PxSint32 LightSceneId, PxSint32 LightId, PxFloat
     return 1;
 }
 
+// Unlike SetLightOff, every form needs the game pass, the whole scene's too.
 PxBool CLightMgr::SetLightOn(PxSint32 LightSceneId, PxSint32 LightId)
 {
+    if (!LightMgrGamePass()) return 0;
     if (LightSceneId < LIGHT_SCENE_COMMON || LightSceneId >= LIGHT_SCENE_MAX) return 1;
     if (LightId == -1) {
         const PxSint32 max = Scene(LightSceneId).max;
         for (PxSint32 i = 0; i < max; ++i) SetLightOn(LightSceneId, i);
         return 1;
     }
-    if (!LightMgrGamePass()) return 0;
     if (!ValidSlot(LightSceneId, LightId)) return 0;
     Scene(LightSceneId).set[LightId].Enable = 1;
 #if PX_DEBUG

@@ -585,6 +585,11 @@ TEST_F(LightMgrTest, NoGamePassRefusesThePassSetters)
     EXPECT_EQ(LightMgr_SetGlobalAmbient(1, 1, 1, 1, 0), 0);
     EXPECT_EQ(LightMgr_GetLightOn(1, 0), 0);
     EXPECT_EQ(LightMgr_SetLightOff(1, -1), 1);
+    // Switching on needs the pass in every form: a failure, and no slot on.
+    EXPECT_EQ(LightMgr_SetLightOn(LIGHT_SCENE_CHARA, -1), 0);
+    EXPECT_EQ(LightMgr_SetLightOn(LIGHT_SCENE_CHARA, 3), 0);
+    EXPECT_EQ(LightMgr_SetLightOn(7, 0), 0);
+    EXPECT_EQ(pLightMgr->GetLightSetPtr(LIGHT_SCENE_CHARA)[3].Enable, 0);
     LightMgr_SetLightScene(LIGHT_SCENE_BG, &v);
     EXPECT_EQ(LightMgr_GetLightScene(), LIGHT_SCENE_ETC);
     Frame();

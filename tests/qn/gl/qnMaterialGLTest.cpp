@@ -446,6 +446,67 @@ TEST_F(qnMaterialGL, EnvironmentMappingOffsetAndBiasControls)
     glDeleteTextures(1, &tex);
 }
 
+// A model file's filter and level numbers as GL takes them: no error, and
+// the values GL keeps stay finite and inside GL's ranges.
+TEST_F(qnMaterialGL, TextureFilterAndLevelNumbersFromTheFileAreHeldToWhatGLTakes)
+{
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    QNS_TEXINFO info = {tex, 0, 0, 0};
+    const float maxAniso = qngGLCaps.maxAnisotropy;
+    const struct {
+        Float aniso, wantAniso;
+        Sint32 base, wantBase, maxLevel, wantMax;
+        Float minLod, maxLod, bias;
+    } cases[] = {
+        {std::nanf(""), 1.0f, 0, 0, 4, 4, std::nanf(""), std::nanf(""), std::nanf("")},
+        {-INFINITY, 1.0f, -3, 0, -1, 0, -INFINITY, INFINITY, -INFINITY},
+        {INFINITY, maxAniso, 2, 2, 3, 3, 3e38f, -3e38f, 1e30f},
+        {3e38f, maxAniso, 1, 1, 5, 5, -1.0f, 6.0f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.aniso);
+        QNS_TEXTURE_FILTERMODE filter = {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, c.aniso};
+        QNS_TEXTURE_LOD_PARAM lod = {c.base, c.maxLevel, c.minLod, c.maxLod, c.bias};
+        QNS_MATERIAL_TEXMAP_DESC d{};
+        d.EnvMode = GL_MODULATE;
+        d.pTexInfo = &info;
+        d.WrapS = d.WrapT = GL_REPEAT;
+        d.pFilterMode = &filter;
+        d.pLODParam = &lod;
+        QNS_MATERIAL_STDSHADER_TEXMAP_DESC sd{};
+        sd.fType = QNF_TEXTURETYPE_BASE;
+        sd.pTexInfo = &info;
+        sd.WrapS = sd.WrapT = GL_REPEAT;
+        sd.pFilterMode = &filter;
+        sd.pLODParam = &lod;
+        QNS_DRAWCALLBACK_VAL v{};
+        for (int stdShader = 0; stdShader < 2; ++stdShader) {
+            while (glGetError() != GL_NO_ERROR) {}
+            if (stdShader) qnPutMaterialStdShaderTextureOneGL(QNE_TEXSLOT_0, &v, &sd);
+            else qnPutMaterialTextureOneGL(QNE_TEXSLOT_0, &v, &d);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << stdShader;
+            GLint base = -1, maxLevel = -1;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, &base);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, &maxLevel);
+            EXPECT_EQ(base, c.wantBase) << stdShader;
+            EXPECT_EQ(maxLevel, c.wantMax) << stdShader;
+            GLfloat f[4] = {};
+            glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, &f[0]);
+            glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, &f[1]);
+            glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &f[2]);
+            for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(f[i])) << stdShader << " " << i;
+            if (qngGLCaps.EXT_texture_filter_anisotropic) {
+                glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &f[3]);
+                EXPECT_EQ(f[3], c.wantAniso) << stdShader;
+            }
+        }
+    }
+    glDeleteTextures(1, &tex);
+}
+
 TEST_F(qnMaterialGL, UnboundTextureNameIsReportedAndLeavesTheUnit)
 {
     GLuint tex = 0;

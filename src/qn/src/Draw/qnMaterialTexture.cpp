@@ -4,6 +4,7 @@
 // units the driver gives it to; binding works on every sampler unit.
 #include "Draw/qnMaterial_local.h"
 #include "GL/qnGL.h"
+#include "PxNumber.h"
 
 const QNF_TEXTURETYPE qngTextureTypeBit[QNE_TEXTURETYPE_MAX] = {
     0x1, 0x2, 0x4, 0x80, 0x100, 0x8, 0x200, 0x800, 0x10, 0x20, 0x40,
@@ -56,6 +57,11 @@ void SelectTexture(QNE_TEXSLOT slot, const QNS_TEXINFO* info, Sint32 idx)
     else qnSetTextureNum(slot, idx);
 }
 
+// A model file's levels and LODs as GL takes them: levels from 0 (GL refuses
+// less), LODs within GL's own defaults of -1000 and 1000 (GL keeps a NaN,
+// which leaves sampling undefined); a NaN gives the default.
+constexpr Float kLodLimit = 1000.0f;
+
 void PutWrapFilterLOD(Sint32 wrapS, Sint32 wrapT, const QNS_RGBA* border, const QNS_TEXTURE_FILTERMODE* filter,
                       const QNS_TEXTURE_LOD_PARAM* lod)
 {
@@ -66,20 +72,23 @@ void PutWrapFilterLOD(Sint32 wrapS, Sint32 wrapT, const QNS_RGBA* border, const 
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter->MagFilter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter->MinFilter);
         if (qngGLCaps.EXT_texture_filter_anisotropic) {
-            Float a = filter->Anisotropy < 1.0f ? 1.0f : filter->Anisotropy;
-            if (a > qngGLCaps.maxAnisotropy) a = qngGLCaps.maxAnisotropy;
+            const Float a = PxClampFinite(filter->Anisotropy, 1.0f, qngGLCaps.maxAnisotropy, 1.0f);
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
         }
     }
     if (lod) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, lod->BaseLevel);
-        if (lod->MaxLevel != 1000) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lod->MaxLevel);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, lod->MinLOD);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, lod->MaxLOD);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, lod->BaseLevel < 0 ? 0 : lod->BaseLevel);
+        if (lod->MaxLevel != 1000)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, lod->MaxLevel < 0 ? 0 : lod->MaxLevel);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, PxClampFinite(lod->MinLOD, -kLodLimit, kLodLimit, -kLodLimit));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, PxClampFinite(lod->MaxLOD, -kLodLimit, kLodLimit, kLodLimit));
     }
 }
 
-void PutLODBias(Float bias) { glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, bias); }
+void PutLODBias(Float bias)
+{
+    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, PxClampFinite(bias, -kLodLimit, kLodLimit, 0.0f));
+}
 
 QNS_TEXCOORD ApplyOffsetCtrl(const QNS_MATCTRL_TEXOFFSET& c, QNS_TEXCOORD stored)
 {
