@@ -33,6 +33,8 @@ protected:
     }
     FnkTrunk* Load(const std::string& text, float rate = 1.0f)
     {
+        trunk.reset();  // it reads its data instance, and that its image, while it ends
+        data.reset();
         QmChunk* c = Effect(text);
         data = std::make_unique<FnkDataInst>(c, ImageSize(), 0, 0);
         trunk = std::make_unique<FnkTrunk>(rate);
@@ -106,6 +108,33 @@ TEST_F(FnkTrunkTest, ASecondExecutionBeforePostExecutionRunsAtRateZero)
     EXPECT_FLOAT_EQ(trunk->_getCounter(), 2.0f);
     Frame();
     EXPECT_FLOAT_EQ(trunk->_getCounter(), 3.0f);
+}
+
+TEST_F(FnkTrunkTest, AZClipRangeIsASquaredDistanceAndOnlyItsStopFlagHaltsTheBranches)
+{
+    QmkCamera* cam = QmkEnvGet() ? QmkEnvGet()->GetCamera() : nullptr;
+    ASSERT_NE(cam, nullptr);
+    const QmVector eye(0, 0, 0), ahead(0, 0, 1);
+    cam->SetPosition(&eye);
+    cam->SetTarget(&ahead);
+    // A range of 400 clips beyond a distance of 20.
+    const struct {
+        const char* flags;
+        float       z;
+        int         runs;
+    } cases[] = {{"0x08", 19.0f, 1}, {"0x08", 21.0f, 0}, {"0x10", 21.0f, 1}, {"0x00", 21.0f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " at " + std::to_string(c.z));
+        Load(std::string("trunk id=0 flags=") + c.flags + " clipz=400\nbranch id=0 flags=1\nleaf id=0\nmomlist id=0\nmom id=900\n");
+        QmMatrix at;
+        QmkMatrixUnit(&at);
+        at.m[14] = c.z;
+        trunk->SetMasterMatrix(&at);
+        Calls().clear();
+        Frame();
+        EXPECT_EQ(Count("now", 900), c.runs);
+        EXPECT_FLOAT_EQ(trunk->_getCounter(), 1.0f);   // the clock runs on
+    }
 }
 
 TEST_F(FnkTrunkTest, LoopsRunTheirCountAndForeverLoopsStopOnlyByTheUser)
