@@ -11,7 +11,9 @@
 #include "BmpWrite.h"
 #include "DvTexture.h"
 #include "GameAtmosphere.h"
+#include "KalvretFile.h"
 #include "LightingFile.h"
+#include "PxFileServer.h"
 #include "PxMatrix.h"
 #include "atmos/FogMgr.h"
 #include "ls/LSMgr.h"
@@ -19,6 +21,9 @@
 #include "shadow/ShadowMgr.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -201,6 +206,58 @@ TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
     g_pShaderParamCircleShadow->Set(0.005f, 0, -1, 0, 0);
     Draw();
     EXPECT_NEAR(Sum(At(under)), Sum(lit), 0.06f);
+}
+
+// A blob texture file that holds no texture (cut short, or another file in
+// its place) is taken as none: no quad is made and the ground under the
+// object stays as it was, not lit by untextured quads.
+TEST_F(AtmosphereGL, BlobShadowTextureFileThatIsNoTextureDrawsNothing)
+{
+    std::string blob;
+    {
+        std::ifstream in(std::string(SHOOTER_FS_DIR) + "/sfx/CircleShadow.dds", std::ios::binary);
+        blob.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(blob.size(), 200u);
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "blob_no_texture";
+    std::filesystem::create_directories(dir / "sfx");
+    ASSERT_TRUE(PxFileServerAssign("BLOB+", PXFS_DEVICE_HOST, (dir.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    KalvretSetFileServerLetter([](int) { return "BLOB+"; });
+    const PxVector at(-8, 2, -15, 1);
+    const PxVectorXYZ L = CircleShadowLightDir();
+    ASSERT_LT(L.y, 0.0f);
+    const PxVector under(at.x - L.x / L.y * at.y, 0, at.z - L.z / L.y * at.y, 1);
+    Draw();
+    const Rgb lit = At(under);
+    auto* mesh = new CMesh(kStage04, 1, -1, 0);
+    mesh->SetCategory(1);
+    mesh->SetCircleShadowType(5);
+    mesh->SetBaseObject(&s_groundOwner);
+    CMesh_SetGroundYFunc(GroundY);
+    PxMatrix w = PX_UNIT_MATRIX;
+    PxMatrixSetTranslate(w, at);
+    *mesh->GetWorldMatrix() = w;
+    owned_.push_back(mesh);
+    ASSERT_EQ(meshes_->Add(mesh), 1);
+    g_pShaderParamCircleShadow->Set(1.0f, 0, -1, 0, 0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut short", blob.substr(0, 40)},
+        {"another file", std::string(400, 'x')},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::ofstream(dir / "sfx" / "CircleShadow.dds", std::ios::binary) << bytes;
+        g_pCircleShadow = new CCircleShadow;
+        EXPECT_EQ(g_pCircleShadow->m_pTexBigFrame, nullptr);
+        ZtTextureVertex q[4];
+        EXPECT_FALSE(g_pCircleShadow->GetVertex(0, 0, 0, 1, 0, 0, 1, {0, -1, 0}, 0, 15, 1.0f, q));
+        Draw();
+        EXPECT_NEAR(Sum(At(under)), Sum(lit), 0.06f) << "nothing drawn under the object";
+        delete g_pCircleShadow;
+        g_pCircleShadow = nullptr;
+    }
+    KalvretSetFileServerLetter(nullptr);
+    PxFileServerUnassign("BLOB+");
 }
 
 TEST_F(AtmosphereGL, FogBlendsByViewDepth)
