@@ -174,6 +174,48 @@ TEST_F(AtmosphereGL, BlobShadowOpacityFadesWithTheHeightAndTakesNoNumberAsNone)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(alpha(i), 0u) << i;
 }
 
+// The quad's corners: a square of side `size` around the first node's ground
+// point when the segment projects to a point, else the projected segment
+// lengthened by half the size at both ends and widened by half to each side;
+// all at the ground plus 0.1. A light that does not point down makes none.
+TEST_F(AtmosphereGL, BlobShadowCornersCoverTheProjectedSegment)
+{
+    g_pCircleShadow = new CCircleShadow;
+    ASSERT_NE(g_pCircleShadow->m_pTexBigFrame, nullptr);
+    struct Case {
+        const char* what;
+        float a[3], b[3];
+        PxVectorXYZ L;
+        float corners[4][2];   // x, z
+    };
+    const Case cases[] = {
+        {"one above the other", {2, 3, 5}, {2, 1, 5}, {0, -1, 0}, {{1, 6}, {3, 6}, {1, 4}, {3, 4}}},
+        {"slanted light",
+         {0, 2, 0},
+         {0, 0, 4},
+         {1, -1, 0},
+         {{-1.3416408f, 4.4472136f}, {0.4472136f, 5.3416408f}, {1.5527864f, -1.3416408f}, {3.3416408f, -0.4472136f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZtTextureVertex q[4];
+        ASSERT_TRUE(g_pCircleShadow->GetVertex(c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2], 2.0f, c.L, 0.0f, 15,
+                                               1.0f, q));
+        static constexpr float kU[4] = {0, 1, 0, 1}, kV[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(q[i].x, c.corners[i][0], 1e-4f) << i;
+            EXPECT_NEAR(q[i].z, c.corners[i][1], 1e-4f) << i;
+            EXPECT_FLOAT_EQ(q[i].y, 0.1f) << i;
+            EXPECT_EQ(q[i].u, kU[i]) << i;
+            EXPECT_EQ(q[i].v, kV[i]) << i;
+            EXPECT_EQ(q[i].col & 0x00FFFFFFu, 0x00FFFFFFu) << i;
+        }
+    }
+    ZtTextureVertex q[4];
+    for (const PxVectorXYZ& up : {PxVectorXYZ{0, 0, -1}, PxVectorXYZ{0, 1, 0}, PxVectorXYZ{0, std::nanf(""), 0}})
+        EXPECT_FALSE(g_pCircleShadow->GetVertex(0, 1, 0, 0, 2, 0, 1, up, 0, 15, 1.0f, q));
+}
+
 TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
 {
     // A grenade-sized object 2 above the ground: a 2 x 2 blob where the
