@@ -302,6 +302,52 @@ TEST_F(AtmosphereGL, BlobShadowTextureFileThatIsNoTextureDrawsNothing)
     PxFileServerUnassign("BLOB+");
 }
 
+#if PX_DEBUG
+// A point light's marker (debug configuration): the marker object (here a
+// grenade's) drawn in the game pass at the record's position; none for a
+// record without its display switch, nor for one behind the camera.
+TEST_F(AtmosphereGL, PointLightMarkerIsDrawnAtItsRecordsPosition)
+{
+    constexpr PxSint32 kGrenade = 31;
+    LoadBank(kGrenade);
+    if (HasFatalFailure()) return;
+    DvObject3D* marker = DataMgr_GetObject3D(kGrenade, 0);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(pLightMgr, nullptr);
+    // Pixels of a frame with only the marker that differ from the pass's
+    // background (its corner), and their mean x.
+    auto frame = [&](const PxVector& pos, PxBool disp, float* meanX) {
+        DEBUG_LIGHT_BUF rec = {1, DV_LIGHT_TYPE_POINT, 1, 1, 1, 0, 0, pos, 10, 20, disp};
+        DvSystemBeginFrame();
+        system_.ExecMain();
+        pLightMgr->DrawDebugLight(marker, &PX_UNIT_MATRIX, &rec, 1);
+        RenderOnWindow(ENV_ID_GAME);
+        DvSystemEndFrame();
+        int n = 0;
+        double sx = 0;
+        const unsigned char* back = &rgba_[0];
+        for (int y = 0; y < ToolScreen::kH; ++y)
+            for (int x = 0; x < ToolScreen::kW; ++x) {
+                const unsigned char* p = &rgba_[size_t(4 * (y * ToolScreen::kW + x))];
+                if (p[0] != back[0] || p[1] != back[1] || p[2] != back[2]) ++n, sx += x;
+            }
+        if (meanX) *meanX = n ? float(sx / n) : 0.0f;
+        return n;
+    };
+    // 8 in front of the eye (-14, 40, 0) towards the target (-14, 0, -16); 8 behind it.
+    const float k = 8.0f / std::sqrt(40.0f * 40.0f + 16.0f * 16.0f);
+    const PxVector ahead(-14, 40 - 40 * k, -16 * k, 1), behind(-14, 40 + 40 * k, 16 * k, 1);
+    float centre = 0, right = 0;
+    EXPECT_GT(frame(ahead, 1, &centre), 20) << "the marker in front of the camera";
+    Save("light_marker.bmp");
+    EXPECT_NEAR(centre, ToolScreen::kW / 2, 40.0f);
+    EXPECT_GT(frame(PxVector(ahead.x + 1, ahead.y, ahead.z, 1), 1, &right), 20);
+    EXPECT_GT(right, centre + 30.0f) << "moved with the record's position";
+    EXPECT_EQ(frame(ahead, 0, nullptr), 0) << "display switch off";
+    EXPECT_EQ(frame(behind, 1, nullptr), 0) << "behind the camera";
+}
+#endif
+
 TEST_F(AtmosphereGL, FogBlendsByViewDepth)
 {
     Draw();
