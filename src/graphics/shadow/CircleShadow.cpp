@@ -10,6 +10,7 @@
 #include "LightMgr.h"
 #include "Mesh.h"
 #include "MeshMgr.h"
+#include "PxError.h"
 #include "PxFile.h"
 #include "PxMatrix.h"
 #include "PxNumber.h"
@@ -27,6 +28,12 @@ CCircleShadow::CCircleShadow() : m_pTexBigFrame(nullptr)
     PxFile file(KalvretGetFileServerLetter(0), "sfx/CircleShadow.dds", nullptr);
     if (!file.CheckError() && file.ReadHeapSynch(nullptr, 0, 0) && !file.CheckError() && file.GetBuffer())
         m_pTexBigFrame = new DvTexture(file.GetBuffer(), file.GetSizeByte());
+    // A file that holds no texture is as good as none: no blob is made.
+    if (m_pTexBigFrame && (m_pTexBigFrame->CheckError() || m_pTexBigFrame->GetTextureSurfaceCount() == 0)) {
+        PxErrorPrint("CircleShadow: sfx/CircleShadow.dds holds no texture");
+        m_pTexBigFrame->Destroy();
+        m_pTexBigFrame = nullptr;
+    }
     DvTextureSystemLoadBackGroundFlush();
 }
 

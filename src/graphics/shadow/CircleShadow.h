@@ -15,7 +15,7 @@ constexpr int CIRCLESHADOW_QUAD_MAX = 20;   // quads of one mesh
 
 class CCircleShadow {
 public:
-    CCircleShadow();    // loads the texture; null when the file is missing or unreadable
+    CCircleShadow();    // loads the texture; null when the file is missing, unreadable or no texture
     ~CCircleShadow();
     CCircleShadow(const CCircleShadow&) = delete;
     CCircleShadow& operator=(const CCircleShadow&) = delete;

@@ -11,7 +11,9 @@
 #include "BmpWrite.h"
 #include "DvTexture.h"
 #include "GameAtmosphere.h"
+#include "KalvretFile.h"
 #include "LightingFile.h"
+#include "PxFileServer.h"
 #include "PxMatrix.h"
 #include "atmos/FogMgr.h"
 #include "ls/LSMgr.h"
@@ -19,6 +21,9 @@
 #include "shadow/ShadowMgr.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -169,6 +174,48 @@ TEST_F(AtmosphereGL, BlobShadowOpacityFadesWithTheHeightAndTakesNoNumberAsNone)
     for (int i = 0; i < 4; ++i) EXPECT_EQ(alpha(i), 0u) << i;
 }
 
+// The quad's corners: a square of side `size` around the first node's ground
+// point when the segment projects to a point, else the projected segment
+// lengthened by half the size at both ends and widened by half to each side;
+// all at the ground plus 0.1. A light that does not point down makes none.
+TEST_F(AtmosphereGL, BlobShadowCornersCoverTheProjectedSegment)
+{
+    g_pCircleShadow = new CCircleShadow;
+    ASSERT_NE(g_pCircleShadow->m_pTexBigFrame, nullptr);
+    struct Case {
+        const char* what;
+        float a[3], b[3];
+        PxVectorXYZ L;
+        float corners[4][2];   // x, z
+    };
+    const Case cases[] = {
+        {"one above the other", {2, 3, 5}, {2, 1, 5}, {0, -1, 0}, {{1, 6}, {3, 6}, {1, 4}, {3, 4}}},
+        {"slanted light",
+         {0, 2, 0},
+         {0, 0, 4},
+         {1, -1, 0},
+         {{-1.3416408f, 4.4472136f}, {0.4472136f, 5.3416408f}, {1.5527864f, -1.3416408f}, {3.3416408f, -0.4472136f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZtTextureVertex q[4];
+        ASSERT_TRUE(g_pCircleShadow->GetVertex(c.a[0], c.a[1], c.a[2], c.b[0], c.b[1], c.b[2], 2.0f, c.L, 0.0f, 15,
+                                               1.0f, q));
+        static constexpr float kU[4] = {0, 1, 0, 1}, kV[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(q[i].x, c.corners[i][0], 1e-4f) << i;
+            EXPECT_NEAR(q[i].z, c.corners[i][1], 1e-4f) << i;
+            EXPECT_FLOAT_EQ(q[i].y, 0.1f) << i;
+            EXPECT_EQ(q[i].u, kU[i]) << i;
+            EXPECT_EQ(q[i].v, kV[i]) << i;
+            EXPECT_EQ(q[i].col & 0x00FFFFFFu, 0x00FFFFFFu) << i;
+        }
+    }
+    ZtTextureVertex q[4];
+    for (const PxVectorXYZ& up : {PxVectorXYZ{0, 0, -1}, PxVectorXYZ{0, 1, 0}, PxVectorXYZ{0, std::nanf(""), 0}})
+        EXPECT_FALSE(g_pCircleShadow->GetVertex(0, 1, 0, 0, 2, 0, 1, up, 0, 15, 1.0f, q));
+}
+
 TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
 {
     // A grenade-sized object 2 above the ground: a 2 x 2 blob where the
@@ -202,6 +249,104 @@ TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
     Draw();
     EXPECT_NEAR(Sum(At(under)), Sum(lit), 0.06f);
 }
+
+// A blob texture file that holds no texture (cut short, or another file in
+// its place) is taken as none: no quad is made and the ground under the
+// object stays as it was, not lit by untextured quads.
+TEST_F(AtmosphereGL, BlobShadowTextureFileThatIsNoTextureDrawsNothing)
+{
+    std::string blob;
+    {
+        std::ifstream in(std::string(SHOOTER_FS_DIR) + "/sfx/CircleShadow.dds", std::ios::binary);
+        blob.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(blob.size(), 200u);
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "blob_no_texture";
+    std::filesystem::create_directories(dir / "sfx");
+    ASSERT_TRUE(PxFileServerAssign("BLOB+", PXFS_DEVICE_HOST, (dir.string() + "/").c_str(), PXFS_TYPE_STDIO));
+    KalvretSetFileServerLetter([](int) { return "BLOB+"; });
+    const PxVector at(-8, 2, -15, 1);
+    const PxVectorXYZ L = CircleShadowLightDir();
+    ASSERT_LT(L.y, 0.0f);
+    const PxVector under(at.x - L.x / L.y * at.y, 0, at.z - L.z / L.y * at.y, 1);
+    Draw();
+    const Rgb lit = At(under);
+    auto* mesh = new CMesh(kStage04, 1, -1, 0);
+    mesh->SetCategory(1);
+    mesh->SetCircleShadowType(5);
+    mesh->SetBaseObject(&s_groundOwner);
+    CMesh_SetGroundYFunc(GroundY);
+    PxMatrix w = PX_UNIT_MATRIX;
+    PxMatrixSetTranslate(w, at);
+    *mesh->GetWorldMatrix() = w;
+    owned_.push_back(mesh);
+    ASSERT_EQ(meshes_->Add(mesh), 1);
+    g_pShaderParamCircleShadow->Set(1.0f, 0, -1, 0, 0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"cut short", blob.substr(0, 40)},
+        {"another file", std::string(400, 'x')},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        std::ofstream(dir / "sfx" / "CircleShadow.dds", std::ios::binary) << bytes;
+        g_pCircleShadow = new CCircleShadow;
+        EXPECT_EQ(g_pCircleShadow->m_pTexBigFrame, nullptr);
+        ZtTextureVertex q[4];
+        EXPECT_FALSE(g_pCircleShadow->GetVertex(0, 0, 0, 1, 0, 0, 1, {0, -1, 0}, 0, 15, 1.0f, q));
+        Draw();
+        EXPECT_NEAR(Sum(At(under)), Sum(lit), 0.06f) << "nothing drawn under the object";
+        delete g_pCircleShadow;
+        g_pCircleShadow = nullptr;
+    }
+    KalvretSetFileServerLetter(nullptr);
+    PxFileServerUnassign("BLOB+");
+}
+
+#if PX_DEBUG
+// A point light's marker (debug configuration): the marker object (here a
+// grenade's) drawn in the game pass at the record's position; none for a
+// record without its display switch, nor for one behind the camera.
+TEST_F(AtmosphereGL, PointLightMarkerIsDrawnAtItsRecordsPosition)
+{
+    constexpr PxSint32 kGrenade = 31;
+    LoadBank(kGrenade);
+    if (HasFatalFailure()) return;
+    DvObject3D* marker = DataMgr_GetObject3D(kGrenade, 0);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(pLightMgr, nullptr);
+    // Pixels of a frame with only the marker that differ from the pass's
+    // background (its corner), and their mean x.
+    auto frame = [&](const PxVector& pos, PxBool disp, float* meanX) {
+        DEBUG_LIGHT_BUF rec = {1, DV_LIGHT_TYPE_POINT, 1, 1, 1, 0, 0, pos, 10, 20, disp};
+        DvSystemBeginFrame();
+        system_.ExecMain();
+        pLightMgr->DrawDebugLight(marker, &PX_UNIT_MATRIX, &rec, 1);
+        RenderOnWindow(ENV_ID_GAME);
+        DvSystemEndFrame();
+        int n = 0;
+        double sx = 0;
+        const unsigned char* back = &rgba_[0];
+        for (int y = 0; y < ToolScreen::kH; ++y)
+            for (int x = 0; x < ToolScreen::kW; ++x) {
+                const unsigned char* p = &rgba_[size_t(4 * (y * ToolScreen::kW + x))];
+                if (p[0] != back[0] || p[1] != back[1] || p[2] != back[2]) ++n, sx += x;
+            }
+        if (meanX) *meanX = n ? float(sx / n) : 0.0f;
+        return n;
+    };
+    // 8 in front of the eye (-14, 40, 0) towards the target (-14, 0, -16); 8 behind it.
+    const float k = 8.0f / std::sqrt(40.0f * 40.0f + 16.0f * 16.0f);
+    const PxVector ahead(-14, 40 - 40 * k, -16 * k, 1), behind(-14, 40 + 40 * k, 16 * k, 1);
+    float centre = 0, right = 0;
+    EXPECT_GT(frame(ahead, 1, &centre), 20) << "the marker in front of the camera";
+    Save("light_marker.bmp");
+    EXPECT_NEAR(centre, ToolScreen::kW / 2, 40.0f);
+    EXPECT_GT(frame(PxVector(ahead.x + 1, ahead.y, ahead.z, 1), 1, &right), 20);
+    EXPECT_GT(right, centre + 30.0f) << "moved with the record's position";
+    EXPECT_EQ(frame(ahead, 0, nullptr), 0) << "display switch off";
+    EXPECT_EQ(frame(behind, 1, nullptr), 0) << "behind the camera";
+}
+#endif
 
 TEST_F(AtmosphereGL, FogBlendsByViewDepth)
 {

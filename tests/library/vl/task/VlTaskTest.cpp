@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +167,68 @@ TEST(VlTask, DrawMaskSkipsOwnDrawButNotChildren)
     // During its hook a drawn task sees the mode in its condition; afterwards it is gone.
     EXPECT_EQ(t.a->drawCondition & VL_TASK_DRAW_MODE, VL_TASK_DRAW_MODE);
     EXPECT_EQ(t.a->GetCondition() & VL_TASK_DRAW_MODE, 0u);
+}
+
+// Each single-pass switch on B (children D) skips exactly its hooks over the
+// four passes; its check form reads it and the resume form gives the
+// condition back.
+TEST(VlTask, SinglePassSwitchesSkipTheirOwnHooksOrTheirChildrensPass)
+{
+    struct Case {
+        const char* what;
+        void (VlTask::*stop)();
+        void (VlTask::*resume)();
+        PxBool (VlTask::*check)() const;
+        Trace trace;   // B's subtree over Pre, Main, Draw and Post
+    };
+    const Trace all = {"B.Pre", "D.Pre", "D.PreOut", "B.PreOut", "B.Main", "D.Main", "D.MainOut", "B.MainOut",
+                       "B.Draw", "D.Draw", "D.DrawOut", "B.DrawOut", "B.Post", "D.Post", "D.PostOut", "B.PostOut"};
+    auto without = [&all](std::vector<std::string> gone) {
+        Trace t;
+        for (const std::string& h : all)
+            if (std::find(gone.begin(), gone.end(), h) == gone.end()) t.push_back(h);
+        return t;
+    };
+    const Case cases[] = {
+        {"StopPre", &VlTask::StopPre, &VlTask::ResumePre, &VlTask::CheckStopPre, without({"B.Pre", "B.PreOut"})},
+        {"StopMain", &VlTask::StopMain, &VlTask::ResumeMain, &VlTask::CheckStopMain, without({"B.Main", "B.MainOut"})},
+        {"StopDraw", &VlTask::StopDraw, &VlTask::ResumeDraw, &VlTask::CheckStopDraw, without({"B.Draw", "B.DrawOut"})},
+        {"StopPost", &VlTask::StopPost, &VlTask::ResumePost, &VlTask::CheckStopPost, without({"B.Post", "B.PostOut"})},
+        {"StopPreChild", &VlTask::StopPreChild, &VlTask::ResumePreChild, &VlTask::CheckStopPreChild,
+         without({"D.Pre", "D.PreOut"})},
+        {"StopMainChild", &VlTask::StopMainChild, &VlTask::ResumeMainChild, &VlTask::CheckStopMainChild,
+         without({"D.Main", "D.MainOut"})},
+        {"StopDrawChild", &VlTask::StopDrawChild, &VlTask::ResumeDrawChild, &VlTask::CheckStopDrawChild,
+         without({"D.Draw", "D.DrawOut"})},
+        {"StopPostChild", &VlTask::StopPostChild, &VlTask::ResumePostChild, &VlTask::CheckStopPostChild,
+         without({"D.Post", "D.PostOut"})},
+        {"Pause", &VlTask::Pause, &VlTask::UnPause, &VlTask::CheckPause,
+         without({"B.Pre", "B.PreOut", "B.Main", "B.MainOut", "B.Post", "B.PostOut"})},
+        {"PauseChild", &VlTask::PauseChild, &VlTask::UnPauseChild, &VlTask::CheckPauseChild,
+         without({"D.Pre", "D.PreOut", "D.Main", "D.MainOut", "D.Post", "D.PostOut"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        t.c->Kill();   // B's subtree alone below A
+        const PxUint32 before = t.b->GetCondition();
+        EXPECT_FALSE((t.b->*c.check)());
+        (t.b->*c.stop)();
+        EXPECT_TRUE((t.b->*c.check)());
+        auto passes = [&t] {
+            t.trace.clear();
+            t.sys.ExecPre(), t.sys.ExecMain(), t.sys.ExecDraw(), t.sys.ExecPost();
+            Trace own;
+            for (const std::string& h : t.trace)
+                if (h[0] != 'A') own.push_back(h);
+            return own;
+        };
+        EXPECT_EQ(passes(), c.trace);
+        (t.b->*c.resume)();
+        EXPECT_EQ(t.b->GetCondition(), before);
+        EXPECT_FALSE((t.b->*c.check)());
+        EXPECT_EQ(passes(), all);
+    }
 }
 
 TEST(VlTask, SleepAndAwakeRestoreTheCondition)

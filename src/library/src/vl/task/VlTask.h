@@ -22,6 +22,8 @@ enum : PxUint32 {
     VL_TASK_DRAW_MASK     = 0x0000FFFFu,  // own Draw runs when (mode & mask) == 0
     VL_TASK_SLEEP_MASK    = 0x0EF08000u,
     VL_TASK_DRAW_MODE     = 0x8000u,      // the normal Draw pass's mode
+    VL_TASK_PAUSE         = 0x0E000000u,  // own Pre, Main and Post
+    VL_TASK_PAUSE_CHILD   = 0x00D00000u,  // the children's Pre, Main and Post passes
 };
 
 class VlTask : public PxBase {
@@ -48,6 +50,42 @@ public:
     void Awake() { _mt_condition &= ~VL_TASK_SLEEP_MASK; }
     PxUint32 CheckKill() const { return _mt_condition & VL_TASK_KILLED; }
 
+    // Single passes switched off and on: the task's own hooks of a pass (its
+    // Draw through the normal pass's mode bit), or its children's pass.
+    void StopPre() { SetCondition(VL_TASK_STOP_PRE); }
+    void ResumePre() { ResetCondition(VL_TASK_STOP_PRE); }
+    void StopMain() { SetCondition(VL_TASK_STOP_MAIN); }
+    void ResumeMain() { ResetCondition(VL_TASK_STOP_MAIN); }
+    void StopDraw() { SetCondition(VL_TASK_DRAW_MODE); }
+    void ResumeDraw() { ResetCondition(VL_TASK_DRAW_MODE); }
+    void StopPost() { SetCondition(VL_TASK_STOP_POST); }
+    void ResumePost() { ResetCondition(VL_TASK_STOP_POST); }
+    void StopPreChild() { SetCondition(VL_TASK_STOP_CH_PRE); }
+    void ResumePreChild() { ResetCondition(VL_TASK_STOP_CH_PRE); }
+    void StopMainChild() { SetCondition(VL_TASK_STOP_CH_MAIN); }
+    void ResumeMainChild() { ResetCondition(VL_TASK_STOP_CH_MAIN); }
+    void StopDrawChild() { SetCondition(VL_TASK_STOP_CH_DRAW); }
+    void ResumeDrawChild() { ResetCondition(VL_TASK_STOP_CH_DRAW); }
+    void StopPostChild() { SetCondition(VL_TASK_STOP_CH_POST); }
+    void ResumePostChild() { ResetCondition(VL_TASK_STOP_CH_POST); }
+    // A paused task keeps drawing but runs none of its own Pre, Main or Post;
+    // a paused subtree the same for everything below the task.
+    void Pause() { SetCondition(VL_TASK_PAUSE); }
+    void UnPause() { ResetCondition(VL_TASK_PAUSE); }
+    void PauseChild() { SetCondition(VL_TASK_PAUSE_CHILD); }
+    void UnPauseChild() { ResetCondition(VL_TASK_PAUSE_CHILD); }
+
+    PxBool CheckStopPre() const { return Has(VL_TASK_STOP_PRE); }
+    PxBool CheckStopMain() const { return Has(VL_TASK_STOP_MAIN); }
+    PxBool CheckStopDraw() const { return Has(VL_TASK_DRAW_MODE); }
+    PxBool CheckStopPost() const { return Has(VL_TASK_STOP_POST); }
+    PxBool CheckStopPreChild() const { return Has(VL_TASK_STOP_CH_PRE); }
+    PxBool CheckStopMainChild() const { return Has(VL_TASK_STOP_CH_MAIN); }
+    PxBool CheckStopDrawChild() const { return Has(VL_TASK_STOP_CH_DRAW); }
+    PxBool CheckStopPostChild() const { return Has(VL_TASK_STOP_CH_POST); }
+    PxBool CheckPause() const { return Has(VL_TASK_PAUSE); }
+    PxBool CheckPauseChild() const { return Has(VL_TASK_PAUSE_CHILD); }
+
     // Depth-first in chain order over node's subtree, or over every top-level
     // subtree when node is null. Search skips killed tasks; CheckExist does not.
     VlTask* Search(PxUint32 id, VlTask* node = nullptr) const;
@@ -71,6 +109,7 @@ public:
 private:
     friend class VlTaskSystem;
 
+    PxBool Has(PxUint32 bits) const { return (_mt_condition & bits) == bits ? PX_TRUE : PX_FALSE; }
     void Unlink();
     void Delete();
     PxBool QuerySubtree();
