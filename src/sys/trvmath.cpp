@@ -11,6 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 
+// Stops report this module under its own name.
+#if PX_DEBUG
+#define TRV_ASSERT(expr) \
+    do { if (!(expr)) _pxErrorAssertStop(#expr, "sys/trvmath", __LINE__); } while (0)
+#else
+#define TRV_ASSERT(expr) ((void)0)
+#endif
+
 namespace {
 
 // ---- module state: both generators start at 0 with the program ----
@@ -74,18 +82,18 @@ bool TrvRandomB(float rate)
 
 unsigned TrvRandomDifferentI(unsigned max, unsigned prev)
 {
-    PX_ASSERT(prev <= max);
+    TRV_ASSERT(prev <= max);
     unsigned now = TrvRandomI(max);
     if (now == prev) now = now + TrvRandomI(max - 1) + 1;
     now = max ? now % max : 0;
-    PX_ASSERT(prev != now);
+    TRV_ASSERT(prev != now);
     return now;
 }
 
 int MakeRandomTbl(int* pTbl, int num)
 {
-    PX_ASSERT(pTbl != NULL);
-    PX_ASSERT(0 < num);
+    TRV_ASSERT(pTbl != NULL);
+    TRV_ASSERT(0 < num);
     if (!pTbl) return num;
     for (int i = 0; i < num; ++i) pTbl[i] = i;
     for (int n = 0; n < num; ++n) {
@@ -191,7 +199,7 @@ bool IsNearVector(const ZtVector* a, const ZtVector* b, double e)
 
 float ValueNearValue(float now, float to, float move)
 {
-    PX_ASSERT(0.0 <= move);
+    TRV_ASSERT(0.0 <= move);
     const float delta = to - now;
     if (move >= std::fabs(delta)) return to;
     return delta < 0.0f ? now - move : now + move;
@@ -302,7 +310,7 @@ void TranlatePointArray(PointArrayType* array, ZtMatrix* m)
 void ConvObjectPointArray(PointArrayType* dst, const ObjectType* obj)
 {
     if (!dst) {
-        PX_ASSERT(0);
+        TRV_ASSERT(0);
         return;
     }
     ReleasePointArray(dst);
