@@ -10,6 +10,14 @@
 
 #include <utility>
 
+// Stops report this file under the system's own name.
+#if PX_DEBUG
+#define CSPLAYER_ASSERT(expr) \
+    do { if (!(expr)) _pxErrorAssertStop(#expr, "sys/csplayer.cpp", __LINE__); } while (0)
+#else
+#define CSPLAYER_ASSERT(expr) ((void)0)
+#endif
+
 #if PX_DEBUG
 PxBool g_bPtSpriteNoDraw = PX_FALSE;
 #endif
@@ -47,15 +55,15 @@ void CPtPlayer::SetPtScene(Pictrel::CScene* scn)
 
 void CPtPlayer::RegistTextureExchange(int no, int queueno, DvTextureSurface* tex, PxBool flipv, PxBool fliph)
 {
-    PX_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
-    PX_ASSERT(tex);
+    CSPLAYER_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
+    CSPLAYER_ASSERT(tex);
     if (no < 0 || no >= PT_TEXEXCHANGE_CNT || !tex) return;
     m_pTexExchange[no] = {queueno, tex, flipv, fliph};
 }
 
 void CPtPlayer::CancelTextureExchange(int no)
 {
-    PX_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
+    CSPLAYER_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
     if (no < 0 || no >= PT_TEXEXCHANGE_CNT) return;
     m_pTexExchange[no] = {-1, nullptr, 0, 0};
 }
