@@ -13,13 +13,8 @@
 CSubTitleMgr* pSubTitleMgr = nullptr;
 
 // Stops report this file under the system's own name.
-#if PX_DEBUG
-#define STMGR_STOP() _pxErrorAssertStop("0", "sys/subtitlemgr.cpp", __LINE__)
-#define STMGR_TRAP() _pxErrorTrapStop("sys/subtitlemgr.cpp", __LINE__)
-#else
-#define STMGR_STOP() ((void)0)
-#define STMGR_TRAP() ((void)0)
-#endif
+#define STMGR_STOP() PX_ASSERT_AT(0, "sys/subtitlemgr.cpp")
+#define STMGR_TRAP() PX_TRAP_AT("sys/subtitlemgr.cpp")
 
 namespace {
 TEXT_BUF FreeEntry() { return TEXT_BUF{PX_FALSE, 0, 0, 0.0f, 0.0f, -1, nullptr}; }

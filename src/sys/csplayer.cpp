@@ -11,12 +11,7 @@
 #include <utility>
 
 // Stops report this file under the system's own name.
-#if PX_DEBUG
-#define CSPLAYER_ASSERT(expr) \
-    do { if (!(expr)) _pxErrorAssertStop(#expr, "sys/csplayer.cpp", __LINE__); } while (0)
-#else
-#define CSPLAYER_ASSERT(expr) ((void)0)
-#endif
+constexpr const char* kModule = "sys/csplayer.cpp";
 
 #if PX_DEBUG
 PxBool g_bPtSpriteNoDraw = PX_FALSE;
@@ -55,15 +50,15 @@ void CPtPlayer::SetPtScene(Pictrel::CScene* scn)
 
 void CPtPlayer::RegistTextureExchange(int no, int queueno, DvTextureSurface* tex, PxBool flipv, PxBool fliph)
 {
-    CSPLAYER_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
-    CSPLAYER_ASSERT(tex);
+    PX_ASSERT_AT(no >= 0 && no < PT_TEXEXCHANGE_CNT, kModule);
+    PX_ASSERT_AT(tex, kModule);
     if (no < 0 || no >= PT_TEXEXCHANGE_CNT || !tex) return;
     m_pTexExchange[no] = {queueno, tex, flipv, fliph};
 }
 
 void CPtPlayer::CancelTextureExchange(int no)
 {
-    CSPLAYER_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
+    PX_ASSERT_AT(no >= 0 && no < PT_TEXEXCHANGE_CNT, kModule);
     if (no < 0 || no >= PT_TEXEXCHANGE_CNT) return;
     m_pTexExchange[no] = {-1, nullptr, 0, 0};
 }

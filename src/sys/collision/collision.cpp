@@ -374,9 +374,7 @@ PxBool APCollisionLineVsSphere(const PxCollisionLine* line, PxFloat32 radius, SA
     const PxFloat32 b = Dot(l.p, l.v);
     const PxFloat32 c = Dot(l.p, l.p) - radius * radius;
     const PxFloat32 disc = b * b - a * c;
-#if PX_DEBUG
-    if (!(a != 0.f)) _pxErrorAssertStop("a != 0.f", "sys/collision/collision", __LINE__);
-#endif
+    PX_ASSERT_AT(a != 0.f, "sys/collision/collision");
     if (a == 0.0f || disc < 0.0f) return PX_FALSE;
     const PxFloat32 t = -b / a - std::sqrt(disc) / a;
     if (t < 0.0f) return PX_FALSE;
