@@ -12,6 +12,10 @@
 
 CSubTitleMgr* pSubTitleMgr = nullptr;
 
+// Stops report this file under the system's own name.
+#define STMGR_STOP() PX_ASSERT_AT(0, "sys/subtitlemgr.cpp")
+#define STMGR_TRAP() PX_TRAP_AT("sys/subtitlemgr.cpp")
+
 namespace {
 TEXT_BUF FreeEntry() { return TEXT_BUF{PX_FALSE, 0, 0, 0.0f, 0.0f, -1, nullptr}; }
 }  // namespace
@@ -42,7 +46,7 @@ void CSubTitleMgr::Setup(int kind, int bankno, int datano)
     auto* data = container ? static_cast<CDataContainer*>(DataMgr_GetData(bankno, datano)) : nullptr;
     PxChunk* chunk = data ? data->GetChunk() : nullptr;
     if (!chunk) {
-        PX_ASSERT(0);
+        STMGR_STOP();
         return;
     }
     (kind == 1 ? m_pFontCommon : m_pFont)->Setup(chunk);
@@ -69,10 +73,10 @@ void CSubTitleMgr::EntryText(int kind, int textid, float frame, int voice, float
     int i = 0;
     while (i < STMGR_TEXT_BUF_NUM && m_TextBuf[i].enable) ++i;
     if (i == STMGR_TEXT_BUF_NUM) {
-        PX_ASSERT(0);   // the queue is full: the request is dropped
+        STMGR_STOP();   // the queue is full: the request is dropped
         return;
     }
-    PX_ASSERT(kind == 0 || kind == 1);
+    if (kind != 0 && kind != 1) STMGR_STOP();   // other kinds take the stage window
     TEXT_BUF& t = m_TextBuf[i];
     t.enable = PX_TRUE;
     t.kind = kind;
@@ -127,7 +131,7 @@ void CSubTitleMgr::Main()
     if (head.enable) SetText(head);
 }
 
-void CSubTitleMgr::EntryTextSet(int) { PX_TRAP(); }
+void CSubTitleMgr::EntryTextSet(int) { STMGR_TRAP(); }
 
 // ---- facade ------------------------------------------------------------------------
 

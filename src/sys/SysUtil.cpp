@@ -101,7 +101,9 @@ PxWchar* UTF8toUTF16(PxWchar* utf16buf, size_t bufsz, const char* utf8)
 
 PxSint32 GetBankVRTexId(PxSint32, PxSint32)
 {
-    PX_ASSERT(0);
+#if PX_DEBUG
+    _pxErrorAssertStop("0", "sys/vrbanktbl", 61);   // no table behind it
+#endif
     return -1;
 }
 

@@ -10,6 +10,9 @@
 
 #include <utility>
 
+// Stops report this file under the system's own name.
+constexpr const char* kModule = "sys/csplayer.cpp";
+
 #if PX_DEBUG
 PxBool g_bPtSpriteNoDraw = PX_FALSE;
 #endif
@@ -47,15 +50,15 @@ void CPtPlayer::SetPtScene(Pictrel::CScene* scn)
 
 void CPtPlayer::RegistTextureExchange(int no, int queueno, DvTextureSurface* tex, PxBool flipv, PxBool fliph)
 {
-    PX_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
-    PX_ASSERT(tex);
+    PX_ASSERT_AT(no >= 0 && no < PT_TEXEXCHANGE_CNT, kModule);
+    PX_ASSERT_AT(tex, kModule);
     if (no < 0 || no >= PT_TEXEXCHANGE_CNT || !tex) return;
     m_pTexExchange[no] = {queueno, tex, flipv, fliph};
 }
 
 void CPtPlayer::CancelTextureExchange(int no)
 {
-    PX_ASSERT(no >= 0 && no < PT_TEXEXCHANGE_CNT);
+    PX_ASSERT_AT(no >= 0 && no < PT_TEXEXCHANGE_CNT, kModule);
     if (no < 0 || no >= PT_TEXEXCHANGE_CNT) return;
     m_pTexExchange[no] = {-1, nullptr, 0, 0};
 }

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+// Stops report this module under its own name.
+constexpr const char* kModule = "sys/trvmath";
+
 namespace {
 
 // ---- module state: both generators start at 0 with the program ----
@@ -74,18 +77,18 @@ bool TrvRandomB(float rate)
 
 unsigned TrvRandomDifferentI(unsigned max, unsigned prev)
 {
-    PX_ASSERT(prev <= max);
+    PX_ASSERT_AT(prev <= max, kModule);
     unsigned now = TrvRandomI(max);
     if (now == prev) now = now + TrvRandomI(max - 1) + 1;
     now = max ? now % max : 0;
-    PX_ASSERT(prev != now);
+    PX_ASSERT_AT(prev != now, kModule);
     return now;
 }
 
 int MakeRandomTbl(int* pTbl, int num)
 {
-    PX_ASSERT(pTbl != NULL);
-    PX_ASSERT(0 < num);
+    PX_ASSERT_AT(pTbl != NULL, kModule);
+    PX_ASSERT_AT(0 < num, kModule);
     if (!pTbl) return num;
     for (int i = 0; i < num; ++i) pTbl[i] = i;
     for (int n = 0; n < num; ++n) {
@@ -191,7 +194,7 @@ bool IsNearVector(const ZtVector* a, const ZtVector* b, double e)
 
 float ValueNearValue(float now, float to, float move)
 {
-    PX_ASSERT(0.0 <= move);
+    PX_ASSERT_AT(0.0 <= move, kModule);
     const float delta = to - now;
     if (move >= std::fabs(delta)) return to;
     return delta < 0.0f ? now - move : now + move;
@@ -302,7 +305,7 @@ void TranlatePointArray(PointArrayType* array, ZtMatrix* m)
 void ConvObjectPointArray(PointArrayType* dst, const ObjectType* obj)
 {
     if (!dst) {
-        PX_ASSERT(0);
+        PX_ASSERT_AT(0, kModule);
         return;
     }
     ReleasePointArray(dst);

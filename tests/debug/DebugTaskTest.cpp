@@ -57,6 +57,21 @@ TEST_F(DebugTasks, TheMenuHoldsTheParametersTogglesAndBallInOrderAndTheyGoWithTh
     ASSERT_NE(fourth, nullptr);
     fourth->valueAdjust(3, 0);
     EXPECT_FLOAT_EQ(DebugTask_GetFreeFloatParam(3), 0.3f);
+    // The limits hold: 9999.9 stepped up stays, as does the ball's 0.1 stepped down.
+    g_pDebugTask->m_fParam[3] = 9999.9f;
+    fourth->valueAdjust(1, 0);
+    EXPECT_FLOAT_EQ(DebugTask_GetFreeFloatParam(3), 9999.9f);
+    char text[32] = {};
+    fourth->valueText(text, sizeof text);
+    EXPECT_STREQ(text, "9999.90");
+    auto* size = dynamic_cast<DebugMenuAdjustFloat*>(FindMenuItem("DebugTask", "DebugBall Size"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_FLOAT_EQ(g_pDebugBall->m_fSize, 2.0f);
+    g_pDebugBall->m_fSize = 0.1f;
+    size->valueAdjust(-1, 0);
+    EXPECT_FLOAT_EQ(g_pDebugBall->m_fSize, 0.1f);
+    size->valueText(text, sizeof text);
+    EXPECT_STREQ(text, " 0.1");
     g_pDebugBall->m_VecTgt = {5, 6, 7, 1};
     DebugTask_GetFreePoint(point);
     EXPECT_EQ(point.z, 7.0f);

@@ -132,11 +132,11 @@ TEST(CsPlayerDeathTest, ABadExchangeNumberOrNoTextureStops)
 {
     auto* surface = reinterpret_cast<DvTextureSurface*>(0x10);
     EXPECT_DEATH((dup2(2, 1), CPtPlayer().RegistTextureExchange(4, 0, surface, 0, 0)),
-                 "ASSERT! \"no >= 0 && no < PT_TEXEXCHANGE_CNT\" on file .*sys/csplayer.cpp");
+                 "ASSERT! \"no >= 0 && no < PT_TEXEXCHANGE_CNT\" on file sys/csplayer.cpp, [0-9]+ line");
     EXPECT_DEATH((dup2(2, 1), CPtPlayer().RegistTextureExchange(0, 0, nullptr, 0, 0)),
-                 "ASSERT! \"tex\" on file .*sys/csplayer.cpp");
+                 "ASSERT! \"tex\" on file sys/csplayer.cpp, [0-9]+ line");
     EXPECT_DEATH((dup2(2, 1), CPtPlayer().CancelTextureExchange(-1)),
-                 "ASSERT! \"no >= 0 && no < PT_TEXEXCHANGE_CNT\" on file .*sys/csplayer.cpp");
+                 "ASSERT! \"no >= 0 && no < PT_TEXEXCHANGE_CNT\" on file sys/csplayer.cpp, [0-9]+ line");
 }
 #endif
 

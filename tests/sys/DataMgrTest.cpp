@@ -433,7 +433,7 @@ TEST_F(DataMgrTest, AVrModelStopsTheDebugConfigurationAtTheTablesAssertion)
             dup2(2, 1);   // the assertion prints on standard output
             Load(kBank);
         },
-        "ASSERT! \"0\" on file .*SysUtil.cpp");
+        "ASSERT! \"0\" on file sys/vrbanktbl, 61 line\\.");
 }
 #else
 TEST_F(DataMgrTest, AVrModelGetsNoTexture)

@@ -79,10 +79,21 @@ TEST_F(TrvMath, DifferentIAvoidsThePreviousValue)
 }
 
 #if PX_DEBUG
-TEST(TrvMathDeathTest, DifferentIWithOneValueStopsAtItsCheck)
+TEST(TrvMathDeathTest, EachCheckStopsWithItsExpressionAndTheModulesName)
 {
     _pxErrorSystemInit();
-    EXPECT_DEATH((dup2(2, 1), TrvRandomDifferentI(1, 0)), "ASSERT! \"prev != now\"");
+    const struct {
+        void (*call)();
+        const char* report;
+    } cases[] = {
+        {[] { TrvRandomDifferentI(1, 0); }, "ASSERT! \"prev != now\" on file sys/trvmath, [0-9]+ line"},
+        {[] { TrvRandomDifferentI(2, 3); }, "ASSERT! \"prev <= max\" on file sys/trvmath, [0-9]+ line"},
+        {[] { MakeRandomTbl(nullptr, 4); }, "ASSERT! \"pTbl != NULL\" on file sys/trvmath, [0-9]+ line"},
+        {[] { int t[1]; MakeRandomTbl(t, 0); }, "ASSERT! \"0 < num\" on file sys/trvmath, [0-9]+ line"},
+        {[] { ValueNearValue(0.0f, 1.0f, -1.0f); }, "ASSERT! \"0.0 <= move\" on file sys/trvmath, [0-9]+ line"},
+        {[] { ConvObjectPointArray(nullptr, nullptr); }, "ASSERT! \"0\" on file sys/trvmath, [0-9]+ line"},
+    };
+    for (const auto& c : cases) EXPECT_DEATH((dup2(2, 1), c.call()), c.report) << c.report;
 }
 #else
 TEST_F(TrvMath, DifferentIWithOneValueAnswersZero) { EXPECT_EQ(TrvRandomDifferentI(1, 0), 0u); }

@@ -374,7 +374,7 @@ PxBool APCollisionLineVsSphere(const PxCollisionLine* line, PxFloat32 radius, SA
     const PxFloat32 b = Dot(l.p, l.v);
     const PxFloat32 c = Dot(l.p, l.p) - radius * radius;
     const PxFloat32 disc = b * b - a * c;
-    PX_ASSERT(a != 0.f);
+    PX_ASSERT_AT(a != 0.f, "sys/collision/collision");
     if (a == 0.0f || disc < 0.0f) return PX_FALSE;
     const PxFloat32 t = -b / a - std::sqrt(disc) / a;
     if (t < 0.0f) return PX_FALSE;

@@ -241,7 +241,7 @@ TEST(APCollisionLineDeathTest, ZeroDirectionAgainstASphereStops)
 {
     const PxCollisionLine line = {V(-5, 0, 0), V(0, 0, 0)};
     EXPECT_DEATH((dup2(2, 1), APCollisionLineVsSphere(&line, 1.0f, nullptr, nullptr)),
-                 "ASSERT! \"a != 0.f\" on file [^ ]*sys/collision/collision\\.cpp, [0-9]+ line\\.\n"
+                 "ASSERT! \"a != 0.f\" on file sys/collision/collision, [0-9]+ line\\.\n"
                  "Assertion failed\\.");
 }
 #else

@@ -3,11 +3,15 @@
 #include "ConfigMgr.h"
 #include "FrameRateMgr.h"
 #include "PauseMgr.h"
+#include "PxError.h"
 #include "PxTimer.h"
 #include "SubTitleMgr.h"
 #include "harw/PxClock.h"
+#include "sound/SoundMgr.h"
+#include "SoundRig.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -91,5 +95,57 @@ TEST_F(SubTitleMgrTest, RestoreEmptiesTheQueue)
     for (int i = 0; i < 10; ++i) EXPECT_FALSE(pSubTitleMgr->GetTextBuf(i).enable) << i;
     EXPECT_FALSE(STMgr_IsEntryText());
 }
+
+TEST_F(SubTitleMgrTest, AVoicePlaysOnceWhenItsEntryIsFirstShown)
+{
+    SoundRig rig;
+    rig.Start();
+    ASSERT_NE(pSoundMgr, nullptr);
+    STMgr_EntryText(0, 1, 10.0f, -1, 5.0f);
+    STMgr_EntryText(0, 2, 10.0f, SND_SYS_COIN_01, 5.0f);
+    EXPECT_EQ(pSubTitleMgr->GetTextBuf(1).voice, SND_SYS_COIN_01);   // queued, not shown
+    for (int i = 0; i < 15; ++i) Frame();
+    // The new head is shown at once, and again when its delay runs out: one play.
+    EXPECT_EQ(Head().text_id, 2);
+    EXPECT_EQ(Head().voice, -1);
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FLOAT_EQ(Head().late_counter, 0.0f);
+#if PX_DEBUG   // the request log
+    const std::string log = rig.Log();
+    const std::string play = "[Play]\treqID=" + std::to_string(SND_SYS_COIN_01) + "\t";
+    const size_t first = log.find(play);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(play, first + 1), std::string::npos) << log;
+#endif
+    rig.Stop();
+}
+
+#if PX_DEBUG
+// Stops name the file as the system's reports do.
+TEST_F(SubTitleMgrTest, AFullQueueAKindOutsideTheWindowsAndTheReservedCallStop)
+{
+    _pxErrorSystemInit();
+    EXPECT_DEATH(
+        {
+            dup2(2, 1);
+            for (int i = 0; i < 11; ++i) STMgr_EntryText(0, i, 60.0f, -1, 0.0f);
+        },
+        "ASSERT! \"0\" on file sys/subtitlemgr.cpp, [0-9]+ line");
+    EXPECT_DEATH((dup2(2, 1), STMgr_EntryText(2, 1, 60.0f, -1, 0.0f)),
+                 "ASSERT! \"0\" on file sys/subtitlemgr.cpp, [0-9]+ line");
+    EXPECT_DEATH((dup2(2, 1), STMgr_EntryTextSet(1)), "PxErrorTrap: Stop @ sys/subtitlemgr.cpp:[0-9]+");
+}
+#else
+TEST_F(SubTitleMgrTest, AFullQueueDropsTheRequestAndAnotherKindTakesTheStageWindow)
+{
+    for (int i = 0; i < 11; ++i) STMgr_EntryText(1, i, 60.0f, -1, 0.0f);
+    EXPECT_EQ(pSubTitleMgr->GetTextBuf(9).text_id, 9);
+    STMgr_Clear();
+    STMgr_EntryText(2, 5, 60.0f, -1, 0.0f);
+    EXPECT_EQ(Head().font, pSubTitleMgr->GetFont(0));
+    STMgr_EntryTextSet(1);   // reserved: nothing happens
+    EXPECT_EQ(Head().text_id, 5);
+}
+#endif
 
 }  // namespace

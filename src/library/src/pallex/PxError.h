@@ -82,11 +82,17 @@ void _pxErrorSystemFinish();
 #define PX_TRAP() _pxErrorTrapStop(__FILE__, __LINE__)
 #define PX_ASSERT(expr) \
     do { if (!(expr)) _pxErrorAssertStop(#expr, __FILE__, __LINE__); } while (0)
+// The same, reporting the module under the name its messages give.
+#define PX_TRAP_AT(file) _pxErrorTrapStop(file, __LINE__)
+#define PX_ASSERT_AT(expr, file) \
+    do { if (!(expr)) _pxErrorAssertStop(#expr, file, __LINE__); } while (0)
 // Traps in debug; in release yields the condition so the caller can refuse.
 #define PX_VERIFY(expr) \
     ((expr) ? true : (_pxErrorTrapStop(__FILE__, __LINE__), false))
 #else
 #define PX_TRAP() ((void)0)
 #define PX_ASSERT(expr) ((void)0)
+#define PX_TRAP_AT(file) ((void)0)
+#define PX_ASSERT_AT(expr, file) ((void)0)
 #define PX_VERIFY(expr) ((expr) ? true : false)
 #endif
