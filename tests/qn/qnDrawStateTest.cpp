@@ -277,6 +277,56 @@ TEST(qnLightMotion, ChannelsAnimateACopy)
     EXPECT_EQ(std::memcmp(dst->pLight, &src, sizeof src), 0);
 }
 
+// The rotation of a rotation light follows Euler keys in the light's own
+// order, and loading the animated record turns its direction; quaternion
+// keys leave it alone. 16-bit angle keys widen with their sign; the range
+// channels reach only the kinds with ranges.
+TEST(qnLightMotion, RotationAnglesAndRangesOfTheRotationKinds)
+{
+    QNS_LIGHT_ROTATION_SPOT spot{};
+    const QNS_RGBA col = {1, 1, 1, 1};
+    const QNS_VECTOR pos = {0, 0, 0};
+    const QNS_ROTATE_A32 rot = {0, 0, 0};
+    qnSetUpRotationSpotLight(&spot, &col, 1, &pos, QNE_ROTATETYPE_XYZ, &rot, 0x1000, 0x2000, 1, 2);
+    QNS_LIGHTPTR lp = {QNF_LIGHTTYPE_ROTATION_SPOT, &spot};
+
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_ROTATION_X>(0, QNF_SUBMOTION_ROTATION_Y | QNF_SUBMOTION_ANGLE32, QNF_SMOTIPTYPE_LINEAR,
+                                      {{0, 0}, {10, 0x8000}});
+    tm.Add<QNS_MOTION_KEY_QUATERNION>(0, QNF_SUBMOTION_QUATERNION, QNF_SMOTIPTYPE_CONSTANT, {{0, {0, 0, 1, 0}}});
+    tm.Add<QNS_MOTION_KEY_ROTATION_X_A16>(0, 0x10000000 | QNF_SUBMOTION_ANGLE16, QNF_SMOTIPTYPE_CONSTANT,
+                                          {{0, Angle16(-0x800)}});
+    tm.Add<QNS_MOTION_KEY_TRANSLATION_X>(0, 0x40000000, QNF_SMOTIPTYPE_CONSTANT, {{0, 55.0f}});
+    QNS_MOTION* mot = tm.Motion();
+    mot->fType = QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP;
+
+    alignas(8) unsigned char buf[sizeof(QNS_LIGHTPTR) + 100];
+    auto* dst = reinterpret_cast<QNS_LIGHTPTR*>(buf);
+    qnCalcLightMotion(dst, &lp, mot, 5.0f);
+    const auto* l = static_cast<const QNS_LIGHT_ROTATION_SPOT*>(dst->pLight);
+    EXPECT_EQ(l->Rotation.x, 0);
+    EXPECT_EQ(l->Rotation.y, 0x4000);
+    EXPECT_EQ(l->Rotation.z, 0);
+    EXPECT_EQ(l->InnerAngle, -0x800);
+    EXPECT_EQ(l->OuterAngle, 0x2000);
+    EXPECT_EQ(l->RotType, QNE_ROTATETYPE_XYZ);
+    qnInitLight();
+    qnSetLight(QNE_LIGHT_3, l, QNF_LIGHTTYPE_ROTATION_SPOT);
+    EXPECT_NEAR(qngLight.LightData[3].Direction.x, -1.0f, 1e-5f);   // a quarter turn about Y
+    EXPECT_NEAR(qngLight.LightData[3].Direction.z, 0.0f, 1e-5f);
+
+    // The same channels on a rotation directional light: the range moves,
+    // the angle channel finds no angle.
+    QNS_LIGHT_ROTATION_DIRECTIONAL dir{};
+    qnSetUpRotationDirectionalLight(&dir, &col, 1, &pos, QNE_ROTATETYPE_XYZ, &rot, 3, 4, 1, 2);
+    lp = {QNF_LIGHTTYPE_ROTATION_DIRECTIONAL, &dir};
+    qnCalcLightMotion(dst, &lp, mot, 5.0f);
+    const auto* d = static_cast<const QNS_LIGHT_ROTATION_DIRECTIONAL*>(dst->pLight);
+    EXPECT_EQ(d->Rotation.y, 0x4000);
+    EXPECT_EQ(d->InnerRange, 55.0f);
+    EXPECT_EQ(d->OuterRange, 4.0f);
+}
+
 // ---- debug print queue ---------------------------------------------------------
 struct PrintQueue : ::testing::Test {
     QNS_PRINT_BUF buf[4];

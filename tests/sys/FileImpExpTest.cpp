@@ -195,3 +195,24 @@ TEST(FileExp, ExportOverADirectoryOrAPipeFailsWithoutWaiting)
         EXPECT_TRUE(written.empty()) << path;
     }
 }
+
+#if PX_DEBUG
+// The assertions print on standard output.
+TEST(FileImpDeathTest, ANullTextStopsTheDebugConfiguration)
+{
+    EXPECT_DEATH((dup2(2, 1), FileImp(nullptr)), "ASSERT! \"buf != nullptr\"");
+}
+#else
+// Without the assertion a null text reads as one that has ended.
+TEST(FileImp, ANullTextReadsAsTheEnd)
+{
+    FileImp in(nullptr);
+    char name[FILEIMP_TOKEN_MAX];
+    PxSint32 ver = 0, num = 0, v = 0;
+    PxFloat32 f = 0;
+    EXPECT_EQ(in.GetChankHeader(name, &ver, &num), 1);
+    EXPECT_EQ(in.Get(&v), 1);
+    EXPECT_EQ(in.Get(&f), 1);
+    EXPECT_EQ(in.NextLine(), 1);
+}
+#endif

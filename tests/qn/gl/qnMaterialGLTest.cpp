@@ -609,6 +609,78 @@ TEST_F(qnLightGL, GroupsTakeGLLightsParallelPointSpot)
     EXPECT_EQ(std::memcmp(mv, qngUnitMatrix.m, sizeof mv), 0);
 }
 
+// What each of the other kinds sends: where the light sits, where its cone
+// points, its cone and its attenuation. The slot's attenuation is set first,
+// so that a kind that sends none shows 1, 0, 0 instead.
+TEST_F(qnLightGL, EachKindSendsItsPositionConeAndAttenuation)
+{
+    using V4 = std::array<float, 4>;
+    struct Case {
+        const char* name;
+        void (*load)();
+        V4 position, spot, cone, attenuation;   // cone: exponent, cutoff
+    };
+    static const QNS_RGBA kWhite = {1, 1, 1, 1};
+    const Case cases[] = {
+        {"target directional",
+         [] {
+             QNS_LIGHT_TARGET_DIRECTIONAL l{};
+             const QNS_VECTOR pos = {0, 3, 4}, tgt = {0, 0, 0};
+             qnSetUpTargetDirectionalLight(&l, &kWhite, 1, &pos, &tgt, 5, 9, 1, 2);
+             qnSetLight(QNE_LIGHT_0, &l, QNF_LIGHTTYPE_TARGET_DIRECTIONAL);
+         },
+         {0, 0.6f, 0.8f, 0}, {0, 0, -1, 0}, {0, 180, 0, 0}, {1, 0, 0, 0}},
+        {"rotation directional",
+         [] {
+             QNS_LIGHT_ROTATION_DIRECTIONAL l{};
+             const QNS_VECTOR pos = {7, 7, 7};
+             const QNS_ROTATE_A32 rot = {0, 0x4000, 0};
+             qnSetUpRotationDirectionalLight(&l, &kWhite, 1, &pos, QNE_ROTATETYPE_XYZ, &rot, 5, 9, 1, 2);
+             qnSetLight(QNE_LIGHT_0, &l, QNF_LIGHTTYPE_ROTATION_DIRECTIONAL);
+         },
+         {1, 0, 0, 0}, {-1, 0, 0, 0}, {0, 180, 0, 0}, {1, 0, 0, 0}},
+        {"rotation spot",
+         [] {
+             QNS_LIGHT_ROTATION_SPOT l{};
+             const QNS_VECTOR pos = {1, 2, 3};
+             const QNS_ROTATE_A32 rot = {0x4000, 0, 0};
+             qnSetUpRotationSpotLight(&l, &kWhite, 1, &pos, QNE_ROTATETYPE_XYZ, &rot, 0x1000, 0x2000, 2, 10);
+             qnSetLight(QNE_LIGHT_0, &l, QNF_LIGHTTYPE_ROTATION_SPOT);
+         },
+         {1, 2, 3, 1}, {0, 1, 0, 0}, {0, 45, 0, 0}, {1, 0, 0.25f, 0}},
+        {"standard GL",
+         [] {
+             QNS_LIGHT_STANDARD_GL l{};
+             const QNS_RGBA amb = {0.1f, 0.1f, 0.1f, 1}, dif = {0.5f, 0.25f, 1, 0.75f};
+             const QNS_VECTOR4D pos = {1, 2, 3, 0.5f};
+             const QNS_VECTOR dir = {0, -1, 0};
+             qnSetUpStandardLightGL(&l, &amb, &dif, &dif, &pos, &dir, 10, 30, 2, 3, 4);
+             qnSetLight(QNE_LIGHT_0, &l, QNF_LIGHTTYPE_STANDARD_GL);
+         },
+         {1, 2, 3, 0.5f}, {0, -1, 0, 0}, {10, 30, 0, 0}, {2, 3, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qnInitLight();
+        qnSetLightAttenuationGL(QNE_LIGHT_0, 5, 6, 7);
+        c.load();
+        qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+        qnPutLightSettings();
+        const V4 pos = Light(0, GL_POSITION), spot = Light(0, GL_SPOT_DIRECTION);
+        const V4 got[4] = {pos,
+                           {spot[0], spot[1], spot[2], 0},
+                           {Light(0, GL_SPOT_EXPONENT)[0], Light(0, GL_SPOT_CUTOFF)[0], 0, 0},
+                           {Light(0, GL_CONSTANT_ATTENUATION)[0], Light(0, GL_LINEAR_ATTENUATION)[0],
+                            Light(0, GL_QUADRATIC_ATTENUATION)[0], 0}};
+        const V4 want[4] = {c.position, c.spot, c.cone, c.attenuation};
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[k][i], want[k][i], 1e-5f) << "row " << k << " [" << i << "]";
+    }
+    // The standard GL light keeps its record's colours, alpha included.
+    EXPECT_EQ(Light(0, GL_DIFFUSE), (std::array<float, 4>{0.5f, 0.25f, 1, 0.75f}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(qnLightGL, AFifthLightOfAGroupIsSwitchedOff)
 {
     for (int i = 0; i < 5; ++i) qnSetLightSwitch(QNE_LIGHT(i), QNE_TRUE);
