@@ -11,6 +11,7 @@
 
 #include "SysRenderPass.h"
 #include "DvEnv.h"
+#include "DvEnvEntryModel.h"
 #include "DvNotify.h"
 #include "DvQnObjectSwitch.h"
 #include "DvRenderTarget.h"
@@ -235,7 +236,9 @@ void CEnvMgr::RenderOne(int id)
         DvQnObjectSetDrawFlag(~QNF_DRAWOBJ(0x7000), QNF_DRAWOBJ(PxUint32(gDebugEnvDraw.modifySurface) << 12) & 0x7000);
         DvQnObjectSetDrawFlag(~QNF_DRAWOBJ(0x300), QNF_DRAWOBJ(PxUint32(gDebugEnvDraw.addVector) << 8) & 0x300);
 #endif
+        // The statistics and the model draw counters read after a pass are its own.
         DvQnResetObjectMeasureParam();
+        DvDrawModel_ResetCullingInfo();
         if ((e.m_ptsRenderTex[0] || e.m_ptsRenderDepth[0]) && e.m_pFBO) {
             const bool bothColour = e.m_ptsRenderTex[0] && e.m_ptsRenderTex[1];
             const bool bothDepth = e.m_ptsRenderDepth[0] && e.m_ptsRenderDepth[1];

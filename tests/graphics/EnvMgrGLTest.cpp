@@ -6,7 +6,10 @@
 #include "ConfigMgr.h"
 #include "DvCamera.h"
 #include "DvEnv.h"
+#include "DvEnvEntryModel.h"
+#include "DvModel.h"
 #include "DvNotify.h"
+#include "DvObject3D.h"
 #include "DvPrimitive.h"
 #include "DvPrimitiveEntry.h"
 #include "DvQmkSortManager.h"
@@ -24,6 +27,7 @@
 #include "Shader/qnShader.h"
 #include "System/qnSystemGL.h"
 #include "ZtContext.h"
+#include "qnBinFileWriter.h"
 #include "qnGLFixture.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +214,33 @@ TEST_F(EnvMgrGL, APassWithoutCameraIsSkippedButTheOthersRender)
     EXPECT_EQ(EnvMgr_GetEnvPtr(99), nullptr);
     EXPECT_EQ(EnvMgr_SetEnv(36), nullptr);
     EXPECT_EQ(EnvMgr_GetEnvPtr(-1), EnvMgr_GetEnvPtr(EnvMgr_GetCurrEnv()));
+}
+
+// The model draw counters a pass reads after it rendered count that pass's
+// draws: a model drawn in the pass before the game pass, and in earlier
+// frames, is not counted again.
+TEST_F(EnvMgrGL, TheModelDrawCountersCountTheLastPassOnly)
+{
+    std::vector<Uint8> image = qnMakeSampleBinFile({"QHOB"});
+    auto* model = new DvModel(image.data(), PxUint32(image.size()), false);
+    ASSERT_NE(model->GetQnObject(), nullptr);
+    auto* object = new DvObject3D(model);
+    const PxVector at(0, 0, 0, 1), scale(20, 20, 20, 1);
+    PxSint32 requested = -1, culled = -1;
+    for (int frame = 0; frame < 2; ++frame) {
+        for (const int id : {ENV_ID_GAMEPRE, ENV_ID_GAME}) {
+            EnvMgr_SetEnv(id);
+            object->Draw(&at, nullptr, &scale);
+        }
+        for (int id = 0; id <= ENV_ID_GAME; ++id) EnvMgr_RenderEnv(id);
+        DvDrawModel_GetCullingInfo(&requested, &culled);
+        EXPECT_EQ(requested, 1) << "frame " << frame;
+        EXPECT_EQ(culled, 0) << "frame " << frame;
+        rig_.System().NextFrame();
+    }
+    object->Destroy();
+    model->Destroy();
+    rig_.System().NextFrame();
 }
 
 TEST_F(EnvMgrGL, PassGettersAnswerNothingForIdsOutsideThePassTable)

@@ -1,10 +1,12 @@
 // Cubic curves: the formulas' values, polyline lengths and the halving
 // search by distance.
 #include "BezierCurve.h"
+#include "PxError.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -118,3 +120,15 @@ TEST(BezierCurve, DistanceSearchIsTheWrittenSearchToTheBit)
         EXPECT_EQ(c.GetTFromDist(-1.0f, 1e-10f), SearchAsWritten(c, -1.0f, 1e-10f));   // before the start
     }
 }
+
+#if PX_DEBUG
+// The debug configuration stops at a parameter outside [0, 1] and at a
+// distance past the curve's length, with the expressions as written.
+TEST(BezierCurveDeathTest, OutOfRangeArgumentsStopAtTheAssertion)
+{
+    const BezierCurve c = Straight();
+    EXPECT_DEATH((dup2(2, 1), c.GetPos(1.5f)), "ASSERT! \"\\(0\\.0f <= t\\) && \\(t <= 1\\.0f\\)\"");
+    EXPECT_DEATH((dup2(2, 1), c.GetTangent(-0.25f)), "ASSERT! \"\\(0\\.0f <= t\\) && \\(t <= 1\\.0f\\)\"");
+    EXPECT_DEATH((dup2(2, 1), c.GetTFromDist(3.5f, 0.0001f)), "ASSERT! \"Dist <= GetLength\\(0,1\\)\"");
+}
+#endif

@@ -280,3 +280,23 @@ TEST_F(FnrMotionMomTest, NoAspectSetRefusesSpriteAndPrimitiveLeavesAndPlaysALigh
     Frame();
     EXPECT_FALSE(Mom<_fnmCameraNoAspectMotionSet>()->CheckError());
 }
+
+// An entry whose phase offset (clock x speed) is past the float range: the
+// offset is dropped, the entry plays from its start frame and ends as any.
+TEST_F(FnrMotionMomTest, APhaseOffsetPastTheFloatRangeLeavesTheStartFrame)
+{
+    // Entry 1: speed 3e38, the branch clock, no loops: reached after entry 0's three frames.
+    PlayMotions(NoAspect(0, 0, AspectInfo(0, 1.0f) + ",[1,3.0e38,-1.0,-1.0,0,0,1,0,0.0,0.0,0]"), {3.0f, 5.0f});
+    std::vector<float> handed;
+    for (int f = 0; f < 6; ++f) {
+        Frame();
+        ASSERT_NE(Handed(), nullptr);
+        handed.push_back(Handed()->v[0]);
+    }
+    auto* m = Mom<_fnmCameraNoAspectMotionSet>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_uInfoNum, 1u);
+    // Entry 1 handed from frame 0 (its start, then its first frame), then at
+    // once past its end: held at its last frame - 1.
+    EXPECT_EQ(handed, (std::vector<float>{0.0f, 1.0f, 0.0f, 0.0f, 4.0f, 4.0f}));
+}

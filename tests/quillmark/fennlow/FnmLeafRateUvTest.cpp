@@ -61,6 +61,20 @@ TEST_F(FnmLeafRateUvTest, ScrollNormalWrapsItsOffsetsIntoOneUnit)
     }
 }
 
+// A scroll whose offset (speed x counter) is past the float range, or whose
+// speed is no number, keeps its last offset: no NaN reaches the renderable.
+TEST_F(FnmLeafRateUvTest, ScrollNormalOffsetsPastTheFloatRangeKeepTheLastOffset)
+{
+    Play("mom id=301 params=3.0e38,nan,3,0\n");
+    for (int f = 0; f <= 4; ++f) {
+        Frame();
+        const SpangleCall* c = LastCall("adduv");
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->v[0], 0.0f) << f;   // 3e38 x 0 and x 1 have no fraction; x 2 and on overflow
+        EXPECT_EQ(c->v[1], 0.0f) << f;
+    }
+}
+
 TEST_F(FnmLeafRateUvTest, ScrollSinUsesLayerZeroWhateverTheData)
 {
     Play("mom id=302 params=40.0,0.0,1.0,0.2,0.6,0.0,0\n");

@@ -267,7 +267,9 @@ void _fnmMotionSet::_SetMotionInfo(bool advance)
     const float span = QmkAbs(m_fFrameEnd - m_fFrameStart);
     if (S(i, 6) != 0 && span > 0.0f) {
         const float e = m_fFrameSpeed * GetGTCounter(_GT_COUNTER(S(i, 6)));
-        m_fFrame += QmkMod(e, span);
+        // An offset past the float range has no place in the cycle: the
+        // start frame stays (its remainder would be NaN, kept for good).
+        if (std::isfinite(e)) m_fFrame += QmkMod(e, span);
         if (S(i, 7) != 0) {
             const QmSint32 n = QmkF32S32(QmkAbs(QmkRoundOff(e / span)));   // saturates
             if (m_nLoopNum < n) {

@@ -6,6 +6,8 @@
 #include "QmkEnv.h"
 #include "QmkSpangleBase.h"
 
+#include <cmath>
+
 using namespace fnm;
 
 void _fnkVectorToRotation(QmRotation* rot, const QmVector* v) { _fnkVectorToRotation(rot, v->x, v->y, v->z); }
@@ -103,8 +105,11 @@ void _fnmUvScrollNormal::ExecCallingNow(QmMatrix*, float)
 {
     if (CheckError()) return;
     const float t = GetGTCounter(_GT_COUNTER(S(GetParam(), 3)));
-    m_fUV[0] = QmkMod(F(GetParam(), 0) * t, 1.0f);
-    m_fUV[1] = QmkMod(t * F(GetParam(), 1), 1.0f);
+    // An offset past the float range (or of a speed that is no number) has
+    // no fraction to take: the last offset stays.
+    const float u = F(GetParam(), 0) * t, v = t * F(GetParam(), 1);
+    if (std::isfinite(u)) m_fUV[0] = QmkMod(u, 1.0f);
+    if (std::isfinite(v)) m_fUV[1] = QmkMod(v, 1.0f);
 }
 
 void _fnmUvScrollNormal::Exec(QmMatrix*, float)
