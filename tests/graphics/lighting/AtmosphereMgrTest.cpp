@@ -482,6 +482,46 @@ TEST_F(ShadowMgrTest, DisabledMapHandsAUnitMatrixAndTheEnabledOneItsOwn)
     EXPECT_EQ(std::memcmp(on->GetShadowMatrix(), ShadowMgr_GetMatrix(0), sizeof(PxMatrix)), 0);
 }
 
+// With "DebugEnable" the settings record drives the manager: map 0 follows
+// "ShadowEnable", the clip mode and box come from the record (used from the
+// next frame on), and both directions come from the two rotations, Y first.
+TEST_F(ShadowMgrTest, TheDebugSettingsDriveMapZeroTheClipAndTheDirection)
+{
+    g_DebugShadow_DebugEnable = 1;
+    g_DebugShadow_ShadowEnable = 1;
+    g_DebugShadow_kind = SHADOW_PSM;
+    g_DebugShadow_ClipMode = SHADOWMGR_CLIP_WORLD_CUBE2;
+    g_DebugShadow_BoundingBox_TOP = 7, g_DebugShadow_BoundingBox_BTM = -2;
+    g_DebugShadow_BoundingBox_LFT = -5, g_DebugShadow_BoundingBox_RIT = 6;
+    g_DebugShadow_BoundingBox_BAK = -9, g_DebugShadow_BoundingBox_FRT = 8;
+    g_DebugShadow_RotX = 0x4000, g_DebugShadow_RotY = 0x4000;
+    Frame();
+    EXPECT_EQ(ShadowMgr_IsEnable(0), 1);
+    EXPECT_EQ(pShadowMgr->GetKind(), SHADOW_PSM);
+    EXPECT_EQ(ShadowMgr_GetShadowClipMode(), SHADOWMGR_CLIP_WORLD_CUBE2);
+    Frame();
+    EXPECT_EQ(ShadowArea.max.y, 7.0f);
+    EXPECT_EQ(ShadowArea.min.y, -2.0f);
+    EXPECT_EQ(ShadowArea.min.x, -5.0f);
+    EXPECT_EQ(ShadowArea.max.x, 6.0f);
+    EXPECT_EQ(ShadowArea.min.z, -9.0f);
+    EXPECT_EQ(ShadowArea.max.z, 8.0f);
+    // (0, 0, 1) a quarter turn about Y lies on the X axis; the quarter turn
+    // about X that follows leaves it there.
+    for (PxSint32 id = 0; id < SHADOW_MAX; ++id) {
+        const PxVector& d = pShadowMgr->Work_(id).Dir;
+        EXPECT_NEAR(std::fabs(d.x), 1.0f, 1e-4f) << id;
+        EXPECT_NEAR(d.y, 0.0f, 1e-4f) << id;
+        EXPECT_NEAR(d.z, 0.0f, 1e-4f) << id;
+    }
+    g_DebugShadow_ShadowEnable = 0;
+    Frame();
+    EXPECT_EQ(ShadowMgr_IsEnable(0), 0);
+    g_DebugShadow_DebugEnable = 0;
+    g_DebugShadow_RotX = g_DebugShadow_RotY = 0;
+    ShadowMgr_SetClipMode(SHADOWMGR_CLIP_CAMERA_OFFSET);
+}
+
 TEST_F(ShadowMgrTest, ThePeerCallsReachTheManager)
 {
     ShadowMgr_RegisterPeers();

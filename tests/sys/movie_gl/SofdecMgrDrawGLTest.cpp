@@ -3,6 +3,7 @@
 // and the black backdrop while a movie gets ready.
 #include "DvPrimitiveGLFixture.h"
 #include "ConfigMgr.h"
+#include "DebugMenuFacade.h"
 #include "DvSfdRender.h"
 #include "FrameRateMgr.h"
 #include "KitFormats.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -238,5 +240,39 @@ TEST_F(SofdecMgrDrawGL, TheBackdropCoversTheSpriteScreenAtADisplayOfAnotherSize)
     SetResolutionType(20);
     ConfigMgr_Init(kMovieW, kMovieH);
 }
+
+#if PX_DEBUG
+// The manager's two toggles join the "Debug" menu; "Sofdec NoDraw" on keeps
+// even the backdrop of a requested movie off the screen.
+std::vector<std::string> g_sofdecMenu;
+int* g_sofdecNoDraw = nullptr;
+
+TEST_F(SofdecMgrDrawGL, TheNoDrawToggleOfTheDebugMenuKeepsTheSlotsOffTheScreen)
+{
+    static DebugMenuFacadeFuncs menu{};
+    menu.addToggleInt = [](const char* m, const char* name, int* value) {
+        g_sofdecMenu.push_back(std::string(m) + "|" + name);
+        if (std::string(name) == "Sofdec NoDraw") g_sofdecNoDraw = value;
+    };
+    g_sofdecMenu.clear();
+    g_sofdecNoDraw = nullptr;
+    DebugMenuFacade_Set(&menu);
+    new_SofdecMgr(new VlTask(tasks_.get()));   // the last one made answers the facade
+    DebugMenuFacade_Set(nullptr);
+    EXPECT_EQ(g_sofdecMenu, (std::vector<std::string>{"Debug|Sofdec NoDraw", "Debug|Sofdec DispInfo"}));
+    ASSERT_NE(g_sofdecNoDraw, nullptr);
+    SofdecMgr_Load(0, "m.sfd", PX_FALSE, SFDTYPE_FULL);
+    SofdecMgr_Play(0);
+    ASSERT_EQ(Slot().m_PlayMode, SFDPLAY_STANDBY);
+    const Rgba opaqueBlack = {0, 0, 0, 255};
+    *g_sofdecNoDraw = 1;
+    DrawAndRender();
+    EXPECT_EQ(Pixel(10, 10), kBlack) << "NoDraw on";
+    *g_sofdecNoDraw = 0;
+    DrawAndRender();
+    EXPECT_EQ(Pixel(10, 10), opaqueBlack) << "NoDraw off";
+    SofdecMgr_Release(0);
+}
+#endif
 
 }  // namespace
