@@ -472,6 +472,25 @@ TEST_F(TestMode, LifeSettingsFollowTheirRule)
     EXPECT_TRUE(Shows(" FREE CONTINUE LIFE        0"));
 }
 
+// A settings record holding values past their ranges (a worn EEPROM) opens
+// the screen with each setting pulled into its range and named.
+TEST_F(TestMode, SettingsPastTheirRangesAreShownInRange)
+{
+    USER_EEP_DATA* eep = ConfigMgr_GetUserEepData();
+    eep->m_Difficulty = 200;
+    eep->m_AdverSound = 9;
+    eep->m_LifeMax = 0;
+    eep->m_LifeInitial = 40;
+    eep->m_ContinueServiceLife = 250;
+    m_root = std::make_unique<sheetGameAssignments>();
+    Step();
+    EXPECT_TRUE(Shows("GAME DIFFICULTY            VERY HARD"));
+    EXPECT_TRUE(Shows("ADVERTISE SOUND            OFF"));
+    EXPECT_TRUE(Shows(" MAX LIFE                  1"));
+    EXPECT_TRUE(Shows(" INITIAL LIFE              1"));
+    EXPECT_TRUE(Shows(" FREE CONTINUE LIFE        0"));
+}
+
 TEST_F(TestMode, ChangedDifficultyIsInTheEepromAfterARestart)
 {
     const PxSint32 before = ConfigMgr_GetDifficulty();

@@ -454,6 +454,33 @@ TEST_F(QnDrawGLTest, RedrawCallbackCounts)
     }
 }
 
+// On its first pass the callback moves the model-view 1.2 to the right and
+// asks for a second pass; the rigid matrix is loaded before the first pass
+// only, so the second pass draws where the first one did.
+QNE_BOOL ShiftThenRedraw(QNS_DRAWCALLBACK_VAL* val)
+{
+    ++g_calls;
+    if (g_calls == 1) {
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(1.2f, 0, 0);
+    }
+    val->bReDraw = g_calls == 1 ? QNE_TRUE : QNE_FALSE;
+    return qnPutMaterialCore(val);
+}
+
+TEST_F(QnDrawGLTest, RedrawPassesShareTheRigidMatrixLoadedOnce)
+{
+    auto cube = qnMakeSampleCube();
+    ASSERT_TRUE(cube->subobj.fType & QNF_SUBOBJTYPE_RIGID);
+    QNS_MATRIX pal[1] = {view_};
+    g_calls = 0;
+    qnSetMaterialCallback(ShiftThenRedraw);
+    qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+    EXPECT_EQ(g_calls, 2);
+    EXPECT_TRUE(Drawn(1.2f, 0));
+    EXPECT_FALSE(Drawn(-0.3f, 0));   // inside the cube at its palette place, outside the shifted one
+}
+
 std::vector<Sint32> g_order;
 QNE_BOOL RecordMeshset(QNS_DRAWCALLBACK_VAL* val)
 {

@@ -114,6 +114,9 @@ TEST_F(DvTextureSystemGLTest, ContainerKindsAndTheirCounts)
     pvmhNegative[11] = 0xFF;   // -1 as signed
     dds::Bytes ddmShort = dds::Ddm({image, image});
     ddmShort[10] = 3;          // a count beyond the chunks held
+    dds::Bytes ddmWide = dds::Ddm({image, image});
+    ddmWide[10] = 0xFF;
+    ddmWide[11] = 0xFF;        // 65535 unsigned: a count, not an empty set
     dds::Bytes unknown = {'Z', 'Z', 'Z', 'Z', 0, 0, 0, 0};
     // Cut inside the second surface's chunk.
     dds::Bytes ddmCut = dds::Ddm({image, image});
@@ -134,6 +137,7 @@ TEST_F(DvTextureSystemGLTest, ContainerKindsAndTheirCounts)
         {"pvmh", dds::Pvmh({image, image}), 2, false},
         {"pvmh of a negative count", pvmhNegative, 0, false},
         {"ddm counting past its end", ddmShort, 3, true},
+        {"ddm of a count with its high bit set", ddmWide, 65535, true},
         {"unknown tag", unknown, 0, true},
         {"ddm cut inside its second surface", ddmCut, 2, true},
         {"ddm whose surface runs past its end", ddmHuge, 1, false},
