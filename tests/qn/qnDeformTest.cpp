@@ -9,6 +9,7 @@
 #include "qnSampleModels.h"
 #include "qnTestModels.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -436,6 +437,27 @@ TEST(qnDebugDraw, ClipResultColourSlots)
     for (auto [clip, slot] : cases) EXPECT_EQ(qnEstCircumColNum(clip), slot) << clip;
     qnInitCircumsphere();
     for (const QNS_VECTOR& p : qngCircumPoint) EXPECT_NEAR(qnLengthVector(&p), 1.0f, 1e-4f);
+}
+
+// Each of the three circles is a closed ring of 20 segments of 18 degrees:
+// a segment starts where the one before it ends, the last on the first.
+TEST(qnDebugDraw, SphereCirclesCloseInTwentyEighteenDegreeSegments)
+{
+    qnInitCircumsphere();
+    const double kSegment = 3.14159265358979 / 10;
+    for (int circle = 0; circle < 3; ++circle) {
+        const QNS_VECTOR* c = qngCircumPoint + 40 * circle;
+        for (int k = 0; k < 20; ++k) {
+            const QNS_VECTOR& a = c[2 * k];
+            const QNS_VECTOR& b = c[2 * k + 1];
+            const QNS_VECTOR& next = c[(2 * k + 2) % 40];
+            EXPECT_NEAR(b.x, next.x, 1e-6f) << circle << " " << k;
+            EXPECT_NEAR(b.y, next.y, 1e-6f) << circle << " " << k;
+            EXPECT_NEAR(b.z, next.z, 1e-6f) << circle << " " << k;
+            const double dot = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z;
+            EXPECT_NEAR(std::acos(std::min(1.0, dot)), kSegment, 1e-4) << circle << " " << k;
+        }
+    }
 }
 
 }  // namespace

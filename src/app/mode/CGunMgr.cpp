@@ -114,7 +114,8 @@ const GunMgrFuncs kFuncs = {
 
 void new_GunMgr(VlTask* parent) { new CGunMgr(parent); }
 
-void GunMgr_RegisterGlobalTask() { ModeCtrl_AddGlobalTaskCreator(new_GunMgr, 0); }
+// A run of the test mode alone reads the guns in its own screens.
+void GunMgr_RegisterGlobalTask() { ModeCtrl_AddGlobalTaskCreator(new_GunMgr, 1); }
 
 // ---- [construction] -------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "task/VlTask.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -698,3 +699,31 @@ TEST(GunMgrMenu, EachPlayerChoosesItsSourceAndOffsetsAndTheMenuLeavesWithTheMana
     EXPECT_EQ(g_2p_control_type, CGunMgr::KIND_PAD);
 }
 #endif
+
+// ---- global task ---------------------------------------------------------------
+
+namespace {
+PxUint32 s_testModeRun = 0;
+const JvsMgrAppHooks kRunHooks = {nullptr, nullptr, nullptr, [] { return s_testModeRun; }};
+
+// In a child process (the registration stays for the program's life): 1
+// when the controller made the manager among its global tasks, 0 when not.
+[[noreturn]] void ExitWithGunMgrMade(PxUint32 testModeRun)
+{
+    s_testModeRun = testModeRun;
+    JvsMgr_SetAppHooks(&kRunHooks);
+    GunMgr_RegisterGlobalTask();
+    ModeCtrl_SetCreator(MAINMODE_TESTMODE, nullptr);
+    VlTaskSystem tasks;
+    new CModeCtrl(&tasks, MainModeInitFuncTbl, MAINMODE_TESTMODE);
+    std::_Exit(pGunMgr ? 1 : 0);
+}
+}  // namespace
+
+// The gun manager lives with the mode controller, except in a run of the
+// test mode alone, whose screens read the guns themselves.
+TEST(GunMgrGlobalTask, MadeWithTheControllerButNotInATestModeRun)
+{
+    EXPECT_EXIT(ExitWithGunMgrMade(0), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(ExitWithGunMgrMade(1), ::testing::ExitedWithCode(0), "");
+}

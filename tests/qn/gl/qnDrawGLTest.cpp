@@ -802,6 +802,25 @@ TEST_F(QnDrawGLTest, BoundingVolumesFollowTheirFlagWord)
     EXPECT_EQ(stk.Get()->StackIdx, 0u);
 }
 
+// A sphere so large that only the rightmost stretch of its X-Y circle is in
+// view: the chords of 18 degrees meeting at (1, 0). The last one ends on the
+// first point, so the line runs on below y = 0 (a ring a few angle units
+// short of a turn would stop about six units lower).
+TEST_F(QnDrawGLTest, TheSpheresCircleClosesOnItsFirstPoint)
+{
+    const Float R = 4000;
+    const QNS_VECTOR centre = {1 - R, 0, 0};
+    const QNS_RGBA white = {1, 1, 1, 1};
+    Clear();
+    qnDrawCircumsphereCore(&centre, R, &view_, &white, QNE_TRUE);
+    // Where a chord from (1, 0) to the circle's point 18 degrees on crosses height y.
+    const double a = 3.14159265358979 / 10;
+    auto chordX = [&](Float y) { return Float(1 + (R * std::cos(a) - R) * std::fabs(y) / (R * std::sin(a))); };
+    EXPECT_GT(Near(chordX(1.0f), 1.0f)[0], 0u) << "the first chord, rising from (1, 0)";
+    for (Float y : {-0.5f, -1.5f}) EXPECT_GT(Near(chordX(y), y)[0], 0u) << "the last chord at " << y;
+    EXPECT_EQ(Near(1.5f, -0.5f)[0], 0u) << "nothing right of the circle";
+}
+
 // A node hidden alone (0x10) keeps its child's volume; a node hiding its
 // tree (0x20) hides the child's as well, unless 0x10000 draws what is hidden.
 // The strip's root and its child one unit up, each with a sphere of 0.5.

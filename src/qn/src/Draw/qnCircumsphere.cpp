@@ -29,11 +29,13 @@ void qnInitCircumsphere()
     Float s90, c90, sh, ch;
     qnSinCos(0x4000, &s90, &c90);
     qnSinCos(0x7FFF, &sh, &ch);
-    constexpr Angle32 kStep = 0x10000 / 20;
+    // A turn in 20 steps, each end rounded on its own, so that the last
+    // segment ends on the first point (0x10000 / 20 is not whole).
+    auto at = [](int k) { return Angle32((k % 20) * 0x10000 / 20); };
     for (int k = 0; k < 20; ++k) {
         Float s0, c0, s1, c1;
-        qnSinCos(Angle32(k * kStep), &s0, &c0);
-        qnSinCos(Angle32((k + 1) * kStep), &s1, &c1);
+        qnSinCos(at(k), &s0, &c0);
+        qnSinCos(at(k + 1), &s1, &c1);
         qngCircumPoint[2 * k] = {c0, s0, 0};
         qngCircumPoint[2 * k + 1] = {c1, s1, 0};
         qngCircumPoint[40 + 2 * k] = {c0 * c90, s0, c0 * s90};
