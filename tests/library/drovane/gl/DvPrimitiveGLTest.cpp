@@ -348,7 +348,7 @@ TEST_F(DvPrimitiveGL, A2DPolylineDrawsAtThePrimitiveSizeAndLaterLinesOnePixelWid
     EXPECT_EQ(width, 1.0f);
 }
 
-TEST_F(DvPrimitiveGL, NormalPolygonsDrawLitWithTheWhiteMaterialAndNotTheirColours)
+TEST_F(DvPrimitiveGL, NormalPolygonsDrawLitAndNotInTheirVertexColours)
 {
     ZtPolygonNormalVertex q[4]{};
     const PxFloat32 corners[4][2] = {{-10, 10}, {10, 10}, {-10, -10}, {10, -10}};
@@ -361,10 +361,10 @@ TEST_F(DvPrimitiveGL, NormalPolygonsDrawLitWithTheWhiteMaterialAndNotTheirColour
     EXPECT_EQ(static_cast<const DvEnvEntryPrimitive*>(env_->_getEntry(0)->_getDrawBuffer())->_dv_primitive_type,
               _DV_PRIM_TYPE_POLYGON_NORMAL3D_STRIP);
     Render();
-    const Rgba c = Pixel(64, 64);
-    EXPECT_NE(c, kBlack) << "drawn";
-    EXPECT_EQ(c[0], c[1]) << "white material: grey, whatever the vertex colour";
-    EXPECT_EQ(c[1], c[2]);
+    // Lit with the white material and no light in the environment: dark, but
+    // drawn (the material's alpha is written); unlit it would show flat white.
+    EXPECT_EQ(Pixel(64, 64), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(Pixel(2, 2), kBlack) << "only the quad";
 }
 
 // ---- user uniforms ---------------------------------------------------------------------
