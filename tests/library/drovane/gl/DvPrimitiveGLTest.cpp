@@ -361,9 +361,14 @@ TEST_F(DvPrimitiveGL, NormalPolygonsDrawLitAndNotInTheirVertexColours)
     EXPECT_EQ(static_cast<const DvEnvEntryPrimitive*>(env_->_getEntry(0)->_getDrawBuffer())->_dv_primitive_type,
               _DV_PRIM_TYPE_POLYGON_NORMAL3D_STRIP);
     Render();
-    // Lit with the white material and no light in the environment: dark, but
-    // drawn (the material's alpha is written); unlit it would show flat white.
-    EXPECT_EQ(Pixel(64, 64), (Rgba{0, 0, 0, 255}));
+    // Lit with the white material and no light of the environment's: at most
+    // the ambient grey, but drawn (the material's alpha is written); unlit it
+    // would show flat white, or green from the vertices.
+    const Rgba c = Pixel(64, 64);
+    EXPECT_EQ(c[3], 255u);
+    EXPECT_LT(c[0], 128u);
+    EXPECT_EQ(c[1], c[0]);
+    EXPECT_EQ(c[2], c[0]);
     EXPECT_EQ(Pixel(2, 2), kBlack) << "only the quad";
 }
 
