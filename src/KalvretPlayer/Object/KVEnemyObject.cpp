@@ -99,6 +99,11 @@ int GetDamagePartsKind(int DamageBone)
     return 1;
 }
 
+bool KVEnemyObject::DrawsDamageActionChange() const
+{
+    return PxSint32(Res::g_RandGen.rand() % 100u) < DamageActionChangeRate_;
+}
+
 int GetDefautDamageMotion(int CurrentAction, int* ActionList, int MaxAction, int FinalAction, bool IsFinalBlowBack)
 {
     // The list comes from the kinds' own tables; a bad split is their bug.

@@ -48,6 +48,11 @@ public:
     bool IsAttackPermission(bool unused) const;
     void SetAttackFlag(int Flg);
 
+    // Whether a combo hit between the first and the final one starts a new
+    // damage action: a draw modulo 100 below the rate (a signed comparison,
+    // so a rate of 0 or below never does). Draws one random number.
+    bool DrawsDamageActionChange() const;
+
     float GetNowHP() const { return MaxHP_ - (HitInfo_ ? HitInfo_->GetTotalDamage() : 0.0f); }
     bool IsBeaten() const override { return GetNowHP() <= 0.0f; }
 

@@ -193,7 +193,7 @@ bool KVEnemyObjectWithWeapon::StartBeatReaction(bool rocketSoldier, BaseObject* 
     const int num = AdditionalAttackNum_;
     const int enable = g_IniFile_Common.ComboAttackEnableNum;
     // The first and the final hit always react; those between by chance.
-    if (num != 1 && num != enable && Res::g_RandGen.rand() % 100u >= PxUint32(DamageActionChangeRate_)) return false;
+    if (num != 1 && num != enable && !DrawsDamageActionChange()) return false;
     const MUVECTOR none(0.0f, 0.0f, 0.0f);
     if (rocketSoldier) {
         return ForceDamageState(new SMStateBlain_SampleSoldier_Damage_WeaponWait(&StmBlain_, &StmAction_, this, rocket,

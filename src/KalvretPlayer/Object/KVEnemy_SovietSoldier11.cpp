@@ -209,8 +209,7 @@ void KVEnemy_SovietSoldier11_Boss::OnMove()
                 HitInfo_->IsHit(2) && HitInfo_->GetLastHitPartsNum() > 0 ? HitInfo_->GetLastHitPartsID(0) : 3;
             GetDamagePatern(part, action);
             const int num = AdditionalAttackNum_;
-            if (num == 1 || num == g_IniFile_Common.ComboAttackEnableNum ||
-                Res::g_RandGen.rand() % 100u < PxUint32(DamageActionChangeRate_))
+            if (num == 1 || num == g_IniFile_Common.ComboAttackEnableNum || DrawsDamageActionChange())
                 StartBossDamage(action);
         }
         IsDamageEnable_ = false;

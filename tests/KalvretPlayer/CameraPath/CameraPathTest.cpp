@@ -2,6 +2,7 @@
 // their curves, Hermite easing of distance and direction, and positions by
 // arc length.
 #include "CameraPathPlayer.h"
+#include "PxCaptureOutput.h"
 #include "PxError.h"
 
 #include <gtest/gtest.h>
@@ -164,9 +165,55 @@ TEST(CameraPathPlayer, DistancePastThePathClampsToTheEndOfTheLastCurve)
     player.SetCameraData(&path);
     BezierCurve* curve = nullptr;
     float t = 0;
-    player.GetPositionFromDist(1000.0f, &curve, &t);
+    {
+        PxCaptureOutput out;
+        player.GetPositionFromDist(1000.0f, &curve, &t);
+#if PX_DEBUG   // only the builds with the debug menu write the line
+        EXPECT_NE(out.Text().find("KalvretPlayer/CameraPath/CameraPathPlayer("), std::string::npos) << out.Text();
+        EXPECT_NE(out.Text().find(")!!!!Dist too long!!!!\n"), std::string::npos) << out.Text();
+#else
+        EXPECT_EQ(out.Text().find("Dist too long"), std::string::npos) << out.Text();
+#endif
+    }
     EXPECT_EQ(curve, path.GetBezierCurve(1));
     EXPECT_EQ(t, 1.0f);
+}
+
+TEST(CameraPathPlayer, TangentsFaceAlongThePathAtAFrameOrADistance)
+{
+    // A straight piece along +X, then one along +Z.
+    CameraPathData_BinFile path;
+    path.AddBezierCurve(BezierCurve(MUVECTOR(0, 0, 0), MUVECTOR(10, 0, 0), MUVECTOR(20, 0, 0), MUVECTOR(30, 0, 0)));
+    path.AddBezierCurve(BezierCurve(MUVECTOR(30, 0, 0), MUVECTOR(30, 0, 10), MUVECTOR(30, 0, 20), MUVECTOR(30, 0, 30)));
+    path.AppendCameraControlPoint(Key(0, 0.0f));
+    path.AppendCameraControlPoint(Key(60, 60.0f));
+    CameraPathPlayer player;
+    player.SetCameraData(&path);
+    struct Case { const char* what; MUQUATER q; float x, z; } cases[] = {
+        {"frame 15, on the first piece", player.GetTangentFromFrame(15), 1, 0},
+        {"frame 45, on the second piece", player.GetTangentFromFrame(45), 0, 1},
+        {"a frame past the last key: at its end", player.GetTangentFromFrame(500), 0, 1},
+        {"distance 10", player.GetTangentFromDistance(10.0f), 1, 0},
+        {"distance 50", player.GetTangentFromDistance(50.0f), 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MUVECTOR look = RotateVec3_FromQuaternion(c.q, MUVECTOR(0, 0, 1));
+        EXPECT_NEAR(look.x, c.x, 1e-4f);
+        EXPECT_NEAR(look.z, c.z, 1e-4f);
+    }
+}
+
+TEST(CameraPathPlayerDeathTest, ATangentPastTheLastKeysDistanceStopsAtTheAssertion)
+{
+    _pxErrorSystemInit();
+    CameraPathData_BinFile path;
+    AddLine(path);
+    path.AppendCameraControlPoint(Key(0, 0.0f));
+    path.AppendCameraControlPoint(Key(100, 50.0f));
+    CameraPathPlayer player;
+    player.SetCameraData(&path);
+    EXPECT_DEATH(player.GetTangentFromDistance(50.5f), "Kalvret Player Assertion!!!  exp -> \\(GetMaxDistance\\(\\) >= Dist\\)");
 }
 
 TEST(CameraPathPlayerDeathTest, PathWithoutCurvesOrKeysStopsAtTheAssertion)

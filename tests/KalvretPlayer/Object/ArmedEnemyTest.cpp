@@ -735,7 +735,10 @@ TEST_F(ArmedEnemy, ABlowBackTurnsOnlyAboutYStopsEasingAndAimingAndGivesTheEasing
 TEST_F(ArmedEnemy, ComboHitsReactOnTheFirstAndFinalHitAndTheMiddleOneByChance)
 {
     g_IniFile_Common.ComboAttackEnableFrame = 30;
-    for (int rate : {0, 100}) {
+    // A rate is a chance in percent: the draw modulo 100 below it reacts, so
+    // none at 0 or below and all at 100 or above.
+    const struct { int rate; bool reacts; } cases[] = {{0, false}, {100, true}, {-5, false}, {150, true}};
+    for (const auto& [rate, reacts] : cases) {
         SCOPED_TRACE(rate);
         TestSoldier* s = MakeSoldier();
         s->DamageActionChangeRate_ = rate;
@@ -743,7 +746,7 @@ TEST_F(ArmedEnemy, ComboHitsReactOnTheFirstAndFinalHitAndTheMiddleOneByChance)
         const SMStateBase* first = s->GetBlainStateMachine()->GetNowState().get();
         Frame(s, {Body(0)});
         const SMStateBase* second = s->GetBlainStateMachine()->GetNowState().get();
-        EXPECT_EQ(second != first, rate == 100);
+        EXPECT_EQ(second != first, reacts);
         Frame(s, {Body(0)});
         auto* final = dynamic_cast<SMStateBlain_SampleSoldier_Damage*>(s->GetBlainStateMachine()->GetNowState().get());
         ASSERT_NE(final, nullptr);

@@ -329,6 +329,49 @@ TEST_F(DvPrimitiveGL, A3DPolylineIsNotImplementedAndDrawsNothing)
     EXPECT_EQ(Pixel(64, 64), kBlack);
 }
 
+TEST_F(DvPrimitiveGL, A2DPolylineDrawsAtThePrimitiveSizeAndLaterLinesOnePixelWide)
+{
+    env_->SetPrimitiveColor(0xFFFF0000u);
+    env_->SetPrimitiveSize(7.0f);
+    const ZtVectorQNGL wide[2] = {ZtVectorQNGL(10, 40, kDepth, 1), ZtVectorQNGL(118, 40, kDepth, 1)};
+    const ZtVectorQNGL thin[2] = {ZtVectorQNGL(10, 90, kDepth, 1), ZtVectorQNGL(118, 90, kDepth, 1)};
+    ASSERT_TRUE(DvPolyLine2DDrawStrip(wide, 2, false));
+    ASSERT_TRUE(DvLine2DDrawStrip(thin, 2, false));   // a plain line: the size is not its width
+    Render();
+    int wideRows = 0, thinRows = 0;
+    for (int y = 30; y < 50; ++y) wideRows += Pixel(64, y) == kRed;
+    for (int y = 80; y < 100; ++y) thinRows += Pixel(64, y) == kRed;
+    EXPECT_EQ(wideRows, 7);
+    EXPECT_EQ(thinRows, 1);
+    GLfloat width = 0;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    EXPECT_EQ(width, 1.0f);
+}
+
+TEST_F(DvPrimitiveGL, NormalPolygonsDrawLitAndNotInTheirVertexColours)
+{
+    ZtPolygonNormalVertex q[4]{};
+    const PxFloat32 corners[4][2] = {{-10, 10}, {10, 10}, {-10, -10}, {10, -10}};
+    for (int i = 0; i < 4; ++i) {
+        q[i].x = corners[i][0], q[i].y = corners[i][1], q[i].z = 0;
+        q[i].nz = 1;
+        q[i].col = 0xFF00FF00u;   // not used by the lit types
+    }
+    ASSERT_TRUE(DvPolygon3DDrawStrip(q, 4, false));
+    EXPECT_EQ(static_cast<const DvEnvEntryPrimitive*>(env_->_getEntry(0)->_getDrawBuffer())->_dv_primitive_type,
+              _DV_PRIM_TYPE_POLYGON_NORMAL3D_STRIP);
+    Render();
+    // Lit with the white material and no light of the environment's: at most
+    // the ambient grey, but drawn (the material's alpha is written); unlit it
+    // would show flat white, or green from the vertices.
+    const Rgba c = Pixel(64, 64);
+    EXPECT_EQ(c[3], 255u);
+    EXPECT_LT(c[0], 128u);
+    EXPECT_EQ(c[1], c[0]);
+    EXPECT_EQ(c[2], c[0]);
+    EXPECT_EQ(Pixel(2, 2), kBlack) << "only the quad";
+}
+
 // ---- user uniforms ---------------------------------------------------------------------
 
 TEST_F(DvPrimitiveGL, UserUniformsAreSentByTypeAndAMatrixPastTheEndIsRefused)
