@@ -216,3 +216,25 @@ TEST_F(FnmTextureTest, EasyPatternTakesWholeRunsOfTinyCellsAtOnce)
     EXPECT_GT(m->m_fCount, 0.0f);
     EXPECT_LE(m->m_fCount, 0.0002f);
 }
+
+// The easy forms need a step time of at least 0.0001 frames: a time that is
+// no number (the words 0x7FC00000 and 0xFFC00000), or one too short, puts
+// them in error before they set a surface.
+TEST_F(FnmTextureTest, EasyFormsRefuseAStepTimeThatIsNoNumber)
+{
+    for (const char* bad : {"mom id=254 params=0x7FC00000,4,2,0,0,6,1,1,0,0\n",
+                            "mom id=254 params=0xFFC00000,4,2,0,0,6,1,1,0,0\n",
+                            "mom id=254 params=0.00005,4,2,0,0,6,1,1,0,0\n", "mom id=253 params=0x7FC00000,0,1,1,1,1,0\n",
+                            "mom id=253 params=0xFFC00000,0,1,1,1,1,0\n", "mom id=253 params=0.00005,0,1,1,1,1,0\n"}) {
+        SCOPED_TRACE(bad);
+        PlayTextures(bad);
+        Frame();
+        ASSERT_NE(Mom<_fnkMomBase>(), nullptr);
+        EXPECT_TRUE(Mom<_fnkMomBase>()->CheckError());
+        EXPECT_EQ(Shown().second, -1) << "no surface set";
+    }
+    PlayTextures("mom id=253 params=0x7F800000,0,1,1,1,1,0\n");   // a step that never ends is a time
+    Frame();
+    EXPECT_FALSE(Mom<_fnkMomBase>()->CheckError());
+    EXPECT_EQ(Shown(), std::make_pair(0, 1));
+}

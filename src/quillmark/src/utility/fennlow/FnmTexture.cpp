@@ -169,7 +169,8 @@ _fnmTextureSurfaceAnimationEasy::_fnmTextureSurfaceAnimationEasy(_fnkTrunkStatus
         m_nTexture = t0;
         m_nSurface = s0;
     }
-    if (!_getTexture() || s0 >= m_nSurfaceCount || F(w, 0) < 0.0001f) SetError();
+    // A step time that is no number fails the test as well.
+    if (!_getTexture() || s0 >= m_nSurfaceCount || !(F(w, 0) >= 0.0001f)) SetError();
 }
 
 bool _fnmTextureSurfaceAnimationEasy::_getTexture()
@@ -271,7 +272,7 @@ _fnmTexturePatternAnimationEasy::_fnmTexturePatternAnimationEasy(_fnkTrunkStatus
     }
     m_nPattern = S(w, 9) == 1 ? _getRandomPattern() : from;
     m_pTexture = GetLeafTexture(U(w, 3));
-    if (S(w, 4) < 0 || S(w, 4) >= QmkTexGetSurfaceNum(m_pTexture) || F(w, 0) < 0.0001f) SetError();
+    if (S(w, 4) < 0 || S(w, 4) >= QmkTexGetSurfaceNum(m_pTexture) || !(F(w, 0) >= 0.0001f)) SetError();
 }
 
 QmSint32 _fnmTexturePatternAnimationEasy::_getRandomPattern()
