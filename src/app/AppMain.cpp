@@ -10,6 +10,7 @@
 #include "BankTable.h"
 #include "BriFileLoader.h"
 #include "DataMgr.h"
+#include "DataMgrFetch.h"
 #include "DataMgrModels.h"
 #include "DataMgrObject3D.h"
 #include "DataMgrTextures.h"
@@ -247,6 +248,8 @@ PxBool AppInit()
         DataMgr_RegistTextureKinds();
         DataMgr_RegistModelKinds();
         DataMgr_RegistObject3DHooks();
+        DataMgr_RegistFetchHooks();
+        ShaderMgrRegistDataBankTables();
         DataMgr_Init();
         SoundMgr_Init();
         SoundMgr_SeEntryPack("se+", "System.cbc", 0);

@@ -2,6 +2,7 @@
 // Sections: [tables and module state] [standard shader] [initial build]
 //           [file programs] [primitive shaders] [debug]
 #include "ShaderMgr.h"
+#include "DataMgrHooks.h"
 #include "DebugMenuFacade.h"
 #include "DvDPrint.h"
 #include "DvQnObjectSwitch.h"
@@ -87,6 +88,15 @@ void ShaderMgrSetFileServers(const ShaderMgrFileServers* servers)
 
 const PxUint64* GetDefaultDrawObjShaderFlagTbl() { return fnviewDefaultDrawObjShaderFlagTbl; }
 const PxUint64* GetDrawObjShaderFlagTbl(PxSint32) { return ShaderFlagTblList[0]; }
+
+void ShaderMgrRegistDataBankTables()
+{
+    DataMgrEngineHooks hooks = DataMgr_GetEngineHooks();
+    hooks.GetDrawObjShaderFlagTbl = &GetDrawObjShaderFlagTbl;
+    hooks.GetDefaultDrawObjShaderFlagTbl = &GetDefaultDrawObjShaderFlagTbl;
+    hooks.SetShaderFlagTable = [](const PxUint64* table) { DvQnSetShaderFlagTable(table); };
+    DataMgr_SetEngineHooks(&hooks);
+}
 
 // ---- [standard shader] ------------------------------------------------------------
 void ShaderMgrMakeStandardConfig(QNS_SHADER_CONFIG* c)

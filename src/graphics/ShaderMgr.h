@@ -43,6 +43,10 @@ void   InitialShaderBuildDraw();
 // Nine draw-flag words ending with all ones; the same table for any id.
 const PxUint64* GetDefaultDrawObjShaderFlagTbl();
 const PxUint64* GetDrawObjShaderFlagTbl(PxSint32 ShaderFlagTblID);
+// Gives the data-bank manager these tables and the standard shader's table
+// switch (other hooks are kept): each bank's models register their profiles
+// for its table, the default returns afterwards. Run before the manager is made.
+void ShaderMgrRegistDataBankTables();
 
 // Compiles both texts, attaches and links; 1 when all three succeeded. A
 // compile error prints the log and stops the program through the error trap.

@@ -2,6 +2,9 @@
 // from the project's own sources, file programs with their option text, the
 // initial build and the shader-list command.
 #include "qnGLFixture.h"
+#include "BankTable.h"
+#include "DataMgr.h"
+#include "DataMgrHooks.h"
 #include "NotAFile.h"
 #include "DvQnObjectSwitch.h"
 #include "DvQnShader.h"
@@ -207,4 +210,30 @@ TEST_F(ShaderMgrGL, TheShaderListIsWrittenIntoAFileOnlyAndNeverWaits)
         EXPECT_EQ(made, 0) << pipe;
         EXPECT_TRUE(written.empty()) << pipe;
     }
+}
+
+// The data-bank manager takes each bank's draw-flag table from its bank type
+// and switches the standard shader's table around a model through these.
+TEST(ShaderMgrBankTables, EveryBankGetsTheTableOfItsTypeAndTheSwitchReachesTheShader)
+{
+    ShaderMgrRegistDataBankTables();
+    DataMgr_Init();
+    for (PxSint32 bank = 0; bank < DATA_BANK_NUM; ++bank) {
+        SCOPED_TRACE(bank);
+        const PxUint64* table = DataMgr_GetShaderDrawObjFlagTbl(bank);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table, GetDrawObjShaderFlagTbl(DataBankTypeTable[bank].shaderFlagType));
+    }
+    const DataMgrEngineHooks& hooks = DataMgr_GetEngineHooks();
+    ASSERT_NE(hooks.SetShaderFlagTable, nullptr);
+    ASSERT_NE(hooks.GetDefaultDrawObjShaderFlagTbl, nullptr);
+    const PxUint64* previous = DvQnGetShaderFlagTable();
+    static const PxUint64 kOther[] = {0x10000, ~0ull};
+    hooks.SetShaderFlagTable(kOther);
+    EXPECT_EQ(DvQnGetShaderFlagTable(), kOther);
+    hooks.SetShaderFlagTable(hooks.GetDefaultDrawObjShaderFlagTbl());
+    EXPECT_EQ(DvQnGetShaderFlagTable(), GetDefaultDrawObjShaderFlagTbl());
+    if (previous) DvQnSetShaderFlagTable(previous);
+    DataMgr_Finish();
+    DataMgr_SetEngineHooks(nullptr);
 }

@@ -104,10 +104,15 @@ TEST(npPool, TextureReferencesAndRelease)
     npReleaseTexture(pools.context, a);
     EXPECT_EQ(a->Object.m_nRefs, 1);
     EXPECT_EQ(npCreateTextureFromRef(pools.context, nullptr, &c), 9u);
-    npDestroyTexture(pools.context, a);
+    npDestroyTexture(pools.context, a);   // whatever its references
     npDestroyTexture(pools.context, a);   // not in use any more: nothing
+    npReleaseTexture(pools.context, a);   // nor here: the count stays
+    EXPECT_EQ(a->Object.m_nRefs, 1);
+    EXPECT_EQ(pools.context->m_pTextureList, b);
+    EXPECT_EQ(b->m_pNext, nullptr);
     ASSERT_EQ(npCreateTextureFromRef(pools.context, nullptr, &c), 0u);
     EXPECT_EQ(c, a);
+    EXPECT_EQ(c->Object.m_nRefs, 0);
 }
 
 TEST(npPool, PushPutsFirstAndPopUnlinks)

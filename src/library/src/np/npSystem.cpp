@@ -173,11 +173,18 @@ void npTextureFindClearCorners(npTEXTURE* texture, const void* dds, npU32 size)
     for (int k = 0; k < 4; ++k) texture->m_fClear[k] = clear[k] < 0.5f ? clear[k] : 0.5f;
 }
 
-static void UnlinkTexture(npCONTEXT* context, npTEXTURE* texture)
+// The link that points at the record in the list in use; null when it is not there.
+static npTEXTURE** FindInUse(npCONTEXT* context, const npTEXTURE* texture)
 {
     npTEXTURE** link = &context->m_pTextureList;
     while (*link && *link != texture) link = &(*link)->m_pNext;
-    if (!*link) return;   // not in use: nothing to do
+    return *link ? link : nullptr;
+}
+
+static void UnlinkTexture(npCONTEXT* context, npTEXTURE* texture)
+{
+    npTEXTURE** link = FindInUse(context, texture);
+    if (!link) return;   // not in use: nothing to do
     *link = texture->m_pNext;
     texture->Object.m_nType = 0;
     texture->m_pTexSurf = nullptr;
@@ -187,7 +194,8 @@ static void UnlinkTexture(npCONTEXT* context, npTEXTURE* texture)
 
 void npReleaseTexture(npCONTEXT* context, npTEXTURE* texture)
 {
-    if (!texture) return;
+    // A record that is not in use (already destroyed) keeps its count.
+    if (!texture || !FindInUse(context, texture)) return;
     if (texture->Object.m_nRefs > 0) {
         --texture->Object.m_nRefs;
         return;
