@@ -122,7 +122,7 @@ std::vector<PxUint8> HbbSimBoard::SysInfoImage() const
 {
     std::vector<PxUint8> image(240, 0);
     PutWord(&image[0], 0x00008272u);
-    PutWord(&image[12], 1);                        // running firmware: the block at 64
+    PutWord(&image[12], m_config.runsFirmware ? 1 : 0);   // 1: the running block is at 64, 0: at 32
     memcpy(&image[32], m_config.bootVersion, 4);
     memcpy(&image[64], m_config.firmVersion, 4);
     // The firmware keeps these six words in the other byte order.

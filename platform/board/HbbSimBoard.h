@@ -29,6 +29,7 @@ struct HbbSimConfig {
     std::string serial = "HBBS-01A00000001"; // system information serial text (16 bytes)
     PxUint8  firmVersion[4] = {0x01, 0x05, 0x00, 0x00};
     PxUint8  bootVersion[4] = {0x01, 0x00, 0x00, 0x00};
+    bool     runsFirmware = true;            // word 12: the running block is the firmware's (64), else the boot one (32)
 };
 
 class HbbSimBoard {

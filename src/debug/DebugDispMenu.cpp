@@ -121,7 +121,7 @@ void DebugDrawSphere(const ZtVectorQNGL& centre, unsigned color, float radius)
     env->PushMatrix();
     env->SetCurrentMatrix(&PX_UNIT_MATRIX);
     const PxVector r = {radius, radius, radius, 0.0f};
-    const DvColor c = color;
-    DvLine3DDrawSphere(&centre, &r, &c, true);
+    const DvColor c[3] = {color, color, color};   // one per circle
+    DvLine3DDrawSphere(&centre, &r, c, true);
     env->PopMatrix();
 }

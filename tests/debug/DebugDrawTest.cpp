@@ -4,13 +4,19 @@
 #include "DebugDispMenu.h"
 #include "DvCamera.h"
 #include "DvDPrint.h"
+#include "DvEnv.h"
+#include "DvPrimitiveEntry.h"
+#include "DvQmkSortManager.h"
 #include "DvNotify.h"
 #include "DvSystem.h"
 #include "DvSystemRunning.h"
 #include "PxCaptureOutput.h"
+#include "QmkSystem.h"
 #include "Resolution.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(DebugPrint3D, APointInFrontPrintsAtItsProjectionAndOneBehindPrintsNothing)
 {
@@ -58,4 +64,28 @@ TEST(DebugPrint3D, AFailedPushLeavesTheCallersRecord)
     DvNotifySetTrapLevel(DV_ERRORLEVEL_ERROR);
     CamMgrExit();
     ResolutionReset();
+}
+
+// The sphere is three wire circles about its centre, all three in the one
+// colour asked for, with the environment's colour and matrix kept.
+TEST(DebugDrawSphere, ThreeCirclesInTheOneColourAskedFor)
+{
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    std::vector<unsigned char> runtime(4 << 20);
+    QmkInitQuillmarkSystem(runtime.data(), QmUint32(runtime.size()));
+    DvEnv* env = new DvEnv(64);
+    DvEnvSet(env);
+    env->SetPrimitiveColor(0xFF123456u);
+    const ZtVectorQNGL centre = {1.0f, 2.0f, 3.0f, 1.0f};
+    DebugDrawSphere(centre, 0xFF00FF00u, 2.0f);
+    ASSERT_EQ(env->GetEntryNum(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto* rec = static_cast<const DvEnvEntryPrimitive*>(env->_getEntry(i)->_getDrawBuffer());
+        EXPECT_EQ(rec->_dv_prim_color, 0xFF00FF00u) << i;
+    }
+    EXPECT_EQ(env->GetPrimitiveColor(), 0xFF123456u);
+    DvEnvSet(nullptr);
+    delete env;
+    QmkExitQuillmarkSystem();
 }

@@ -200,3 +200,20 @@ TEST_F(JxMiscBoard, SerialTextOfSixteenCharactersIsTerminated)
     ASSERT_EQ(jxOsinfoGetBaseBoardFirmVersion(version), 0);
     EXPECT_STREQ(version, "0.03 (00031234)");
 }
+
+// Word 12 of the system information picks the block the board runs from:
+// zero selects the boot block at offset 32 for both version queries.
+TEST_F(JxMiscBoard, AZeroSelectionWordReadsTheBootBlock)
+{
+    HbbSimConfig config;
+    config.runsFirmware = false;
+    config.bootVersion[0] = 0x02;
+    config.bootVersion[1] = 0x07;
+    Start(config);
+    char version[32];
+    ASSERT_EQ(jxOsinfoGetBaseBoardFirmVersion(version), 0);
+    EXPECT_STREQ(version, "2.07");
+    PxUint32 bcd = 0;
+    ASSERT_EQ(jxOsinfoGetBaseBoardFirmVersionBCD(&bcd), 0);
+    EXPECT_EQ(bcd, 0x02070000u);
+}

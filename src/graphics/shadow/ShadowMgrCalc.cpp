@@ -504,12 +504,16 @@ void ShadowMgr_CreateAABB(float& bottom, float& top, float& left, float& right, 
 // ---- [debug] --------------------------------------------------------------------------------------
 void CShadowMgr::DrawViewFrustum()
 {
-    if (!EnvMgr_SetEnv(ENV_ID_GAME)) return;
+    DvEnv* env = EnvMgr_SetEnv(ENV_ID_GAME);
+    if (!env) return;
     DvMatrixUnit();
     const PxVector* v = ViewFrustum.vector;
     static constexpr int kLines[][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}, {1, 3}, {4, 5}, {5, 6},
                                         {6, 7}, {7, 4}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    const PxUint32 kept = env->GetPrimitiveColor();
+    env->SetPrimitiveColor(0);
     for (const auto& l : kLines) DvLine3DDraw(&v[l[0]], &v[l[1]], false);
+    env->SetPrimitiveColor(kept);
     auto centre = [&](int first) {
         return PxVector((v[first].x + v[first + 1].x + v[first + 2].x + v[first + 3].x) / 4,
                         (v[first].y + v[first + 1].y + v[first + 2].y + v[first + 3].y) / 4,
@@ -517,9 +521,21 @@ void CShadowMgr::DrawViewFrustum()
     };
     const PxVector n = centre(0), f = centre(4);
     const float s = std::sqrt(Dot(Sub(f, n), Sub(f, n)));
-    const DvColor farCol(0xFFFF00FFu), nearCol(0xFF00FFFFu), cornerCol(0xFF00FF00u);
-    const PxVector rs(0.02f * s, 0.02f * s, 0.02f * s, 1), r0(0.02f, 0.02f, 0.02f, 1);
-    DvLine3DDrawSphere(&f, &rs, &farCol, false);
-    DvLine3DDrawSphere(&n, &r0, &nearCol, false);
-    for (int i = 4; i < 8; ++i) DvLine3DDrawSphere(&v[i], &rs, &cornerCol, false);
+    // A wire sphere of 6 x 6 divisions in one colour, moved to its centre.
+    auto sphere = [&](const PxVector& at, float radius, PxUint32 colour) {
+        DvSphereData d{};
+        d.rad = PxVector(radius, radius, radius, 1);
+        d.col = colour;
+        d.div_l = 6;
+        d.div_s = 6;
+        PxMatrix m = PX_UNIT_MATRIX;
+        m.m[12] = at.x, m.m[13] = at.y, m.m[14] = at.z;
+        if (!env->PushMatrix()) return;
+        env->SetCurrentMatrix(&m);
+        DvLine3DDrawSphere(&d, false);
+        env->PopMatrix();
+    };
+    sphere(f, 0.02f * s, 0xFFFF00FFu);
+    sphere(n, 0.02f, 0xFF00FFFFu);
+    for (int i = 4; i < 8; ++i) sphere(v[i], 0.02f * s, 0xFF00FF00u);
 }

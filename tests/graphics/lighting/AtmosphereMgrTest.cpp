@@ -7,6 +7,8 @@
 
 #include "CamMgr.h"
 #include "DvCamera.h"
+#include "DvPrimitiveEntry.h"
+#include "DvQmkSortManager.h"
 #include "DvRenderTarget.h"
 #include "DvSystem.h"
 #include "GameAtmosphere.h"
@@ -539,6 +541,40 @@ TEST_F(ShadowMgrTest, ThePeerCallsReachTheManager)
     EXPECT_EQ(t, 4.0f);
     EXPECT_EQ(ba, -2.0f);
     LightingPeer::SetShadowMgr(nullptr);
+}
+
+// The debug view of the fitted area: its sixteen edges in colour 0, then a
+// wire sphere of 6 x 6 divisions at the far centre, the near centre and each
+// far corner, each sphere in its own single colour.
+TEST_F(ShadowMgrTest, TheFrustumViewDrawsItsEdgesThenSpheresInTheirColours)
+{
+    pShadowMgr->SetShadowKind(SHADOW_PSM);
+    const BoundingBoxType keep = ShadowArea;
+    ShadowArea = {{-2, -1, -8}, {2, 1, -4}};
+    ShadowParam p{};
+    p.Type = SHADOWMGR_SHADOW_PARAREL;
+    p.Dir = PxVector(0, -1, 0, 1);
+    p.FoV = 65536 / 6;
+    p.zNear = 1, p.zFar = 1000;
+    ASSERT_EQ(pShadowMgr->CalcShadowParam(0, &p), 1);
+    ShadowArea = keep;
+
+    DvEnv* env = Game();
+    env->SetPrimitiveColor(0xFF123456u);
+    const PxSint32 before = env->GetEntryNum();
+    pShadowMgr->DrawViewFrustum();
+    std::vector<const DvEnvEntryPrimitive*> rec;
+    for (PxSint32 i = before; i < env->GetEntryNum(); ++i)
+        rec.push_back(static_cast<const DvEnvEntryPrimitive*>(env->_getEntry(i)->_getDrawBuffer()));
+    // A wire sphere of six bands is seven meridians and one list of its rings.
+    const size_t kSphere = 8;
+    ASSERT_EQ(rec.size(), 16 + 6 * kSphere);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(rec[i]->_dv_prim_color, 0u) << "edge " << i;
+    const PxUint32 colour[6] = {0xFFFF00FFu, 0xFF00FFFFu, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u, 0xFF00FF00u};
+    for (size_t k = 0; k < 6; ++k)
+        for (size_t i = 0; i < kSphere; ++i)
+            EXPECT_EQ(rec[16 + k * kSphere + i]->_dv_prim_color, colour[k]) << "sphere " << k << " entry " << i;
+    EXPECT_EQ(env->GetPrimitiveColor(), 0xFF123456u);
 }
 
 // ---- shadow geometry ---------------------------------------------------------------------------

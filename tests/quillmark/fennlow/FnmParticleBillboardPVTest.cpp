@@ -63,6 +63,31 @@ TEST_F(EntryTest, LocalParticlesMoveWithTheEmitterAndWorldOnesStay)
     }
 }
 
+// Turned a quarter about z and moved to (3, 1): a local particle born at the
+// emitter's offset (2, 0, 0) turns with it to (3, 3); a world one stays at
+// its birth place (2, 0).
+TEST_F(EntryTest, LocalParticlesTurnWithTheEmitter)
+{
+    for (int coord : {0, 1}) {
+        SCOPED_TRACE(coord);
+        _fnmParticleBillboardPV* m =
+            Start103("p.interval=1000.0 p.life=100.0 p.offset=2.0,0.0,0.0 p.coord=" + std::to_string(coord), "coordtype=1");
+        ASSERT_NE(m, nullptr);
+        QmMatrix t;
+        QmkMatrixUnit(&t);
+        t.m[0] = 0, t.m[1] = 1, t.m[4] = -1, t.m[5] = 0;
+        t.m[12] = 3, t.m[13] = 1;
+        trunk->SetMasterMatrix(&t);
+        Frame();
+        const _qmkPrimEntryParticle* e = Entry();
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->_Point, 1u);
+        const _qmkPrimitiveParticle& p = e->_Primitive[0];
+        EXPECT_NEAR(p._x, coord == 0 ? 3.0f : 2.0f, 1e-5f);
+        EXPECT_NEAR(p._y, coord == 0 ? 3.0f : 0.0f, 1e-5f);
+    }
+}
+
 TEST_F(EntryTest, AnEmitterScaledOnXWidensItsParticles)
 {
     // A leaf that keeps its parent's rotation and scale.

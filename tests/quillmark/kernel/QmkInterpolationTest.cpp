@@ -159,3 +159,30 @@ TEST(QmkInterpolationKBSpline, KeysOnOneFrameKeepTheCurveFinite)
         else finite(QmkInterpolationKBSpline(c.keys.data(), QmUint32(c.keys.size())), c.what);
     }
 }
+
+// Tension, continuity and bias shape the inner key's two tangents over
+// unequal spans, and the open ends take the three-key end rule; the values
+// between the keys follow from those four tangents.
+TEST(QmkInterpolationKBSpline, TangentsOfTheInnerKeyAndTheOpenEnds)
+{
+    Key keys[3];
+    QmkInterpolationKBSpline::SetKey(keys[0], 0, 0, 1, 2, 0.1f, 0, 0, 0, 0);
+    QmkInterpolationKBSpline::SetKey(keys[1], 4, 6, -3, 0.5f, 0.2f, 0.3f, -0.4f, 0, 0);
+    QmkInterpolationKBSpline::SetKey(keys[2], 10, 2, 5, -1, -0.25f, 0, 0, 0, 0);
+    QmkInterpolationKBSpline s(keys, 3);
+    const struct {
+        QmFloat32 time, x, y, z;
+    } cases[] = {
+        {1.0f, 2.097338f, -0.678825f, 1.607197f},
+        {3.0f, 5.639513f, -3.241475f, 0.815966f},
+        {6.0f, 5.628119f, -1.590281f, 0.048378f},
+        {8.5f, 3.802256f, 1.957763f, -0.587720f},
+    };
+    for (const auto& c : cases) {
+        QmVector v;
+        s.GetPosition(v, c.time);
+        EXPECT_NEAR(v.x, c.x, 2e-4f) << c.time;
+        EXPECT_NEAR(v.y, c.y, 2e-4f) << c.time;
+        EXPECT_NEAR(v.z, c.z, 2e-4f) << c.time;
+    }
+}

@@ -86,6 +86,8 @@ void PallexApplicationBase::DrainEvents()
         case ButtonPress:
         case ButtonRelease:
         case MotionNotify:
+        // Crossings too: a window in the desktop's mode does not hold the
+        // pointer, and a crossing is the last place it reports.
         case EnterNotify:
         case LeaveNotify:
             PxMouseServerUpdate(&e);

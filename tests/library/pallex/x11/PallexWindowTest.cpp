@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <GL/gl.h>
 
 #include <chrono>
@@ -203,4 +204,63 @@ TEST(PallexWindow, AWindowOnTheCurrentModeLetsThePointerLeave)
     EXPECT_EQ(grab, GrabSuccess);
     EXPECT_EQ(seen[1][0], 100);
     EXPECT_EQ(seen[1][1], 120);
+}
+
+// Events are taken from the queue while no frame runs: a key press reaches
+// the keyboard server and shows once frames run again; an expose event is
+// taken and dropped.
+TEST(PallexWindow, AnInactiveApplicationStillDrainsItsEvents)
+{
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display";
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    {
+        class StepApp : public WindowApp {
+        public:
+            StepApp() : WindowApp(640, 480) {}
+            void OneFrame() { RunOneFrame(); }
+        } app;
+        ASSERT_TRUE(app.Create(nullptr));
+        Display* dpy = app.GetDisplayHandle();
+        const Window win = Window(app.GetWindowHandle());
+        app.OneFrame();   // the keyboard server's first step clears its state
+        XSync(dpy, False);
+        while (XPending(dpy)) {
+            XEvent drop;
+            XNextEvent(dpy, &drop);
+        }
+
+        XEvent key{};
+        key.xkey.type = KeyPress;
+        key.xkey.display = dpy;
+        key.xkey.window = win;
+        key.xkey.root = DefaultRootWindow(dpy);
+        key.xkey.keycode = XKeysymToKeycode(dpy, XK_Return);
+        key.xkey.same_screen = True;
+        const PxUint8 code = PxKeybdEventToCode(&key);
+        ASSERT_NE(code, 0);
+        XEvent expose{};
+        expose.xexpose.type = Expose;
+        expose.xexpose.display = dpy;
+        expose.xexpose.window = win;
+        expose.xexpose.width = 10;
+        expose.xexpose.height = 10;
+        XSendEvent(dpy, win, False, 0, &expose);
+        XSendEvent(dpy, win, False, 0, &key);
+        XSync(dpy, False);
+        ASSERT_GE(XPending(dpy), 2);
+
+        app.SetActive(PX_FALSE);
+        app.OneFrame();
+        EXPECT_EQ(XPending(dpy), 0);
+        EXPECT_EQ(app.frames, 1);   // no frame ran
+        app.SetActive(PX_TRUE);
+        app.OneFrame();
+        EXPECT_EQ(app.frames, 2);
+        ASSERT_NE(PxKeybdServerGetData(), nullptr);
+        EXPECT_NE(PxKeybdServerGetData()[code], 0);
+        app.setEndFlag();
+        app.Run();
+    }
+    PxClockSetSource(previous);
 }
