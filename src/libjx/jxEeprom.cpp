@@ -252,7 +252,9 @@ PxSint32 jxEepromM24CxxWriteBytes(JxDevice* device, PxUint32 address, PxUint32 c
 
 PxSint32 jxEepromM24CxxWritePage(JxDevice* device, PxUint32 address, PxUint32 count, const PxUint8* src)
 {
-    if (count > JX_EEPROM_PAGE) return -5;
+    // The device's address counter wraps inside the page: a longer write
+    // would overwrite the page's first bytes.
+    if (count > JX_EEPROM_PAGE - address % JX_EEPROM_PAGE) return -5;
     PxUint8 block[JX_EEPROM_PAGE + 1];
     block[0] = PxUint8(address);
     if (count) memcpy(block + 1, src, count);

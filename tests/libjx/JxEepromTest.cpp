@@ -198,6 +198,30 @@ TEST_F(JxEepromTest, SmbusTransfersSpeakTheDeviceProtocol)
     EXPECT_EQ(jxEepromSmbusAccess(nullptr, JX_I2C_SMBUS_READ, 0, JX_I2C_SMBUS_BYTE, nullptr), -6);
 }
 
+// The device's address counter wraps inside its page: a page write that
+// would run past the page's end is refused and writes nothing.
+TEST_F(JxEepromTest, PageWriteThatWouldCrossItsPageIsRefused)
+{
+    JxDevice* dev = jxEepromContext.device;
+    const auto before = Pattern(32, 0x40);
+    Eeprom().Poke(0x0700, before.data(), 32);
+    Eeprom().ClearWrites();
+    const auto data = Pattern(16, 0x90);
+    const struct {
+        PxUint32 address, count;
+        PxSint32 result;
+    } cases[] = {{0x070C, 8, -5}, {0x0701, 16, -5}, {0x070F, 2, -5}, {0x0708, 8, 0}, {0x071F, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        Eeprom().Poke(0x0700, before.data(), 32);
+        EXPECT_EQ(jxEepromM24CxxWritePage(dev, c.address, c.count, data.data()), c.result);
+        std::vector<PxUint8> want = before;
+        if (c.result == 0) std::copy(data.begin(), data.begin() + c.count, want.begin() + (c.address - 0x0700));
+        EXPECT_EQ(Eeprom().Bytes(0x0700, 32), want);
+    }
+    EXPECT_EQ(Eeprom().Writes(), (Writes{{0x0708, 8}, {0x071F, 1}}));
+}
+
 TEST_F(JxEepromTest, UnknownWorkaroundIsReportedWhateverTheLevel)
 {
     JxMessageCapture capture;
