@@ -559,9 +559,10 @@ TEST_F(LightMgrTest, ExtraTypesRecomputeTheLightEachFrame)
     ExpectColour(Colour(cam), 0, 1, 0);
 }
 
-// A light motion keeps the slot's parameter: after CAMAROUND it holds two
-// packed angles, which read as a float may be far outside 0..1 (here about
-// -3.7e19). AROUND starts its turn again from 0 instead of standing still.
+// A light motion (or a type stepped in the light editor) keeps the slot's
+// parameter: after CAMAROUND it holds two packed angles, which read as a
+// float may lie far outside 0..1 (here about -3.7e19). AROUND starts its
+// turn again from 0 instead of standing still.
 TEST_F(LightMgrTest, AroundAfterCamAroundStartsItsTurnAgain)
 {
     LightMgr_SetReaders(&kCamera);
