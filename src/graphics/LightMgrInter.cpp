@@ -241,8 +241,10 @@ void CLightMgr::ExecLightExtraType(DvEnv*, LIGHT_SET* l_set, PxSint32 light_max,
             break;
         }
         case LIGHT_EXTRA_TYPE_AROUND: {
+            // A parameter outside 0..1 (CAMAROUND's packed angles, kept by a
+            // light motion) starts the turn again like one past 1.
             s.ExtraParam += 0.005f;
-            if (s.ExtraParam > 1.0f) s.ExtraParam = 0.0f;
+            if (!(s.ExtraParam >= 0.0f && s.ExtraParam <= 1.0f)) s.ExtraParam = 0.0f;
             const ZtAngle32 a = ZtAngle32(s.ExtraParam * 65535.0f);
             PxMatrixUnit(m);
             PxMatrixRotateY(m, a);

@@ -44,9 +44,9 @@ void CFont::Setup(PxChunk* data)
 {
     if (!data) return;
     const PxUint32 size = PxCnkGetSize(data) + PxCnkGetHeadSize(data);
+    Restore();   // without room for the new copy the task keeps no data
     void* copy = PxHeapAlloc(size);
     if (!copy) return;
-    Restore();
     std::memcpy(copy, data, size);
     m_databuf = copy;
     PxChunk* archive = static_cast<PxChunk*>(copy);

@@ -13,8 +13,9 @@
 #           collision editor, the sandbox modes)
 #   tools   a play at 640x480: every tool of the debug menu opened, used and
 #           closed (the sample widget panel, the particle emitter, the light
-#           scattering panel, the light editor, the lighting-file and enemy
-#           windows, the display switches of "Debug" and "Env")
+#           scattering panel, the light editor with its extra types stepped,
+#           the lighting-file and enemy windows, the display switches of
+#           "Debug" and "Env")
 # A picture of each screen goes to OUTDIR (PART-NAME.bmp), checked for
 # what that screen draws (check_modes.py). Fails on a stop (an assertion, a
 # trap, a sanitizer report), a GL error, a mode not reached, a hang (no
@@ -372,6 +373,18 @@ tools() {
   menu Escape   # at (376, 0): the place above the screen kept on it
   frames 10
   shot light-editor 376:0:624:260:3000::FFFFFF   # its white captions
+  # BG slot 0's extra type by its [<] and [>]: up to CAMAROUND, then down to
+  # AROUND and up again after a varying number of frames (AROUND meets the
+  # packed angles CAMAROUND leaves), and back to NORMAL.
+  for i in 1 2 3 4 5 6; do key click 605 427; done
+  for wait in 56 9 13 17 21 25 29 33; do
+    frames "$wait"
+    key click 460 427
+    frames 4
+    healthy "the light editor's AROUND after CAMAROUND"
+    key click 605 427
+  done
+  for i in 1 2 3 4 5 6; do key click 460 427; done
   key click 400 20   # [SET DEBUG]
   # Dragged by its top row 100 to the left and down.
   xkey motion 450 4

@@ -6,6 +6,7 @@
 #include "PxChunk.h"
 #include "PxCaptureOutput.h"
 #include "PxChunkArray.h"
+#include "PxHeap.h"
 #include "PxTimer.h"
 #include "Resolution.h"
 #include "harw/PxClock.h"
@@ -103,6 +104,31 @@ TEST_F(ChunkFont, RestoreDropsTheBankAndTheFontsTables)
     EXPECT_EQ(m_font->GetMaxLine(), 0);
     EXPECT_EQ(m_font->Print(0), 1);
     EXPECT_EQ(m_font->GetFont()->GetUFntAddr(0x3042), nullptr);
+}
+
+// A data copy that cannot be had leaves no data: the entries of the bank
+// set up before are not shown in place of the new one's.
+TEST_F(ChunkFont, ASetupWithoutRoomForItsCopyKeepsNoData)
+{
+    std::vector<PxUint8> area(256 * 1024);
+    PxHeap small(area.data(), PxUint32(area.size()), 16);
+    PxHeapSetGlobal(&small);   // every block of the task from here on
+    auto before = FontData({u"\xFEFF" u"AB", u"CD"});
+    m_font->Setup(reinterpret_cast<PxChunk*>(before.data()));
+    m_font->TextInit(10, 2);
+    ASSERT_EQ(m_font->GetMaxLine(), 2);
+    ASSERT_NE(m_font->GetFont()->GetUFntAddr(0x3042), nullptr);
+    // The same data followed by more than the heap holds.
+    auto larger = before;
+    larger.resize(before.size() + area.size());
+    auto* chunk = reinterpret_cast<PxChunk*>(larger.data());
+    PxCnkSetSize(chunk, PxCnkGetSize(chunk) + PxUint32(area.size()));
+    m_font->Setup(chunk);
+    EXPECT_EQ(m_font->GetMaxLine(), 0);
+    EXPECT_EQ(m_font->Print(0), 1);
+    EXPECT_EQ(m_font->GetFont()->GetUFntAddr(0x3042), nullptr);
+    m_system.reset();   // the window and the task's blocks go back to the small heap
+    PxHeapSetGlobal(nullptr);
 }
 
 TEST_F(ChunkFont, ABankOfLargerGlyphsGetsAnAtlasOfItsSize)

@@ -559,6 +559,33 @@ TEST_F(LightMgrTest, ExtraTypesRecomputeTheLightEachFrame)
     ExpectColour(Colour(cam), 0, 1, 0);
 }
 
+// A light motion (or a type stepped in the light editor) keeps the slot's
+// parameter: after CAMAROUND it holds two packed angles, which read as a
+// float may lie far outside 0..1 (here about -3.7e19). AROUND starts its
+// turn again from 0 instead of standing still.
+TEST_F(LightMgrTest, AroundAfterCamAroundStartsItsTurnAgain)
+{
+    LightMgr_SetReaders(&kCamera);
+    ASSERT_TRUE(LightMgr_SetLightExtraType(LIGHT_SCENE_BG, 4, LIGHT_EXTRA_TYPE_CAMAROUND, 1, 1, 1, 0));
+    for (int k = 0; k < 56; ++k) Frame();   // z 56 x 128, y 56 x 1024 = 0xE000
+    PxUint32 bits;
+    std::memcpy(&bits, &LightMgr_GetLightSetPtr(LIGHT_SCENE_BG)[4].ExtraParam, sizeof bits);
+    ASSERT_EQ(bits, 0xE0001C00u);
+    drive_->WriteBank(kBank, LightBank(1));
+    BankDrive::LoadBank(kBank);
+    ASSERT_TRUE(LightMgr_SetLightMotion(LIGHT_SCENE_BG, 4, kBank, 0, LIGHT_EXTRA_TYPE_AROUND, 0));
+    DvLight* light = mgr_->GetpLight(LIGHT_SCENE_BG, 4);
+    Frame();
+    const PxFloat32 param = LightMgr_GetLightSetPtr(LIGHT_SCENE_BG)[4].ExtraParam;
+    EXPECT_TRUE(param >= 0.0f && param <= 1.0f) << param;
+    const PxVector first = Vector(light);
+    Frame();
+    EXPECT_FLOAT_EQ(LightMgr_GetLightSetPtr(LIGHT_SCENE_BG)[4].ExtraParam, param + 0.005f);
+    const PxVector second = Vector(light);
+    EXPECT_GT(std::fabs(first.x - second.x) + std::fabs(first.z - second.z), 1e-4f) << "the light turns";
+    LightMgr_SetReaders(nullptr);
+}
+
 TEST(LightMgrFacade, AnswersNeutralWithoutAManager)
 {
     ASSERT_EQ(pLightMgr, nullptr);
