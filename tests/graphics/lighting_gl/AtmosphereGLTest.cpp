@@ -120,6 +120,20 @@ protected:
         const std::string path = std::string(::testing::TempDir()) + name;
         WriteBmp24(path.c_str(), rgba_.data(), ToolScreen::kW, ToolScreen::kH, 4, true);
     }
+    // A mesh at `at` that casts a blob shadow (type 5) onto the ground.
+    bool AddBlobShadowMesh(const PxVector& at)
+    {
+        auto* mesh = new CMesh(kStage04, 1, -1, 0);
+        mesh->SetCategory(1);
+        mesh->SetCircleShadowType(5);
+        mesh->SetBaseObject(&s_groundOwner);
+        CMesh_SetGroundYFunc(GroundY);
+        PxMatrix w = PX_UNIT_MATRIX;
+        PxMatrixSetTranslate(w, at);
+        *mesh->GetWorldMatrix() = w;
+        owned_.push_back(mesh);
+        return meshes_->Add(mesh) == 1;
+    }
 
 };
 
@@ -227,16 +241,7 @@ TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
     const PxVector away(under.x + 4, 0, under.z + 4, 1);
     Draw();
     const Rgb lit = At(under), litAway = At(away);
-    auto* mesh = new CMesh(kStage04, 1, -1, 0);
-    mesh->SetCategory(1);
-    mesh->SetCircleShadowType(5);
-    mesh->SetBaseObject(&s_groundOwner);
-    CMesh_SetGroundYFunc(GroundY);
-    PxMatrix w = PX_UNIT_MATRIX;
-    PxMatrixSetTranslate(w, at);
-    *mesh->GetWorldMatrix() = w;
-    owned_.push_back(mesh);
-    ASSERT_EQ(meshes_->Add(mesh), 1);
+    ASSERT_TRUE(AddBlobShadowMesh(at));
     g_pCircleShadow = new CCircleShadow;
     ASSERT_NE(g_pCircleShadow->m_pTexBigFrame, nullptr);
     g_pShaderParamCircleShadow->Set(1.0f, 0, -1, 0, 0);
@@ -271,16 +276,7 @@ TEST_F(AtmosphereGL, BlobShadowTextureFileThatIsNoTextureDrawsNothing)
     const PxVector under(at.x - L.x / L.y * at.y, 0, at.z - L.z / L.y * at.y, 1);
     Draw();
     const Rgb lit = At(under);
-    auto* mesh = new CMesh(kStage04, 1, -1, 0);
-    mesh->SetCategory(1);
-    mesh->SetCircleShadowType(5);
-    mesh->SetBaseObject(&s_groundOwner);
-    CMesh_SetGroundYFunc(GroundY);
-    PxMatrix w = PX_UNIT_MATRIX;
-    PxMatrixSetTranslate(w, at);
-    *mesh->GetWorldMatrix() = w;
-    owned_.push_back(mesh);
-    ASSERT_EQ(meshes_->Add(mesh), 1);
+    ASSERT_TRUE(AddBlobShadowMesh(at));
     g_pShaderParamCircleShadow->Set(1.0f, 0, -1, 0, 0);
     const std::pair<const char*, std::string> cases[] = {
         {"cut short", blob.substr(0, 40)},
