@@ -142,6 +142,6 @@ TEST(SysUtil, NamesMustStayInsideTheDataTree)
 TEST(ReferenceBaseDeathTest, DestroyingAReferencedObjectFailsTheAssertion)
 {
     bool gone = false;
-    EXPECT_DEATH({ Counted held(&gone); }, "Assertion `m_ref<=0' failed");
+    EXPECT_DEATH({ Counted held(&gone); }, "sys/reference:[0-9]+: .*Assertion `m_ref<=0' failed");
 }
 #endif

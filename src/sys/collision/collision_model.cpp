@@ -534,8 +534,9 @@ PxBool APCollisionMeshCheckInVolume(const ZtVectorQNGL* point, const SAPCollisio
     const PxVector c = PointInModel(point, offset);
     if (!mv || meshidx >= mv->mesh.size()) return PX_FALSE;
     const SAPCollisionMeshView& m = mv->mesh[meshidx];
+    // A plane that cannot place the point (a NaN) puts it outside.
     for (PxUint32 i = 0; i < m.polygoncount; ++i) {
-        if (Dot(m.normal[i], c) > m.distance[i]) return PX_FALSE;
+        if (!(Dot(m.normal[i], c) <= m.distance[i])) return PX_FALSE;
     }
     if (material && m.polygoncount > 0) *material = m.polygon[0].material;
     return PX_TRUE;

@@ -2,7 +2,9 @@
 // variable lists and the host-function registry.
 #include "ZelFixture.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdlib>
 
 using namespace zel;
 
@@ -62,6 +64,26 @@ TEST_F(ZelTest, FloatsOutsideTheIntegerRangeConvertToTheLowestInteger)
     EXPECT_EQ(Variable(-2147483648.0f).ToIntegerValue(), INT32_MIN);
     EXPECT_EQ(Variable(2147483520.0f).ToIntegerValue(), 2147483520);
     EXPECT_EQ(Variable("1e99").ToRealValue(), INFINITY);
+}
+
+// A number just past the largest float still rounds to it; only what rounds
+// past it becomes an infinity. 3.4028235e38 is the largest float written
+// with eight digits.
+TEST_F(ZelTest, NumbersAtTheEndOfTheFloatRangeRoundToTheNearestFloat)
+{
+    const struct {
+        const char* text;
+        float       real;
+    } rows[] = {
+        {"3.4028235e38", FLT_MAX},   {"-3.4028235e38", -FLT_MAX}, {"3.40282356e38", FLT_MAX},
+        {"3.4028236e38", INFINITY},  {"-3.4028236e38", -INFINITY}, {"1e39", INFINITY},
+        {"3e38", 3e38f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Variable(row.text).ToRealValue(), row.real);
+        EXPECT_EQ(Variable(std::strtod(row.text, nullptr)).ToRealValue(), row.real);
+    }
 }
 
 // A text past the int range stops at its end: 4294967297 is not 1.

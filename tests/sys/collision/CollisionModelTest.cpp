@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -408,6 +409,37 @@ TEST(APCollisionModel, PointInVolume)
     APCollisionSetOffset(&offset, &at);
     const PxVector moved(0.5f, 50.5f, 0);
     EXPECT_TRUE(APCollisionMeshCheckInVolume(&moved, img.Model(), 1, &offset, nullptr));
+}
+
+// A plane that cannot place a point (a NaN in the image or in the point) puts
+// it outside: a broken face opens no side of the volume, and a mesh with one
+// holds no point at all.
+TEST(APCollisionModel, APointNoPlaneCanPlaceIsOutside)
+{
+    Image img(Write({Facing({{5.0f, 1}}), Cube(1.0f, 70)}));
+    const uint32_t mesh1 = img.Word(32 + 4), distance = img.Word(mesh1 + 32);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    uint32_t bits;
+    std::memcpy(&bits, &nan, 4);
+    img.SetWord(distance + 4 * 8, bits);   // the two triangles of the face x = +1
+    img.SetWord(distance + 4 * 9, bits);
+    ASSERT_TRUE(img.Resolve());
+    const struct {
+        const char* name;
+        PxVector point;
+        unsigned mesh;
+        bool inside;
+    } cases[] = {
+        {"centre", V(0, 0, 0), 1, false},
+        {"beyond the broken face", V(1.5f, 0, 0), 1, false},
+        {"beyond a sound face", V(-1.5f, 0, 0), 1, false},
+        {"centre of the sound mesh", V(0, 0, 0), 0, true},
+        {"NaN point in the sound mesh", V(nan, nan, nan), 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(APCollisionMeshCheckInVolume(&c.point, img.Model(), c.mesh, nullptr, nullptr), c.inside ? 1 : 0);
+    }
 }
 
 TEST(APCollisionModel, SphereTouchesPolygons)

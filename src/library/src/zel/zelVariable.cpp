@@ -22,10 +22,15 @@ s32 zel_FloatToInt(float f) { return PxTruncOr<s32>(f, INT32_MIN); }
 
 s32 zel_atoi(const char* text) { return PxAtoiSat(text); }
 
+// The nearest float: past the largest float by less than half its last step
+// (2^104) still rounds to it, from that half step on to an infinity.
 real zel_DoubleToFloat(double d)
 {
-    if (d > double(FLT_MAX)) return HUGE_VALF;
-    if (d < -double(FLT_MAX)) return -HUGE_VALF;
+    constexpr double kMax = double(FLT_MAX), kToInfinity = kMax + 0x1p103;
+    if (d >= kToInfinity) return HUGE_VALF;
+    if (d <= -kToInfinity) return -HUGE_VALF;
+    if (d > kMax) return FLT_MAX;
+    if (d < -kMax) return -FLT_MAX;
     return real(d);
 }
 

@@ -149,8 +149,8 @@ void gvl_RemoveFunction(const std::string& name);
 
 // Conversions shared with the interpreter. A float outside the 32-bit range
 // or NaN gives -2147483648, what the processor's conversion yields; a double
-// beyond the float range becomes an infinity; a text past the 32-bit range
-// stops at its end.
+// rounds to the nearest float, an infinity past the float range; a text past
+// the 32-bit range stops at its end.
 s32  zel_FloatToInt(float f);
 real zel_DoubleToFloat(double d);
 s32  zel_atoi(const char* text);
