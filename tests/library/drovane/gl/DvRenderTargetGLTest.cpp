@@ -4,6 +4,7 @@
 #include "DvScreen.h"
 #include "DvQnObjectSwitch.h"
 #include "DvQnObjectSwitchScope.h"
+#include "Draw/qnFog.h"
 #include "Light/qnLight.h"
 #include "System/qnSystem.h"
 #include "ZtLight.h"
@@ -343,6 +344,47 @@ TEST_F(RenderTargetGLTest, TheContextSendsStencilStateOnceWhileValid)
     ZtSendContext();
     glGetIntegerv(GL_STENCIL_FUNC, &func);
     EXPECT_EQ(func, GL_GEQUAL);
+}
+
+// The fog group goes out as the switch, the colour's bytes over 255, the
+// linear range and the density; the material callback with it.
+TEST_F(RenderTargetGLTest, TheContextSendsFogAndTheMaterialCallback)
+{
+    ZtInitContext();
+    ZtSetFogEnable();
+    const ZtColor colour(1.0f, 0.5f, 0.25f, 1.0f);
+    ZtSetFogColor(&colour);   // 255, 127, 63: truncated
+    ZtSetFogParam(-10.0f, 110.0f, 0.2f, 1.0f);
+    const QNS_MATERIALCALLBACK_FUNC callback = [](QNS_DRAWCALLBACK_VAL*) { return QNE_TRUE; };
+    ZtSetMaterialCallBack(callback);
+    qngFogSwitch = QNE_FALSE;
+    qngFogStart = qngFogEnd = qngFogDensity = -1.0f;
+    ZtSendContext();
+    EXPECT_EQ(qngFogSwitch, QNE_TRUE);
+    EXPECT_NEAR(qngFogStart, -15.0f, 1e-3f);
+    EXPECT_NEAR(qngFogEnd, 135.0f, 1e-3f);
+    EXPECT_NEAR(qngFogDensity, 0.008f, 1e-7f);
+    GLfloat fog[4] = {};
+    glGetFloatv(GL_FOG_COLOR, fog);
+    EXPECT_FLOAT_EQ(fog[0], 1.0f);
+    EXPECT_FLOAT_EQ(fog[1], 127.0f / 255.0f);
+    EXPECT_FLOAT_EQ(fog[2], 63.0f / 255.0f);
+    EXPECT_EQ(qnGetMaterialCallback(), callback);
+
+    // Valid: a second send leaves what was changed behind its back.
+    qngFogStart = 7.0f;
+    ZtSendContext();
+    EXPECT_EQ(qngFogStart, 7.0f);
+    // The defaults: fog off, 0 to 1000 at density 0.0005, white, no callback.
+    ZtInitContext();
+    ZtSendContext();
+    EXPECT_EQ(qngFogSwitch, QNE_FALSE);
+    EXPECT_NEAR(qngFogStart, 0.0f, 1e-3f);
+    EXPECT_NEAR(qngFogEnd, 1000.0f, 1e-3f);
+    EXPECT_NEAR(qngFogDensity, 0.0005f, 1e-8f);
+    glGetFloatv(GL_FOG_COLOR, fog);
+    EXPECT_FLOAT_EQ(fog[1], 1.0f);
+    EXPECT_EQ(qnGetMaterialCallback(), nullptr);
 }
 
 namespace {
