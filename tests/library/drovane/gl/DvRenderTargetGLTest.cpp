@@ -451,6 +451,57 @@ TEST_F(RenderTargetGLTest, TheContextSendsTheLightSlotsOnceWhileValid)
     EXPECT_NEAR(qngLight.AmbientColor.b, 0.1f, 1e-6f);
 }
 
+// A parallel light's direction goes out normalised, a point light's vec is
+// its position with the fall-off from param.z and param.w; both send their
+// specular colour.
+TEST_F(RenderTargetGLTest, TheContextSendsLightDirectionPositionAndSpecular)
+{
+    ZtInitContext();
+    ZtLightHandle parallel = Light(ZT_LIGHT_KIND_PARALLEL_SPECULAR, ZtColor(1, 1, 1, 1));
+    parallel.light.vec = ZtVector(0, 3, 4, 1);
+    parallel.light.specolor = ZtColor(0.5f, 0.25f, 0.125f, 1);
+    ZtLightHandle point = Light(ZT_LIGHT_KIND_POINT_SPECULAR, ZtColor(1, 1, 1, 1));
+    point.light.vec = ZtVector(10, 20, 30, 1);
+    point.light.param = ZtVector(0, 0, 5, 50);
+    point.light.specolor = ZtColor(0.75f, 0.5f, 0.25f, 1);
+    ZtSetLight(ZT_LIGHT_SLOT_0, &parallel);
+    ZtSetLight(ZT_LIGHT_SLOT_1, &point);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_0, 1);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_1, 1);
+    ZtSendContext();
+    const QNS_GL_LIGHT_DATA& a = qngLight.LightData[0];
+    EXPECT_EQ(a.fType, QNF_LIGHTTYPE_PARALLEL);
+    EXPECT_NEAR(a.Direction.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(a.Direction.y, 0.6f, 1e-6f);
+    EXPECT_NEAR(a.Direction.z, 0.8f, 1e-6f);
+    EXPECT_EQ(a.Specular.r, 0.5f);
+    EXPECT_EQ(a.Specular.g, 0.25f);
+    EXPECT_EQ(a.Specular.b, 0.125f);
+    const QNS_GL_LIGHT_DATA& b = qngLight.LightData[1];
+    EXPECT_EQ(b.fType, QNF_LIGHTTYPE_POINT);
+    EXPECT_EQ(b.Position.x, 10.0f);
+    EXPECT_EQ(b.Position.y, 20.0f);
+    EXPECT_EQ(b.Position.z, 30.0f);
+    EXPECT_EQ(b.FallOffStart, 5.0f);
+    EXPECT_EQ(b.FallOffEnd, 50.0f);
+    EXPECT_EQ(b.Specular.r, 0.75f);
+    EXPECT_EQ(b.Specular.b, 0.25f);
+    // What GL holds: the parallel light first, then the point light.
+    GLfloat spec[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, spec);
+    EXPECT_FLOAT_EQ(spec[1], 0.25f);
+    glGetLightfv(GL_LIGHT1, GL_SPECULAR, spec);
+    EXPECT_FLOAT_EQ(spec[0], 0.75f);
+    // A plain light comes with no specular colour and sends none.
+    ZtLightHandle plain = Light(ZT_LIGHT_KIND_PARALLEL, ZtColor(1, 1, 1, 1));
+    ZtSetLight(ZT_LIGHT_SLOT_0, &plain);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_1, 0);
+    ZtSendContext();
+    EXPECT_EQ(qngLight.LightData[0].Specular.r, 0.0f);
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, spec);
+    EXPECT_EQ(spec[0], 0.0f);
+}
+
 // The system group's draw-flag bits: texture offset (28) only for a scroll
 // that is not zero, LOD bias (26), the texture-disable bits and the user
 // profile in bits 34-41.
