@@ -269,4 +269,32 @@ TEST(JxBackupMessages, ErrorsAreReportedOnlyAtLevelOne)
     jxBackupExit();
 }
 
+// Level 2 adds, for every check, the record line and the matching identifiers;
+// a bad range names the raw operation. All on standard error.
+TEST(JxBackupMessages, LevelTwoDescribesEveryCheck)
+{
+    jxBackupInit();
+    JxMessageCapture capture;
+    const JX_BACKUP_RECORD withId{&jxBackupDevInfo_MbEeprom, 0x1000, 32, 1, 1, "KQZT"};
+    const JX_BACKUP_RECORD bare{&jxBackupDevInfo_BbBuSram, 0x4000, 32, 0, 0, {}};
+    TestImage img = MakeImage(3);
+    ASSERT_EQ(jxBackupRecordValidate(&withId, &img), 0);
+    jxBackupDebugLevel = 2;
+    EXPECT_EQ(jxBackupRecordCheckValid(&withId, &img), 0);
+    EXPECT_EQ(jxBackupRecordCheckValid(&bare, &img), 0);
+    PxUint8 b[4] = {};
+    EXPECT_EQ(jxBackupRead(&jxBackupDevInfo_BbBuSram, 2, b, 4), JX_BACKUP_ERR_ADDRESS);
+    EXPECT_EQ(jxBackupWrite(&jxBackupDevInfo_MbEeprom, b, 8190, 4), JX_BACKUP_ERR_ADDRESS);
+    EXPECT_EQ(jxBackupCopy(&jxBackupDevInfo_MbEeprom, 8190, 0, 4), JX_BACKUP_ERR_ADDRESS);
+    jxBackupDebugLevel = 0;
+    EXPECT_EQ(JxMessageCapture::Text(),
+              "[err]  Record = { StartAdr=00001000, Size=20, bCrc=y, UniqId=KQZT }\n"
+              "[err]  NewId=KQZT OldId=KQZT\n"
+              "[err]  Record = { StartAdr=00004000, Size=20, bCrc=n, UniqId=(none) }\n"
+              "[err]jxBackupRead: invalid address.\n"
+              "[err]jxBackupWrite: invalid address.\n"
+              "[err]jxBackupCopy: invalid address.\n");
+    jxBackupExit();
+}
+
 }  // namespace

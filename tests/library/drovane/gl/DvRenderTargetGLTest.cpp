@@ -4,6 +4,7 @@
 #include "DvScreen.h"
 #include "DvQnObjectSwitch.h"
 #include "DvQnObjectSwitchScope.h"
+#include "Draw/qnFog.h"
 #include "Light/qnLight.h"
 #include "System/qnSystem.h"
 #include "ZtLight.h"
@@ -345,6 +346,47 @@ TEST_F(RenderTargetGLTest, TheContextSendsStencilStateOnceWhileValid)
     EXPECT_EQ(func, GL_GEQUAL);
 }
 
+// The fog group goes out as the switch, the colour's bytes over 255, the
+// linear range and the density; the material callback with it.
+TEST_F(RenderTargetGLTest, TheContextSendsFogAndTheMaterialCallback)
+{
+    ZtInitContext();
+    ZtSetFogEnable();
+    const ZtColor colour(1.0f, 0.5f, 0.25f, 1.0f);
+    ZtSetFogColor(&colour);   // 255, 127, 63: truncated
+    ZtSetFogParam(-10.0f, 110.0f, 0.2f, 1.0f);
+    const QNS_MATERIALCALLBACK_FUNC callback = [](QNS_DRAWCALLBACK_VAL*) { return QNE_TRUE; };
+    ZtSetMaterialCallBack(callback);
+    qngFogSwitch = QNE_FALSE;
+    qngFogStart = qngFogEnd = qngFogDensity = -1.0f;
+    ZtSendContext();
+    EXPECT_EQ(qngFogSwitch, QNE_TRUE);
+    EXPECT_NEAR(qngFogStart, -15.0f, 1e-3f);
+    EXPECT_NEAR(qngFogEnd, 135.0f, 1e-3f);
+    EXPECT_NEAR(qngFogDensity, 0.008f, 1e-7f);
+    GLfloat fog[4] = {};
+    glGetFloatv(GL_FOG_COLOR, fog);
+    EXPECT_FLOAT_EQ(fog[0], 1.0f);
+    EXPECT_FLOAT_EQ(fog[1], 127.0f / 255.0f);
+    EXPECT_FLOAT_EQ(fog[2], 63.0f / 255.0f);
+    EXPECT_EQ(qnGetMaterialCallback(), callback);
+
+    // Valid: a second send leaves what was changed behind its back.
+    qngFogStart = 7.0f;
+    ZtSendContext();
+    EXPECT_EQ(qngFogStart, 7.0f);
+    // The defaults: fog off, 0 to 1000 at density 0.0005, white, no callback.
+    ZtInitContext();
+    ZtSendContext();
+    EXPECT_EQ(qngFogSwitch, QNE_FALSE);
+    EXPECT_NEAR(qngFogStart, 0.0f, 1e-3f);
+    EXPECT_NEAR(qngFogEnd, 1000.0f, 1e-3f);
+    EXPECT_NEAR(qngFogDensity, 0.0005f, 1e-8f);
+    glGetFloatv(GL_FOG_COLOR, fog);
+    EXPECT_FLOAT_EQ(fog[1], 1.0f);
+    EXPECT_EQ(qnGetMaterialCallback(), nullptr);
+}
+
 namespace {
 
 ZtLightHandle Light(ZtUint32 kind, ZtColor diffuse)
@@ -407,6 +449,57 @@ TEST_F(RenderTargetGLTest, TheContextSendsTheLightSlotsOnceWhileValid)
     ZtSendContext();
     EXPECT_NEAR(qngLight.AmbientColor.r, 0.1f, 1e-6f);
     EXPECT_NEAR(qngLight.AmbientColor.b, 0.1f, 1e-6f);
+}
+
+// A parallel light's direction goes out normalised, a point light's vec is
+// its position with the fall-off from param.z and param.w; both send their
+// specular colour.
+TEST_F(RenderTargetGLTest, TheContextSendsLightDirectionPositionAndSpecular)
+{
+    ZtInitContext();
+    ZtLightHandle parallel = Light(ZT_LIGHT_KIND_PARALLEL_SPECULAR, ZtColor(1, 1, 1, 1));
+    parallel.light.vec = ZtVector(0, 3, 4, 1);
+    parallel.light.specolor = ZtColor(0.5f, 0.25f, 0.125f, 1);
+    ZtLightHandle point = Light(ZT_LIGHT_KIND_POINT_SPECULAR, ZtColor(1, 1, 1, 1));
+    point.light.vec = ZtVector(10, 20, 30, 1);
+    point.light.param = ZtVector(0, 0, 5, 50);
+    point.light.specolor = ZtColor(0.75f, 0.5f, 0.25f, 1);
+    ZtSetLight(ZT_LIGHT_SLOT_0, &parallel);
+    ZtSetLight(ZT_LIGHT_SLOT_1, &point);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_0, 1);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_1, 1);
+    ZtSendContext();
+    const QNS_GL_LIGHT_DATA& a = qngLight.LightData[0];
+    EXPECT_EQ(a.fType, QNF_LIGHTTYPE_PARALLEL);
+    EXPECT_NEAR(a.Direction.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(a.Direction.y, 0.6f, 1e-6f);
+    EXPECT_NEAR(a.Direction.z, 0.8f, 1e-6f);
+    EXPECT_EQ(a.Specular.r, 0.5f);
+    EXPECT_EQ(a.Specular.g, 0.25f);
+    EXPECT_EQ(a.Specular.b, 0.125f);
+    const QNS_GL_LIGHT_DATA& b = qngLight.LightData[1];
+    EXPECT_EQ(b.fType, QNF_LIGHTTYPE_POINT);
+    EXPECT_EQ(b.Position.x, 10.0f);
+    EXPECT_EQ(b.Position.y, 20.0f);
+    EXPECT_EQ(b.Position.z, 30.0f);
+    EXPECT_EQ(b.FallOffStart, 5.0f);
+    EXPECT_EQ(b.FallOffEnd, 50.0f);
+    EXPECT_EQ(b.Specular.r, 0.75f);
+    EXPECT_EQ(b.Specular.b, 0.25f);
+    // What GL holds: the parallel light first, then the point light.
+    GLfloat spec[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, spec);
+    EXPECT_FLOAT_EQ(spec[1], 0.25f);
+    glGetLightfv(GL_LIGHT1, GL_SPECULAR, spec);
+    EXPECT_FLOAT_EQ(spec[0], 0.75f);
+    // A plain light comes with no specular colour and sends none.
+    ZtLightHandle plain = Light(ZT_LIGHT_KIND_PARALLEL, ZtColor(1, 1, 1, 1));
+    ZtSetLight(ZT_LIGHT_SLOT_0, &plain);
+    ZtSetLightSwitch(ZT_LIGHT_SLOT_1, 0);
+    ZtSendContext();
+    EXPECT_EQ(qngLight.LightData[0].Specular.r, 0.0f);
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, spec);
+    EXPECT_EQ(spec[0], 0.0f);
 }
 
 // The system group's draw-flag bits: texture offset (28) only for a scroll

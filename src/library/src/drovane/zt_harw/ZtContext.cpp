@@ -320,6 +320,8 @@ void ZtSendContextLight()
         }
         const ZtLightQNGL& l = p.light[slot];
         const QNS_VECTOR* vec = reinterpret_cast<const QNS_VECTOR*>(&l.vec);
+        // qnSetLight sets the slot's specular to the diffuse colour: the
+        // light's own specular colour goes after it.
         switch (l.flag & 0xFFu) {
         case ZT_LIGHT_KIND_PARALLEL:
         case ZT_LIGHT_KIND_PARALLEL_SPECULAR: {
@@ -327,16 +329,16 @@ void ZtSendContextLight()
             qnNormalizeVector(&dir, vec);
             QNS_LIGHT_PARALLEL rec{};
             qnSetUpParallelLight(&rec, l.diffuse.QNGLCast(), l.intensity, &dir);
-            qnSetLightSpecularGL(hw, l.specolor.r, l.specolor.g, l.specolor.b);
             qnSetLight(hw, &rec, QNF_LIGHTTYPE_PARALLEL);
+            qnSetLightSpecularGL(hw, l.specolor.r, l.specolor.g, l.specolor.b);
             break;
         }
         case ZT_LIGHT_KIND_POINT:
         case ZT_LIGHT_KIND_POINT_SPECULAR: {
             QNS_LIGHT_POINT rec{};
             qnSetUpPointLight(&rec, l.diffuse.QNGLCast(), l.intensity, vec, l.param.z, l.param.w);
-            qnSetLightSpecularGL(hw, l.specolor.r, l.specolor.g, l.specolor.b);
             qnSetLight(hw, &rec, QNF_LIGHTTYPE_POINT);
+            qnSetLightSpecularGL(hw, l.specolor.r, l.specolor.g, l.specolor.b);
             break;
         }
         case ZT_LIGHT_KIND_TARGET_SPOT: {
@@ -344,8 +346,8 @@ void ZtSendContextLight()
             qnSetUpTargetSpotLight(&rec, l.diffuse.QNGLCast(), l.intensity, vec,
                                    reinterpret_cast<const QNS_VECTOR*>(&l.vec2), l.ang1, l.ang2, l.param.z,
                                    l.param.w);
-            qnSetLightSpecularGL(hw, l.specolor.r, l.specolor.g, l.specolor.b);
             qnSetLight(hw, &rec, QNF_LIGHTTYPE_TARGET_SPOT);
+            qnSetLightSpecularGL(hw, l.specolor.r, l.specolor.g, l.specolor.b);
             break;
         }
         default:   // none, ambient, emission and pseudo point: switched on without parameters
