@@ -1,6 +1,7 @@
 // Frame-rate control.
 #include "FrameRateMgr.h"
 #include "SysExecOpt.h"
+#include "SysRenderPass.h"
 #include "DebugMenuFacade.h"
 #include "PxError.h"
 #include "PxTimer.h"
@@ -272,7 +273,9 @@ void FrameRateMgr_DispFrameRate(PxSint32 x, PxSint32 y)
     const CFrameRateMgr* m = pFrameRateMgr;
     if (!m) return;
     if (m->m_bDisplayFPS) ZtPrint(x, y, "%2.1fFPS(%5d[us])", m->m_fFrameCount, int(m->m_iFrameTimeDiff));
-    if (m->m_bDisplayFPSGraph && m->m_pGraph && s_graph && s_graph->draw) s_graph->draw(m->m_pGraph);
+    // The graph goes to the sprite pass, and only while that pass renders.
+    if (m->m_bDisplayFPSGraph && m->m_pGraph && s_graph && s_graph->draw && SysRenderPass_IsEnableRender(32))
+        s_graph->draw(m->m_pGraph);
 }
 
 void FrameRateMgr_DispDebug(PxSint32 x, PxSint32 y)

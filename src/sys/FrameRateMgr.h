@@ -44,7 +44,7 @@ PxFloat32 FrameRateMgr_GetFrameCount();   // measured frames per second, average
 const FRAMERATE_CONFIG* FrameRateMgr_GetConfig();  // the configuration in effect
 
 // The debug configuration's graph of the measured rate, drawn into render
-// pass 32 while "Display FPS Graph" is on: the developer tools register its
+// pass 32 while "Display FPS Graph" is on and that pass renders: the developer tools register its
 // functions at start-up; until then there is no graph.
 struct FrameRateMgrGraphFuncs {
     void* (*create)();                         // ring of 400, at (20, 20), 400 x 64, -2 .. 62

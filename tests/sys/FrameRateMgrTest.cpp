@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "DebugMenuFacade.h"
 #include "SysExecOpt.h"
+#include "SysRenderPass.h"
+
+#include <cstring>
 
 #include <unistd.h>
 #include <vector>
@@ -137,6 +141,53 @@ TEST(FrameRateMgrGraph, TheGraphReceivesTheAveragedRateEveryFrame)
     expected.push_back(50.0f);
     expected.push_back(50.0f);   // a 60 fps frame does not move the average until the next twenty
     EXPECT_EQ(pushed, expected);
+}
+#endif
+
+#if PX_DEBUG
+// The graph draws into the sprite pass (32) only while that pass can render.
+TEST(FrameRateMgrGraph, TheGraphDrawsOnlyWhileTheSpritePassRenders)
+{
+    static int* graphSwitch = nullptr;
+    static bool spriteRenders = false;
+    static int draws = 0, graph = 0;
+    graphSwitch = nullptr;
+    draws = 0;
+    DebugMenuFacadeFuncs menu{};
+    menu.addToggleInt = [](const char* path, const char* item, int* value) {
+        if (!std::strcmp(path, "FrameRate") && !std::strcmp(item, "Display FPS Graph")) graphSwitch = value;
+    };
+    SysRenderPassOps passes{};
+    passes.IsEnableRender = [](int id) -> PxBool { return id == 32 && spriteRenders; };
+    const FrameRateMgrGraphFuncs funcs = {
+        []() -> void* { return &graph; },
+        [](void*, PxFloat32) {},
+        [](void*) { ++draws; },
+        [](void*) {},
+    };
+    PxFakeClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerSystemInitialize(nullptr);
+    DebugMenuFacade_Set(&menu);
+    SysRenderPass_SetOps(&passes);
+    FrameRateMgr_SetGraphFuncs(&funcs);
+    FrameRateMgr_InitVideoRate();
+    if (graphSwitch) {
+        *graphSwitch = 1;
+        spriteRenders = false;
+        FrameRateMgr_DispFrameRate(512, 470);
+        EXPECT_EQ(draws, 0);
+        spriteRenders = true;
+        FrameRateMgr_DispFrameRate(512, 470);
+        EXPECT_EQ(draws, 1);
+    } else {
+        ADD_FAILURE() << "no \"Display FPS Graph\" toggle under \"FrameRate\"";
+    }
+    FrameRateMgr_Finish();
+    FrameRateMgr_SetGraphFuncs(nullptr);
+    SysRenderPass_SetOps(nullptr);
+    DebugMenuFacade_Set(nullptr);
+    PxClockSetSource(previous);
 }
 #endif
 
