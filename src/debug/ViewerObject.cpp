@@ -457,7 +457,9 @@ int RebuildModel(const char* path, const char* texdir, const char* root, DvObjec
         ++built;
     }
     texture = new DvTexture(surfaces, built);
-    object = new DvObject3D(model, nullptr, texture);
+    // An empty texture stops the debug configuration when it is drawn: a model
+    // without any texture surface is drawn untextured.
+    object = new DvObject3D(model, nullptr, built > 0 ? texture : nullptr);
     return 1;
 }
 

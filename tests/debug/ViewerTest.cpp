@@ -21,6 +21,7 @@
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
+#include "DvObject3D.h"
 #include "DvTexture.h"
 #include "Viewer.h"
 #include "harw/PxAdxSystem.h"
@@ -270,7 +271,8 @@ TEST_F(ModelViewer, TextureNamesOutsideTheTreeAreNotRead)
     EXPECT_EQ(o->m_TexCnk[0], nullptr);
 }
 
-// A texture found in neither form is skipped, and the object still releases.
+// A texture found in neither form is skipped: the model is drawn without
+// it, and the object still releases.
 TEST_F(ModelViewer, AMissingTextureIsSkippedAndTheModelReleases)
 {
     fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
@@ -281,6 +283,15 @@ TEST_F(ModelViewer, AMissingTextureIsSkippedAndTheModelReleases)
     ASSERT_NE(o->GetObject(), nullptr);
     ASSERT_EQ(o->m_NumTexs, 1);
     EXPECT_EQ(o->m_TexSurf[0], nullptr);
+    // Drawing never meets a texture without surfaces (the debug configuration stops there).
+    const DvTexture* drawn = o->GetObject()->GetTexture();
+    EXPECT_TRUE(!drawn || drawn->GetTextureSurfaceCount() > 0);
+    for (int i = 0; i < 2; ++i) {
+        system_->ExecMain();
+        system_->ExecDraw();
+        render_->NextFrame();
+    }
+    EXPECT_NE(o->GetObject(), nullptr);
     o->ClearAllResources();
     EXPECT_EQ(o->GetObject(), nullptr);
     EXPECT_EQ(o->m_NumTexs, 0);
