@@ -118,7 +118,9 @@ void CViewerObject::DropModel()
     }
     if (m_Tex) m_Tex->Destroy();
     m_Tex = nullptr;
-    for (PxSint32 i = 0; m_TexCnk && i < m_NumTexs; ++i) PxHeapFree(m_TexCnk[i]);
+    // A texture that was not found left its slot empty.
+    for (PxSint32 i = 0; m_TexCnk && i < m_NumTexs; ++i)
+        if (m_TexCnk[i]) PxHeapFree(m_TexCnk[i]);
     for (PxSint32 i = 0; m_TexName && i < m_NumTexs; ++i) delete[] m_TexName[i];
     delete[] m_TexName;
     delete[] m_TexSurf;
@@ -433,8 +435,12 @@ int RebuildModel(const char* path, const char* texdir, const char* root, DvObjec
     for (int i = 0; i < named; ++i) {
         const std::string tex = std::string(root) + texdir + "/" + texNames[i];
         PxLogPrint("TEX:%s", tex.c_str());
-        std::vector<PxUint8> texBytes = InsideTree(texNames[i]) ? ReadWholeFile(c_viewer_drive, tex) : std::vector<PxUint8>();
-        if (texBytes.empty()) texBytes = ReadWholeFile(c_viewer_drive, tex + ".keep");
+        // A name from the file that leaves the tree is read in neither form.
+        std::vector<PxUint8> texBytes;
+        if (InsideTree(texNames[i])) {
+            texBytes = ReadWholeFile(c_viewer_drive, tex);
+            if (texBytes.empty()) texBytes = ReadWholeFile(c_viewer_drive, tex + ".keep");
+        }
         if (texBytes.empty()) {
             PxErrorPrint("Error Don't Exist %s", tex.c_str());
             continue;
@@ -451,7 +457,9 @@ int RebuildModel(const char* path, const char* texdir, const char* root, DvObjec
         ++built;
     }
     texture = new DvTexture(surfaces, built);
-    object = new DvObject3D(model, nullptr, texture);
+    // An empty texture stops the debug configuration when it is drawn: a model
+    // without any texture surface is drawn untextured.
+    object = new DvObject3D(model, nullptr, built > 0 ? texture : nullptr);
     return 1;
 }
 

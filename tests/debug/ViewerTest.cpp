@@ -21,6 +21,7 @@
 #include "QmkServer.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
+#include "DvObject3D.h"
 #include "DvTexture.h"
 #include "Viewer.h"
 #include "harw/PxAdxSystem.h"
@@ -238,6 +239,62 @@ TEST_F(ModelViewer, ModelTextureAndMotionFromFiles)
     char* text;
     ObjectWindow(0)->Get(1, type, text);
     EXPECT_STREQ(text, "MOT0:bend.hqm");
+}
+
+// A texture name from the model file that climbs out of the viewer's tree is
+// read neither as it stands nor with ".keep" appended.
+TEST_F(ModelViewer, TextureNamesOutsideTheTreeAreNotRead)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path model = drive_->Dir() / "tree" / "viewer" / "figure.hqo";
+    std::string bytes;
+    {
+        std::ifstream in(model, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const size_t at = bytes.find(std::string("figure.dds") + '\0');
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 10, "../out.dds");   // the same length: the chunk stays whole
+    {
+        std::ofstream out(model, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    fs::copy_file(drive_->Dir() / "tree" / "viewer" / "figure.dds", drive_->Dir() / "tree" / "out.dds.keep");
+    fs::copy_file(drive_->Dir() / "tree" / "viewer" / "figure.dds", drive_->Dir() / "tree" / "out.dds");
+    viewer_->m_FileSelectWindow->SetCurrentPath("/");
+    Choose(0, 0, {1});   // "figure.hqo"
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_NE(o->GetObject(), nullptr);   // still drawn, without the texture
+    ASSERT_EQ(o->m_NumTexs, 1);
+    EXPECT_STREQ(o->m_TexName[0], "../out.dds");
+    EXPECT_EQ(o->m_TexSurf[0], nullptr);
+    EXPECT_EQ(o->m_TexCnk[0], nullptr);
+}
+
+// A texture found in neither form is skipped: the model is drawn without
+// it, and the object still releases.
+TEST_F(ModelViewer, AMissingTextureIsSkippedAndTheModelReleases)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    fs::remove(drive_->Dir() / "tree" / "viewer" / "figure.dds");
+    viewer_->m_FileSelectWindow->SetCurrentPath("/");
+    Choose(0, 0, {1});   // "figure.hqo"
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_NE(o->GetObject(), nullptr);
+    ASSERT_EQ(o->m_NumTexs, 1);
+    EXPECT_EQ(o->m_TexSurf[0], nullptr);
+    // Drawing never meets a texture without surfaces (the debug configuration stops there).
+    const DvTexture* drawn = o->GetObject()->GetTexture();
+    EXPECT_TRUE(!drawn || drawn->GetTextureSurfaceCount() > 0);
+    for (int i = 0; i < 2; ++i) {
+        system_->ExecMain();
+        system_->ExecDraw();
+        render_->NextFrame();
+    }
+    EXPECT_NE(o->GetObject(), nullptr);
+    o->ClearAllResources();
+    EXPECT_EQ(o->GetObject(), nullptr);
+    EXPECT_EQ(o->m_NumTexs, 0);
 }
 
 TEST(ViewerModelFile, TextureNamesAreBoundsChecked)

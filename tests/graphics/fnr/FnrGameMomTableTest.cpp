@@ -3,6 +3,7 @@
 #include "FnkMomServer.h"
 #include "FnmGeometry.h"
 #include "FnmParamRegister.h"
+#include "GameMomFixture.h"
 #include "fnr/FnrGameMom.h"
 
 #include "../../quillmark/kernel/QmkRuntimeFixture.h"
@@ -40,4 +41,21 @@ TEST(FnrGameMomTable, EachGameIdIsHeldOnceBesideTheEngineModules)
         EXPECT_EQ(ids.count(id), 1u) << id;
     }
     EXPECT_EQ(registered, 27);
+}
+
+// Each module made by the registry carries its row's tag and draw mark. The
+// module waits for a start time far off, so no slot of it runs.
+class FnrGameMomInstanceTest : public fnrtest::GameMomEngine {};
+
+TEST_F(FnrGameMomInstanceTest, EachModuleCarriesItsRowsTagAndDrawMark)
+{
+    for (const FnrGameMomRow& row : kFnrGameMomTable) {
+        Play("mom id=" + std::to_string(row.id) + " start=1000.0 end=1001.0\n");
+        Frame();
+        _fnkMomBase* mom = Mom<_fnkMomBase>();
+        ASSERT_NE(mom, nullptr) << row.id;
+        const QmUint32 tag = QMK_TAG(row.tag[0], row.tag[1], row.tag[2], row.tag[3]);
+        EXPECT_EQ(mom->GetTag(), tag) << row.id << " " << row.name;
+        EXPECT_EQ(mom->CheckIsDraw(), row.draws) << row.id << " " << row.name;
+    }
 }

@@ -5,6 +5,7 @@
 #include "FnkTestSupport.h"
 #include "QmkMath.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace fnktest;
@@ -456,6 +457,35 @@ TEST_F(FnkTrunkTest, ALevelNeverSwitchedKeepsItsFirstListForLeafIdZero)
     EXPECT_EQ(Leaves(0), 3);
     EXPECT_EQ(Count("1st", 900), 3);
     EXPECT_EQ(Count("1st", 901), 0);
+}
+
+// Ranges whose pivot lands on an end value or past the float range: the
+// sort must still end, stay inside the array and leave the order right.
+TEST(FnkBranchSort, DepthSortEndsAndStaysInsideForEdgeDistances)
+{
+    const float below1 = std::nextafter(1.0f, 0.0f);   // (1 + below1) / 2 rounds to 1
+    struct Case {
+        const char* what;
+        float first, middle, last;
+    } cases[] = {
+        {"pivot equal to the first end", 1.0f, 0.5f, below1},
+        {"sum of the ends past the float range", 3e38f, 1.0f, 3e38f},
+        {"sum of the ends past the negative range", -3e38f, -1.0f, -3e38f},
+    };
+    for (const Case& c : cases) {
+        // A guard entry on each side shows a scan that leaves the range.
+        std::vector<_fnkPrimitiveControl> v(14);
+        v.front() = {nullptr, -1e30f};
+        v.back() = {nullptr, 1e30f};
+        v[1].Distance = c.first;
+        for (int i = 2; i < 12; ++i) v[size_t(i)].Distance = c.middle;
+        v[12].Distance = c.last;
+        for (int i = 1; i <= 12; ++i) v[size_t(i)].pLeaf = reinterpret_cast<_fnkLeaf*>(uintptr_t(i));
+        _fnkBranch::_quickSort(v.data() + 1, 12);
+        EXPECT_EQ(v.front().Distance, -1e30f) << c.what;
+        EXPECT_EQ(v.back().Distance, 1e30f) << c.what;
+        for (int i = 2; i <= 12; ++i) EXPECT_GE(v[size_t(i - 1)].Distance, v[size_t(i)].Distance) << c.what << " at " << i;
+    }
 }
 
 TEST(FnkBranchSort, DepthSortPutsTheFarthestFirstAndKeepsEqualOrder)

@@ -601,11 +601,12 @@ void _fnkBranch::_quickSort(_fnkPrimitiveControl* pData, QmUint32 Num)
     int low = 0, high = int(Num) - 1;
     for (;;) {
         if (high - low > 10) {
-            const float pivot = (pData[low].Distance + pData[high].Distance) * 0.5f;
+            // Halves first: the sum of two large distances would overflow to infinity.
+            const float pivot = pData[low].Distance * 0.5f + pData[high].Distance * 0.5f;
             int i = low, j = high;
             for (;;) {
-                while (pData[i].Distance > pivot) ++i;
-                while (pivot > pData[j].Distance) --j;
+                while (i < high && pData[i].Distance > pivot) ++i;
+                while (j > low && pivot > pData[j].Distance) --j;
                 if (i >= j) break;
                 const _fnkPrimitiveControl t = pData[i];
                 pData[i] = pData[j];
@@ -613,7 +614,11 @@ void _fnkBranch::_quickSort(_fnkPrimitiveControl* pData, QmUint32 Num)
                 ++i;
                 --j;
             }
-            if (i <= high && j >= low) {
+            // A pivot rounded onto the first end splits nothing off: sort the
+            // range in place rather than take it up again for ever.
+            if (i <= low || i > high) {
+                _insertSort(pData, low, high);
+            } else if (j >= low) {
                 if (sp < kStack) {
                     stackLow[sp] = i;
                     stackHigh[sp] = high;
