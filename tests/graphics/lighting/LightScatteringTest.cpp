@@ -168,4 +168,52 @@ TEST(LightScattering, PolarDayAndNight)
     EXPECT_GT(r, 0.0f);
 }
 
+// With the sun straight overhead the azimuth has no direction of its own:
+// the rounding of the position terms must not turn the sun into NaN.
+TEST(LightScattering, SunOverheadStaysANumber)
+{
+    int overhead = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= 28; day += 3) {
+            CLightScattering ls;
+            ASSERT_EQ(ls.setMonthAndDay(month, day), 0);
+            ls.execute();
+            const float dec = ls.solar().declination();
+            const float lon = 135.0f - 15.0f * ls.solar().equationOfTime();   // the hour angle 0 at 12:00
+            for (int k = -4; k <= 4; ++k) {
+                ls.setLatitudeAndLongitude(dec + float(k) * 1e-6f, lon);
+                ls.execute();
+                ASSERT_TRUE(std::isfinite(ls.getSolarElevation())) << month << "/" << day << " k " << k;
+                ASSERT_TRUE(std::isfinite(ls.getSolarAzimuth())) << month << "/" << day << " k " << k;
+                EXPECT_NEAR(ls.getSolarElevation(), kPi / 2, 0.01f);
+                float r, g, b;
+                ls.getSolarEnergy(r, g, b);
+                EXPECT_TRUE(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
+                overhead += ls.getSolarElevation() > kPi / 2 - 0.001f;
+            }
+        }
+    EXPECT_GT(overhead, 0);
+}
+
+// The clock of a place that is not a number has no sunrise; the minutes
+// still become whole hours and minutes without leaving the int range.
+TEST(LightScattering, SunriseOfAPlaceThatIsNotANumberIsDefined)
+{
+    const struct {
+        float lat, lon;
+    } cases[] = {{std::nanf(""), 139.74f}, {35.0f, 3e38f}, {35.0f, -3e38f}, {35.0f, INFINITY}};
+    for (const auto& c : cases) {
+        CLightScattering ls;
+        ls.setLatitudeAndLongitude(c.lat, c.lon);
+        ls.execute();
+        lsSint32 h = -1, m = -1;
+        ls.getSunrise(h, m);
+        EXPECT_GT(m, -60) << c.lat << " " << c.lon;
+        EXPECT_LT(m, 60) << c.lat << " " << c.lon;
+        ls.getSunset(h, m);
+        EXPECT_GT(m, -60) << c.lat << " " << c.lon;
+        EXPECT_LT(m, 60) << c.lat << " " << c.lon;
+    }
+}
+
 }  // namespace
