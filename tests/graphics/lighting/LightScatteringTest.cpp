@@ -195,24 +195,32 @@ TEST(LightScattering, SunOverheadStaysANumber)
     EXPECT_GT(overhead, 0);
 }
 
-// The clock of a place that is not a number has no sunrise; the minutes
-// still become whole hours and minutes without leaving the int range.
+// A place that is not a number has no sunrise: it reads 0:00. Times past
+// the int range stay whole hours and minutes at the range's end.
 TEST(LightScattering, SunriseOfAPlaceThatIsNotANumberIsDefined)
 {
     const struct {
         float lat, lon;
-    } cases[] = {{std::nanf(""), 139.74f}, {35.0f, 3e38f}, {35.0f, -3e38f}, {35.0f, INFINITY}};
+        bool nan;
+    } cases[] = {{std::nanf(""), 139.74f, true}, {35.0f, 3e38f, false}, {35.0f, -3e38f, false}, {35.0f, INFINITY, false}};
     for (const auto& c : cases) {
         CLightScattering ls;
         ls.setLatitudeAndLongitude(c.lat, c.lon);
         ls.execute();
         lsSint32 h = -1, m = -1;
-        ls.getSunrise(h, m);
-        EXPECT_GT(m, -60) << c.lat << " " << c.lon;
-        EXPECT_LT(m, 60) << c.lat << " " << c.lon;
-        ls.getSunset(h, m);
-        EXPECT_GT(m, -60) << c.lat << " " << c.lon;
-        EXPECT_LT(m, 60) << c.lat << " " << c.lon;
+        for (int which = 0; which < 2; ++which) {
+            if (which == 0) {
+                ls.getSunrise(h, m);
+            } else {
+                ls.getSunset(h, m);
+            }
+            if (c.nan) {
+                EXPECT_EQ(h * 60 + m, 0) << c.lat << " " << c.lon << " " << which;
+            } else {
+                EXPECT_GT(m, -60) << c.lat << " " << c.lon << " " << which;
+                EXPECT_LT(m, 60) << c.lat << " " << c.lon << " " << which;
+            }
+        }
     }
 }
 
