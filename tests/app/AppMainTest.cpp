@@ -13,6 +13,7 @@
 #include "FrameRateMgr.h"
 #include "PxTimer.h"
 #include "PxFileServer.h"
+#include "PxHeap.h"
 #include "PxPadServer.h"
 #include "SysMain.h"
 #include "io/Pad.h"
@@ -96,6 +97,34 @@ TEST_F(AppFrame, TwoSkippedFramesGiveThreeMainPassesAndOneDraw)
     AppExit();
     EXPECT_FALSE(FrameRateMgr_Exists());
     EXPECT_EQ(g_TaskSystem, nullptr);
+}
+
+// The module-relative slots: three assigned to their letters, "CPS+" only
+// built; an id outside 0..3 answers with slot 0.
+TEST_F(AppFrame, ModuleRelativeSlotsAndTheirLetters)
+{
+    const struct {
+        int id;
+        const char* letter;
+        const char* path;
+        bool assigned;
+    } cases[] = {
+        {0, "SYS+", "./../fs/", true},           {1, "SHD+", "./../fs/shader/", true},
+        {2, "BGM+", "./../fs/bgm/", true},       {3, "CPS+", "./../fs/compiled/", false},
+        {7, "SYS+", "./../fs/", true},           {-1, "SYS+", "./../fs/", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(GetFileServerLetter(c.id), c.letter) << c.id;
+        EXPECT_STREQ(GetFileServerDirectoryPath(c.id), c.path) << c.id;
+        char* name = nullptr;
+        const bool made = PxFileServerCreateDirectName(&name, c.letter, "x.bin") >= 0 && name;
+        EXPECT_EQ(made, c.assigned) << c.letter;
+        if (made) {
+            EXPECT_NE(std::string(name).find(std::string(c.path) + "x.bin"), std::string::npos) << name;
+        }
+        if (name) PxHeapFree(name);
+    }
+    AppExit();
 }
 
 // After the passes the frame leaves rigid and blended sub-objects switched on

@@ -4,6 +4,7 @@
 // coefficient from turbidity.
 // Sections: [tables] [sun] [atmosphere] [scattering] [model]
 #include "LightScattering.h"
+#include "PxNumber.h"
 
 #include <cfloat>
 #include <cmath>
@@ -164,10 +165,14 @@ void lsCSolar::elevationAndAzimuth(lsFloat32& elevation, lsFloat32& azimuth) con
     const lsFloat32 E = equationOfTime();
     const lsFloat32 t = Rad((T - 12.0f) * 15.0f + m_longitude - m_standardLongitude + 15.0f * E);
     const lsFloat32 phi = Rad(m_latitude), delta = Rad(declination());
-    const lsFloat32 s = sinf(phi) * sinf(delta) + cosf(phi) * cosf(delta) * cosf(t);
+    // Rounding can put the sine of a sun overhead just past 1, and its
+    // azimuth has no direction then (0 / 0): both are held to the functions'
+    // domains, an azimuth without a direction being south.
+    const lsFloat32 s = PxClampFinite(sinf(phi) * sinf(delta) + cosf(phi) * cosf(delta) * cosf(t), -1.0f, 1.0f,
+                                      std::nanf(""));
     const lsFloat32 c = sqrtf(1.0f - s * s);
     elevation = asinf(s);
-    lsFloat32 a = acosf((s * sinf(phi) - sinf(delta)) / (c * cosf(phi)));
+    lsFloat32 a = acosf(PxClampFinite((s * sinf(phi) - sinf(delta)) / (c * cosf(phi)), -1.0f, 1.0f, 1.0f));
     if (cosf(delta) * sinf(t) / c < 0.0f) a = -a;
     azimuth = a;
 }
@@ -308,13 +313,13 @@ void CLightScattering::setWaveLenght(lsFloat32 wlr, lsFloat32 wlg, lsFloat32 wlb
 
 void CLightScattering::getSunrise(lsSint32& h, lsSint32& m) const
 {
-    const lsSint32 t = lsSint32(floorf(m_sunrise));
+    const lsSint32 t = PxSatF32S32(floorf(m_sunrise));   // the minutes of a place that is not a number: 0
     h = t / 60;
     m = t % 60;
 }
 void CLightScattering::getSunset(lsSint32& h, lsSint32& m) const
 {
-    const lsSint32 t = lsSint32(floorf(m_sunset));
+    const lsSint32 t = PxSatF32S32(floorf(m_sunset));
     h = t / 60;
     m = t % 60;
 }

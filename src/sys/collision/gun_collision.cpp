@@ -54,10 +54,12 @@ const HitState::Attacker* HitState::at(PxUint32 attacker) const
     return attacker < PxUint32(MAX_ATTACKER_NUM) ? &damage_[attacker] : nullptr;
 }
 
-void HitState::setAttacker(PxSint32 attacker)
+void HitState::setAttacker(PxSint32 id)
 {
+    // Compared unsigned: a negative id is outside 0..1 as well.
+    const PxUint32 attacker = PxUint32(id);
     PX_ASSERT(attacker < MAX_ATTACKER_NUM);
-    if (attacker < MAX_ATTACKER_NUM) attacker_ = attacker;
+    if (attacker < PxUint32(MAX_ATTACKER_NUM)) attacker_ = id;
 }
 
 // Release answers these for an attacker outside 0..1.

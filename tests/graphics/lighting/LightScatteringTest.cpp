@@ -168,4 +168,60 @@ TEST(LightScattering, PolarDayAndNight)
     EXPECT_GT(r, 0.0f);
 }
 
+// With the sun straight overhead the azimuth has no direction of its own:
+// the rounding of the position terms must not turn the sun into NaN.
+TEST(LightScattering, SunOverheadStaysANumber)
+{
+    int overhead = 0;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 1; day <= 28; day += 3) {
+            CLightScattering ls;
+            ASSERT_EQ(ls.setMonthAndDay(month, day), 0);
+            ls.execute();
+            const float dec = ls.solar().declination();
+            const float lon = 135.0f - 15.0f * ls.solar().equationOfTime();   // the hour angle 0 at 12:00
+            for (int k = -4; k <= 4; ++k) {
+                ls.setLatitudeAndLongitude(dec + float(k) * 1e-6f, lon);
+                ls.execute();
+                ASSERT_TRUE(std::isfinite(ls.getSolarElevation())) << month << "/" << day << " k " << k;
+                ASSERT_TRUE(std::isfinite(ls.getSolarAzimuth())) << month << "/" << day << " k " << k;
+                EXPECT_NEAR(ls.getSolarElevation(), kPi / 2, 0.01f);
+                float r, g, b;
+                ls.getSolarEnergy(r, g, b);
+                EXPECT_TRUE(std::isfinite(r) && std::isfinite(g) && std::isfinite(b));
+                overhead += ls.getSolarElevation() > kPi / 2 - 0.001f;
+            }
+        }
+    EXPECT_GT(overhead, 0);
+}
+
+// A place that is not a number has no sunrise: it reads 0:00. Times past
+// the int range stay whole hours and minutes at the range's end.
+TEST(LightScattering, SunriseOfAPlaceThatIsNotANumberIsDefined)
+{
+    const struct {
+        float lat, lon;
+        bool nan;
+    } cases[] = {{std::nanf(""), 139.74f, true}, {35.0f, 3e38f, false}, {35.0f, -3e38f, false}, {35.0f, INFINITY, false}};
+    for (const auto& c : cases) {
+        CLightScattering ls;
+        ls.setLatitudeAndLongitude(c.lat, c.lon);
+        ls.execute();
+        lsSint32 h = -1, m = -1;
+        for (int which = 0; which < 2; ++which) {
+            if (which == 0) {
+                ls.getSunrise(h, m);
+            } else {
+                ls.getSunset(h, m);
+            }
+            if (c.nan) {
+                EXPECT_EQ(h * 60 + m, 0) << c.lat << " " << c.lon << " " << which;
+            } else {
+                EXPECT_GT(m, -60) << c.lat << " " << c.lon << " " << which;
+                EXPECT_LT(m, 60) << c.lat << " " << c.lon << " " << which;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -398,6 +398,11 @@ TEST(HitStateDeathTest, AnAttackerOutsideZeroToOneStops)
     EXPECT_DEATH((dup2(2, 1), HitState(nullptr).getDamage(PxUint32(-1))),
                  "ASSERT! \"attacker < MAX_ATTACKER_NUM\" on file .*gun_collision.cpp");
     EXPECT_DEATH((dup2(2, 1), HitState(nullptr).isValid()), "ASSERT! \"entry_\" on file .*gun_collision.cpp");
+    for (const PxSint32 attacker : {2, -1, -2}) {
+        EXPECT_DEATH((dup2(2, 1), HitState(nullptr).setAttacker(attacker)),
+                     "ASSERT! \"attacker < MAX_ATTACKER_NUM\" on file .*gun_collision.cpp")
+            << attacker;
+    }
 }
 #else
 TEST(HitState, AnAttackerOutsideZeroToOneIsIgnored)
@@ -409,6 +414,11 @@ TEST(HitState, AnAttackerOutsideZeroToOneIsIgnored)
     EXPECT_EQ(s.getDamage(1), 0.0f);
     EXPECT_EQ(s.getDamage(2), 0.0f);
     EXPECT_EQ(s.getSEID(7), -1);
+    s.setAttacker(1);
+    for (const PxSint32 attacker : {2, -2, -1}) {
+        s.setAttacker(attacker);
+        EXPECT_EQ(s.getAttacker(), 1) << attacker;
+    }
 }
 #endif
 
