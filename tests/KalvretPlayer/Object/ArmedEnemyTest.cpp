@@ -1050,6 +1050,30 @@ TEST_F(ArmedEnemy, AWeaponWaitBlowBackWaitsForTheFlyingWeaponPastThreeHundredFra
     EXPECT_TRUE(Sleeping(s));
 }
 
+// A weapon in its flight state whose mesh is hidden no longer holds the body.
+TEST_F(ArmedEnemy, AWeaponWaitBlowBackDoesNotWaitForAHiddenWeapon)
+{
+    TestSoldier* s = MakeSoldier();
+    TestGun rocket(951, 80.0f);
+    rocket.OnInitialize();
+    rocket.GetActionMesh()->SetEnable(true);
+    SMStateMachine* rs = rocket.GetActionStateMachine();
+    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
+    rs->Update();
+    rocket.GetActionMesh()->SetEnable(false);
+    ASSERT_TRUE(IsWeaponFlying(&rocket));
+    SMStateMachine* brain = s->GetBlainStateMachine();
+    brain->ChangeState(SMStatePtr(new SMStateBlain_SampleSoldier_Damage_WeaponWait(
+                           brain, s->GetActionStateMachine(), s, &rocket, MUVECTOR(0, 0, 0), 0.0f, kBlow, kAfter,
+                           false, false)),
+                       true);
+    Frames(s, 320);
+    EXPECT_TRUE(IsWeaponFlying(&rocket));
+    EXPECT_NE(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
+    Frames(s, 40);
+    EXPECT_TRUE(Sleeping(s));
+}
+
 TEST_F(ArmedEnemy, ADamageStateGivesBackTheTokenAndStopsTheScripts)
 {
     TestSoldier* s = MakeSoldier();
