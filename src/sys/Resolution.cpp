@@ -156,9 +156,12 @@ PxBool SetInitialResolution(int argc, char** argv)
 #endif
     if (resolutionSetFlag) return chosen;
     LowerRenderWidth();
+#if PX_DEBUG
+    // The effect viewer and the capture run render at twice the display width.
     if (SysIsExecOpt(0) || SysIsExecOpt(1)) {
         GameScreenWidth = 2 * screenSizeTbl[eCurrentResolution].dispW;
     }
+#endif
     return chosen;
 }
 

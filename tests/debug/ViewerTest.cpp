@@ -10,6 +10,7 @@
 #include "DataMgrHooks.h"
 #include "DataMgrModels.h"
 #include "DataMgrObject3D.h"
+#include "DvCamera.h"
 #include "DvSystemRunning.h"
 #include "EnvMgr.h"
 #include "FrameRateMgr.h"
@@ -356,6 +357,63 @@ TEST_F(ModelViewer, SpeedAndWrappingWithOneMotion)
     EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 1.0f);
     CViewer::RootWindowDragFunc(viewer_, 125, 95, 100, 100);   // 25 right, 5 up: (2 + 0) frames
     EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 3.0f);
+    CViewer::RootWindowDragFunc(viewer_, 130, 100, 100, 100);   // 5 right, 5 down: each part truncates to 0
+    EXPECT_FLOAT_EQ(o->GetMotionFrameNo(0), 3.0f);
+}
+
+// Copies are drawn at their places, and every object is back where it was.
+TEST_F(ModelViewer, RepeatedCopiesLeaveTheObjectsWhereTheyWere)
+{
+    Choose(0, 0, {1, 36, 1});
+    g_NumObjRepeat = 12;
+    g_ModelsOffset = PxVector(1.0f, 2.0f, 3.0f);
+    viewer_->m_Objs[0]->SetPos(5.0f, 0.0f, 0.0f);
+    viewer_->m_Objs[1]->SetPos(0.0f, 0.0f, -4.0f);
+    system_->ExecMain();
+    system_->ExecDraw();
+    render_->NextFrame();
+    g_NumObjRepeat = 1;
+    PxVector p0, p1;
+    viewer_->m_Objs[0]->GetPos(p0);
+    viewer_->m_Objs[1]->GetPos(p1);
+    EXPECT_EQ(p0.x, 5.0f);
+    EXPECT_EQ(p0.z, 0.0f);
+    EXPECT_EQ(p1.y, 0.0f);
+    EXPECT_EQ(p1.z, -4.0f);
+}
+
+// "FollowCharactor": in the first frame the camera takes the objects' root
+// height too, afterwards it follows on the ground plane only, keeping its
+// offset to the objects.
+TEST_F(ModelViewer, FollowingTheObjectsMatchesTheHeightOnceThenOnlyXAndZ)
+{
+    Choose(1, 0, {1, 36, 2});
+    Click(ObjectWindow(1), 1);
+    Click(viewer_->m_FileSelectWindow, 1);
+    CViewerObject* o = viewer_->m_Objs[1];
+    ASSERT_TRUE(o->IsExistMotion(0));
+    Click(viewer_->m_FrameSpeedCtrlWindow, 3);   // 0: the root stands still
+    const PxVector a = o->GetRootTrans();
+    DvCamera* cam = CamMgr_GetCameraPtr(5);
+    ASSERT_NE(cam, nullptr);
+    g_CameraChaseMotion = 1;
+    for (const bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        system_->ExecMain();
+        cam->SetTarget(a.x + 1.0f, a.y + 3.0f, a.z + 2.0f);
+        cam->SetPosition(a.x + 1.0f, a.y + 33.0f, a.z + 32.0f);
+        system_->ExecDraw();
+        render_->NextFrame();
+        const PxVector t = *cam->GetTarget();
+        const PxVector p = *cam->GetPosition();
+        EXPECT_FLOAT_EQ(t.x, a.x);
+        EXPECT_FLOAT_EQ(t.z, a.z);
+        EXPECT_FLOAT_EQ(t.y, first ? a.y : a.y + 3.0f);
+        EXPECT_FLOAT_EQ(p.x, a.x);
+        EXPECT_FLOAT_EQ(p.z, a.z + 30.0f);
+        EXPECT_FLOAT_EQ(p.y, first ? a.y + 30.0f : a.y + 33.0f);
+    }
+    g_CameraChaseMotion = g_CameraChaseMotion_old = 0;
 }
 
 TEST_F(ModelViewer, FramesDrawAndTheEndFreesTheBanks)

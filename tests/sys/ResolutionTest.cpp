@@ -135,6 +135,14 @@ TEST_F(ResolutionFixture, ReleaseIgnoresTheCommandLine)
     EXPECT_EQ(GetResolutionType(), 20u);
     Render(800, 451);
 }
+
+// The effect viewer's and the capture's doubled width is a debug-only step.
+TEST_F(ResolutionFixture, ReleaseKeepsTheRenderWidthUnderTheViewerOptions)
+{
+    SysSetExecOptQuery([](int option) -> PxBool { return option == 0 || option == 1; });
+    EXPECT_FALSE(Parse({}));
+    Render(800, 451);
+}
 #endif
 
 TEST_F(ResolutionFixture, SpriteSizeFollowsTheRatioClass)

@@ -988,6 +988,91 @@ TEST_F(ArmedEnemy, ABlastWaitsForTheProjectilesOfTheKindsThatThrowOrFire)
     }
 }
 
+// Updates of a blow-back state put straight onto the action machine until it
+// ends (at most 400).
+int UpdatesUntilTheBlowBackEnds(SMStateMachine& stm)
+{
+    int updates = 0;
+    do {
+        stm.Update();
+        ++updates;
+    } while (stm.GetNowStateID() == STID_ACT_BLOWBACK && updates < 400);
+    return updates;
+}
+
+// On a looping action a body that does not fade stays whole and ends the
+// blow-back in its 301st update; a fading one ends with its fade, except that
+// the grenade wait fades down to its last step and still runs the 300 frames.
+TEST_F(ArmedEnemy, ABlowBackThatNeverEndsItsActionEndsInItsThreeHundredAndFirstUpdate)
+{
+    enum Kind { Plain, Grenade, GrenadeWait };
+    const struct {
+        Kind kind;
+        bool fades;
+        int updates;   // 0: before the 300 frames
+    } cases[] = {{Plain, false, 301}, {Plain, true, 0},        {Grenade, false, 301},
+                 {Grenade, true, 0},  {GrenadeWait, true, 301}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind) * 2 + int(c.fades));
+        TestSoldier* s = MakeSoldier();
+        SMStateMachine& brain = *s->GetBlainStateMachine();
+        brain.ChangeState(SMStatePtr(new SMState_NULL(&brain)), true);   // no path moves it
+        brain.Update();
+        s->DeadWithAlpha_ = c.fades;
+        SMStateMachine& stm = *s->GetActionStateMachine();
+        const MUVECTOR still(0.0f, 0.0f, 0.0f);
+        SMStateBase* state = nullptr;
+        if (c.kind == Plain) state = new SMStateAction_BlowBack(&stm, s, kIdle, still, 0.0f, false, false);
+        if (c.kind == Grenade)
+            state = new SMStateAction_BlowBackGrenade(&stm, s, kIdle, still, 0.0f, 0.0f, 0.0f, false, false);
+        if (c.kind == GrenadeWait)
+            state = new SMStateAction_BlowBackGrenadeWait(&stm, s, kIdle, still, 0.0f, 0.0f, 0.0f, false, nullptr,
+                                                          nullptr, false);
+        const SMStatePtr blow(state);
+        stm.ChangeState(blow, true);
+        const int updates = UpdatesUntilTheBlowBackEnds(stm);
+        const float alpha = s->GetActionMesh()->GetCMesh()->GetAlpha();
+        if (c.updates) {
+            EXPECT_EQ(updates, c.updates);
+        } else {
+            EXPECT_LT(updates, 300);
+        }
+        if (!c.fades) {
+            EXPECT_EQ(alpha, 1.0f) << "a body that does not fade stays whole";
+        } else if (c.kind == GrenadeWait) {
+            EXPECT_FLOAT_EQ(alpha, 1.0f / float(g_IniFile_Common.EnemyVanishingFrame)) << "the last step above 0.01";
+        }
+    }
+}
+
+// The long-alpha blow-back of the boss closes the combo window without
+// cancelling the players' fine-shot combos; the plain one cancels them.
+TEST_F(ArmedEnemy, TheLongAlphaBlowBackLeavesTheFineShotCombosRunning)
+{
+    for (const bool longAlpha : {false, true}) {
+        SCOPED_TRACE(longAlpha);
+        TestSoldier* s = MakeSoldier();
+        SMStateMachine& brain = *s->GetBlainStateMachine();
+        brain.ChangeState(SMStatePtr(new SMState_NULL(&brain)), true);
+        brain.Update();
+        s->Is1PDamage_ = true;
+        s->IsDamageFineShot_ = false;
+        s->DeadWithAlpha_ = false;
+        SMStateMachine& stm = *s->GetActionStateMachine();
+        const MUVECTOR still(0.0f, 0.0f, 0.0f);
+        SMStatePtr blow(longAlpha ? static_cast<SMStateBase*>(new SMStateAction_BlowBack_LongAlpha(&stm, s, kIdle, still,
+                                                                                                   0.0f, false))
+                                  : new SMStateAction_BlowBack(&stm, s, kIdle, still, 0.0f, false, false));
+        stm.ChangeState(blow, true);
+        g_out.clear();
+        for (int f = 0; f <= g_IniFile_Common.ComboAttackEnableFrame + 2; ++f) stm.Update();
+        ASSERT_EQ(stm.GetNowStateID(), STID_ACT_BLOWBACK);
+        EXPECT_GT(s->AdditionalAttackFrame_, g_IniFile_Common.ComboAttackEnableFrame) << "the window has closed";
+        const bool cancelled = std::find(g_out.begin(), g_out.end(), "cancel0") != g_out.end();
+        EXPECT_EQ(cancelled, !longAlpha);
+    }
+}
+
 TEST_F(ArmedEnemy, TheNoMoveBossKeepsItsPlace)
 {
     TestSoldier* s = MakeSoldier(OBJ_TYPE_SOVIETSOLDIER09_BOSS);
@@ -1046,6 +1131,30 @@ TEST_F(ArmedEnemy, AWeaponWaitBlowBackWaitsForTheFlyingWeaponPastThreeHundredFra
     EXPECT_EQ(rs->GetNowStateID(), STID_ACT_IDLING);
     Frame(s);
     EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACKAFTER) << "then the after action";
+    Frames(s, 40);
+    EXPECT_TRUE(Sleeping(s));
+}
+
+// A weapon in its flight state whose mesh is hidden no longer holds the body.
+TEST_F(ArmedEnemy, AWeaponWaitBlowBackDoesNotWaitForAHiddenWeapon)
+{
+    TestSoldier* s = MakeSoldier();
+    TestGun rocket(951, 80.0f);
+    rocket.OnInitialize();
+    rocket.GetActionMesh()->SetEnable(true);
+    SMStateMachine* rs = rocket.GetActionStateMachine();
+    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
+    rs->Update();
+    rocket.GetActionMesh()->SetEnable(false);
+    ASSERT_TRUE(IsWeaponFlying(&rocket));
+    SMStateMachine* brain = s->GetBlainStateMachine();
+    brain->ChangeState(SMStatePtr(new SMStateBlain_SampleSoldier_Damage_WeaponWait(
+                           brain, s->GetActionStateMachine(), s, &rocket, MUVECTOR(0, 0, 0), 0.0f, kBlow, kAfter,
+                           false, false)),
+                       true);
+    Frames(s, 320);
+    EXPECT_TRUE(IsWeaponFlying(&rocket));
+    EXPECT_NE(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
     Frames(s, 40);
     EXPECT_TRUE(Sleeping(s));
 }

@@ -150,6 +150,39 @@ frame
     EXPECT_EQ(d.GetRootClip()->GetPreBox().maxX, c_boxInitValue.maxX);
 }
 
+// Each drawing starts its bounds afresh: a bitmap that moved leaves no trace
+// of where it was, in its own bounds nor in its clip's.
+TEST_F(ZelTest, BoundsFollowABitmapThatMoved)
+{
+    Decoder& d = Load(R"(
+bitmap 1 64 32 ffffffff
+sprite 2
+  place 1 char 1 at 100 50
+  frame
+  place 1 at 10 5
+  frame
+endsprite
+place 1 char 2 name holder
+frame
+)");
+    d.Play();
+    auto* holder = static_cast<MovieClip*>(d.GetRootClip()->GetDisplayList()[0]);
+    EXPECT_EQ(holder->GetCurrentBox().minX, 100);
+    d.Play();
+    const struct {
+        const char* what;
+        RECT16 box;
+    } drawn[] = {{"holder", holder->GetCurrentBox()}, {"bitmap", holder->GetDisplayList()[0]->GetCurrentBox()}};
+    for (const auto& c : drawn) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.box.minX, 10);
+        EXPECT_EQ(c.box.minY, 5);
+        EXPECT_EQ(c.box.maxX, 74);
+        EXPECT_EQ(c.box.maxY, 37);
+    }
+    EXPECT_EQ(holder->GetPreBox().maxX, 164);
+}
+
 TEST_F(ZelTest, ShapesDrawTheirBitmapFillsOnly)
 {
     Decoder& d = Load(R"(

@@ -352,6 +352,47 @@ TEST_F(SoundMgrTest, CategoryOperationsReachEveryPort)
     EXPECT_EQ(Port(4, 1).stat, SND_SE_STAT_STOP);
 }
 
+// With the master volumes applied, the service brings a category's requested
+// volume onto its ports and makes it the current scale of later plays and
+// handle volumes; a category volume is set as it stands, without the scale.
+TEST_F(SoundMgrTest, TheServiceAppliesTheRequestedCategoryVolume)
+{
+    SoundMgr_SetNotApplyMasterVolume(0);
+    pSoundMgr->CategoryVolume(0)->req = 0.5f;
+    const sndHandle a = SoundMgr_Play(SND_BGM_ADVERTISE_ADX);
+    ASSERT_TRUE(a.is_valid());
+    const PxSint32 na = Port(0, a.port).no;
+    EXPECT_EQ(TkAdxVolumeDirectGet(na, -1), 0) << "the scale is still 1 before the service";
+    Frame();
+    EXPECT_EQ(TkAdxVolumeDirectGet(na, -1), -60);
+    EXPECT_FLOAT_EQ(pSoundMgr->CategoryVolume(0)->cur, 0.5f);
+    EXPECT_FLOAT_EQ(Port(0, a.port).volume, 1.0f) << "the port keeps its own volume";
+    const sndHandle b = SoundMgr_Play(SND_BGM_03_ADX);
+    ASSERT_TRUE(b.is_valid());
+    const PxSint32 nb = Port(0, b.port).no;
+    EXPECT_EQ(TkAdxVolumeDirectGet(nb, -1), -60);
+    SoundMgr_SetVolume(a, 0.5f);
+    EXPECT_EQ(TkAdxVolumeDirectGet(na, -1), -120);   // 0.5 x 0.5
+    SoundMgr_SetVolumeCategory(0, 1.0f);
+    EXPECT_EQ(TkAdxVolumeDirectGet(na, -1), 0);
+    EXPECT_EQ(TkAdxVolumeDirectGet(nb, -1), 0);
+}
+
+// A category fade leaves a port that already fades towards a stop on its way.
+TEST_F(SoundMgrTest, ACategoryFadeLeavesAPortFadingOut)
+{
+    const sndHandle h = SoundMgr_Play(SND_BGM_ADVERTISE_ADX);
+    ASSERT_TRUE(h.is_valid());
+    const PxSint32 no = Port(0, h.port).no;
+    Frame();
+    SoundMgr_AutoFadeStart(h, 3, 0.0f, 1);
+    SoundMgr_AutoFadeStartCategory(0, 60, 1.0f, 0);
+    EXPECT_TRUE(TkAdxAutoStopCheck(no));
+    Frames(3);
+    EXPECT_EQ(TkAdxVolumeDirectGet(no, -1), -960);
+    EXPECT_EQ(Port(0, h.port).stat, SND_ADX_STAT_END);
+}
+
 TEST_F(SoundMgrTest, AStagePackLoadsIntoItsSlotAndIsReleased)
 {
     EXPECT_FALSE(SoundMgr_SeIsEntryPack(2));
