@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,17 @@ TEST_F(LightWindows, ExtraTypeStepsStayInRangeAndXCloses)
     EXPECT_EQ(slot.ExtraType, 0);
     for (int i = 0; i < 12; ++i) w->OnEvent(nullptr, 0, 1, 0);
     EXPECT_EQ(slot.ExtraType, 9);
+    // A script may leave any number in the slot: a step lands inside the range.
+    const struct {
+        PxSint32 from;
+        int      step;
+        PxSint32 to;
+    } kOutside[] = {{INT_MAX, 1, 9}, {INT_MAX, -1, 9}, {INT_MIN, -1, 0}, {INT_MIN, 1, 0}, {42, -1, 9}, {-7, 1, 0}};
+    for (const auto& c : kOutside) {
+        slot.ExtraType = c.from;
+        w->OnEvent(nullptr, 0, c.step, 0);
+        EXPECT_EQ(slot.ExtraType, c.to) << c.from << " " << c.step;
+    }
     w->OnEvent(nullptr, -1, 0, 0);
     EXPECT_FALSE(w->IsClosed());
     w->OnEvent(nullptr, 3, 0, 0);
