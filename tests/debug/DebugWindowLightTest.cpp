@@ -114,6 +114,29 @@ TEST_F(LightWindows, AngleSpinsEditTheLowSixteenBits)
     EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].roty), 0x00024000u);
 }
 
+// Drags on the detail spins of the selected light: the angle wraps in its
+// sixteen bits, the colour stops at its bound.
+TEST_F(LightWindows, DraggingTheDetailSpinsWrapsTheAngleAndStopsTheColourAtTwo)
+{
+    auto* w = Open<VDebugWindowLight>(DebugMenu_NewLightEditorWindow);
+    ASSERT_NE(w, nullptr);
+    g_DebugLightBGBuf[0].rotx = ZtAngle32(0x0003FFC0);
+    g_DebugLightBGBuf[0].R = 1.995f;
+    w->OnIdle();
+    auto drag = [](VWindowButton* b) {
+        b->OnClick(VBT_LEFT, 0, 10);
+        b->OnDrag(VBT_LEFT, 0, 9);   // one pixel up
+        b->OnClickUp(VBT_LEFT, 0, 9);
+    };
+    drag(w->m_pSpinRot[0]);
+    w->OnIdle();
+    EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].rotx), 0x00030000u);
+    drag(w->m_pSpinColor[0]);
+    EXPECT_EQ(g_DebugLightBGBuf[0].R, 2.0f);
+    drag(w->m_pSpinColor[0]);
+    EXPECT_EQ(g_DebugLightBGBuf[0].R, 2.0f);
+}
+
 TEST_F(LightWindows, ExtraTypeStepsStayInRangeAndXCloses)
 {
     auto* w = Open<VDebugWindowLight>(DebugMenu_NewLightEditorWindow);
