@@ -7,6 +7,7 @@
 #include "LightMgr.h"
 #include "LightingFile.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "zt_harw/ZtPrint.h"
 
 #include <algorithm>
@@ -153,7 +154,8 @@ void VDebugWindowLight::OnEvent(VWindowComponent*, int p1, int p2, int)
 {
     switch (p1) {
     case 0:
-        if (m_pTgtSet) m_pTgtSet->ExtraType = std::clamp(m_pTgtSet->ExtraType + p2, 0, 9);
+        // A script may have left any number there: the step saturates.
+        if (m_pTgtSet) m_pTgtSet->ExtraType = std::clamp(PxAddSat(m_pTgtSet->ExtraType, PxSint32(p2)), 0, 9);
         break;
     case 1:
         if (m_pTgt) DebugMenu_SetCamPos(m_pTgt);

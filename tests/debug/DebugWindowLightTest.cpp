@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,29 @@ TEST_F(LightWindows, AngleSpinsEditTheLowSixteenBits)
     EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].roty), 0x00024000u);
 }
 
+// Drags on the detail spins of the selected light: the angle wraps in its
+// sixteen bits, the colour stops at its bound.
+TEST_F(LightWindows, DraggingTheDetailSpinsWrapsTheAngleAndStopsTheColourAtTwo)
+{
+    auto* w = Open<VDebugWindowLight>(DebugMenu_NewLightEditorWindow);
+    ASSERT_NE(w, nullptr);
+    g_DebugLightBGBuf[0].rotx = ZtAngle32(0x0003FFC0);
+    g_DebugLightBGBuf[0].R = 1.995f;
+    w->OnIdle();
+    auto drag = [](VWindowButton* b) {
+        b->OnClick(VBT_LEFT, 0, 10);
+        b->OnDrag(VBT_LEFT, 0, 9);   // one pixel up
+        b->OnClickUp(VBT_LEFT, 0, 9);
+    };
+    drag(w->m_pSpinRot[0]);
+    w->OnIdle();
+    EXPECT_EQ(PxUint32(g_DebugLightBGBuf[0].rotx), 0x00030000u);
+    drag(w->m_pSpinColor[0]);
+    EXPECT_EQ(g_DebugLightBGBuf[0].R, 2.0f);
+    drag(w->m_pSpinColor[0]);
+    EXPECT_EQ(g_DebugLightBGBuf[0].R, 2.0f);
+}
+
 TEST_F(LightWindows, ExtraTypeStepsStayInRangeAndXCloses)
 {
     auto* w = Open<VDebugWindowLight>(DebugMenu_NewLightEditorWindow);
@@ -123,6 +147,17 @@ TEST_F(LightWindows, ExtraTypeStepsStayInRangeAndXCloses)
     EXPECT_EQ(slot.ExtraType, 0);
     for (int i = 0; i < 12; ++i) w->OnEvent(nullptr, 0, 1, 0);
     EXPECT_EQ(slot.ExtraType, 9);
+    // A script may leave any number in the slot: a step lands inside the range.
+    const struct {
+        PxSint32 from;
+        int      step;
+        PxSint32 to;
+    } kOutside[] = {{INT_MAX, 1, 9}, {INT_MAX, -1, 9}, {INT_MIN, -1, 0}, {INT_MIN, 1, 0}, {42, -1, 9}, {-7, 1, 0}};
+    for (const auto& c : kOutside) {
+        slot.ExtraType = c.from;
+        w->OnEvent(nullptr, 0, c.step, 0);
+        EXPECT_EQ(slot.ExtraType, c.to) << c.from << " " << c.step;
+    }
     w->OnEvent(nullptr, -1, 0, 0);
     EXPECT_FALSE(w->IsClosed());
     w->OnEvent(nullptr, 3, 0, 0);

@@ -89,8 +89,8 @@ enum : QmUint32 {
 };
 
 void QmkPrimitiveSetType(uint8_t type);
-// texture: a texture resource ("TEX "); one without a list leaves the library's
-// texture selection as it was. UserParam0/1 are not read.
+// texture: a texture resource ("TEX "); one without a filled list selects no
+// texture, so the batch draws untextured. UserParam0/1 are not read.
 void QmkPrimitiveSetUpTexture(QmkEssenceBase* texture, QmUint32 number, QmSint32 UserParam0, QmSint32 UserParam1);
 void QmkPrimitiveSetUpBlendMode(QmUint32 blend);  // 3 blend, 4 add, 5 subtract; others keep the last
 void QmkPrimitiveSetUpAlphaMaskMode(QmUint32 flag);
