@@ -73,6 +73,30 @@ TEST_F(LineTest, EachLineIsAStripAlongItsTrail)
     }
 }
 
+// Each frame the newest point moves by (velocity x (1 + resistance x age) +
+// acceleration x age) x rate; the clamp keeps the factor from going below 0.
+TEST_F(LineTest, TheNewestPointMovesByVelocityResistanceAndAcceleration)
+{
+    struct Case { const char* fields; float x; } cases[] = {
+        {"p.velx=1.0,1.0", 3.0f},
+        {"p.velx=1.0,1.0 p.resist=-0.5 p.resistclamp=1", 0.5f},   // factors 0.5, 0, 0
+        {"p.velx=1.0,1.0 p.resist=-0.5", 0.0f},                   // factors 0.5, 0, -0.5
+        {"p.accx=1.0,1.0", 6.0f},                                  // 1 + 2 + 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        _fnmLineEx* m = Start102(std::string("p.interval=100.0 p.life=100.0 p.points=3 ") + c.fields);
+        ASSERT_NE(m, nullptr);
+        Frame();
+        Frame();
+        ASSERT_EQ(m->CountLines(), 1);
+        const _fnmLineEx::_line* l = m->GetLines();
+        EXPECT_FLOAT_EQ(l->m_fFrame, 3.0f);
+        EXPECT_NEAR(l->m_pCenterPos[0].x, c.x, 1e-5f);
+        EXPECT_FLOAT_EQ(l->m_pCenterPos[0].y, 0.0f);
+    }
+}
+
 TEST_F(LineTest, ColourFollowsTheKeysOverAgeAndHoldsTheLast)
 {
     _fnmLineEx* m = Start102("p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[10.0,0.0,0.0,1.0,1.0]]");
