@@ -131,7 +131,9 @@ TEST_F(LineTest, StartPointsFollowTheSpreadAndSpeedsPointAwayFromTheBase)
             const float speed = std::sqrt(vx * vx + vy * vy + vz * vz);
             EXPECT_GE(speed, 0.5f - 1e-4f);
             EXPECT_LE(speed, 1.0f + 1e-4f);
-            if (r > 1e-3f) EXPECT_NEAR((vx * dx + vy * dy + vz * dz) / (speed * r), 1.0f, 1e-3f) << "away from the base";
+            if (r > 1e-3f) {
+                EXPECT_NEAR((vx * dx + vy * dy + vz * dz) / (speed * r), 1.0f, 1e-3f) << "away from the base";
+            }
         }
     }
 }
