@@ -109,4 +109,40 @@ TEST_F(PostEffectMenuGL, TheItemsDriveTheManagersAndLeaveWithThem)
     EXPECT_EQ(FindMenuItem("PostEffect", nullptr), nullptr);
     EXPECT_EQ(pEffectMgr, nullptr);
 }
+
+// The glare's items, the same in both folders: steps of 0.02 within their
+// limits; an edited width is applied at the next Main.
+TEST_F(PostEffectMenuGL, GlareItemsStepWithinTheirLimitsAndApplyAtMain)
+{
+    struct Item {
+        const char* name;
+        float       lower, upper;
+    } items[] = {{"Threshold", 0.01f, 0.99f}, {"Width", 0.5f, 8.0f}, {"Power", 0.1f, 10.0f},
+                 {"ToneRate", 0.0f, 1.0f}, {"Tint", 0.0f, 1.0f}};
+    for (const Item& it : items) {
+        SCOPED_TRACE(it.name);
+        auto* glare = dynamic_cast<DebugMenuAdjustFloat*>(FindMenuItem("PostEffect|Glare", it.name));
+        auto* tone = dynamic_cast<DebugMenuAdjustFloat*>(FindMenuItem("PostEffect|ToneGlare", it.name));
+        ASSERT_NE(glare, nullptr);
+        ASSERT_NE(tone, nullptr);
+        EXPECT_EQ(glare->m_pValue, tone->m_pValue);
+        EXPECT_FLOAT_EQ(glare->m_adjustAmount, 0.02f);
+        EXPECT_FLOAT_EQ(glare->m_lowerLimit, it.lower);
+        EXPECT_FLOAT_EQ(glare->m_upperLimit, it.upper);
+        EXPECT_STREQ(glare->m_format, "%4.2f");
+    }
+    auto* width = dynamic_cast<DebugMenuAdjustFloat*>(FindMenuItem("PostEffect|Glare", "Width"));
+    ASSERT_NE(width, nullptr);
+    system_->ExecMain();
+    const float before = pGlareMgr->GetLastParam().GlareWidth;
+    width->valueAdjust(1.0f, 0);
+    EXPECT_FLOAT_EQ(pGlareMgr->GetLastParam().GlareWidth, before);
+    system_->ExecMain();
+    EXPECT_FLOAT_EQ(pGlareMgr->GetLastParam().GlareWidth, before + 0.02f);
+    auto* power = dynamic_cast<DebugMenuAdjustFloat*>(FindMenuItem("PostEffect|ToneGlare", "Power"));
+    ASSERT_NE(power, nullptr);
+    power->valueAdjust(1.0f, 0);
+    system_->ExecMain();
+    EXPECT_FLOAT_EQ(pGlareMgr->GetLastParam().GlarePower, 1.02f);
+}
 #endif

@@ -73,6 +73,71 @@ TEST_F(LineTest, EachLineIsAStripAlongItsTrail)
     }
 }
 
+// Each frame the newest point moves by (velocity x (1 + resistance x age) +
+// acceleration x age) x rate; the clamp keeps the factor from going below 0.
+TEST_F(LineTest, TheNewestPointMovesByVelocityResistanceAndAcceleration)
+{
+    struct Case { const char* fields; float x; } cases[] = {
+        {"p.velx=1.0,1.0", 3.0f},
+        {"p.velx=1.0,1.0 p.resist=-0.5 p.resistclamp=1", 0.5f},   // factors 0.5, 0, 0
+        {"p.velx=1.0,1.0 p.resist=-0.5", 0.0f},                   // factors 0.5, 0, -0.5
+        {"p.accx=1.0,1.0", 6.0f},                                  // 1 + 2 + 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        _fnmLineEx* m = Start102(std::string("p.interval=100.0 p.life=100.0 p.points=3 ") + c.fields);
+        ASSERT_NE(m, nullptr);
+        Frame();
+        Frame();
+        ASSERT_EQ(m->CountLines(), 1);
+        const _fnmLineEx::_line* l = m->GetLines();
+        EXPECT_FLOAT_EQ(l->m_fFrame, 3.0f);
+        EXPECT_NEAR(l->m_pCenterPos[0].x, c.x, 1e-5f);
+        EXPECT_FLOAT_EQ(l->m_pCenterPos[0].y, 0.0f);
+    }
+}
+
+// Start points by spread around the base (1, 2, 3): on a sphere of the
+// radius (1), inside the box (2), on the box's surface (3), inside the
+// sphere (others); speed kind 1 sends each line away from the base within
+// the speed range. After the first frame the second trail point is the start.
+TEST_F(LineTest, StartPointsFollowTheSpreadAndSpeedsPointAwayFromTheBase)
+{
+    for (int spread : {0, 1, 2, 3}) {
+        SCOPED_TRACE(spread);
+        _fnmLineEx* m = Start102("p.interval=100.0 p.peremit=16 p.life=100.0 p.points=2 p.base=1.0,2.0,3.0 "
+                                 "p.radius=2.0 p.box=2.0,4.0,6.0 p.velmode=1 p.speed=0.5,1.0 p.spread=" +
+                                 std::to_string(spread));
+        ASSERT_NE(m, nullptr);
+        ASSERT_EQ(m->CountLines(), 16);
+        for (const _fnmLineEx::_line* l = m->GetLines(); l; l = l->m_pNext) {
+            const QmVector& p = l->m_pCenterPos[1];
+            const float dx = p.x - 1.0f, dy = p.y - 2.0f, dz = p.z - 3.0f;
+            const float r = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const bool inBox = std::fabs(dx) <= 1.0001f && std::fabs(dy) <= 2.0001f && std::fabs(dz) <= 3.0001f;
+            switch (spread) {
+            case 1: EXPECT_NEAR(r, 2.0f, 1e-4f); break;
+            case 2: EXPECT_TRUE(inBox) << dx << " " << dy << " " << dz; break;
+            case 3:
+                EXPECT_TRUE(inBox) << dx << " " << dy << " " << dz;
+                EXPECT_TRUE(std::fabs(std::fabs(dx) - 1.0f) < 1e-4f || std::fabs(std::fabs(dy) - 2.0f) < 1e-4f ||
+                            std::fabs(std::fabs(dz) - 3.0f) < 1e-4f)
+                    << dx << " " << dy << " " << dz;
+                break;
+            default: EXPECT_LE(r, 2.0001f); break;
+            }
+            const QmVector& q = l->m_pCenterPos[0];
+            const float vx = q.x - p.x, vy = q.y - p.y, vz = q.z - p.z;
+            const float speed = std::sqrt(vx * vx + vy * vy + vz * vz);
+            EXPECT_GE(speed, 0.5f - 1e-4f);
+            EXPECT_LE(speed, 1.0f + 1e-4f);
+            if (r > 1e-3f) {
+                EXPECT_NEAR((vx * dx + vy * dy + vz * dz) / (speed * r), 1.0f, 1e-3f) << "away from the base";
+            }
+        }
+    }
+}
+
 TEST_F(LineTest, ColourFollowsTheKeysOverAgeAndHoldsTheLast)
 {
     _fnmLineEx* m = Start102("p.colorkeys=[[0.0,1.0,0.0,0.0,1.0],[10.0,0.0,0.0,1.0,1.0]]");

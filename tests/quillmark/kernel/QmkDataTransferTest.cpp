@@ -48,6 +48,21 @@ TEST_F(QmkTransferTest, IntegerIdsSharingAChainAreToldApart)
     EXPECT_EQ(p0, 10u);
 }
 
+TEST_F(QmkTransferTest, AnIntegerIdRegisteredTwiceKeepsItsFirstData)
+{
+    QmkTransferAttachData(&a, 7, 1, 2);
+    QmkTransferAttachData(&b, 7, 3, 4);
+    QmkTransferAttachData(nullptr, 8, 5, 6);
+    QmUint32 p0 = 0, p1 = 0;
+    EXPECT_EQ(QmkTransferGetData(7, &p0, &p1), &a);
+    EXPECT_EQ(p0, 1u);
+    EXPECT_EQ(p1, 2u);
+    EXPECT_EQ(QmkTransferGetData(8, nullptr, nullptr), nullptr);
+    EXPECT_EQ(_qmkGetDataTransfer()->GetNumRegisted(), 1);
+    QmkTransferDetachData(7);
+    EXPECT_EQ(QmkTransferGetData(7, nullptr, nullptr), nullptr) << "no second entry behind the first";
+}
+
 TEST_F(QmkTransferTest, StringIdsCompareTheWholeTextAndAreKeptByPointer)
 {
     std::string id = "STD_SHADER_DATA_BUFF";

@@ -72,6 +72,28 @@ TEST_F(VlSfdServerTest, SixteenSlotsTheSeventeenthIsRefused)
     delete extra;   // never registered: its owner keeps it
 }
 
+// A second registration of the same instance only warns: its id and its one
+// slot stay, and the next instance gets the next id.
+TEST_F(VlSfdServerTest, RegisteringAnInstanceTwiceWarnsAndChangesNothing)
+{
+    Probe* p = new Probe();
+    const PxUint32 id = p->GetId();
+    out_.Clear();
+    EXPECT_EQ(VlSfdSystemAddInstance(p), PX_TRUE);
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]war: registered twice.\n");
+    EXPECT_EQ(p->GetId(), id);
+    EXPECT_EQ(VlSfdSystemAddInstance(nullptr), PX_FALSE);
+    Probe* q = new Probe();
+    EXPECT_EQ(q->GetId(), id + 1);
+    p->Destroy();
+    Frame();
+    EXPECT_FALSE(VlSfdIsExistInstance(id));
+    EXPECT_TRUE(VlSfdIsExistInstance(id + 1));
+    q->Destroy();
+    Frame();
+    EXPECT_FALSE(VlSfdIsExistInstance()) << "no slot left holding the deleted instance";
+}
+
 TEST_F(VlSfdServerTest, TimeToLiveDelaysTheDelete)
 {
     int deleted = 0;
