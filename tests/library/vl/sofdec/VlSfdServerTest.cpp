@@ -117,6 +117,13 @@ TEST_F(VlSfdServerTest, TimeToLiveDelaysTheDelete)
     }
     Frame();   // the fourth turn
     EXPECT_EQ(deleted, 2);
+
+    // A time to live already below 0, the lowest one too, is due at once.
+    Probe* lowest = new Probe(&deleted);
+    lowest->SetTTL(INT32_MIN);
+    lowest->Destroy();
+    Frame();
+    EXPECT_EQ(deleted, 3);
 }
 
 TEST_F(VlSfdServerTest, InstancesInErrorAreSkipped)

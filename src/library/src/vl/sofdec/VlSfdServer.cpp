@@ -33,7 +33,8 @@ void VlSfdBase::Destroy()
 
 PxBool VlSfdBase::_decreaseTTL()
 {
-    if (CheckUserStatus(VLSFD_STATUS_DESTROYED)) --vl_ttl;
+    // A time to live already below 0 is due; the lowest one has nothing below it.
+    if (CheckUserStatus(VLSFD_STATUS_DESTROYED) && vl_ttl >= 0) --vl_ttl;
     return vl_ttl < 0 ? PX_TRUE : PX_FALSE;
 }
 
