@@ -297,7 +297,8 @@ void KVEnemyObjectWithWeapon::OnMoveWeaponShot()
     SetLethalDamage(h);
 }
 
-KVEnemyObjectWithWeapon::BodyHit KVEnemyObjectWithWeapon::OnMoveBodyHit(bool rocketSoldier, BaseObject* rocket)
+KVEnemyObjectWithWeapon::BodyHit KVEnemyObjectWithWeapon::OnMoveBodyHit(bool rocketSoldier, BaseObject* rocket,
+                                                                         bool survivedReaction)
 {
     if (!HitInfo_ || !(HitInfo_->IsHit(2) || KillFlag_)) return BodyHit::None;
     for (PxSint32 pid = 0; pid < 2; ++pid) {
@@ -310,8 +311,10 @@ KVEnemyObjectWithWeapon::BodyHit KVEnemyObjectWithWeapon::OnMoveBodyHit(bool roc
 
     if (HitInfo_->GetTotalDamage() < MaxHP_) {
         CameraShake(g_IniFile_Common.CameraShakeNormal);
-        StartKnockBack();
-        if (first >= 0) PlMgr_onHitShot(first, HITSHOT_NORMAL);
+        if (survivedReaction) {
+            StartKnockBack();
+            if (first >= 0) PlMgr_onHitShot(first, HITSHOT_NORMAL);
+        }
         if (!rocketSoldier) FlashMeshes(MeshList_);   // the rocket soldier flashes its own set
         return BodyHit::Wounded;
     }
@@ -415,7 +418,7 @@ void KVEnemyObjectWithWeapon::UpdateKnockBackSink()
         g_IniFile_Common.HitShakeY_Bias2;
 }
 
-void KVEnemyObjectWithWeapon::UpdateAimAndShake()
+void KVEnemyObjectWithWeapon::UpdateAim()
 {
     if (IKAimOn_) {
         IKAimRate_ += IKAimOnSpeed_;
@@ -431,6 +434,11 @@ void KVEnemyObjectWithWeapon::UpdateAimAndShake()
                        ZtVectorQNGL(eye->x, eye->y, eye->z), IKAimRate_);
         }
     }
+}
+
+void KVEnemyObjectWithWeapon::UpdateAimAndShake()
+{
+    UpdateAim();
     if (!isKnockBack_) return;
     // Drawn in the order z, y, x.
     const auto draw = [](PxSint32 range, PxSint32 base) {

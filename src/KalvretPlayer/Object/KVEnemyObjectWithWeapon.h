@@ -76,10 +76,13 @@ protected:
     void ShootWeaponOut(BaseObject* weapon);   // the gun flies out of the hand
     // Hits on the body this frame (or a script kill). rocketSoldier: that
     // variant (no medals, reactions waiting for rocket, its own flash).
+    // survivedReaction: a survived hit starts the knock-back and counts as
+    // the shooter's normal hit shot (kinds without it only score and flash).
     enum class BodyHit { None, Wounded, Reacting };   // Wounded: below MaxHP_; Reacting: a reaction accepted
-    BodyHit OnMoveBodyHit(bool rocketSoldier, BaseObject* rocket);
+    BodyHit OnMoveBodyHit(bool rocketSoldier, BaseObject* rocket, bool survivedReaction = true);
     // OnUpdate's steps without the weapons.
     void UpdateKnockBackSink();
+    void UpdateAim();
     void UpdateAimAndShake();
     void UpdateAttackMarker(int bone);
 

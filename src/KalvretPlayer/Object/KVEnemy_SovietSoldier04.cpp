@@ -147,7 +147,7 @@ int SovietSoldier04GetDamagePatern(KVEnemyObject* pObj, int HitPart)
 
 struct SovietSoldier04Steps {
     static void Grenade(KVEnemyObjectWithWeapon* s, BaseObject* grenade);
-    static void Move(KVEnemyObjectWithWeapon* s);
+    static void Move(KVEnemyObjectWithWeapon* s, bool standing);
     static void Update(KVEnemyObjectWithWeapon* s);
 };
 
@@ -194,7 +194,9 @@ void SovietSoldier04Steps::Grenade(KVEnemyObjectWithWeapon* s, BaseObject* grena
 
 // ---- [move and update] -------------------------------------------------------------
 
-void SovietSoldier04Steps::Move(KVEnemyObjectWithWeapon* s)
+// A survived hit knocks only the standing kind back and counts as a hit shot
+// only for it; the rider scores and flashes.
+void SovietSoldier04Steps::Move(KVEnemyObjectWithWeapon* s, bool standing)
 {
     if (s->CheckGrenadeDamage()) {
         s->BaseObject::OnMove();
@@ -204,7 +206,7 @@ void SovietSoldier04Steps::Move(KVEnemyObjectWithWeapon* s)
     OnMoveGrenade(s, grenade);
     if (s->HitInfo_) {
         s->HitInfo_->Update();
-        const auto result = s->OnMoveBodyHit(true, grenade);
+        const auto result = s->OnMoveBodyHit(true, grenade, standing);
         if (result == KVEnemyObjectWithWeapon::BodyHit::Wounded) {
             std::vector<CMesh*> flash = {MeshOf(s)};
             if (InFlight(grenade)) flash.push_back(MeshOf(grenade));
@@ -216,13 +218,12 @@ void SovietSoldier04Steps::Move(KVEnemyObjectWithWeapon* s)
     s->BaseObject::OnMove();
 }
 
-// The knock-back of a survived hit is applied as the armed bases apply it:
-// the soldier sinks and shakes for one update and its foot IK is restored.
+// No knock-back here: the soldier neither sinks nor shakes, and the flag and
+// the forced foot IK of a survived hit stay as they are.
 void SovietSoldier04Steps::Update(KVEnemyObjectWithWeapon* s)
 {
-    s->UpdateKnockBackSink();
     s->BaseObject::OnUpdate();
-    s->UpdateAimAndShake();
+    s->UpdateAim();
     if (BaseObject* grenade = s->pGun_) {
         grenade->OnMove();
         grenade->OnUpdate();
@@ -247,7 +248,7 @@ void KVEnemy_SovietSoldier04::OnInitialize()
     MakeGrenade(this);
     SoldierKindInitialize(this, kRow, Record());
 }
-void KVEnemy_SovietSoldier04::OnMove() { SovietSoldier04Steps::Move(this); }
+void KVEnemy_SovietSoldier04::OnMove() { SovietSoldier04Steps::Move(this, true); }
 void KVEnemy_SovietSoldier04::OnUpdate() { SovietSoldier04Steps::Update(this); }
 void KVEnemy_SovietSoldier04::DetachAllCollision()
 {
@@ -274,7 +275,7 @@ void KVEnemy_SovietSoldier04b::OnInitialize()
     MakeGrenade(this);
     SoldierKindInitialize(this, kRow, Record());
 }
-void KVEnemy_SovietSoldier04b::OnMoveDefault() { SovietSoldier04Steps::Move(this); }
+void KVEnemy_SovietSoldier04b::OnMoveDefault() { SovietSoldier04Steps::Move(this, false); }
 void KVEnemy_SovietSoldier04b::OnUpdateDefault() { SovietSoldier04Steps::Update(this); }
 void KVEnemy_SovietSoldier04b::OnMove()
 {

@@ -374,3 +374,42 @@ TEST_F(Grenadier, TheRiderHandlesItsHitsOnItsOwnOnlyWhenNotAttached)
 
 }  // namespace
 }  // namespace kindtest
+
+namespace kindtest {
+namespace {
+
+// A survived body hit: the standing kind starts its knock-back and counts the
+// shot as a normal hit shot, the rider only scores; neither's update sinks,
+// shakes or restores anything, and it draws no random number.
+TEST_F(Grenadier, ASurvivedHitKnocksOnlyTheStandingKindBackAndNoUpdateUndoesIt)
+{
+    g_IniFile_Common.HitShakeY_Bias2 = 3.0f;
+    g_IniFile_Common.HitShakeY_Rand = 4;
+    for (unsigned type : {3u, 23u}) {
+        SCOPED_TRACE(type);
+        const bool standing = type == 3;
+        KVEnemyObjectWithWeapon* s = MakeGrenadier(type);
+        ASSERT_NE(s, nullptr);
+        s->MaxHP_ = 10.0f;
+        s->IKHeightOn_ = false;
+        Frame(s, {{0, 1, nullptr}});
+        EXPECT_TRUE(Contains("score0:10")) << "the hit scores for both kinds";
+        EXPECT_EQ(Contains("shot0:0"), standing);
+        EXPECT_EQ(s->isKnockBack_, standing ? 1 : 0);
+        EXPECT_EQ(s->IKHeightOn_, standing);
+
+        const float y = s->MoveToLocater_.vPos_.y;
+        Res::g_RandGen.SetSeed(77);
+        s->OnUpdate();
+        const PxUint32 next = Res::g_RandGen.rand();
+        Res::g_RandGen.SetSeed(77);
+        EXPECT_EQ(next, Res::g_RandGen.rand()) << "the update draws nothing";
+        EXPECT_FLOAT_EQ(s->MoveToLocater_.vPos_.y, y) << "the soldier does not sink";
+        EXPECT_EQ(s->isKnockBack_, standing ? 1 : 0) << "the flag stays";
+        EXPECT_EQ(s->IKHeightOn_, standing) << "the forced foot IK stays";
+        mgr_.ClearObject();
+    }
+}
+
+}  // namespace
+}  // namespace kindtest
