@@ -1771,7 +1771,9 @@ TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLe
     const PxUint32 changes = rope->GetBlainStateMachine()->GetChangeStateCount();
     const float motionTime = rope->GetActionMesh()->GetCMesh()->GetMotionTime();
     ASSERT_GT(motionTime, 0.0f);
+    Res::g_pTargetObj = nullptr;
     rope->OnMove();
+    EXPECT_EQ(Res::g_pTargetObj, nullptr) << "the manager's move pass does not run an attached rope";
     rope->OnUpdate();
     EXPECT_EQ(rope->Locater_.vPos_.x, before.x);
     EXPECT_EQ(rope->GetActionMesh()->GetCMesh()->GetMotionTime(), motionTime) << "its motion advances once a frame";
@@ -1781,6 +1783,7 @@ TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLe
 
     rope->DetachParent();
     rope->OnMove();
+    EXPECT_EQ(Res::g_pTargetObj, rope);
     rope->OnUpdate();
     EXPECT_EQ(rope->GetBlainStateMachine()->GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL) << "its own scripts run";
 }
