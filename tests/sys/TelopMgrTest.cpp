@@ -192,6 +192,7 @@ TEST_F(TelopMgrTest, CrossFadeHidesTheOldCaptionsAndKillsThemAtTheFinish)
     Frame();
     EXPECT_EQ(TelopMgr_NumTelopCnt(), 1);
     EXPECT_TRUE(TelopMgr_IsAliveTheID(3));
+    ASSERT_NE(pTelopMgr->GetTelop(2), nullptr);
     EXPECT_TRUE(pTelopMgr->GetTelop(2)->GetDrawMode());
 }
 

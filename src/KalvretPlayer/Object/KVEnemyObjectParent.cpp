@@ -92,6 +92,9 @@ KVEnemyObjectChildWithWeapon::~KVEnemyObjectChildWithWeapon()
 
 void KVEnemyObjectChildWithWeapon::AttachParent(KVEnemyObjectParent* parent, int bone)
 {
+    // A rider rides one parent: the one it leaves must neither move it nor
+    // keep it in its list.
+    if (pParentObj_ && pParentObj_ != parent) pParentObj_->DeleteChild(this);
     pParentObj_ = parent;
     AttachedBone_ = bone;
     IsMatrixInited_ = true;

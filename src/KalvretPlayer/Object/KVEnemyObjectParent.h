@@ -65,8 +65,8 @@ public:
 
     void FollowParentBone();   // while attached: the anchor on the parent's bone
 
-private:
-    void PlaceAtAnchor();
+protected:
+    void PlaceAtAnchor();   // the locater at the anchor (and its rotation with UseParentNullDir_)
 };
 
 // The rider among level objects, or null for any other object.

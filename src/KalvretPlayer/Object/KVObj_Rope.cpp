@@ -74,11 +74,6 @@ void KVObj_Rope::OnMove()
     if (!IsAttached_) KVEnemyObject::OnMove();
 }
 
-void KVObj_Rope::PlaceAtAnchor()
-{
-    MoveToLocater_.vPos_ = MUVECTOR(CurrentZeroPoint_.m[12], CurrentZeroPoint_.m[13], CurrentZeroPoint_.m[14]);
-    if (UseParentNullDir_) MoveToLocater_.SetRotMatrix(CurrentZeroPoint_);
-}
 
 void KVObj_Rope::OnUpdate()
 {

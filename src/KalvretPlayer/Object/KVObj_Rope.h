@@ -24,9 +24,6 @@ public:
     // The parent tests the sleep flag before calling these.
     void OnMoveFromParent() override;
     void OnUpdateFromParent() override;
-
-private:
-    void PlaceAtAnchor();
 };
 
 }  // namespace Kalvret::NativeData

@@ -1319,6 +1319,34 @@ TEST_F(ArmedEnemy, ReservedAndDeadRidersAreDetachedAndADeletedParentIsNeverFollo
     rider->OnUpdateFromParent();   // nothing left to follow
 }
 
+// A script may move a rider from one parent to another without detaching it
+// first: it then rides the second parent only.
+TEST_F(ArmedEnemy, ARiderAttachedToASecondParentLeavesTheFirst)
+{
+    auto* first = new TestVehicle(702);
+    TestVehicle second(703);
+    for (TestVehicle* v : {first, &second}) {
+        v->OnInitialize();
+        v->OnAwake();
+    }
+    auto* rider = MakeSoldier<TestRider>(OBJ_TYPE_RIDER_FIRST, false);
+    first->AddChild(rider, 1);
+    second.AddChild(rider, 1);
+    EXPECT_TRUE(first->ChildList_.empty());
+    ASSERT_EQ(second.ChildList_.size(), 1u);
+
+    delete first;
+    EXPECT_EQ(rider->GetParentObject(), &second);
+    EXPECT_TRUE(rider->IsAttached_);
+    second.OnUpdate();
+    MUMATRIX bone;
+    GetBoneMatrix(&second, &bone, MUVECTOR(0, 0, 0), 1);
+    EXPECT_FLOAT_EQ(rider->MoveToLocater_.vPos_.x, bone.m[12]);
+
+    rider->DetachParent();
+    EXPECT_TRUE(second.ChildList_.empty());
+}
+
 // ---- natives ----------------------------------------------------------------------
 
 TEST_F(ArmedEnemy, AttackNativesStartAttacksOnlyOnLivingEnemiesAndReportTheFlag)
@@ -1852,7 +1880,9 @@ TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLe
     const PxUint32 changes = rope->GetBlainStateMachine()->GetChangeStateCount();
     const float motionTime = rope->GetActionMesh()->GetCMesh()->GetMotionTime();
     ASSERT_GT(motionTime, 0.0f);
+    Res::g_pTargetObj = nullptr;
     rope->OnMove();
+    EXPECT_EQ(Res::g_pTargetObj, nullptr) << "the manager's move pass does not run an attached rope";
     rope->OnUpdate();
     EXPECT_EQ(rope->Locater_.vPos_.x, before.x);
     EXPECT_EQ(rope->GetActionMesh()->GetCMesh()->GetMotionTime(), motionTime) << "its motion advances once a frame";
@@ -1862,6 +1892,7 @@ TEST_F(ArmedEnemy, ARopeFollowsItsParentOnceAFrameCannotBeShotAndRunsAloneWhenLe
 
     rope->DetachParent();
     rope->OnMove();
+    EXPECT_EQ(Res::g_pTargetObj, rope);
     rope->OnUpdate();
     EXPECT_EQ(rope->GetBlainStateMachine()->GetNowStateID(), STID_BLA_KALVRET_UNDER_CONTROL) << "its own scripts run";
 }
