@@ -158,3 +158,30 @@ TEST(qnIK, MatrixPathsDropTheJointTwistThePosePathsKeepIt)
     c.Solve(pal);
     EXPECT_MATRIX_NEAR(pal[c.j1], qngUnitMatrix, 1e-6f);
 }
+
+// After the chain the walk goes on: E's children from E, E's later siblings
+// from J2, J2's later siblings from J1, J1's later siblings from the parent.
+TEST(qnIK, TheWalkGoesOnFromEachChainNodesWorldMatrix)
+{
+    TestModel m;
+    m.Add(-1, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_NO_INVINITMTX);
+    const Sint32 j1 = m.Add(0, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_SIIK_2BONE_JOINT1);
+    const Sint32 j2 = m.Add(j1, {1, 0, 0}, {0, 0, 0}, QNF_NODETYPE_SIIK_2BONE_JOINT2);
+    const Sint32 e = m.Add(j2, {0, 2, 0}, {0, 0, 0}, QNF_NODETYPE_SIIK_EFFECTOR);
+    const Sint32 ofE = m.Add(e, {1, 0, 0});
+    const Sint32 ofJ2 = m.Add(j2, {0.5f, 0, 0});
+    const Sint32 ofJ1 = m.Add(j1, {0.25f, 0, 0});
+    const Sint32 ofRoot = m.Add(0, {3, 0, 0});
+    m.nodes[j1].SIIKBoneLength = 1.0f;
+    m.nodes[j2].SIIKBoneLength = 1.0f;
+    QNS_MATRIX pal[8];
+    TestMotion tm;
+    TestStack stk;
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(pal, nullptr, m.Object(), tm.Motion(), 0, nullptr, stk.Get(), 0));
+    // The chain stands straight up +Y, every chain node turned a quarter about Z.
+    const struct {
+        Sint32 node;
+        QNS_VECTOR at;
+    } cases[] = {{e, {0, 2, 0}}, {ofE, {0, 3, 0}}, {ofJ2, {0, 1.5f, 0}}, {ofJ1, {0, 0.25f, 0}}, {ofRoot, {3, 0, 0}}};
+    for (const auto& c : cases) EXPECT_NEAR(Dist(Translation(pal[c.node]), c.at), 0, 1e-5) << "node " << c.node;
+}

@@ -582,6 +582,22 @@ TEST_F(QmkBindingTest, APointOnTheViewAxisProjectsToTheScreenCentre)
     EXPECT_TRUE(QmkCalculateProjection(nullptr, &right, &x, &y));
     EXPECT_FLOAT_EQ(x, 320.0f - (10.0f / 10.0f) * 320.0f);
 
+    // The view turns the point before the projection: a quarter turn about Y
+    // brings +X onto the view axis.
+    QmMatrix turn;
+    QmkMatrixUnit(&turn);
+    turn.m[0] = 0.0f;
+    turn.m[2] = -1.0f;
+    turn.m[8] = 1.0f;
+    turn.m[10] = 0.0f;
+    env->SetCurrentMatrix(&turn);
+    const QmVector side(10, 0, 0);
+    x = y = -1;
+    EXPECT_TRUE(QmkCalculateProjection(nullptr, &side, &x, &y));
+    EXPECT_FLOAT_EQ(x, 320.0f);
+    EXPECT_FLOAT_EQ(y, 240.0f);
+    env->SetCurrentMatrix(&view);
+
     QmkEnvSet(nullptr);
     x = y = 7;
     EXPECT_FALSE(QmkCalculateProjection(nullptr, &ahead, &x, &y));
