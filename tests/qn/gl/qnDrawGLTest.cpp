@@ -1282,3 +1282,33 @@ TEST_F(QnDrawGLTest, SampleSoldierCullsItsBackFacesAndKeepsItsPicture)
     }
     glDeleteQueries(1, &query);
 }
+
+// The normal display draws a line of the normal length along each vertex's
+// normal, from the normal slot of the index set; debug colouring 3 colours
+// each primitive and leaves the colour slot out.
+TEST_F(QnDrawGLTest, CommonFormatNormalLinesAndPrimitiveColours)
+{
+    auto quad = qnMakeSampleCommonQuad();
+    // List1 holds normals along +x, unnormalised; the line runs from p + n/|n| to p.
+    const QNS_VECTOR nrm[4] = {{3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}};
+    quad->clist.List1 = {QNF_VTXARRAYTYPE_N, 4, 12, const_cast<QNS_VECTOR*>(nrm)};
+    QNS_MATRIX pal[1] = {view_};
+    qnSetNormalLength(0.8f);
+    Clear();
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x100);
+    qnSetNormalLength(1.0f);
+    EXPECT_FALSE(Drawn(0.0f, 0.0f)) << "no fill";
+    auto lit = [&](Float x, Float y) { const auto p = Near(x, y); return (p[0] | p[1] | p[2]) != 0; };
+    EXPECT_TRUE(lit(0.9f, 0.5f));
+    EXPECT_TRUE(lit(-0.1f, -0.5f));
+    EXPECT_FALSE(lit(1.5f, 0.5f));
+    // Debug colouring 3: each quad its own colour; colour slots send nothing.
+    Clear();
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x3000);
+    const auto p = Pixel(Col(0), Row(0));
+    qnPutColorStrip(0, 0, 0);   // the colour of quad 0 of meshset 0 of subobject 0
+    GLfloat want[4];
+    glGetFloatv(GL_CURRENT_COLOR, want);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Float(p[size_t(c)]), want[c] * 255.0f, 1.5f) << c;
+    EXPECT_NE(p, (std::array<unsigned, 4>{255, 255, 0, 255}));
+}
