@@ -1312,3 +1312,37 @@ TEST_F(QnDrawGLTest, CommonFormatNormalLinesAndPrimitiveColours)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(Float(p[size_t(c)]), want[c] * 255.0f, 1.5f) << c;
     EXPECT_NE(p, (std::array<unsigned, 4>{255, 255, 0, 255}));
 }
+
+// Primitive-list types are whole values: one that sets the bits of two of them,
+// or another bit beside one, draws nothing and leaves the front face alone.
+TEST_F(QnDrawGLTest, CommonFormatPrimitiveTypeOutsideTheFiveDrawsNothing)
+{
+    const Uint16 sets[8] = {0, 0, 1, 1, 3, 3, 2, 2};
+    const Uint16 length[1] = {4};
+    QNS_MATRIX pal[1] = {view_};
+    for (Uint32 type : {QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R, QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R |
+                                                                  QNF_PRIMTYPE_COMMON_TRIANGLE_LIST,
+                        QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R | QNF_PRIMTYPE_GL,
+                        QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R2 | 0x200000u}) {
+        SCOPED_TRACE(type);
+        auto quad = qnMakeSampleCommonQuad();
+        QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R strips = {type, 2, 1, const_cast<Uint16*>(length),
+                                                       const_cast<Uint16*>(sets)};
+        quad->pptr = {type, &strips};
+        const bool known = type == QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R;
+        Clear();
+        glFrontFace(GL_CW);
+        qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_EQ(Drawn(0.0f, 0.0f), known);
+        GLint face = 0;
+        glGetIntegerv(GL_FRONT_FACE, &face);
+        EXPECT_EQ(face, known ? GL_CCW : GL_CW);
+        glFrontFace(GL_CCW);
+        // The normal display walks the same primitives.
+        const QNS_VECTOR nrm[4] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+        quad->clist.List1 = {QNF_VTXARRAYTYPE_N, 4, 12, const_cast<QNS_VECTOR*>(nrm)};
+        Clear();
+        qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x100);
+        EXPECT_EQ(LitPixels() > 0, known);
+    }
+}
