@@ -1282,3 +1282,67 @@ TEST_F(QnDrawGLTest, SampleSoldierCullsItsBackFacesAndKeepsItsPicture)
     }
     glDeleteQueries(1, &query);
 }
+
+// The normal display draws a line of the normal length along each vertex's
+// normal, from the normal slot of the index set; debug colouring 3 colours
+// each primitive and leaves the colour slot out.
+TEST_F(QnDrawGLTest, CommonFormatNormalLinesAndPrimitiveColours)
+{
+    auto quad = qnMakeSampleCommonQuad();
+    // List1 holds normals along +x, unnormalised; the line runs from p + n/|n| to p.
+    const QNS_VECTOR nrm[4] = {{3, 0, 0}, {3, 0, 0}, {3, 0, 0}, {3, 0, 0}};
+    quad->clist.List1 = {QNF_VTXARRAYTYPE_N, 4, 12, const_cast<QNS_VECTOR*>(nrm)};
+    QNS_MATRIX pal[1] = {view_};
+    qnSetNormalLength(0.8f);
+    Clear();
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x100);
+    qnSetNormalLength(1.0f);
+    EXPECT_FALSE(Drawn(0.0f, 0.0f)) << "no fill";
+    auto lit = [&](Float x, Float y) { const auto p = Near(x, y); return (p[0] | p[1] | p[2]) != 0; };
+    EXPECT_TRUE(lit(0.9f, 0.5f));
+    EXPECT_TRUE(lit(-0.1f, -0.5f));
+    EXPECT_FALSE(lit(1.5f, 0.5f));
+    // Debug colouring 3: each quad its own colour; colour slots send nothing.
+    Clear();
+    qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x3000);
+    const auto p = Pixel(Col(0), Row(0));
+    qnPutColorStrip(0, 0, 0);   // the colour of quad 0 of meshset 0 of subobject 0
+    GLfloat want[4];
+    glGetFloatv(GL_CURRENT_COLOR, want);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(Float(p[size_t(c)]), want[c] * 255.0f, 1.5f) << c;
+    EXPECT_NE(p, (std::array<unsigned, 4>{255, 255, 0, 255}));
+}
+
+// Primitive-list types are whole values: one that sets the bits of two of them,
+// or another bit beside one, draws nothing and leaves the front face alone.
+TEST_F(QnDrawGLTest, CommonFormatPrimitiveTypeOutsideTheFiveDrawsNothing)
+{
+    const Uint16 sets[8] = {0, 0, 1, 1, 3, 3, 2, 2};
+    const Uint16 length[1] = {4};
+    QNS_MATRIX pal[1] = {view_};
+    for (Uint32 type : {QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R, QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R |
+                                                                  QNF_PRIMTYPE_COMMON_TRIANGLE_LIST,
+                        QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R | QNF_PRIMTYPE_GL,
+                        QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R2 | 0x200000u}) {
+        SCOPED_TRACE(type);
+        auto quad = qnMakeSampleCommonQuad();
+        QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R strips = {type, 2, 1, const_cast<Uint16*>(length),
+                                                       const_cast<Uint16*>(sets)};
+        quad->pptr = {type, &strips};
+        const bool known = type == QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R;
+        Clear();
+        glFrontFace(GL_CW);
+        qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_EQ(Drawn(0.0f, 0.0f), known);
+        GLint face = 0;
+        glGetIntegerv(GL_FRONT_FACE, &face);
+        EXPECT_EQ(face, known ? GL_CCW : GL_CW);
+        glFrontFace(GL_CCW);
+        // The normal display walks the same primitives.
+        const QNS_VECTOR nrm[4] = {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}};
+        quad->clist.List1 = {QNF_VTXARRAYTYPE_N, 4, 12, const_cast<QNS_VECTOR*>(nrm)};
+        Clear();
+        qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x100);
+        EXPECT_EQ(LitPixels() > 0, known);
+    }
+}

@@ -135,3 +135,44 @@ TEST_F(FnmMaterialColorTest, RandomGoalChannelsDrawTheirLegsAndHold)
     }
     EXPECT_EQ(Mom<_fnkMomBase>()->GetTag(), QMK_TAG('M', 'C', 'R', 'G'));
 }
+
+// A jump to a set's next-set index starts the new leg from the value the
+// channel has reached.
+TEST_F(FnmMaterialColorTest, AJumpToTheNextSetStartsFromTheCurrentValue)
+{
+    // r: set 0 1 -> 0 over 4 frames, next set 1; set 1 goal 1.0 over 2 frames.
+    const std::string r = "[[0.0,0,4.0,1.0,0,0,1],[1.0,0,2.0,1.0,0,0,0]]";
+    Play("mom id=204 params=" + r + "," + Hold(0.25f) + "," + Hold(0.25f) + "," + Hold(0.5f) + ",0,0,3\n");
+    Frame();
+    Frame();
+    Frame();
+    EXPECT_NEAR(Material()._r, 0.5f, 1e-5f);
+    trunk->SetMomentumControlId(0, 0, 0, 0x1);
+    auto* goal = Mom<_fnmMaterialColorGoal>();
+    EXPECT_EQ(goal->m_pColInfo[0].m_uSetNum, 1u);
+    Frame();
+    EXPECT_NEAR(Material()._r, 0.75f, 1e-5f);
+    Frame();
+    EXPECT_NEAR(Material()._r, 1.0f, 1e-5f);
+}
+
+// An empty angle table is an error; a zero direction stays zero and looks up
+// a quarter turn, as a direction across the view does.
+TEST_F(FnmMaterialColorTest, ViewAngleTableErrorsWhenEmptyAndAcrossTheViewIsAQuarterTurn)
+{
+    Camera(QmVector(0, 0, 0), QmVector(0, 0, 1));
+    Play("mom id=207 params=0.0,0.0,1.0,0,3,[]\n");
+    Frame();
+    EXPECT_TRUE(Mom<_fnkMomBase>()->CheckError());
+    const std::string table = "[[0.0,1.0,0.0,0.0,1.0],[180.0,0.0,0.0,1.0,1.0]]";
+    Play("mom id=207 params=0.0,0.0,0.0,0,3," + table + "\n");
+    Frame();
+    EXPECT_NEAR(Material()._r, 0.5f, 1e-3f);
+    Play("mom id=207 params=1.0,0.0,0.0,0,3," + table + "\n");
+    Frame();
+    EXPECT_NEAR(Material()._r, 0.5f, 1e-3f);
+    Play("mom id=207 params=-1.0,0.0,0.0,0,3," + table + "\n");
+    Frame();
+    EXPECT_NEAR(Material()._r, 0.5f, 1e-3f);
+}
+

@@ -186,7 +186,7 @@ struct Walk {
     template <class Group, class Item, class Vertex> bool Run(Group group, Item item, Vertex vertex) const
     {
         const Uint32 t = pp->fType;
-        if (t & (QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R | QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R2)) {
+        if (t == QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R || t == QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R2) {
             const auto* l = static_cast<const QNS_PRIMLIST_COMMON_TRIANGLE_STRIP_R*>(pp->pPrimList);
             const Uint16* set = l->pStripList;
             for (Sint32 s = 0; s < l->nStrip; ++s) {
@@ -206,17 +206,17 @@ struct Walk {
             }
             group(mode, false);
         };
-        if (t & QNF_PRIMTYPE_COMMON_TRIANGLE_LIST) {
+        if (t == QNF_PRIMTYPE_COMMON_TRIANGLE_LIST) {
             const auto* l = static_cast<const QNS_PRIMLIST_COMMON_TRIANGLE_LIST*>(pp->pPrimList);
             list(GL_TRIANGLES, 3, l->nTriangle, l->pTriangleList, l->nIndexSetSize);
             return true;
         }
-        if (t & QNF_PRIMTYPE_COMMON_QUAD_LIST) {
+        if (t == QNF_PRIMTYPE_COMMON_QUAD_LIST) {
             const auto* l = static_cast<const QNS_PRIMLIST_COMMON_QUAD_LIST*>(pp->pPrimList);
             list(GL_QUADS, 4, l->nQuad, l->pQuadList, l->nIndexSetSize);
             return true;
         }
-        if (t & QNF_PRIMTYPE_COMMON_TRIANGLE_QUAD_LIST) {
+        if (t == QNF_PRIMTYPE_COMMON_TRIANGLE_QUAD_LIST) {
             const auto* l = static_cast<const QNS_PRIMLIST_COMMON_TRIANGLE_QUAD_LIST*>(pp->pPrimList);
             list(GL_TRIANGLES, 3, l->nTriangle, l->pTriangleList, l->nIndexSetSize);
             list(GL_QUADS, 4, l->nQuad, l->pQuadList, l->nIndexSetSize);
@@ -226,9 +226,19 @@ struct Walk {
     }
 };
 
+// One of the five primitive-list types, as a whole value: a type with the
+// bits of two of them, or any other bit, draws nothing.
+bool KnownPrimType(Uint32 t)
+{
+    return t == QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R || t == QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R2 ||
+           t == QNF_PRIMTYPE_COMMON_TRIANGLE_LIST || t == QNF_PRIMTYPE_COMMON_QUAD_LIST ||
+           t == QNF_PRIMTYPE_COMMON_TRIANGLE_QUAD_LIST;
+}
+
 bool Usable(const QNS_VTXLISTPTR* vp, const QNS_PRIMLISTPTR* pp)
 {
-    return vp && (vp->fType & QNF_VTXTYPE_COMMON_MASK) && vp->pVtxList && pp && pp->pPrimList;
+    return vp && (vp->fType & QNF_VTXTYPE_COMMON_MASK) && vp->pVtxList && pp && pp->pPrimList &&
+           KnownPrimType(pp->fType);
 }
 }  // namespace
 
@@ -239,12 +249,7 @@ void qnDrawObjectCommonVertex(const QNS_VTXLISTPTR* vlistptr, const QNS_PRIMLIST
     if (!Usable(vlistptr, plistptr)) return;
     const auto* vl = static_cast<const QNS_VTXLIST_COMMON_DESC*>(vlistptr->pVtxList);
     const QNS_VTXLIST_COMMON_ARRAY* slots[4] = {&vl->List0, &vl->List1, &vl->List2, &vl->List3};
-    const Uint32 t = plistptr->fType;
-    const Uint32 known = QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R | QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R2 |
-                         QNF_PRIMTYPE_COMMON_TRIANGLE_LIST | QNF_PRIMTYPE_COMMON_QUAD_LIST |
-                         QNF_PRIMTYPE_COMMON_TRIANGLE_QUAD_LIST;
-    if (!(t & known)) return;
-    const bool clockwise = t & QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R;
+    const bool clockwise = plistptr->fType == QNF_PRIMTYPE_COMMON_TRIANGLE_STRIP_R;
     if (clockwise) glFrontFace(GL_CW);
     if ((vl->List0.fType & QNF_VTXARRAYTYPE_WEIGHT_MASK) && mtxpal) {
         glMatrixMode(GL_MODELVIEW);
