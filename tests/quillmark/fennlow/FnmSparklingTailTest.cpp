@@ -71,6 +71,23 @@ TEST_F(SparkTest, AStillFrameMakesOneParticleAndTheNextNone)
     EXPECT_EQ(t->GetTotalParticle(), before + 1);
 }
 
+// Only a moving frame pushes the history back: a still frame renews the
+// newest key in place, so the stretch behind it still reaches the last
+// moving frame's position.
+TEST_F(SparkTest, AStillFrameLeavesTheHistoryWhereTheLastMovingFrameLeftIt)
+{
+    _fnmSparklingTail* t = Start105("p.count=4,4 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    MoveTo(4, 0);
+    MoveTo(8, 0, 0.0f);
+    EXPECT_FLOAT_EQ(t->GetKeys()[0].x, 8.0f);
+    EXPECT_FLOAT_EQ(t->GetKeys()[1].x, 0.0f);
+    // The next moving frame's four particles span 8 -> 12 back from 12.
+    MoveTo(12, 0);
+    EXPECT_FLOAT_EQ(t->GetKeys()[1].x, 8.0f);
+    EXPECT_EQ(NewestXs(4, t), (std::vector<float>{9.0f, 10.0f, 11.0f, 12.0f}));
+}
+
 TEST_F(SparkTest, ASplineTrailUsesStraightStretchesUntilItsHistoryIsFull)
 {
     _fnmSparklingTail* t = Start105("p.curve=2 p.count=2,2 p.life=100.0 p.pool=64");
