@@ -472,10 +472,42 @@ TEST_F(PlayerGame, ItemsGiveMedalsScoreLifeAndRage)
     EXPECT_EQ(PlMgr_getTotalScore(0), 4000);
     PlMgr_pickupItem(0, "ISD_HAIRBAND");
     EXPECT_EQ(PlMgr_getTotalScore(0), 14000);
+    // With one point missing only the rest turns into score: three points, two over.
+    ASSERT_TRUE(PlMgr_DamagePlayer(0, "M01_GUN", 1));
+    ASSERT_EQ(P(0)->GetLife(), P(0)->m_MaxLife - 1);
+    PlMgr_pickupItem(0, "ISD_LIFE_L");
+    EXPECT_EQ(P(0)->GetLife(), P(0)->m_MaxLife);
+    EXPECT_EQ(PlMgr_getTotalScore(0), 16000);
     PxCaptureOutput out;
     PlMgr_pickupItem(0, "ISD_NOTHING");
     EXPECT_NE(out.Text().find("unknown item name! ISD_NOTHING\n"), std::string::npos);
-    EXPECT_EQ(PlMgr_getTotalScore(0), 14000);
+    EXPECT_EQ(PlMgr_getTotalScore(0), 16000);
+}
+
+// Damage reaches a player in play, in a hold and in an event, and in no
+// other mode, forced or not.
+TEST_F(PlayerGame, DamageReachesThePlayerInPlayInAHoldAndInAnEventOnly)
+{
+    MakeManager();
+    Enter(0);
+    const struct {
+        const char* name;
+        void (*enter)();
+        PxSint32 mode;
+        bool     damaged;
+    } cases[] = {
+        {"play", [] {}, PM_GAME, true},
+        {"hold", [] { PlMgr_SetHoldMode(1); }, PM_GAME_HOLD, true},
+        {"event", [] { PlMgr_SetEventMode(); }, PM_GAME_EVENT, true},
+        {"result", [] { PlMgr_SetResultMode(); }, PM_GAME_RESULT, false},
+        {"ending", [] { PlMgr_SetEndingMode(); }, PM_GAME_END, false},
+    };
+    for (const auto& c : cases) {
+        c.enter();
+        ASSERT_EQ(P(0)->GetPlayerMode(), c.mode) << c.name;
+        EXPECT_EQ(bool(P(0)->CanDamagePlayer(1)), c.damaged) << c.name;
+        EXPECT_EQ(bool(PlMgr_DamagePlayer(0, "GRAZE", 1)), c.damaged) << c.name;
+    }
 }
 
 TEST_F(PlayerGame, TheLastPlayerToDieHandsTheContinueToTheGame)

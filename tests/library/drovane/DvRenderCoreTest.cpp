@@ -203,6 +203,11 @@ TEST(DvAttributeTest, AFreshBlockAndItsFogAndDepthSetters)
     a._setTextureClampMode(3);
     EXPECT_EQ(a._getTextureFilterMode(), 1u);
     EXPECT_EQ(a._getTextureClampMode(), 3u);
+    a._setTextureClampMode(9);   // three bits: the mode's higher bits reach nothing beside them
+    EXPECT_EQ(int(a._dv_texturemode), 0x09);
+    a._initialize();
+    EXPECT_EQ(a._getTextureFilterMode(), 7u);
+    EXPECT_EQ(a._getTextureClampMode(), 0u);
 }
 
 namespace {

@@ -178,6 +178,28 @@ TEST_F(PxFileTest, HeapReadTakesTheGivenHeap)
     EXPECT_EQ(PxHeapGetBlockSize(f.GetBuffer(), 0), 2048u);
 }
 
+// A heap read of a range takes a buffer of the whole file's size and puts
+// the range at its start.
+TEST_F(PxFileTest, HeapReadOfARangeTakesABufferOfTheFileSize)
+{
+    const auto data = Pattern(100);
+    WriteFile("f.bin", data);
+    for (bool synch : {true, false}) {
+        SCOPED_TRACE(synch ? "synchronous" : "asynchronous");
+        PxFile f("std+", "f.bin");
+        if (synch) {
+            ASSERT_EQ(f.ReadHeapSynch(nullptr, 40, 10), PX_TRUE);
+        } else {
+            ASSERT_EQ(f.ReadHeap(nullptr, 40, 10), PX_TRUE);
+            EXPECT_GE(FramesUntil([&] { return f.CheckBusy() == 0; }), 1);
+            ASSERT_FALSE(f.CheckError());
+        }
+        ASSERT_NE(f.GetBuffer(), nullptr);
+        EXPECT_EQ(PxHeapGetBlockSize(f.GetBuffer(), 0), 100u);
+        EXPECT_EQ(0, memcmp(f.GetBuffer(), data.data() + 40, 10));
+    }
+}
+
 TEST_F(PxFileTest, ShortHostReadIsAReadError)
 {
     // The file shrinks after its size was taken (far past what stdio buffered).

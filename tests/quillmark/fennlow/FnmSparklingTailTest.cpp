@@ -71,6 +71,23 @@ TEST_F(SparkTest, AStillFrameMakesOneParticleAndTheNextNone)
     EXPECT_EQ(t->GetTotalParticle(), before + 1);
 }
 
+// Only a moving frame pushes the history back: a still frame renews the
+// newest key in place, so the stretch behind it still reaches the last
+// moving frame's position.
+TEST_F(SparkTest, AStillFrameLeavesTheHistoryWhereTheLastMovingFrameLeftIt)
+{
+    _fnmSparklingTail* t = Start105("p.count=4,4 p.life=100.0");
+    ASSERT_NE(t, nullptr);
+    MoveTo(4, 0);
+    MoveTo(8, 0, 0.0f);
+    EXPECT_FLOAT_EQ(t->GetKeys()[0].x, 8.0f);
+    EXPECT_FLOAT_EQ(t->GetKeys()[1].x, 0.0f);
+    // The next moving frame's four particles span 8 -> 12 back from 12.
+    MoveTo(12, 0);
+    EXPECT_FLOAT_EQ(t->GetKeys()[1].x, 8.0f);
+    EXPECT_EQ(NewestXs(4, t), (std::vector<float>{9.0f, 10.0f, 11.0f, 12.0f}));
+}
+
 TEST_F(SparkTest, ASplineTrailUsesStraightStretchesUntilItsHistoryIsFull)
 {
     _fnmSparklingTail* t = Start105("p.curve=2 p.count=2,2 p.life=100.0 p.pool=64");
@@ -210,3 +227,28 @@ TEST_F(SparkTest, BadBlocksAreRefused)
 }
 
 }  // namespace
+
+// Keep aspect: each particle's height is the height minimum times its own
+// width over the width minimum; without it the height is drawn from its range.
+TEST_F(SparkTest, KeepAspectScalesTheHeightWithTheWidthDrawn)
+{
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep aspect" : "own range");
+        _fnmSparklingTail* t =
+            Start105(std::string("p.count=8,8 p.life=100.0 p.width=2,6 p.height=3,9 p.aspect=") + (keep ? "1" : "0"));
+        ASSERT_NE(t, nullptr);
+        MoveTo(4, 0);
+        int n = 0;
+        for (const auto* p = t->GetUsedList(); p; p = p->m_pNext, ++n) {
+            EXPECT_GE(p->m_fWidth, 2.0f);
+            EXPECT_LE(p->m_fWidth, 6.0f);
+            if (keep) {
+                EXPECT_FLOAT_EQ(p->m_fHeight, 1.5f * p->m_fWidth);
+            } else {
+                EXPECT_GE(p->m_fHeight, 3.0f);
+                EXPECT_LE(p->m_fHeight, 9.0f);
+            }
+        }
+        EXPECT_EQ(n, 9);
+    }
+}
