@@ -4,6 +4,7 @@
 #include "DvModelTestSupport.h"
 #include "Matrix/qnMatrixPalette.h"
 #include "PxCaptureOutput.h"
+#include "PxHeap.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,60 @@ TEST_F(DvMatrixShotTest, LinkRateOneTakesTheFirstMotionAndZeroTheSecond)
             EXPECT_TRUE(Near(link.As<DvMatrixShot>()->m_pMtxList[i].m, c.want->As<DvMatrixShot>()->m_pMtxList[i].m));
             EXPECT_TRUE(Near(fromPosture.As<DvMatrixShot>()->m_pMtxList[i].m, c.want->As<DvMatrixShot>()->m_pMtxList[i].m));
         }
+    }
+}
+
+// A motion that moves no node (a list of another kind) fills the makers'
+// temporary lists with the model's initial pose: the pose of that motion,
+// and a link that takes all of it, is then the model's own in every maker.
+TEST_F(DvMatrixShotTest, AMotionOfAnotherKindGivesTheInitialPoseToEveryLink)
+{
+    const size_t size = DvMatrixShotGetSize(figure_);
+    Buffer model(size), single(size), link(size), fromPosture(size), viaPosture(size);
+    for (Buffer* b : {&model, &single, &link, &fromPosture, &viaPosture}) DvInitMatrixShot(b->As<DvMatrixShot>(), figure_);
+    DvMatrixShotMakeByModel(model.As<DvMatrixShot>(), figure_, nullptr);
+    Buffer linked(DvPostureShotGetSize(figure_)), start(DvPostureShotGetSize(figure_));
+    for (Buffer* b : {&linked, &start}) DvInitPostureShot(b->As<DvPostureShot>(), figure_);
+    DvPostureShotMakeByModel(start.As<DvPostureShot>(), figure_);
+
+    QNS_MOTION* other = bend_->GetQnMotion();
+    ASSERT_NE(other, nullptr);
+    const Uint32 kept = other->fType;
+    other->fType &= ~QNF_MOTIONTYPE_NODE;
+    // Heap blocks that held something else before, as the makers' lists do.
+    std::vector<void*> dirty;
+    for (int i = 0; i < 8; ++i) {
+        void* p = PxHeapAlloc(sizeof(QNS_TRS) * 3 * size_t(figure_->GetQnObject()->nNode));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x7F, sizeof(QNS_TRS) * 3 * size_t(figure_->GetQnObject()->nNode));
+        dirty.push_back(p);
+    }
+    for (void* p : dirty) PxHeapFree(p);
+
+    DvMatrixShotMakeByMotion(single.As<DvMatrixShot>(), figure_, bend_, 20.0f, nullptr);
+    DvMatrixShotMakeByMotionLink(link.As<DvMatrixShot>(), figure_, bend_, 20.0f, sway_, 0.0f, 1.0f, nullptr);
+    DvPostureShotMakeByMotionLink(linked.As<DvPostureShot>(), figure_, bend_, 20.0f, sway_, 0.0f, 1.0f);
+    DvMatrixShotMakeByPostureShot(fromPosture.As<DvMatrixShot>(), figure_, linked.As<DvPostureShot>(), nullptr);
+    {
+        PxCaptureOutput quiet;   // the posture link reports itself as not implemented
+        DvPostureShotMakeByPostureShotLink(linked.As<DvPostureShot>(), figure_, start.As<DvPostureShot>(), bend_, 20.0f,
+                                           0.0f);
+        DvMatrixShotMakeByPostureShotLink(viaPosture.As<DvMatrixShot>(), figure_, start.As<DvPostureShot>(), bend_,
+                                          20.0f, 0.0f);
+    }
+    Buffer fromLinked(size);
+    DvInitMatrixShot(fromLinked.As<DvMatrixShot>(), figure_);
+    DvMatrixShotMakeByPostureShot(fromLinked.As<DvMatrixShot>(), figure_, linked.As<DvPostureShot>(), nullptr);
+    other->fType = kept;
+
+    const DvMatrixShot* want = model.As<DvMatrixShot>();
+    for (PxSint32 i = 0; i < want->m_nNode; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Near(single.As<DvMatrixShot>()->m_pMtxList[i].m, want->m_pMtxList[i].m));
+        EXPECT_TRUE(Near(link.As<DvMatrixShot>()->m_pMtxList[i].m, want->m_pMtxList[i].m));
+        EXPECT_TRUE(Near(fromPosture.As<DvMatrixShot>()->m_pMtxList[i].m, want->m_pMtxList[i].m));
+        EXPECT_TRUE(Near(viaPosture.As<DvMatrixShot>()->m_pMtxList[i].m, want->m_pMtxList[i].m));
+        EXPECT_TRUE(Near(fromLinked.As<DvMatrixShot>()->m_pMtxList[i].m, want->m_pMtxList[i].m));
     }
 }
 

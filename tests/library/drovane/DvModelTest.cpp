@@ -307,6 +307,25 @@ TEST_F(DvModelTest, LinkedMotionsBlendTheTwoPosesByRate)
     ExpectSameMatrices(linked.get()->m_pMtxList, first.get()->m_pMtxList, n, 1e-5f);
     o->CalcMotionLink(nullptr, nullptr, bend->_getHandle(), f1, sway->_getHandle(), f2, 1.0f, linked.get());
     ExpectSameMatrices(linked.get()->m_pMtxList, second.get()->m_pMtxList, n, 1e-5f);
+    // A motion that moves no node stands for the model's initial pose.
+    ModelShot initial(m);
+    DvMatrixShotMakeByModel(initial.get(), m, nullptr);
+    QNS_MOTION* other = bend->_getHandle()->GetMotion();
+    ASSERT_NE(other, nullptr);
+    const Uint32 kept = other->fType;
+    other->fType &= ~QNF_MOTIONTYPE_NODE;
+    std::vector<void*> dirty;   // heap blocks that held something else
+    for (int i = 0; i < 8; ++i) {
+        void* p = PxHeapAlloc(sizeof(QNS_TRS) * 3 * size_t(n));
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 0x7F, sizeof(QNS_TRS) * 3 * size_t(n));
+        dirty.push_back(p);
+    }
+    for (void* p : dirty) PxHeapFree(p);
+    o->CalcMotionLink(nullptr, nullptr, bend->_getHandle(), f1, sway->_getHandle(), f2, 0.0f, linked.get());
+    other->fType = kept;
+    ExpectSameMatrices(linked.get()->m_pMtxList, initial.get()->m_pMtxList, n, 1e-5f);
+
     // The two poses differ, so the rates above chose between them.
     bool differ = false;
     for (int i = 0; i < n && !differ; ++i)

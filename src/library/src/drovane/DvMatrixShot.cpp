@@ -158,6 +158,13 @@ void DvInitPostureShot(DvPostureShot* ps, const DvModel* model)
 
 // ---- [node matrices] ------------------------------------------------------------
 
+// The library's list from a motion writes nothing for a motion that moves no
+// node; the makers' lists would keep whatever their heap block held.
+void DvQnCalcTRSListMotion(QNS_TRS* list, const QNS_OBJECT* obj, const QNS_MOTION* motion, PxFloat32 frame)
+{
+    if (!qnCalcTRSListMotion(list, obj, motion, frame)) qnCalcTRSList(list, obj);
+}
+
 void DvQnCalcMatrixListTRSList(float (*mtxlist)[16], const QNS_OBJECT* obj, const QNS_TRS* trslist,
                                float (*basemtx)[16], const DvQnTree* nodeflag)
 {
@@ -236,7 +243,7 @@ PxSint32 DvMatrixShotMakeByMotion(DvMatrixShot* shot, const DvModel* model, cons
     if (!obj) return 0;
     TrsLists trs(obj->nNode, 1);
     if (!trs.ok()) return 0;
-    qnCalcTRSListMotion(trs[0], obj, MotionOf(motion), frame);
+    DvQnCalcTRSListMotion(trs[0], obj, MotionOf(motion), frame);
     DvQnCalcMatrixListTRSList(Rows(shot->m_pMtxList), obj, trs[0], nullptr, nodeFlag);
     return 0;
 }
@@ -249,8 +256,8 @@ PxSint32 DvMatrixShotMakeByMotionLink(DvMatrixShot* shot, const DvModel* model, 
     if (!shot || !obj) return 0;
     TrsLists trs(obj->nNode, 3);
     if (!trs.ok()) return 0;
-    qnCalcTRSListMotion(trs[0], obj, MotionOf(motion1), frame1);
-    qnCalcTRSListMotion(trs[1], obj, MotionOf(motion2), frame2);
+    DvQnCalcTRSListMotion(trs[0], obj, MotionOf(motion1), frame1);
+    DvQnCalcTRSListMotion(trs[1], obj, MotionOf(motion2), frame2);
     qnLinkMotion(trs[2], trs[0], trs[1], obj->nNode, 1.0f - rate);
     DvQnCalcMatrixListTRSList(Rows(shot->m_pMtxList), obj, trs[2], nullptr, nodeFlag);
     return 0;
@@ -273,7 +280,7 @@ PxSint32 DvMatrixShotMakeByPostureShotLink(DvMatrixShot* shot, const DvModel* mo
     if (!shot || !obj || !posture) return 1;
     TrsLists trs(obj->nNode, 2);
     if (!trs.ok()) return 1;
-    qnCalcTRSListMotion(trs[0], obj, MotionOf(motion), frame);
+    DvQnCalcTRSListMotion(trs[0], obj, MotionOf(motion), frame);
     qnLinkMotion(trs[1], posture->posture, trs[0], obj->nNode, 1.0f - rate);
     qnCalcMatrixListTRSList(reinterpret_cast<QNS_MATRIX*>(shot->m_pMtxList), obj, trs[1], nullptr);
     return 1;
@@ -326,8 +333,8 @@ PxSint32 DvPostureShotMakeByMotionLink(DvPostureShot* ps, const DvModel* model, 
     if (!ps || !obj) return 1;
     TrsLists trs(obj->nNode, 2);
     if (!trs.ok()) return 1;
-    qnCalcTRSListMotion(trs[0], obj, MotionOf(motion1), frame1);
-    qnCalcTRSListMotion(trs[1], obj, MotionOf(motion2), frame2);
+    DvQnCalcTRSListMotion(trs[0], obj, MotionOf(motion1), frame1);
+    DvQnCalcTRSListMotion(trs[1], obj, MotionOf(motion2), frame2);
     qnLinkMotion(ps->posture, trs[0], trs[1], obj->nNode, 1.0f - rate);
     return 1;
 }
@@ -340,7 +347,7 @@ PxSint32 DvPostureShotMakeByPostureShotLink(DvPostureShot* dest, const DvModel* 
     if (!dest || !src || !obj) return 1;
     TrsLists trs(obj->nNode, 1);
     if (!trs.ok()) return 1;
-    qnCalcTRSListMotion(trs[0], obj, MotionOf(motion), frame);
+    DvQnCalcTRSListMotion(trs[0], obj, MotionOf(motion), frame);
     qnLinkMotion(dest->posture, src->posture, trs[0], obj->nNode, 1.0f - rate);
     return 1;
 }

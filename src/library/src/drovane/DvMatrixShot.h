@@ -96,6 +96,10 @@ PxSint32 DvPostureShotMakeByPostureShotLink(DvPostureShot* dest, const DvModel* 
 PxSint32 DvPostureShotMakeByMotionBlend(DvPostureShot* dest, const DvModel* model, const DvPostureShot* src,
                                         const DvMotion* motion, PxFloat32 frame);
 
+// A TRS list of the motion at the frame; a motion that moves no node (none,
+// or one of another kind) gives the model's initial pose instead.
+void DvQnCalcTRSListMotion(QNS_TRS* list, const QNS_OBJECT* obj, const QNS_MOTION* motion, PxFloat32 frame);
+
 // Node matrices from a TRS list, walking the node table in order (parents
 // first), with the inverse-kinematics nodes solved by the library and each
 // flagged node's matrix handed to the model function. basemtx null: unit.

@@ -283,8 +283,8 @@ void DvQnObject::CalcMotionLink(const PxMatrix* pDrawMtx, const PxMatrix* m, con
     QNS_TRS* first = lists;
     QNS_TRS* second = lists + n;
     QNS_TRS* result = lists + 2 * n;
-    qnCalcTRSListMotion(first, m_pObject, motion1 ? motion1->GetMotion() : nullptr, frame1);
-    qnCalcTRSListMotion(second, m_pObject, motion2 ? motion2->GetMotion() : nullptr, frame2);
+    DvQnCalcTRSListMotion(first, m_pObject, motion1 ? motion1->GetMotion() : nullptr, frame1);
+    DvQnCalcTRSListMotion(second, m_pObject, motion2 ? motion2->GetMotion() : nullptr, frame2);
     qnLinkMotion(result, first, second, n, rate);
     qnCalcMatrixListTRSList(Q(mtxShot->m_pMtxList), m_pObject, result, Q(m));
     FinishPalette(m_pObject, pDrawMtx, nullptr, mtxShot);
