@@ -55,6 +55,33 @@ TEST_F(VlSfdWorkTest, AlignmentPaddingCountsAgainstTheBlock)
     w_->FreeWork(fits);
 }
 
+// A block whose every byte is taken has no address left for a piece, not even
+// an empty one: a piece at its end would lie outside it, so that neither its
+// free nor the block's unregistering would find it.
+TEST_F(VlSfdWorkTest, AFullBlockServesNoEmptyPieceAtItsEnd)
+{
+    alignas(64) static uint8_t area[4096];
+    ASSERT_TRUE(w_->RegistMemory(area, sizeof area, sizeof area, 0, 1));
+    void* all = w_->AllocWork(sizeof area, 1);
+    ASSERT_EQ(all, static_cast<void*>(area));
+    void* empty = w_->AllocWork(0, 1);
+    EXPECT_NE(empty, static_cast<void*>(area + sizeof area));
+    EXPECT_NE(w_->GetWorkType(empty), _WKTYPE_ADDR);
+    EXPECT_EQ(w_->GetMemoryUse(area), PxUint32(sizeof area));
+    if (empty && w_->GetWorkType(empty) != _WKTYPE_ADDR) w_->FreeWork(empty);
+    w_->FreeWork(all);
+    EXPECT_EQ(w_->GetMemoryUse(area), 0u);
+    // Inside the block an empty piece keeps its address there.
+    void* half = w_->AllocWork(2048, 1);
+    void* mid = w_->AllocWork(0, 1);
+    EXPECT_EQ(mid, static_cast<void*>(area + 2048));
+    EXPECT_EQ(w_->GetWorkType(mid), _WKTYPE_ADDR);
+    w_->FreeWork(mid);
+    w_->FreeWork(half);
+    EXPECT_EQ(w_->GetMemoryUse(area), 0u);
+    EXPECT_TRUE(w_->UnregistMemory(area));
+}
+
 TEST_F(VlSfdWorkTest, SourcesAreTriedByPriority)
 {
     static uint8_t a[4096], b[4096], c[4096];

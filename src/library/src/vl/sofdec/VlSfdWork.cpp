@@ -204,7 +204,10 @@ void* VlSfdWork::AllocWork(PxUint32 size, PxUint32 align)
         const uintptr_t start = reinterpret_cast<uintptr_t>(m->buf) + m->use_size;
         const uintptr_t aligned = AlignUp(start, align);
         const uint64_t consumed = uint64_t(aligned - start) + size;
-        if (m->use_size + consumed > m->bufsize) continue;
+        // A piece starts inside its block, also an empty one: one at the end
+        // would be found by neither FreeWork nor UnregistMemory.
+        const uintptr_t end = reinterpret_cast<uintptr_t>(m->buf) + m->bufsize;
+        if (m->use_size + consumed > m->bufsize || aligned >= end) continue;
         rec->wktype = _WKTYPE_ADDR;
         rec->work = reinterpret_cast<void*>(start);
         rec->ptr = reinterpret_cast<void*>(aligned);
