@@ -2,6 +2,8 @@
 // marks, the invitation, continue and game-over displays, the result panels
 // with their acceleration and the name entry with its ranking insertion, each
 // driven frame by frame over the sample tree's layouts.
+#include "BriCallFunc.h"
+#include "BriVMTask.h"
 #include "CamMgr.h"
 #include "DvSystemRunning.h"
 #include "AppModes.h"
@@ -943,6 +945,37 @@ TEST_F(HudTest, PauseHoldsTheGaugesAndTheInvitationOnly)
     uiObjmgr_ReleasePause();
     Frame();
     EXPECT_FLOAT_EQ(X(g_uimgr->GetuiPlayerGauge(0)->SlideZel(uiPlayerGauge::SLIDE_LIFE)), -680 + 68);
+}
+
+// The script's pause switch reads its argument's raw payload: a float counts
+// by its bit pattern, so -0.0 pauses where 0.0 resumes.
+TEST_F(HudTest, TheScriptPauseSwitchReadsTheRawPayload)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    GameMgrRegisterNatives();
+    const struct {
+        BriVMStackValue flag;
+        bool paused;
+    } rows[] = {
+        {BriVMStackValue(1), true}, {BriVMStackValue(0), false},       {BriVMStackValue(0.0f), false},
+        {BriVMStackValue(-0.0f), true}, {BriVMStackValue(0.5f), true}, {BriVMStackValue(-7), true},
+    };
+    for (const auto& r : rows) {
+        g_uimgr->SetPause(!r.paused);
+        BriVMTask task;
+        task.Stack_.Push(r.flag);
+        GetBriCallFunc_FromBinHex(236)(task);
+        if (task.Stack_.Size() == 1u) {
+            EXPECT_EQ(task.Stack_.Pop().GetIntVal(), 0);
+        } else {
+            ADD_FAILURE() << "the switch leaves one value";
+        }
+        EXPECT_EQ(g_uimgr->GetuiPlayerGauge(0)->IsPause(), r.paused) << r.flag.GetVal();
+        EXPECT_EQ(g_uimgr->GetuiPlayerGauge(1)->IsPause(), r.paused) << r.flag.GetVal();
+        EXPECT_EQ(g_uimgr->GetInvite()->IsPause(), r.paused) << r.flag.GetVal();
+    }
 }
 
 // ---- name entry ----
