@@ -86,7 +86,7 @@ void AdvertiseRoop::Create()
     new_SofdecMgr(this);
     uiObjmgr_Setup(this);
     Region_ = ConfigMgr_GetRegion();
-    VGA_On_ = GetSpriteRatio() == 1;
+    VGA_On_ = ConfigMgr_GetScreenRatio() == 1;
     pZelFadeOut_ = zelApp_Load("FadeOut.zel");
 
     pLogo_ = new adLogo(this);
