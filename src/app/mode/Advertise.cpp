@@ -7,7 +7,6 @@
 #include "LEDTask.h"
 #include "ModeCtrl.h"
 #include "PxError.h"
-#include "Resolution.h"
 #include "TextMgr.h"
 #include "movie/SofdecMgr.h"
 #include "sound/SoundTable.h"
