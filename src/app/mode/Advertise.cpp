@@ -7,7 +7,6 @@
 #include "LEDTask.h"
 #include "ModeCtrl.h"
 #include "PxError.h"
-#include "Resolution.h"
 #include "TextMgr.h"
 #include "movie/SofdecMgr.h"
 #include "sound/SoundTable.h"
@@ -86,7 +85,7 @@ void AdvertiseRoop::Create()
     new_SofdecMgr(this);
     uiObjmgr_Setup(this);
     Region_ = ConfigMgr_GetRegion();
-    VGA_On_ = GetSpriteRatio() == 1;
+    VGA_On_ = ConfigMgr_GetScreenRatio() == 1;
     pZelFadeOut_ = zelApp_Load("FadeOut.zel");
 
     pLogo_ = new adLogo(this);

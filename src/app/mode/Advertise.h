@@ -53,6 +53,7 @@ public:
     adDemoPlay* GetDemoPlay() const { return pDemoPlay_; }
     PxSint32 GetSecret(PxSint32 pid) const { return Secret_[pid]; }
     bool IsInputOn() const { return Input_; }
+    bool IsVGAOn() const { return VGA_On_; }
 
     PxSint32 Region_ = 0;
 #if PX_DEBUG

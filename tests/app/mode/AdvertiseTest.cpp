@@ -505,6 +505,25 @@ TEST_F(AdvertiseTest, TheHiddenSequenceSwitchesTheScoreDisplayOnForBothPlayers)
     EXPECT_EQ(g_Advertise->GetSecret(0), 0);
 }
 
+// Only the 4:3 class counts as VGA: 1280x1024 is near 4:3 but of its own class.
+TEST_F(AdvertiseTest, TheVgaFlagFollowsTheScreenRatioClass)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    struct Case {
+        PxUint32 w, h;
+        bool vga;
+    };
+    for (const Case& c : {Case{640, 480, true}, Case{1024, 768, true}, Case{1280, 1024, false},
+                          Case{1360, 768, false}}) {
+        SCOPED_TRACE(c.w);
+        ConfigMgr_Finish();
+        ConfigMgr_Init(c.w, c.h);
+        StartAttract();
+        EXPECT_EQ(g_Advertise->IsVGAOn(), c.vga);
+        Advertise_Remove();
+    }
+}
+
 TEST_F(AdvertiseTest, APausedScreenStaysInItsPhase)
 {
     std::ofstream(root_ / "warning").put('\n');
