@@ -101,6 +101,77 @@ TEST(qnPliable, IndexBytePastTheTableRefusesTheList)
     EXPECT_EQ(pl.Positions()[0], 0.0f);  // still the zeroed set-up
 }
 
+// The pliable array of a type (null when the list has none).
+const Float* PliableArray(const Pliable& pl, Uint32 type)
+{
+    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(pl.p->pBuffer[0].pVtxList);
+    for (Sint32 k = 0; k < d->nArray; ++k)
+        if (d->pArray[k].Type == type) return static_cast<const Float*>(d->pArray[k].Pointer);
+    return nullptr;
+}
+
+TEST(qnPliable, StoredNormalsDecodeBeforeTheyAreSkinned)
+{
+    struct Case {
+        const char* name;
+        Uint32      dataType;
+        Float       expect[3];
+    } cases[] = {
+        {"bytes", GL_BYTE, {1.0f, 0.0039216f, -1.0f}},
+        {"shorts", GL_SHORT, {1.0f, 0.0000153f, -1.0f}},
+    };
+    for (const Case& c : cases) {
+        auto strip = qnMakeSampleSkinnedStrip();
+        const Sint32 n = strip->vlist.nVertex;
+        std::vector<Sint8> bytes;
+        std::vector<Sint16> shorts;
+        for (Sint32 i = 0; i < n; ++i) {
+            bytes.insert(bytes.end(), {127, 0, -128});
+            shorts.insert(shorts.end(), {32767, 0, -32768});
+        }
+        void* data = c.dataType == GL_BYTE ? static_cast<void*>(bytes.data()) : static_cast<void*>(shorts.data());
+        strip->arrays.push_back({QNF_VTXARRAY_NORMAL, 3, c.dataType, 0, data});
+        strip->vlist.nArray = Sint32(strip->arrays.size());
+        strip->vlist.pArray = strip->arrays.data();
+        strip->vlist.Type |= QNF_VTXARRAY_NORMAL;
+        Pliable pl(&strip->obj);
+        QNS_MATRIX pal[2] = {qngUnitMatrix, qngUnitMatrix};
+        qnCalcPliableObject(pl.p, pal, 0);
+        const Float* nrm = PliableArray(pl, QNF_VTXARRAY_NORMAL);
+        ASSERT_NE(nrm, nullptr) << c.name;
+        for (Sint32 i = 0; i < n; ++i)
+            for (int e = 0; e < 3; ++e) EXPECT_NEAR(nrm[3 * i + e], c.expect[e], 2e-6f) << c.name << " " << i;
+    }
+}
+
+TEST(qnPliable, AFrameListTakesItsFrameFromTheNormalMatrices)
+{
+    struct Case {
+        const char* name;
+        Uint32      flags;
+        Float       tangentX;
+    } cases[] = {
+        {"frame", QNF_VTXLIST_CONSTANT_FRAME, 1.0f},
+        {"frame with the tangent negated", QNF_VTXLIST_CONSTANT_FRAME | QNF_VTXLIST_NEGATE_TANGENT, -1.0f},
+    };
+    for (const Case& c : cases) {
+        auto strip = qnMakeSampleSkinnedStrip();
+        strip->vlist.Type |= c.flags;
+        Pliable pl(&strip->obj);
+        QNS_MATRIX pal[2] = {qngUnitMatrix, qngUnitMatrix};
+        qnCalcPliableObject(pl.p, pal, 0);
+        const Float* nrm = PliableArray(pl, QNF_VTXARRAY_NORMAL);
+        const Float* tan = PliableArray(pl, QNF_VTXARRAY_TANGENT);
+        const Float* bin = PliableArray(pl, QNF_VTXARRAY_BINORMAL);
+        ASSERT_TRUE(nrm && tan && bin) << c.name;
+        const Float want[3][3] = {{0, 0, 1}, {c.tangentX, 0, 0}, {0, 1, 0}};
+        const Float* got[3] = {nrm, tan, bin};
+        for (Sint32 i = 0; i < strip->vlist.nVertex; ++i)
+            for (int a = 0; a < 3; ++a)
+                for (int e = 0; e < 3; ++e) EXPECT_NEAR(got[a][3 * i + e], want[a][e], 1e-6f) << c.name << " " << i;
+    }
+}
+
 TEST(qnMorph, WeightsBlendAbsoluteAndRelativeTargets)
 {
     auto quad = qnMakeSampleMorphQuad();
