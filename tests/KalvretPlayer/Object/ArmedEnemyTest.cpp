@@ -1108,21 +1108,35 @@ TEST_F(ArmedEnemy, ABlastOnAFadingBodyGoesOnFromItsAlpha)
     }
 }
 
+namespace {
+
+// The soldier blown back waiting for `rocket`, sent flying from its holder
+// (its mesh shown or hidden); true when the rocket is in its flight state.
+bool StartWeaponWait(TestSoldier* s, TestGun* rocket, bool shown)
+{
+    rocket->OnInitialize();
+    rocket->GetActionMesh()->SetEnable(true);
+    SMStateMachine* rs = rocket->GetActionStateMachine();
+    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, rocket, s->pGun_, s, 90, 1.0f)), true);
+    rs->Update();
+    rocket->GetActionMesh()->SetEnable(shown);
+    if (!IsWeaponFlying(rocket)) return false;
+    SMStateMachine* brain = s->GetBlainStateMachine();
+    brain->ChangeState(SMStatePtr(new SMStateBlain_SampleSoldier_Damage_WeaponWait(
+                           brain, s->GetActionStateMachine(), s, rocket, MUVECTOR(0, 0, 0), 0.0f, kBlow, kAfter,
+                           false, false)),
+                       true);
+    return true;
+}
+
+}  // namespace
+
 TEST_F(ArmedEnemy, AWeaponWaitBlowBackWaitsForTheFlyingWeaponPastThreeHundredFrames)
 {
     TestSoldier* s = MakeSoldier();
     TestGun rocket(951, 80.0f);
-    rocket.OnInitialize();
-    rocket.GetActionMesh()->SetEnable(true);
+    ASSERT_TRUE(StartWeaponWait(s, &rocket, true));
     SMStateMachine* rs = rocket.GetActionStateMachine();
-    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
-    rs->Update();
-    ASSERT_TRUE(IsWeaponFlying(&rocket));
-    SMStateMachine* brain = s->GetBlainStateMachine();
-    brain->ChangeState(SMStatePtr(new SMStateBlain_SampleSoldier_Damage_WeaponWait(
-                           brain, s->GetActionStateMachine(), s, &rocket, MUVECTOR(0, 0, 0), 0.0f, kBlow, kAfter,
-                           false, false)),
-                       true);
     Frames(s, 320);
     EXPECT_EQ(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);
     EXPECT_FALSE(Sleeping(s));
@@ -1140,18 +1154,7 @@ TEST_F(ArmedEnemy, AWeaponWaitBlowBackDoesNotWaitForAHiddenWeapon)
 {
     TestSoldier* s = MakeSoldier();
     TestGun rocket(951, 80.0f);
-    rocket.OnInitialize();
-    rocket.GetActionMesh()->SetEnable(true);
-    SMStateMachine* rs = rocket.GetActionStateMachine();
-    rs->ChangeState(SMStatePtr(new SMStateRPGBulletAction_Approach(rs, &rocket, s->pGun_, s, 90, 1.0f)), true);
-    rs->Update();
-    rocket.GetActionMesh()->SetEnable(false);
-    ASSERT_TRUE(IsWeaponFlying(&rocket));
-    SMStateMachine* brain = s->GetBlainStateMachine();
-    brain->ChangeState(SMStatePtr(new SMStateBlain_SampleSoldier_Damage_WeaponWait(
-                           brain, s->GetActionStateMachine(), s, &rocket, MUVECTOR(0, 0, 0), 0.0f, kBlow, kAfter,
-                           false, false)),
-                       true);
+    ASSERT_TRUE(StartWeaponWait(s, &rocket, false));
     Frames(s, 320);
     EXPECT_TRUE(IsWeaponFlying(&rocket));
     EXPECT_NE(s->GetActionStateMachine()->GetNowStateID(), STID_ACT_BLOWBACK);

@@ -383,16 +383,21 @@ TEST(APCollisionModelSegment, FirstNearestAndEnds)
 
 // ---- volume, sphere, culling ---------------------------------------------------
 
+namespace {
+// A point, the mesh asked about, and whether the point lies in its volume.
+struct VolumeCase {
+    const char* name;
+    PxVector point;
+    unsigned mesh;
+    bool inside;
+};
+}  // namespace
+
 TEST(APCollisionModel, PointInVolume)
 {
     Image img(Write({Facing({{5.0f, 1}}), Cube(1.0f, 70)}));
     ASSERT_TRUE(img.Resolve());
-    const struct {
-        const char* name;
-        PxVector point;
-        unsigned mesh;
-        bool inside;
-    } cases[] = {
+    const VolumeCase cases[] = {
         {"centre", V(0, 0, 0), 1, true},
         {"on a face", V(1, 0.5f, 0), 1, true},
         {"outside", V(1.01f, 0, 0), 1, false},
@@ -424,12 +429,7 @@ TEST(APCollisionModel, APointNoPlaneCanPlaceIsOutside)
     img.SetWord(distance + 4 * 8, bits);   // the two triangles of the face x = +1
     img.SetWord(distance + 4 * 9, bits);
     ASSERT_TRUE(img.Resolve());
-    const struct {
-        const char* name;
-        PxVector point;
-        unsigned mesh;
-        bool inside;
-    } cases[] = {
+    const VolumeCase cases[] = {
         {"centre", V(0, 0, 0), 1, false},
         {"beyond the broken face", V(1.5f, 0, 0), 1, false},
         {"beyond a sound face", V(-1.5f, 0, 0), 1, false},
