@@ -116,6 +116,14 @@ protected:
         Click(ObjectWindow(object), row);
         for (int r : browserRows) Click(viewer_->m_FileSelectWindow, r);
     }
+    // Object 1 with the sample model and its first motion.
+    CViewerObject* ObjectWithOneMotion()
+    {
+        Choose(1, 0, {1, 36, 2});
+        Click(ObjectWindow(1), 1);
+        Click(viewer_->m_FileSelectWindow, 1);
+        return viewer_->m_Objs[1];
+    }
 
     std::unique_ptr<BankDrive> drive_;
     std::unique_ptr<DvSystemRunning> render_;
@@ -333,10 +341,7 @@ TEST(ViewerModelFile, TextureNamesAreBoundsChecked)
 
 TEST_F(ModelViewer, SpeedAndWrappingWithOneMotion)
 {
-    Choose(1, 0, {1, 36, 2});
-    Click(ObjectWindow(1), 1);
-    Click(viewer_->m_FileSelectWindow, 1);
-    CViewerObject* o = viewer_->m_Objs[1];
+    CViewerObject* o = ObjectWithOneMotion();
     ASSERT_TRUE(o->IsExistMotion(0));
     o->SetFrame(0, 29.0f);
     Click(viewer_->m_FrameSpeedCtrlWindow, 5);   // 2.0
@@ -387,10 +392,7 @@ TEST_F(ModelViewer, RepeatedCopiesLeaveTheObjectsWhereTheyWere)
 // offset to the objects.
 TEST_F(ModelViewer, FollowingTheObjectsMatchesTheHeightOnceThenOnlyXAndZ)
 {
-    Choose(1, 0, {1, 36, 2});
-    Click(ObjectWindow(1), 1);
-    Click(viewer_->m_FileSelectWindow, 1);
-    CViewerObject* o = viewer_->m_Objs[1];
+    CViewerObject* o = ObjectWithOneMotion();
     ASSERT_TRUE(o->IsExistMotion(0));
     Click(viewer_->m_FrameSpeedCtrlWindow, 3);   // 0: the root stands still
     const PxVector a = o->GetRootTrans();

@@ -487,19 +487,19 @@ TEST_F(RenderTargetGLTest, TheContextSendsLightDirectionPositionAndSpecular)
     EXPECT_EQ(b.Specular.r, 0.75f);
     EXPECT_EQ(b.Specular.b, 0.25f);
     // What GL holds: the parallel light first, then the point light.
-    GLfloat spec[4] = {};
-    glGetLightfv(GL_LIGHT0, GL_SPECULAR, spec);
-    EXPECT_FLOAT_EQ(spec[1], 0.25f);
-    glGetLightfv(GL_LIGHT1, GL_SPECULAR, spec);
-    EXPECT_FLOAT_EQ(spec[0], 0.75f);
+    GLfloat specular[4] = {};
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    EXPECT_FLOAT_EQ(specular[1], 0.25f);
+    glGetLightfv(GL_LIGHT1, GL_SPECULAR, specular);
+    EXPECT_FLOAT_EQ(specular[0], 0.75f);
     // A plain light comes with no specular colour and sends none.
     ZtLightHandle plain = Light(ZT_LIGHT_KIND_PARALLEL, ZtColor(1, 1, 1, 1));
     ZtSetLight(ZT_LIGHT_SLOT_0, &plain);
     ZtSetLightSwitch(ZT_LIGHT_SLOT_1, 0);
     ZtSendContext();
     EXPECT_EQ(qngLight.LightData[0].Specular.r, 0.0f);
-    glGetLightfv(GL_LIGHT0, GL_SPECULAR, spec);
-    EXPECT_EQ(spec[0], 0.0f);
+    glGetLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    EXPECT_EQ(specular[0], 0.0f);
 }
 
 // The system group's draw-flag bits: texture offset (28) only for a scroll
