@@ -48,10 +48,13 @@ struct DataMgrEngineHooks {
     PxBool (*TextureServerBusy)();                 // background texture loads pending
     PxBool (*TextureGetLoadBackGroundCopy)();
     void (*TextureSetLoadBackGround)(PxBool enable, PxBool copy);
+    // A bank type's shader-flag table, the default one and the switch between
+    // them: filled by the shader manager (ShaderMgrRegistDataBankTables).
     const PxUint64* (*GetDrawObjShaderFlagTbl)(PxSint32 shaderFlagType);
     const PxUint64* (*GetDefaultDrawObjShaderFlagTbl)();
     void (*SetShaderFlagTable)(const PxUint64* table);
     // The fetch pre-draw: Begin and End bracket the objects of one bank.
+    // Filled by DataMgr_RegistFetchHooks (DataMgrFetch.cpp).
     void (*FetchBegin)();
     void (*FetchObject3D)(DvObject3D* object, PxSint32 bank, PxSint32 objectNo);
     void (*FetchEnd)();
