@@ -6,13 +6,12 @@
 // File: a plain sequence of 57-byte records, no header: frame number (64-bit
 // little-endian), player id (one byte, 0 or 1), the 48-byte input.
 #pragma once
+#include "PlayerMax.h"
 #include "PxTypes.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
-
-constexpr int PLAYER_MAX = 2;
 
 // One player's input of one frame, as the gun manager keeps it (48 bytes).
 struct InputData {

@@ -3,12 +3,13 @@
 // each kept twice through the board library's duplicated records; region
 // defaults, write-back from the timed server group, the screen-ratio class.
 #pragma once
+#include "PlayerMax.h"
 #include "PxTypes.h"
 #include "jxBackup.h"
 
 #include <cstddef>
 
-constexpr PxSint32 CONFIG_PLAYER_MAX = 2;
+constexpr PxSint32 CONFIG_PLAYER_MAX = PLAYER_MAX;
 constexpr PxSint32 CONFIG_RANK_MAX = 10;
 
 // Records as the cabinet stores them: little-endian, 64-bit fields on 4-byte

@@ -3,6 +3,7 @@
 // highest-priority event still running on the matrix LED and on the
 // gun-holder lamp. Events, priorities and patterns come from a table file.
 #pragma once
+#include "PlayerMax.h"
 #include "PxTypes.h"
 #include "task/VlTask.h"
 
@@ -12,7 +13,6 @@
 
 class configure;
 
-constexpr PxSint32 PLAYER_MAX = 2;
 constexpr const char LED_EVENT_TABLE[] = "../fs/led_event.tbl";
 
 class LEDTask : public VlTask {

@@ -1,5 +1,6 @@
 // Key logging and replay files: what the recorder writes, what the player
 // reads back, and the short and damaged files it is given.
+#include "LEDTask.h"  // with Replay.h in one unit: both keep PLAYER_MAX
 #include "NotAFile.h"
 #include "PxCaptureOutput.h"
 #include "PxError.h"

@@ -23,6 +23,7 @@
 #include "LEDTask.h"
 #include "LightingPeers.h"
 #include "Mesh.h"
+#include "PlayerMax.h"
 #include "ObjectManager.h"
 #include "PxError.h"
 #include "PxMatrix.h"
@@ -55,7 +56,7 @@ FX_SETTING_DATA g_fxSettingInfo;
 namespace {
 
 constexpr PxSint32 PEFFECT_TYPE_COLORCORRECTION = 17, PEFFECT_TYPE_BACKBLUR = 23;
-constexpr PxSint32 kStageBankSlot = 2, kStageNum = 5, kPlayerMax = 2;
+constexpr PxSint32 kStageBankSlot = 2, kStageNum = 5;
 const char* const stageAuBankTbl[kStageNum] = {"Stage_1.cbc", "Stage_2.cbc", "Stage_3.cbc", "Stage_4.cbc",
                                                "Stage_5.cbc"};
 
@@ -208,7 +209,7 @@ int BRF_movLoadNext(BriVMTask& VM)
 int BRF_movPlay(BriVMTask& VM)
 {
     SofdecMgr_Play(PopInt(VM));
-    for (PxSint32 p = 0; p < kPlayerMax; ++p) LEDTask_Start(p, "MOVIE", -1);
+    for (PxSint32 p = 0; p < PLAYER_MAX; ++p) LEDTask_Start(p, "MOVIE", -1);
     return PushInt(VM, 0);
 }
 
@@ -218,7 +219,7 @@ int BRF_movResume(BriVMTask& VM) { SofdecMgr_Pause(PopInt(VM), 0); return PushIn
 int BRF_movRelease(BriVMTask& VM)
 {
     SofdecMgr_Release(PopInt(VM));
-    for (PxSint32 p = 0; p < kPlayerMax; ++p) LEDTask_Start(p, "MOVIE", 0);
+    for (PxSint32 p = 0; p < PLAYER_MAX; ++p) LEDTask_Start(p, "MOVIE", 0);
     return PushInt(VM, 0);
 }
 
@@ -363,7 +364,7 @@ int BRF_sysGetRegion(BriVMTask& VM)
 int BRF_sysStartLamp(BriVMTask& VM)
 {
     const PxSint32 mode = PopInt(VM), player = PopInt(VM);
-    if (unsigned(player) >= unsigned(kPlayerMax)) ScriptError("(unsigned)Param[0].GetIntVal() < PLAYER_MAX");
+    if (unsigned(player) >= unsigned(PLAYER_MAX)) ScriptError("(unsigned)Param[0].GetIntVal() < PLAYER_MAX");
     else if (unsigned(mode) >= 3u) ScriptError("(unsigned)Param[1].GetIntVal() < 3");
     else StartLamp_SetMode(player, mode);
     return PushInt(VM, 0);

@@ -3,6 +3,7 @@
 // buttons and the players' guns. Only the deepest open screen runs and shows.
 #pragma once
 #include "ConfigMgr.h"
+#include "PlayerMax.h"
 #include "PxTypes.h"
 #include "task/VlTask.h"
 
@@ -12,8 +13,6 @@
 class menu;
 class context;
 class sheet;
-
-constexpr PxSint32 PLAYER_MAX = 2;
 
 struct menuInitData {
     const char* name;     // the row's key (first match wins)
