@@ -258,20 +258,24 @@ void uiCColorSlider::update(uiCObject* sender)
         if (sender != m_sliderEdit[i]) continue;
         const uiFloat32 v = m_sliderEdit[i]->getValue();
         uiColorRGBA& c = m_colorRGBA;
+        // The alpha row leaves the channels alone but the colour is still
+        // re-derived from the mode's own model, which keeps its hue.
         if (i == 3) {
             c.a = v;
         } else if (m_mode == UI_COLOR_MODE_HLS) {
             (i == 0 ? m_colorHLS.h : i == 1 ? m_colorHLS.l : m_colorHLS.s) = i == 0 ? 360 * v : v;
-            HLS2RGB(m_colorHLS.h, m_colorHLS.l, m_colorHLS.s, c.r, c.g, c.b);
-            RGB2HSV(c.r, c.g, c.b, m_colorHSV.h, m_colorHSV.s, m_colorHSV.v);
         } else if (m_mode == UI_COLOR_MODE_HSV) {
             (i == 0 ? m_colorHSV.h : i == 1 ? m_colorHSV.s : m_colorHSV.v) = i == 0 ? 360 * v : v;
-            HSV2RGB(m_colorHSV.h, m_colorHSV.s, m_colorHSV.v, c.r, c.g, c.b);
-            RGB2HLS(c.r, c.g, c.b, m_colorHLS.h, m_colorHLS.l, m_colorHLS.s);
         } else {
             (i == 0 ? c.r : i == 1 ? c.g : c.b) = v;
         }
-        if (i == 3 || m_mode == UI_COLOR_MODE_RGB) {
+        if (m_mode == UI_COLOR_MODE_HLS) {
+            HLS2RGB(m_colorHLS.h, m_colorHLS.l, m_colorHLS.s, c.r, c.g, c.b);
+            RGB2HSV(c.r, c.g, c.b, m_colorHSV.h, m_colorHSV.s, m_colorHSV.v);
+        } else if (m_mode == UI_COLOR_MODE_HSV) {
+            HSV2RGB(m_colorHSV.h, m_colorHSV.s, m_colorHSV.v, c.r, c.g, c.b);
+            RGB2HLS(c.r, c.g, c.b, m_colorHLS.h, m_colorHLS.l, m_colorHLS.s);
+        } else {
             RGB2HLS(c.r, c.g, c.b, m_colorHLS.h, m_colorHLS.l, m_colorHLS.s);
             RGB2HSV(c.r, c.g, c.b, m_colorHSV.h, m_colorHSV.s, m_colorHSV.v);
         }

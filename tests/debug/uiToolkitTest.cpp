@@ -693,6 +693,38 @@ TEST_F(Toolkit, TheColourSliderCyclesItsModesAndRederivesTheColour)
     EXPECT_FLOAT_EQ(r, 0.25f);
 }
 
+// Moving the alpha row re-derives the colour from the mode's own model: a
+// hue kept there while the colour is black or grey is not lost.
+TEST_F(Toolkit, TheAlphaRowKeepsTheHueOfTheHlsAndHsvModels)
+{
+    EXPECT_EQ(uiCColorSlider::create("", 0, 1, 0, 1), nullptr) << "an empty name makes nothing";
+    auto* c = Add(uiCColorSlider::create("four", 0, 1, 0, 1));
+    ASSERT_NE(c, nullptr);
+    uiSint32 bx, by;
+    c->m_modeButton->getPosition(bx, by);
+    const struct {
+        uiSint32      mode;
+        int           row;        // the row that makes the colour black and back
+        float         back;       // its value that gives the full colour again
+    } cases[] = {{UI_COLOR_MODE_HLS, 1, 0.5f}, {UI_COLOR_MODE_HSV, 2, 1.0f}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.mode);
+        c->setColor(0, 1, 0, 1, 0);   // green: hue 120
+        while (c->getMode() != k.mode) Click(bx + 5, by + 5);
+        c->m_sliderEdit[k.row]->setValue(0.0f);   // black
+        c->m_sliderEdit[3]->setValue(0.5f);       // alpha
+        c->m_sliderEdit[k.row]->setValue(k.back);
+        float r, g, b, a;
+        c->getColor(r, g, b, a);
+        EXPECT_NEAR(r, 0, 1e-5);
+        EXPECT_NEAR(g, 1, 1e-5);
+        EXPECT_NEAR(b, 0, 1e-5);
+        EXPECT_FLOAT_EQ(a, 0.5f);
+        EXPECT_NEAR(c->m_colorHLS.h, 120, 1e-3);
+        EXPECT_NEAR(c->m_colorHSV.h, 120, 1e-3);
+    }
+}
+
 // ---- [menus and pages] -----------------------------------------------------------
 
 TEST(uiMenu, APopupIsSizedByItsItems)
