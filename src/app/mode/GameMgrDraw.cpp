@@ -73,7 +73,7 @@ PxVector PointAheadOfCamera()
 void DrawFade(DvEnv* env, unsigned sortGroup, float a, float r, float g, float b)
 {
     if (!env) return;
-    EnvMgr_SetEnv(kPassOverlay);
+    DvEnvSet(env);
     env->SetSortGroup(PxUint16(sortGroup));
     float sx = 0, sy = 0, ex = 0, ey = 0;
     if (const DvScreen* screen = env->GetScreen()) screen->GetRect(&sx, &sy, &ex, &ey);

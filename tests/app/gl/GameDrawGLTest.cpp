@@ -158,6 +158,22 @@ TEST_F(GameDrawGL, FadeCoversTheScreenBlendedByItsAlpha)
     EXPECT_TRUE(WriteBmp24("game-fade.bmp", rgb.data(), kW, kH, 3, true));
 }
 
+// The quad goes into the environment handed in, at its sort group, whichever
+// pass was current before.
+TEST_F(GameDrawGL, AFadeIsQueuedIntoTheEnvironmentItIsGiven)
+{
+    rig_.System().NextFrame();
+    EnvMgr_SetEnv(ENV_ID_OVERLAY);
+    const PxSint32 game = Entries(ENV_ID_GAME), overlay = Entries(ENV_ID_OVERLAY);
+    DrawFade(EnvMgr_GetEnvPtr(ENV_ID_GAME), 7, 1.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(Entries(ENV_ID_GAME) - game, 1);
+    EXPECT_EQ(Entries(ENV_ID_OVERLAY) - overlay, 0);
+    EXPECT_EQ(DvEnvGet(), EnvMgr_GetEnvPtr(ENV_ID_GAME));
+    EXPECT_EQ(EnvMgr_GetEnvPtr(ENV_ID_GAME)->GetSortGroup(), 7);
+    EnvMgr_RenderEnv(ENV_ID_GAME);
+    RenderOverlayAt(0, 0);
+}
+
 TEST_F(GameDrawGL, AFadeColourPastItsRangeDrawsAtTheEndOfTheRange)
 {
     // A script's fade of 1e10 is past any integer: each channel ends at its
