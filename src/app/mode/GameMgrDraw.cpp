@@ -127,7 +127,7 @@ void Draw7SegNumber(unsigned x, unsigned y, signed char digit, int colour)
             for (int k = 0; k < 3; ++k) {
                 ZtPolygonVertex& p = v[t * 3 + k];
                 const float yy = py[idx[k]];
-                p.x = ox + px[idx[k]] - (height - yy) / 2.0f * 0.25f;   // slanted: x leans with the height
+                p.x = ox + px[idx[k]] - (height - yy) / 2.0f;   // slanted: half the height over the foot
                 p.y = oy + yy;
                 p.z = -1.01f;
                 p.col = PxUint32(colour);

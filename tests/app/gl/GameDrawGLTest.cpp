@@ -204,6 +204,28 @@ TEST_F(GameDrawGL, SevenSegmentDigitsQueueTheirSegments)
     EXPECT_GT(middle[1], 200);
 }
 
+// The digit leans: each corner moves left by half its height over the
+// digit's foot, so a 7's top bar, 100 pixels over the foot, lies 50 pixels
+// left of the foot's column while its foot stays in place.
+TEST_F(GameDrawGL, SevenSegmentDigitsSlantByHalfTheirHeight)
+{
+    EnvMgr_SetEnv(ENV_ID_OVERLAY);
+    struct Probe {
+        int x, y;
+        bool lit;
+    };
+    // The 7 at (100, 40): its top bar from x 100 - 50 to 160 - 50 at y 40;
+    // its right bar's foot at x 160, y 140.
+    const Probe probes[] = {{70, 40, true}, {130, 40, false}, {158, 136, true}, {110, 136, false}};
+    rig_.System().NextFrame();
+    Draw7SegNumber(100, 40, 7, int(0xFF00FF00u));
+    RenderOverlayAt(0, 0);
+    for (const Probe& p : probes) {
+        const std::array<int, 3> px = PixelAt(p.x, p.y);
+        EXPECT_EQ(px[1] > 200, p.lit) << p.x << "," << p.y << " green " << px[1];
+    }
+}
+
 TEST_F(GameDrawGL, MeshesGoToTheGamePassAndNoneToTheShadowMaps)
 {
     meshtest::MeshBankRunning bank(meshtest::MakeCubeBank(), false);
