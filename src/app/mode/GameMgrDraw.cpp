@@ -73,7 +73,7 @@ PxVector PointAheadOfCamera()
 void DrawFade(DvEnv* env, unsigned sortGroup, float a, float r, float g, float b)
 {
     if (!env) return;
-    EnvMgr_SetEnv(kPassOverlay);
+    DvEnvSet(env);
     env->SetSortGroup(PxUint16(sortGroup));
     float sx = 0, sy = 0, ex = 0, ey = 0;
     if (const DvScreen* screen = env->GetScreen()) screen->GetRect(&sx, &sy, &ex, &ey);
@@ -127,7 +127,7 @@ void Draw7SegNumber(unsigned x, unsigned y, signed char digit, int colour)
             for (int k = 0; k < 3; ++k) {
                 ZtPolygonVertex& p = v[t * 3 + k];
                 const float yy = py[idx[k]];
-                p.x = ox + px[idx[k]] - (height - yy) / 2.0f * 0.25f;   // slanted: x leans with the height
+                p.x = ox + px[idx[k]] - (height - yy) / 2.0f;   // slanted: half the height over the foot
                 p.y = oy + yy;
                 p.z = -1.01f;
                 p.col = PxUint32(colour);

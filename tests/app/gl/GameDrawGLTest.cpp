@@ -158,6 +158,22 @@ TEST_F(GameDrawGL, FadeCoversTheScreenBlendedByItsAlpha)
     EXPECT_TRUE(WriteBmp24("game-fade.bmp", rgb.data(), kW, kH, 3, true));
 }
 
+// The quad goes into the environment handed in, at its sort group, whichever
+// pass was current before.
+TEST_F(GameDrawGL, AFadeIsQueuedIntoTheEnvironmentItIsGiven)
+{
+    rig_.System().NextFrame();
+    EnvMgr_SetEnv(ENV_ID_OVERLAY);
+    const PxSint32 game = Entries(ENV_ID_GAME), overlay = Entries(ENV_ID_OVERLAY);
+    DrawFade(EnvMgr_GetEnvPtr(ENV_ID_GAME), 7, 1.0f, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(Entries(ENV_ID_GAME) - game, 1);
+    EXPECT_EQ(Entries(ENV_ID_OVERLAY) - overlay, 0);
+    EXPECT_EQ(DvEnvGet(), EnvMgr_GetEnvPtr(ENV_ID_GAME));
+    EXPECT_EQ(EnvMgr_GetEnvPtr(ENV_ID_GAME)->GetSortGroup(), 7);
+    EnvMgr_RenderEnv(ENV_ID_GAME);
+    RenderOverlayAt(0, 0);
+}
+
 TEST_F(GameDrawGL, AFadeColourPastItsRangeDrawsAtTheEndOfTheRange)
 {
     // A script's fade of 1e10 is past any integer: each channel ends at its
@@ -186,6 +202,28 @@ TEST_F(GameDrawGL, SevenSegmentDigitsQueueTheirSegments)
     Draw7SegNumber(40, 40, 8, int(0xFF00FF00u));
     const std::array<int, 3> middle = RenderOverlayAt(40 + 30 - 6, 40 + 50);   // the middle bar of the 8
     EXPECT_GT(middle[1], 200);
+}
+
+// The digit leans: each corner moves left by half its height over the
+// digit's foot, so a 7's top bar, 100 pixels over the foot, lies 50 pixels
+// left of the foot's column while its foot stays in place.
+TEST_F(GameDrawGL, SevenSegmentDigitsSlantByHalfTheirHeight)
+{
+    EnvMgr_SetEnv(ENV_ID_OVERLAY);
+    struct Probe {
+        int x, y;
+        bool lit;
+    };
+    // The 7 at (100, 40): its top bar from x 100 - 50 to 160 - 50 at y 40;
+    // its right bar's foot at x 160, y 140.
+    const Probe probes[] = {{70, 40, true}, {130, 40, false}, {158, 136, true}, {110, 136, false}};
+    rig_.System().NextFrame();
+    Draw7SegNumber(100, 40, 7, int(0xFF00FF00u));
+    RenderOverlayAt(0, 0);
+    for (const Probe& p : probes) {
+        const std::array<int, 3> px = PixelAt(p.x, p.y);
+        EXPECT_EQ(px[1] > 200, p.lit) << p.x << "," << p.y << " green " << px[1];
+    }
 }
 
 TEST_F(GameDrawGL, MeshesGoToTheGamePassAndNoneToTheShadowMaps)
