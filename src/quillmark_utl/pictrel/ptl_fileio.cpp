@@ -92,11 +92,10 @@ PtBool CCustomDataBlock::ReadStringAlloc(char** out)
     return ok;
 }
 
-PtInt CCustomDataBlock::Seek(PtInt offset)
+PtInt CCustomDataBlock::Seek(long offset)
 {
-    if (offset < 0) offset = 0;
-    if (offset > m_iBlockSize) offset = m_iBlockSize < 0 ? 0 : m_iBlockSize;
-    m_iPosition = offset;
+    const PtInt end = m_iBlockSize < 0 ? 0 : m_iBlockSize;
+    m_iPosition = offset < 0 ? 0 : offset > end ? end : PtInt(offset);
     return m_iPosition;
 }
 

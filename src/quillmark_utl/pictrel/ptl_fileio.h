@@ -45,8 +45,8 @@ public:
 
     PtBool IsOpen() const { return m_bOpen; }
     PtBool IsEof() const { return m_iPosition >= m_iBlockSize; }
-    // Clamped to 0..block size; returns the new position.
-    PtInt Seek(PtInt offset);
+    // Clamped to 0..block size (the whole long range); returns the new position.
+    PtInt Seek(long offset);
     PtInt GetPosition() const { return m_iPosition; }
     const void* GetBuffer() const { return m_pBuffer; }
     PtInt GetBlockSize() const { return m_iBlockSize; }

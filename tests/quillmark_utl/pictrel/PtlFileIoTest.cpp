@@ -137,6 +137,13 @@ TEST(PtlDataBlock, SeekStaysWithinTheBlock)
     EXPECT_TRUE(block.IsEof());
     EXPECT_EQ(block.Seek(-3), 0);
     EXPECT_FALSE(block.IsEof());
+    // Offsets past the int range stop at the block size too, not where
+    // their low 32 bits would point.
+    for (const long far : {0x80000000L, 0x100000003L, 0x7FFFFFFFFFFFFFFFL}) {
+        EXPECT_EQ(block.Seek(far), 8) << far;
+        EXPECT_TRUE(block.IsEof()) << far;
+    }
+    EXPECT_EQ(block.Seek(-0x100000003L), 0);
 }
 
 TEST(PtlDataBlock, StringsAllocatedForTheCaller)
