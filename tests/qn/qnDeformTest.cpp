@@ -10,6 +10,7 @@
 #include "qnTestModels.h"
 
 #include <algorithm>
+#include <string>
 #include <cmath>
 
 namespace {
@@ -382,6 +383,46 @@ TEST(qnMorph, TwoTargetsAddBothDifferencesAndNormalsAreRenormalisedWhenAsked)
         EXPECT_NEAR(n[3 * 1 + 1], c.ny, 1e-4f);
         EXPECT_NEAR(n[3 * 1 + 2], c.nz, 1e-4f);
         EXPECT_NEAR(n[3 * 3 + 1], c.ny, 1e-4f);
+    }
+}
+
+// An object in the common vertex format or already bound into GL buffers is
+// refused: the set-up builds nothing and reports 0 bytes, the evaluation
+// leaves a morph object made before as it was.
+TEST(qnMorph, ObjectsTheSetUpRefuses)
+{
+    const struct {
+        Uint32 flag;
+        const char* message;
+    } cases[] = {
+        {QNF_OBJECTTYPE_COMMON_VERTEX, "Common vertex format is not yet supported.\n"},
+        {QNF_OBJECTTYPE_BUFFER_OBJECT, "Do not bind-buffer the object to morph.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto quad = qnMakeSampleMorphQuad();
+        const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS;
+        std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
+        auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+        ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
+        const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+        const Float* pos = static_cast<const Float*>(d->pArray[0].Pointer);
+        const Float before = pos[3];   // vertex 1's x, the object's
+
+        quad->obj.fType |= c.flag;
+        std::vector<Uint64> other(block.size(), 0x5A5A5A5A5A5A5A5Aull);
+        testing::internal::CaptureStdout();
+        const Uint32 size = qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag);
+        const Uint32 built = qnInitMorphObject(reinterpret_cast<QNS_MORPHOBJ*>(other.data()), &quad->obj,
+                                               &quad->targets, flag);
+        const Float w = 1.0f;
+        qnCalcMorphObject(m, &quad->obj, &quad->targets, &w, flag);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(built, 0u);
+        EXPECT_TRUE(std::all_of(other.begin(), other.end(), [](Uint64 v) { return v == 0x5A5A5A5A5A5A5A5Aull; }));
+        EXPECT_EQ(pos[3], before) << "the target did not move the morph object";
+        EXPECT_EQ(out, std::string(c.message) + c.message + c.message);
     }
 }
 

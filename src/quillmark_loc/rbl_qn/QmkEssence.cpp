@@ -77,6 +77,9 @@ QmkEssenceModel::~QmkEssenceModel()
 QmUint32 QmkEssenceModel::SetUpMorph()
 {
     const Uint32 bytes = qnCalcMorphObjectBufferSize(m_pModel, m_pMorphTarget, QMK_MORPH_CALC_FLAG);
+    // A model the morph set-up refuses (the common vertex format, one bound
+    // into GL buffers) has no morph object and draws as it is.
+    if (bytes == 0) return 1;
     m_pMorphObj = static_cast<QNS_OBJECT*>(QmkHeapAlloc(bytes));
     m_fMorphPallet = HeapArray<QmFloat32>(m_pMorphTarget->nMorphTarget);
     if (!m_pMorphObj || (m_pMorphTarget->nMorphTarget > 0 && !m_fMorphPallet)) return 0;
@@ -140,7 +143,7 @@ QmUint32 QmkEssenceModel::AttachModelData(QNS_OBJECT* pModel, QNS_MORPHTARGETLIS
     m_bAttachedModel = 1;
     if (m_pMorphTarget) {
         if (!SetUpMorph()) return 0;
-        qnRegistObjectShaderProfilesGL(m_pMorphObj, 0);
+        if (m_pMorphObj) qnRegistObjectShaderProfilesGL(m_pMorphObj, 0);
     }
     if (!AllocWork()) return 0;
     SetReady();

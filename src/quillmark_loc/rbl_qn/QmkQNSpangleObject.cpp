@@ -168,7 +168,13 @@ QmUint32 QmkQNSpangleObject::AttachMorphTarget(QmkEssenceMorphTarget* ess)
     m_pModel = res->m_pModel;
     QmkRegistObjectShaderProfilesGL(m_pModel);
     m_pMorphTarget = ess->m_pMorphTarget;
-    m_pMorphObj = static_cast<QNS_OBJECT*>(QmkHeapAlloc(qnCalcMorphObjectBufferSize(m_pModel, m_pMorphTarget, QMK_MORPH_CALC_FLAG)));
+    // A model the morph set-up refuses (0 bytes) keeps drawing as it is.
+    const Uint32 bytes = qnCalcMorphObjectBufferSize(m_pModel, m_pMorphTarget, QMK_MORPH_CALC_FLAG);
+    if (bytes == 0) {
+        m_pMorphTarget = nullptr;
+        return 1;
+    }
+    m_pMorphObj = static_cast<QNS_OBJECT*>(QmkHeapAlloc(bytes));
     m_fMorphPallet = m_pMorphTarget->nMorphTarget > 0
                          ? static_cast<QmFloat32*>(QmkHeapAlloc(sizeof(QmFloat32) * size_t(m_pMorphTarget->nMorphTarget)))
                          : nullptr;

@@ -71,6 +71,7 @@ public:
     // ---- read by tests and the effect modules ----
     QNS_OBJECT*  GetModel() const { return m_pModel; }
     QNS_MOTION*  GetMotion() const { return m_pMotion; }
+    QNS_OBJECT*  GetMorphObject() const { return m_pMorphObj; }
     QNS_MOTION*  GetOldMotion() const { return m_pOldMotion; }
     QNF_DRAWOBJ  GetDrawFlags() const { return m_DrawFlags; }
     const QNS_OBJECT_MEASURE& GetMeasure() const { return m_Measure; }

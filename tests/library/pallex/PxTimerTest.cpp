@@ -31,11 +31,23 @@ TEST_F(PxTimerTest, InvalidChannel)
 {
     PxCaptureOutput out;
     PxTimerInfo info;
+    ASSERT_TRUE(PxTimerInitialize(0, &info));
+    ASSERT_TRUE(PxTimerSystemInitialize(&info));
+    clock_.Advance(700);
     EXPECT_FALSE(PxTimerInitialize(2, &info));
     EXPECT_EQ(PxTimerGetCount(2), 0u);
     EXPECT_EQ(PxTimerGetFrequency(2), 1u);
     PxTimerClear(2);
+    PxTimerReset(2);
     EXPECT_EQ(out.Text(), "00000000/invalid ch\n");
+    // Neither channel was restarted.
+    EXPECT_EQ(PxTimerGetCount(0), 700u);
+    EXPECT_EQ(PxTimerGetCount(1), 700u);
+    PxTimerReset(1);
+    clock_.Advance(5);
+    EXPECT_EQ(PxTimerSystemGetCount(), 5u);
+    EXPECT_EQ(PxTimerGetCount(), 705u);
+    EXPECT_EQ(PxTimerSystemGetFrequency(), 1000000u);
 }
 
 TEST_F(PxTimerTest, Conversions)

@@ -398,3 +398,35 @@ TEST_F(QmkQNSpangleObjectGLTest, AMorphAttachLeavesTheOtherRenderablesAModelToRe
     EXPECT_EQ(other.GetModel(), res->m_pModelSrc);
     EXPECT_GT(Lit(), 50);
 }
+
+// A model the morph set-up refuses (the common vertex format) has no morph
+// object: the resource, and a renderable that attaches targets later, draw
+// the model as it is.
+TEST_F(QmkQNSpangleObjectGLTest, AModelTheMorphSetUpRefusesIsDrawnWithoutAMorph)
+{
+    auto common = qnMakeSampleCommonQuad();
+    auto morph = qnMakeSampleMorphQuad();
+    {
+        QmkTestChunk file("QHIF", qnMakeModelBinFile(common->obj, nullptr, &morph->targets));
+        std::unique_ptr<QmkEssenceBase, Deleter> m(SetUpQNDataInstance(file.Chunk()));
+        ASSERT_EQ(m->AttachChunkData(file.Chunk()), 1u);
+        auto* res = static_cast<QmkEssenceModel*>(m.get());
+        EXPECT_EQ(res->m_pMorphObj, nullptr);
+        QmkQNSpangleObject obj;
+        obj.AttachResource(m.get());
+        obj.ServerDraw(0);
+        EXPECT_GT(Lit(), 50);
+    }
+    // Targets attached to a renderable of a model without them.
+    QmkTestChunk file("QHIF", qnMakeModelBinFile(common->obj));
+    std::unique_ptr<QmkEssenceBase, Deleter> m(SetUpQNDataInstance(file.Chunk()));
+    ASSERT_EQ(m->AttachChunkData(file.Chunk()), 1u);
+    QmkEssenceMorphTarget targets;
+    targets.m_pMorphTarget = &morph->targets;
+    QmkQNSpangleObject obj;
+    obj.AttachResource(m.get());
+    obj.AttachResource(&targets);
+    EXPECT_EQ(obj.GetMorphObject(), nullptr);
+    obj.ServerDraw(0);
+    EXPECT_GT(Lit(), 50);
+}
