@@ -8,7 +8,7 @@
 TEST(ExecOpt, ExactNamesSetTheirBitsAndArePrinted)
 {
     ExecOpt_Clear();
-    std::vector<std::string> args = {"shooter", "-FNRCAPTURE", "-KEYLOG", "-keylog", "FRAG2", "-FRAG2x", "-REPLAY"};
+    std::vector<std::string> args = {"shooter", "-FNRCAPTURE", "-KEYLOG", "-keylog", "FRAG2", "-FRAG2x", "--FNRVIEWER", "-REPLAY"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     testing::internal::CaptureStderr();

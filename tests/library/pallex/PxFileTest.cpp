@@ -441,3 +441,30 @@ TEST_F(PxFileTest, HostWriteFailsInRelease)
 #endif
 
 }  // namespace
+
+// The C library frees a stream whose close fails: the handle must go with
+// it, so a later close or read does not touch freed memory.
+TEST_F(PxFileTest, AFailedHostCloseDropsTheStreamAndTheNextRequestOpensAgain)
+{
+    WriteFile("c.bin", Pattern(8));
+    const std::string path = (dir_ / "c.bin").string();
+    PxFile f("std+", "c.bin");
+    ASSERT_TRUE(f.ReadHeapSynch(nullptr, 0, 0));
+    // Close the descriptor under the stream: its own close then fails.
+    int closed = 0;
+    for (int fd = 3; fd < 1024; ++fd) {
+        char link[64], target[4096] = {};
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        if (readlink(link, target, sizeof target - 1) > 0 && path == target && ::close(fd) == 0) ++closed;
+    }
+    ASSERT_EQ(closed, 1);
+    out_.Clear();
+    EXPECT_FALSE(PxFileServerGetCurrent()->CloseAnyFile());
+    EXPECT_NE(out_.Text().find("File close error.\n"), std::string::npos) << out_.Text();
+    EXPECT_FALSE(PxFileServerGetCurrent()->CloseAnyFile());   // nothing left to close
+    out_.Clear();
+    PxUint8 byte = 0;
+    ASSERT_TRUE(f.ReadSynch(&byte, 5, 1));
+    EXPECT_EQ(byte, Pattern(8)[5]);
+    EXPECT_NE(out_.Text().find("[" + path + "]\n"), std::string::npos) << out_.Text();   // opened again
+}

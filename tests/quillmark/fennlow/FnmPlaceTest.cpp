@@ -180,3 +180,29 @@ TEST_F(FnmPlaceTest, PolygonWaysFaceTheLeafAlongItsSideOrAcrossItWithItsUpKept)
         EXPECT_NEAR(yo.y, 1.0f, 1e-3f) << at;
     }
 }
+
+// With the reference direction off the Y axis the leaf's up is tilted: its Y
+// axis must still take that up and its Z axis the side's direction.
+TEST_F(FnmPlaceTest, PolygonOrientationHoldsForEveryReferenceDirection)
+{
+    struct Case {
+        const char* end;
+        int ref;
+    } cases[] = {{"10.0,0.0,0.0", 4}, {"10.0,0.0,0.0", 5}, {"0.0,10.0,0.0", 4}, {"0.0,10.0,0.0", 0},
+                 {"0.0,-10.0,0.0", 1}, {"-10.0,0.0,0.0", 3}, {"3.0,4.0,5.0", 0}, {"-2.0,7.0,1.0", 5}};
+    for (const Case& c : cases) {
+        Play("mom id=63 params=0,0," + std::to_string(c.ref) + ",[[0.0,0.0,0.0,0,1],[" + c.end + ",0,1]]\n", 2);
+        Frame();
+        const auto* poly = Mom<_fnmPlacePolygonShaped>(0, 0);
+        ASSERT_NE(poly, nullptr);
+        QmVector up = poly->m_vNormal2, front = poly->m_pVertex[1].m_vPos;
+        up.Unit();
+        front.Unit();
+        QmVector z(0, 0, 1), y(0, 1, 0), zo, yo;
+        QmkMatrixCalcVector(&zo, LeafOfBirth(0, 2)->_getLocalMatrixPtr(), &z);
+        QmkMatrixCalcVector(&yo, LeafOfBirth(0, 2)->_getLocalMatrixPtr(), &y);
+        const std::string at = std::string(c.end) + " ref " + std::to_string(c.ref);
+        EXPECT_NEAR(QmkVectorInnerProduct(&yo, &up), 1.0f, 1e-3f) << at;
+        EXPECT_NEAR(QmkVectorInnerProduct(&zo, &front), 1.0f, 1e-3f) << at;
+    }
+}

@@ -71,11 +71,14 @@ PxStdFile::~PxStdFile()
 PxBool PxStdFile::_closeFile()
 {
     if (!_px_hFile) return PX_FALSE;
-    if (fclose(_px_hFile) != 0) {
+    // fclose releases the stream even when it fails: the handle is gone
+    // either way, and keeping it would close freed memory next time.
+    const int rc = fclose(_px_hFile);
+    _px_hFile = nullptr;
+    if (rc != 0) {
         PxErrorPrint("File close error.");
         return PX_FALSE;
     }
-    _px_hFile = nullptr;
     PxLogPrint("PXFS: Close");
     return PX_TRUE;
 }

@@ -194,12 +194,27 @@ _fnmPlacePolygonShaped::_fnmPlacePolygonShaped(_fnkTrunkStatus* t, _fnkBranchSta
 
 _fnmPlacePolygonShaped::~_fnmPlacePolygonShaped() { QmkHeapFree(m_pVertex); }
 
+namespace {
+
+// The runtime's quaternion matrix turns by the quaternion with its z negated
+// (its own axis convention); TwoVectorsToQuaternion builds right-handed
+// quaternions, so they are handed over with z negated to turn as built.
+QmQuaternion ForRuntime(const QmQuaternion& q)
+{
+    QmQuaternion r;
+    QmkQuaternionCreate(&r, q.x, q.y, -q.z, q.w);
+    return r;
+}
+
+}  // namespace
+
 void _fnmPlacePolygonShaped::_Establishment(const QmVector* up, const QmVector* front)
 {
     QmQuaternion q1, q2, q;
     TwoVectorsToQuaternion(&q1, QmVector(0.0f, 1.0f, 0.0f), *up, nullptr);
     QmMatrix r1;
-    QmkQuaternionQuaternionToMatrix(&r1, &q1);
+    const QmQuaternion q1r = ForRuntime(q1);
+    QmkQuaternionQuaternionToMatrix(&r1, &q1r);
     const QmVector x(1.0f, 0.0f, 0.0f);
     QmVector xt;
     QmkMatrixCalcVector(&xt, &r1, &x);
@@ -208,7 +223,8 @@ void _fnmPlacePolygonShaped::_Establishment(const QmVector* up, const QmVector* 
     // turn the leaf upside down and face it away from front.
     TwoVectorsToQuaternion(&q2, xt, side, up);
     QmkQuaternionMul(&q, &q2, &q1);
-    QmkQuaternionQuaternionToAngleXYZ(&m_Rot, &q);
+    const QmQuaternion qr = ForRuntime(q);
+    QmkQuaternionQuaternionToAngleXYZ(&m_Rot, &qr);
 }
 
 void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
