@@ -44,6 +44,7 @@
 #include "RoutePlayer.h"
 #include "qnSampleModels.h"
 #include "SMStateAttack.h"
+#include "SoundRig.h"
 #include "SMStateBlain.h"
 #include "SMStateBlowBack.h"
 #include "SMStateWeaponAction.h"
@@ -2260,6 +2261,48 @@ TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
     EXPECT_TRUE(Sleeping(box) && Sleeping(box->pItem_)) << "in the frame after the fade";
     KalvretSetGetItemFunc(nullptr);
     KalvretSetPlayerMgrFuncs(&kPlayers);
+}
+
+// A hit frame plays the box's hit sound once, however many levels the hit
+// passes: the drum can's 86, the wooden box's 87.
+TEST_F(ArmedEnemy, AHitFramePlaysTheBoxsHitSoundOnce)
+{
+#if !PX_DEBUG
+    GTEST_SKIP() << "the sound log is written by the debug configuration";
+#endif
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    for (int i = 0; i < 4; ++i) g_IniFile_Common.ItemDrumCanMaxHP[i] = float(10 * (i + 1));
+    for (int i = 0; i < 4; ++i) g_IniFile_Common.ItemBoxMaxHP[i] = float(10 * (i + 1));
+    // The drum can's first hit passes two levels; the wooden box's one (its next is the break).
+    const struct { PxSint32 type; int sound, other, damage, level; } cases[] = {{200, 86, 87, 25, 2}, {203, 87, 86, 12, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        SoundRig rig;
+        ASSERT_NO_FATAL_FAILURE(rig.Start(true, false));   // on the stage's file server
+        auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&StraightRecord(360 + c.type, c.type)));
+        ASSERT_NE(box, nullptr);
+        mgr_.AddObject(box);
+        Wake(box);
+        const auto asked = [&rig](int id) {
+            const std::string log = rig.Log(), key = "reqID=" + std::to_string(id);
+            int n = 0;
+            for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+                const char next = at + key.size() < log.size() ? log[at + key.size()] : '\n';
+                n += next == '\t' || next == '\n';
+            }
+            return n;
+        };
+        Frame(box, {Body(0, c.damage)});
+        EXPECT_EQ(box->CurrentDamageLevel_, c.level);
+        EXPECT_EQ(asked(c.sound), 1) << rig.Log();
+        Frame(box);                  // no hit, no sound
+        EXPECT_EQ(asked(c.sound), 1) << rig.Log();
+        Frame(box, {Body(1, 1)});
+        EXPECT_EQ(asked(c.sound), 2) << rig.Log();
+        EXPECT_EQ(asked(c.other), 0) << rig.Log();
+        mgr_.ClearObject();
+        rig.Stop();
+    }
 }
 
 // Wooden boxes: three levels, their own nodes and hit effect; an item is not

@@ -4,6 +4,7 @@
 // forced translucency and skipped by the environment's user-sampler mask; a
 // skinned strip drawn with a morph and with a morph motion.
 #include "DvEnvEntryModel.h"
+#include "DvMatrixShot.h"
 #include "DvModel.h"
 #include "DvMorph.h"
 #include "DvObject3D.h"
@@ -320,6 +321,54 @@ TEST_F(DvObject3DGL, HandedInNodeMatricesCullNodesOutsideTheViewAlsoWithAMorphMo
     strip->Destroy();
     for (DvContainer* c : std::initializer_list<DvContainer*>{morphMotion, target, model}) c->Destroy();
     for (int i = 0; i < 3; ++i) _dvObjectManagerServer();
+}
+
+// Instanced draws: each copy is placed by its matrix; a copy without a listed
+// motion and no frame list is left out; with a frame list it takes the
+// object's own motion.
+TEST_F(DvObject3DGL, AnInstancedMotionDrawLeavesOutCopiesWithoutAMotion)
+{
+    // The root turned 20 degrees about z at frame 0: the face still covers the probes.
+    std::vector<Uint8> motionImage = qnMakeMotionBinFile(qnMakeSampleFigureSway()->mot);
+    auto* motion = new DvMotion(motionImage.data(), PxUint32(motionImage.size()));
+    ASSERT_NE(motion->GetQnMotion(), nullptr);
+    auto* posed = new DvObject3D(model_, motion);
+    PxMatrix places[2] = {PX_UNIT_MATRIX, PX_UNIT_MATRIX};
+    for (int i = 0; i < 2; ++i) {
+        places[i].m[0] = places[i].m[5] = places[i].m[10] = 20.0f;
+        places[i].m[12] = i == 0 ? -20.0f : 20.0f;
+    }
+    const DvMotion* listed[2] = {motion, nullptr};
+    PxFloat32 frames[2] = {0.0f, 0.0f};
+    const struct { PxFloat32* frames; bool rightDrawn; } cases[] = {{nullptr, false}, {frames, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames ? "frame list" : "no frame list");
+        posed->DrawMultiMotion(places, 2, listed, c.frames);
+        Render();
+        EXPECT_EQ(Pixel(Col(-20), Row(0)), kCyan);
+        EXPECT_EQ(Pixel(Col(20), Row(0)), c.rightDrawn ? kCyan : kBlack);
+        EXPECT_EQ(Pixel(Col(0), Row(0)), kBlack);
+    }
+    posed->Destroy();
+    motion->Destroy();
+}
+
+TEST_F(DvObject3DGL, AnInstancedMatrixShotDrawLeavesOutCopiesWithoutAShot)
+{
+    PxMatrix places[2] = {PX_UNIT_MATRIX, PX_UNIT_MATRIX};
+    for (int i = 0; i < 2; ++i) {
+        places[i].m[0] = places[i].m[5] = places[i].m[10] = 20.0f;
+        places[i].m[12] = i == 0 ? -20.0f : 20.0f;
+    }
+    std::vector<Uint8> shotBytes(DvMatrixShotGetSize(model_) + 16);
+    auto* shot = reinterpret_cast<DvMatrixShot*>((reinterpret_cast<uintptr_t>(shotBytes.data()) + 15) & ~uintptr_t(15));
+    DvInitMatrixShot(shot, model_);
+    DvMatrixShotMakeByModel(shot, model_, nullptr);
+    const DvMatrixShot* shots[2] = {nullptr, shot};
+    object_->DrawMultiMatrixShot(places, shots, 2);
+    Render();
+    EXPECT_EQ(Pixel(Col(-20), Row(0)), kBlack);
+    EXPECT_EQ(Pixel(Col(20), Row(0)), kCyan);
 }
 
 }  // namespace
