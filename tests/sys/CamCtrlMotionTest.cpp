@@ -196,6 +196,32 @@ TEST_F(CamCtrlMotionTest, AnOffsetMotionEndsAtItsLastFrameOrItsEndFrame)
     ExpectNear(pos, V(60, 2, 13), 1e-3f);
 }
 
+// Over an offset motion the recoil and a shake count their frames and end
+// without moving the camera off the motion's placement.
+TEST_F(CamCtrlMotionTest, RecoilAndShakeRunOutUnseenOverAnOffsetMotion)
+{
+    ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);
+    Stage(V(1, 2, 3), V(1, 2, -7));
+    Frame();
+    ASSERT_EQ(CamCtrlMgr_SetCamOffsetMotion(kBank, kTrack60, -1.0f, CAMCTRL_FIX), 1);
+    PxVector amp = V(4, 4, 4);
+    ASSERT_EQ(CamCtrlMgr_SetShake(&amp, 8.0f, 4096, CAMSHAKE_RANDOM, 0.0f), 1);
+    ASSERT_EQ(CamCtrlMgr_SetRecoil(8.0f), 1);
+    for (int f = 0; f < 8; ++f) {
+        EXPECT_EQ(CamCtrlMgr_IsShake(), 1) << f;
+        Step();
+        ASSERT_EQ(CamCtrlMgr_GetCamCtrlMode(), CAMCTRL_CAMOSTMOT) << f;
+        PxVector pos, up;
+        CamCtrlMgr_GetCamPosition(&pos);
+        CamCtrlMgr_GetCamUpVector(&up);
+        ExpectNear(pos, V(1.0f + float(f), 2, 13), 1e-3f);
+        ExpectNear(up, V(0, 1, 0), 1e-4f);
+        EXPECT_EQ(ctrl_->GetMainWork().m_Recoil.flag, f < 5 ? 1 : 0) << f;
+    }
+    EXPECT_EQ(CamCtrlMgr_IsShake(), 0);
+    EXPECT_EQ(ctrl_->GetMainWork().m_Shake.flag, 0);
+}
+
 TEST_F(CamCtrlMotionTest, AnOffsetMotionWithoutANextModeReturnsToTheRememberedOne)
 {
     ctrl_->SetCamCtrlMode(CAMCTRL_SLEEP, 0, 0.0f);

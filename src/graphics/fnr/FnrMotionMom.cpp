@@ -1,6 +1,7 @@
 // Model motion type set and camera no-aspect motion set.
 #include "FnrMotionMom.h"
 
+#include "PxMath.h"
 #include "PxNumber.h"
 #include "QmkMath.h"
 #include "QmkQuery.h"
@@ -81,8 +82,9 @@ void _fnmModelMotionTypeSet::ExecCalling1st(QmMatrix*, float)
     if (CheckError()) return;
     _SetMotionInfo();
     m_fFrame = PxFiniteOr(m_pfExtParam.v[0], 0.0f);
-    if (m_fFrame != 0.0f && m_fFrameEnd > 0.0f && m_fFrame >= m_fFrameEnd)
-        m_fFrame -= m_fFrameEnd * QmkRoundOff(m_fFrame / m_fFrameEnd);
+    // Whole ends off a start past the end, exactly: a quotient taken in floats
+    // leaves a remainder past the end, or overflows to -inf.
+    if (m_fFrame != 0.0f && m_fFrame >= m_fFrameEnd) PxTimeWrap(m_fFrame, m_fFrameEnd);
     SetRun();
 }
 

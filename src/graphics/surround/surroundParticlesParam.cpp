@@ -145,12 +145,14 @@ bool surroundParticlesRender::LoadParamFromFile(const char* path, SPR_SERIALIZED
 {
     FILE* f = PxFileOpenRegular(path);
     if (!f) return false;
+    // Parameter files are a few hundred bytes; anything past 64 KiB is not
+    // one and is refused whole (read only as far, its later keys would be lost).
+    constexpr size_t kLimit = 65536;
     std::string text;
     char buf[4096];
-    // Parameter files are a few hundred bytes; anything past 64 KiB is not one.
-    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() < 65536;) text.append(buf, n);
+    for (size_t n; text.size() <= kLimit && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     std::fclose(f);
-    return SprReadText(text, p);
+    return text.size() <= kLimit && SprReadText(text, p);
 }
 
 std::string surroundParticlesRender::GetEditFileName(int slot)

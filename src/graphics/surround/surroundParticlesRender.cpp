@@ -197,7 +197,9 @@ float surroundParticlesRender::Clock(PxUint32 timerMs) const
 
 PxVector surroundParticlesRender::EyeInBox(const PxVector& eye) const
 {
-    auto axis = [](float e, float b) { return b != 0.0f ? b * std::trunc(e / b) - e : 0.0f; };
+    // Whole boxes off exactly: a quotient taken in floats overflows, or leaves
+    // a remainder boxes away, when the eye is far against the box.
+    auto axis = [](float e, float b) { return b != 0.0f ? -std::fmod(e, b) : 0.0f; };
     return PxVector(axis(eye.x, m_boxSize.x), axis(eye.y, m_boxSize.y), axis(eye.z, m_boxSize.z), 1);
 }
 

@@ -116,6 +116,29 @@ TEST_F(FnrMotionMomTest, TypeSetStartsAtTheSentFrameReducedByItsEnd)
     EXPECT_FLOAT_EQ(Handed()->v[0], 5.0f);
 }
 
+// Whole ends are taken off a sent start frame exactly, however large it is
+// against the end: the frame starts below the end and is a number.
+TEST_F(FnrMotionMomTest, TypeSetTakesWholeEndsOffAStartFramePastItsEnd)
+{
+    const struct {
+        const char* start;
+        float end, expect;
+    } cases[] = {{"25.0", 10.0f, 5.0f}, {"123456789.0", 7.0f, 4.0f}, {"3.0e38", 0.1f, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        PlayMotions(std::string("mom id=700 params=[[0]],") + c.start + "\n" +
+                        TypeSet(2, 0, 0.0f, 0, TypeInfo(0, c.end, -1, 0)),
+                    {30.0f});
+        Frame();
+        ASSERT_NE(Handed(), nullptr);
+        const float f = Handed()->v[0];
+        EXPECT_TRUE(f >= 0.0f && f < c.end) << f;
+        if (c.expect >= 0.0f) {
+            EXPECT_FLOAT_EQ(f, c.expect);
+        }
+    }
+}
+
 // A speed of 0, or one that is no number, holds the frame for the frame it
 // is sent; it is not kept as the motion's frame.
 TEST_F(FnrMotionMomTest, ASpeedSentForOneFrameFreezesThatFrameOnly)

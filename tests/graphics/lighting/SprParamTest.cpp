@@ -117,6 +117,26 @@ TEST(SprParam, FilesRoundTripAndAMissingFileChangesNothing)
     EXPECT_EQ(surroundParticlesRender::GetEditFileName(7), "../fs/effect/particle/7.spd");
 }
 
+// A file past the reader's limit is refused whole, not read as far as the
+// limit: the keys behind it would be lost or cut.
+TEST(SprParam, AFilePastTheLimitIsRefusedAndChangesNothing)
+{
+    const std::string path = ::testing::TempDir() + "spr_long.spd";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string text = "[All]\n;" + std::string(70000, 'x') + "\np.numInstance = 10\n";
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    SPR_SERIALIZED_DATA q{};
+    q.numInstance = 5;
+    EXPECT_FALSE(surroundParticlesRender::LoadParamFromFile(path.c_str(), q));
+    EXPECT_EQ(q.numInstance, 5);
+    // The same text is a good record: only its length is refused.
+    ASSERT_TRUE(SprReadText(text, q));
+    EXPECT_EQ(q.numInstance, 10);
+    std::remove(path.c_str());
+}
+
 // A directory or a named pipe in place of a parameter file is no file: the
 // load fails at once and changes nothing.
 TEST(SprParam, ADirectoryOrAPipeInPlaceOfTheFileChangesNothingWithoutWaiting)

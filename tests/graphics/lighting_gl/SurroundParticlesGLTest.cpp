@@ -209,6 +209,13 @@ TEST_F(SurroundGL, SettersClampAndTheClockFreezes)
     g_sprRender->Setup(1, PxVector(150, 150, 150, 1), PxVector(0, 0, 0, 1), PxVector(0, 0, 0, 1));
     EXPECT_FLOAT_EQ(g_sprRender->EyeInBox(PxVector(200, -200, 0, 1)).x, -50.0f);
     EXPECT_FLOAT_EQ(g_sprRender->EyeInBox(PxVector(200, -200, 0, 1)).y, 50.0f);
+    // Whole boxes come off exactly, however far the eye is against the box:
+    // the place stays inside one box, never past it or at infinity.
+    g_sprRender->Setup(1, PxVector(0.7f, 2e-38f, 150, 1), PxVector(0, 0, 0, 1), PxVector(0, 0, 0, 1));
+    const PxVector far = g_sprRender->EyeInBox(PxVector(3e7f, 100, -3e38f, 1));
+    EXPECT_TRUE(std::fabs(far.x) < 0.7f) << far.x;
+    EXPECT_TRUE(std::fabs(far.y) < 2e-38f) << far.y;
+    EXPECT_TRUE(std::fabs(far.z) < 150.0f) << far.z;
     g_sprRender->Setup(-5, PxVector(1, 1, 1, 1), PxVector(0, 0, 0, 1), PxVector(0, 0, 0, 1));
     EXPECT_EQ(g_sprRender->m_numInstances, 0u);
     // A file that cannot be read changes neither the field nor the record.

@@ -186,6 +186,29 @@ TEST_F(FnmMotionTest, ModelMotionSetCarriesTheNodesEndPoseAtEachMotionEnd)
     EXPECT_GE(Mom<_fnmModelMotionSet>()->m_nSetChangedNum, 3);
 }
 
+// A sent start frame past the end loses whole ends exactly, however large it
+// is against the end: the frame starts below the end and is a number.
+TEST_F(FnmMotionTest, ModelMotionSetTakesWholeEndsOffAStartFramePastItsEnd)
+{
+    const struct {
+        const char* start;
+        float end, expect;
+    } cases[] = {{"25.0", 10.0f, 5.0f}, {"123456789.0", 7.0f, 4.0f}, {"3.0e38", 0.1f, -1.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::string info = "[0," + Fl(c.end) + ",-1,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0]";
+        PlayModel(std::string("mom id=700 params=[[0]],") + c.start +
+                      "\nmom id=501 params=2,0,0,0.0,0,1.0,-1.0,0,0,0,0,0,[" + info + "]\n",
+                  {30.0f});
+        Frame();
+        const float f = Frame0();
+        EXPECT_TRUE(f >= 0.0f && f < c.end) << f;
+        if (c.expect >= 0.0f) {
+            EXPECT_FLOAT_EQ(f, c.expect);
+        }
+    }
+}
+
 // An end frame that is no number is the motion's last frame, as a negative
 // one is; a speed that is no number holds the frame instead of making it NaN.
 TEST_F(FnmMotionTest, ModelMotionSetFramesThatAreNoNumberStayFrames)

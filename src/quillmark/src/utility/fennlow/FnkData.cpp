@@ -414,6 +414,8 @@ FbdResHandle FnkDataInst::AttachResource(QmChunk* pack, QmUint32 size)
     }
     _fbrHeader* h = FnkSolveChunkFBRS(pack, size);
     QmUint32 n = FnkGetResourceNum(h);
+    // The table is made by the first pack that has entries: a first pack of
+    // none (or one that did not solve) leaves it to the next.
     if (!_ppEsInst && n > 0) {
         _ppEsInst = static_cast<QmkEssenceBase**>(QmkHeapAlloc(sizeof(QmkEssenceBase*) * n));
         _pResHandle = static_cast<QmUint32*>(QmkHeapAlloc(sizeof(QmUint32) * n));

@@ -2,6 +2,7 @@
 #include "FnmMotion.h"
 
 #include "FnkMomServer.h"
+#include "PxMath.h"
 #include "PxNumber.h"
 #include "QmkQuery.h"
 #include "QmkSpangleBase.h"
@@ -412,7 +413,9 @@ void _fnmModelMotionSet::ExecCalling1st(QmMatrix*, float)
     if (CheckError()) return;
     _SetMotionInfo();
     m_fFrame = PxFiniteOr(m_pfExtParam[0], 0.0f);
-    if (m_fFrameEnd != 0.0f && m_fFrame >= m_fFrameEnd) m_fFrame -= QmkRoundOff(m_fFrame / m_fFrameEnd) * m_fFrameEnd;
+    // Whole ends off a start past the end, exactly: a quotient taken in floats
+    // leaves a remainder off by whole steps, or overflows to -inf.
+    if (m_fFrame >= m_fFrameEnd) PxTimeWrap(m_fFrame, m_fFrameEnd);
     SetRun();
 }
 
