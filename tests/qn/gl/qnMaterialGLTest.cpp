@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace {
@@ -747,6 +748,24 @@ TEST_F(qnLightGL, SpotCutoffOutsideWhatGLTakesIsHeld)
     qnPutLightSettings();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(Light(0, GL_SPOT_CUTOFF)[0], 90.0f);
+}
+
+// A standard GL record from a model file may carry any float: a cone or an
+// exponent that is not a number is sent as no cone and no exponent.
+TEST_F(qnLightGL, SpotValuesThatAreNotNumbersAreNotSent)
+{
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    QNS_LIGHT_STANDARD_GL l{};
+    const QNS_RGBA white = {1, 1, 1, 1};
+    const QNS_VECTOR4D pos = {0, 0, 1, 1};
+    const QNS_VECTOR dir = {0, 0, -1};
+    qnSetUpStandardLightGL(&l, &white, &white, &white, &pos, &dir, nan, nan, 1, 0, 0);
+    qnSetLight(QNE_LIGHT_0, &l, QNF_LIGHTTYPE_STANDARD_GL);
+    qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+    qnPutLightSettings();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Light(0, GL_SPOT_CUTOFF)[0], 180.0f);
+    EXPECT_EQ(Light(0, GL_SPOT_EXPONENT)[0], 0.0f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Sections: [slots] [records] [upload]
 #include "Light/qnLight.h"
 #include "GL/qnGL.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstring>
@@ -331,9 +332,10 @@ Float AngleScale(Angle32 inner, Angle32 outer)
 }
 
 // GL takes a cutoff of 0 to 90 degrees or exactly 180, and an exponent of 0
-// to 128; anything else would be refused with an error.
-Float GLCutoff(Float c) { return c == 180.0f ? c : c < 0.0f ? 0.0f : c > 90.0f ? 90.0f : c; }
-Float GLExponent(Float e) { return e < 0.0f ? 0.0f : e > 128.0f ? 128.0f : e; }
+// to 128; anything else would be refused with an error, and a value that is
+// not a number would be kept. Such a value sends no cone and no exponent.
+Float GLCutoff(Float c) { return c == 180.0f ? c : PxClampFinite(c, 0.0f, 90.0f, 180.0f); }
+Float GLExponent(Float e) { return PxClampFinite(e, 0.0f, 128.0f, 0.0f); }
 }  // namespace
 
 void qnPutLightSettings()
