@@ -1199,6 +1199,35 @@ TEST_F(ArmedEnemy, ARocketShotDownInFlightExplodesAndReturnsHiddenToTheLauncher)
     s->pGun2_ = nullptr;
 }
 
+// The held rocket shot by player 1: a fine shot on the soldier (no medals),
+// then the rocket explodes in its hands for player 1; both weapons hidden.
+TEST_F(ArmedEnemy, AHeldRocketShotIsAFineShotAndExplodesForItsShooter)
+{
+    auto* s = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
+    TestGun rocket(952, kGunX + 30.0f);
+    s->pGun2_ = &rocket;
+    s->MedalNum_ = 3;
+    Wake(s);
+    Frame(s, {{0, 1, GC_ATK_TYPE_GUN, &rocket}});
+    EXPECT_EQ(g_out, (Outs{"hit:EF_3D_HT_ENEMY", "shot0:2", "score0:10", "score0:130", "score0:0", "score0:100",
+                           "hit:EF_3D_HT_JUSTICE", "fine0:1", "fx:EF_3D_EXP_M_A"}));
+    ASSERT_EQ(GetExplosionList().size(), 1u);
+    EXPECT_EQ(GetExplosionList()[0].PlayerID_, 0) << "the rocket explodes for its shooter";
+    EXPECT_EQ(s->FineShotType_, 1);
+    EXPECT_TRUE(s->IsDamageGun_ && s->IsDamageFineShot_ && s->Is1PDamage_);
+    EXPECT_FALSE(s->pGun_->GetActionMesh()->GetCMesh()->GetEnable());
+    EXPECT_FALSE(rocket.GetActionMesh()->GetCMesh()->GetEnable());
+
+    s->pGun2_ = nullptr;
+
+    // A soldier whose weapon was shot already: its launcher shot again only shows the hit.
+    auto* again = MakeSoldier<TestRocketSoldier>(OBJ_TYPE_SOVIETSOLDIER07);
+    again->IsDamageGun_ = true;
+    Frame(again, {Gun(again, 1)});
+    EXPECT_EQ(g_out, (Outs{"hit:EF_3D_HT_ENEMY"}));
+    EXPECT_EQ(again->FineShotType_, -1);
+}
+
 // A wound flashes the soldier, and its weapons only while they fly.
 TEST_F(ArmedEnemy, AWoundedRocketSoldierFlashesItsWeaponsOnlyInFlight)
 {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace {
@@ -747,6 +748,44 @@ TEST_F(qnLightGL, SpotCutoffOutsideWhatGLTakesIsHeld)
     qnPutLightSettings();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(Light(0, GL_SPOT_CUTOFF)[0], 90.0f);
+}
+
+// A standard GL record from a model file may carry any float: a cone or an
+// exponent that is not a number is sent as no cone and no exponent.
+TEST_F(qnLightGL, SpotValuesThatAreNotNumbersAreNotSent)
+{
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    QNS_LIGHT_STANDARD_GL l{};
+    const QNS_RGBA white = {1, 1, 1, 1};
+    const QNS_VECTOR4D pos = {0, 0, 1, 1};
+    const QNS_VECTOR dir = {0, 0, -1};
+    qnSetUpStandardLightGL(&l, &white, &white, &white, &pos, &dir, nan, nan, 1, 0, 0);
+    qnSetLight(QNE_LIGHT_0, &l, QNF_LIGHTTYPE_STANDARD_GL);
+    qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+    qnPutLightSettings();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Light(0, GL_SPOT_CUTOFF)[0], 180.0f);
+    EXPECT_EQ(Light(0, GL_SPOT_EXPONENT)[0], 0.0f);
+}
+
+// GL refuses a negative attenuation (the light would keep another slot's) and
+// keeps one that is not a number: a negative term is sent as 0, one that is
+// not a number as the plain light's term.
+TEST_F(qnLightGL, AttenuationsGLWouldRefuseAreHeld)
+{
+    const Float nan = std::numeric_limits<Float>::quiet_NaN();
+    QNS_LIGHT_STANDARD_GL l{};
+    const QNS_RGBA white = {1, 1, 1, 1};
+    const QNS_VECTOR4D pos = {0, 0, 1, 1};
+    const QNS_VECTOR dir = {0, 0, -1};
+    qnSetUpStandardLightGL(&l, &white, &white, &white, &pos, &dir, 0, 180, nan, -1, 0.5f);
+    qnSetLight(QNE_LIGHT_0, &l, QNF_LIGHTTYPE_STANDARD_GL);
+    qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+    qnPutLightSettings();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(Light(0, GL_CONSTANT_ATTENUATION)[0], 1.0f);
+    EXPECT_EQ(Light(0, GL_LINEAR_ATTENUATION)[0], 0.0f);
+    EXPECT_EQ(Light(0, GL_QUADRATIC_ATTENUATION)[0], 0.5f);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 // Sections: [slots] [records] [upload]
 #include "Light/qnLight.h"
 #include "GL/qnGL.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 QNS_GL_LIGHT qngLight;
 QNS_MATRIX   qngLightMtx = qngUnitMatrix;
@@ -331,9 +333,16 @@ Float AngleScale(Angle32 inner, Angle32 outer)
 }
 
 // GL takes a cutoff of 0 to 90 degrees or exactly 180, and an exponent of 0
-// to 128; anything else would be refused with an error.
-Float GLCutoff(Float c) { return c == 180.0f ? c : c < 0.0f ? 0.0f : c > 90.0f ? 90.0f : c; }
-Float GLExponent(Float e) { return e < 0.0f ? 0.0f : e > 128.0f ? 128.0f : e; }
+// to 128; anything else would be refused with an error, and a value that is
+// not a number would be kept. Such a value sends no cone and no exponent.
+Float GLCutoff(Float c) { return c == 180.0f ? c : PxClampFinite(c, 0.0f, 90.0f, 180.0f); }
+Float GLExponent(Float e) { return PxClampFinite(e, 0.0f, 128.0f, 0.0f); }
+// GL refuses a negative attenuation (the GL light would keep what it had) and
+// keeps one that is not a number; those send 0, respectively `plain`.
+Float GLAttenuation(Float a, Float plain)
+{
+    return PxClampFinite(a, 0.0f, std::numeric_limits<Float>::infinity(), plain);
+}
 }  // namespace
 
 void qnPutLightSettings()
@@ -388,9 +397,9 @@ void qnPutLightSettings()
         glLightf(light, GL_SPOT_EXPONENT, spotLike ? GLExponent(l.SpotExponent) : 0.0f);
         glLightf(light, GL_SPOT_CUTOFF, spotLike ? GLCutoff(l.SpotCutoff) : 180.0f);
         const bool attenuated = g == kPoint || spotLike;
-        glLightf(light, GL_CONSTANT_ATTENUATION, attenuated ? l.ConstantAttenuation : 1.0f);
-        glLightf(light, GL_LINEAR_ATTENUATION, attenuated ? l.LinearAttenuation : 0.0f);
-        glLightf(light, GL_QUADRATIC_ATTENUATION, attenuated ? l.QuadraticAttenuation : 0.0f);
+        glLightf(light, GL_CONSTANT_ATTENUATION, attenuated ? GLAttenuation(l.ConstantAttenuation, 1.0f) : 1.0f);
+        glLightf(light, GL_LINEAR_ATTENUATION, attenuated ? GLAttenuation(l.LinearAttenuation, 0.0f) : 0.0f);
+        glLightf(light, GL_QUADRATIC_ATTENUATION, attenuated ? GLAttenuation(l.QuadraticAttenuation, 0.0f) : 0.0f);
 
         if (g == kPoint) {
             qngPointLightFallOffEnd[index] = l.FallOffEnd;
