@@ -45,8 +45,20 @@ TEST_F(StartUpFixture, PreloadLoadsTheResidentBanksThenAsksForTheNextMode)
     EXPECT_EQ(task->GetBankIndex(), 4);
 
     testing::internal::CaptureStderr();
-    for (frames = 0; !task->IsDone() && frames < 5000; ++frames) Frame();
+    bool lastSeen = false;
+    for (frames = 0; !task->IsDone() && frames < 5000; ++frames) {
+        Frame();
+        if (task->GetBankIndex() == 127 && !task->IsLoading() && !task->IsDone()) {
+            // Bank 126, the last resident one, is done: the frame that skips
+            // the rest ends the list.
+            lastSeen = true;
+            Frame();
+            EXPECT_TRUE(task->IsDone());
+            EXPECT_EQ(task->GetBankIndex(), 148);
+        }
+    }
     ASSERT_TRUE(task->IsDone());
+    EXPECT_TRUE(lastSeen);
     EXPECT_EQ(DataMgr_GetLoadDataBankNum(), 92);
     EXPECT_STREQ(task->TextLine(1), "PROGRESS...148/148");
     // One collection after each bank that was loaded, in the 8-frame budget.

@@ -147,6 +147,8 @@ Variable zelacPauseOff(const Args& args)
     return s_undefined;
 }
 
+// 1 with the 640x480 sprite space: the 4:3 screen class, and also the screens
+// nearer 4:3 than 1360x768 (1280x1024), whose layouts must fit that space.
 Variable zelacGetScreenMode(const Args& args)
 {
     ARGS(0, Int(0));

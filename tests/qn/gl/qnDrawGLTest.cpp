@@ -20,6 +20,18 @@
 #include <memory>
 #include <vector>
 
+#include <dlfcn.h>
+
+// Every array lock the draws take, counted on its way to the driver.
+static int g_arrayLocks = 0;
+extern "C" void glLockArraysEXT(GLint first, GLsizei count)
+{
+    ++g_arrayLocks;
+    using Lock = void (*)(GLint, GLsizei);
+    static const auto real = reinterpret_cast<Lock>(dlsym(RTLD_NEXT, "glLockArraysEXT"));
+    if (real) real(first, count);
+}
+
 namespace {
 
 // The samples a draw covers, every face counted: no depth test, nothing
@@ -479,6 +491,42 @@ TEST_F(QnDrawGLTest, RedrawPassesShareTheRigidMatrixLoadedOnce)
     EXPECT_EQ(g_calls, 2);
     EXPECT_TRUE(Drawn(1.2f, 0));
     EXPECT_FALSE(Drawn(-0.3f, 0));   // inside the cube at its palette place, outside the shifted one
+}
+
+// Meshsets in a row that share a vertex list bind and lock it once, however
+// many palettes draw them; another list between them is bound anew.
+TEST_F(QnDrawGLTest, MeshsetsThatShareAVertexListLockItOnce)
+{
+    if (!qngGLCaps.EXT_compiled_vertex_array) GTEST_SKIP() << "no compiled vertex arrays";
+    auto cube = qnMakeSampleCube();
+    QNS_VTXLISTPTR lists[2] = {cube->vptr, cube->vptr};
+    cube->obj.nVtxList = 2;
+    cube->obj.pVtxListPtrList = lists;
+    QNS_MATRIX pal[1] = {view_};
+    const QNS_MATRIX* pals[3] = {pal, pal, pal};
+    enum Entry { Palette, InitialPose, Multi };
+    struct Case { Entry entry; std::vector<Sint32> lists; int locks; };
+    const Case cases[] = {
+        {Palette, {0, 0, 0}, 1},
+        {Palette, {0, 1, 0}, 3},
+        {Palette, {1, 1, 0, 0}, 2},
+        {InitialPose, {0, 0, 1, 1}, 2},
+        {Multi, {0, 0}, 1},   // three instances
+        {Multi, {0, 1}, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<QNS_MESHSET> sets(c.lists.size(), cube->meshset);
+        for (size_t i = 0; i < sets.size(); ++i) sets[i].iVtxList = c.lists[i];
+        cube->subobj.nMeshset = Sint32(sets.size());
+        cube->subobj.pMeshsetList = sets.data();
+        Clear();
+        g_arrayLocks = 0;
+        if (c.entry == Palette) qnDrawObject(&cube->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        if (c.entry == InitialPose) qnDrawObjectInitialPose(&cube->obj, &view_, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        if (c.entry == Multi) qnDrawMultiObject(&cube->obj, pals, nullptr, QNF_SUBOBJTYPE_ALL, 0, 3);
+        EXPECT_EQ(g_arrayLocks, c.locks) << "entry " << int(c.entry) << ", " << sets.size() << " meshsets";
+        EXPECT_TRUE(Drawn(0, 0));
+    }
 }
 
 std::vector<Sint32> g_order;
