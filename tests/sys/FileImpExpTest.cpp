@@ -1,11 +1,14 @@
 #include "FileImpExp.h"
 #include "NotAFile.h"
+#include "Prim/qnPrint.h"
+#include "ZtPrint.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 TEST(FileImp, SingleChunk)
 {
@@ -176,6 +179,31 @@ TEST(FileExp, ExportWritesTheBytesAndReportsFailure)
     EXPECT_EQ(std::string(buf, n), "[A,0,1]\n3");
     std::remove(path);
     EXPECT_FALSE(out.Export("/nonexistent-dir/x.lit"));
+}
+
+// A file that cannot be opened is told on the debug text screen, at pixel
+// (200, 200): cell (16, 16) of the 12-pixel cells.
+TEST(FileExp, AFailedExportPrintsItsMessageOnTheDebugScreen)
+{
+    const std::string message = "couldn't open lighting file!!";
+    std::vector<QNS_PRINT_BUF> vtx(64);
+    char line[256];
+    ZtSetPrintSize(12);
+    _ZtPrintSetBuffer(vtx.data(), line, PxSint32(vtx.size() * sizeof(QNS_PRINT_BUF)), sizeof line, 64);
+    FileExp out;
+    out.SetTag("A", 0, 1);
+    EXPECT_FALSE(out.Export("/nonexistent-dir/x.lit"));
+    ASSERT_EQ(qnGetPrintCount(), PxSint32(message.size()));
+    std::string queued;
+    for (size_t i = 0; i < message.size(); ++i) {
+        const QNS_PRINT_VERTEX& v = vtx[i].vtx[0];
+        queued += char(int(v.t[0] * 16.0f + 0.5f) + 16 * int(v.t[1] * 16.0f + 0.5f));
+    }
+    EXPECT_EQ(queued, message);
+    // The printer starts with 16-pixel cells.
+    EXPECT_EQ(vtx[0].vtx[0].v[0], 16.0f * 16.0f);
+    EXPECT_EQ(vtx[0].vtx[0].v[1], 16.0f * 16.0f);
+    ZtFinishPrint();
 }
 
 // A lighting file written over a directory or a named pipe: refused at once,

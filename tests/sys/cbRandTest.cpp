@@ -29,12 +29,18 @@ TEST(cbRand, SameSeedSameSequenceAndResetRestarts)
 
 TEST(cbRand, ConstructorDropsTheFirstDraw)
 {
-    // Stepping a fresh generator by hand: the first visible number is the
-    // second step from the seed.
-    cbRand r(7);
-    cbRand manual(0);
-    manual.set(7);
-    EXPECT_EQ(r.get(), manual.get());
+    // From a seed below 2^29 the first step always takes the same step
+    // function (the selector field is 0), so the first numbers of consecutive
+    // seeds would lie one fixed step apart (give or take a carry). After the
+    // dropped draw the second step's function varies with the seed.
+    std::set<PxUint32> gaps;
+    PxUint32 previous = cbRand(1000).get();
+    for (PxUint32 seed = 1001; seed < 1065; ++seed) {
+        const PxUint32 first = cbRand(seed).get();
+        gaps.insert(first - previous);
+        previous = first;
+    }
+    EXPECT_GT(gaps.size(), 8u);
 }
 
 TEST(cbRand, PinnedSequences)

@@ -11,6 +11,8 @@
 #include "mode/uiObjmgr.h"
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +45,47 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
     // The display's menu group goes with the display, not only its items.
     EXPECT_EQ(FindMenuItem("zelo_viewer", nullptr), nullptr);
     EXPECT_EQ(FindMenuItem("UI_Object", nullptr), nullptr);
+    AppUnregisterDebugMenus();
+    DebugMenuDestroy();
+    std::filesystem::current_path(previous);
+}
+
+// The switches of one frame run in the order of their table: a stage result
+// and a total result switched on together leave the total result showing;
+// the name-entry switch shows the total result as well.
+TEST_F(HudTest, ZeloViewerSwitchesOfOneFrameRunInTheirTableOrder)
+{
+    StartConfig();
+    DebugMenuInit();
+    AppRegisterDebugMenus();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    const struct {
+        std::vector<PxBool ZeloViewer::*> on;
+        bool total;
+    } cases[] = {
+        {{&ZeloViewer::ResultMode}, false},
+        {{&ZeloViewer::TotalResultMode}, true},
+        {{&ZeloViewer::NameEntryMode}, true},
+        {{&ZeloViewer::ResultMode, &ZeloViewer::TotalResultMode}, true},
+        {{&ZeloViewer::ResultMode, &ZeloViewer::NameEntryMode}, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        auto* viewer = new ZeloViewer(parent_);
+        ASSERT_NE(g_uimgr, nullptr);
+        for (PxBool ZeloViewer::*on : cases[i].on) viewer->*on = 1;
+        Frame();
+        for (PxBool ZeloViewer::*on : cases[i].on) EXPECT_FALSE(viewer->*on);
+        EXPECT_FALSE(uiObjmgr_ResultIsEnded());
+        for (int p = 0; p < 2; ++p) {
+            const uiResult* result = g_uimgr->GetResult(p);
+            ASSERT_NE(result, nullptr);
+            EXPECT_EQ(result->IsTotal(), cases[i].total) << p;
+        }
+        parent_->KillChild();
+        tasks_->ExecCleanUp();
+    }
     AppUnregisterDebugMenus();
     DebugMenuDestroy();
     std::filesystem::current_path(previous);

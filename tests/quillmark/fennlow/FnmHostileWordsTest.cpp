@@ -60,11 +60,13 @@ TEST_F(HostileWords, EveryModulePlaysThemWithinItsPool)
                                              "2147483647", "-2147483648"};
     const std::vector<const char*> ints = {"2147483647", "-2147483648", "-1", "65536"};
     // Each module once as its defaults give it and once in the other half of
-    // its life (the tails' fade, the lines' end of emission).
+    // its life (the tails' fade, the lines' end of emission); the particle
+    // modules also with a random start cell, patterns left off.
     const struct { int id; const char* context; } plays[] = {
         {101, ""}, {101, "p.scaleon=1"}, {102, ""}, {102, "p.emitend=4"}, {103, ""},
         {103, "p.scaleon=1 p.pattern=1 p.cols=4"}, {105, ""}, {105, "p.curve=1"}, {105, "p.curve=2"}, {106, ""}, {120, ""},
         {120, "p.life=2"}, {122, ""}, {122, "p.life=2"}, {600, ""}, {611, ""}, {613, ""},
+        {101, "p.cellrandom=1"}, {103, "p.cellrandom=1"}, {105, "p.cellrandom=1"}, {106, "p.cellrandom=1"},
     };
     int played = 0;
     for (const auto& play : plays) {

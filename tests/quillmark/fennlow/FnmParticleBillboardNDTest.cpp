@@ -158,3 +158,25 @@ TEST_F(NodeTest, ALongWarmUpOnTinyLoopingColourKeysKeepsEveryColourTimeInside)
 }
 
 }  // namespace
+namespace {
+
+// With patterns off the cell words are never checked: a random start then
+// reads nothing from them (the extremes would overflow the cell count).
+TEST_F(NodeTest, WithPatternsOffARandomStartReadsNoCellWords)
+{
+    for (const char* cells : {"p.cellstart=-2147483648 p.cellend=2147483647", "p.cellstart=-5 p.cellend=2147483647",
+                              "p.cellstart=2147483647 p.cellend=-2147483648"}) {
+        SCOPED_TRACE(cells);
+        _fnmParticleBillboardND* m =
+            Start106(std::string("p.interval=1.0 p.life=100.0,100.0 p.cellrandom=1 p.pattern=0 ") + cells);
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->CheckError());
+        Frame();
+        ASSERT_EQ(m->GetEntryNum(), 2);
+        for (const auto* p = m->GetUsedList(); p; p = p->m_pNext) EXPECT_EQ(p->m_nPattern, 0);
+        const _qmkPrimitiveParticle& e = m->GetEntries()[0];
+        EXPECT_EQ(std::vector<float>({e._u0, e._v0, e._u1, e._v1}), std::vector<float>({0.0f, 0.0f, 1.0f, 1.0f}));
+    }
+}
+
+}  // namespace

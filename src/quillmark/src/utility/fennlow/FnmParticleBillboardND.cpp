@@ -11,7 +11,6 @@
 #include "QmkMath.h"
 
 #include <initializer_list>
-#include <new>
 
 namespace {
 
@@ -140,31 +139,7 @@ void _fnmParticleBillboardND::ExecCalling1st(QmMatrix* pMomMatrix, float)
     m_nBlendMode = S(W_BLEND);
     if (S(W_SCALE_ON) != 0) {
         const FnmKeyList keys(_pDataInst, &_pParam[W_SCALE_KEYS]);
-        if (keys.Num() == 2 && keys.AllKeysHave(3)) {
-            const _fndMomParam *k0 = keys.Key(0, 3), *k1 = keys.Key(1, 3);
-            m_fMaxFrame = k0[0].fnd_f32 + k1[0].fnd_f32;
-            const float d1 = k1[0].fnd_f32 != 0.0f ? k1[0].fnd_f32 : 1.0f;
-            m_fScaleRateX = (k1[1].fnd_f32 - k0[1].fnd_f32) / d1;
-            m_fScaleRateY = (k1[2].fnd_f32 - k0[2].fnd_f32) / d1;
-        } else if (keys.Num() > 0 && keys.AllKeysHave(8)) {
-            using Key = QmkInterpolationKBSpline::Key;
-            auto* tmp = static_cast<Key*>(QmkHeapAlloc(sizeof(Key) * keys.Num()));
-            if (!tmp) return fail();
-            float frame = 0.0f;
-            for (QmUint32 i = 0; i < keys.Num(); ++i) {
-                const _fndMomParam* k = keys.Key(i, 8);
-                frame += k[0].fnd_f32;
-                new (&tmp[i]) Key{};
-                QmkInterpolationKBSpline::SetKey(tmp[i], frame, k[1].fnd_f32, k[2].fnd_f32, 0.0f, k[3].fnd_f32,
-                                                 k[4].fnd_f32, k[5].fnd_f32, k[6].fnd_f32, k[7].fnd_f32);
-            }
-            m_fMaxFrame = frame;
-            m_cSpline = new QmkInterpolationKBSpline(tmp, keys.Num());
-            QmkHeapFree(tmp);
-            if (!m_cSpline) return fail();
-        } else {
-            return fail();
-        }
+        if (!FnmScaleKeys(keys, &m_fMaxFrame, &m_fScaleRateX, &m_fScaleRateY, &m_cSpline)) return fail();
     }
     const FnmKeyList colors(_pDataInst, &_pParam[W_COLOR_KEYS]);
     if (colors.Num() == 0 || !colors.AllKeysHave(5)) return fail();
@@ -335,15 +310,16 @@ int _fnmParticleBillboardND::_CreateParticleND(_stParticleND* p, const QmVector*
     p->m_fWidth = _Range(W_WIDTH);
     p->m_fHeight = S(W_ASPECT) ? F(W_HEIGHT) * (p->m_fWidth / F(W_WIDTH)) : _Range(W_HEIGHT);
     p->m_Angle = QmkF32S32(_Range(W_ROLL) * 182.04445f);
+    // The cell words are checked only with patterns on; off, the cell is 0.
+    const bool cells = S(W_PATTERN_ON) == 1;
     const QmSint32 st = S(W_CELL_START), en = S(W_CELL_END);
     if (S(W_CELL_RANDOM)) {
-        p->m_nPattern = st > en ? st : st + QmSint32(QmkRandomI(QmUint32(en - st + 1)));
+        p->m_nPattern = !cells ? 0 : st > en ? st : st + QmSint32(QmkRandomI(QmUint32(en - st + 1)));
         p->m_fAnime = QmkRandom(F(W_CELL_TIME));
     } else {
-        p->m_nPattern = st;
+        p->m_nPattern = cells ? st : 0;
         p->m_fAnime = F(W_CELL_TIME);
     }
-    if (S(W_PATTERN_ON) != 1) p->m_nPattern = 0;
     p->m_fFollowRate = 1.0f;
     p->m_fAttenuation = _Range(W_DECAY);
     p->m_fFrame = p->m_fSclFrame = p->m_fColFrame = 0.0f;
