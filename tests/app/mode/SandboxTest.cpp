@@ -95,7 +95,7 @@ TEST_F(HudTest, FenwithReleasesReportTheHitShotOfTheirBand)
     std::filesystem::current_path(previous);
 }
 
-// The mode's layout and the players' scores print as a play prints them: in
+// The mode's layout and the gauges (the fine-shot combo) print as a play does: in
 // the caption font of the sprite space, over the layouts' panels. Without a
 // font the text manager prints nothing at all.
 TEST_F(HudTest, FenwithPrintsInTheGamesCaptionFont)
