@@ -45,6 +45,9 @@ TestFenwith::TestFenwith(VlTask* parent) : VlTask(parent)
     for (PxSint32 pid = 0; pid < 2; ++pid)
         if (CPlayer* p = pPlayerMgr ? pPlayerMgr->Player(pid) : nullptr) p->SetPlayerMode(PM_CHARAINIT);
     uiObjmgr_Setup(this);
+    // The layout's and the gauges' texts (the fine-shot combo among them)
+    // print as in a play; the text manager has no font until a mode gives one.
+    uiObjmgr_UseCaptionText();
     SetZelMasterFunctions();
     uiObjmgr_EntryPlayer(0);
     uiObjmgr_EntryPlayer(1);

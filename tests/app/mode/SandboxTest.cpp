@@ -17,6 +17,7 @@
 #include "ObjectFactory.h"
 #include "PxFileServer.h"
 #include "RoutePlayer.h"
+#include "TextMgr.h"
 #include "dev/Sandbox.h"
 #include "mode/player.h"
 #include "mode/playermgr.h"
@@ -91,6 +92,38 @@ TEST_F(HudTest, FenwithReleasesReportTheHitShotOfTheirBand)
     }
     fenwith->Kill();
     tasks_->ExecCleanUp();
+    std::filesystem::current_path(previous);
+}
+
+// The mode's layout and the gauges (the fine-shot combo) print as a play does: in
+// the caption font of the sprite space, over the layouts' panels. Without a
+// font the text manager prints nothing at all.
+TEST_F(HudTest, FenwithPrintsInTheGamesCaptionFont)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, SHOOTER_SAMPLE_FS, PXFS_TYPE_STDIO));   // the fonts
+    const struct {
+        PxUint32 w, h;
+        const char* font;
+    } cases[] = {{640, 480, "caption_vga"}, {1360, 768, "caption"}};
+    for (const auto& c : cases) {
+        StartConfig(c.w, c.h);
+        textmgr_Create(parent_);
+        ASSERT_NE(pTextMgr, nullptr);
+        fontTable expected;
+        ASSERT_TRUE(expected.LoadData(c.font));
+        new TestFenwith(parent_);
+        const fontTable* font = pTextMgr->GetFontTable();
+        ASSERT_NE(font, nullptr) << c.font;
+        EXPECT_EQ(font->GetCharCount(), expected.GetCharCount()) << c.font;
+        EXPECT_EQ(font->GetAverageSize().cy, expected.GetAverageSize().cy) << c.font;
+        EXPECT_EQ(pTextMgr->GetSortGroup(), TEXTMGR_SORT_NEAR) << c.font;
+        parent_->KillChild();
+        tasks_->ExecCleanUp();
+        ConfigMgr_Finish();
+    }
+    PxFileServerUnassign("fsys+");
     std::filesystem::current_path(previous);
 }
 

@@ -839,6 +839,112 @@ TEST_F(RenderCoreTest, LightSetUpsReplaceTheWholeRecord)
     EXPECT_EQ(r.specolor.b, 0.25f);
 }
 
+// The handle functions: the kind by type (the flag's upper bits kept), the
+// kind read back, one range end changed with the other kept, the macros.
+TEST_F(RenderCoreTest, LightHandleFunctionsSetTheKindRangesAndMacroRecords)
+{
+    ZtLightHandle lh;
+    ZtlInitLightHandle(&lh);
+    const struct {
+        ZtLightType type;
+        ZtUint32 kind;
+        ZtLightType back;
+    } kinds[] = {
+        {ZT_LIGHT_TYPE_NONE, 0x00, ZT_LIGHT_TYPE_NONE},
+        {ZT_LIGHT_TYPE_AMBIENT, 0x05, ZT_LIGHT_TYPE_AMBIENT},
+        {ZT_LIGHT_TYPE_EMISSION, 0x06, ZT_LIGHT_TYPE_EMISSION},
+        {ZT_LIGHT_TYPE_PARALLEL, 0x01, ZT_LIGHT_TYPE_PARALLEL},
+        {ZT_LIGHT_TYPE_POINT, 0x02, ZT_LIGHT_TYPE_POINT},
+        {ZT_LIGHT_TYPE_SPECULAR, 0x00, ZT_LIGHT_TYPE_NONE},
+        {ZT_LIGHT_TYPE_PARALLEL_FIXED, 0x00, ZT_LIGHT_TYPE_NONE},
+        {ZT_LIGHT_TYPE_PSEUDO_POINT, 0x12, ZT_LIGHT_TYPE_PSEUDO_POINT},
+        {ZT_LIGHT_TYPE_SKY, 0x00, ZT_LIGHT_TYPE_NONE},
+        {ZT_LIGHT_TYPE_PARALLEL_SPECULAR, 0x03, ZT_LIGHT_TYPE_PARALLEL_SPECULAR},
+        {ZT_LIGHT_TYPE_POINT_SPECULAR, 0x04, ZT_LIGHT_TYPE_POINT_SPECULAR},
+        {ZT_LIGHT_TYPE_TARGET_SPOT, 0x07, ZT_LIGHT_TYPE_TARGET_SPOT},
+        {ZtLightType(12), 0x00, ZT_LIGHT_TYPE_NONE},
+        {ZtLightType(-1), 0x00, ZT_LIGHT_TYPE_NONE},
+    };
+    for (const auto& k : kinds) {
+        lh.light.flag = 0xAB00u | 0x7Fu;
+        ZtlSetLightType(&lh, k.type);
+        EXPECT_EQ(lh.light.flag, 0xAB00u | k.kind) << k.type;
+        lh.light.flag = k.kind;
+        EXPECT_EQ(ZtlGetLightType(&lh), k.back) << k.type;
+    }
+    lh.light.flag = 0x102;   // a kind with other bits set is no kind
+    EXPECT_EQ(ZtlGetLightType(&lh), ZT_LIGHT_TYPE_NONE);
+
+    ZtlSetLightRange(&lh, 2.0f, 5.0f);
+    EXPECT_VECTOR_EQ(lh.light.param, 4, 25, 2);
+    ZtlSetLightRangeNear(&lh, 3.0f);
+    EXPECT_VECTOR_EQ(lh.light.param, 9, 25, 3);
+    EXPECT_EQ(ZtlGetLightRangeFar(&lh), 5.0f);
+    ZtlSetLightRangeFar(&lh, 10.0f);
+    EXPECT_VECTOR_EQ(lh.light.param, 9, 100, 3);
+    EXPECT_EQ(ZtlGetLightRangeNear(&lh), 3.0f);
+
+    const ZtVector dir(0.0f, -1.0f, 2.0f, 0.0f);
+    ZtlSetLightVector(&lh, &dir);
+    EXPECT_VECTOR_EQ(lh.light.vec, 0, 1, -2);
+    EXPECT_EQ(lh.light.vec.w, 1.0f);
+    ZtVector back(9, 9, 9, 9);
+    ZtlGetLightVector(&back, &lh);
+    EXPECT_VECTOR_EQ(back, 0, -1, 2);
+    EXPECT_EQ(back.w, 1.0f);
+
+    const ZtLight par = ZtlSetLightParallelMacro(1, 2, 3, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f);
+    EXPECT_EQ(par.flag, ZtUint32(ZT_LIGHT_KIND_PARALLEL));
+    EXPECT_VECTOR_EQ(par.vec, -1, -2, -3);
+    EXPECT_VECTOR_EQ(par.param, 0, 0, 0);
+    EXPECT_EQ(par.param.w, 1.0f);
+    EXPECT_EQ(par.diffuse.a, 0.4f);
+    EXPECT_EQ(par.specolor.r, 0.5f);
+    EXPECT_EQ(par.intensity, 0.0f);
+    const ZtLight pt = ZtlSetLightPointMacro(1, 2, 3, 4, 6, 1, 1, 1, 1, 0, 0, 0, 0);
+    EXPECT_EQ(pt.flag, ZtUint32(ZT_LIGHT_KIND_POINT));
+    EXPECT_VECTOR_EQ(pt.vec, 1, 2, 3);
+    EXPECT_VECTOR_EQ(pt.param, 16, 36, 4);
+    EXPECT_EQ(pt.param.w, 6.0f);
+    const ZtLight sky = ZtlSetLightSkyMacro(0, 1, 0, 0.5f, 0.25f, 0.125f);
+    EXPECT_EQ(sky.flag, 0u);
+    EXPECT_VECTOR_EQ(sky.vec, 0, -1, 0);
+    EXPECT_EQ(sky.diffuse.a, 1.0f);
+    EXPECT_EQ(sky.specolor.r, 0.0f);
+    EXPECT_EQ(ZtlSetLightAmbientMacro(0.1f, 0.2f, 0.3f, 0.4f).diffuse.b, 0.3f);
+    EXPECT_EQ(ZtlSetLightEmmisionMacro(0.1f, 0.2f, 0.3f, 0.4f).specolor.a, 0.0f);
+}
+
+// The mask form switches the pack's slots and leaves the records loaded last.
+TEST_F(RenderCoreTest, TheLightMaskSwitchesSlotsWithoutReloadingRecords)
+{
+    DvLight point, spot;
+    const PxVector p(1, 2, 3, 1);
+    const DvColorReal white(1, 1, 1, 1), red(1, 0, 0, 1);
+    point.SetLightPoint(&p, &white, 1.0f, 2.0f);
+    spot.SetLightTargetSpot(&p, &p, &white, 10.0f, 50.0f, 1000, 2000);
+    DvLightPack pack{};
+    pack._setLightAmbient(&point);
+    pack._setLight(0, &point);
+    pack._setLight(1, &spot);
+    pack._updateLightSlot();
+    pack._dv_light_switch = 0b1101;   // ambient, lights 0 and 1
+    pack._setup(nullptr, 1023);
+    const ZtLightParam* ctx = ZtGetLightParam();
+    EXPECT_EQ(ctx->light[ZT_LIGHT_SLOT_0].flag, ZtUint32(ZT_LIGHT_KIND_POINT));
+    EXPECT_EQ(ctx->light[ZT_LIGHT_SLOT_1].flag, ZtUint32(ZT_LIGHT_KIND_TARGET_SPOT));
+    point.SetLightTargetSpot(&p, &p, &red, 1.0f, 2.0f, 0, 0);
+    pack._setupLightMask(0b0101);   // ambient and light 0 stay on, light 1 goes off
+    EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_AMBIENT), 1);
+    EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_0), 1);
+    EXPECT_EQ(ZtGetLightSwitch(ZT_LIGHT_SLOT_1), 0);
+    EXPECT_EQ(ctx->light[ZT_LIGHT_SLOT_0].flag, ZtUint32(ZT_LIGHT_KIND_POINT)) << "not reloaded";
+    EXPECT_EQ(ctx->light[ZT_LIGHT_SLOT_AMBIENT].diffuse.g, 1.0f) << "not reloaded";
+    EXPECT_TRUE(_dvLightSystemOpenLibrary());
+    for (ZtSint32 slot = ZT_LIGHT_SLOT_AMBIENT; slot < ZT_LIGHT_SLOT_MAX; ++slot)
+        EXPECT_EQ(ZtGetLightSwitch(ZtLightSlot(slot)), 0) << slot;
+}
+
 // ---- render context ----------------------------------------------------------------------
 
 TEST(ZtContextTest, FogParameters)
