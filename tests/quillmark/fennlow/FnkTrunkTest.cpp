@@ -507,3 +507,24 @@ TEST(FnkBranchSort, DepthSortPutsTheFarthestFirstAndKeepsEqualOrder)
     _fnkBranch::_quickSort(small.data(), 11);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(small[size_t(i)].pLeaf, reinterpret_cast<_fnkLeaf*>(uintptr_t(2 * i + 2)));
 }
+
+TEST_F(FnkTrunkTest, RestartRunsTheTrunkAgainFromItsStart)
+{
+    FnkTrunk idle(1.0f);
+    EXPECT_FALSE(idle.Restart());   // never started
+    Load("trunk id=0 start=1 end=4\nnotice time=2 p0=1 p1=2\nbranch id=0 flags=1\nleaf id=0\n");
+    for (int f = 0; f < 3; ++f) Frame();
+    EXPECT_FLOAT_EQ(trunk->_getCounter(), 2.0f);
+    ASSERT_EQ(g_messages.size(), 1u);
+    ASSERT_TRUE(trunk->Restart());
+    EXPECT_FLOAT_EQ(trunk->_getCounter(), 0.0f);
+    EXPECT_FALSE(trunk->CheckBusy());   // the start time is waited out again
+    EXPECT_NE(trunk->_getBranch(0), nullptr);
+    for (int f = 0; f < 3; ++f) Frame();
+    EXPECT_EQ(g_messages.size(), 2u);   // the notice fires again
+    for (int f = 0; f < 2; ++f) Frame();
+    EXPECT_TRUE(trunk->CheckFinish());
+    ASSERT_TRUE(trunk->Restart());      // an ended trunk starts afresh
+    EXPECT_FALSE(trunk->CheckFinish());
+    EXPECT_NE(trunk->_getBranch(0), nullptr);
+}
