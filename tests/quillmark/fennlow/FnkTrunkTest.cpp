@@ -138,6 +138,33 @@ TEST_F(FnkTrunkTest, AZClipRangeIsASquaredDistanceAndOnlyItsStopFlagHaltsTheBran
     }
 }
 
+TEST_F(FnkTrunkTest, AnEffectOffTheScreenHaltsItsBranchesOnlyWithTheXYStopFlag)
+{
+    QmkCamera* cam = QmkEnvGet() ? QmkEnvGet()->GetCamera() : nullptr;
+    ASSERT_NE(cam, nullptr);
+    const QmVector eye(0, 0, 0), ahead(0, 0, 1);
+    cam->SetPosition(&eye);
+    cam->SetTarget(&ahead);
+    const struct {
+        const char* flags;
+        float       x;
+        int         runs;
+    } cases[] = {{"0x01", 0.0f, 1}, {"0x01", 5000.0f, 0}, {"0x02", 5000.0f, 1}, {"0x00", 5000.0f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " at x " + std::to_string(c.x));
+        Load(std::string("trunk id=0 flags=") + c.flags + " clip=1\nbranch id=0 flags=1\nleaf id=0\nmomlist id=0\nmom id=900\n");
+        QmMatrix at;
+        QmkMatrixUnit(&at);
+        at.m[12] = c.x;
+        at.m[14] = 50.0f;
+        trunk->SetMasterMatrix(&at);
+        Calls().clear();
+        Frame();
+        EXPECT_EQ(Count("now", 900), c.runs);
+        EXPECT_FLOAT_EQ(trunk->_getCounter(), 1.0f);   // the clock runs on
+    }
+}
+
 TEST_F(FnkTrunkTest, LoopsRunTheirCountAndForeverLoopsStopOnlyByTheUser)
 {
     Load("trunk id=0\nbranch id=0 flags=0x21 end=2 loop=3\nbranch id=1 flags=0x21 end=2 loop=-1 msg0=1\n");
