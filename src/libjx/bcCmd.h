@@ -102,9 +102,9 @@ PxSint32 bcCmdSysInitRet(PxSint32 id, PxUint32* word0);
 PxSint32 bcCmdSysInfoGet(BC_SYS_INFO* info);             // 1 filled, 0 failed
 PxSint32 bcCmdSysFlashWrite(PxUint32 flashOffset, PxUint32 shmOffset, PxUint32 count, PxUint32 fourth);
 PxSint32 bcCmdSysBaseboardPropertyRead(BC_BASEBOARD_PROPERTY* property);
-PxSint32 bcCmdSysMacWrite(const PxUint8* mac);
+PxSint32 bcCmdSysMacWrite(const PxUint8* mac);                            // 1 once the flash took the block
 PxSint32 bcCmdSysNetworkPropertyRead(BC_NETWORK_PROPERTY* property);
-PxSint32 bcCmdSysNetworkPropertyWrite(const BC_NETWORK_PROPERTY* property);
+PxSint32 bcCmdSysNetworkPropertyWrite(const BC_NETWORK_PROPERTY* property);   // 1 once the flash took the block
 // Builds the boot line of the network write into 256 bytes (byte 255 zero).
 void     bcCmdMakeBootLine(const BC_NETWORK_PROPERTY* property, char* line256);
 

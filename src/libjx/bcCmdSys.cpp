@@ -120,7 +120,8 @@ void bcCmdMakeBootLine(const BC_NETWORK_PROPERTY* p, char* line)
 
 namespace {
 
-// Reads the 64 KiB parameter block, lets `change` edit it, and flashes it back.
+// Reads the 64 KiB parameter block, lets `change` edit it, and flashes it
+// back: 1 only when the flash write was sent and the board took it.
 template <class Change>
 PxSint32 RewriteParamBlock(Change change)
 {
@@ -131,9 +132,9 @@ PxSint32 RewriteParamBlock(Change change)
         return 0;
     }
     change(block);
-    bcCmdSysFlashWrite(BC_FLASH_PARAM_OFFSET, block, BC_FLASH_PARAM_SIZE, 0);
+    const PxSint32 flashed = bcCmdSysFlashWrite(BC_FLASH_PARAM_OFFSET, block, BC_FLASH_PARAM_SIZE, 0);
     bcShmFree(block);
-    return 1;
+    return flashed > 0 ? 1 : 0;
 }
 
 }  // namespace

@@ -282,6 +282,23 @@ TEST_F(BcCommand, FailedBlockReadLeavesTheFlashUntouched)
     for (PxUint32 code : Board().CommandCodesSeen()) EXPECT_NE(code, BC_CMD_SYS_FLASH_WRITE);
 }
 
+// The rewrite reports success only when the flash took the block.
+TEST_F(BcCommand, AFailedFlashWriteFailsTheRewrite)
+{
+    const std::vector<PxUint8> before = ParamBlock(0, 0x200);
+    Board().ForceResult(BC_CMD_SYS_FLASH_WRITE, -1);
+    const PxUint8 mac[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(bcCmdSysMacWrite(mac), 0);
+    BC_NETWORK_PROPERTY net{};
+    net.IpAddress[0] = 1;
+    EXPECT_EQ(bcCmdSysNetworkPropertyWrite(&net), 0);
+    EXPECT_EQ(ParamBlock(0, 0x200), before);
+    EXPECT_EQ(Board().WindowBlocksInUse(), 0u);
+
+    Board().ForceResult(BC_CMD_SYS_FLASH_WRITE, 0);
+    EXPECT_EQ(bcCmdSysMacWrite(mac), 1);
+}
+
 TEST_F(BcCommand, LongBootSettingsAreCutTo255Characters)
 {
     BC_BOOT_SETTINGS boot;

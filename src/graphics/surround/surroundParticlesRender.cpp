@@ -278,7 +278,7 @@ void surroundParticlesRender::Draw()
 // ---- [draw callback] ----------------------------------------------------------------------------
 PxUint32 surroundParticlesRender::_Draw(DvQmkEnvEntry* entry, DvEnv* env, PxUint32 phase)
 {
-    if (phase == 2) return 0;
+    if (phase == 2) return 0;   // the translucent sweep; the opaque sweep calls with 1
     auto* self = entry ? static_cast<surroundParticlesRender*>(entry->_getDrawBuffer()) : nullptr;
     if (!self || !env) return 0;
     if (self->m_pTexture && self->m_pTexture->_getTexName() == 1) return 0;

@@ -138,6 +138,33 @@ TEST_F(FnkTrunkTest, AZClipRangeIsASquaredDistanceAndOnlyItsStopFlagHaltsTheBran
     }
 }
 
+TEST_F(FnkTrunkTest, AnEffectOffTheScreenHaltsItsBranchesOnlyWithTheXYStopFlag)
+{
+    QmkCamera* cam = QmkEnvGet() ? QmkEnvGet()->GetCamera() : nullptr;
+    ASSERT_NE(cam, nullptr);
+    const QmVector eye(0, 0, 0), ahead(0, 0, 1);
+    cam->SetPosition(&eye);
+    cam->SetTarget(&ahead);
+    const struct {
+        const char* flags;
+        float       x;
+        int         runs;
+    } cases[] = {{"0x01", 0.0f, 1}, {"0x01", 5000.0f, 0}, {"0x02", 5000.0f, 1}, {"0x00", 5000.0f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " at x " + std::to_string(c.x));
+        Load(std::string("trunk id=0 flags=") + c.flags + " clip=1\nbranch id=0 flags=1\nleaf id=0\nmomlist id=0\nmom id=900\n");
+        QmMatrix at;
+        QmkMatrixUnit(&at);
+        at.m[12] = c.x;
+        at.m[14] = 50.0f;
+        trunk->SetMasterMatrix(&at);
+        Calls().clear();
+        Frame();
+        EXPECT_EQ(Count("now", 900), c.runs);
+        EXPECT_FLOAT_EQ(trunk->_getCounter(), 1.0f);   // the clock runs on
+    }
+}
+
 TEST_F(FnkTrunkTest, LoopsRunTheirCountAndForeverLoopsStopOnlyByTheUser)
 {
     Load("trunk id=0\nbranch id=0 flags=0x21 end=2 loop=3\nbranch id=1 flags=0x21 end=2 loop=-1 msg0=1\n");
@@ -506,4 +533,25 @@ TEST(FnkBranchSort, DepthSortPutsTheFarthestFirstAndKeepsEqualOrder)
     for (int i = 0; i < 11; ++i) small[size_t(i)] = {reinterpret_cast<_fnkLeaf*>(uintptr_t(i + 1)), float(i % 2)};
     _fnkBranch::_quickSort(small.data(), 11);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(small[size_t(i)].pLeaf, reinterpret_cast<_fnkLeaf*>(uintptr_t(2 * i + 2)));
+}
+
+TEST_F(FnkTrunkTest, RestartRunsTheTrunkAgainFromItsStart)
+{
+    FnkTrunk idle(1.0f);
+    EXPECT_FALSE(idle.Restart());   // never started
+    Load("trunk id=0 start=1 end=4\nnotice time=2 p0=1 p1=2\nbranch id=0 flags=1\nleaf id=0\n");
+    for (int f = 0; f < 3; ++f) Frame();
+    EXPECT_FLOAT_EQ(trunk->_getCounter(), 2.0f);
+    ASSERT_EQ(g_messages.size(), 1u);
+    ASSERT_TRUE(trunk->Restart());
+    EXPECT_FLOAT_EQ(trunk->_getCounter(), 0.0f);
+    EXPECT_FALSE(trunk->CheckBusy());   // the start time is waited out again
+    EXPECT_NE(trunk->_getBranch(0), nullptr);
+    for (int f = 0; f < 3; ++f) Frame();
+    EXPECT_EQ(g_messages.size(), 2u);   // the notice fires again
+    for (int f = 0; f < 2; ++f) Frame();
+    EXPECT_TRUE(trunk->CheckFinish());
+    ASSERT_TRUE(trunk->Restart());      // an ended trunk starts afresh
+    EXPECT_FALSE(trunk->CheckFinish());
+    EXPECT_NE(trunk->_getBranch(0), nullptr);
 }
