@@ -5,6 +5,8 @@
 // on a parent, frame by frame; what reached the players and the effects is
 // read back through the seams.
 #include "AdtWriter.h"
+#include "CamCtrlMgr.h"
+#include "CamMgr.h"
 #include "AwdWriter.h"
 #include "EnemyStageFixture.h"
 #include "CcdbWriter.h"
@@ -23,6 +25,7 @@
 #include "KalvretEffect.h"
 #include "KalvretHud.h"
 #include "Resolution.h"
+#include "task/VlTask.h"
 #include "PlayerEffect.h"
 #include "KalvretNativeData.h"
 #include "KalvretPlayerInit.h"
@@ -53,12 +56,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
-
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -639,6 +644,71 @@ TEST_F(ArmedEnemy, AWoundScoresKnocksBackAndFlashes)
     g_out.clear();
     Frame(s, {Body(1)});
     EXPECT_EQ(g_out, (Outs{"score1:10", "shot1:0"})) << "no hit effect in rage mode";
+}
+
+// The flash takes the common record's length and its colour with alpha
+// first; every hit shakes the gameplay camera straight up by the strength of
+// its kind, for CameraShakeFrame frames, unless the stage switched that off.
+TEST_F(ArmedEnemy, HitsFlashInTheCommonColourAndShakeTheCameraUpUnlessSwitchedOff)
+{
+    CamMgrInit();
+    auto tasks = std::make_unique<VlTaskSystem>();
+    new_CamCtrlMgr(new VlTask(tasks.get()));
+    ASSERT_NE(pCamCtrlMgr, nullptr);
+    g_IniFile_Common.FlashFrame = 7;
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};   // alpha, red, green, blue
+    std::copy(std::begin(colour), std::end(colour), g_IniFile_Common.FlashColor);
+    g_IniFile_Common.CameraShakeNormal = 2.5f;
+    g_IniFile_Common.CameraShakeFineShot = 5.0f;
+    g_IniFile_Common.CameraShakeFrame = 9.0f;
+    PxVector none(0.0f, 0.0f, 0.0f);
+
+    enum Kind { kWound, kFineShot, kBeating };
+    const struct {
+        const char* name;
+        Kind kind;
+        float strength;
+    } cases[] = {{"wound", kWound, 2.5f}, {"fine shot", kFineShot, 5.0f}, {"beating", kBeating, 2.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* s = MakeSoldier();
+        CamCtrlMgr_SetShake(&none, 0.0f, 0, 0, 0.0f);
+        Frame(s, {c.kind == kFineShot ? Gun(s, 1) : Body(0, c.kind == kBeating ? 3 : 1)});
+        PxVector amp(9.0f, 9.0f, 9.0f);
+        PxFloat32 frames = 0.0f;
+        PxAngle rot = 1;
+        PxSint32 type = -1;
+        ASSERT_TRUE(CamCtrlMgr_GetShakeParam(&amp, &frames, &rot, &type));
+        EXPECT_EQ(amp.x, 0.0f);
+        EXPECT_EQ(amp.y, c.strength);
+        EXPECT_EQ(amp.z, 0.0f);
+        EXPECT_EQ(frames, 9.0f);
+        EXPECT_EQ(rot, 0);
+        EXPECT_EQ(type, CAMSHAKE_SWING);
+        if (c.kind == kWound) {
+            CMesh* mesh = s->GetActionMesh()->GetCMesh();
+            EXPECT_EQ(mesh->GetFlashFrame(), 7u);
+            DvColorReal flash{};
+            mesh->GetFlashCol(&flash);
+            EXPECT_EQ(flash.r, 0.5f);
+            EXPECT_EQ(flash.g, 0.75f);
+            EXPECT_EQ(flash.b, 1.0f);
+            EXPECT_EQ(flash.a, 0.25f);
+        }
+        mgr_.ClearObject();
+        guns_.clear();
+    }
+
+    g_UseEnemyDamageShake = 0;
+    CamCtrlMgr_SetShake(&none, 0.0f, 0, 0, 0.0f);
+    TestSoldier* quiet = MakeSoldier();
+    Frame(quiet, {Body(0)});
+    Frame(quiet, {Gun(quiet, 0)});
+    g_UseEnemyDamageShake = 1;
+    EXPECT_FALSE(CamCtrlMgr_GetShakeParam(nullptr, nullptr, nullptr, nullptr)) << "no hit shakes the camera";
+    tasks.reset();
+    EXPECT_EQ(pCamCtrlMgr, nullptr);
+    CamMgrExit();
 }
 
 // A sleep leaves no queued state, both machines in the empty state and no

@@ -242,4 +242,26 @@ TEST_F(CsPlayerGL, AHiddenPlayerAndSkippedEntriesDrawNothing)
     EXPECT_TRUE(Units(0).empty());
 }
 
+// A draw switches the environment's depth writes of translucent draws off
+// (the opaque ones keep theirs) and leaves them off; the debug menu's
+// "Sprite NoDraw" switch stops every player's draw.
+TEST_F(CsPlayerGL, ADrawLeavesTranslucentDepthWritesOffAndTheDebugSwitchStopsIt)
+{
+    Play({{0, 0, 64, 64, 0}});
+    env_->SetZBufferMask(1, 1);
+    player_.Draw();
+    PxUint32 opaque = 0, translucent = 1;
+    env_->GetZBufferMask(&opaque, &translucent);
+    EXPECT_EQ(opaque, 1u);
+    EXPECT_EQ(translucent, 0u);
+    EXPECT_EQ(Units(0).size(), 1u);
+#if PX_DEBUG
+    const PxSint32 entries = env_->GetEntryNum();
+    g_bPtSpriteNoDraw = PX_TRUE;
+    player_.Draw();
+    g_bPtSpriteNoDraw = PX_FALSE;
+    EXPECT_EQ(env_->GetEntryNum(), entries) << "no batch";
+#endif
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "qnGLFixture.h"
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -161,6 +162,63 @@ TEST_F(DvTextureSystemGLTest, UnknownChunkInAnArchiveStopsTheDebugProgram)
     EXPECT_EXIT(DvTexture(ddm.data(), PxUint32(ddm.size())), testing::KilledBySignal(SIGTRAP), "");
 }
 #endif
+
+// The system's switches and heap: a setter answers what it set; blocks come
+// from the texture heap, or from the framework's when the system has none.
+TEST_F(DvTextureSystemGLTest, TheSwitchesAnswerWhatTheySetAndTheHeapFallsBackToTheFrameworks)
+{
+    EXPECT_FALSE(DvTextureSystemGetLoadBackGroundEnable()) << "off when made";
+    EXPECT_TRUE(DvTextureSystemGetLoadBackGroundCopy()) << "on when made";
+    EXPECT_TRUE(DvTextureSystemSetLoadBackGroundEnable(PX_TRUE));
+    EXPECT_TRUE(DvTextureSystemGetLoadBackGroundEnable());
+    EXPECT_FALSE(DvTextureSystemGetServerBusy()) << "no unit waits";
+    EXPECT_FALSE(DvTextureSystemSetLoadBackGroundEnable(PX_FALSE));
+    EXPECT_FALSE(DvTextureSystemSetLoadBackGroundCopy(PX_FALSE));
+    EXPECT_FALSE(DvTextureSystemGetLoadBackGroundCopy());
+    EXPECT_TRUE(DvTextureSystemSetLoadBackGroundCopy(PX_TRUE));
+
+    ASSERT_EQ(DvTextureSystemHeapGet(), nullptr) << "the game's configuration carves no texture heap";
+    void* block = DvTextureSystemHeapAlloc(64);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 4, 0u);
+    std::memset(block, 0xA5, 64);
+    DvTextureSystemHeapFree(block);
+    DvTextureSystemHeapFree(nullptr);
+    PxHeapStatus status{};
+    {
+        PxCaptureOutput out;
+        EXPECT_FALSE(DvTextureSystemGetHeapStatus(&status));
+#if PX_DEBUG
+        EXPECT_EQ(out.Text(), "Drovane error : Texture system has no heap.\n");
+#endif
+    }
+}
+
+// Deleting the system while a unit lives: a warning, then the debug
+// configuration stops; the release one deletes the system and goes on, and
+// the unit, deleted later, no longer reaches it.
+TEST_F(DvTextureSystemGLTest, DeletingTheSystemUnderALiveUnitWarns)
+{
+    DvTextureSystem* system = _dvTextureSystemGetCurrent();
+    ASSERT_NE(system, nullptr);
+#if PX_DEBUG
+    GTEST_FLAG_SET(death_test_style, "threadsafe");   // the GL driver runs threads
+    // The reports go to standard error (the death test's process starts with no output).
+    EXPECT_EXIT((_pxErrorSystemInit(), new DvTextureUnit(system, nullptr, 4, 4, 0xF5000000u, nullptr, 0),
+                 _dvTextureSystemFinishQNGL()),
+                testing::KilledBySignal(SIGTRAP),
+                "Drovane warning : Texture system found some remaining texture-unit on memory.\n"
+                "PxErrorTrap: Stop @ [^ ]*DvTextureSystem.cpp");
+#else
+    auto* unit = new DvTextureUnit(system, nullptr, 4, 4, 0xF5000000u, nullptr, 0);
+    ASSERT_EQ(_dvTextureSystemGetTextureCount(), 1u);
+    EXPECT_TRUE(_dvTextureSystemFinishQNGL());
+    EXPECT_EQ(_dvTextureSystemGetCurrent(), nullptr);
+    delete unit;
+    ASSERT_TRUE(_dvTextureSystemInitQNGL(nullptr, 4096));
+    EXPECT_EQ(_dvTextureSystemGetTextureCount(), 0u);
+#endif
+}
 
 TEST_F(DvTextureSystemGLTest, QueuedUnitsShowTheDummyUntilTheirServerStep)
 {
