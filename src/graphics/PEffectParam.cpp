@@ -245,8 +245,11 @@ void CPEffectMgr::Set_DoFParam(const DoFParam* p)
     PxFloat32 n = 1, fr = 10000;
     DvEnv* game = EnvMgr_GetEnvPtr(ENV_ID_GAME);
     if (DvCamera* cam = game ? game->GetCamera() : nullptr) n = cam->GetQNZNear(), fr = cam->GetQNZFar();
-    if (std::fabs(fr - n) < 1e-7f) fr += 1e-7f;
-    auto d = [&](PxFloat32 z) { return fr / (fr - n) - fr * n / ((fr - n) * z); };
+    // Planes that meet get far raised by 1e-7. Added to far itself the step
+    // rounds away at any far of 2 or more, so it is added to the span.
+    PxFloat32 span = fr - n;
+    if (std::fabs(span) < 1e-7f) span += 1e-7f;
+    auto d = [&](PxFloat32 z) { return fr / span - fr * n / (span * z); };
     PxFloat32* v = Shader[13]._uniform_value_argf;
     v[0] = d(NE);
     v[1] = d(FS);

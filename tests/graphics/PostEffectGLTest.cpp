@@ -581,6 +581,27 @@ TEST_F(PostEffectGL, ParameterRulesOfThePostEffectManager)
     EXPECT_FLOAT_EQ(v, 0.25f);
 }
 
+// A camera whose near and far planes meet: the far plane is raised by 1e-7,
+// which a float far of 100 would round away; the depths stay numbers.
+TEST_F(PostEffectGL, DepthOfFieldUnderACameraWithNearEqualToFarStaysFinite)
+{
+    PostEffect_CreateRenderManagers(root_);
+    DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+    for (const float plane : {1.0f, 100.0f, 5000.0f}) {
+        SCOPED_TRACE(plane);
+        game->SetQNZNear(plane);
+        game->SetQNZFar(plane);
+        const DoFParam dof = {4, 2, 3, 4, 5};
+        PEffectMgr_SetDoFParam(&dof);
+        const float* v = pEffectMgr->GetShader(13)._uniform_value_argf;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_TRUE(std::isfinite(v[k])) << "slot " << k << " = " << v[k];
+        }
+        // The span is 1e-7: d(z) = far (1 - near / z) / 1e-7, rising with z.
+        EXPECT_LT(v[0], v[1]);
+    }
+}
+
 TEST_F(PostEffectGL, MonochromeFadeFollowsVideoFrames)
 {
     PostEffect_CreateRenderManagers(root_);

@@ -144,6 +144,37 @@ TEST_F(DvMatrixShotTest, PostureShotRecordsStartOnASixteenByteBoundary)
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(a.As<DvMatrixShot>()->m_pMtxList[i].m, b.As<DvMatrixShot>()->m_pMtxList[i].m));
 }
 
+// A material motion moves no node: the posture it makes and the node's local
+// matrix it gives are the initial pose's, as the matrix makers give, not
+// what the buffers held before.
+TEST_F(DvMatrixShotTest, AMotionThatMovesNoNodeGivesTheInitialPosture)
+{
+    DvMotion* mat = NewMotion(img_.matMotion);
+    ASSERT_NE(mat->GetQnMotion(), nullptr);
+    ASSERT_EQ(mat->GetQnMotion()->fType & QNF_MOTIONTYPE_NODE, 0u);
+    Buffer initial(DvMatrixShotGetSize(figure_)), made(DvMatrixShotGetSize(figure_));
+    DvInitMatrixShot(initial.As<DvMatrixShot>(), figure_);
+    DvInitMatrixShot(made.As<DvMatrixShot>(), figure_);
+    DvMatrixShotMakeByModel(initial.As<DvMatrixShot>(), figure_, nullptr);
+
+    Buffer ps(DvPostureShotGetSize(figure_));
+    auto* posture = ps.As<DvPostureShot>();
+    DvInitPostureShot(posture, figure_);
+    ASSERT_EQ(DvPostureShotMakeByMotion(posture, figure_, bend_, 20.0f), 1);
+    ASSERT_EQ(DvPostureShotMakeByMotion(posture, figure_, mat, 5.0f), 1);
+    DvMatrixShotMakeByPostureShot(made.As<DvMatrixShot>(), figure_, posture, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(Near(made.As<DvMatrixShot>()->m_pMtxList[i].m, initial.As<DvMatrixShot>()->m_pMtxList[i].m)) << i;
+    }
+
+    PxMatrix want, local;
+    figure_->_getHandle()->GetNodeMatrix(&want, 2);
+    std::memset(&local, 0x7F, sizeof local);
+    EXPECT_TRUE(mat->GetLocalMatrix(&local, figure_, 5.0f, 2));
+    EXPECT_TRUE(Near(local.m, want.m));
+    DvModelManagerScope::Release(mat);
+}
+
 TEST_F(DvMatrixShotTest, LinkRateOneTakesTheFirstMotionAndZeroTheSecond)
 {
     Buffer link(DvMatrixShotGetSize(figure_)), first(DvMatrixShotGetSize(figure_)), second(DvMatrixShotGetSize(figure_));

@@ -344,6 +344,38 @@ TEST_F(DvModelTest, LinkedMotionsBlendTheTwoPosesByRate)
     for (DvContainer* c : std::initializer_list<DvContainer*>{m, bend, sway}) DvModelManagerScope::Release(c);
 }
 
+// A material motion (or none) moves no node: the motion calculation and the
+// node query give the initial pose under the base matrix, as the linked
+// motions do, not what the shot or the caller's matrix held before.
+TEST_F(DvModelTest, AMotionThatMovesNoNodeGivesTheInitialPoseToCalcAndNodeQuery)
+{
+    DvModel* m = NewModel(img_.figure);
+    DvMotion* bend = NewMotion(img_.bend);
+    DvMotion* mat = NewMotion(img_.matMotion);
+    ASSERT_TRUE(m->CheckReady() && bend->CheckReady() && mat->CheckReady());
+    ASSERT_EQ(mat->GetQnMotion()->fType & QNF_MOTIONTYPE_NODE, 0u);
+    DvQnObject* o = m->_getHandle();
+    PxMatrix base = PX_UNIT_MATRIX;
+    base.m[12] = 5.0f;
+    ModelShot initial(m);
+    o->Calc(nullptr, &base, initial.get());
+    const int n = initial.get()->m_nNode;
+    for (const DvQnMotion* none : {static_cast<const DvQnMotion*>(mat->_getHandle()), static_cast<const DvQnMotion*>(nullptr)}) {
+        SCOPED_TRACE(none ? "material motion" : "no motion");
+        ModelShot s(m);
+        o->CalcMotion(nullptr, nullptr, bend->_getHandle(), 15.0f, s.get());
+        o->CalcMotion(nullptr, &base, none, 5.0f, s.get());
+        ExpectSameMatrices(s.get()->m_pMtxList, initial.get()->m_pMtxList, n, 1e-5f);
+
+        PxMatrix want, got;
+        o->GetNodeMatrix(&want, 2);
+        std::memset(&got, 0x7F, sizeof got);
+        o->GetNodeMatrixMotion(&got, 2, none, 5.0f);
+        ExpectSameMatrices(&got, &want, 1, 1e-5f);
+    }
+    for (DvContainer* c : std::initializer_list<DvContainer*>{m, bend, mat}) DvModelManagerScope::Release(c);
+}
+
 // ---- morphs -----------------------------------------------------------------------
 
 namespace {

@@ -361,6 +361,30 @@ TEST_F(DvObject3DTest, HandedInMatricesAreDrawnUntilThePoseChanges)
     o->Destroy();
 }
 
+// A material motion moves no node: the object's calculation gives the
+// initial pose, not what its shot held before.
+TEST_F(DvObject3DTest, AMotionThatMovesNoNodeCalculatesTheInitialPose)
+{
+    std::vector<Uint8> image = qnMakeMotionBinFile(qnMakeSampleMaterialMotion()->mot, "QHMA");
+    auto* mat = new DvMotion(image.data(), PxUint32(image.size()));
+    ASSERT_NE(mat->GetQnMotion(), nullptr);
+    ASSERT_EQ(mat->GetQnMotion()->fType & QNF_MOTIONTYPE_NODE, 0u);
+    auto* o = new DvObject3D(model_);
+    ASSERT_NE(o->GetMatrixShot(), nullptr);
+    o->SetMotion(mat);
+    o->SetFrameMotion(2.0f);
+    const PxSint32 n = model_->GetNodeCount();
+    std::memset(o->GetMatrixShot()->m_pMtxList, 0x7F, sizeof(PxMatrix) * size_t(n));
+    EXPECT_EQ(o->Calc(), 1);
+    for (PxSint32 i = 0; i < n; ++i) {
+        PxMatrix want;
+        model_->_getHandle()->GetNodeMatrix(&want, i);
+        ExpectMatrixEq(o->GetMatrixShot()->m_pMtxList[i], want);
+    }
+    o->Destroy();
+    mat->Destroy();
+}
+
 TEST_F(DvObject3DTest, HiddenNodesReachTheFlagsOfTheDrawnShot)
 {
     auto* o = new DvObject3D(model_);

@@ -322,7 +322,7 @@ PxSint32 DvPostureShotMakeByModel(DvPostureShot* ps, const DvModel* model)
 
 PxSint32 DvPostureShotMakeByMotion(DvPostureShot* ps, const DvModel* model, const DvMotion* motion, PxFloat32 frame)
 {
-    if (const QNS_OBJECT* obj = ObjectOf(model); ps && obj) qnCalcTRSListMotion(ps->posture, obj, MotionOf(motion), frame);
+    if (const QNS_OBJECT* obj = ObjectOf(model); ps && obj) DvQnCalcTRSListMotion(ps->posture, obj, MotionOf(motion), frame);
     return 1;
 }
 

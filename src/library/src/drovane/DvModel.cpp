@@ -151,6 +151,9 @@ bool DvMotion::GetLocalMatrix(PxMatrix* dst, const DvModel* model, PxFloat32 fra
 {
     const QNS_OBJECT* obj = model ? model->GetQnObject() : nullptr;
     const QNS_MOTION* mot = GetQnMotion();
-    if (dst && obj && mot) qnCalcNodeMatrixMotion(reinterpret_cast<QNS_MATRIX*>(dst), obj, num_node, mot, frame, nullptr);
+    // A motion that moves no node leaves the node where the initial pose has it.
+    auto* out = reinterpret_cast<QNS_MATRIX*>(dst);
+    if (dst && obj && (!mot || !qnCalcNodeMatrixMotion(out, obj, num_node, mot, frame, nullptr)))
+        qnCalcNodeMatrix(out, obj, num_node, nullptr);
     return true;
 }

@@ -638,7 +638,10 @@ PxSint32 DvObject3D::Calc()
     if (!obj || !m_pMatrixShot) return 0;
     QNS_MATRIX* list = reinterpret_cast<QNS_MATRIX*>(m_pMatrixShot->m_pMtxList);
     if (DvMotion* mot = _dv_model_work._dv_motion) {
-        if (!_dv_model_work._dv_motion2) qnCalcMatrixListMotion(list, obj, mot->GetQnMotion(), _dv_model_work._dv_frame, nullptr);
+        // A motion that moves no node stands for the initial pose.
+        if (!_dv_model_work._dv_motion2 &&
+            !qnCalcMatrixListMotion(list, obj, mot->GetQnMotion(), _dv_model_work._dv_frame, nullptr))
+            qnCalcMatrixList(list, obj, nullptr);
     } else {
         qnCalcMatrixList(list, obj, nullptr);
     }

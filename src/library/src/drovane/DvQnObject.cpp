@@ -218,7 +218,11 @@ void DvQnObject::GetNodeMatrix(PxMatrix* out, PxSint32 node) const
 
 void DvQnObject::GetNodeMatrixMotion(PxMatrix* out, PxSint32 node, const DvQnMotion* motion, PxFloat32 frame) const
 {
-    if (m_pObject && motion) qnCalcNodeMatrixMotion(Q(out), m_pObject, node, motion->GetMotion(), frame, nullptr);
+    if (!m_pObject) return;
+    // A motion that moves no node (or none) gives the initial pose.
+    const QNS_MOTION* mot = motion ? motion->GetMotion() : nullptr;
+    if (!mot || !qnCalcNodeMatrixMotion(Q(out), m_pObject, node, mot, frame, nullptr))
+        qnCalcNodeMatrix(Q(out), m_pObject, node, nullptr);
 }
 
 QNE_BOOL DvQnObject::ExecMaterialMotion(const DvQnMotion* motion, PxFloat32 frame)
@@ -256,9 +260,10 @@ void DvQnObject::CalcMotion(const PxMatrix* pDrawMtx, const PxMatrix* m, const D
                             DvQnMatrixShot* mtxShot)
 {
     if (!m_pObject || !mtxShot || !_dvQnGetModelCalcMtxFlag(m_pObject)) return;
-    if (motion && motion->GetMotion())
-        qnCalcMatrixListMotion(Q(mtxShot->m_pMtxList), m_pObject, motion->GetMotion(), frame, Q(m));
-    else
+    // A motion that moves no node (or none) stands for the initial pose, as
+    // in the linked calculation: the library leaves the list as it was.
+    const QNS_MOTION* mot = motion ? motion->GetMotion() : nullptr;
+    if (!mot || !qnCalcMatrixListMotion(Q(mtxShot->m_pMtxList), m_pObject, mot, frame, Q(m)))
         qnCalcMatrixList(Q(mtxShot->m_pMtxList), m_pObject, Q(m));
     FinishPalette(m_pObject, pDrawMtx, nullptr, mtxShot);
 }
