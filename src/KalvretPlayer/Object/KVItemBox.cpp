@@ -128,7 +128,7 @@ KVItemBox::KVItemBox(const IObjectData* record) : KVEnemyObject(record)
     HitInfo_->Initialize();
     MeshList_.push_back(mesh);
     MaxHP_ = float(MaxHPList_[0]);
-    VanishFrame_ = g_IniFile_Common.DrumCanVanishFrame;
+    VanishFrame_ = VanishLength_ = g_IniFile_Common.DrumCanVanishFrame;
 }
 
 KVItemBox::~KVItemBox()
@@ -213,7 +213,9 @@ void KVItemBox::OnMove()
     CMesh* mesh = pActionMesh_->GetCMesh();
     if (IsBroken() && mesh && mesh->GetEnable()) {
         if (VanishFrame_ > 0.0f) {
-            mesh->SetAlpha(VanishFrame_ / g_IniFile_Common.DrumCanVanishFrame);
+            // Over the length it was built with: a reload reaches built boxes
+            // only when they are built again.
+            mesh->SetAlpha(VanishFrame_ / VanishLength_);
             VanishFrame_ -= 1.0f;
         } else {
             pActionMesh_->SetEnable(false);
@@ -313,7 +315,7 @@ void KVItemObject::OnAwake()
     MoveToLocater_.vPos_ = pParentObj_->MoveToLocater_.vPos_;
     MoveToLocater_.qRot_ = MUQUATER(0.0f, 0.0f, 0.0f, 1.0f);
     MoveToLocater_.vScale_ = pParentObj_->MoveToLocater_.vScale_;
-    VanishFrame_ = g_IniFile_Common.ItemVanishFrame;
+    VanishFrame_ = VanishLength_ = g_IniFile_Common.ItemVanishFrame;
     SetAlpha(this, 1.0f);
     pActionMesh_->SetEnable(true);
 }
@@ -331,7 +333,7 @@ void KVItemObject::OnMove()
             return;
         }
         --VanishFrame_;
-        SetAlpha(this, float(VanishFrame_) / float(g_IniFile_Common.ItemVanishFrame));
+        SetAlpha(this, float(VanishFrame_) / float(VanishLength_));
     }
     if (HitInfo_->IsHit(2)) {
         const HitState* state = HitInfo_->GetHitState();

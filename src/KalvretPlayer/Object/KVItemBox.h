@@ -39,6 +39,7 @@ public:
     int           CurrentDamageLevel_ = 0;
     int           MeshSize_ = 0;           // levels; the last is broken
     float         VanishFrame_ = 0.0f;     // fade frames left once broken
+    float         VanishLength_ = 0.0f;    // the fade's length, as built
     MUVECTOR      BlowBackDir_{0, 0, 0};   // velocity once broken
     MUQUATER      BlowBackRot_{0, 0, 0, 1};
     KVItemObject* pItem_ = nullptr;        // owned by the object manager
@@ -63,6 +64,7 @@ public:
 
     KVEnemyObject* pParentObj_;     // the box; not owned
     int            VanishFrame_ = 0;
+    int            VanishLength_ = 0;   // the fade's length, as awoken
     bool           IsHit_ = false;  // collected
 
 private:

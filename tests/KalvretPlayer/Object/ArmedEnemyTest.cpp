@@ -2230,6 +2230,47 @@ TEST_F(ArmedEnemy, DrumCanSpinRangesPastTheFloatRangeGiveAFiniteSpin)
     }
 }
 
+// A box fades over the vanish time it was built with: a reload of the
+// parameter files while it flies (to 0 or another length) changes neither
+// its pace nor makes its alpha leave 0 to 1.
+TEST_F(ArmedEnemy, ABrokenBoxFadesOverTheVanishTimeItWasBuiltWith)
+{
+    ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));
+    for (int i = 0; i < 4; ++i) g_IniFile_Common.ItemDrumCanMaxHP[i] = float(10 * (i + 1));
+    g_IniFile_Common.DrumCanVanishFrame = 30.0f;
+    g_IniFile_Common.ItemVanishFrame = 10;
+    ObjectData_BinFile& rec = StraightRecord(340, 200);
+    auto* box = dynamic_cast<KVItemBox*>(CreateKalvretObject(&rec));
+    ASSERT_NE(box, nullptr);
+    mgr_.AddObject(box);
+    box->OnAwake();
+    box->GetActionMesh()->SetMotionSpeed(0.0f);
+    Frame(box, {Body(0, 100)});
+    ASSERT_TRUE(box->IsBroken());
+    CMesh* mesh = box->GetActionMesh()->GetCMesh();
+    ASSERT_NE(mesh, nullptr);
+    const float reloaded[] = {0.0f, 10.0f, 60.0f};
+    for (int f = 0; f < 3; ++f) {
+        g_IniFile_Common.DrumCanVanishFrame = reloaded[f];
+        Frame(box);
+        EXPECT_FLOAT_EQ(mesh->GetAlpha(), float(30 - f) / 30.0f) << "frame " << f << ", reloaded to " << reloaded[f];
+    }
+    g_IniFile_Common.DrumCanVanishFrame = 30.0f;
+    // Its item, awoken when the box broke, fades over the length it woke with.
+    ASSERT_NE(box->pItem_, nullptr);
+    ASSERT_EQ(box->pItem_->VanishFrame_, 10);
+    CMesh* item = box->pItem_->GetActionMesh()->GetCMesh();
+    ASSERT_NE(item, nullptr);
+    box->pItem_->IsHit_ = true;
+    const int reloadedItem[] = {0, 2, 40};
+    for (int f = 0; f < 3; ++f) {
+        g_IniFile_Common.ItemVanishFrame = reloadedItem[f];
+        box->pItem_->OnMove();
+        EXPECT_FLOAT_EQ(item->GetAlpha(), float(9 - f) / 10.0f) << "item frame " << f << ", reloaded to " << reloadedItem[f];
+    }
+    g_IniFile_Common.ItemVanishFrame = 10;
+}
+
 TEST_F(ArmedEnemy, ADrumCanPassesItsLevelsBreaksFliesAndItsItemIsCollected)
 {
     ASSERT_TRUE(bank_.LoadAt(KVItemBox::kBank, ItemBank(*CharacterChunk()[0])));

@@ -22,6 +22,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -90,6 +91,74 @@ TEST_F(DebugMenuGL, TheOpenMenuDrawsItsBoxAndCursorBarIntoItsPass)
     const Rgb box = Pixel(40, 42);   // the translucent box over black: still black-ish
     EXPECT_LT(box[0], 8);
     EXPECT_TRUE(Near(Pixel(300, 200), Rgb{0, 0, 0}));
+}
+
+namespace {
+// Whether a pixel of the rectangle [x0, x1] x [y0, y1] has the colour.
+bool AnyNear(int x0, int y0, int x1, int y1, const Rgb& want)
+{
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            unsigned char p[4] = {};
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(x, kH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            if (std::abs(p[0] - want[0]) < 12 && std::abs(p[1] - want[1]) < 12 && std::abs(p[2] - want[2]) < 12)
+                return true;
+        }
+    return false;
+}
+}  // namespace
+
+// An entered sub-menu: its row's bar in the entered colour and its arrow
+// bright, the other sub-menu's arrow dim; a menu longer than the screen
+// shows the down arrows under its last visible row, and the up arrows over
+// its first once scrolled.
+TEST_F(DebugMenuGL, TheMarksOfEnteredAndLongMenusAreDrawn)
+{
+    DebugMenuInit();
+    PxUint32 flag = 0;
+    DebugMenuAddToggle("Debug", "A", &flag);
+    DebugMenuAddToggle("Debug2", "B", &flag);
+    g_pDebugMenuContext->m_fActive = 1;
+    g_pDebugMenuContext->SetSelected("Debug");
+    DebugMenuDraw();
+    EnvMgr_RenderEnv(ENV_ID_DEBUG);
+    DebugMenu& root = g_pDebugMenuContext->m_mainMenu;
+    ASSERT_EQ(root.m_menuWidth, 48 + 16) << "\"Debug2\", 6 characters, and the box's 16";
+    EXPECT_TRUE(Near(Pixel(40, 25), Rgb{0x80, 0x40, 0x40})) << "the entered row's bar";
+    // Each arrow's base: a 14-pixel line at x = 16 + box width - 2, from 7
+    // above to 7 below its row's middle (rows at 20 and 36, 16 high).
+    const int baseX = 16 + root.m_menuWidth - 2;
+    EXPECT_TRUE(AnyNear(baseX - 1, 24, baseX + 1, 32, Rgb{0xFF, 0xFF, 0x01})) << "the entered row's arrow, bright";
+    EXPECT_FALSE(AnyNear(baseX - 1, 40, baseX + 1, 48, Rgb{0xFF, 0xFF, 0x01}));
+    EXPECT_TRUE(AnyNear(baseX - 1, 40, baseX + 1, 48, Rgb{0x80, 0x80, 0x01})) << "the other row's arrow, dim";
+
+    DebugMenuDestroy();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DebugMenuInit();
+    char name[8];
+    for (int i = 0; i < 30; ++i) {
+        std::snprintf(name, sizeof name, "T%02d", i);
+        DebugMenuAddToggle("", name, &flag);
+    }
+    g_pDebugMenuContext->m_fActive = 1;
+    DebugMenuDraw();
+    EnvMgr_RenderEnv(ENV_ID_DEBUG);
+    DebugMenu& longMenu = g_pDebugMenuContext->m_mainMenu;
+    ASSERT_EQ(longMenu.m_lastItemIndex, 24u) << "25 rows fit in 480 - 80";
+    ASSERT_EQ(longMenu.m_menuYPos, 0) << "moved down to the top";
+    // Down arrows: bases 2 below the row after the last visible (y 16 + 8 +
+    // 25 x 16 = 424), around the box's middle.
+    const int mid = 16 + 8 + longMenu.m_menuWidth / 2;
+    EXPECT_TRUE(AnyNear(mid - 6, 425, mid + 6, 427, Rgb{0xFF, 0xFF, 0x01})) << "the down arrows";
+    EXPECT_FALSE(AnyNear(mid - 6, 21, mid + 6, 23, Rgb{0xFF, 0xFF, 0x01})) << "no up arrows at the top";
+    longMenu.m_topItemIndex = 5;
+    longMenu.m_currentItemIndex = 5;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DebugMenuDraw();
+    EnvMgr_RenderEnv(ENV_ID_DEBUG);
+    // Up arrows: bases 2 above the first row (y 24), the apexes 10 above.
+    EXPECT_TRUE(AnyNear(mid - 6, 21, mid + 6, 23, Rgb{0xFF, 0xFF, 0x01})) << "the up arrows once scrolled";
 }
 
 TEST_F(DebugMenuGL, TheGraphDrawsItsFrameZeroLineAndData)
