@@ -57,9 +57,11 @@ TEST(DebugPrint3D, AtAWideSizeThePrintStandsWhereTheSceneShowsThePoint)
     CamMgrInit();
     const float tanHalf = std::tan(float(8191) / 65536.0f * 3.14159265f);
     const ZtVectorQNGL quarter = {10.0f * tanHalf * (1280.0f / 768.0f) * 0.5f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(DvDPrintPush());
     DvDPrintSetSpace(1360, 768);
     DvDPrintSetSize(16);   // the 3-D print's size
     ZtPrint(1020, 384, "R");   // three quarters across the layer, half way down
+    EXPECT_TRUE(DvDPrintPop());
     EXPECT_EQ(DebugPrint3D(&quarter, "Q", 0xFFFFFFFF), 1);
     const auto printed = DvSystemRunning::Printed();
     ASSERT_EQ(printed.size(), 2u);
