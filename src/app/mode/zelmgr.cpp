@@ -18,7 +18,6 @@
 #include "zelApp.h"
 #include "zelSystem.h"
 
-
 zelmgr* g_zelmgr = nullptr;
 
 namespace {
