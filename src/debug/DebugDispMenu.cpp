@@ -65,18 +65,17 @@ void SetDebugDispMenu()
 // ---- [3D drawing] -----------------------------------------------------------------
 
 namespace {
+// Where the scene shows the point, on the print's screen; false off the scene.
 bool Project(const ZtVectorQNGL* pos, PxVector* screenPos)
 {
-    DvScreen* screen = CamMgr_GetScreenPtr(kPrintScreen);
-    DvCamera* camera = CamMgr_GetCameraPtr(kPrintCamera);
-    if (!screen || !camera || !pos) return false;
-    PxMatrix matrix;
-    camera->GetMatrix(&matrix);
-    return camera->CalculateProjection(&matrix, pos, screenPos, screen);
+    if (!pos) return false;
+    PxBool inside = PX_FALSE;
+    return CamMgr_ProjectOnLayer(CamMgr_GetCameraPtr(kPrintCamera), CamMgr_GetScreenPtr(kPrintCamera),
+                                 CamMgr_GetScreenPtr(kPrintScreen), *pos, &screenPos->x, &screenPos->y, &inside) &&
+           inside;
 }
 
-// The text stands where the point projects on the print's screen, in that
-// screen's own space.
+// The text stands where the point is seen, in the print screen's own space.
 int Print3D(const ZtVectorQNGL* pos, unsigned color, int size, const char* text)
 {
     PxVector at{};

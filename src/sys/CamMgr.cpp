@@ -136,3 +136,20 @@ PxBool CamMgr_GetScreenPos(ZtVectorQNGL& out, const ZtVectorQNGL& pos, int cam)
     out.z = 0.0f;
     return PX_TRUE;
 }
+
+PxBool CamMgr_ProjectOnLayer(DvCamera* camera, const DvScreen* scene, const DvScreen* layer, const PxVector& pos,
+                             PxFloat32* x, PxFloat32* y, PxBool* inside)
+{
+    if (!camera || !scene || !layer) return PX_FALSE;
+    PxFloat32 ssx, ssy, sex, sey, lsx, lsy, lex, ley;
+    scene->GetRect(&ssx, &ssy, &sex, &sey);
+    layer->GetRect(&lsx, &lsy, &lex, &ley);
+    if (!(sex - ssx > 0.0f && sey - ssy > 0.0f)) return PX_FALSE;
+    PxFloat32 px = NAN, py = NAN;
+    const bool on = camera->CalculateProjection(nullptr, &pos, &px, &py, scene);
+    if (std::isnan(px) || std::isnan(py)) return PX_FALSE;   // outside near..far: not written
+    *x = lsx + (px - ssx) * (lex - lsx) / (sex - ssx);
+    *y = lsy + (py - ssy) * (ley - lsy) / (sey - ssy);
+    if (inside) *inside = on ? PX_TRUE : PX_FALSE;
+    return PX_TRUE;
+}

@@ -57,3 +57,13 @@ void CamMgr_GetView(int cam, PxVector* eye, PxVector* ahead);
 // missing or the point lies outside near..far or the rectangle; out is then
 // not to be used.
 PxBool CamMgr_GetScreenPos(ZtVectorQNGL& out, const ZtVectorQNGL& pos, int cam);
+// pos seen by camera on the screen `scene`, placed in the rectangle of the
+// screen `layer`; both rectangles cover the whole display. Projected onto
+// the scene's screen (its rectangle has the camera's aspect), then scaled
+// from that rectangle into the layer's: a 2-D layer's rectangle is in sprite
+// pixels, at the wide sizes other than 1360 x 768 not of the display's
+// aspect, and a projection straight onto it lands off the point. 0 (x, y
+// untouched) when a screen is missing or has no extent or the point lies
+// outside near..far; *inside, when given: the point falls on the scene.
+PxBool CamMgr_ProjectOnLayer(DvCamera* camera, const DvScreen* scene, const DvScreen* layer, const PxVector& pos,
+                             PxFloat32* x, PxFloat32* y, PxBool* inside = nullptr);

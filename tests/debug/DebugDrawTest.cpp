@@ -1,6 +1,7 @@
 // Text at 3D points through the camera slots: printed where the point
 // projects, nothing behind the camera, the print state kept.
 #include "CamMgr.h"
+#include "ConfigMgr.h"
 #include "DebugDispMenu.h"
 #include "DvCamera.h"
 #include "DvDPrint.h"
@@ -13,9 +14,11 @@
 #include "PxCaptureOutput.h"
 #include "QmkSystem.h"
 #include "Resolution.h"
+#include "ZtPrint.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 TEST(DebugPrint3D, APointInFrontPrintsAtItsProjectionAndOneBehindPrintsNothing)
@@ -38,6 +41,35 @@ TEST(DebugPrint3D, APointInFrontPrintsAtItsProjectionAndOneBehindPrintsNothing)
     EXPECT_NEAR(printed[0].y, 240, 8);
     EXPECT_EQ(DvDPrintGetColor(), 0xFF123456u);   // the print state is restored
     CamMgrExit();
+    ResolutionReset();
+}
+
+// At 1280 x 768 the print's screen is the sprite layer, 1360 x 768 over the
+// display: a point a quarter of the view right of the centre prints a
+// quarter of that screen right of its centre, where the scene shows it.
+TEST(DebugPrint3D, AtAWideSizeThePrintStandsWhereTheSceneShowsThePoint)
+{
+    ResolutionReset();
+    SetResolutionType(13);   // 1280 x 768
+    ConfigMgr_Init(1280, 768);
+    DvSystemRunning render;
+    ASSERT_TRUE(render.Ok());
+    CamMgrInit();
+    const float tanHalf = std::tan(float(8191) / 65536.0f * 3.14159265f);
+    const ZtVectorQNGL quarter = {10.0f * tanHalf * (1280.0f / 768.0f) * 0.5f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(DvDPrintPush());
+    DvDPrintSetSpace(1360, 768);
+    DvDPrintSetSize(16);   // the 3-D print's size
+    ZtPrint(1020, 384, "R");   // three quarters across the layer, half way down
+    EXPECT_TRUE(DvDPrintPop());
+    EXPECT_EQ(DebugPrint3D(&quarter, "Q", 0xFFFFFFFF), 1);
+    const auto printed = DvSystemRunning::Printed();
+    ASSERT_EQ(printed.size(), 2u);
+    EXPECT_EQ(printed[1].text, "Q");
+    EXPECT_NEAR(printed[1].x, printed[0].x, 1);
+    EXPECT_EQ(printed[1].y, printed[0].y);
+    CamMgrExit();
+    ConfigMgr_Finish();
     ResolutionReset();
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -174,6 +175,57 @@ TEST_F(CamMgrFixture, ScreenPositionsAreFractionsOfTheDrawRectangle)
         {{0.0f, 0.0f, 0.0f}, CAMMGR_SLOT_NUM, "no such slot"},
     };
     for (const Case& c : failures) EXPECT_EQ(CamMgr_GetScreenPos(out, c.pos, c.slot), PX_FALSE) << c.what;
+}
+
+// At 1280 x 768 the 2-D layers are 1360 x 768 sprite pixels over the
+// display: a point a quarter of the display right of the centre stands a
+// quarter of the layer right of its centre, on the layer as on the scene's
+// screen at the render width. Without a screen, with a screen of no extent
+// or outside near..far nothing is written.
+TEST_F(CamMgrFixture, APointOnTheSceneIsPlacedOnALayerByTheirRectangles)
+{
+    constexpr PxUint32 kWxga = 13;
+    Start(kWxga, 1280, 768);
+    DvCamera* camera = CamMgr_GetCameraPtr(5);
+    DvScreen* scene = CamMgr_GetScreenPtr(5);
+    DvScreen* layer = CamMgr_GetScreenPtr(33);
+    ASSERT_TRUE(camera && scene && layer);
+    ASSERT_EQ(DrawRect(layer).ex, 1360.0f);
+    // 10 ahead of the camera, right of the axis by a quarter of the view's width.
+    const float tanHalf = std::tan(float(8191) / 65536.0f * 3.14159265f);
+    const PxVector quarter(10.0f * tanHalf * (1280.0f / 768.0f) * 0.5f, 0.0f, 0.0f, 1.0f);
+    for (float sceneWidth : {1280.0f, 800.0f}) {
+        SCOPED_TRACE(sceneWidth);
+        scene->SetRect(0, 0, sceneWidth, sceneWidth * 768.0f / 1280.0f);
+        scene->SetCenter(sceneWidth / 2, sceneWidth * 768.0f / 1280.0f / 2);
+        PxFloat32 x = -1, y = -1;
+        PxBool inside = PX_FALSE;
+        ASSERT_EQ(CamMgr_ProjectOnLayer(camera, scene, layer, quarter, &x, &y, &inside), PX_TRUE);
+        EXPECT_NEAR(x, 1360.0f * 0.75f, 0.05f);
+        EXPECT_NEAR(y, 384.0f, 0.05f);
+        EXPECT_EQ(inside, PX_TRUE);
+    }
+    PxFloat32 x = -1, y = -1;
+    PxBool inside = PX_TRUE;
+    ASSERT_EQ(CamMgr_ProjectOnLayer(camera, scene, layer, PxVector(100, 0, 0, 1), &x, &y, &inside), PX_TRUE);
+    EXPECT_GT(x, 1360.0f);
+    EXPECT_EQ(inside, PX_FALSE) << "off the scene, still placed";
+    DvScreen flat;
+    flat.SetRect(5, 0, 5, 768);
+    const PxVector behind(0, 0, 20, 1), ahead(0, 0, 0, 1);
+    struct Case { const DvScreen* scene; const DvScreen* layer; PxVector pos; const char* what; } failures[] = {
+        {scene, layer, behind, "behind the camera"},
+        {nullptr, layer, ahead, "no scene screen"},
+        {scene, nullptr, ahead, "no layer"},
+        {&flat, layer, ahead, "a scene of no width"},
+    };
+    for (const Case& c : failures) {
+        x = y = -7;
+        EXPECT_EQ(CamMgr_ProjectOnLayer(camera, c.scene, c.layer, c.pos, &x, &y), PX_FALSE) << c.what;
+        EXPECT_EQ(x, -7.0f) << c.what;
+        EXPECT_EQ(y, -7.0f) << c.what;
+    }
+    EXPECT_EQ(CamMgr_ProjectOnLayer(nullptr, scene, layer, ahead, &x, &y), PX_FALSE);
 }
 
 TEST_F(CamMgrFixture, ExitDeletesTheSlotsAndTheFacadeThenAnswersNothing)

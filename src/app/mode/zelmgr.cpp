@@ -3,7 +3,6 @@
 #include "zelmgr.h"
 
 #include "CamMgr.h"
-#include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvMatrixShot.h"
 #include "EnvMgr.h"
@@ -18,8 +17,6 @@
 #include "uiCheck.h"
 #include "zelApp.h"
 #include "zelSystem.h"
-
-#include <cmath>
 
 zelmgr* g_zelmgr = nullptr;
 
@@ -223,9 +220,12 @@ bool zelmgr::GetBonePos(int slot, float* x, float* y)
 }
 
 // ---- [bone tracking] ----------------------------------------------------------
-// The bone's translation, through the mesh's world matrix, projected by the
-// game scene's camera onto the overlay screen. A point outside the camera's
-// depth range gives no position: a tracking slot keeps its last one.
+// The bone's translation, through the mesh's world matrix, seen by the game
+// scene's camera on the scene's screen and placed on the overlay screen the
+// layouts are drawn on (CamMgr_ProjectOnLayer: projected straight onto the
+// overlay's sprite rectangle it would stand off the bone at the wide sizes
+// other than 1360 x 768). A point outside the camera's depth range gives no
+// position: a tracking slot keeps its last one.
 
 bool zelmgr::TrackedPos(const SLOT& s, float* x, float* y) const
 {
@@ -240,15 +240,8 @@ bool zelmgr::TrackedPos(const SLOT& s, float* x, float* y) const
     point.z = bone.m[14];
     PxMatrixCalcPoint(point, *mesh->GetWorldMatrix());
     DvEnv* env = EnvMgr_GetEnvPtr(kGameScenePass);
-    DvCamera* camera = env ? env->GetCamera() : nullptr;
-    DvScreen* screen = CamMgr_GetScreenPtr(kOverlayScreen);
-    if (!camera || !screen) return false;
-    float px = NAN, py = NAN;
-    camera->CalculateProjection(nullptr, &point, &px, &py, screen);
-    if (std::isnan(px) || std::isnan(py)) return false;
-    *x = px;
-    *y = py;
-    return true;
+    if (!env) return false;
+    return CamMgr_ProjectOnLayer(env->GetCamera(), env->GetScreen(), CamMgr_GetScreenPtr(kOverlayScreen), point, x, y);
 }
 
 // ---- [facade] -----------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "BmpWrite.h"
 #include "CamMgr.h"
 #include "DvCamera.h"
+#include "DvMatrixShot.h"
+#include "PxMatrix.h"
 #include "Mesh.h"
 #include "MeshBank.h"
 #include "mode/zelmgr.h"
@@ -366,7 +368,7 @@ TEST_F(HudScreenGL, AMarkerFollowsItsBoneOnScreen)
     camera->SetQNAspect(4.0f / 3.0f);
     camera->SetQNZNear(1.0f);
     camera->SetQNZFar(1000.0f);
-    EnvMgr_GetEnvPtr(5)->SetCamera(camera);
+    ASSERT_TRUE(CamMgr_SetCam(EnvMgr_GetEnvPtr(5), 5));   // the scene's camera and screen, as the mode controller sets them
     DvScreen* overlay = CamMgr_GetScreenPtr(33);
     ASSERT_NE(overlay, nullptr);
     overlay->SetRect(0, 0, w_, h_);
@@ -405,6 +407,78 @@ TEST_F(HudScreenGL, AMarkerFollowsItsBoneOnScreen)
         zelmgr_Remove();
     }
     CamMgrExit();
+}
+
+// The marker is drawn where the scene shows its bone at every class: the
+// overlay pass takes the camera manager's slot 33 as the mode controller
+// gives it (the sprite layer's rectangle shown over the whole display), the
+// scene's camera sees the bone on the display at the display's aspect. The
+// wide sizes other than 1360 x 768 show the sprite layer narrower than it is.
+TEST_F(HudScreenGL, AMarkerSitsOnItsBoneAtEachScreenSize)
+{
+    const struct {
+        int w, h;
+        PxUint32 type;
+    } sizes[] = {{640, 480, 1}, {1024, 768, 10}, {1280, 768, 13}, {800, 480, 4}, {1360, 768, 20}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.w << "x" << size.h);
+        Start(size.w, size.h, size.type);
+        if (IsSkipped()) return;
+        CamMgrInit();
+        {
+            meshtest::MeshBankRunning bank(meshtest::MakeCubeBank(), false);
+            ASSERT_TRUE(bank.Ok());
+            // The passes' cameras and screens as the mode controller gives them.
+            ASSERT_TRUE(CamMgr_SetCam(EnvMgr_GetEnvPtr(ENV_ID_OVERLAY), 33));
+            DvCamera* camera = CamMgr_GetCameraPtr(5);
+            ASSERT_NE(camera, nullptr);
+            const PxVector eye(0, 0, 400, 1), target(0, 0, 0, 1);
+            camera->SetLookAt(&eye, &target);
+            camera->SetQNFovy(0x2000);
+            camera->SetQNAspect(float(w_) / float(h_));   // the stage's camera in the wide class
+            ASSERT_TRUE(CamMgr_SetCam(EnvMgr_GetEnvPtr(5), 5));
+            // The scene drawn at the render width and shown over the display.
+            PxUint32 gw = 0, gh = 0;
+            GetRenderResolution(&gw, &gh);
+            if (gw < PxUint32(w_)) {
+                CamMgr_GetScreenPtr(5)->SetRect(0, 0, float(gw), float(gh));
+                CamMgr_GetScreenPtr(5)->SetCenter(float(gw) / 2, float(gh) / 2);
+            }
+            CMesh mesh(meshtest::kBank, meshtest::kModelObject, -1, 0);
+            mesh.GetWorldMatrix()->m[12] = 90.0f;   // well right of the centre
+            zelmgr_Setup(parent_);
+            ASSERT_NE(g_zelmgr, nullptr);
+            zelmgr_Load("UI_snaipe_mark.zel", 100);
+            zelmgr_Reset(100);
+            zelmgr_SetTrackBone(100, &mesh, 0);
+            zelmgr_SnipeTime(100, 6000);
+            Frame();
+            // The bone where the scene shows it on the display.
+            const PxMatrix& bone = mesh.GetMatrixShot()->m_pMtxList[0];
+            PxVector point(bone.m[12], bone.m[13], bone.m[14], 1.0f);
+            PxMatrixCalcPoint(point, *mesh.GetWorldMatrix());
+            DvScreen display;
+            display.SetRect(0, 0, float(w_), float(h_));
+            display.SetCenter(w_ / 2.0f, h_ / 2.0f);
+            float bx = 0, by = 0;
+            ASSERT_TRUE(camera->CalculateProjection(nullptr, &point, &bx, &by, &display));
+            EXPECT_GT(bx, w_ * 0.6f);
+            int left = -1, right = -1;
+            for (int x = 0; x < w_; ++x) {
+                const Rgba p = Pixel(x, int(by));
+                if (p[0] > 0x80 && p[1] < 0x40) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            }
+            EXPECT_GE(left, 0) << "the ring is drawn on the bone's row";
+            EXPECT_NEAR((left + right + 1) / 2.0f, bx, 2.0f) << left << ".." << right;
+            if (size.type == 13) SaveBmp("hud-marker-wxga.bmp");
+            zelmgr_Remove();
+        }
+        CamMgrExit();
+        TearDown();
+    }
 }
 
 }  // namespace

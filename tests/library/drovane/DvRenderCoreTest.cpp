@@ -24,6 +24,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cmath>
 
 #include <cstring>
@@ -1051,4 +1053,41 @@ TEST_F(RenderCoreTest, ScreenRectangles)
     s.GetDispRect(&sx, &sy, &ex, &ey);
     EXPECT_EQ(sx, 10.0f);
     EXPECT_EQ(ey, 220.0f);
+}
+
+// A copy takes both rectangles, the centre, the size and the orthographic
+// rate; a null source changes nothing. A new screen's display rectangle is
+// the display and its rate 1.
+TEST_F(RenderCoreTest, ScreenCopiesEveryFieldAndANullSourceChangesNothing)
+{
+    DvScreen dst;
+    PxFloat32 v[4], rx, ry;
+    dst.GetDispRect(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::array{v[0], v[1], v[2], v[3]}), (std::array{0.0f, 0.0f, 640.0f, 480.0f}));
+    dst.GetOrthoRate(&rx, &ry);
+    EXPECT_EQ(rx, 1.0f);
+    EXPECT_EQ(ry, 1.0f);
+    EXPECT_EQ(dst.GetTag(), PX_TAG('D', 'S', 'C', 'R'));
+    EXPECT_NE(dst.CheckReady(), 0u);
+    DvScreen src;
+    src.SetRect(4, 8, 104, 58);
+    src.AddRect(1, 2, -3, -4);
+    src.SetDispRect(2.5f, 3.5f, 300, 200);
+    src.SetCenter(40, 30);
+    src.SetOrthoRate(0.5f, 2.0f);
+    const auto fields = [](const DvScreen& s) {
+        std::array<PxFloat32, 14> f{};
+        s.GetRect(&f[0], &f[1], &f[2], &f[3]);
+        s.GetDispRect(&f[4], &f[5], &f[6], &f[7]);
+        s.GetCenter(&f[8], &f[9]);
+        s.GetSize(&f[10], &f[11]);
+        s.GetOrthoRate(&f[12], &f[13]);
+        return f;
+    };
+    const auto before = fields(dst);
+    dst.CopyScreen(nullptr);
+    EXPECT_EQ(fields(dst), before);
+    dst.CopyScreen(&src);
+    EXPECT_EQ(fields(dst), fields(src));
+    EXPECT_EQ(fields(dst), (std::array<PxFloat32, 14>{5, 10, 101, 54, 2.5f, 3.5f, 300, 200, 40, 30, 96, 44, 0.5f, 2.0f}));
 }
