@@ -584,7 +584,11 @@ PxSint32 ConfigMgr_GetScreenRatio() { return s_mgr ? s_mgr->m_ScrnSizeRatio : -1
 const char* ConfigMgr_GetMainBoardID()
 {
     const ARCADE_CONTEXT* ctx = JvsMgr_GetArcadeContext(PX_FALSE);
-    return ctx ? ctx->m_Static.m_strSerialId : "XXX-XXXXXX";
+    if (!ctx) return "XXX-XXXXXX";
+    // The stored text need not end inside its field: at most what it holds.
+    static char id[sizeof ctx->m_Static.m_strSerialId];
+    std::snprintf(id, sizeof id, "%.*s", int(sizeof id - 1), ctx->m_Static.m_strSerialId);
+    return id;
 }
 
 const char* ConfigMgr_GetBaseBoardID()

@@ -436,6 +436,29 @@ TEST_F(TestMode, OutputTestHidesRowsByCabinetAndLightsLampsUntilItCloses)
     EXPECT_EQ(JvsMgr_GetGeneralOutput1(), 0u);
 }
 
+// The vibrator pulses two frames in sixteen; the LED count is 1 from the
+// screen's first frame on and steps once a second, 1 to 7, then 0.
+TEST_F(TestMode, OutputTestPulsesTheVibratorAndStepsTheLedsOnceASecond)
+{
+    m_root = std::make_unique<sheetOutputTest>();
+    auto* s = static_cast<sheetOutputTest*>(m_root.get());
+    s->state(0).motor = true;
+    s->state(1).led = 1;
+    for (PxUint32 f = 0; f < 8 * 60 + 2; ++f) {
+        SCOPED_TRACE(f);
+        Step();
+        const PxUint32 out = JvsMgr_GetGeneralOutput1();
+        EXPECT_EQ((out >> 2) & 1u, f % 16 < 2 ? 1u : 0u);
+        EXPECT_EQ((out >> 3) & 1u, 0u);
+        const PxUint32 count = f == 0 ? 0 : ((f - 1) / 60 + 1) & 7;
+        EXPECT_EQ(out & 0x003FFFC0u, count ? 1u << (14 + count) : 0u);
+        if (f == 61) {
+            EXPECT_TRUE(Shows("RIGHT LAMP                 2"));
+            EXPECT_TRUE(Shows("LEFT LAMP                  OFF"));
+        }
+    }
+}
+
 TEST_F(TestMode, LifeSettingsFollowTheirRule)
 {
     USER_EEP_DATA* eep = ConfigMgr_GetUserEepData();

@@ -87,3 +87,59 @@ TEST_F(QmkTransferTest, DetachingTheOnlyNodeEmptiesTheChainForANewHead)
     EXPECT_EQ(QmkTransferGetData(24, nullptr, nullptr), &b);
     EXPECT_EQ(_qmkGetDataTransfer()->GetNumRegisted(), 1);
 }
+
+// A node taken from the middle of a chain or list leaves both neighbours
+// linked to each other: the later one can still be found and removed.
+TEST_F(QmkTransferTest, RemovingAMiddleNodeRelinksItsNeighbours)
+{
+    QmkTransferAttachData(&a, 3, 0, 0);
+    QmkTransferAttachData(&b, 23, 0, 0);
+    QmkTransferAttachData(&c, 43, 0, 0);
+    QmkTransferDetachData(23);
+    EXPECT_EQ(QmkTransferGetData(43, nullptr, nullptr), &c);
+    QmkTransferDetachData(43);
+    EXPECT_EQ(QmkTransferGetData(43, nullptr, nullptr), nullptr);
+    EXPECT_EQ(QmkTransferGetData(3, nullptr, nullptr), &a);
+    EXPECT_EQ(_qmkGetDataTransfer()->GetNumRegisted(), 1);
+
+    QmkBufferManagerAttach(&a, 1, 0);
+    QmkBufferManagerAttach(&b, 2, 0);
+    QmkBufferManagerAttach(&c, 3, 0);
+    QmkBufferManagerDetach(2);
+    QmkBufferManagerDetach(3);
+    EXPECT_EQ(QmkBufferManagerGetData(3, nullptr), nullptr);
+    EXPECT_EQ(QmkBufferManagerGetData(1, nullptr), &a);
+    EXPECT_EQ(_qmkGetBufferManager()->GetNumRegisted(), 1);
+}
+
+// A string id whose first byte is above 127 still picks one of the twenty
+// chains, and finds its entry again.
+TEST_F(QmkTransferTest, AStringIdBeginningAboveAsciiStaysInItsChain)
+{
+    const char id[] = "\xC8tex";
+    QmkTransferAttachData(&a, id, 7, 8);
+    QmUint32 p1 = 0;
+    EXPECT_EQ(QmkTransferGetData(id, nullptr, &p1), &a);
+    EXPECT_EQ(p1, 8u);
+    QmkTransferDetachData(id);
+    EXPECT_EQ(QmkTransferGetData(id, nullptr, nullptr), nullptr);
+}
+
+// Before the runtime starts, and after it stops, every call does nothing.
+TEST(QmkTransferWithoutRuntime, EveryCallDoesNothing)
+{
+    ASSERT_EQ(_qmkGetDataTransfer(), nullptr);
+    ASSERT_EQ(_qmkGetBufferManager(), nullptr);
+    int a = 1;
+    EXPECT_EQ(QmkTransferAttachData(&a, 1, 0, 0), 0u);
+    EXPECT_EQ(QmkTransferAttachData(&a, "ID", 0, 0), 0u);
+    EXPECT_EQ(QmkBufferManagerAttach(&a, 1, 4), 0u);
+    QmUint32 size = 99, p0 = 99;
+    EXPECT_EQ(QmkTransferGetData(1, &p0, nullptr), nullptr);
+    EXPECT_EQ(QmkTransferGetData("ID", nullptr, nullptr), nullptr);
+    EXPECT_EQ(QmkBufferManagerGetData(1, &size), nullptr);
+    EXPECT_EQ(size, 99u);
+    EXPECT_EQ(p0, 99u);
+    EXPECT_EQ(QmkTransferDetachData(1), 0u);
+    EXPECT_EQ(QmkBufferManagerDetach(1), 0u);
+}

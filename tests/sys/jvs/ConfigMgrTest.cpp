@@ -7,6 +7,7 @@
 #include "PxCaptureOutput.h"
 #include "PxTimer.h"
 #include "jxBackup.h"
+#include "jxSysData.h"
 
 #include <algorithm>
 #include <array>
@@ -307,6 +308,22 @@ TEST_F(ConfigMgr, FinishWritesPendingRecords)
     EXPECT_EQ(ConfigMgr_GetAdverSound(), 4);
     EXPECT_FLOAT_EQ(ConfigMgr_GetAdverSoundVolume(), 0.0f);
     EXPECT_EQ(ConfigMgr_GetUserBackupData()->p[1].m_StartButtonCnt, 1u);
+}
+
+// The board's serial text is read as stored: a record whose text fills its
+// whole field (no terminator, a valid CRC) still gives the 16 characters the
+// field can hold.
+TEST_F(ConfigMgr, TheMainBoardIdEndsInsideItsField)
+{
+    Start(0);
+    EXPECT_STREQ(ConfigMgr_GetMainBoardID(), "VTLN-01A00009999");
+    JX_SYSDATAwH_STATIC s;
+    jxSysData_InitStatic(&s);
+    std::memset(s.m_strSerialId, 'A', sizeof s.m_strSerialId);
+    ASSERT_EQ(jxBackupRecordWriteDup(&s, jxSysDataRecord_Static), 0);
+    Restart(0);
+    ASSERT_EQ(std::memcmp(Ctx().m_Static.m_strSerialId, s.m_strSerialId, sizeof s.m_strSerialId), 0);
+    EXPECT_STREQ(ConfigMgr_GetMainBoardID(), "AAAAAAAAAAAAAAAA");
 }
 
 TEST_F(ConfigMgr, WithoutAnIoBoardTheJpnDefaultsRunAndNothingIsWritten)
