@@ -288,3 +288,23 @@ TEST_F(FnmTranslateTest, NonFiniteLegTimesKeepTheLeafWhereALegCanPutIt)
         EXPECT_FLOAT_EQ(Pos().x, 8.0f) << "random goal " << t;
     }
 }
+
+// A range whose ends lie further apart than the float range (max - min
+// overflows) still draws a value between its ends, in every random mode.
+TEST_F(FnmTranslateTest, ARangeTooWideForAFloatDrawsBetweenItsEnds)
+{
+    const float lo = -3e38f, hi = 3e38f;
+    for (int mode : {0, 1, 2, 3}) {
+        Play("mom id=3 params=-3e38,0.0,0.0,3e38,0.0,0.0," + std::to_string(mode) + ",0,0\n", 4);
+        Frame();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(Leaf(i), nullptr);
+            const float x = Pos(i).x;
+            EXPECT_TRUE(x >= lo && x <= hi) << "mode " << mode << " leaf " << i << ": " << x;
+            if (mode != 0) continue;
+            // lo + entry / 256 x (hi - lo), taken whole
+            const double e = _fnkGetEasyRndInteger(Leaf(i)->_getStatus()->BirthId) / 256.0;
+            EXPECT_FLOAT_EQ(x, float(double(lo) + e * (double(hi) - double(lo)))) << i;
+        }
+    }
+}

@@ -52,7 +52,8 @@ const _fndMomParam* Words(_fnkMomBase* mom, QmUint32 n);
 // Seed of a draw (random modes 0 and 1: counter and birth index; else 0).
 QmUint32 Seed(_fnkMomBase* mom, QmSint32 mode);
 // min + table(seed) x (max - min) for modes 0 and 1, min + QmkRandom(max - min)
-// for 2 and 3, 0 for any other mode.
+// for 2 and 3, 0 for any other mode; a range too wide for a float still gives
+// a value between its ends.
 QmFloat32 Rnd(QmFloat32 min, QmFloat32 max, QmUint32 seed, QmSint32 mode);
 
 // The sine of a curve at `deg` degrees: QmkSin of the truncated angle.
