@@ -263,6 +263,35 @@ TEST(qnMatrixPalette, HideChannelSetsTheBitBeforeTheClipTest)
     EXPECT_EQ(st[0] | st[1], 0u);
 }
 
+// Without a status list the status producers do no status work (nor depth
+// work), as the palette walk does, and still check the tree.
+TEST(qnMatrixPalette, StatusProducersWithoutAListDoNothing)
+{
+    SetUpView();
+    TestModel m;
+    m.Add(-1, {0, 0, -10});
+    m.Add(0, {0, 0, 200});
+    for (auto& n : m.nodes) n.Radius = 1.0f;
+    m.BindInitialPose();
+    Float depth[2] = {-7.0f, -7.0f};
+    EXPECT_TRUE(qnCalcNodeStatusListInitialPose(nullptr, m.Object(), nullptr, 0x1));
+    EXPECT_TRUE(qnCalcNodeStatusListInitialPose2(nullptr, depth, m.Object(), nullptr, 0x1));
+    EXPECT_EQ(depth[0], -7.0f);
+    EXPECT_EQ(depth[1], -7.0f);
+    QNS_MATRIX pal[2];
+    TestStack stk;
+    ASSERT_TRUE(qnCalcMatrixPalette(pal, nullptr, m.Object(), nullptr, stk.Get(), 0));
+    EXPECT_TRUE(qnCalcNodeStatusListMatrixPalette(nullptr, pal, m.Object(), 0x1));
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_SINT32>(1, QNF_SUBMOTION_NODEHIDE, QNF_SMOTIPTYPE_CONSTANT, {{0, 1}, {5, 1}});
+    EXPECT_TRUE(qnCalcNodeHideMotion(nullptr, 2, tm.Motion(), 2));
+    // A bad tree is still refused.
+    m.nodes[0].iChild = 5;
+    PxCaptureOutput out;
+    EXPECT_FALSE(qnCalcNodeStatusListInitialPose(nullptr, m.Object(), nullptr, 0x1));
+    EXPECT_FALSE(qnCalcNodeStatusListMatrixPalette(nullptr, pal, m.Object(), 0x1));
+}
+
 // A motion that clamps shows the last key of a hide channel that plays once:
 // at the submotion's end frame its play mode becomes the clamp.
 TEST(qnMatrixPalette, ClampedMotionHidesAtTheEndOfAChannelThatPlaysOnce)

@@ -41,6 +41,8 @@ QmFloat32 _Ang2ClampPai(QmAngle ang);
 QmFloat32 QmkRandom(QmFloat32 max);
 // truncate(Max x (rand() % 30000) / 29999.0) mod Max: 0..Max-1; 0 for Max 0.
 QmUint32  QmkRandomI(QmUint32 max);
+// Min + QmkRandom(Max - Min); a range too wide for a float still gives a
+// value between its ends.
 QmFloat32 QmkRandomRange(QmFloat32 min, QmFloat32 max);
 QmUint32  QmkRandomRangeI(QmFloat32 min, QmFloat32 max);
 // The two formulas for a given rand() value.

@@ -1,6 +1,7 @@
 // Scalar maths, angle conversions and random numbers of the runtime.
 #include "QmkBase.h"
 #include "QmkMath.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -60,7 +61,13 @@ QmUint32 _qmkRandomScaleI(QmUint32 max, int draw)
 
 QmFloat32 QmkRandom(QmFloat32 max) { return _qmkRandomScale(max, std::rand()); }
 QmUint32 QmkRandomI(QmUint32 max) { return _qmkRandomScaleI(max, std::rand()); }
-QmFloat32 QmkRandomRange(QmFloat32 min, QmFloat32 max) { return min + QmkRandom(max - min); }
+QmFloat32 QmkRandomRange(QmFloat32 min, QmFloat32 max)
+{
+    const QmFloat32 span = max - min;
+    if (std::isfinite(span) || !std::isfinite(min) || !std::isfinite(max)) return min + QmkRandom(span);
+    // Ends too far apart for a float: the same draw as a fraction of the range.
+    return PxLerpFinite(min, max, QmkRandom(1.0f));
+}
 
 QmUint32 QmkRandomRangeI(QmFloat32 min, QmFloat32 max)
 {

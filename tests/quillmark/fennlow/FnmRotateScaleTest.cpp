@@ -163,6 +163,21 @@ TEST_F(FnmRotateScaleTest, ScaleGoalStartsFromOneAndAZeroLegHoldsAtOnce)
     EXPECT_EQ(Mom<_fnmScaleGoal>()->GetTag(), QMK_TAG('M', 'S', 'G', 'O'));
 }
 
+// The goal legs of the other families read their leg times as the translate
+// family does: NaN is no time, an infinity a leg that never ends.
+TEST_F(FnmRotateScaleTest, ScaleGoalLegsOfNoNumberStayNumbers)
+{
+    const std::pair<const char*, float> cases[] = {{"nan.0", 3.0f}, {"inf.0", 1.0f}};
+    for (const auto& [t, e] : cases) {
+        Play(std::string("mom id=48 params=[[3.0,3.0,3.0,0,") + t + ",1.0,0,0,0]],0\n");
+        for (int f = 0; f < 3; ++f) Frame();
+        EXPECT_FLOAT_EQ(Elem(0, 0), e) << t;
+        Play(std::string("mom id=50 params=[[1.0,1.0,1.0,0,") + t + ",1.0,0,0,0]],0\n");
+        for (int f = 0; f < 3; ++f) Frame();
+        EXPECT_TRUE(std::isfinite(Elem(0, 0))) << t;
+    }
+}
+
 TEST_F(FnmRotateScaleTest, ScaleAddGoalWithALoneContinuingSetStopsScaling)
 {
     Play("mom id=50 params=[[0.0,0.0,0.0,0,2.0,1.0,0,1,0]],0\n");

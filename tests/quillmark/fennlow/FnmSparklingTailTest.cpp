@@ -214,6 +214,19 @@ TEST_F(SparkTest, EntriesAreQueuedInWorldSpace)
     EXPECT_FLOAT_EQ(e._h, 0.25f);
 }
 
+// Ranges whose ends lie further apart than the float range still draw a
+// size between their ends: the queued entry's width is a number.
+TEST_F(SparkTest, ARangeTooWideForAFloatDrawsBetweenItsEnds)
+{
+    _fnmSparklingTail* t = Start105("p.count=1,1 p.life=100.0 p.width=-3e38,3e38 p.height=-3e38,3e38");
+    ASSERT_NE(t, nullptr);
+    MoveTo(2, 1);
+    ASSERT_NE(t->GetUsedList(), nullptr);
+    const _qmkPrimitiveParticle& e = t->GetEntries()[0];
+    EXPECT_TRUE(e._w >= -3e38f && e._w <= 3e38f) << e._w;
+    EXPECT_TRUE(e._h >= -3e38f && e._h <= 3e38f) << e._h;
+}
+
 TEST_F(SparkTest, BadBlocksAreRefused)
 {
     for (const char* c : {"p.curve=3", "p.pool=0", "p.colorkeys=[]", "p.texture=2", "params=0,0"}) {

@@ -264,3 +264,47 @@ TEST_F(FnmTranslateTest, ALateStartOnTinyLoopingLegsWalksOnlyTheRemainderOfACycl
     EXPECT_GE(Pos().x, 0.0f);
     EXPECT_LE(Pos().x, 10.0f);
 }
+
+// Leg times that are no number, or past the float range: NaN is a leg of no
+// time (the goal at once), +inf a leg that never ends (the start holds), and
+// the position stays a number either way.
+TEST_F(FnmTranslateTest, NonFiniteLegTimesKeepTheLeafWhereALegCanPutIt)
+{
+    struct Case {
+        const char* time;
+        float goal, addGoal;  // x after four frames: Goal to 10, AddGoal to velocity 1
+    } cases[] = {{"nan.0", 10.0f, 4.0f}, {"inf.0", 0.0f, 0.0f}, {"1e39", 0.0f, 0.0f}, {"-inf.0", 10.0f, 4.0f}};
+    for (const Case& c : cases) {
+        const std::string t = c.time;
+        Play("mom id=8 params=[[10.0,0.0,0.0,0," + t + ",1.0,0,0,0,0,0]],0\n");
+        for (int f = 0; f < 4; ++f) Frame();
+        EXPECT_FLOAT_EQ(Pos().x, c.goal) << "goal " << t;
+        Play("mom id=10 params=[[1.0,0.0,0.0,0," + t + ",1.0,0,0,0]],0\n");
+        for (int f = 0; f < 4; ++f) Frame();
+        EXPECT_FLOAT_EQ(Pos().x, c.addGoal) << "add goal " << t;
+        // A drawn leg time of no number is a leg of no time.
+        Play("mom id=11 params=[[8.0,8.0,0.0,0.0,0.0,0.0,0," + t + "," + t + ",1.0,1.0,0,0,0,0,0]],0,0\n");
+        for (int f = 0; f < 4; ++f) Frame();
+        EXPECT_FLOAT_EQ(Pos().x, 8.0f) << "random goal " << t;
+    }
+}
+
+// A range whose ends lie further apart than the float range (max - min
+// overflows) still draws a value between its ends, in every random mode.
+TEST_F(FnmTranslateTest, ARangeTooWideForAFloatDrawsBetweenItsEnds)
+{
+    const float lo = -3e38f, hi = 3e38f;
+    for (int mode : {0, 1, 2, 3}) {
+        Play("mom id=3 params=-3e38,0.0,0.0,3e38,0.0,0.0," + std::to_string(mode) + ",0,0\n", 4);
+        Frame();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(Leaf(i), nullptr);
+            const float x = Pos(i).x;
+            EXPECT_TRUE(x >= lo && x <= hi) << "mode " << mode << " leaf " << i << ": " << x;
+            if (mode != 0) continue;
+            // lo + entry / 256 x (hi - lo), taken whole
+            const double e = _fnkGetEasyRndInteger(Leaf(i)->_getStatus()->BirthId) / 256.0;
+            EXPECT_FLOAT_EQ(x, float(double(lo) + e * (double(hi) - double(lo)))) << i;
+        }
+    }
+}

@@ -124,6 +124,7 @@ QNE_BOOL qnCalcNodeStatusListInitialPose2(QNF_NODESTATUS* nodestatlist, Float* n
                                           const QNS_MATRIX* basemtx, QNF_SETNODESTATUS flag)
 {
     if (!qnCheckNodeTree(obj, nullptr)) return QNE_FALSE;
+    if (!nodestatlist) return QNE_TRUE;  // no status work, and so no depths
     const QNS_MATRIX* base = Base(basemtx);
     Float r = 1.0f;
     for (Sint32 i = 0; i < obj->nNode; ++i) {
@@ -158,13 +159,14 @@ QNE_BOOL qnCalcNodeStatusListMatrixPalette(QNF_NODESTATUS* nodestatlist, const Q
                                            const QNS_OBJECT* obj, QNF_SETNODESTATUS flag)
 {
     if (!qnCheckNodeTree(obj, nullptr)) return QNE_FALSE;
-    if (obj->nNode > 0) VisitStatusFromPalette(nodestatlist, mtxpal, obj->pNodeList, 0, flag);
+    if (nodestatlist && obj->nNode > 0) VisitStatusFromPalette(nodestatlist, mtxpal, obj->pNodeList, 0, flag);
     return QNE_TRUE;
 }
 
 QNE_BOOL qnCalcNodeHideMotion(QNF_NODESTATUS* nodestatlist, Sint32 nNode, const QNS_MOTION* mot, Float frame)
 {
     if (!IsNodeMotion(mot)) return QNE_FALSE;
+    if (!nodestatlist) return QNE_TRUE;
     Float G;
     if (!qnCalcMotionFrame(&G, mot->fType, mot->StartFrame, mot->EndFrame, frame)) return QNE_TRUE;
     for (Sint32 k = 0; k < mot->nSubmotion; ++k) {

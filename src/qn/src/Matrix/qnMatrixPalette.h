@@ -2,7 +2,8 @@
 // node motion, node-status lists, one- and two-bone IK, matrix lists and
 // single-node matrices, pose lists with blending and linking, node names and
 // the user-motion settings.
-// A null base matrix stands for the unit matrix everywhere. Functions that
+// A null base matrix stands for the unit matrix everywhere; a null status
+// list skips all status work (and the depths with it). Functions that
 // walk a tree return QNE_FALSE without writing when the model's node data is
 // bad (qnCheckNodeTree), when the matrix stack is too shallow for the tree,
 // or when the motion is not a node motion; otherwise QNE_TRUE.

@@ -57,9 +57,9 @@ QmFloat32 Rnd(QmFloat32 min, QmFloat32 max, QmUint32 seed, QmSint32 mode)
 {
     switch (mode) {
     case 0:
-    case 1: return min + _fnkGetEasyRndFloat(seed) * (max - min);
+    case 1: return PxLerpFinite(min, max, _fnkGetEasyRndFloat(seed));
     case 2:
-    case 3: return min + QmkRandom(max - min);
+    case 3: return QmkRandomRange(min, max);
     default: return 0.0f;
     }
 }

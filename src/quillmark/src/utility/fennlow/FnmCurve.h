@@ -10,8 +10,10 @@
 #pragma once
 #include "FnkMomBase.h"
 #include "PxMath.h"
+#include "PxNumber.h"
 #include "QmkMath.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace fnm {
@@ -50,11 +52,16 @@ const _fndMomParam* Words(_fnkMomBase* mom, QmUint32 n);
 // Seed of a draw (random modes 0 and 1: counter and birth index; else 0).
 QmUint32 Seed(_fnkMomBase* mom, QmSint32 mode);
 // min + table(seed) x (max - min) for modes 0 and 1, min + QmkRandom(max - min)
-// for 2 and 3, 0 for any other mode.
+// for 2 and 3, 0 for any other mode; a range too wide for a float still gives
+// a value between its ends.
 QmFloat32 Rnd(QmFloat32 min, QmFloat32 max, QmUint32 seed, QmSint32 mode);
 
 // The sine of a curve at `deg` degrees: QmkSin of the truncated angle.
 inline QmFloat32 SinDeg(QmFloat32 deg) { return QmkSin(DegToAngle(deg)); }
+// A goal leg's time from the data: NaN counts as a leg of no time, an
+// infinity as the longest finite one (+: the leg never ends, -: no time), so
+// the elapsed fraction of a leg is always a number.
+inline QmFloat32 LegTime(QmFloat32 t) { return PxClampFinite(t, -FLT_MAX, FLT_MAX, 0.0f); }
 // Degrees a frame of a cycle in frames; a cycle of 0 holds the phase.
 inline QmFloat32 Speed(QmFloat32 cycle) { return cycle != 0.0f ? 360.0f / cycle : 0.0f; }
 
@@ -192,7 +199,7 @@ bool AddGoalFrame(G* g, QmUint32 setCount, Load load)
     if (leg == Leg::Running) {
         g->m_fCount -= g->m_fSubCount;
         g->m_fSubCount = 1.0f;
-        const float T = F(g->m_pParam, 4);
+        const float T = LegTime(F(g->m_pParam, 4));
         if (T != 0.0f) {
             const float r = g->CalcGoalInterpolationRate(_fnkMomBase::_GOAL_INTERPOLATION(S(g->m_pParam, 3)),
                                                          T - g->m_fCount, T, U(g->m_pParam, 6) != 0, F(g->m_pParam, 5));

@@ -87,7 +87,7 @@ const _fndMomParam* _fnmLensFlare::Element(int i) const
     return FnmKeyList(_pDataInst, &_pParam[9]).Key(QmUint32(i), kElementWords);
 }
 
-float _fnmLensFlare::_GetValueRandom(float min, float max) const { return min + QmkRandom(max - min); }
+float _fnmLensFlare::_GetValueRandom(float min, float max) const { return QmkRandomRange(min, max); }
 
 void _fnmLensFlare::ExecCalling1st(QmMatrix*, float)
 {

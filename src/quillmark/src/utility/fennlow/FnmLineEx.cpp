@@ -40,7 +40,7 @@ _fnkMomBase* _fnmLineEx::SetUp(_fnkTrunkStatus* trunk, _fnkBranchStatus* branch,
     return new _fnmLineEx(trunk, branch, leaf);
 }
 
-float _fnmLineEx::_getBetweenValue(float min, float max) const { return min + QmkRandom(max - min); }
+float _fnmLineEx::_getBetweenValue(float min, float max) const { return QmkRandomRange(min, max); }
 
 int _fnmLineEx::CountLines() const
 {

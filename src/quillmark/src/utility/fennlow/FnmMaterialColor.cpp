@@ -194,13 +194,13 @@ bool _fnmMaterialColorGoal::_SetParam(int c, bool renewTime)
     ci.m_fStartCol = ci.m_fEndCol;
     const _fndMomParam* s = ci.m_pParam = m_Sets[c].Words(ci.m_uSetNum);
     if (!m_bRandom) {
-        ci.m_fTime = ci.m_fCount = F(s, 2);
+        ci.m_fTime = ci.m_fCount = LegTime(F(s, 2));
         ci.m_fCoefficient = F(s, 3);
         ci.m_fEndCol = F(s, 0);
     } else {
         const QmSint32 mode = S(GetParam(), 4);
         const QmUint32 seed = Seed(this, mode) + QmUint32(c);
-        if (renewTime) ci.m_fTime = ci.m_fCount = Rnd(F(s, 3), F(s, 4), seed, mode);
+        if (renewTime) ci.m_fTime = ci.m_fCount = LegTime(Rnd(F(s, 3), F(s, 4), seed, mode));
         ci.m_fEndCol = Rnd(F(s, 0), F(s, 1), seed + 1, mode);
         ci.m_fCoefficient = Rnd(F(s, 5), F(s, 6), seed + 2, mode);
     }

@@ -4,6 +4,7 @@
 #include "FnmParticleBillboardEx.h"
 
 #include "FnkMomServer.h"
+#include "PxNumber.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -261,7 +262,7 @@ void _fnmParticleBillboardEx::_DeleteParticle()
 
 float _fnmParticleBillboardEx::_getBetweenValue(float min, float max)
 {
-    return min + _fnkGetEasyRndFloatAuto() * (max - min);
+    return PxLerpFinite(min, max, _fnkGetEasyRndFloatAuto());
 }
 
 int _fnmParticleBillboardEx::_CreateParticle(_stParticle* p, QmMatrix* pMomMatrix)

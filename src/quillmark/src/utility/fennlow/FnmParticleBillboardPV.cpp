@@ -80,7 +80,7 @@ void _fnmParticleBillboardPV::_Release()
     m_nEntry = 0;
 }
 
-float _fnmParticleBillboardPV::_getBetweenValue(float min, float max) const { return min + QmkRandom(max - min); }
+float _fnmParticleBillboardPV::_getBetweenValue(float min, float max) const { return QmkRandomRange(min, max); }
 
 // ---- [protocol] ------------------------------------------------------------------------------
 

@@ -266,13 +266,13 @@ bool _fnmRotateGoal::_SetParam(bool renewTime)
     m_Start = m_End;
     const _fndMomParam* s = m_pParam = m_Sets.Words(m_uSetNum);
     if (!m_bRandom) {
-        m_fTime = m_fCount = F(s, 4);
+        m_fTime = m_fCount = LegTime(F(s, 4));
         m_fCoefficient = F(s, 5);
         m_End = Angles(Vec3(s, 0));
     } else {
         const QmSint32 mode = S(GetParam(), 1);
         const QmUint32 seed = Seed(this, mode);
-        if (renewTime) m_fTime = m_fCount = Rnd(F(s, 7), F(s, 8), seed, mode);
+        if (renewTime) m_fTime = m_fCount = LegTime(Rnd(F(s, 7), F(s, 8), seed, mode));
         m_End = Angles(QmVector(Rnd(F(s, 0), F(s, 1), seed + 1, mode), Rnd(F(s, 2), F(s, 3), seed + 2, mode),
                                 Rnd(F(s, 4), F(s, 5), seed + 3, mode)));
         m_fCoefficient = Rnd(F(s, 9), F(s, 10), seed + 4, mode);
@@ -332,7 +332,7 @@ void _fnmRotateAddGoal::_SetParam()
 {
     m_Start = m_End;
     m_pParam = m_Sets.Words(m_uSetNum);
-    m_fCount = F(m_pParam, 4);
+    m_fCount = LegTime(F(m_pParam, 4));
     m_End = Vec3(m_pParam, 0);
 }
 

@@ -289,13 +289,13 @@ bool _fnmScaleGoal::_SetParam(bool renewTime)
     m_Start = m_End;
     const _fndMomParam* s = m_pParam = m_Sets.Words(m_uSetNum);
     if (!m_bRandom) {
-        m_fTime = m_fCount = F(s, 4);
+        m_fTime = m_fCount = LegTime(F(s, 4));
         m_fCoefficient = F(s, 5);
         m_End = Vec3(s, 0);
     } else {
         const QmSint32 mode = S(GetParam(), 1);
         const QmUint32 seed = Seed(this, mode);
-        if (renewTime) m_fTime = m_fCount = Rnd(F(s, 7), F(s, 8), seed, mode);
+        if (renewTime) m_fTime = m_fCount = LegTime(Rnd(F(s, 7), F(s, 8), seed, mode));
         if (U(GetParam(), 3) != 0) {
             const float v = Rnd(F(s, 0), F(s, 1), seed + 1, mode);
             m_End.Set(v, v, v);
@@ -358,7 +358,7 @@ void _fnmScaleAddGoal::_SetParam()
 {
     m_Start = m_End;
     m_pParam = m_Sets.Words(m_uSetNum);
-    m_fCount = F(m_pParam, 4);
+    m_fCount = LegTime(F(m_pParam, 4));
     m_End = Vec3(m_pParam, 0);
 }
 

@@ -246,13 +246,13 @@ bool _fnmSendParamGoal::_SetParam(bool renewTime)
     m_fStart = m_fEnd;
     const _fndMomParam* s = m_pParam = m_Sets.Words(m_uSetNum);
     if (m_nKind != 2) {
-        m_fTime = m_fCount = F(s, 2);
+        m_fTime = m_fCount = LegTime(F(s, 2));
         m_fCoefficient = F(s, 3);
         m_fEnd = F(s, 0);
     } else {
         const QmSint32 mode = S(GetParam(), 2);
         const QmUint32 seed = Seed(this, mode);
-        if (renewTime) m_fTime = m_fCount = Rnd(F(s, 3), F(s, 4), seed, mode);
+        if (renewTime) m_fTime = m_fCount = LegTime(Rnd(F(s, 3), F(s, 4), seed, mode));
         m_fEnd = Rnd(F(s, 0), F(s, 1), seed + 1, mode);
         m_fCoefficient = Rnd(F(s, 5), F(s, 6), seed + 2, mode);
     }

@@ -4,6 +4,7 @@
 #include "FnmSparklingTail.h"
 
 #include "FnkMomServer.h"
+#include "PxNumber.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "QmkHeap.h"
@@ -72,7 +73,7 @@ void _fnmSparklingTail::_Release()
 
 float _fnmSparklingTail::_getBetweenValue(float min, float max) const
 {
-    return min + _fnkGetEasyRndFloatAuto() * (max - min);
+    return PxLerpFinite(min, max, _fnkGetEasyRndFloatAuto());
 }
 
 // ---- [protocol] -----------------------------------------------------------------------------------

@@ -196,7 +196,7 @@ bool _fnmTranslateGoal::_SetParam()
     m_Start = m_End;
     if (m_pParam) m_bStartLocal = S(m_pParam, 7) == 0;
     m_pParam = m_Sets.Words(m_uSetNum);
-    m_fCount = F(m_pParam, 4);
+    m_fCount = LegTime(F(m_pParam, 4));
     m_End = Vec3(m_pParam, 0);
     if (m_fCount > 0.0f) return true;
     m_Vec = m_End;
@@ -228,7 +228,7 @@ void _fnmTranslateGoal::ExecCallingNow(QmMatrix* m, float TimeRate)
     QmVector start, end;
     StartPos(&start, m, &m_Start, S(m_pParam, 7), m_bStartLocal);
     endPos(&end, &m_End);
-    const float T = F(m_pParam, 4);
+    const float T = LegTime(F(m_pParam, 4));
     if (T != 0.0f) {
         const float r = CalcGoalInterpolationRate(_GOAL_INTERPOLATION(S(m_pParam, 3)), T - m_fCount, T,
                                                   U(m_pParam, 6) != 0, F(m_pParam, 5));
@@ -354,7 +354,7 @@ void _fnmTranslateAddGoal::_SetParam()
 {
     m_Start = m_End;
     m_pParam = m_Sets.Words(m_uSetNum);
-    m_fCount = F(m_pParam, 4);
+    m_fCount = LegTime(F(m_pParam, 4));
     m_End = Vec3(m_pParam, 0);
 }
 
@@ -607,7 +607,7 @@ bool _fnmTranslateRandomGoal::_SetParam(bool renewTime)
     m_Start = m_End;
     if (m_pParam) m_bStartLocal = S(m_pParam, 12) == 0;
     const _fndMomParam* s = m_pParam = m_Sets.Words(m_uSetNum);
-    if (renewTime) m_fTime = m_fCount = Rnd(F(s, 7), F(s, 8), seed, mode);
+    if (renewTime) m_fTime = m_fCount = LegTime(Rnd(F(s, 7), F(s, 8), seed, mode));
     m_End.Set(Rnd(F(s, 0), F(s, 1), seed + 1, mode), Rnd(F(s, 2), F(s, 3), seed + 2, mode),
               Rnd(F(s, 4), F(s, 5), seed + 3, mode));
     m_fCoefficient = Rnd(F(s, 9), F(s, 10), seed + 4, mode);
