@@ -681,3 +681,21 @@ TEST_F(PlayerGame, TheAimFollowsTheCameraAndEachMuzzleStandsOnItsOwnSide)
     const float n = std::sqrt(4 * local.x * local.x + 4 * local.y * local.y + local.z * local.z);
     expectNear(large, -local.z / n, 2 * local.y / n, 2 * local.x / n);
 }
+
+// A weapon without ammunition limits keeps its magazine topped up: the
+// first shot leaves one round out, the second refills it at once.
+TEST_F(PlayerGame, AnEndlessWeaponRefillsOnceTwoRoundsAreOut)
+{
+    MakeManager({{"WEAPON-AK47", {{"inf_ammo", "1"}}}});
+    Enter(0);
+    ASSERT_EQ(P(0)->GetRemainAmmo(), 30);
+    Aim(0, 1200, 1200);
+    Buttons(0, kTrigger);
+    Frame();
+    EXPECT_EQ(PlMgr_getShotCount(0, -1), 1);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 29);
+    Frames(4);   // the second shot
+    EXPECT_EQ(PlMgr_getShotCount(0, -1), 2);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 30);
+    EXPECT_FALSE(P(0)->IsReloading());
+}
