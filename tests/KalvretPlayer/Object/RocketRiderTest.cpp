@@ -202,8 +202,14 @@ TEST_F(RocketRiders, TheRocketFiredFromTheMovingVehicleDamagesThePlayerOnceOnArr
                 if (started < 0 &&
                     dynamic_cast<SMStateAction_FireRPG*>(s->GetActionStateMachine()->GetNowState().get()))
                     started = f;
+                if (launched >= 0 && Flying(rocket)) {
+                    // The rider's update shows a flying rocket whole, faded or not.
+                    EXPECT_EQ(rocket->GetActionMesh()->GetCMesh()->GetAlpha(), 1.0f) << f;
+                    rocket->GetActionMesh()->GetCMesh()->SetAlpha(0.25f);
+                }
                 if (launched < 0 && Flying(rocket)) {
                     launched = f;
+                    rocket->GetActionMesh()->GetCMesh()->SetAlpha(0.25f);
                     launchX[moving] = RootOf(rocket).x;
                     EXPECT_TRUE(Contains("fx:EF_3D_EMY_MISSILE"));
                 }
@@ -477,6 +483,7 @@ TEST_F(RocketRiders, AKillOnTheVehicleScoresBlowsBackWaitingForTheRocketAndTheRi
         KVEnemyObjectChildWithWeapon* s = Seat(26);
         ASSERT_NE(s, nullptr);
         s->QuickShotFrame_ = c.quick;
+        EXPECT_TRUE(Shown(s->pGun_));
         s->pGun_->GetHitInfo()->DetachObject();
         s->GetSecondWeapon()->GetHitInfo()->DetachObject();
         Shoot({{0, 1, s}});
@@ -497,6 +504,10 @@ TEST_F(RocketRiders, AKillOnTheVehicleScoresBlowsBackWaitingForTheRocketAndTheRi
         EXPECT_EQ(fall->pObjWeapon_, s->GetSecondWeapon());
         EXPECT_FALSE(fall->IsFinalBlowBack_);
         EXPECT_FALSE(Shown(s->GetSecondWeapon())) << "the held rocket vanishes";
+        for (int f = 0; f < 10; ++f) {
+            EXPECT_FALSE(Shown(s->pGun_)) << "and so does the launcher, for good: " << f;
+            Ride();
+        }
 
         // Blown back on the vehicle, then asleep; the vehicle no longer drives it.
         for (int f = 0; f < 300 && !Sleeping(s); ++f) Ride();

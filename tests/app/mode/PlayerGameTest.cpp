@@ -188,9 +188,11 @@ TEST_F(PlayerGame, HoldingTheTriggerFiresAtTheShotIntervalAndAMissShowsTheVoidEf
     EXPECT_EQ(PlMgr_getHitShotCount(1, -1), 0);
     // The shot loop runs on between shots and stops when the trigger is let go.
     EXPECT_TRUE(P(1)->IsShotSEPlaying());
+    EXPECT_EQ(Plays(SND_P_SHOOT_ECHO), 0);
     Buttons(1, 0);
     Frame();
     EXPECT_FALSE(P(1)->IsShotSEPlaying());
+    EXPECT_EQ(Plays(SND_P_SHOOT_ECHO), 1) << "the loop ends with its echo";
 }
 
 TEST_F(PlayerGame, TwoPlayersKeepTheirOwnDamageOnTheCharacterAndTakeTheBothColumnOfRage)
@@ -593,6 +595,21 @@ TEST_F(PlayerGame, TheMachineGunDrawsItsFiringLineAndShowsNoMissEffect)
     // The firing line's frame points from the muzzle along the aim.
     const PxMatrix& m = P(0)->GetShotMatrix();
     EXPECT_LT(m.mm[2][2], -0.5f);
+
+    // Straight up the frame takes +z as its up: its side stays a unit axis.
+    DvCamera* cam = CamMgr_GetCameraPtr(5);
+    cam->SetTarget(0, 100, 0);
+    cam->SetUpVector(0, 0, -1);
+    Aim(0, 2000, 2000);
+    Frames(4);
+    EXPECT_EQ(std::count(g_seen.effects.begin(), g_seen.effects.end(), "3d EF_3D_FIRE_LINE"), 4);
+    EXPECT_GT(m.mm[2][1], 0.8f);
+    EXPECT_NEAR(std::sqrt(m.mm[0][0] * m.mm[0][0] + m.mm[0][1] * m.mm[0][1] + m.mm[0][2] * m.mm[0][2]), 1.0f, 0.05f);
+
+    // The machine gunner's view shakes less when a hit asks for a shake.
+    EXPECT_TRUE(PlMgr_DamagePlayer(0, "M04_BOMB", 1));
+    ASSERT_EQ(g_seen.shakes.size(), 1u);
+    EXPECT_EQ(g_seen.shakes[0], "2 10 128 2");
 }
 
 TEST_F(PlayerGame, AFinishedStageIsGradedFromTheResultFileThroughTheManager)
@@ -698,4 +715,13 @@ TEST_F(PlayerGame, AnEndlessWeaponRefillsOnceTwoRoundsAreOut)
     EXPECT_EQ(PlMgr_getShotCount(0, -1), 2);
     EXPECT_EQ(P(0)->GetRemainAmmo(), 30);
     EXPECT_FALSE(P(0)->IsReloading());
+
+    // Aimed off the screen with a round out, it refills at once: no timed reload.
+    Frames(4);
+    ASSERT_EQ(P(0)->GetRemainAmmo(), 29);
+    Buttons(0, 0);
+    Aim(0, 3200, 3200);
+    Frame();
+    EXPECT_FALSE(P(0)->IsReloading());
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 30);
 }
