@@ -188,11 +188,14 @@ TEST_F(PlayerGame, HoldingTheTriggerFiresAtTheShotIntervalAndAMissShowsTheVoidEf
     EXPECT_EQ(PlMgr_getHitShotCount(1, -1), 0);
     // The shot loop runs on between shots and stops when the trigger is let go.
     EXPECT_TRUE(P(1)->IsShotSEPlaying());
-    EXPECT_EQ(Plays(SND_P_SHOOT_ECHO), 0);
+    const int echoes = Plays(SND_P_SHOOT_ECHO);
     Buttons(1, 0);
     Frame();
     EXPECT_FALSE(P(1)->IsShotSEPlaying());
-    EXPECT_EQ(Plays(SND_P_SHOOT_ECHO), 1) << "the loop ends with its echo";
+    if (PX_DEBUG) {   // the sound log is written by the debug configuration
+        EXPECT_EQ(echoes, 0);
+        EXPECT_EQ(Plays(SND_P_SHOOT_ECHO), 1) << "the loop ends with its echo";
+    }
 }
 
 TEST_F(PlayerGame, TwoPlayersKeepTheirOwnDamageOnTheCharacterAndTakeTheBothColumnOfRage)
