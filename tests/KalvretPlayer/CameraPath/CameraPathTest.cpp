@@ -131,6 +131,29 @@ TEST(CameraPathPlayer, ControlPointPositionLensAndDirection)
     EXPECT_EQ(player.GetFrameFromDistance(25.0f), 50u);
 }
 
+// The lens eases along the first key's direction slopes (0 and 0: the
+// smooth step); the returned key eases linearly and looks where it was told.
+TEST(CameraPathPlayer, TheLensEasesByTheDirectionSlopesAndTheReturnedKeyIsLinear)
+{
+    CameraPathData_BinFile path;
+    AddLine(path);
+    CameraControlPoint a = Key(0, 0.0f, 0.0f), b = Key(100, 50.0f, 0.5f);
+    a.DirItpBias1_ = a.DirItpBias2_ = 0.0f;
+    a.LookAtTangent_ = true;
+    b.CamInfo_.FovY_ = 40.0f;
+    b.DirItpBias1_ = b.DirItpBias2_ = 0.5f;
+    b.LookAtTangent_ = true;
+    path.AppendCameraControlPoint(a);
+    path.AppendCameraControlPoint(b);
+    CameraPathPlayer player;
+    player.SetCameraData(&path);
+    const CameraControlPoint k = player.GetControlPoint(25);
+    EXPECT_NEAR(k.CamInfo_.FovY_, 60.0f - 20.0f * (3 * 0.0625f - 2 * 0.015625f), 1e-4f);
+    EXPECT_NEAR(k.BezDist_, 7.8125f, 1e-5f);
+    for (float bias : {k.PosItpBias1_, k.PosItpBias2_, k.DirItpBias1_, k.DirItpBias2_}) EXPECT_EQ(bias, 1.0f);
+    EXPECT_FALSE(k.LookAtTangent_);
+}
+
 TEST(CameraPathPlayer, LookAtTangentFollowsThePathAndLensStillBlends)
 {
     CameraPathData_BinFile path;

@@ -15,6 +15,7 @@
 #include "PxCaptureOutput.h"
 #include "PxError.h"
 #include "PxFileServer.h"
+#include "qnSampleModels.h"
 #include "sound/SoundMgr.h"
 
 #include <gtest/gtest.h>
@@ -274,7 +275,7 @@ TEST_F(ObjectCoreActionMesh, TriggersFireAtTheirFramesAndALoopFiresItsFirstFrame
     // frame 30 on tick 31, which restarts the action in the same tick.
     EXPECT_EQ(TicksOf(Sound("SND_E_DMG_SMALL")), (std::vector<int>{1, 31}));
     EXPECT_EQ(TicksOf(Sound("SND_E_FS_ROCK")), (std::vector<int>{14}));
-    // Bone word 17 never shows; mesh 0 bone 5 is not in the strip.
+    // The two-node strip has neither bone 17 nor bone 5: neither shows.
     EXPECT_EQ(Effects(), (std::vector<std::string>{"fx_start", "fx_second_mesh", "fx_start"}));
     EXPECT_FLOAT_EQ(mesh.GetCurrentFrame(), 10.0f);
     EXPECT_FALSE(mesh.IsActionEnd());
@@ -309,6 +310,45 @@ TEST_F(ObjectCoreActionMesh, TheBoneTableHasOneEntryPerTriggerEmptyWhereTheOwner
     EXPECT_EQ(Effects(), (std::vector<std::string>{"fx_start"}));
     EXPECT_EQ(TicksOf(Sound("SND_E_FS_ROCK")), (std::vector<int>{14}));
     EXPECT_EQ(mesh.GetNextEffect(), 4);
+}
+
+// Bone 17 of mesh 0 never carries an effect, even where the mesh has it;
+// bone 17 of the second mesh (word 1017) and bone 16 of the first do.
+TEST_F(ObjectCoreActionMesh, BoneWord17NeverShowsWhereTheSameBoneOfTheSecondMeshDoes)
+{
+    constexpr PxSint32 kChainBank = 21;
+    const std::unique_ptr<QnSampleModel> chain = qnMakeSampleChain(20);
+    ASSERT_TRUE(bank_.LoadAt(kChainBank, meshtest::MakeModelsBank({&chain->obj}, 3)));
+    AdtTable t;
+    AdtSet set;
+    set.effects = {{0, 30, 16, "fx_bone16"}, {0, 30, 17, "fx_bone17"}, {0, 30, 1017, "fx_second_bone17"}};
+    t.actions.push_back({"idle", 0, true, {set}});
+    const std::vector<uint8_t> bytes = AdtWriteTable(t);
+    std::ofstream(dir_ / "kalvret/object/chain.adt", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    KalvretMesh second;
+    second.LoadModel(kChainBank, 0, 1, 0, 42, -1, -1);
+    KalvretActionMesh mesh;
+    mesh.LoadModel(kChainBank, 0, 1, 0, 42, -1, -1);
+    mesh.PlayMotion(0, 0, 0);
+    mesh.AttachLocater(&locater_);
+    owner_.meshes = {mesh.GetCMesh(), second.GetCMesh()};
+    ASSERT_GT(mesh.GetCMesh()->GetMatrixShot()->m_nNode, 17);
+    mesh.LoadActionDataTable("kalvret/object/chain.adt", &owner_);
+    const auto& entries = (*mesh.GetNullListTable())[0][0];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].pBoneMat_, &mesh.GetCMesh()->GetMatrixShot()->m_pMtxList[17]);   // the bone is there
+
+    mesh.PlayAction(0, 0);
+    mesh.UpdateMotion(false, 0.0f);
+    mesh.UpdateEffectAndSound();
+    EXPECT_EQ(Effects(), (std::vector<std::string>{"fx_bone16", "fx_second_bone17"}));
+    EXPECT_EQ(mesh.GetNextEffect(), 3);
+    ASSERT_EQ(g_fired.size(), 2u);
+    EXPECT_EQ(g_fired[1].base, second.GetCMesh()->GetWorldMatrix());
+    EXPECT_EQ(g_fired[1].bone, &second.GetCMesh()->GetMatrixShot()->m_pMtxList[17]);
+    owner_.meshes.clear();
 }
 
 TEST_F(ObjectCoreActionMesh, AStartPartWayCountsTheEarlierTriggersAsFired)

@@ -10,6 +10,8 @@
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
 
+#include <set>
+
 namespace kindtest {
 namespace {
 
@@ -200,8 +202,14 @@ TEST_F(RocketRiders, TheRocketFiredFromTheMovingVehicleDamagesThePlayerOnceOnArr
                 if (started < 0 &&
                     dynamic_cast<SMStateAction_FireRPG*>(s->GetActionStateMachine()->GetNowState().get()))
                     started = f;
+                if (launched >= 0 && Flying(rocket)) {
+                    // The rider's update shows a flying rocket whole, faded or not.
+                    EXPECT_EQ(rocket->GetActionMesh()->GetCMesh()->GetAlpha(), 1.0f) << f;
+                    rocket->GetActionMesh()->GetCMesh()->SetAlpha(0.25f);
+                }
                 if (launched < 0 && Flying(rocket)) {
                     launched = f;
+                    rocket->GetActionMesh()->GetCMesh()->SetAlpha(0.25f);
                     launchX[moving] = RootOf(rocket).x;
                     EXPECT_TRUE(Contains("fx:EF_3D_EMY_MISSILE"));
                 }
@@ -400,6 +408,65 @@ TEST_F(RocketRiders, AShotLauncherOrHeldRocketIsAJusticeOrHeroicShotAndASecondOn
     EXPECT_EQ(s->AdditionalAttackNum_, 0);
 }
 
+// The scores of a justice shot on the launcher, in order: the hit, the
+// additional-attack score only once an earlier lethal hit was counted, the
+// justice shot, the combo bonus, and the beat score only for the count that
+// kills.
+TEST_F(RocketRiders, AJusticeShotScoresTheAdditionalAttackOnlyAfterAnEarlierLethalHit)
+{
+    g_IniFile_Common.ScoreAdditionalAttack = 7;
+    struct Case {
+        int before;   // lethal hits already counted
+        std::vector<std::string> scores;
+    };
+    const Case cases[] = {
+        {0, {"score0:10", "score0:130", "score0:0", "score0:100"}},
+        {1, {"score0:10", "score0:7", "score0:130", "score0:0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        KVEnemyObjectChildWithWeapon* s = Seat(26);
+        ASSERT_NE(s, nullptr);
+        s->AdditionalAttackNum_ = c.before;
+        if (s->GetHitInfo()) s->GetHitInfo()->DetachObject();
+        Shoot({{0, 1, s->pGun_}});
+        g_out.clear();
+        Ride();
+        std::vector<std::string> scores;
+        for (const std::string& o : g_out)
+            if (o.rfind("score", 0) == 0) scores.push_back(o);
+        EXPECT_EQ(scores, c.scores);
+        EXPECT_EQ(s->AdditionalAttackNum_, c.before + 1);
+        EXPECT_EQ(s->FineShotType_, 1);
+        mgr_.ClearObject();
+    }
+}
+
+// The blow-back of a shot launcher: the script's forced action, the sitting
+// justice action, or one of the two standing ones by the parity of a draw.
+TEST_F(RocketRiders, AShotLauncherBlowsTheRiderBackWithTheForcedTheSittingOrADrawnStandingAction)
+{
+    const auto blowBack = [&](int forced, bool sitting) {
+        KVEnemyObjectChildWithWeapon* s = Seat(26);
+        if (!s) return -1;
+        s->ForcedDamageAction_[0] = forced;
+        s->IsSitting_ = sitting;
+        if (s->GetHitInfo()) s->GetHitInfo()->DetachObject();
+        Shoot({{0, 1, s->pGun_}});
+        Ride();
+        auto* back = dynamic_cast<SMStateBlain_SampleSoldier_Damage*>(s->GetBlainStateMachine()->GetNowState().get());
+        const int action = back ? back->BlowBackAction_ : -1;
+        mgr_.ClearObject();
+        return action;
+    };
+    EXPECT_EQ(blowBack(45, false), 45);
+    EXPECT_EQ(blowBack(45, true), 45);
+    EXPECT_EQ(blowBack(-1, true), 39);
+    std::set<int> standing;
+    for (int i = 0; i < 12; ++i) standing.insert(blowBack(-1, false));
+    EXPECT_EQ(standing, (std::set<int>{37, 38}));
+}
+
 TEST_F(RocketRiders, AKillOnTheVehicleScoresBlowsBackWaitingForTheRocketAndTheRiderSleeps)
 {
     struct Case {
@@ -416,6 +483,7 @@ TEST_F(RocketRiders, AKillOnTheVehicleScoresBlowsBackWaitingForTheRocketAndTheRi
         KVEnemyObjectChildWithWeapon* s = Seat(26);
         ASSERT_NE(s, nullptr);
         s->QuickShotFrame_ = c.quick;
+        EXPECT_TRUE(Shown(s->pGun_));
         s->pGun_->GetHitInfo()->DetachObject();
         s->GetSecondWeapon()->GetHitInfo()->DetachObject();
         Shoot({{0, 1, s}});
@@ -436,6 +504,10 @@ TEST_F(RocketRiders, AKillOnTheVehicleScoresBlowsBackWaitingForTheRocketAndTheRi
         EXPECT_EQ(fall->pObjWeapon_, s->GetSecondWeapon());
         EXPECT_FALSE(fall->IsFinalBlowBack_);
         EXPECT_FALSE(Shown(s->GetSecondWeapon())) << "the held rocket vanishes";
+        for (int f = 0; f < 10; ++f) {
+            EXPECT_FALSE(Shown(s->pGun_)) << "and so does the launcher, for good: " << f;
+            Ride();
+        }
 
         // Blown back on the vehicle, then asleep; the vehicle no longer drives it.
         for (int f = 0; f < 300 && !Sleeping(s); ++f) Ride();

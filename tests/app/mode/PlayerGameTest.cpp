@@ -188,9 +188,14 @@ TEST_F(PlayerGame, HoldingTheTriggerFiresAtTheShotIntervalAndAMissShowsTheVoidEf
     EXPECT_EQ(PlMgr_getHitShotCount(1, -1), 0);
     // The shot loop runs on between shots and stops when the trigger is let go.
     EXPECT_TRUE(P(1)->IsShotSEPlaying());
+    const int echoes = Plays(SND_P_SHOOT_ECHO);
     Buttons(1, 0);
     Frame();
     EXPECT_FALSE(P(1)->IsShotSEPlaying());
+    if (PX_DEBUG) {   // the sound log is written by the debug configuration
+        EXPECT_EQ(echoes, 0);
+        EXPECT_EQ(Plays(SND_P_SHOOT_ECHO), 1) << "the loop ends with its echo";
+    }
 }
 
 TEST_F(PlayerGame, TwoPlayersKeepTheirOwnDamageOnTheCharacterAndTakeTheBothColumnOfRage)
@@ -593,6 +598,21 @@ TEST_F(PlayerGame, TheMachineGunDrawsItsFiringLineAndShowsNoMissEffect)
     // The firing line's frame points from the muzzle along the aim.
     const PxMatrix& m = P(0)->GetShotMatrix();
     EXPECT_LT(m.mm[2][2], -0.5f);
+
+    // Straight up the frame takes +z as its up: its side stays a unit axis.
+    DvCamera* cam = CamMgr_GetCameraPtr(5);
+    cam->SetTarget(0, 100, 0);
+    cam->SetUpVector(0, 0, -1);
+    Aim(0, 2000, 2000);
+    Frames(4);
+    EXPECT_EQ(std::count(g_seen.effects.begin(), g_seen.effects.end(), "3d EF_3D_FIRE_LINE"), 4);
+    EXPECT_GT(m.mm[2][1], 0.8f);
+    EXPECT_NEAR(std::sqrt(m.mm[0][0] * m.mm[0][0] + m.mm[0][1] * m.mm[0][1] + m.mm[0][2] * m.mm[0][2]), 1.0f, 0.05f);
+
+    // The machine gunner's view shakes less when a hit asks for a shake.
+    EXPECT_TRUE(PlMgr_DamagePlayer(0, "M04_BOMB", 1));
+    ASSERT_EQ(g_seen.shakes.size(), 1u);
+    EXPECT_EQ(g_seen.shakes[0], "2 10 128 2");
 }
 
 TEST_F(PlayerGame, AFinishedStageIsGradedFromTheResultFileThroughTheManager)
@@ -621,4 +641,90 @@ TEST_F(PlayerGame, AFinishedStageIsGradedFromTheResultFileThroughTheManager)
     // The sample's 10 points for a Hollin grade of 4, none for the other
     // stages, and 5 for a total score of 30000 or more.
     EXPECT_EQ(PlMgr_getTotalTorvoRate(0), 10 + (score >= 30000 ? 5 : 0));
+}
+
+// The aim data from the gun's screen point and the main camera: the centre
+// looks along the camera, every vector is of unit length, the reversed and
+// the doubled vectors mirror and widen the camera-space aim, and each
+// player's muzzle stands on its own side of the camera.
+TEST_F(PlayerGame, TheAimFollowsTheCameraAndEachMuzzleStandsOnItsOwnSide)
+{
+    MakeManager({{"WEAPON-AK47", {{"soffsetx", "3"}, {"soffsety", "-1"}, {"soffsetz", "-2"}}}});
+    Enter(0);
+    Enter(1);
+    // The camera 10 up the y axis, turned to look along +x.
+    DvCamera* cam = CamMgr_GetCameraPtr(5);
+    cam->SetPosition(0, 10, 0);
+    cam->SetTarget(100, 10, 0);
+    cam->SetUpVector(0, 1, 0);
+    const auto length = [](const PxVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+    const auto expectNear = [](const PxVector& v, float x, float y, float z) {
+        EXPECT_NEAR(v.x, x, 1e-4f);
+        EXPECT_NEAR(v.y, y, 1e-4f);
+        EXPECT_NEAR(v.z, z, 1e-4f);
+    };
+    Aim(0, 2000, 2000);
+    Aim(1, 2000, 2000);
+    Frame();
+    for (int pid = 0; pid < 2; ++pid) {
+        SCOPED_TRACE(pid);
+        expectNear(P(pid)->GetShotPos(), 0, 10, 0);
+        // The gun reports the centre to a 255th of the screen.
+        const PxVector& vec = P(pid)->GetShotVec();
+        EXPECT_NEAR(vec.x, 1.0f, 1e-4f);
+        EXPECT_NEAR(vec.y, 0.0f, 5e-3f);
+        EXPECT_NEAR(vec.z, 0.0f, 5e-3f);
+        // Looking along +x with y up, the camera's right is +z: player 0's
+        // muzzle 3 to its left (-z), player 1's 3 to its right.
+        expectNear(P(pid)->GetShotOffset(), 2, 9, pid == 0 ? -3.0f : 3.0f);
+        const PxMatrix& m = P(pid)->GetShotMatrix();
+        expectNear(PxVector(m.m[12], m.m[13], m.m[14]), 2, 9, pid == 0 ? -3.0f : 3.0f);
+    }
+
+    // Up and to the left of the centre.
+    Aim(0, 1400, 1600);
+    Frame();
+    PxVector vec, rev, large, local;
+    P(0)->GetPlayerShotVector(&vec, &rev, &large, &local);
+    for (const PxVector* v : {&vec, &rev, &large, &local}) EXPECT_NEAR(length(*v), 1.0f, 1e-5f);
+    EXPECT_LT(local.x, 0.0f);
+    EXPECT_GT(local.y, 0.0f);
+    EXPECT_LT(local.z, 0.0f);
+    EXPECT_GT(vec.x, 0.0f);   // ahead of the camera
+    EXPECT_GT(vec.y, 0.0f);   // up
+    EXPECT_LT(vec.z, 0.0f);   // to the camera's left
+    // The reversed aim is the same angle below and to the right.
+    EXPECT_NEAR(rev.x, vec.x, 1e-5f);
+    EXPECT_NEAR(rev.y, -vec.y, 1e-5f);
+    EXPECT_NEAR(rev.z, -vec.z, 1e-5f);
+    // The doubled aim leans further out: (2 tx, 2 ty, tz) over its length.
+    const float n = std::sqrt(4 * local.x * local.x + 4 * local.y * local.y + local.z * local.z);
+    expectNear(large, -local.z / n, 2 * local.y / n, 2 * local.x / n);
+}
+
+// A weapon without ammunition limits keeps its magazine topped up: the
+// first shot leaves one round out, the second refills it at once.
+TEST_F(PlayerGame, AnEndlessWeaponRefillsOnceTwoRoundsAreOut)
+{
+    MakeManager({{"WEAPON-AK47", {{"inf_ammo", "1"}}}});
+    Enter(0);
+    ASSERT_EQ(P(0)->GetRemainAmmo(), 30);
+    Aim(0, 1200, 1200);
+    Buttons(0, kTrigger);
+    Frame();
+    EXPECT_EQ(PlMgr_getShotCount(0, -1), 1);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 29);
+    Frames(4);   // the second shot
+    EXPECT_EQ(PlMgr_getShotCount(0, -1), 2);
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 30);
+    EXPECT_FALSE(P(0)->IsReloading());
+
+    // Aimed off the screen with a round out, it refills at once: no timed reload.
+    Frames(4);
+    ASSERT_EQ(P(0)->GetRemainAmmo(), 29);
+    Buttons(0, 0);
+    Aim(0, 3200, 3200);
+    Frame();
+    EXPECT_FALSE(P(0)->IsReloading());
+    EXPECT_EQ(P(0)->GetRemainAmmo(), 30);
 }
