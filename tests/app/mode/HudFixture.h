@@ -17,6 +17,7 @@
 #include "PlayerEffect.h"
 #include "PxFileServer.h"
 #include "Resolution.h"
+#include "TextMgr.h"
 #include "WnZelDevice.h"
 #include "mode/uiObjectmgr.h"
 #include "mode/uiObjmgr.h"
@@ -30,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -190,6 +193,39 @@ protected:
     {
         ConfigMgr_Init(w, h);
         ConfigMgr_DeviceStart();
+    }
+    // The mode that `make` builds under parent_ prints as a play does: in the
+    // caption font of the sprite space, sorted near, at 640x480 and 1360x768.
+    // Without a font the text manager prints nothing at all.
+    void ExpectCaptionFont(const std::function<void(VlTask*)>& make)
+    {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+        ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, SHOOTER_SAMPLE_FS, PXFS_TYPE_STDIO));   // the fonts
+        const struct {
+            PxUint32 w, h;
+            const char* font;
+        } cases[] = {{640, 480, "caption_vga"}, {1360, 768, "caption"}};
+        for (const auto& c : cases) {
+            StartConfig(c.w, c.h);
+            textmgr_Create(parent_);
+            ASSERT_NE(pTextMgr, nullptr);
+            fontTable expected;
+            ASSERT_TRUE(expected.LoadData(c.font));
+            make(parent_);
+            const fontTable* font = pTextMgr->GetFontTable();
+            ASSERT_NE(font, nullptr) << c.font;
+            EXPECT_EQ(font->GetCharCount(), expected.GetCharCount()) << c.font;
+            EXPECT_EQ(font->GetAverageSize().cx, expected.GetAverageSize().cx) << c.font;
+            EXPECT_EQ(font->GetAverageSize().cy, expected.GetAverageSize().cy) << c.font;
+            EXPECT_EQ(pTextMgr->GetSortGroup(), TEXTMGR_SORT_NEAR) << c.font;
+            parent_->KillChild();
+            tasks_->ExecCleanUp();
+            EXPECT_EQ(pTextMgr, nullptr);
+            ConfigMgr_Finish();
+        }
+        PxFileServerUnassign("fsys+");
+        std::filesystem::current_path(previous);
     }
     void MakeHud()
     {

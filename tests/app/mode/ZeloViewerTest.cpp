@@ -128,34 +128,7 @@ TEST_F(HudTest, ZeloViewerItemSwitchesReachTheirOwnGauge)
 // the caption font of the sprite space, over the panels.
 TEST_F(HudTest, ZeloViewerPrintsTheScreensTextsInTheGamesCaptionFont)
 {
-    const std::filesystem::path previous = std::filesystem::current_path();
-    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
-    ASSERT_TRUE(PxFileServerAssign("fsys+", PXFS_DEVICE_HOST, SHOOTER_SAMPLE_FS, PXFS_TYPE_STDIO));   // the fonts
-    const struct {
-        PxUint32 w, h;
-        const char* font;
-    } cases[] = {{640, 480, "caption_vga"}, {1360, 768, "caption"}};
-    for (const auto& c : cases) {
-        StartConfig(c.w, c.h);
-        textmgr_Create(parent_);
-        ASSERT_NE(pTextMgr, nullptr);
-        fontTable expected;
-        ASSERT_TRUE(expected.LoadData(c.font));
-        auto* viewer = new ZeloViewer(parent_);
-        const fontTable* font = pTextMgr->GetFontTable();
-        ASSERT_NE(font, nullptr) << c.font;
-        EXPECT_EQ(font->GetCharCount(), expected.GetCharCount()) << c.font;
-        EXPECT_EQ(font->GetAverageSize().cx, expected.GetAverageSize().cx) << c.font;
-        EXPECT_EQ(font->GetAverageSize().cy, expected.GetAverageSize().cy) << c.font;
-        EXPECT_EQ(pTextMgr->GetSortGroup(), TEXTMGR_SORT_NEAR) << c.font;
-        (void)viewer;
-        parent_->KillChild();
-        tasks_->ExecCleanUp();
-        EXPECT_EQ(pTextMgr, nullptr);
-        ConfigMgr_Finish();
-    }
-    PxFileServerUnassign("fsys+");
-    std::filesystem::current_path(previous);
+    ExpectCaptionFont([](VlTask* parent) { new ZeloViewer(parent); });
 }
 
 }  // namespace

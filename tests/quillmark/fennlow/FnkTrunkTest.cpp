@@ -111,57 +111,36 @@ TEST_F(FnkTrunkTest, ASecondExecutionBeforePostExecutionRunsAtRateZero)
     EXPECT_FLOAT_EQ(trunk->_getCounter(), 3.0f);
 }
 
-TEST_F(FnkTrunkTest, AZClipRangeIsASquaredDistanceAndOnlyItsStopFlagHaltsTheBranches)
+// A range of 400 clips beyond a distance of 20 (flag 0x08 stops, 0x10 would
+// only tell); an effect 5000 to the side is off the screen (0x01 stops, 0x02
+// would only tell). Only the stop flags halt the branches; the clock runs on.
+TEST_F(FnkTrunkTest, OnlyTheClipStopFlagsHaltTheBranchesOfAnEffectOutsideItsRange)
 {
     QmkCamera* cam = QmkEnvGet() ? QmkEnvGet()->GetCamera() : nullptr;
     ASSERT_NE(cam, nullptr);
     const QmVector eye(0, 0, 0), ahead(0, 0, 1);
     cam->SetPosition(&eye);
     cam->SetTarget(&ahead);
-    // A range of 400 clips beyond a distance of 20.
     const struct {
-        const char* flags;
-        float       z;
+        const char* trunk;
+        float       x, z;
         int         runs;
-    } cases[] = {{"0x08", 19.0f, 1}, {"0x08", 21.0f, 0}, {"0x10", 21.0f, 1}, {"0x00", 21.0f, 1}};
+    } cases[] = {{"flags=0x08 clipz=400", 0.0f, 19.0f, 1}, {"flags=0x08 clipz=400", 0.0f, 21.0f, 0},
+                 {"flags=0x10 clipz=400", 0.0f, 21.0f, 1}, {"flags=0x00 clipz=400", 0.0f, 21.0f, 1},
+                 {"flags=0x01 clip=1", 0.0f, 50.0f, 1},    {"flags=0x01 clip=1", 5000.0f, 50.0f, 0},
+                 {"flags=0x02 clip=1", 5000.0f, 50.0f, 1}, {"flags=0x00 clip=1", 5000.0f, 50.0f, 1}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.flags) + " at " + std::to_string(c.z));
-        Load(std::string("trunk id=0 flags=") + c.flags + " clipz=400\nbranch id=0 flags=1\nleaf id=0\nmomlist id=0\nmom id=900\n");
+        SCOPED_TRACE(std::string(c.trunk) + " at " + std::to_string(c.x) + ", " + std::to_string(c.z));
+        Load(std::string("trunk id=0 ") + c.trunk + "\nbranch id=0 flags=1\nleaf id=0\nmomlist id=0\nmom id=900\n");
         QmMatrix at;
         QmkMatrixUnit(&at);
+        at.m[12] = c.x;
         at.m[14] = c.z;
         trunk->SetMasterMatrix(&at);
         Calls().clear();
         Frame();
         EXPECT_EQ(Count("now", 900), c.runs);
-        EXPECT_FLOAT_EQ(trunk->_getCounter(), 1.0f);   // the clock runs on
-    }
-}
-
-TEST_F(FnkTrunkTest, AnEffectOffTheScreenHaltsItsBranchesOnlyWithTheXYStopFlag)
-{
-    QmkCamera* cam = QmkEnvGet() ? QmkEnvGet()->GetCamera() : nullptr;
-    ASSERT_NE(cam, nullptr);
-    const QmVector eye(0, 0, 0), ahead(0, 0, 1);
-    cam->SetPosition(&eye);
-    cam->SetTarget(&ahead);
-    const struct {
-        const char* flags;
-        float       x;
-        int         runs;
-    } cases[] = {{"0x01", 0.0f, 1}, {"0x01", 5000.0f, 0}, {"0x02", 5000.0f, 1}, {"0x00", 5000.0f, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.flags) + " at x " + std::to_string(c.x));
-        Load(std::string("trunk id=0 flags=") + c.flags + " clip=1\nbranch id=0 flags=1\nleaf id=0\nmomlist id=0\nmom id=900\n");
-        QmMatrix at;
-        QmkMatrixUnit(&at);
-        at.m[12] = c.x;
-        at.m[14] = 50.0f;
-        trunk->SetMasterMatrix(&at);
-        Calls().clear();
-        Frame();
-        EXPECT_EQ(Count("now", 900), c.runs);
-        EXPECT_FLOAT_EQ(trunk->_getCounter(), 1.0f);   // the clock runs on
+        EXPECT_FLOAT_EQ(trunk->_getCounter(), 1.0f);
     }
 }
 
