@@ -231,13 +231,12 @@ PxBool CBloomMgr::GetParam(BloomParam* p) const
     return Active;
 }
 
-void CBloomMgr::SmoothChangeParam(const BloomParam* newParam, PxFloat32 Frame)
+void CBloomMgr::SmoothChangeParam(BloomParam* newParam, PxFloat32 Frame)
 {
     if (!Active) return;
     if (Frame < 1) {
         Smoothing = 0;
-        BloomParam c = *newParam;
-        SetParam(&c);
+        SetParam(newParam);
         return;
     }
     Smoothing = 1;

@@ -33,7 +33,7 @@ public:
     void   CalcCommonParam();
     void   SetParam(BloomParam* p);   // fills the colour fields and clamps the width in *p
     PxBool GetParam(BloomParam* p) const;
-    void   SmoothChangeParam(const BloomParam* newParam, PxFloat32 Frame);
+    void   SmoothChangeParam(BloomParam* newParam, PxFloat32 Frame);   // a Frame below 1: SetParam(newParam) at once
     void   Start() { Active = 1; }
     void   Stop() { Active = 0; }
     PxBool IsStarted() const { return Active; }

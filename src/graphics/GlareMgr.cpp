@@ -182,13 +182,12 @@ void CGlareMgr::SetParam(GlareParam* p)
     Shader[0]._uniform_value_argf[0] = p->GlareLimit;
 }
 
-void CGlareMgr::SmoothChangeParam(const GlareParam* newParam, PxFloat32 frames)
+void CGlareMgr::SmoothChangeParam(GlareParam* newParam, PxFloat32 frames)
 {
     if (!Active) return;
     if (frames < 1) {
         Smoothing = 0;
-        GlareParam p = *newParam;
-        SetParam(&p);
+        SetParam(newParam);
         return;
     }
     Smoothing = 1;

@@ -34,7 +34,7 @@ public:
     void   SetTint(PxFloat32 v) { m_Tint = v; }
     PxBool GetTGSwitch() const { return m_ToneGlareSwitch; }
     PxBool IsActive() const { return Active; }
-    void   SmoothChangeParam(const GlareParam* newParam, PxFloat32 frames);
+    void   SmoothChangeParam(GlareParam* newParam, PxFloat32 frames);   // frames below 1: SetParam(newParam) at once
     PxBool IsSmoothChanging() const { return Smoothing; }
     void   StopSmoothing() { Smoothing = 0; }
     const GlareParam& GetLastParam() const { return LastParam; }

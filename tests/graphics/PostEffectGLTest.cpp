@@ -717,6 +717,21 @@ TEST_F(PostEffectGL, BloomParameterRules)
     BloomMgr_GetParam(&got);
     EXPECT_FLOAT_EQ(got.BloomLimit, 0.7f);
 #endif
+    // A smooth change shorter than a frame is SetParam at once, the caller's
+    // record filled in as SetParam fills it; a longer one is only recorded.
+    BloomParam soon = {0.4f, 0.01f, 3.0f, 9, 9, 9, 9, 9, 9};
+    BloomMgr_SetSmoothChange(&soon, 0.5f);
+    EXPECT_FALSE(BloomMgr_IsSmoothChanging());
+    EXPECT_FLOAT_EQ(soon.BloomWidth, 0.05f);
+    EXPECT_FLOAT_EQ(soon.Saturation, 1.0f);
+    BloomMgr_GetParam(&got);
+    EXPECT_FLOAT_EQ(got.BloomPower, 3.0f);
+    BloomParam later = {0.6f, 4.0f, 1.0f, 0, 0, 0, 0, 0, 0};
+    BloomMgr_SetSmoothChange(&later, 10);
+    EXPECT_TRUE(BloomMgr_IsSmoothChanging());
+    BloomMgr_GetParam(&got);
+    EXPECT_FLOAT_EQ(got.BloomPower, 3.0f);
+    BloomMgr_StopSmoothing();
     // A smooth change while off records nothing.
     BloomMgr_Off();
     BloomMgr_SetSmoothChange(&p, 10);
@@ -798,11 +813,13 @@ TEST_F(PostEffectGL, GlareParameterRulesAndModes)
     EXPECT_TRUE(pGlareMgr->IsActive());
     EXPECT_FALSE(GlareMgr_GetTGSwitch());
     // A smooth change shorter than a frame applies at once; a longer one is recorded until stopped.
-    GlareParam soon = {4, 2, 0.25f};
+    // Applied as SetParam applies it: the caller's record comes back with the width raised.
+    GlareParam soon = {0.01f, 2, 0.25f};
     GlareMgr_SetSmoothChange(&soon, 0.5f);
     EXPECT_FALSE(GlareMgr_IsSmoothChanging());
     EXPECT_EQ(pGlareMgr->GetLastParam().GlarePower, 2.0f);
     EXPECT_EQ(pGlareMgr->GetLastParam().GlareLimit, 0.25f);
+    EXPECT_FLOAT_EQ(soon.GlareWidth, 0.05f);
     p = {5, 1, 0.5f};
     GlareMgr_SetSmoothChange(&p, 10.0f);
     EXPECT_TRUE(GlareMgr_IsSmoothChanging());
