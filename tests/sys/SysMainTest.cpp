@@ -144,3 +144,22 @@ TEST(SysMain, DvSystemConfigureForTheGame)
     EXPECT_EQ(cfg.system_heap_size, 0);
     EXPECT_STREQ(GetModuleDir(), "./");
 }
+
+// A clock that moves on at every read: the time stored is a read of its own,
+// taken after the 8000 us test, not the time that was tested.
+TEST(SysMain, TheTimeStoredIsReadAfterTheTest)
+{
+    struct TickingClock : PxFakeClock {
+        PxUint64 NowMicro() override { return now += 3000; }
+    } clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerInitialize(nullptr);
+    PxTimerClear();
+    clock.Advance(10000000);   // past any time an earlier test left
+    UserServerExecute(0x1F);   // the untimed servers, which may read the clock too, skipped
+    clock.Advance(20000);
+    const PxUint64 before = PxTimerGetCount();
+    UserServerExecute(0x1F);
+    EXPECT_EQ(UserServerGetPrevTimer(), before + 2 * 3000);
+    PxClockSetSource(previous);
+}

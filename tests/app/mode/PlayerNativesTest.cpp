@@ -7,6 +7,8 @@
 #include "KalvretNativeData.h"
 #include "PlayerRig.h"
 
+#include <unistd.h>
+
 using namespace player_rig;
 
 namespace {
@@ -204,3 +206,23 @@ TEST_F(PlayerNatives, ScoreLifeMedalsAndRageFromAScriptStayInRange)
         EXPECT_EQ(P(0)->GetRageLevel(), PxSint32(r.rage)) << r.value;
     }
 }
+
+#if PX_DEBUG
+using PlayerNativesDeathTest = PlayerNatives;
+
+// The aim natives take one player: both (2) or none stops the debug configuration.
+TEST_F(PlayerNativesDeathTest, TheAimOfNoSinglePlayerStops)
+{
+    Enter(0);
+    Frame();
+    for (const char* source : {"push 2\ncall GetPlayerShot2DPosX", "push -1\ncall GetPlayerShot2DPosY"}) {
+        SCOPED_TRACE(source);
+        EXPECT_DEATH(
+            {
+                dup2(2, 1);
+                Run(source);
+            },
+            "ASSERT! \"pid == PID_One \\|\\| pid == PID_Two\"");
+    }
+}
+#endif

@@ -113,3 +113,46 @@ TEST_F(FnrTextureCopyGL, ASquareAboutTheProjectedOriginGoesToTheSamePlace)
     e.ServerDraw(0);
     EXPECT_EQ(Texel(60, 64), (std::array<unsigned, 4>{255, 0, 0, 255}));
 }
+
+// Mode 1: a square of the mode value times the leaf's projected size about
+// its projected origin; a unit cube reaching behind the eye copies the whole
+// buffer (the region clipped from a 1000000-pixel square).
+TEST_F(FnrTextureCopyGL, AScaledSquareFollowsTheProjectedSizeAndACubeAcrossTheEyeCopiesAll)
+{
+    QmkEnv* env = QmkEnvGet();
+    ASSERT_NE(env, nullptr);
+    env->SetScreenSize(kSize, kSize);
+    QNS_MATRIX44 proj;
+    qnMakePerspectiveMatrix(&proj, 0x2000, 1.0f, 1.0f, 1000.0f);
+    env->SetProjectionMatrix(reinterpret_cast<const QmMatrix*>(&proj));
+    QmkCamera* cam = env->GetCamera();
+    ASSERT_NE(cam, nullptr);
+    cam->SetPosition(0, 0, 10);
+    cam->SetTarget(0, 0, 0);
+    cam->SetUpVector(0, 1, 0);
+    QmMatrix at;
+    QmkMatrixUnit(&at);
+    float x = 0, y = 0, sx = 0, sy = 0;
+    ASSERT_EQ(QmkSpangleCopyTexture::CalcProjection(&at, &x, &y, &sx, &sy), 1);
+    ASSERT_GT(sx, 4.0f);
+    ASSERT_LT(sx, 30.0f);
+    QmkSpangleCopyTexture e;
+    e.SetCopyParam(kCopyBuffer, 1, 2.0f, 0, 0.0f, kSize, kSize);   // half side = the projected half extent
+    e.SetMatrix(&at);
+    e.ServerDraw(0);
+    const int left = int(x - sx), right = int(x + sx), top = int(y + sy);
+    EXPECT_EQ(Texel(left + 2, 64), (std::array<unsigned, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(Texel(right - 2, 64), (std::array<unsigned, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(Texel(left - 2, 64), (std::array<unsigned, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Texel(right + 2, 64), (std::array<unsigned, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(Texel(64, top - 2), (std::array<unsigned, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(Texel(64, top + 2), (std::array<unsigned, 4>{0, 0, 0, 0}));
+
+    at.m[14] = 9.5f;   // the unit cube reaches behind the eye
+    e.SetMatrix(&at);
+    e.ServerDraw(0);
+    for (int i : {0, kSize - 1}) {
+        EXPECT_EQ(Texel(i / 2, i), (std::array<unsigned, 4>{255, 0, 0, 255})) << i;
+        EXPECT_EQ(Texel(kSize / 2 + i / 2, i), (std::array<unsigned, 4>{0, 255, 0, 255})) << i;
+    }
+}

@@ -466,6 +466,49 @@ TEST_F(DvModelTest, MorphRatesAreCheckedAgainstTheTargetCount)
     for (DvContainer* c : std::initializer_list<DvContainer*>{morph, target, quad}) DvModelManagerScope::Release(c);
 }
 
+// A morph motion binds as a morph does, with every rate 0; its end frame is
+// its motion's, and a failed one binds nothing.
+TEST_F(DvModelTest, AMorphMotionBindsWithEveryRateZero)
+{
+    DvModel* quad = NewModel(img_.morphQuad);
+    auto* target = new DvMorphTarget(img_.morphTargets.data(), PxUint32(img_.morphTargets.size()));
+    auto* motion = new DvMorphMotion(img_.bend.data(), PxUint32(img_.bend.size()));
+    ASSERT_TRUE(motion->CheckReady());
+    EXPECT_EQ(motion->GetType(), DV_CONTAINER_TYPE_ZANTREL);
+    ASSERT_NE(motion->_getHandle()->motion, nullptr);
+    EXPECT_EQ(motion->GetMaxMotionFrame(), motion->_getHandle()->motion->EndFrame);
+    EXPECT_GT(motion->GetMaxMotionFrame(), 0.0f);
+
+    PxCaptureOutput out;
+    EXPECT_FALSE(motion->SetTarget(target));   // no object to morph
+    EXPECT_EQ(motion->_getHandle()->morph, nullptr);
+    EXPECT_EQ(motion->SetQnObj(quad->GetQnObject()), quad->GetQnObject());
+    ASSERT_TRUE(motion->SetTarget(target));
+    ASSERT_NE(motion->_getHandle()->morph, nullptr);
+    EXPECT_NE(motion->GetQnPliableObj(), nullptr);
+    EXPECT_EQ(motion->_getHandle()->shapes, target->_getHandle());
+    ASSERT_EQ(motion->_getHandle()->ratemax, 1);
+    EXPECT_EQ(motion->_getHandle()->rate[0], 0.0f);
+    // Bound again: the first binding's rates are not kept.
+    motion->_getHandle()->rate[0] = 0.5f;
+    ASSERT_TRUE(motion->SetTarget(target));
+    EXPECT_EQ(motion->_getHandle()->rate[0], 0.0f);
+
+    std::vector<Uint8> notQhif(img_.bend);
+    std::memcpy(notQhif.data(), "QHIX", 4);
+    auto* failed = new DvMorphMotion(notQhif.data(), PxUint32(notQhif.size()));
+    EXPECT_FALSE(failed->CheckReady());
+    failed->SetQnObj(quad->GetQnObject());
+    EXPECT_FALSE(failed->SetTarget(target));
+    EXPECT_EQ(failed->_getHandle()->morph, nullptr);
+#if PX_DEBUG
+    EXPECT_NE(out.Text().find("Morph creation failed."), std::string::npos);
+    EXPECT_NE(out.Text().find("Bad morph motion chunk data."), std::string::npos);
+    EXPECT_NE(out.Text().find("Invalid morph handle."), std::string::npos);
+#endif
+    for (DvContainer* c : std::initializer_list<DvContainer*>{failed, motion, target, quad}) DvModelManagerScope::Release(c);
+}
+
 TEST_F(DvModelTest, MorphImagesThatAreNoLibraryFilesAreRefused)
 {
     // A well-formed chunk image of another kind.
@@ -481,10 +524,13 @@ TEST_F(DvModelTest, MorphImagesThatAreNoLibraryFilesAreRefused)
     EXPECT_EQ(motion->GetMaxMotionFrame(), 0.0f);
     auto* target = new DvMorphTarget(notQhif.data(), PxUint32(notQhif.size()));
     EXPECT_FALSE(target->_checkHandleEnable());
+    EXPECT_FALSE(target->CheckReady());
+    EXPECT_TRUE(target->CheckError());
     auto* morph = new DvMorph;
     EXPECT_FALSE(morph->SetTarget(target));
 #if PX_DEBUG
     EXPECT_NE(out.Text().find("Bad morph motion chunk data."), std::string::npos);
+    EXPECT_NE(out.Text().find("Bad morph target chunk data."), std::string::npos);
     EXPECT_NE(out.Text().find("Invalid morph target handle."), std::string::npos);
 #endif
     for (DvContainer* c : std::initializer_list<DvContainer*>{morph, target, motion}) DvModelManagerScope::Release(c);

@@ -83,6 +83,26 @@ TEST(PtlCrops, WrongTypeAndTruncationsFail)
     EXPECT_EQ(crops.GetCount(), 0);
 }
 
+// A load cut short in the last crop fails, and keeps the lists read before it.
+TEST(PtlCrops, ACutLoadKeepsTheListsReadSoFar)
+{
+    auto bytes = PtlwWriteCrops(Table());
+    bytes.resize(bytes.size() - 5);
+    const int32_t size = int32_t(bytes.size() - 16);
+    std::memcpy(bytes.data() + 12, &size, 4);
+    CTexCrops crops;
+    EXPECT_FALSE(crops.LoadFromPointer(bytes.data(), bytes.size()));
+    ASSERT_EQ(crops.GetCount(), 3);
+    EXPECT_STREQ(crops.GetCropList(0)->GetTextureName(), "title.tga");
+    ASSERT_EQ(crops.GetCropList(0)->GetCount(), 2);
+    ExpectCrop(crops.GetCropList(0)->GetCrop(1), 0.5f, 0.5f, 1, 1, "first list");
+    EXPECT_EQ(crops.GetTextureID(9), 1);
+    // Reloaded whole, the table is the file's again.
+    const auto whole = PtlwWriteCrops(Table());
+    ASSERT_TRUE(crops.LoadFromPointer(whole.data(), whole.size()));
+    ExpectCrop(crops.GetCropList(2)->GetCrop(0), 0.1f, 0.2f, 0.3f, 0.4f, "reloaded");
+}
+
 TEST(PtlCrops, PictureCountBeyondThePayloadIsRefusedUnread)
 {
     PtlwCropTable t;
