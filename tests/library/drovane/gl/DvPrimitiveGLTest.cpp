@@ -140,6 +140,35 @@ TEST_F(DvPrimitiveGL, ASecondBeginReportsReentryAndKeepsTheOpenBatch)
 #endif
 }
 
+// With the frame's entry work used up, a vertex call gets no unit: it fails
+// (the debug configuration says so first) and the batch keeps and draws the
+// units it had.
+TEST_F(DvPrimitiveGL, AVertexCallWithoutEntryWorkFailsAndTheEarlierUnitsDraw)
+{
+    const auto a = Rect(20, 20, 60, 60, 0xFF00FF00u), b = Rect(70, 70, 110, 110, 0xFFFF0000u);
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(a.data(), 4, 4, &PX_UNIT_MATRIX));
+    const PxSint32 left = DvSystemGetEntryFreeSize();
+    ASSERT_GE(left, 0);
+    if (left > 0) ASSERT_NE(DvSystemGetEntryWork(size_t(left)), nullptr);
+    ASSERT_EQ(DvSystemGetEntryFreeSize(), 0);
+    {
+        PxCaptureOutput out;
+        EXPECT_FALSE(DvPrimitiveSetPolygonVertex(b.data(), 4, 4, &PX_UNIT_MATRIX));
+#if PX_DEBUG   // the release configuration prints nothing
+        EXPECT_NE(out.Text().find("not enough entry work\nAssertion failed.\n"), std::string::npos) << out.Text();
+#endif
+    }
+    ASSERT_TRUE(DvPrimitiveEnd());
+    const DvPrimitiveEntryWork* w = Work(0);
+    ASSERT_TRUE(w && w->_dv_top);
+    EXPECT_EQ(w->_dv_top->_dv_next, nullptr);
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kGreen);
+    EXPECT_EQ(Pixel(90, 90), kBlack);
+}
+
 TEST_F(DvPrimitiveGL, ABatchLeftOpenIsReportedAtTheEndOfTheFrameAndTheNextFrameWorks)
 {
     PxCaptureOutput out;
