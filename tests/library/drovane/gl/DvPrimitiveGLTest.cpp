@@ -151,7 +151,9 @@ TEST_F(DvPrimitiveGL, AVertexCallWithoutEntryWorkFailsAndTheEarlierUnitsDraw)
     ASSERT_TRUE(DvPrimitiveSetPolygonVertex(a.data(), 4, 4, &PX_UNIT_MATRIX));
     const PxSint32 left = DvSystemGetEntryFreeSize();
     ASSERT_GE(left, 0);
-    if (left > 0) ASSERT_NE(DvSystemGetEntryWork(size_t(left)), nullptr);
+    if (left > 0) {
+        ASSERT_NE(DvSystemGetEntryWork(size_t(left)), nullptr);
+    }
     ASSERT_EQ(DvSystemGetEntryFreeSize(), 0);
     {
         PxCaptureOutput out;
