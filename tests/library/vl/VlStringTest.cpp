@@ -3,6 +3,7 @@
 #include "string/VlString.h"
 
 #include <gtest/gtest.h>
+#include <climits>
 #include <cstring>
 #include <string>
 #include "PxError.h"
@@ -114,6 +115,18 @@ TEST(VlString, SubStrings)
     for (const Case& c : cases) EXPECT_STREQ(c.got.GetBuffer(), c.want);
     EXPECT_EQ(s.Right(10)._getValue(), s._getValue());
     EXPECT_EQ(s.Left(6)._getValue(), s._getValue());
+}
+
+TEST(VlString, SubStringSizesAtTheEndsOfTheIntRange)
+{
+    const VlString s("abcdef");
+    struct Case { int begin; int size; const char* want; };
+    const Case cases[] = {
+        {2, INT_MAX, "cdef"}, {6, INT_MAX, ""}, {0, INT_MAX, "abcdef"}, {5, INT_MIN, ""}, {INT_MAX, 1, ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(s.Middle(c.begin, c.size).GetBuffer(), c.want) << c.begin << " " << c.size;
+    EXPECT_STREQ(s.Left(INT_MAX).GetBuffer(), "abcdef");
+    EXPECT_STREQ(s.Right(INT_MAX).GetBuffer(), "abcdef");
 }
 
 TEST(VlString, FindSkipsTrailBytes)

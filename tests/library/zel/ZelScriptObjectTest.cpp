@@ -91,6 +91,27 @@ TEST_F(ZelScriptObjectTest, AlphaWritesTheColourTransformOnly)
     EXPECT_NE(draws[0].find("[256 256 256 128 | 0 0 0 0]"), std::string::npos);
 }
 
+TEST_F(ZelScriptObjectTest, AnAlphaPastTheSixteenBitTermStopsAtItsEnd)
+{
+    Decoder& d = Load(kPlaced);
+    ASSprite* clip = Clip(d);
+    struct Case { Variable alpha; int a0; };
+    const Case cases[] = {
+        {Variable(200), 512},          {Variable(12799), 32765},      {Variable(20000), 32767},
+        {Variable(1e30f), 32767},      {Variable(-20000), -32768},    {Variable(std::nanf("")), 0},
+        {Variable("1e39"), 32767},
+    };
+    for (const Case& c : cases) {
+        clip->SetMember("_alpha", c.alpha, nullptr);
+        EXPECT_EQ(clip->GetMovieClip()->GetCXForm().a0, c.a0) << c.alpha.ToStringValue();
+    }
+    // A very high alpha keeps the clip drawn, at full alpha.
+    clip->SetMember("_alpha", Variable(20000), nullptr);
+    const std::vector<std::string> draws = Draws(d);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_NE(draws[0].find("[256 256 256 32767 | 0 0 0 0]"), std::string::npos) << draws[0];
+}
+
 TEST_F(ZelScriptObjectTest, SizeAndPointerComeFromTheLastDrawing)
 {
     Decoder& d = Load(kPlaced);

@@ -6,6 +6,7 @@
 #include "zelMovieClip.h"
 #include "zelRender.h"
 #include "zelSprite.h"
+#include "PxNumber.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -127,7 +128,9 @@ void ASSprite::SetMember(const std::string& name, const Variable& value, MovieCl
     } else if (Is(name, "_quality")) {
     } else if (Is(name, "_alpha")) {
         COLOR cx = c->GetCXForm();
-        cx.a0 = s16(zel_FloatToInt(value.ToRealValue() * 256.0f / 100.0f));
+        // The term is 16 bits: a larger alpha stops at its end rather than
+        // wrapping round to a transparent or negative one.
+        cx.a0 = PxSatCast<s16>(value.ToRealValue() * 256.0f / 100.0f);
         c->SetCXForm(cx);
     } else {
         c->SetVariable(name, value);

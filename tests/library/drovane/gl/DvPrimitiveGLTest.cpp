@@ -140,6 +140,37 @@ TEST_F(DvPrimitiveGL, ASecondBeginReportsReentryAndKeepsTheOpenBatch)
 #endif
 }
 
+// With the frame's entry work used up, a vertex call gets no unit: it fails
+// (the debug configuration says so first) and the batch keeps and draws the
+// units it had.
+TEST_F(DvPrimitiveGL, AVertexCallWithoutEntryWorkFailsAndTheEarlierUnitsDraw)
+{
+    const auto a = Rect(20, 20, 60, 60, 0xFF00FF00u), b = Rect(70, 70, 110, 110, 0xFFFF0000u);
+    ASSERT_TRUE(DvPrimitiveBegin());
+    DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_2D, false);
+    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(a.data(), 4, 4, &PX_UNIT_MATRIX));
+    const PxSint32 left = DvSystemGetEntryFreeSize();
+    ASSERT_GE(left, 0);
+    if (left > 0) {
+        ASSERT_NE(DvSystemGetEntryWork(size_t(left)), nullptr);
+    }
+    ASSERT_EQ(DvSystemGetEntryFreeSize(), 0);
+    {
+        PxCaptureOutput out;
+        EXPECT_FALSE(DvPrimitiveSetPolygonVertex(b.data(), 4, 4, &PX_UNIT_MATRIX));
+#if PX_DEBUG   // the release configuration prints nothing
+        EXPECT_NE(out.Text().find("not enough entry work\nAssertion failed.\n"), std::string::npos) << out.Text();
+#endif
+    }
+    ASSERT_TRUE(DvPrimitiveEnd());
+    const DvPrimitiveEntryWork* w = Work(0);
+    ASSERT_TRUE(w && w->_dv_top);
+    EXPECT_EQ(w->_dv_top->_dv_next, nullptr);
+    Render();
+    EXPECT_EQ(Pixel(40, 40), kGreen);
+    EXPECT_EQ(Pixel(90, 90), kBlack);
+}
+
 TEST_F(DvPrimitiveGL, ABatchLeftOpenIsReportedAtTheEndOfTheFrameAndTheNextFrameWorks)
 {
     PxCaptureOutput out;
@@ -444,6 +475,61 @@ TEST_F(DvPrimitiveGL, ATexturedBatchDrawsItsSurface)
     Render();
     EXPECT_EQ(Pixel(50, 50), kBlue);
     EXPECT_EQ(Pixel(90, 90), kBlack);
+    qnSetPrimitiveTexNum(nullptr, -1);
+    surface->Destroy();
+}
+
+// The batch's filter and clamp modes reach the texture when its unit draws:
+// a 16 x 16 texture red on its left half and blue on its right, stretched
+// over 60 pixels with u from 0 to `uEnd`. Point sampling keeps the colours
+// apart, bilinear mixes them at the seam; clamp on U (bit 1) stretches the
+// right edge past u 1, clamp on V only (bit 0) lets U repeat.
+TEST_F(DvPrimitiveGL, TheFilterAndClampModesReachTheTexture)
+{
+    auto* surface = new DvTextureSurface(16, 16, 0xF5000000u, nullptr, 0);
+    ASSERT_NE(surface->_getTexName(), 0u);
+    std::vector<unsigned char> halves(16 * 16 * 4);
+    for (size_t i = 0; i < halves.size(); i += 4) {
+        const bool right = (i / 4) % 16 >= 8;
+        halves[i + (right ? 2 : 0)] = halves[i + 3] = 255;
+    }
+    glBindTexture(GL_TEXTURE_2D, surface->_getTexName());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 16, 16, GL_RGBA, GL_UNSIGNED_BYTE, halves.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const auto draw = [&](ZtTextureSampleMode filter, PxUint32 clamp, float uEnd) {
+        ZtTextureVertex v[4] = {};
+        const float xs[4] = {20, 80, 20, 80}, ys[4] = {20, 20, 80, 80};
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = xs[i], v[i].y = ys[i], v[i].z = kDepth, v[i].col = 0xFFFFFFFFu;
+            v[i].u = (i & 1) ? uEnd : 0.0f, v[i].v = (i & 2) ? 1.0f : 0.0f;
+        }
+        system_->NextFrame();
+        ASSERT_TRUE(DvPrimitiveBegin());
+        DvPrimitiveSetType(ZT_PRIM_TYPE_TEXTURE_2D, false);
+        ASSERT_TRUE(DvPrimitiveSetTextureSurface(surface));
+        DvPrimitiveSetTextureFilterMode(filter);
+        DvPrimitiveSetTextureClampMode(ZtTextureClampMode(clamp));
+        ASSERT_TRUE(DvPrimitiveSetTextureVertex(v, 4, 4, &PX_UNIT_MATRIX));
+        ASSERT_TRUE(DvPrimitiveEnd());
+        Render();
+    };
+    // The seam at u 0.5 lies at x 50: the pixel right of it samples u 0.508.
+    draw(ZT_TEXTURE_SAMPLE_MODE_POINT, 0, 1.0f);
+    EXPECT_EQ(Pixel(50, 50), kBlue);
+    EXPECT_EQ(Pixel(49, 50), kRed);
+    draw(ZT_TEXTURE_SAMPLE_MODE_BILINEAR, 0, 1.0f);
+    const Rgba mixed = Pixel(50, 50);
+    EXPECT_GT(mixed[0], 40u) << "bilinear mixes red in at the seam";
+    EXPECT_GT(mixed[2], 40u);
+    // u runs to 2: at x 57 it is 1.24, red when U repeats, the right edge's
+    // blue when U is clamped.
+    struct Case { PxUint32 clamp; Rgba at57; };
+    for (const Case& c : {Case{0, kRed}, Case{ZT_TEXTURE_CLAMP_MODE_V, kRed}, Case{ZT_TEXTURE_CLAMP_MODE_U, kBlue},
+                          Case{ZT_TEXTURE_CLAMP_MODE_UV, kBlue}}) {
+        draw(ZT_TEXTURE_SAMPLE_MODE_POINT, c.clamp, 2.0f);
+        EXPECT_EQ(Pixel(57, 50), c.at57) << "clamp mode " << c.clamp;
+        EXPECT_EQ(Pixel(30, 50), kRed) << "clamp mode " << c.clamp;
+    }
     qnSetPrimitiveTexNum(nullptr, -1);
     surface->Destroy();
 }

@@ -241,7 +241,7 @@ VlString VlString::Middle(int begin, int size) const
 {
     const int length = GetLength();
     if (begin < 0 || begin > length) return VlString();
-    if (begin + size > length) size = length - begin;
+    if (PxSint64(begin) + size > length) size = length - begin;   // a size up to INT_MAX means "the rest"
     if (size <= 0 || !_value) return VlString();
     return VlString(_value->buffer + begin, size);
 }
