@@ -50,6 +50,8 @@ bool EvaluatesAll(TCOMPTYPE t) { return t == PT_COMP_LINEAR || t == PT_COMP_CONS
 bool EvaluatesLinearConstant(TCOMPTYPE t) { return t == PT_COMP_LINEAR || t == PT_COMP_CONSTANT; }
 
 // Distance into the segment and its length (the difference of the integer frames).
+// Two keys on one frame make a segment of length 0, reachable only past a
+// skipped segment; it holds the previous key's value (no division by 0).
 template <class Key> void SegmentSpan(const Key& prev, const Key& next, PtFloat now, PtFloat* dist, PtFloat* len)
 {
     *dist = now - PtFloat(prev.info.frame);
@@ -83,12 +85,12 @@ PtBool CKeyFrameFloat::CalcFrame(PtFloat* result, PtFloat nowframe) const
     }
     const TKEYFRAMEF& prev = keys[step.next - 1];
     const TKEYFRAMEF& next = keys[step.next];
-    if (prev.info.comptype == PT_COMP_CONSTANT) {
+    PtFloat dist, len;
+    SegmentSpan(prev, next, nowframe, &dist, &len);
+    if (prev.info.comptype == PT_COMP_CONSTANT || len == 0) {
         *result = prev.value;
         return true;
     }
-    PtFloat dist, len;
-    SegmentSpan(prev, next, nowframe, &dist, &len);
     *result = Blend(prev.info, dist, len, next.value, prev.value);
     return true;
 }
@@ -105,12 +107,12 @@ PtBool CKeyFrameInt::CalcFrame(PtInt* result, PtFloat nowframe) const
     }
     const TKEYFRAMEI& prev = keys[step.next - 1];
     const TKEYFRAMEI& next = keys[step.next];
-    if (prev.info.comptype == PT_COMP_CONSTANT) {
+    PtFloat dist, len;
+    SegmentSpan(prev, next, nowframe, &dist, &len);
+    if (prev.info.comptype == PT_COMP_CONSTANT || len == 0) {
         *result = prev.value;
         return true;
     }
-    PtFloat dist, len;
-    SegmentSpan(prev, next, nowframe, &dist, &len);
     *result = TruncToInt(Blend(prev.info, dist, len, PtFloat(next.value), PtFloat(prev.value)));
     return true;
 }
@@ -127,12 +129,12 @@ PtBool CKeyFrameColor::CalcFrame(TCOLOR* result, PtFloat nowframe) const
     }
     const TKEYFRAMEC& prev = keys[step.next - 1];
     const TKEYFRAMEC& next = keys[step.next];
-    if (prev.info.comptype == PT_COMP_CONSTANT) {
+    PtFloat dist, len;
+    SegmentSpan(prev, next, nowframe, &dist, &len);
+    if (prev.info.comptype == PT_COMP_CONSTANT || len == 0) {
         *result = prev.value;
         return true;
     }
-    PtFloat dist, len;
-    SegmentSpan(prev, next, nowframe, &dist, &len);
     TCOLOR c;
     c.r = TruncToChannel(CalcLinear(dist, len, next.value.r, prev.value.r));
     c.g = TruncToChannel(CalcLinear(dist, len, next.value.g, prev.value.g));
@@ -175,7 +177,9 @@ PtBool CKeyFrameInt::CalcCrop(TCROPDATA* result, PtInt* texno, const CTexCrops* 
 
     const TKEYFRAMEI& prev = keys[step.next - 1];
     const TKEYFRAMEI& next = keys[step.next];
-    if (prev.info.comptype == PT_COMP_CONSTANT) {
+    PtFloat dist, len;
+    SegmentSpan(prev, next, nowframe, &dist, &len);
+    if (prev.info.comptype == PT_COMP_CONSTANT || len == 0) {
         ApplyPattern(result, texno, list, pat, prev.value);
         return true;
     }
@@ -189,8 +193,6 @@ PtBool CKeyFrameInt::CalcCrop(TCROPDATA* result, PtInt* texno, const CTexCrops* 
     if (!fromList || !toList) return true;
     const TCROPDATA& a = *fromList->GetCropFromID(from->cropindex);
     const TCROPDATA& b = *toList->GetCropFromID(to->cropindex);
-    PtFloat dist, len;
-    SegmentSpan(prev, next, nowframe, &dist, &len);
     result->u1 = Blend(prev.info, dist, len, b.u1, a.u1);
     result->v1 = Blend(prev.info, dist, len, b.v1, a.v1);
     result->u2 = Blend(prev.info, dist, len, b.u2, a.u2);

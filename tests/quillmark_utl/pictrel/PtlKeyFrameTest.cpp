@@ -48,6 +48,7 @@ const std::vector<K> kRamp = {{0, 0, LIN}, {10, 100, LIN}};
 const std::vector<K> kStep = {{0, 0, CON}, {10, 100, LIN}};
 const std::vector<K> kSkip = {{0, 100, INV}, {10, 50, LIN}, {20, 150, LIN}};
 const std::vector<K> kLoop = {{10, 0, LIN}, {30, 200, LIN}};
+const std::vector<K> kShared = {{0, 0, INV}, {10, 50, LIN}, {10, 80, LIN}};
 
 const std::vector<Case> kFloatCases = {
     {"ramp inside", kRamp, false, 2.5f, 25},
@@ -79,6 +80,9 @@ const std::vector<Case> kFloatCases = {
     {"hermite at the next key", {{0, 0, HER, 0.2f, -0.1f}, {10, 1, LIN}}, false, 10, 1},
     {"extreme frames give a finite span", {{INT32_MIN, 0, LIN}, {INT32_MAX, 1, LIN}}, false, 0, 0.5f},
     {"infinite frame on a loop", kLoop, true, std::numeric_limits<float>::infinity(), 200},
+    // Past a skipped segment two keys on one frame: no division by the length 0.
+    {"keys sharing a frame, linear", kShared, false, 5, 50},
+    {"keys sharing a frame, hermite", {{0, 0, INV}, {10, 50, HER, 1, 1}, {10, 80, LIN}}, false, 5, 50},
 };
 
 TEST(PtlKeyFrame, FloatTrack)
@@ -103,6 +107,7 @@ TEST(PtlKeyFrame, IntTrackCutsTowardZero)
         {"hermite", {{0, 0, HER}, {10, 1000, LIN}}, false, 5, 500},
         // Extrapolated past a skipped segment to -1e10: saturated, not undefined.
         {"beyond the int range", {{0, 0, INV}, {10, 0, LIN}, {11, 2000000000, LIN}}, false, 5, INT32_MIN},
+        {"keys sharing a frame", kShared, false, 5, 50},
     };
     for (const Case& c : cases) {
         CKeyFrameInt t;
@@ -133,7 +138,7 @@ TEST(PtlKeyFrame, NoKeysLeavesTheResult)
 TEST(PtlKeyFrame, ColourTrack)
 {
     const double red = RGBA(255, 0, 0, 255), blue = RGBA(0, 0, 255, 255);
-    const double white = 0xFFFFFFFFu, black = RGBA(0, 0, 0, 255);
+    const double white = 0xFFFFFFFFu, black = RGBA(0, 0, 0, 255), grey = RGBA(100, 100, 100, 255);
     struct ColourCase {
         const char*    name;
         std::vector<K> keys;
@@ -150,6 +155,7 @@ TEST(PtlKeyFrame, ColourTrack)
         {"before the first key", {{0, white, HER}, {10, black, LIN}}, -1, 0xFFFFFFFFu},
         // Extrapolated channels stay within 0..255.
         {"extrapolated", {{0, red, INV}, {10, red, LIN}, {20, blue, LIN}}, 5, RGBA(255, 0, 0, 255)},
+        {"keys sharing a frame", {{0, red, INV}, {10, grey, LIN}, {10, grey, LIN}}, 5, RGBA(100, 100, 100, 255)},
     };
     for (const ColourCase& c : cases) {
         CKeyFrameColor t;
@@ -234,6 +240,8 @@ TEST_F(PtlPatternTrack, AppliesAndBlendsPatterns)
         {"missing pattern in a segment", {{0, 0, LIN}, {10, 8, LIN}}, 5, true, -77, untouched},
         {"missing first pattern", {{0, 8, LIN}}, -5, true, -77, untouched},
         {"missing last pattern fails", {{0, 0, LIN}, {10, 8, LIN}}, 20, false, -77, untouched},
+        {"keys sharing a frame hold the previous", {{0, 2, INV}, {10, 0, LIN}, {10, 1, LIN}}, 5, true, 0,
+         {0, 0, 0.5f, 0.5f}},
     };
     for (const PCase& c : cases) {
         const Result r = Eval(c.keys, c.frame);
