@@ -298,6 +298,31 @@ TEST(RcCollisionMng, FloorPassLiftsSunkObjectsAndSetsGroundAttributes)
     EXPECT_EQ(away.ground, -7);       // keeps its attribute
 }
 
+// The probe turns the render frame's z into the stage's: a floor lying only
+// at negative stage z holds an object at render z +5 and not one at -5.
+TEST(RcCollisionMng, FloorPassProbesInTheStageFrame)
+{
+    RcfFloor floor;
+    floor.tris.push_back(Tri(-10, 2, -10, -10, 2, -1, 10, 2, -10, 6));
+    floor.tris.push_back(Tri(10, 2, -10, -10, 2, -1, 10, 2, -1, 6));
+    RcCollisionMng mng;
+    Load(mng, floor);
+    FakeObject near, mirrored;
+    near.z = 5;
+    mirrored.z = -5;
+    s_objects = {&near, &mirrored};
+    RcSetAwakeObjectListFunc(AwakeList);
+    mng.CheckAllRC();
+    RcSetAwakeObjectListFunc(nullptr);
+    s_objects.clear();
+    EXPECT_EQ(near.height, 2.0f);
+    EXPECT_EQ(near.locaterY, 2.0f);
+    EXPECT_EQ(near.ground, 6);
+    EXPECT_EQ(mirrored.height, RcCollisionMng::NoFloorHeight());
+    EXPECT_EQ(mirrored.locaterY, 0.0f);
+    EXPECT_EQ(mirrored.ground, -7);
+}
+
 TEST(RcCollisionMng, SegmentHelpers)
 {
     EXPECT_TRUE(RcCollisionMng::Line2Line(MUVECTOR(0, 0, 0), MUVECTOR(2, 0, 2), MUVECTOR(0, 0, 2), MUVECTOR(2, 0, 0)));

@@ -5,6 +5,7 @@
 #include "Bmp24Header.h"
 #include "GLXTestContext.h"
 #include "NotAFile.h"
+#include "PauseMgr.h"
 #include "Resolution.h"
 #include "ScreenCapture.h"
 #include "DebugMenuFacade.h"
@@ -68,6 +69,85 @@ TEST(ScreenCaptureGL, AShotGoesIntoAFileOnlyAndNeverWaits)
     ExpectBmp24Header(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size(), 640, 480);
     for (size_t at : {size_t(54), size_t(54 + 3 * (640 * 240 + 320)), bmp.size() - 3})
         EXPECT_EQ(bmp.substr(at, 3), std::string("\x00\xff\x00", 3)) << at;   // green as BGR
+
+    screenCaptureFinish();
+#if PX_DEBUG
+    DebugMenuDestroy();
+#endif
+    ResolutionReset();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &rb);
+    glDeleteFramebuffers(1, &fbo);
+}
+
+// The picture itself: rows as read (the bottom row first) and every pixel's
+// red and blue swapped; no shot at pause level 3 or more, and no number used.
+TEST(ScreenCaptureGL, PixelsGoBottomRowFirstAsBlueGreenRedAndNotWhilePaused)
+{
+    const auto ctx = std::make_unique<GLXTestContext>(64, 64);
+    if (!ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
+    const InTemporaryFolder work;
+    ASSERT_TRUE(work.Ok());
+    std::filesystem::create_directory("capture");
+
+    GLuint fbo = 0, rb = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    // Bottom half orange (255, 128, 0), top half violet (64, 0, 255).
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 640, 240);
+    glClearColor(1.0f, 128.0f / 255.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 240, 640, 240);
+    glClearColor(64.0f / 255.0f, 0.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+
+#if PX_DEBUG
+    DebugMenuInit();
+#endif
+    ResolutionReset();
+    SetResolutionType(1);
+    screenCaptureInit();
+    screenCaptureNumReset(nullptr);
+    g_CPauseMgr.Init();
+
+    const struct {
+        PxUint16 level;
+        bool shot;
+    } cases[] = {{3, false}, {4, false}, {2, true}, {0, true}};
+    PxSint32 number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        g_CPauseMgr.SetLevel(c.level);
+        screenCaptureGetOneShotSet(nullptr);
+        screenCaptureExec();
+        const std::string name = screenCaptureFileName(number);
+        if (!c.shot) {
+            EXPECT_FALSE(std::filesystem::exists(name));
+            EXPECT_EQ(screenCaptureGetNum(), number);
+            EXPECT_TRUE(screenCaptureGetOneShotNow());   // still pending
+            continue;
+        }
+        EXPECT_EQ(screenCaptureGetNum(), number + 1);
+        EXPECT_FALSE(screenCaptureGetOneShotNow());
+        std::ifstream in(name, std::ios::binary);
+        const std::string bmp{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_EQ(bmp.size(), 921654u);
+        ExpectBmp24Header(reinterpret_cast<const unsigned char*>(bmp.data()), bmp.size(), 640, 480);
+        const std::string orange("\x00\x80\xff", 3), violet("\xff\x00\x40", 3);
+        EXPECT_EQ(bmp.substr(54, 3), orange);                          // bottom-left
+        EXPECT_EQ(bmp.substr(54 + 3 * (640 * 239 + 639), 3), orange);  // last bottom-half pixel
+        EXPECT_EQ(bmp.substr(54 + 3 * (640 * 240), 3), violet);        // first top-half pixel
+        EXPECT_EQ(bmp.substr(bmp.size() - 3), violet);                 // top-right
+        ++number;
+    }
+    g_CPauseMgr.Init();
 
     screenCaptureFinish();
 #if PX_DEBUG

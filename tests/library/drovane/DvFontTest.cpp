@@ -451,18 +451,26 @@ TEST(DvFont, QuadsOfBothSheetsAndTheirBatches)
     EXPECT_FLOAT_EQ(q[1].v[3].v, PxFloat32(cy + 16) / 256);
 }
 
-TEST(DvFont, QuarterTurnRotatesAboutItsCentre)
+TEST(DvFont, TurnsRotateAboutTheirCentre)
 {
+    // The top-left corner (110, 103) about (100, 100), each turn of the quad.
+    const struct {
+        PxSint32 rottype;
+        PxFloat32 x, y;
+    } cases[] = {{0, 110, 103}, {1, 97, 110}, {2, 90, 97}, {3, 103, 90}};
     const auto sheet = AsciiSheet(8, 16, false);
     DvFont font({sheet.data(), sheet.size()}, {}, {}, {}, {});
-    font.rottype = 1;
     font.rotCenterX = 100;
     font.rotCenterY = 100;
-    font.StartDraw();
-    font.AsciiDrawS('A', 110, 100, 0, 0xFFFFFFFFu, 1, 1);
-    ASSERT_EQ(font.GetQueued().size(), 1u);
-    EXPECT_FLOAT_EQ(font.GetQueued()[0].v[0].x, 100);
-    EXPECT_FLOAT_EQ(font.GetQueued()[0].v[0].y, 110);
+    for (const auto& c : cases) {
+        font.rottype = c.rottype;
+        font.StartDraw();
+        font.AsciiDrawS('A', 110, 103, 0, 0xFFFFFFFFu, 1, 1);
+        font.EndDraw();
+        ASSERT_EQ(font.GetQueued().size(), 1u) << c.rottype;
+        EXPECT_FLOAT_EQ(font.GetQueued()[0].v[0].x, c.x) << c.rottype;
+        EXPECT_FLOAT_EQ(font.GetQueued()[0].v[0].y, c.y) << c.rottype;
+    }
 }
 
 TEST(DvFont, ServicePublishesItsFontAsTheTextBoxDefault)

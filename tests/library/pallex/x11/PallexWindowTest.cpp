@@ -84,6 +84,24 @@ TEST(PallexWindow, OpensAtTheRequestedSizeAndRunsFrames)
         EXPECT_EQ(attr.height, 480);
         EXPECT_EQ(attr.x, 0);
         EXPECT_EQ(attr.y, 0);
+        EXPECT_EQ(attr.border_width, 0);
+        // Keys, buttons, motion, exposure, visibility, structure and focus.
+        EXPECT_EQ(attr.your_event_mask & 0x2B804FL, 0x2B804FL);
+        // The caption names the window and its icon.
+        char* name = nullptr;
+        char* icon = nullptr;
+        if (XFetchName(app.GetDisplayHandle(), app.GetWindowHandle(), &name)) {
+            EXPECT_STREQ(name, "test");
+            XFree(name);
+        } else {
+            ADD_FAILURE() << "no window name";
+        }
+        if (XGetIconName(app.GetDisplayHandle(), app.GetWindowHandle(), &icon)) {
+            EXPECT_STREQ(icon, "test");
+            XFree(icon);
+        } else {
+            ADD_FAILURE() << "no icon name";
+        }
         GLint depth = 0, stencil = 0;
         glGetIntegerv(GL_DEPTH_BITS, &depth);
         glGetIntegerv(GL_STENCIL_BITS, &stencil);
