@@ -22,10 +22,10 @@ TEST_F(FnmLeafRateUvTest, DetachHappensOnceInTheFirstFrameWhoseCounterIsReached)
         Frame();
         if (detachedAt < 0 && Leaf()->_getStatus()->GetDetachCoordinate()) {
             detachedAt = f;
-            EXPECT_GE(bt, 2.0f - 1.0f);  // the counter read in the frame had reached 2
+            EXPECT_FLOAT_EQ(bt, 2.0f);  // the counter read in the frame had just reached 2
         }
     }
-    EXPECT_GE(detachedAt, 1);
+    EXPECT_EQ(detachedAt, 2);
     EXPECT_TRUE(Mom<_fnmDetachCoordinate>()->m_bDone);
     EXPECT_TRUE(Mom<_fnmDetachCoordinate>()->CheckFinish());
 }
