@@ -42,13 +42,17 @@ void Unplaceable(SglJointColliData_Work* work, const char* why, PxSint32 value)
 bool FinitePoint(const PxVector& v) { return PxAllFinite(v.x, v.y, v.z); }
 
 // A collider placed from numbers that are not finite (or whose ends lie too
-// far apart to measure) would push tips to points that are no number: it is
+// far apart to measure) would push tips to points that are no number, and a
+// plane whose normal has no length that can be measured (zero, or too short
+// or too long to square) would touch every tip without pushing it: either is
 // unusable for the frame, as the debug display shows.
 bool Usable(const SglJointColliData_Work& w)
 {
     if (!PxAllFinite(w.sprate, w.refrate) || !FinitePoint(w.cap.c1) || !FinitePoint(w.cap.c2)) return false;
     if (w.type == SGLJOINTCOL_CAP) return PxIsFinite(w.cap.r) && PxIsFinite((w.cap.c2 - w.cap.c1).Length());
-    return true;
+    const PxVector& n = w.cap.c2;
+    const PxFloat32 square = n.x * n.x + n.y * n.y + n.z * n.z;
+    return square > 0.0f && PxIsFinite(square);
 }
 
 }  // namespace

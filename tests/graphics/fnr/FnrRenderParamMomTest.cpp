@@ -9,6 +9,7 @@
 #include "PxCaptureOutput.h"
 #include "QmkDataTransfer.h"
 #include "QmkQNSpangleObject.h"
+#include "Shader/qnShader.h"
 
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ protected:
 // model is no SamplerPeek to cast to).
 struct SamplerPeek : QmkQNSpangleObject {
     static QmUint32 Get(QmkQNSpangleObject* m, int slot) { return (m->*&SamplerPeek::m_UserSampler)[slot]; }
+    static const ObjectUserUniformElement& Uniform(QmkQNSpangleObject* m, int n)
+    {
+        return (m->*&SamplerPeek::m_pUserUniform)[n];
+    }
 };
 
 }  // namespace
@@ -165,3 +170,33 @@ TEST_F(FnrRenderParamMomTest, InactiveModulesStopTheProgramWithTheirAssertion)
         "ASSERT! \"\"No used.\" && 0\" on file momentum/fnm_velocitymap_ctrl, 116 line");
 }
 #endif
+
+// The model's user uniform P[0] takes P[1] to P[4], or the values sent that
+// frame, and is marked set; the others and an index past the count stay.
+TEST_F(FnrRenderParamMomTest, ModelUserUniformTakesItsWordsOrTheSentValues)
+{
+    const Uint32 saved = qngShaderConfig.nUserUniform;
+    qngShaderConfig.nUserUniform = 3;
+    UseModels();
+    PlayModel("mom id=10100 params=1,1.0,2.0,3.0,4.0\nmom id=10100 params=3,9.0,9.0,9.0,9.0\n");
+    Step();
+    ASSERT_NE(Model(), nullptr);
+    const ObjectUserUniformElement& one = SamplerPeek::Uniform(Model(), 1);
+    EXPECT_EQ(one.bSetFlag, 1);
+    EXPECT_EQ((std::vector<float>{one.Vector.x, one.Vector.y, one.Vector.z, one.Vector.w}),
+              (std::vector<float>{1, 2, 3, 4}));
+    for (int n : {0, 2}) {
+        EXPECT_EQ(SamplerPeek::Uniform(Model(), n).bSetFlag, 0) << n;
+        EXPECT_EQ(SamplerPeek::Uniform(Model(), n).Vector.x, 0.0f) << n;
+    }
+
+    // A sender before the module replaces y for the frame it sends.
+    PlayModel("mom id=700 end=0.0 params=[[1]],-5.0\nmom id=10100 params=2,1.0,2.0,3.0,4.0\n");
+    Step();
+    const ObjectUserUniformElement& two = SamplerPeek::Uniform(Model(), 2);
+    EXPECT_EQ((std::vector<float>{two.Vector.x, two.Vector.y, two.Vector.z, two.Vector.w}),
+              (std::vector<float>{1, -5, 3, 4}));
+    Step();
+    EXPECT_EQ(two.Vector.y, 2.0f);
+    qngShaderConfig.nUserUniform = saved;
+}

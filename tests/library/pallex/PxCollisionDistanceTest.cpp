@@ -64,6 +64,9 @@ TEST(PxCollisionDistance, PointToPlaneFindsTheFootFromEitherSide)
         {PxVector(3, 3, 3), Line(0, 0, 1, 0, 0, 1), 2.0f, 3, 3, 1},
         {PxVector(2, 0, 0), Line(0, 0, 0, 1, 1, 0), std::sqrt(2.0f), 1, -1, 0},
         {PxVector(4, 4, 0), Line(4, 4, 0, 0, 0, 1), 0.0f, 4, 4, 0},
+        // A short normal: the side still holds.
+        {PxVector(1, 0.25f, 1), Line(0, 0, 0, 0, 1e-4f, 0), 0.25f, 1, 0, 1},
+        {PxVector(1, -0.25f, 1), Line(0, 0, 0, 0, 1e-4f, 0), 0.25f, 1, 0, 1},
     };
     for (const Case& c : cases) {
         PxVector foot = kUntouched;

@@ -22,10 +22,10 @@ TEST_F(FnmLeafRateUvTest, DetachHappensOnceInTheFirstFrameWhoseCounterIsReached)
         Frame();
         if (detachedAt < 0 && Leaf()->_getStatus()->GetDetachCoordinate()) {
             detachedAt = f;
-            EXPECT_GE(bt, 2.0f - 1.0f);  // the counter read in the frame had reached 2
+            EXPECT_FLOAT_EQ(bt, 2.0f);  // the counter read in the frame had just reached 2
         }
     }
-    EXPECT_GE(detachedAt, 1);
+    EXPECT_EQ(detachedAt, 2);
     EXPECT_TRUE(Mom<_fnmDetachCoordinate>()->m_bDone);
     EXPECT_TRUE(Mom<_fnmDetachCoordinate>()->CheckFinish());
 }
@@ -37,7 +37,9 @@ TEST_F(FnmLeafRateUvTest, WrapKeepsTheLeafWithinHalfABoxOfTheCentreInFrontOfTheC
     struct Case {
         float x;
         float expect;
-    } cases[] = {{3.0f, -2.0f}, {-7.5f, -2.5f}, {12.25f, -2.75f}, {0.5f, 5.5f}};
+    } cases[] = {{3.0f, -2.0f}, {-7.5f, -2.5f}, {12.25f, -2.75f}, {0.5f, 5.5f},
+                 // Past the int range the whole part is still taken by the size.
+                 {3e9f, 5.0f}, {-3e9f, 5.0f}, {2147480064.0f, -1.0f}, {-1e20f, 3.0f}};
     for (const Case& c : cases) {
         Play("mom id=0 params=" + Fl(c.x) + ",4.0,10.0,0,0\nmom id=810001 params=10,0,10,10.0\n");
         Frame();

@@ -206,7 +206,7 @@ TEST_F(SwingCollisionTest, CollidersWithNumbersThatAreNotFiniteAreLeftOut)
         {SGLJOINT_CAP_GLOBAL, Refrate, inf, true},    {SGLJOINT_CAP_OWN, OffsetX, nan, true},
         {SGLJOINT_CAP_OWN, Pos1Y, inf, true},         {SGLJOINT_CAP_OWN, Rad, -inf, true},
         {SGLJOINT_CAP_OWN, OffsetX, 3e38f, false},    {SGLJOINT_FLAT_GLOBAL, Pos0X, nan, true},
-        {SGLJOINT_FLAT_GLOBAL, Pos1Y, inf, true},     {SGLJOINT_FLAT_GLOBAL, Pos1Y, 3e38f, false},
+        {SGLJOINT_FLAT_GLOBAL, Pos1Y, inf, true},     {SGLJOINT_FLAT_GLOBAL, Pos1Y, 3e38f, true}, 
         {SGLJOINT_FLAT_OWN, OffsetX, -inf, true},     {SGLJOINT_FLAT_OWN, Pos1Y, nan, true},
     };
     for (const auto& c : cases) {
@@ -247,5 +247,74 @@ TEST_F(SwingCollisionTest, CollidersWithNumbersThatAreNotFiniteAreLeftOut)
         const PxCollisionLine move = {V(2, 3, 0), V(0, -2, 0)};
         EXPECT_EQ(SglJointColli_IsHitCollision_Line(work, 2, &move, 0.1f, &keep), 1);
         EXPECT_TRUE(std::isfinite(keep));
+    }
+}
+
+// A plane's normal must have a length the tests can measure: one that is zero,
+// or whose square is lost below or above the float range, cannot be made a
+// unit, and the plane would touch every tip (with no push) and slow it. Such a
+// plane is left out; a short but measurable normal still works.
+TEST_F(SwingCollisionTest, APlaneWithoutAMeasurableNormalIsLeftOut)
+{
+    const struct {
+        PxVector normal;
+        bool leftOut;
+        float pushedY;   // of a tip a quarter below the plane, when usable
+    } cases[] = {
+        {V(0, 0, 0), true, 0},         {V(1e-30f, 0, 0), true, 0},         {V(0, 3e38f, 0), true, 0},
+        {V(0, 1e-19f, 0), false, -49.5f}, {V(0, -2, 0), false, -50.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "normal " << c.normal.x << ", " << c.normal.y);
+        SglJointCollision rec{};
+        rec.type = SGLJOINT_FLAT_GLOBAL;
+        rec.nodeno = -1;
+        rec.sprate = 0.5f;
+        rec.refrate = 0.25f;
+        rec.pos0 = V(0, -50, 0);
+        rec.pos1 = c.normal;
+        SglJointColliData_Src src;
+        SglJointColli_MakeSource(&src, &rec);
+        SglJointColliData_Work work{};
+        SglJointColli_UpdateColliData(&work, &src, 1, nullptr, nullptr);
+        EXPECT_EQ(work.type, c.leftOut ? SGLJOINTCOL_NONE : SGLJOINTCOL_FLAT);
+
+        // 50 above the plane: never touched.
+        const PxVector far = V(0, 0, 0);
+        PxVector pushed = V(-9, -9, -9);
+        float keep = -1, reflect = -1;
+        EXPECT_EQ(SglJointColli_IsHitCollision_Sphere(&work, 1, &far, 0.5f, &pushed, &keep, &reflect), 0);
+        EXPECT_EQ(keep, 0.0f);
+        if (c.leftOut) continue;
+        const PxVector near = V(0, -49.75f, 0);
+        ASSERT_EQ(SglJointColli_IsHitCollision_Sphere(&work, 1, &near, 0.5f, &pushed, &keep, &reflect), 1);
+        EXPECT_NEAR(pushed.y, c.pushedY, 1e-4f);
+        EXPECT_FLOAT_EQ(keep, 0.5f);
+    }
+}
+
+// The push out of a plane ends on the normal's side at the tip's radius,
+// whether the tip starts just in front or just behind, however long the
+// normal and however far the plane's point lies from the tip.
+TEST_F(SwingCollisionTest, APlanePushesOntoItsNormalsSideWhateverTheNormalsLengthAndPoint)
+{
+    const PxVector unit = V(0.6f, 0.8f, 0);
+    const PxVector farPoint = V(6400, -4800, 0);   // on the plane through the origin
+    const struct {
+        float length;
+        PxVector point;
+    } planes[] = {{1.0f, V(0, 0, 0)}, {1e-4f, V(0, 0, 0)}, {1000.0f, V(0, 0, 0)},
+                  {1.0f, farPoint},   {1e-4f, farPoint},   {1000.0f, farPoint}};
+    for (const auto& p : planes) {
+        for (const float side : {0.25f, -0.25f}) {
+            SCOPED_TRACE(::testing::Message() << "normal length " << p.length << " point x " << p.point.x << " side "
+                                              << side);
+            const SglJointColliData_Work work = Plane(p.point, unit * p.length);
+            const PxVector tip = unit * side;
+            PxVector pushed = V(-9, -9, -9);
+            float keep = -1, reflect = -1;
+            ASSERT_EQ(SglJointColli_IsHitCollision_Sphere(&work, 1, &tip, 0.5f, &pushed, &keep, &reflect), 1);
+            ExpectNear(pushed, unit * 0.5f, 1e-3f);
+        }
     }
 }

@@ -106,17 +106,12 @@ PxFloat32 PxCollisionDistanceP2PL(const PxVector& p, const PxCollisionPlane& pl,
 {
     PxVector n = pl.v;
     PxVectorUnit(n);
-    const PxFloat32 d = std::fabs(PxVectorInnerProduct(n, Diff(p, pl.p)));
-    if (cp) {
-        // Step onto the plane from whichever side p lies on.
-        const PxVector q = Along(p, n, d);
-        if (std::fabs(PxVectorInnerProduct(Diff(q, pl.p), pl.v)) < kEpsilon) {
-            SetXYZ(cp, q);
-        } else {
-            SetXYZ(cp, Along(p, n, -d));
-        }
-    }
-    return d;
+    // The signed distance tells the side: stepping back by it lands on the
+    // plane from either side, whatever the normal's length or how far the
+    // plane's point lies from p.
+    const PxFloat32 signedDist = PxVectorInnerProduct(n, Diff(p, pl.p));
+    if (cp) SetXYZ(cp, Along(p, n, -signedDist));
+    return std::fabs(signedDist);
 }
 
 PxFloat32 PxCollisionDistanceL2L(const PxCollisionLine& l1, const PxCollisionLine& l2, PxVector* cp1, PxVector* cp2)

@@ -4,6 +4,8 @@
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 
+#include <cmath>
+
 using namespace fnm;
 
 _fnmTimeRate::_fnmTimeRate(_fnkTrunkStatus* t, _fnkBranchStatus* b, _fnkLeafStatus* l) : _fnkMomBase(t, b, l)
@@ -50,14 +52,17 @@ _fnmTranslateWrap::_fnmTranslateWrap(_fnkTrunkStatus* t, _fnkBranchStatus* b, _f
 
 namespace {
 
-// Kept periodic with period s around 0, within half a size of it.
+// Kept periodic with period s around 0, within half a size of it. The whole
+// part is taken in double, so that one past the int range is still reduced
+// by the size (an int would saturate and leave the leaf far outside the box).
 float WrapAxis(float u, QmSint32 s)
 {
     if (s <= 0) return u;
-    const QmSint32 whole = QmkF32S32(u);
-    const float frac = u - float(whole);
-    const QmSint32 i = whole % s;
-    return float(i > 0 ? i - s / 2 : i + s / 2) + frac;
+    const double whole = std::trunc(double(u));
+    const float frac = float(double(u) - whole);
+    const double i = std::fmod(whole, double(s));   // the sign of the dividend
+    const double half = double(s / 2);
+    return float(i > 0.0 ? i - half : i + half) + frac;
 }
 
 void DebugBox(const QmVector*, const _fndMomParam*) {}
