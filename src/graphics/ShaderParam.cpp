@@ -89,12 +89,19 @@ int ShaderParam::GetInt(unsigned id) const
     return id < m_IntParamArrayNum ? m_IntParamArray[id] : 0;
 }
 
-// Each step moves by 1 / (frames left) of the way still to go, so the last
-// step lands exactly on the target.
+// Each step moves by 1 / (frames left) of the way still to go; the last
+// step takes the targets themselves, as a + (b - a) rounds off b.
 void ShaderParam::Update(unsigned n)
 {
     Consist();
     for (unsigned k = 0; k < n && m_RemainLerpFrame != 0; ++k) {
+        if (m_RemainLerpFrame == 1) {
+            for (unsigned i = 0; i < m_FloatParamArrayNum; ++i) m_FloatParamArray[i] = m_FloatParamArrayTarget[i];
+            for (unsigned i = 0; i < m_IntParamArrayNum; ++i) m_IntParamArray[i] = m_IntParamArrayTarget[i];
+            m_RemainLerpFrame = 0;
+            Apply();
+            break;
+        }
         const float t = 1.0f / float(m_RemainLerpFrame);
         // Ends of the float range apart do not overflow into a value no change leaves.
         for (unsigned i = 0; i < m_FloatParamArrayNum; ++i)

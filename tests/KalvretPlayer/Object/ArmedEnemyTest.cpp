@@ -2550,13 +2550,37 @@ TEST_F(ArmedEnemy, StoryCharactersCannotBeShotHoldTheirOneGunAndRideTheirParents
         if (obj) mgr_.AddObject(obj);
         return obj;
     };
+    // The held states asked for: the hero's hand is node 104, with no offset.
+    struct Held { BaseObject* holder; float x, y, z; int bone; };
+    static std::vector<Held> s_held;
+    s_held.clear();
+    struct HeldState : SMStateBase {
+        explicit HeldState(SMStateMachine* stm) : SMStateBase(STID_ACT_IDLING, stm) {}
+        void OnEnter() override {}
+        void OnUpdate() override {}
+        void OnExit() override {}
+    };
+    static WeaponActionFuncs s_holdFuncs{};
+    s_holdFuncs.makeHeld = [](SMStateMachine* stm, BaseObject*, BaseObject* holder, const MUVECTOR& offset,
+                              int bone) -> SMStateBase* {
+        s_held.push_back({holder, offset.x, offset.y, offset.z, bone});
+        return new HeldState(stm);
+    };
+    SetWeaponActionFuncs(&s_holdFuncs);
     auto* hero = dynamic_cast<KVObj_HumanWithGun*>(make(350, 48));
     ASSERT_NE(hero, nullptr);
     hero->OnInitialize();
     hero->OnSleep();
     hero->OnAwake();
+    ASSERT_FALSE(s_held.empty());
+    EXPECT_EQ(s_held.back().holder, hero);
+    EXPECT_EQ(s_held.back().bone, 104);
+    EXPECT_EQ((std::vector<float>{s_held.back().x, s_held.back().y, s_held.back().z}),
+              (std::vector<float>{0.0f, 0.0f, 0.0f}));
     hero->OnSleep();
     hero->OnAwake();
+    EXPECT_EQ(s_held.back().bone, 104);
+    SetWeaponActionFuncs(nullptr);
     EXPECT_EQ(s_guns, 1) << "waking twice makes no second gun";
     ASSERT_NE(hero->pGun_, nullptr);
     EXPECT_EQ(hero->MeshList_.size(), 2u);

@@ -214,6 +214,37 @@ TEST(ShaderParamFloats, AChangeBetweenTheEndsOfTheFloatRangeLandsOnItsTarget)
     EXPECT_EQ(floats.GetFloat(0), 0.0f + (1.0f - 0.0f) * (1.0f / 3.0f));
 }
 
+// a + (b - a) in floats rounds off b for many pairs (0.3 to 0.1 ends at
+// 0.099999994), and an int past 2^24 goes through a float on its way.
+TEST(ShaderParamSteps, TheLastStepLandsExactlyOnEveryTarget)
+{
+    struct Case { float from, to; int ifrom, ito; unsigned frames; };
+    const Case cases[] = {
+        {0.3f, 0.1f, 0, 16777217, 1},
+        {0.3f, 0.1f, 0, 16777217, 2},
+        {0.2f, -0.4f, -16777219, 5, 3},
+        {0.1f, 0.0001f, 7, 16777219, 60},
+    };
+    for (const Case& c : cases) {
+        ShaderParam p(1, 1);
+        p.SetFloat(0, c.from);
+        p.SetInt(0, c.ifrom);
+        p.SetParam(&c.to, &c.ito, c.frames);
+        for (unsigned k = 0; k < c.frames; ++k) p.Update(1);
+        EXPECT_EQ(p.GetFloat(0), c.to) << c.from << " to " << c.to << " over " << c.frames;
+        EXPECT_EQ(p.GetInt(0), c.ito) << c.ifrom << " to " << c.ito << " over " << c.frames;
+        EXPECT_EQ(p.GetRemainLerpFrame(), 0u);
+    }
+    // Update(n) stops at the last step.
+    ShaderParam p(1, 0);
+    const float to = 0.1f;
+    p.SetFloat(0, 0.3f);
+    p.SetParam(&to, nullptr, 2);
+    p.Update(5);
+    EXPECT_EQ(p.GetFloat(0), to);
+    EXPECT_EQ(p.GetRemainLerpFrame(), 0u);
+}
+
 TEST_F(ShaderParamTest, SelfShadowSwitchesNeverInterpolateAndBloomReadsItsManager)
 {
     g_pShaderParamSwitchSelfShadow->Set(1, 0, 0, 1);
