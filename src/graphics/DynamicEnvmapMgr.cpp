@@ -10,6 +10,7 @@
 #include "DvScreen.h"
 #include "EnvMgr.h"
 #include "PxError.h"
+#include "PxNumber.h"
 #include "QmkCamera.h"
 #include "QmkEnv.h"
 #include "fnr/FnvMgr.h"
@@ -71,7 +72,10 @@ void new_DynamicEnvmapMgr(VlTask* parentTask, PxSint32)
 void CDynamicEnvmapMgr::SetParam(const DynamicEnvmapParam* p)
 {
     m_Current.m_bSwitch = p->m_bSwitch;
-    m_Current.m_TargetPos = p->m_TargetPos;
+    // A point that is not finite would leave the map camera nowhere for good:
+    // the last point stays.
+    const ZtVectorQNGL& t = p->m_TargetPos;
+    if (PxAllFinite(t.x, t.y, t.z)) m_Current.m_TargetPos = t;
 }
 
 PxBool CDynamicEnvmapMgr::GetParam(DynamicEnvmapParam* p) const

@@ -996,6 +996,35 @@ TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
     EXPECT_EQ(back.m_TargetPos.x, 0.0f);
 }
 
+// A point that is not finite (from an effect's data) keeps the last one: the
+// map goes on rendering from there, and the switch still follows.
+TEST_F(PostEffectGL, ANonFiniteMapPointKeepsTheLastOne)
+{
+    new_DynamicEnvmapMgr(root_, 0);
+    CDynamicEnvmapMgr* m = DynamicEnvmapMgr_Get();
+    ASSERT_NE(m, nullptr);
+    const float nan = std::nanf("");
+    for (const ZtVectorQNGL bad : {ZtVectorQNGL(nan, 0, 0), ZtVectorQNGL(0, INFINITY, 0), ZtVectorQNGL(0, 0, -INFINITY)}) {
+        const DynamicEnvmapParam at = {1, {1.5f, 2.0f, 0.0f, 1}};
+        DynamicEnvmapMgr_Set(&at);
+        const DynamicEnvmapParam on = {1, bad};
+        DynamicEnvmapMgr_Set(&on);
+        DynamicEnvmapParam back{};
+        DynamicEnvmapMgr_GetParam(&back);
+        EXPECT_TRUE(back.m_bSwitch);
+        EXPECT_EQ(back.m_TargetPos.x, 1.5f);
+        EXPECT_EQ(back.m_TargetPos.y, 2.0f);
+        EXPECT_EQ(back.m_TargetPos.z, 0.0f);
+    }
+    Quad3D(ENV_ID_GAME, 1.0e6f, -20, 0xFFFF0000u);
+    Frame();
+    const Rgb left = TexPixel(m->GetTexture(), 32, 64);
+    EXPECT_TRUE(Close(left, (Rgb{255, 0, 0}), 2)) << left[0] << " " << left[1] << " " << left[2];
+    const DynamicEnvmapParam off = {0, {nan, nan, nan, 1}};
+    DynamicEnvmapMgr_Set(&off);
+    EXPECT_FALSE(DynamicEnvmapMgr_IsEnable());
+}
+
 TEST_F(PostEffectGL, AMapLargerThanTheGameTargetIsNotRendered)
 {
     DynamicEnvmapMgr_InitEnvMapTexSize(1024);   // larger than the 640 x 480 game target

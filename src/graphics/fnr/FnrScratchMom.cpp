@@ -57,7 +57,8 @@ void _fnmScratch::ExecCallingNow(QmMatrix* pMomMatrix, float)
     if (CheckError() || !m_pVtx[0] || !coord) return;
     const _fndMomParam* w = GetParam();
     const float t = GetMyCounter();
-    if (t < F(w, 2) || t > F(w, 3)) return;
+    // Written as a test for inside: a NaN bound holds no time.
+    if (!(t >= F(w, 2) && t <= F(w, 3))) return;
 
     QmMatrix base, node, m;
     QmkMatrixUnit(&base);

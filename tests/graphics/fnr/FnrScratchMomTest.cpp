@@ -115,6 +115,27 @@ TEST_F(ScratchTest, OutsideItsWindowNothingIsAddedAndTheStripIsEmpty)
     EXPECT_EQ(Queued()->_Point, 4u);   // module times 3 and 4 only
 }
 
+// A window bound that is NaN (its bit pattern as a word) holds no module
+// time: nothing is ever added.
+TEST_F(ScratchTest, ANaNWindowBoundAddsNothing)
+{
+    for (const char* window : {"0x7FC00000,100.0", "0.0,0x7FC00000"}) {
+        SCOPED_TRACE(window);
+        slider.x = 0.0f;
+        ASSERT_TRUE(Start("trunk id=0\nbranch id=0 flags=1 coord=3\nleaf id=0 restype=8 flags=2\nres list=DTX index=0\n"
+                          "momlist id=0\nmom id=5032 params=0,16," + std::string(window) +
+                          ",0,0.0,0.0,0.0,0,0.0,2.0,0.0,1.0,1,0.0,0.0\n"));
+        Frame();
+        _fnmScratch* m = Mom<_fnmScratch>();
+        ASSERT_NE(m, nullptr);
+        for (int f = 1; f < 4; ++f) Move(float(f));
+        ASSERT_FALSE(m->CheckError());
+        ASSERT_NE(Queued(), nullptr);
+        EXPECT_EQ(m->m_NowVtx, 0);
+        EXPECT_EQ(Queued()->_Point, 0u);
+    }
+}
+
 TEST_F(ScratchTest, TheRingWrapsToItsNewestPairAndRestartsTheDistance)
 {
     _fnmScratch* m = StartScratch(4, 0.0f, 100.0f, 1.0f, 1, 0.0f, 0.0f);
