@@ -374,6 +374,36 @@ TEST_F(RenderCoreTest, AFullQueueRefusesTheEntry)
     EXPECT_EQ(env.GetEntryNum(), 2);
 }
 
+// A failed creation leaves an environment that holds nothing: no entries and
+// no user uniforms, also none still pointing into last frame's entry work,
+// which another environment's snapshots reuse.
+TEST_F(RenderCoreTest, AFailedCreationHoldsNothingAndWritesNoOtherEnvironmentsState)
+{
+    DvEnv env(4);
+    env.SetUserUniform(0, 1.0f, 0.0f, 0.0f, 0.0f, DV_USERUNIFORMTYPE_IMMEDIATE);
+    ASSERT_NE(env._getDvQmkEntryPrimitive(), nullptr);
+    env.SetUserUniform(0, 2.0f, 0.0f, 0.0f, 0.0f, DV_USERUNIFORMTYPE_IMMEDIATE);   // a copy in entry work
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+    EXPECT_FALSE(env.Create(1 << 20));   // more entries than the runtime heap holds
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_ERROR);
+    EXPECT_NE(env.CheckError(), 0u);
+    EXPECT_EQ(env.GetEntryNum(), 0);
+    EXPECT_EQ(env.GetUserUniformNum(), 0);
+    system_.NextFrame();
+
+    DvEnv other(4);
+    ASSERT_NE(other._getDvQmkEntryPrimitive(), nullptr);
+    other.SetUserUniform(0, 6.0f, 0.0f, 0.0f, 0.0f, DV_USERUNIFORMTYPE_IMMEDIATE);
+    env.SetUserUniform(0, 9.0f, 0.0f, 0.0f, 0.0f, DV_USERUNIFORMTYPE_IMMEDIATE);
+    DvQmkEnvEntry* e = other._getDvQmkEntryPrimitive();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->_getUseruniform()[0].uniform[0], 6.0f);
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
+    EXPECT_EQ(env._getDvQmkEntryPrimitive(), nullptr);
+    DvNotifySetTrapLevel(DV_ERRORLEVEL_ERROR);
+    system_.NextFrame();
+}
+
 TEST_F(RenderCoreTest, PushAndPopRestoreTheRenderStateAndAnEmptyPopIsRefused)
 {
     DvEnv env(4);

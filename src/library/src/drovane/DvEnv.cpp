@@ -243,9 +243,12 @@ void DvEnv::Destroy()
     _dv_entry_matrix_top = nullptr;
     _dv_entry_size = 0;
     _dv_entry_num = 0;
-    if (_dv_current_useruniform == _dv_useruniform) _dv_current_useruniform = nullptr;
+    // A copy in entry work goes too: that memory is reused by the next frame.
+    _dv_current_useruniform = nullptr;
+    _dv_used_useruniform = false;
     DvSystemHeapFree(_dv_useruniform);
     _dv_useruniform = nullptr;
+    _dv_useruniform_num = 0;
 }
 
 void DvEnv::_setParameter()

@@ -301,6 +301,47 @@ TEST(VlText, AlignmentOfRows)
     EXPECT_EQ(first.GetLine(0)->ind_x, 0);
 }
 
+// Margins from markup can make a row wider than the indent's 16 bits reach:
+// the indent stops at the field's end rather than wrapping back on screen.
+TEST(VlText, AnIndentPastItsFieldSaturates)
+{
+    struct Case {
+        VLTEXT_ALIGN align;
+        int width;
+        PxSint16 indent;
+    } cases[] = {
+        {VLTEXT_ALIGN_RIGHT, 640, INT16_MIN},    // 640 - 66076 would wrap to 100
+        {VLTEXT_ALIGN_CENTER, 640, -32718},      // (640 - 66076) / 2 fits
+        {VLTEXT_ALIGN_RIGHT, INT32_MAX, INT16_MAX},
+        {VLTEXT_ALIGN_CENTER, INT32_MIN, INT16_MIN},
+    };
+    for (const Case& c : cases) {
+        RecordingFont font;
+        VlText t(10, 2, &font);
+        t.Print("@FM32766,0ABCD@FM1088,0E");   // 4 x 16383 + 544 = 66076
+        t.AlignAll(c.align, c.width);
+        EXPECT_EQ(t.GetLine(0)->ind_x, c.indent) << c.width;
+    }
+}
+
+TEST(VlText, SizesMarginsAndIndentsPastTheirFieldsSaturate)
+{
+    RecordingFont font;
+    VlText t(10, 2, &font);
+    t.Print("@FS99999,-1@FM40000,-40000@FI-99999,70000@LM-40000,40000@LI50000,-50000A");
+    EXPECT_EQ(t.GetFontSizeW(), 65535);
+    const VlTextChar* a = t.GetCell(0, 0);
+    EXPECT_EQ(a->mrg_x, INT16_MAX / 2);
+    EXPECT_EQ(a->mrg_y, INT16_MIN);
+    EXPECT_EQ(a->ind_x, INT16_MIN);
+    EXPECT_EQ(a->ind_y, INT16_MAX);
+    const VlTextLine* line = t.GetLine(0);
+    EXPECT_EQ(line->mrg_x, INT16_MIN);
+    EXPECT_EQ(line->mrg_y, INT16_MAX);
+    EXPECT_EQ(line->ind_x, INT16_MAX);
+    EXPECT_EQ(line->ind_y, INT16_MIN);
+}
+
 TEST(VlText, UnicodeTextNeedsItsByteOrderMark)
 {
     RecordingFont font;

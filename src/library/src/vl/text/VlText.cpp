@@ -393,29 +393,30 @@ void VlText::Color(unsigned int index)
 void VlText::SetFontSize(unsigned int w, unsigned int h)
 {
     if (!_vl_font) return;
-    font_size_w = PxUint16(w);
-    font_size_h = PxUint16(h);
+    font_size_w = PxSatNarrow<PxUint16>(w);
+    font_size_h = PxSatNarrow<PxUint16>(h);
     const PxUint16 fw = _vl_font->GetFontWidth(), fh = _vl_font->GetFontHeight();
     if (fw) scale_x = PxFloat32(w) / PxFloat32(fw);
     if (fh) scale_y = PxFloat32(h) / PxFloat32(fh);
 }
 
+// Sizes, margins and indents from markup past their 16-bit fields stop at the ends.
 void VlText::SetFontMargin(int x, int y)
 {
-    mrg_ch_x = PxSint16(x);
-    mrg_ch_y = PxSint16(y);
+    mrg_ch_x = PxSatNarrow<PxSint16>(x);
+    mrg_ch_y = PxSatNarrow<PxSint16>(y);
 }
 
 void VlText::SetFontIndent(int x, int y)
 {
-    ind_ch_x = PxSint16(x);
-    ind_ch_y = PxSint16(y);
+    ind_ch_x = PxSatNarrow<PxSint16>(x);
+    ind_ch_y = PxSatNarrow<PxSint16>(y);
 }
 
 void VlText::SetLineMargin(int x, int y)
 {
-    mrg_ln_x = PxSint16(x);
-    mrg_ln_y = PxSint16(y);
+    mrg_ln_x = PxSatNarrow<PxSint16>(x);
+    mrg_ln_y = PxSatNarrow<PxSint16>(y);
     if (!lnmem) return;
     VlTextLine& line = lnmem[StorageRow(cur_y)];
     line.mrg_x = mrg_ln_x;
@@ -424,8 +425,8 @@ void VlText::SetLineMargin(int x, int y)
 
 void VlText::SetLineIndent(int x, int y)
 {
-    ind_ln_x = PxSint16(x);
-    ind_ln_y = PxSint16(y);
+    ind_ln_x = PxSatNarrow<PxSint16>(x);
+    ind_ln_y = PxSatNarrow<PxSint16>(y);
     if (!lnmem) return;
     VlTextLine& line = lnmem[StorageRow(cur_y)];
     line.ind_x = ind_ln_x;
@@ -455,16 +456,18 @@ int VlText::VertexColor(int x, int y, int w, int h, unsigned int color)
 void VlText::AlignRow(int displayRow, VLTEXT_ALIGN align, int width)
 {
     if (align != VLTEXT_ALIGN_LEFT && align != VLTEXT_ALIGN_CENTER && align != VLTEXT_ALIGN_RIGHT) return;
-    int rowWidth = 0;
+    PxSint64 rowWidth = 0;
     for (int x = 0; x < win_x; ++x) {
         const VlTextChar* cell = Cell(x, displayRow);
         if (cell->code == 0 && !(cell->attr & 0x40)) break;
         if (!(cell->attr & 0x80)) rowWidth += cell->mrg_x;
     }
+    // Margins from markup may take the indent past its field: it stops at the end.
+    const PxSint64 room = PxSint64(width) - rowWidth;
     VlTextLine& line = lnmem[StorageRow(displayRow)];
     if (align == VLTEXT_ALIGN_LEFT) line.ind_x = 0;
-    else if (align == VLTEXT_ALIGN_CENTER) line.ind_x = PxSint16((width - rowWidth) / 2);
-    else line.ind_x = PxSint16(width - rowWidth);
+    else if (align == VLTEXT_ALIGN_CENTER) line.ind_x = PxSatNarrow<PxSint16>(room / 2);
+    else line.ind_x = PxSatNarrow<PxSint16>(room);
 }
 
 void VlText::AlignAll(VLTEXT_ALIGN align, int width)
