@@ -21,36 +21,76 @@
 #include <memory>
 #include <string>
 
-TEST(ScreenCaptureGL, AShotGoesIntoAFileOnlyAndNeverWaits)
+namespace {
+
+// A GL context, a temporary working folder with its "capture" directory, the
+// game's 640 x 480 screen as a framebuffer object (bound), and the capture
+// started at the 640 x 480 resolution; all of it undone afterwards.
+class ScreenCaptureGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctx_ = std::make_unique<GLXTestContext>(64, 64);
+        if (!ctx_->Ok()) GTEST_SKIP() << "no X display with GLX";
+        work_ = std::make_unique<InTemporaryFolder>();
+        ASSERT_TRUE(work_->Ok());
+        std::filesystem::create_directory("capture");
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(1, &rb_);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    }
+    // After the picture is drawn: the capture as the game starts it.
+    void StartCapture()
+    {
+#if PX_DEBUG
+        DebugMenuInit();
+#endif
+        ResolutionReset();
+        SetResolutionType(1);
+        screenCaptureInit();
+        screenCaptureNumReset(nullptr);
+        started_ = true;
+    }
+    void TearDown() override
+    {
+        if (started_) {
+            screenCaptureFinish();
+#if PX_DEBUG
+            DebugMenuDestroy();
+#endif
+            ResolutionReset();
+        }
+        if (fbo_) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteRenderbuffers(1, &rb_);
+            glDeleteFramebuffers(1, &fbo_);
+        }
+        work_.reset();
+        ctx_.reset();
+    }
+    std::unique_ptr<GLXTestContext> ctx_;
+    std::unique_ptr<InTemporaryFolder> work_;
+    GLuint fbo_ = 0, rb_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace
+
+TEST_F(ScreenCaptureGL, AShotGoesIntoAFileOnlyAndNeverWaits)
 {
-    const auto ctx = std::make_unique<GLXTestContext>(64, 64);
-    if (!ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
-    const InTemporaryFolder work;
-    ASSERT_TRUE(work.Ok());
-    std::filesystem::create_directory("capture");
     const std::string pipe = "capture/image000000.bmp";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::filesystem::create_directory("capture/image000001.bmp");
 
     // The game's screen, 640 x 480, green.
-    GLuint fbo = 0, rb = 0;
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
 
-#if PX_DEBUG
-    DebugMenuInit();
-#endif
-    ResolutionReset();
-    SetResolutionType(1);
-    screenCaptureInit();
-    screenCaptureNumReset(nullptr);
+    StartCapture();
     for (PxSint32 number : {0, 1}) {
         screenCaptureGetOneShotSet(nullptr);
         std::string written;
@@ -70,34 +110,13 @@ TEST(ScreenCaptureGL, AShotGoesIntoAFileOnlyAndNeverWaits)
     for (size_t at : {size_t(54), size_t(54 + 3 * (640 * 240 + 320)), bmp.size() - 3})
         EXPECT_EQ(bmp.substr(at, 3), std::string("\x00\xff\x00", 3)) << at;   // green as BGR
 
-    screenCaptureFinish();
-#if PX_DEBUG
-    DebugMenuDestroy();
-#endif
-    ResolutionReset();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &rb);
-    glDeleteFramebuffers(1, &fbo);
 }
 
 // The picture itself: rows as read (the bottom row first) and every pixel's
 // red and blue swapped; no shot at pause level 3 or more, and no number used.
-TEST(ScreenCaptureGL, PixelsGoBottomRowFirstAsBlueGreenRedAndNotWhilePaused)
+TEST_F(ScreenCaptureGL, PixelsGoBottomRowFirstAsBlueGreenRedAndNotWhilePaused)
 {
-    const auto ctx = std::make_unique<GLXTestContext>(64, 64);
-    if (!ctx->Ok()) GTEST_SKIP() << "no X display with GLX";
-    const InTemporaryFolder work;
-    ASSERT_TRUE(work.Ok());
-    std::filesystem::create_directory("capture");
 
-    GLuint fbo = 0, rb = 0;
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(1, &rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 640, 480);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
-    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     // Bottom half orange (255, 128, 0), top half violet (64, 0, 255).
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 640, 240);
@@ -108,13 +127,7 @@ TEST(ScreenCaptureGL, PixelsGoBottomRowFirstAsBlueGreenRedAndNotWhilePaused)
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
 
-#if PX_DEBUG
-    DebugMenuInit();
-#endif
-    ResolutionReset();
-    SetResolutionType(1);
-    screenCaptureInit();
-    screenCaptureNumReset(nullptr);
+    StartCapture();
     g_CPauseMgr.Init();
 
     const struct {
@@ -149,12 +162,4 @@ TEST(ScreenCaptureGL, PixelsGoBottomRowFirstAsBlueGreenRedAndNotWhilePaused)
     }
     g_CPauseMgr.Init();
 
-    screenCaptureFinish();
-#if PX_DEBUG
-    DebugMenuDestroy();
-#endif
-    ResolutionReset();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteRenderbuffers(1, &rb);
-    glDeleteFramebuffers(1, &fbo);
 }
