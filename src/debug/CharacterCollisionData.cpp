@@ -392,7 +392,7 @@ constexpr char kHeader[] = "Character Collision Data 1.0";
 
 enum class Tok {
     End, Header, Node, Shape, Data, NodeName, ShapeName, ColliDef, Vector, Quaternion,
-    LBrace, RBrace, LParen, RParen, Real, Integer, Name, TooLong,
+    LBrace, RBrace, LParen, RParen, Real, Integer, Name, Refused,   // a name or number no field can hold
 };
 
 struct Keyword {
@@ -454,9 +454,12 @@ private:
             ++q;
             while (q < m_end && IsDigit(*q)) ++q;
             const std::string text(start, q);
-            m_real = PxFloat32(std::atof(text.c_str()));
+            const double value = std::atof(text.c_str());
             if (q < m_end && *q == 'f') ++q;
             m_p = q;
+            // Past the float range it would be kept infinite: not a real number.
+            if (!(std::fabs(value) <= double(FLT_MAX))) return Tok::Refused;
+            m_real = PxFloat32(value);
             return Tok::Real;
         }
         // Saturated rather than left to atoi's undefined overflow, then cut
@@ -475,7 +478,7 @@ private:
         for (const Keyword& k : kKeywords) {
             if (std::strlen(k.text) == n && std::memcmp(k.text, start, n) == 0) return k.tok;
         }
-        if (n >= CCD_NAME_SIZE) return Tok::TooLong;
+        if (n >= CCD_NAME_SIZE) return Tok::Refused;
         FlipCurSymbol();
         std::memcpy(s_symbol[s_cur_symbol], start, n);
         s_symbol[s_cur_symbol][n] = '\0';

@@ -115,6 +115,24 @@ TEST(CcdParser, SyntaxErrors)
     EXPECT_EQ(std::strlen(cur_nodename[0].name), 255u);
 }
 
+// A real number past the float range would be kept as an infinite radius
+// (its narrowing is undefined); it is refused. The largest float still reads.
+TEST(CcdParser, RealNumbersPastTheFloatRangeAreRefused)
+{
+    const auto entry = [](const std::string& value) {
+        return Text(kNodes, kShapes,
+                    "COLLI_DEF(head sphere PxVector(0.0 0.0 0.0 1.0) PxQuaternion(0.0 0.0 0.0 1.0) " + value +
+                        " 0.0 0.0)");
+    };
+    const std::string huge = "1" + std::string(39, '0') + ".0";   // 1e39
+    for (const std::string& value : {huge, "-" + huge, "1" + std::string(400, '0') + ".0f"})
+        EXPECT_EQ(Parse(entry(value)), CCD_PARSE_SYNTAX) << value;
+    ASSERT_EQ(Parse(entry("340282346638528859811704183484516925440.000000f")), CCD_PARSE_OK);
+    if (cur_collision.size() == 1u) {
+        EXPECT_EQ(cur_collision[0].collision.length1, std::numeric_limits<float>::max());
+    }
+}
+
 TEST(CcdParser, StrayCharactersAreEchoedAndIgnored)
 {
     testing::internal::CaptureStdout();
