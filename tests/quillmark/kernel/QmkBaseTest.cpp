@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,27 @@ TEST(QmValueTypes, VectorRotationAndColourArithmetic)
     c.SetR(0.5f);
     c.AddR(-2);
     EXPECT_EQ(c.GetR(), 0.0f);
+}
+
+// A NaN step must not stick in the channel: later steps have to bring it back.
+TEST(QmkBase, ColorAddOfNaNLeavesAChannelThatRecovers)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    QmColorReal c;
+    c.SetRGBA(0.5f, 0.5f, 0.5f, 0.5f);
+    c.AddR(nan);
+    c.AddG(inf);
+    c.AddB(-inf);
+    c.AddA(nan);
+    EXPECT_EQ(c.GetR(), 0.0f);
+    EXPECT_EQ(c.GetG(), 1.0f);
+    EXPECT_EQ(c.GetB(), 0.0f);
+    EXPECT_EQ(c.GetA(), 0.0f);
+    c.AddR(0.25f);
+    c.AddA(2.0f);
+    EXPECT_EQ(c.GetR(), 0.25f);
+    EXPECT_EQ(c.GetA(), 1.0f);
 }
 
 TEST(QmkBase, PrintHandsItsTextToTheDebugPrintAsText)

@@ -4,6 +4,7 @@
 // straight to qn's maths. Heavier routines live in the binding's maths (QmkMath.h).
 #pragma once
 #include "Math/qnMath.h"
+#include "PxNumber.h"
 #include "QmTypes.h"
 
 // ---- QmVector: x, y, z, w; most operations touch x, y, z only -------------------
@@ -107,7 +108,7 @@ struct QmColorReal {
     QmFloat32 GetG() const { return _g; }
     QmFloat32 GetB() const { return _b; }
     QmFloat32 GetA() const { return _a; }
-    // Add, then clamp the channel to 0..1.
+    // Add, then clamp the channel to 0..1; a NaN sum gives 0 so the channel recovers.
     void AddR(QmFloat32 v) { _r = Clamp01(_r + v); }
     void AddG(QmFloat32 v) { _g = Clamp01(_g + v); }
     void AddB(QmFloat32 v) { _b = Clamp01(_b + v); }
@@ -118,7 +119,7 @@ struct QmColorReal {
     void SetColor(QmColor packed);  // each byte times 1/255
 
 private:
-    static QmFloat32 Clamp01(QmFloat32 v) { return v > 1.0f ? 1.0f : (v < 0.0f ? 0.0f : v); }
+    static QmFloat32 Clamp01(QmFloat32 v) { return PxClampFinite(v, 0.0f, 1.0f, 0.0f); }
 };
 
 static_assert(sizeof(QmVector) == 16 && sizeof(QmMatrix) == 64 && sizeof(QmQuaternion) == 16);
