@@ -287,6 +287,8 @@ PxSint32 CJobManager::Flush()
     return 0;
 }
 
+// A number outside the 32 flags stops the debug build; release reads 0 and
+// writes nothing rather than lending flag 0, whose value it would overwrite.
 PxSint32 CJobManager::GetFlag(PxSint32 FlagNo) const
 {
     if (FlagNo < 0 || FlagNo >= JOB_FLAG_MAX) {

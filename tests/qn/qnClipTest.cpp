@@ -142,3 +142,21 @@ TEST(qnClip, ExtensionNamesMatchOnlyWhole)
     for (const Case& c : cases)
         EXPECT_EQ(qnIsExtensionSupported(c.list, c.name) == QNE_TRUE, c.want) << c.list << " / " << c.name;
 }
+
+TEST(qnClip, RectangleBeforeAnyProjectionKeepsThePlanesZero)
+{
+    // No projection yet: setting the rectangle must not turn the zero planes
+    // into NaN, which would report every shape in the depth range as inside.
+    for (QNE_PROJECTION_TYPE type : {QNE_PROJECTION_TYPE_PERSPECTIVE, QNE_PROJECTION_TYPE_ORTHO}) {
+        QNS_CONFIG_GL cfg = {640, 480};
+        qnConfigureScreen(&cfg);
+        const QNS_MATRIX44 zero{};
+        qnSetProjectionCore(&zero, type);
+        const QNS_VECTOR2D rect[2] = {{0, 0}, {639, 479}};
+        qnSetClipScreenCoordinates(rect);
+        const Float* w = &qngClipPlane.Top.ny;
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(w[k], 0.0f) << "type " << type << " word " << k;
+        const QNS_VECTOR c = {0, 0, -10};
+        EXPECT_EQ(qnCalcClipCore(&c, 1.0f, &qngUnitMatrix), QNF_CLIP(0)) << "type " << type;
+    }
+}

@@ -76,21 +76,35 @@ void qnSetClipPlane()
 {
     const Float* P = qngProjectionMatrix.m;
     QNS_CLIP_PLANE& c = qngClipPlane;
+    // An axis without a scale (no projection set yet) keeps zero planes:
+    // every side test then reports a crossing, as before any projection.
     if (qngProjectionType == QNE_PROJECTION_TYPE_ORTHO) {
-        c.Top    = {1.0f / P[5], -P[13] / P[5]};
-        c.Bottom = {-1.0f / P[5], -P[13] / P[5]};
-        c.Right  = {1.0f / P[0], -P[12] / P[0]};
-        c.Left   = {-1.0f / P[0], -P[12] / P[0]};
+        c.Top = c.Bottom = {0.0f, 0.0f};
+        c.Right = c.Left = {0.0f, 0.0f};
+        if (P[5] != 0.0f) {
+            c.Top    = {1.0f / P[5], -P[13] / P[5]};
+            c.Bottom = {-1.0f / P[5], -P[13] / P[5]};
+        }
+        if (P[0] != 0.0f) {
+            c.Right = {1.0f / P[0], -P[12] / P[0]};
+            c.Left  = {-1.0f / P[0], -P[12] / P[0]};
+        }
         return;
     }
-    const Float e = 1.0f / P[5];
-    const Float g = 1.0f / P[0];
-    const Float ne = 1.0f / qnSqrt(1.0f + e * e);
-    const Float ng = 1.0f / qnSqrt(1.0f + g * g);
-    c.Top    = {ne, e * ne};
-    c.Bottom = {-ne, e * ne};
-    c.Right  = {ng, g * ng};
-    c.Left   = {-ng, g * ng};
+    c.Top = c.Bottom = {0.0f, 0.0f};
+    c.Right = c.Left = {0.0f, 0.0f};
+    if (P[5] != 0.0f) {
+        const Float e = 1.0f / P[5];
+        const Float ne = 1.0f / qnSqrt(1.0f + e * e);
+        c.Top    = {ne, e * ne};
+        c.Bottom = {-ne, e * ne};
+    }
+    if (P[0] != 0.0f) {
+        const Float g = 1.0f / P[0];
+        const Float ng = 1.0f / qnSqrt(1.0f + g * g);
+        c.Right = {ng, g * ng};
+        c.Left  = {-ng, g * ng};
+    }
 }
 
 QNE_BOOL qnIsExtensionSupported(const char* extensionStr, const char* checkExtension)
