@@ -17,14 +17,30 @@
 
 namespace {
 
+// The debug menus the viewer adds to, and the working folder beside the
+// sample program (the player manager reads "../fs/ipd/"); both undone at the end.
+struct ViewerMenus {
+    ViewerMenus() : previous(std::filesystem::current_path())
+    {
+        DebugMenuInit();
+        AppRegisterDebugMenus();
+        ok = chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()) == 0;
+    }
+    ~ViewerMenus()
+    {
+        AppUnregisterDebugMenus();
+        DebugMenuDestroy();
+        std::filesystem::current_path(previous);
+    }
+    std::filesystem::path previous;
+    bool ok = false;
+};
+
 TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
 {
     StartConfig();
-    DebugMenuInit();
-    AppRegisterDebugMenus();
-    // The player manager reads "../fs/ipd/" beside the program.
-    const std::filesystem::path previous = std::filesystem::current_path();
-    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    const ViewerMenus menus;
+    ASSERT_TRUE(menus.ok);
     auto* viewer = new ZeloViewer(parent_);
     ASSERT_NE(g_uimgr, nullptr);
     EXPECT_NE(FindMenuItem("zelo_viewer|Show MedalGet_Player2", nullptr), nullptr);
@@ -45,9 +61,6 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
     // The display's menu group goes with the display, not only its items.
     EXPECT_EQ(FindMenuItem("zelo_viewer", nullptr), nullptr);
     EXPECT_EQ(FindMenuItem("UI_Object", nullptr), nullptr);
-    AppUnregisterDebugMenus();
-    DebugMenuDestroy();
-    std::filesystem::current_path(previous);
 }
 
 // The switches of one frame run in the order of their table: a stage result
@@ -56,10 +69,8 @@ TEST_F(HudTest, ZeloViewerSwitchesShowTheirScreensOnce)
 TEST_F(HudTest, ZeloViewerSwitchesOfOneFrameRunInTheirTableOrder)
 {
     StartConfig();
-    DebugMenuInit();
-    AppRegisterDebugMenus();
-    const std::filesystem::path previous = std::filesystem::current_path();
-    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    const ViewerMenus menus;
+    ASSERT_TRUE(menus.ok);
     const struct {
         std::vector<PxBool ZeloViewer::*> on;
         bool total;
@@ -86,9 +97,6 @@ TEST_F(HudTest, ZeloViewerSwitchesOfOneFrameRunInTheirTableOrder)
         parent_->KillChild();
         tasks_->ExecCleanUp();
     }
-    AppUnregisterDebugMenus();
-    DebugMenuDestroy();
-    std::filesystem::current_path(previous);
 }
 
 // Each player's item switch starts the item animation on that player's gauge
@@ -96,10 +104,8 @@ TEST_F(HudTest, ZeloViewerSwitchesOfOneFrameRunInTheirTableOrder)
 TEST_F(HudTest, ZeloViewerItemSwitchesReachTheirOwnGauge)
 {
     StartConfig();
-    DebugMenuInit();
-    AppRegisterDebugMenus();
-    const std::filesystem::path previous = std::filesystem::current_path();
-    ASSERT_EQ(chdir((std::filesystem::path(SHOOTER_SAMPLE_FS) / ".." / "bin").c_str()), 0);
+    const ViewerMenus menus;
+    ASSERT_TRUE(menus.ok);
     const struct {
         PxBool ZeloViewer::*on;
         int player;
@@ -119,9 +125,6 @@ TEST_F(HudTest, ZeloViewerItemSwitchesReachTheirOwnGauge)
         parent_->KillChild();
         tasks_->ExecCleanUp();
     }
-    AppUnregisterDebugMenus();
-    DebugMenuDestroy();
-    std::filesystem::current_path(previous);
 }
 
 // The result and name-entry screens print their texts as the game does: in
