@@ -104,6 +104,7 @@ TEST_F(DvTextureGLTest, EveryKindUploadsAndEachLevelReadsBack)
         EXPECT_EQ(surface.GetMapNum(), perFace);
         glBindTexture(bindTarget, texinfo.TexName);
         EXPECT_EQ(TexInt(bindTarget, GL_TEXTURE_MAX_LEVEL), perFace - 1);
+        if (layout.volume) EXPECT_EQ(TexInt(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R), GL_CLAMP_TO_EDGE);
         for (const dds::LevelRef& l : img.levels) {
             const GLenum target = layout.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + l.face : bindTarget;
             EXPECT_EQ(LevelInt(target, GLint(l.level), GL_TEXTURE_WIDTH), GLint(l.width)) << "level " << l.level;
@@ -260,6 +261,66 @@ TEST_F(DvTextureGLTest, SetTextureInfoReplacesItsCopy)
     // Names that are no GL textures: keep clean-up from deleting anything.
     QNS_TEXINFO none{};
     surface.SetTextureInfo(&none);
+}
+
+TEST_F(DvTextureGLTest, APlaceholderTakesItsImageLaterAndItsCleanupKeepsTheDummy)
+{
+    const PxUint32 dummy = DvQnGenerateDummyTexture();
+    const dds::Image img = dds::Write(Layout(dds::kARGB8888, 4, 4, 1));
+    QNS_TEXINFO texinfo{0, 7, 7, 7};
+    {
+        DvQnTextureSurface surface;
+        ASSERT_TRUE(surface.SetupReq(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 1, 1));
+        EXPECT_EQ(texinfo.TexName, dummy);
+        EXPECT_EQ(texinfo.Flag, 0u);
+        ASSERT_NE(surface.GetTextureInfo(), nullptr);
+        EXPECT_EQ(surface.GetTextureInfo()->TexName, dummy);
+        ASSERT_TRUE(surface.SetupExec(img.bytes.data(), PxUint32(img.bytes.size())));
+        const PxUint32 real = surface.GetTextureInfo()->TexName;
+        EXPECT_NE(real, dummy);
+        EXPECT_TRUE(glIsTexture(real));
+        EXPECT_EQ(texinfo.TexName, dummy);   // only the surface's own copy is replaced
+        EXPECT_EQ(surface.GetWidth(), 4u);
+        surface.Cleanup();
+        EXPECT_FALSE(glIsTexture(real));
+        EXPECT_EQ(surface.GetTextureInfo(), nullptr);
+    }
+    {
+        DvQnTextureSurface pending;   // never executed: its name is the dummy's
+        ASSERT_TRUE(pending.SetupReq(img.bytes.data(), PxUint32(img.bytes.size()), &texinfo, 1, 1));
+    }
+    EXPECT_TRUE(glIsTexture(dummy));
+    EXPECT_TRUE(DvQnReleaseDummyTexture());
+}
+
+TEST_F(DvTextureGLTest, AReloadWritesTheSameTextureAndRefusesAnotherSize)
+{
+    dds::Layout layout = Layout(dds::kARGB8888, 4, 4, 1);
+    const dds::Image first = dds::Write(layout);
+    layout.seed += 1;
+    const dds::Image second = dds::Write(layout);
+    ASSERT_NE(first.bytes, second.bytes);
+    const dds::Image wider = dds::Write(Layout(dds::kARGB8888, 8, 4, 1));
+    QNS_TEXINFO texinfo{};
+    DvQnTextureSurface surface;
+    ASSERT_TRUE(surface.Setup(first.bytes.data(), PxUint32(first.bytes.size()), &texinfo, 0, 0));
+    const PxUint32 name = texinfo.TexName;
+    DvDdsTexInfo info;
+    ASSERT_TRUE(DvQnGetDDSInfo(second.bytes.data(), PxUint32(second.bytes.size()), &info));
+    const dds::LevelRef& l = second.levels[0];
+    const std::vector<uint8_t> want(second.bytes.begin() + l.offset, second.bytes.begin() + l.offset + l.bytes);
+
+    QNS_TEXINFO again = texinfo;
+    ASSERT_TRUE(surface.Reload(second.bytes.data(), PxUint32(second.bytes.size()), &again, 0, 0));
+    EXPECT_EQ(surface.GetTextureInfo()->TexName, name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    EXPECT_EQ(ReadLevel(GL_TEXTURE_2D, 0, info, l.bytes), want);
+
+    EXPECT_FALSE(surface.Reload(wider.bytes.data(), PxUint32(wider.bytes.size()), &again, 0, 0));
+    glBindTexture(GL_TEXTURE_2D, name);
+    EXPECT_EQ(LevelInt(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 4);
+    EXPECT_EQ(ReadLevel(GL_TEXTURE_2D, 0, info, l.bytes), want);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(DvTextureGLTest, DummyTextureIsBlackAndBoundOnEveryUnit)
