@@ -721,6 +721,23 @@ TEST_F(LightSettingTest, SwitchesScenesWhereTheRouteReachesTheirLocation)
     EXPECT_EQ(LoadLightingFile(0, 7, 4), 4);   // no such file
 }
 
+#if PX_DEBUG
+TEST_F(LightSettingTest, TheEleventhLoggedSceneDropsTheFirst)
+{
+    for (int scene = 0; scene < 11; ++scene) Write(0, scene, LitFile().Location(111, 2, scene));
+    LoadAll();
+    LightMgr_SetReaders(&kLocation);
+    g_olv = 111, g_route = 2;
+    for (g_frame = 1; g_frame <= 11; ++g_frame) Frame();
+    ASSERT_EQ(g_pLightSettingFile->GetLoadLogCnt(), 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(g_pLightSettingFile->GetLoadLog(i).FileId, i + 1) << "entry " << i;
+        EXPECT_EQ(g_pLightSettingFile->GetLoadLog(i).frame, i + 1) << "entry " << i;
+        EXPECT_EQ(g_pLightSettingFile->GetLoadLog(i).route, 2) << "entry " << i;
+    }
+}
+#endif
+
 TEST_F(LightSettingTest, SavesAndOverwritesFilesWithTheirImages)
 {
     Write(1, 2, LitFile().Lerp(15).Location(211, 1, 9).Floats("Bright", {0.7f}).Floats("Contrast", {1.3f}));
