@@ -6,6 +6,8 @@
 #include "CreditMgr.h"
 #include "FrameRateMgr.h"
 #include "GunMgr.h"
+#include "JvsMgr.h"
+#include "PxArcade.h"
 #include "KitMediaWriter.h"
 #include "MkfsHud.h"
 #include "ModeCtrl.h"
@@ -169,14 +171,15 @@ protected:
         }
         return seen;
     }
-    // The movie the kit stand-in last reported playing; empty for none.
-    static std::string LastMovie()
+    // The movie the kit stand-in last reported playing whose name holds
+    // `part`; empty for none.
+    static std::string LastMovie(const std::string& part = "")
     {
         for (auto it = s_kitLines.rbegin(); it != s_kitLines.rend(); ++it) {
             if (it->rfind("movie ", 0) != 0) continue;
-            const size_t end = it->find(' ', 6);
-            const std::string path = it->substr(6, end - 6);
-            return path.substr(path.find_last_of('/') + 1);
+            const std::string path = it->substr(6, it->find(' ', 6) - 6);
+            const std::string name = path.substr(path.find_last_of('/') + 1);
+            if (name.find(part) != std::string::npos) return name;
         }
         return "";
     }
@@ -329,6 +332,34 @@ TEST_F(AdvertiseTest, TheMoviesPlayInSlotZeroAndThePlayDemosRotate)
     Advertise_ChangePhase(ADV_BREKKER);
     EXPECT_GT(FramesUntilPhase(ADV_TITLE), 0);
     EXPECT_EQ(LastMovie(), "mov_st4_010_mini11before.sfd");
+}
+
+TEST_F(AdvertiseTest, RegionTwoWithoutGunVibratorsPlaysTheOtherTutorialChosenAtEachEntry)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    WriteMovie("mov_adv_020_tutoreal_exphod.sfd");
+    StartAttract();
+    ARCADE_CONTEXT* board = JvsMgr_GetArcadeContext(PX_TRUE);
+    const PxUint8 dip = board->m_DipswData;
+    const struct {
+        PxSint32 region;
+        PxUint8 dip;
+        const char* movie;
+    } cases[] = {
+        {2, 0x00, "mov_adv_020_tutoreal_exphod.sfd"},
+        {2, 0x04, "mov_adv_020_tutoreal.sfd"},   // vibrators on
+        {0, 0x00, "mov_adv_020_tutoreal.sfd"},
+        {1, 0x00, "mov_adv_020_tutoreal.sfd"},
+        {2, 0xFB, "mov_adv_020_tutoreal_exphod.sfd"},   // every switch but the vibrators'
+    };
+    for (const auto& c : cases) {
+        g_Advertise->Region_ = c.region;
+        board->m_DipswData = c.dip;
+        g_Advertise->ChangeNext(ADV_TUTORIAL);
+        EXPECT_GT(FramesUntilPhase(ADV_DEMOPLAY), 0) << c.region << " " << int(c.dip);
+        EXPECT_EQ(LastMovie("tutoreal"), c.movie) << c.region << " " << int(c.dip);
+    }
+    board->m_DipswData = dip;
 }
 
 TEST_F(AdvertiseTest, RegionOneGoesFromTheTitleToTheRatingAndTheRatingToTheRankingAfterAGameOver)
