@@ -135,6 +135,104 @@ TEST_F(BillboardTest, TheQuadsOfADrawTakeTheColoursTheirKeysGiveAtTheirTimes)
     }
 }
 
+TEST_F(BillboardTest, MaterialColourModesAddMultiplyOrReplaceTheKeysAndClamp)
+{
+    QmColorReal m;
+    m.SetColor(0x80402080u);
+    auto pack = [](float r, float g, float b, float a) {
+        QmColorReal c;
+        c.SetRGBA(r, g, b, a);
+        return c.GetColor();
+    };
+    const struct { int mode; QmColor want; } cases[] = {
+        {0, pack(0.8f, 0.4f, 0.2f, 1.0f)},   // the keys alone
+        {1, m.GetColor()},                   // the material colour alone
+        {2, pack(1.0f, 0.4f + m._g, 0.2f + m._b, 1.0f)},   // added, each channel held to 1
+        {3, pack(0.8f * m._r, 0.4f * m._g, 0.2f * m._b, m._a)},   // multiplied
+    };
+    for (const auto& c : cases) {
+        Billboard* b = Start101("p.colorkeys=[[0,0.8,0.4,0.2,1.0]] p.colormode=" + std::to_string(c.mode));
+        ASSERT_NE(b, nullptr);
+        Prim()->SetMaterialColor(m);
+        EXPECT_EQ(b->_GetParticleColor(0.0f), c.want) << "mode " << c.mode;
+    }
+}
+
+// Emission points, velocities and the leaf's translation, through a
+// module matrix handed in as the leaf would.
+TEST_F(BillboardTest, RadialVelocitiesPointFromTheEmitterAtTheDrawnSpeed)
+{
+    Billboard* b = Start101("p.shape=2 p.box=4.0,6.0,8.0 p.offset=10.0,0,0 p.velmode=1 p.speed=3.0,3.0 "
+                            "p.life=100 p.pool=32 p.peremit=32 p.interval=100.0");
+    ASSERT_NE(b, nullptr);
+    int n = 0;
+    for (const Billboard::_stParticle* p = b->GetUsedList(); p; p = p->m_pNext, ++n) {
+        const float dx = p->m_vPos.x - 10.0f, dy = p->m_vPos.y, dz = p->m_vPos.z;
+        const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
+        EXPECT_NEAR(QmkVectorGetScalar(&p->m_vVel), 3.0f, 1e-4f) << "particle " << n;
+        if (dist < 0.01f) continue;
+        for (float k : {p->m_vVel.x / 3.0f - dx / dist, p->m_vVel.y / 3.0f - dy / dist, p->m_vVel.z / 3.0f - dz / dist})
+            EXPECT_NEAR(k, 0.0f, 1e-4f) << "particle " << n;
+    }
+    EXPECT_EQ(n, 32);
+}
+
+TEST_F(BillboardTest, WorldParticlesKeepTheLeafsPlaceAtBirthOthersFollowIt)
+{
+    for (int world : {0, 1}) {
+        Billboard* b = Start101("p.life=1000 p.pool=4 p.interval=100.0 p.width=2.0,2.0 p.height=2.0,2.0 p.world=" +
+                                std::to_string(world));
+        ASSERT_NE(b, nullptr);
+        QmMatrix at;
+        QmkMatrixUnit(&at);
+        at.m[12] = 5.0f, at.m[13] = -2.0f;
+        b->ExecCallingNow(&at, 100.0f);   // a new particle, born at the leaf's place
+        at.m[12] = 9.0f, at.m[13] = 1.0f;   // the leaf moves on
+        DrainQueue();
+        b->DrawCallingNow(&at, 0.0f);
+        const _qmkPrimEntryTex3D* e = Queued();
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->_Point, 8u);
+        // Newest first: the particle born at (5, -2), then the first frame's at the origin.
+        const float bornX[2] = {5.0f, 0.0f}, bornY[2] = {-2.0f, 0.0f};
+        for (int k = 0; k < 2; ++k) {
+            const float cx = world ? bornX[k] : 9.0f;
+            const float cy = world ? bornY[k] : 1.0f;
+            const float x = (e->_Primitive[4 * k].GetX() + e->_Primitive[4 * k + 3].GetX()) / 2;
+            const float y = (e->_Primitive[4 * k].GetY() + e->_Primitive[4 * k + 3].GetY()) / 2;
+            EXPECT_NEAR(x, cx, 1e-4f) << "world " << world << " particle " << k;
+            EXPECT_NEAR(y, cy, 1e-4f) << "world " << world << " particle " << k;
+        }
+    }
+}
+
+TEST_F(BillboardTest, ACameraRelativeEmitterStandsOffTheCameraAlongItsAxes)
+{
+    // The camera at (0, 0, 50) looks down -z: its right is +x, forward -z.
+    Billboard* b = Start101("p.camrel=1 p.offset=3.0,2.0,10.0 p.life=100 p.pool=4 p.interval=100.0");
+    ASSERT_NE(b, nullptr);
+    const Billboard::_stParticle* p = b->GetUsedList();
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->m_vPos.x, 3.0f, 1e-4f);
+    EXPECT_NEAR(p->m_vPos.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(p->m_vPos.z, 60.0f, 1e-4f);
+}
+
+TEST_F(BillboardTest, RotationModeOneBakesTheRollIntoTheCorners)
+{
+    // A quarter turn: (x, y) becomes (-y, x) with the 16-bit angle's sine and cosine.
+    Billboard* b = Start101("p.rotmode=1 p.roll=90.0,90.0 p.width=2.0,2.0 p.height=4.0,4.0 p.life=100 p.pool=4 "
+                            "p.interval=100.0");
+    ASSERT_NE(b, nullptr);
+    const Billboard::_stParticle* p = b->GetUsedList();
+    ASSERT_NE(p, nullptr);
+    const float plain[4][2] = {{-1, 2}, {-1, -2}, {1, 2}, {1, -2}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(p->m_vDef[i][0], -plain[i][1], 1e-3f) << i;
+        EXPECT_NEAR(p->m_vDef[i][1], plain[i][0], 1e-3f) << i;
+    }
+}
+
 TEST_F(BillboardTest, CellsRunInTheOrderOfStartEndAndDirection)
 {
     struct Case { const char* fields; int start, order; std::vector<int> cells; } cases[] = {

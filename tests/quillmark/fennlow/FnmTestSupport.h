@@ -94,6 +94,11 @@ protected:
         }
         trunk->ServerPostExec();
     }
+    // Forgets what the renderable has queued.
+    void DrainQueue()
+    {
+        if (QmkSpanglePrimitive* p = Prim()) Drain(p);
+    }
     // The 3-D entry queued this frame, or null.
     const _qmkPrimEntryTex3D* Queued(QmUint32 type = QMK_PRIM_ENTRY_TEX3D)
     {
