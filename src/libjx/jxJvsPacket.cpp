@@ -287,6 +287,8 @@ PxSint32 jxJvspMakeReportIndex(const JX_JVS_REQ* request, JX_JVS_ACK* reply)
         } else {
             const PxSint32 n = handler(&request->Packet[at], PxSint32(request->PacketLen) - at, &pk[p],
                                        PxSint32(reply->PacketLen) - p);
+            // The handler's count comes from the node: one past the reply ends here.
+            if (n > end - p) return JX_JVS_ERR_PACKET;
             p += n < 0 ? 1 : n;
         }
         if (p > end) return JX_JVS_ERR_PACKET;

@@ -3,6 +3,7 @@
 #include "JxBoardFixture.h"
 #include "bcCmd.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -233,6 +234,46 @@ TEST_F(JvsBus, MakerUniqueReportNeedsAHandler)
     ASSERT_EQ(jxJvsInit(), 0);
     ASSERT_EQ(jxJvsSendRequest(&q), 0);
     EXPECT_EQ(Receive(q, a), JX_JVS_ERR_NO_HANDLER);
+}
+
+namespace {
+// A handler that sizes its report from a 32-bit length the node sends.
+PxSint32 LengthWordReport(const PxUint8*, PxSint32, const PxUint8* report, PxSint32)
+{
+    return PxSint32(PxUint32(report[1]) << 24 | PxUint32(report[2]) << 16 | PxUint32(report[3]) << 8 | report[4]);
+}
+}  // namespace
+
+// Whatever count a handler answers, indexing stays inside the reply.
+TEST_F(JvsBus, MakerUniqueCountPastTheReplyIsRefused)
+{
+    StartWithNodes(1);
+    ASSERT_EQ(jxJvsInit(), 0);
+    ASSERT_EQ(jxJvspAckSetMakerUnique(&LengthWordReport), 0);
+    JX_JVS_REQ q;
+    const PxUint8 maker[] = {0x70};
+    jxJvspClearPacket(&q, 1);
+    ASSERT_EQ(jxJvspReqMakerUnique(&q, maker, 1), 0);
+    ASSERT_EQ(jxJvspReqJvRevision(&q), 0);
+    // Status, the maker report (report byte, length word), the revision report.
+    const struct {
+        PxUint32 length;
+        PxSint32 result;
+    } cases[] = {{5, 0}, {8, JX_JVS_ERR_PACKET}, {0x7FFFFFFE, JX_JVS_ERR_PACKET}, {0x7FFFFFFF, JX_JVS_ERR_PACKET}};
+    for (const auto& c : cases) {
+        JX_JVS_ACK a;
+        memset(&a, 0, sizeof a);
+        const PxUint8 body[] = {0xE0, 0x00, 0x09, 0x01, 0x01, PxUint8(c.length >> 24), PxUint8(c.length >> 16),
+                                PxUint8(c.length >> 8), PxUint8(c.length), 0x01, 0x30, 0x00};
+        memcpy(a.Packet, body, sizeof body);
+        a.PacketLen = sizeof body;
+        EXPECT_EQ(jxJvspMakeReportIndex(&q, &a), c.result) << c.length;
+        if (c.result == 0) {
+            PxUint8 rev = 0;
+            EXPECT_EQ(jxJvspAckJvRevision(&q, &a, &rev), 0);
+            EXPECT_EQ(rev, 0x30);
+        }
+    }
 }
 
 TEST_F(JvsBus, SenseFollowsTheBus)
