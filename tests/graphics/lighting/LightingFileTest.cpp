@@ -3,10 +3,13 @@
 // applying a scene to the managers, capturing it and re-applying it equal,
 // saving and overwriting files, and the lighting scene task's loading and
 // route matching.
+#include "BriCallFunc.h"
+#include "BriVMTask.h"
 #include "KalvretNativeData.h"
 #include "LightSettingFile.h"
 #include "LightingFile.h"
 #include "LightingFixture.h"
+#include "LightingScript.h"
 #include "LitWriter.h"
 #include "MeshMgr.h"
 #include "ShaderParam.h"
@@ -737,6 +740,29 @@ TEST_F(LightSettingTest, TheEleventhLoggedSceneDropsTheFirst)
     }
 }
 #endif
+
+// The script command applies a scene of the stage the location is in.
+TEST_F(LightSettingTest, TheLoadCommandAppliesASceneOfTheCurrentStage)
+{
+    Write(1, 5, LitFile().Location(211, 0, 0).Floats("Bright", {0.3f}));
+    LoadAll();
+    LightMgr_SetReaders(&kLocation);
+    LightingRegisterNatives();
+    auto load = [](int scene) {
+        BriVMTask vm;
+        vm.Stack_.Push(BriVMStackValue(scene));
+        EXPECT_EQ(GetBriCallFunc_FromBinHex(94)(vm), 0);
+        EXPECT_EQ(vm.Stack_.Pop().GetIntVal(), 0);
+    };
+    g_olv = 611;   // no stage: nothing applied
+    load(5);
+    Frame();
+    EXPECT_FLOAT_EQ(g_bright, 1.0f);
+    g_olv = 211;
+    load(5);
+    Frame();
+    EXPECT_FLOAT_EQ(g_bright, 0.3f);
+}
 
 TEST_F(LightSettingTest, SavesAndOverwritesFilesWithTheirImages)
 {

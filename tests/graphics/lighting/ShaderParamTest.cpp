@@ -334,6 +334,79 @@ TEST_F(ShaderParamTest, ScriptCommandsReachTheirKindsAndManagers)
     EXPECT_EQ(Call(65, {1, 2, 3}).GetIntVal(), 0);
 }
 
+// Each look command's values reach its own kind, with its frames.
+TEST_F(ShaderParamTest, LookCommandsSetTheirOwnKindsOverTheirFrames)
+{
+    LightingRegisterNatives();
+    struct Case {
+        PxUint32 row;
+        std::vector<BriVMStackValue> args;
+        const ShaderParam* kind;
+        unsigned frames;
+        std::vector<float> want;
+        std::vector<float> (*read)();
+    } cases[] = {
+        {68, {0.25f, 6}, g_pShaderParamBright, 6, {0.25f}, [] { return std::vector<float>{g_pShaderParamBright->Get()}; }},
+        {70, {0.75f, 7}, g_pShaderParamSaturation, 7, {0.75f},
+         [] { return std::vector<float>{g_pShaderParamSaturation->Get()}; }},
+        {71, {0.1f, 0.2f, 0.3f, 8}, g_pShaderParamColorFilter, 8, {0.1f, 0.2f, 0.3f},
+         [] {
+             std::vector<float> v(3);
+             g_pShaderParamColorFilter->Get(&v[0], &v[1], &v[2]);
+             return v;
+         }},
+        {67, {0.4f, 0.5f, 0.6f, 9}, g_pShaderParamSelfShadowColor, 9, {0.4f, 0.5f, 0.6f},
+         [] {
+             std::vector<float> v(3);
+             g_pShaderParamSelfShadowColor->Get(&v[0], &v[1], &v[2]);
+             return v;
+         }},
+        {81, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 5}, g_pShaderParamLightScatteringParam, 5,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+         [] {
+             std::vector<float> v(14);
+             g_pShaderParamLightScatteringParam->Get(v.data());
+             return v;
+         }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Call(c.row, c.args).GetIntVal(), 0) << c.row;
+        EXPECT_EQ(c.kind->GetRemainLerpFrame(), c.frames) << c.row;
+        for (unsigned k = 0; k < c.frames; ++k) Frame();
+        EXPECT_EQ(c.read(), c.want) << c.row;
+    }
+}
+
+namespace {
+std::vector<float> g_blurCalls;
+bool g_scattering = false;
+}  // namespace
+
+TEST_F(ShaderParamTest, BlurAndScatteringSwitchCommandsReachTheirManagers)
+{
+    LightingRegisterNatives();
+    static const LightingPeer::BlurMgrFuncs kBlur = {[](float rate, PxSint32 frames) {
+        g_blurCalls = {rate, float(frames)};
+    }};
+    static const LightingPeer::LSMgrFuncs kSwitch = [] {
+        LightingPeer::LSMgrFuncs f{};
+        f.setEnable = [](PxBool on) { g_scattering = on != 0; };
+        return f;
+    }();
+    LightingPeer::SetBlurMgr(&kBlur);
+    LightingPeer::SetLSMgr(&kSwitch);
+    g_blurCalls.clear();
+    Call(91, {0.6f, 12});
+    EXPECT_EQ(g_blurCalls, (std::vector<float>{0.6f, 12.0f}));
+    g_scattering = false;
+    Call(76, {1});
+    EXPECT_TRUE(g_scattering);
+    Call(76, {0});
+    EXPECT_FALSE(g_scattering);
+    LightingPeer::SetBlurMgr(nullptr);
+    LightingPeer::SetLSMgr(nullptr);
+}
+
 namespace {
 std::vector<std::vector<float>> g_fogCalls;
 std::vector<int> g_fogSwitch;
