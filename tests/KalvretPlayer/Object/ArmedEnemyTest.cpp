@@ -58,6 +58,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1556,6 +1557,25 @@ TEST_F(ArmedEnemy, AttackTargetByTheCameraSideOrByADraw)
             EXPECT_EQ(target(s, mode), ref.rand() & 1u) << seed;
         }
     }
+    // A camera looking straight down has no side: mode 7 draws a player.
+    const float h = std::sqrt(0.5f);
+    for (PxUint32 i = 0; i < cam.GetCameraControlPointNum(); ++i)
+        cam.GetCameraControlPoint(i)->CamInfo_.qDirection_ = MUQUATER(h, 0, 0, h);
+    player.SetRoute(0);
+    const CameraControlPoint down = player.GetCameraControlPoint();
+    const MUVECTOR view = RotateVec3_FromQuaternion(down.CamInfo_.qDirection_, MUVECTOR(0, 0, 1));
+    ASSERT_NEAR(std::fabs(view.y), 1.0f, 1e-5f);
+    s->Locater_.vPos_ = MUVECTOR(-5.0f, 0.0f, 10.0f);
+    int second = 0;
+    for (PxUint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        KalvretRand ref;
+        Res::g_RandGen.SetSeed(seed);
+        ref.SetSeed(seed);
+        const unsigned int want = ref.rand() & 1u;
+        second += int(want);
+        EXPECT_EQ(target(s, 7), want) << seed;
+    }
+    EXPECT_GT(second, 0);   // the seeds draw player 2 too
     Res::g_pRoutePlayer = saved;
 }
 

@@ -86,6 +86,24 @@ TEST_F(FogMgrTest, InterpolationIsHalfwayAtHalfTimeAndEndsOnTheTarget)
     EXPECT_NEAR(Red(), 0.0f, 1e-6f);
 }
 
+TEST_F(FogMgrTest, SkippedFramesCountTowardTheInterpolation)
+{
+    // Six video frames gone, two of them skipped: two frames an update, so
+    // a 60-frame move is halfway after 15 updates and done after 30.
+    FogMgr_FogSet(0.0f, 0.0f, 0.0f, -10.0f, -100.0f, 0, 0.0f);
+    FogMgr_FogSet(0.0f, 0.0f, 0.0f, -30.0f, -300.0f, 1, 60.0f);
+    Frames(1, 6 * 16666);
+    ASSERT_EQ(FrameRateMgr_GetDiffByVcntPerSkips(), 2.0f);
+    EXPECT_NEAR(Game()->GetFogParamNear(), -10.0f - 20.0f * 2.0f / 60.0f, 0.01f);
+    Frames(14, 6 * 16666);
+    EXPECT_NEAR(Game()->GetFogParamNear(), -20.0f, 0.01f);
+    EXPECT_TRUE(pFogMgr->IsInterpolating());
+    Frames(15, 6 * 16666);
+    EXPECT_FALSE(pFogMgr->IsInterpolating());
+    EXPECT_EQ(Game()->GetFogParamNear(), -30.0f);
+    EXPECT_EQ(Game()->GetFogParamFar(), -300.0f);
+}
+
 TEST_F(FogMgrTest, AZeroLengthInterpolationEndsOnTheTarget)
 {
     FogMgr_FogSet(0.0f, 0.0f, 0.0f, -10.0f, -100.0f, 0, 0.0f);

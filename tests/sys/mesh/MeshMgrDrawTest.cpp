@@ -313,6 +313,26 @@ TEST_F(MeshManagerDraw, TheLevelSwitchesBeyondTheDistanceFromTheNextDraw)
     EXPECT_EQ(single->GetObject3D(), single->GetLodObject3D(0));
 }
 
+// The depth is the mesh position's in the main camera's view: a camera at
+// (0, 0, 50) looking along +x has a mesh 150 ahead beyond the distance and
+// one 150 to its side (and behind in world z) within it.
+TEST_F(MeshManagerDraw, TheDepthIsTakenInTheMainCamerasView)
+{
+    const PxVector eye(0, 0, 50, 1), target(1, 0, 50, 1);
+    CamMgr_GetCameraPtr(5)->SetLookAt(&eye, &target);
+    const struct { float x, y, z; int level; } cases[] = {
+        {150, 0, 50, 1}, {0, 0, -100, 0}, {50, 0, 50, 0}, {120, 30, -10, 1},
+    };
+    for (const auto& c : cases) {
+        CMesh* mesh = Add(0, c.x, c.y, c.z);
+        mesh->SetLodObject(1, kBank, kModelObject, -1, 0);
+        man_->DrawAll(env_.get(), 0, -1, -1);
+        EXPECT_EQ(mesh->GetObject3D(), mesh->GetLodObject3D(c.level)) << c.x << " " << c.y << " " << c.z;
+        man_->Remove(mesh);
+        delete mesh;
+    }
+}
+
 // ---- batching ------------------------------------------------------------------------
 
 TEST_F(MeshManagerDraw, BatchingJoinsTwoOfOneEntryIntoOneInstancedDraw)
