@@ -72,6 +72,43 @@ TEST_F(TexScreen2Test, RectangleMovesBetweenItsKeysAndScalesItsSize)
     EXPECT_FLOAT_EQ(r->_Primitive[3].GetY(), H / 2 + 20);
 }
 
+TEST_F(TexScreen2Test, TheColourMovesOverItsOwnFramesToItsEndKey)
+{
+    // Green to red over frames 0 to 10 while the place is fixed from frame 0.
+    auto* m = StartScreen<_fnmTexScreen_2>(
+        5021, "p.rect=[[10.0,10.0,64,32,100.0,100.0,10.0,10.0,0,0,255.0,0.0,255.0,0.0,255.0,255.0,0.0,0.0,0,10]]");
+    ASSERT_NE(m, nullptr);
+    auto channel = [this](int shift) { return (Rect()->_Primitive[3]._Col >> shift) & 0xFFu; };
+    for (int f = 0; f < 4; ++f) Frame();
+    ASSERT_NE(Rect(), nullptr);
+    EXPECT_GT(channel(24), 0u) << "red on its way";
+    EXPECT_LT(channel(24), 255u);
+    EXPECT_GT(channel(16), 0u) << "green on its way";
+    for (int f = 0; f < 10; ++f) Frame();
+    EXPECT_EQ(Rect()->_Primitive[3]._Col, 0xFF0000FFu);
+}
+
+TEST_F(TexScreen2Test, ModulePCornersMoveToTheirEndKeysInPercent)
+{
+    // Every corner from the screen's top left to its centre over frames 0 to 10.
+    std::string corners;
+    for (int i = 0; i < 4; ++i) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf,
+                      " p.corner%d=[[0.0,0.0,50.0,50.0,0,10,255.0,255.0,255.0,255.0,255.0,255.0,255.0,255.0,0,0]]", i);
+        corners += buf;
+    }
+    auto* m = StartScreen<_fnmTexScreenP>(5022, "p.mode=2" + corners);
+    ASSERT_NE(m, nullptr);
+    for (int f = 0; f < 14; ++f) Frame();
+    const _qmkPrimEntryTex2D* q = Rect();
+    ASSERT_NE(q, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(q->_Primitive[i].GetX(), W / 2) << i;
+        EXPECT_FLOAT_EQ(q->_Primitive[i].GetY(), H / 2) << i;
+    }
+}
+
 TEST_F(TexScreen2Test, AShortRectangleSetIsRefused)
 {
     auto* m = StartScreen<_fnmTexScreen_2>(5021, "p.rect=[[0.0,0.0,64,32]]");
