@@ -2064,6 +2064,23 @@ TEST_F(ArmedEnemy, ACarriedGrenadePropGoesOffAtTheFirstShotAndSleeps)
     EXPECT_TRUE(GetExplosionList().empty()) << "the carried grenade makes no blast";
     prop->OnSleep();
     EXPECT_FALSE(grenade->GetEnable());
+
+    // Woken again, with fresh collision: player 0's shot outside rage mode.
+    prop->OnAwake();
+    prop->OnUpdate();
+    EXPECT_TRUE(grenade->GetEnable());
+    g_out.clear();
+    g_rage = false;
+    server_->ClearHitState();
+    gun_->resetState();
+    server_->Update();
+    ASSERT_NE(gun_->attack(SAPCollisionSegment{PxVector(w.m[12], w.m[13], w.m[14] + 10),
+                                               PxVector(w.m[12], w.m[13], w.m[14] - 10)},
+                           0, 1, &state),
+              0);
+    prop->OnMove();
+    EXPECT_EQ(g_out, (Outs{"score0:50", "hit:EF_3D_HT_ENEMY", "shot0:0", "fx:EF_3D_EXP_M_A"}));
+    EXPECT_TRUE(Sleeping(prop));
 }
 
 // ---- roped figure ------------------------------------------------------------------
