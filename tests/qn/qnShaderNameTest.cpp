@@ -247,6 +247,85 @@ TEST_F(qnShaderName, SetUpFollowsTheDrawFlags)
     }
 }
 
+// The user profile words, the draw flags' own profile number, the user
+// samplers and the skinning matrix count.
+TEST_F(qnShaderName, UserProfilesSamplersAndMatrixIndicesFromMaterialFlagsAndVertexList)
+{
+    StdMaterial m({{0x2, 0}});
+    m.desc.UserProfile = 5;
+    struct Case {
+        const char* what;
+        Uint32 matType, user, matFlag;
+        QNE_BOOL kp4;
+        Sint32 profile;
+    };
+    const Case cases[] = {
+        {"the descriptor's word needs type 0x4", QNF_MATTYPE_STDSHADER, 0, 0, QNE_TRUE, 0},
+        {"type 0x4 takes it", QNF_MATTYPE_STDSHADER | QNF_MATTYPE_USER_PROFILE, 0, 0, QNE_TRUE, 5},
+        {"user 0x200 on a lit material adds 4", QNF_MATTYPE_STDSHADER, 0x200, 0, QNE_TRUE, 4},
+        {"user 0x200 unlit adds nothing", QNF_MATTYPE_STDSHADER, 0x200, 0x2, QNE_TRUE, 0},
+        {"user 0x100 adds 8, lit or not", QNF_MATTYPE_STDSHADER | QNF_MATTYPE_USER_PROFILE, 0x100, 0x2, QNE_TRUE, 13},
+        {"both bits", QNF_MATTYPE_STDSHADER, 0x300, 0, QNE_TRUE, 12},
+        {"the bits switched off", QNF_MATTYPE_STDSHADER | QNF_MATTYPE_USER_PROFILE, 0x300, 0, QNE_FALSE, 5},
+    };
+    for (const Case& c : cases) {
+        m.ptr.fType = c.matType;
+        m.desc.User = c.user;
+        m.desc.fFlag = c.matFlag;
+        EXPECT_EQ(qnaSetUseKp4UserData(c.kp4), c.kp4);
+        EXPECT_EQ(m.Profile().UserProfile, c.profile) << c.what;
+    }
+    qnaSetUseKp4UserData(QNE_TRUE);
+    m.ptr.fType = QNF_MATTYPE_STDSHADER;
+    m.desc.User = 0;
+    m.desc.fFlag = 0;
+
+    // High bits 2-9: the draw's profile number; high bits 26-31: the user
+    // samplers in order, each while a unit is free (the base map takes one).
+    EXPECT_EQ(m.Profile(0xABull << 34).UserProfileDrawobj, 0xAB);
+    qngGLExtensions.max_texture_units = 3;
+    QNS_SHADER_PROFILE p = m.Profile(0x3Full << 58);
+    EXPECT_EQ(p.bUserSampler2D1, QNE_TRUE);
+    EXPECT_EQ(p.bUserSampler2D2, QNE_TRUE);
+    EXPECT_EQ(p.bUserSampler3D1, QNE_FALSE);
+    EXPECT_EQ(p.bUserSamplerCube2, QNE_FALSE);
+    p = m.Profile(0x20ull << 58);
+    EXPECT_EQ(p.bUserSamplerCube2, QNE_TRUE);
+    EXPECT_EQ(p.bUserSampler2D1, QNE_FALSE);
+
+    // Skinning: high bit 1 with a GL vertex list whose type has matrix
+    // indices: the size of the first matrix-index array.
+    QNS_VTXARRAY_GL arrays[3] = {};
+    arrays[0] = {0x1, 3, 0, 0, nullptr};
+    arrays[1] = {0x4, 4, 0, 0, nullptr};
+    arrays[2] = {0x4, 2, 0, 0, nullptr};
+    QNS_VTXLIST_GL_DESC list{};
+    list.Type = 0x5;
+    list.nArray = 3;
+    list.pArray = arrays;
+    QNS_VTXLISTPTR vtx = {QNF_VTXTYPE_GL, &list};
+    auto matrices = [&](QNF_DRAWOBJ flag) {
+        QNS_SHADER_PROFILE q;
+        EXPECT_EQ(qnSetupShaderProfile(&q, &m.ptr, &vtx, flag), 0);
+        return q.nVertexMatrixIndex;
+    };
+    EXPECT_EQ(matrices(1ull << 33), 4);
+    EXPECT_EQ(matrices(0), 0) << "without high bit 1 the shader does not skin";
+    list.Type = 0x1;
+    EXPECT_EQ(matrices(1ull << 33), 0) << "no matrix indices in the list";
+    list.Type = 0x5;
+    vtx.fType = 0x2;
+    EXPECT_EQ(matrices(1ull << 33), 0) << "not a GL vertex list";
+    vtx.fType = QNF_VTXTYPE_GL;
+    arrays[1].Size = 8;
+    QNS_SHADER_PROFILE q;
+    ASSERT_EQ(qnSetupShaderProfile(&q, &m.ptr, &vtx, 1ull << 33), 0);
+    Registry r(16);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(qnRegistShaderProfileGL(&q), -1) << "8 matrix indices form no name";
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error in Shader Profile.\n");
+}
+
 TEST_F(qnShaderName, FragmentLightCountsComeFromTheDrawFlags)
 {
     StdMaterial std({{0x2, 0}});

@@ -437,6 +437,17 @@ TEST_F(ConfigMgr, TriggerDutyAddsThe32BitDifferenceSinceTheLastService)
     EXPECT_EQ(ConfigMgr_GetTriggerDutyPullTime(2), 0u);
 }
 
+TEST(ConfigMgrScreenRatio, TheScreenSizesOfEachClass)
+{
+    const struct {
+        PxUint32 w, h;
+        PxSint32 ratio;
+    } cases[] = {{1280, 1024, 0}, {640, 480, 1},  {800, 600, 1},  {1024, 768, 1}, {800, 480, 2},
+                 {1280, 768, 2},  {1024, 600, 3}, {1360, 768, 4}, {1280, 720, 5}, {1920, 1080, 5},
+                 {1366, 768, -1}, {640, 0, -1},   {0, 480, -1}};
+    for (const auto& c : cases) EXPECT_EQ(ConfigMgr_ClassifyScreenRatio(c.w, c.h), c.ratio) << c.w << "x" << c.h;
+}
+
 TEST_F(ConfigMgr, RankingInsertionKeepsTheOrderAndAnEqualScoreRanksAbove)
 {
     Start(0);
