@@ -368,15 +368,12 @@ void _fnmBillboardTail::_UpdateVertex(float TimeRate, QmMatrix* pMomMatrix)
             _CalculateFBUV(reinterpret_cast<const QmVector*>(&v0._Posx), &v0._Uv.u, &v0._Uv.v);
             _CalculateFBUV(reinterpret_cast<const QmVector*>(&v1._Posx), &v1._Uv.u, &v1._Uv.v);
         }
+        // The seam pair takes the positions only: its colour stays the one it was given at the start.
         if (i > 0 && i % m_nPeriod == 0 && i < N - 1 && 2 * j + 3 < m_nVertex) {
             _qmkPrimitivePolygon& c0 = m_pVtx[2 * j + 2];
             _qmkPrimitivePolygon& c1 = m_pVtx[2 * j + 3];
             c0.SetXYZ(v0._Posx, v0._Posy, v0._Posz);
             c1.SetXYZ(v1._Posx, v1._Posy, v1._Posz);
-            if (S(21) != 0) {
-                c0.SetCol(v0._Col);
-                c1.SetCol(v1._Col);
-            }
             if (S(7) == 1 || S(7) == 2) {
                 c0.SetUV(U0, v0._Uv.v);
                 c1.SetUV(U0, v1._Uv.v);
