@@ -112,6 +112,21 @@ TEST_F(TailTest, AfterItsLifeTheTailFadesAndEnds)
     EXPECT_TRUE(t->CheckFinish());
 }
 
+TEST_F(TailTest, TheFadeStepIsRaisedUntilItEmptiesAWholeAlphaWithinTheFadeTime)
+{
+    // Alpha 0.1 over a fade of 0.25: 0.4 is raised by 1/255 until it reaches 4.
+    _fnmBillboardTail* t = Start122("p.segments=4 p.life=4.0 p.fade=0.25 p.alpha=0.1");
+    ASSERT_NE(t, nullptr);
+    const float step = t->GetFadeAlpha();
+    EXPECT_GE(step * 0.25f, 1.0f);
+    EXPECT_LT((step - 0.003921569f) * 0.25f, 1.0f);
+    // A negative fade time never fades: the step is left as it was.
+    t = Start122("p.segments=4 p.fade=-2.0 p.alpha=0.5");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->CheckError());
+    EXPECT_FLOAT_EQ(t->GetFadeAlpha(), -0.25f);
+}
+
 TEST_F(TailTest, ADisplacementMovesEveryKey)
 {
     _fnmBillboardTail* t = Start122("p.segments=4 p.keys=4");

@@ -110,7 +110,14 @@ void _fnmBillboardTail::ExecCalling1st(QmMatrix*, float)
     m_nPeriod = m_nVertex_2 / rep;
     m_nVertex = 2 * m_nVertex_2 + 2 * rep - 2;
     m_fFadeAlpha = F(3) != 0.0f ? F(20) / F(3) : 1.0f;
-    for (int guard = 0; m_fFadeAlpha * F(3) < 1.0f && guard < 256; ++guard) m_fFadeAlpha += 0.003921569f;
+    // Raised by 1/255 until it takes a whole alpha away within the fade time:
+    // the steps but the last few at once. A fade time of 0 or less never fades.
+    constexpr float kStep = 0.003921569f;
+    if (F(3) > 0.0f && m_fFadeAlpha * F(3) < 1.0f) {
+        const float steps = QmkFloor((1.0f / F(3) - m_fFadeAlpha) * 255.0f) - 2.0f;
+        if (steps > 0.0f) m_fFadeAlpha += steps * kStep;
+        for (int last = 0; m_fFadeAlpha * F(3) < 1.0f && last < 8; ++last) m_fFadeAlpha += kStep;
+    }
     m_bSpline = S(13) == 0;
     m_nBlendMode = _pParam[8].fnd_u32;
     m_pVtx = static_cast<_qmkPrimitivePolygon*>(QmkHeapAlloc(sizeof(_qmkPrimitivePolygon) * size_t(m_nVertex)));
