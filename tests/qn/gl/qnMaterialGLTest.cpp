@@ -525,6 +525,44 @@ TEST_F(qnMaterialGL, UnboundTextureNameIsReportedAndLeavesTheUnit)
     glDeleteTextures(1, &tex);
 }
 
+TEST_F(qnMaterialGL, TextureListEntriesAreBoundByIndexOnTheirUnit)
+{
+    GLuint tex[2] = {};
+    glGenTextures(2, tex);
+    for (GLuint t : tex) glBindTexture(GL_TEXTURE_2D, t);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    std::vector<Uint64> buf(qnEstimateTexlistSize(2) / 8 + 1);
+    QNS_TEXLIST* list = nullptr;
+    qnSetUpTexlist(&list, 2, buf.data());
+    list->pTexInfoList[0].TexName = tex[0];
+    list->pTexInfoList[1].TexName = tex[1];
+    QNS_TEXLIST other{};
+    qnSetTextureList(&other);
+    // A negative index only makes the unit active: the current list stays.
+    EXPECT_EQ(qnSetTexture(QNE_TEXSLOT_1, list, -1), 1);
+    EXPECT_EQ(Int(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_EQ(Int(GL_TEXTURE_BINDING_2D), 0);
+    const QNS_TEXLIST* current = nullptr;
+    EXPECT_EQ(qnGetTextureList(&current), 1);
+    EXPECT_EQ(current, &other);
+    // Index 1 makes the list current and binds its entry on the unit.
+    EXPECT_EQ(qnSetTexture(QNE_TEXSLOT_1, list, 1), 1);
+    EXPECT_EQ(GLuint(Int(GL_TEXTURE_BINDING_2D)), tex[1]);
+    EXPECT_EQ(qnGetTextureList(&current), 1);
+    EXPECT_EQ(current, list);
+    // By index on the current list; past its entries nothing is bound.
+    EXPECT_EQ(qnSetTextureNum(QNE_TEXSLOT_0, 0), 1);
+    EXPECT_EQ(Int(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(GLuint(Int(GL_TEXTURE_BINDING_2D)), tex[0]);
+    EXPECT_EQ(qnSetTextureNum(QNE_TEXSLOT_1, 2), 1);
+    EXPECT_EQ(Int(GL_ACTIVE_TEXTURE), GL_TEXTURE1);
+    EXPECT_EQ(GLuint(Int(GL_TEXTURE_BINDING_2D)), tex[1]);
+    qnSetTextureList(nullptr);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(2, tex);
+}
+
 // ---- fog -------------------------------------------------------------------------
 TEST_F(qnMaterialGL, FogFollowsSwitchAndMaterial)
 {

@@ -112,6 +112,21 @@ TEST_F(TailTest, AfterItsLifeTheTailFadesAndEnds)
     EXPECT_TRUE(t->CheckFinish());
 }
 
+TEST_F(TailTest, TheFadeStepIsRaisedUntilItEmptiesAWholeAlphaWithinTheFadeTime)
+{
+    // Alpha 0.1 over a fade of 0.25: 0.4 is raised by 1/255 until it reaches 4.
+    _fnmBillboardTail* t = Start122("p.segments=4 p.life=4.0 p.fade=0.25 p.alpha=0.1");
+    ASSERT_NE(t, nullptr);
+    const float step = t->GetFadeAlpha();
+    EXPECT_GE(step * 0.25f, 1.0f);
+    EXPECT_LT((step - 0.003921569f) * 0.25f, 1.0f);
+    // A negative fade time never fades: the step is left as it was.
+    t = Start122("p.segments=4 p.fade=-2.0 p.alpha=0.5");
+    ASSERT_NE(t, nullptr);
+    EXPECT_FALSE(t->CheckError());
+    EXPECT_FLOAT_EQ(t->GetFadeAlpha(), -0.25f);
+}
+
 TEST_F(TailTest, ADisplacementMovesEveryKey)
 {
     _fnmBillboardTail* t = Start122("p.segments=4 p.keys=4");
@@ -147,6 +162,30 @@ TEST_F(TailTest, AStripBeyondTheVertexPoolIsCutAndSaidOnce)
     EXPECT_FALSE(t->CheckError());
     EXPECT_LE(t->GetVertexNum(), int(FNM_VERTEX_POOL_MAX));
     EXPECT_NE(err.Text().find("[Fnk][Wrn] MBBT"), std::string::npos);
+}
+
+TEST_F(TailTest, StripColoursTakeThePositionsAlphaAndSeamPairsKeepTheirOwn)
+{
+    // 10 positions, period 3, seams after positions 3 and 6 (pairs 4 and 8);
+    // alpha 1.0 less 0.1 per position, colour mode 3 (material x colour).
+    _fnmBillboardTail* t = Start122("p.segments=7 p.repeat=3 p.alphastep=0.1 p.colormode=3 p.uvmode=1");
+    ASSERT_NE(t, nullptr);
+    const _qmkPrimitivePolygon* v = t->GetVertices();
+    const QmColor seamAtStart = v[16]._Col;
+    EXPECT_EQ(seamAtStart & 0xFF, 0x65u) << "the seam pair repeats its neighbour's alpha 0.4";
+    for (int f = 1; f <= 12; ++f) MoveTo(float(f), 0);
+    // Pair 7 shows position 6 and takes the alpha entry of index 6 (0.5).
+    EXPECT_EQ(v[14]._Col & 0xFF, 0x7Fu);
+    EXPECT_EQ(v[15]._Col, v[14]._Col);
+    // The seam pair copies pair 7's positions and restarts U, but keeps the
+    // colour it was given at the start.
+    EXPECT_EQ(v[16]._Posx, v[14]._Posx);
+    EXPECT_EQ(v[17]._Posx, v[15]._Posx);
+    EXPECT_EQ(v[14]._Uv.u, 1.0f);
+    EXPECT_EQ(v[16]._Uv.u, 0.0f);
+    EXPECT_EQ(v[17]._Uv.v, 1.0f);
+    EXPECT_EQ(v[16]._Col, seamAtStart);
+    EXPECT_EQ(v[17]._Col, seamAtStart);
 }
 
 }  // namespace

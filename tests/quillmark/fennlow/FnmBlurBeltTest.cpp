@@ -79,9 +79,20 @@ TEST_F(BeltTest, TentWideningIsLargestInTheMiddle)
 
 TEST_F(BeltTest, TheFadeStepTakesTheHeadAlphaToZeroWithinTheFadeTime)
 {
-    _fnmBlurBelt* m = Start120("p.fade=4.0 p.alpha1=1.0 p.alpha2=0.5");
-    ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->GetFadeStep(), 64);
+    // The step from the larger head alpha, raised by 1 until it takes 255
+    // away within the fade time: also from far below (head alphas under 0).
+    const struct {
+        const char* fields;
+        int step;
+    } cases[] = {{"p.fade=4.0 p.alpha1=1.0 p.alpha2=0.5", 64},
+                 {"p.fade=1.0 p.alpha1=-10.0 p.alpha2=-10.0", 255},
+                 {"p.fade=2.0 p.alpha1=-1e30 p.alpha2=-1e30", 128}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        _fnmBlurBelt* m = Start120(c.fields);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetFadeStep(), c.step);
+    }
 }
 
 // A head alpha past every range saturates the fade step: the fade then takes

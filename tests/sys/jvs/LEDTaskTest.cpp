@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -174,6 +176,33 @@ TEST_F(LedTask, HigherPriorityHidesAndTheHiddenStepKeepsItsStart)
     Frame(1);
     EXPECT_EQ(Led(0), 2u);
 }
+
+#if PX_DEBUG
+// The debug display: the four values, then one line a priority for the matrix
+// entries and, a line further down, one a priority for the gun holders.
+TEST_F(LedTask, DebugDisplayListsValuesAndEveryPriorityOfBothOutputs)
+{
+    static std::vector<std::pair<int, std::string>> s_lines;
+    s_lines.clear();
+    LEDTask_SetDebugPrint([](PxSint32 x, PxSint32 y, const char* text) {
+        EXPECT_EQ(x, 8);
+        s_lines.emplace_back(int(y), text);
+    });
+    LEDTask_Start(0, "HIGH", 5);
+    LEDTask_Start(1, "LOW", 9);
+    Frame();
+    EXPECT_TRUE(s_lines.empty()) << "nothing while the display is off";
+    g_pLEDTask->m_showDebug = 1;
+    Frame();
+    LEDTask_SetDebugPrint(nullptr);
+    ASSERT_EQ(s_lines.size(), 7u);
+    EXPECT_EQ(s_lines[0], std::make_pair(8, std::string("p1 : 5 5, p2 : 3 3")));
+    EXPECT_EQ(s_lines[1], std::make_pair(16, std::string("  0 - p1 :    1/   3/   0, p1 :    0/   0/   0")));
+    EXPECT_EQ(s_lines[3], std::make_pair(32, std::string("  2 - p1 :    0/   0/   0, p1 :    3/   7/   0")));
+    EXPECT_EQ(s_lines[4], std::make_pair(48, std::string("  0 - p1 :    1/   3/   0, p1 :    0/   0/   0")));
+    EXPECT_EQ(s_lines[6], std::make_pair(64, std::string("  2 - p1 :    0/   0/   0, p1 :    3/   7/   0")));
+}
+#endif
 
 TEST_F(LedTask, ZeroFramesEndsOnlyThatPriority)
 {

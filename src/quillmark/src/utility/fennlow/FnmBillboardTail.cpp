@@ -110,7 +110,14 @@ void _fnmBillboardTail::ExecCalling1st(QmMatrix*, float)
     m_nPeriod = m_nVertex_2 / rep;
     m_nVertex = 2 * m_nVertex_2 + 2 * rep - 2;
     m_fFadeAlpha = F(3) != 0.0f ? F(20) / F(3) : 1.0f;
-    for (int guard = 0; m_fFadeAlpha * F(3) < 1.0f && guard < 256; ++guard) m_fFadeAlpha += 0.003921569f;
+    // Raised by 1/255 until it takes a whole alpha away within the fade time:
+    // the steps but the last few at once. A fade time of 0 or less never fades.
+    constexpr float kStep = 0.003921569f;
+    if (F(3) > 0.0f && m_fFadeAlpha * F(3) < 1.0f) {
+        const float steps = QmkFloor((1.0f / F(3) - m_fFadeAlpha) * 255.0f) - 2.0f;
+        if (steps > 0.0f) m_fFadeAlpha += steps * kStep;
+        for (int last = 0; m_fFadeAlpha * F(3) < 1.0f && last < 8; ++last) m_fFadeAlpha += kStep;
+    }
     m_bSpline = S(13) == 0;
     m_nBlendMode = _pParam[8].fnd_u32;
     m_pVtx = static_cast<_qmkPrimitivePolygon*>(QmkHeapAlloc(sizeof(_qmkPrimitivePolygon) * size_t(m_nVertex)));
@@ -368,15 +375,12 @@ void _fnmBillboardTail::_UpdateVertex(float TimeRate, QmMatrix* pMomMatrix)
             _CalculateFBUV(reinterpret_cast<const QmVector*>(&v0._Posx), &v0._Uv.u, &v0._Uv.v);
             _CalculateFBUV(reinterpret_cast<const QmVector*>(&v1._Posx), &v1._Uv.u, &v1._Uv.v);
         }
+        // The seam pair takes the positions only: its colour stays the one it was given at the start.
         if (i > 0 && i % m_nPeriod == 0 && i < N - 1 && 2 * j + 3 < m_nVertex) {
             _qmkPrimitivePolygon& c0 = m_pVtx[2 * j + 2];
             _qmkPrimitivePolygon& c1 = m_pVtx[2 * j + 3];
             c0.SetXYZ(v0._Posx, v0._Posy, v0._Posz);
             c1.SetXYZ(v1._Posx, v1._Posy, v1._Posz);
-            if (S(21) != 0) {
-                c0.SetCol(v0._Col);
-                c1.SetCol(v1._Col);
-            }
             if (S(7) == 1 || S(7) == 2) {
                 c0.SetUV(U0, v0._Uv.v);
                 c1.SetUV(U0, v1._Uv.v);

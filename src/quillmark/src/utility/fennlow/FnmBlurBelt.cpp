@@ -62,7 +62,14 @@ void _fnmBlurBelt::ExecCalling1st(QmMatrix*, float)
     const float top = F(16) > F(27) ? F(16) : F(27);
     // A fade time of 0 or less fades at once.
     m_nFadeAlpha = F(3) > 0.0f ? QmkF32S32(top * 255.0f / F(3)) : 255;
-    for (int guard = 0; m_nFadeAlpha < 255 && float(m_nFadeAlpha) * F(3) < 255.0f && guard < 256; ++guard) ++m_nFadeAlpha;
+    // Raised by 1 until it takes 255 away within the fade time: the steps but
+    // the last few at once.
+    if (F(3) > 0.0f && float(m_nFadeAlpha) * F(3) < 255.0f) {
+        const QmSint32 below = PxSubSat(QmkF32S32(QmkFloor(255.0f / F(3))), 2);
+        if (below > m_nFadeAlpha) m_nFadeAlpha = below;
+        for (int last = 0; float(m_nFadeAlpha) * F(3) < 255.0f && last < 8; ++last)
+            m_nFadeAlpha = PxAddSat(m_nFadeAlpha, 1);
+    }
     m_pQmkPrimitive = dynamic_cast<QmkSpanglePrimitive*>(_pLeafStatus ? _pLeafStatus->pSpangle : nullptr);
     if (m_pQmkPrimitive) m_pQmkPrimitive->SetBlendType(_pParam[8].fnd_u32);
     const size_t keys = size_t(m_nMaxKey), verts = size_t(2 * m_nPair);
