@@ -10,6 +10,8 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvPrimitive.h"
+#include "DvQmkSortManager.h"
+#include "DvTextureLink.h"
 #include "DvRenderTarget.h"
 #include "DebugInfo.h"
 #include "DvScreen.h"
@@ -25,6 +27,7 @@
 #include "PEffectMgr.h"
 #include "PostEffectStartup.h"
 #include "PxFileServer.h"
+#include "PxMatrix.h"
 #include "PxTimer.h"
 #include "QmkDataTransfer.h"
 #include "ReflectMgr.h"
@@ -439,6 +442,86 @@ TEST_F(PostEffectGL, TheChainRoutesTypesThroughTheFivePassesInTypeOrder)
     EXPECT_EQ(pEffectMgr->GetOutputEnv(PEFFECT_TYPE_DOF, 2, 3), -1);
     EXPECT_EQ(pEffectMgr->GetOutputEnv(PEFFECT_TYPE_BLUR, 2, 0), 10);
     EXPECT_EQ(pEffectMgr->GetOutputEnv(PEFFECT_TYPE_BLUR, 1, 0), 13);
+}
+
+// What each batch of the chain reads: its source pass's colour, its program
+// and its extra textures in their units' order. -1 for the game pass's depth.
+TEST_F(PostEffectGL, EveryBatchReadsItsSourceWithItsProgramAndExtraTextures)
+{
+    PostEffect_CreateRenderManagers(root_);
+    constexpr int kDepth = -1;
+    struct Read {
+        int pass, source, program;
+        std::vector<int> extra;   // pass colours, or kDepth
+    };
+    struct Case {
+        std::vector<POSTEFFECT_EFFECT_TYPE_ENUM> on;
+        std::vector<Read> reads;
+    } cases[] = {
+        {{PEFFECT_TYPE_BLUR, PEFFECT_TYPE_DOF},
+         {{9, 5, 5, {}}, {10, 9, 6, {}}, {11, 10, 5, {}}, {12, 11, 6, {}}, {13, 10, 13, {kDepth, 12}}}},
+        {{PEFFECT_TYPE_BUMP, PEFFECT_TYPE_BLUR, PEFFECT_TYPE_COLORCORRECTION},
+         {{9, 5, 21, {}}, {10, 5, 24, {9, kDepth}}, {11, 10, 5, {}}, {12, 11, 6, {}}, {13, 12, 2, {}}}},
+        {{PEFFECT_TYPE_FOG}, {{13, 5, 28, {kDepth}}}},
+        {{PEFFECT_TYPE_BACKBLUR}, {{13, 5, 27, {kDepth}}}},
+        {{PEFFECT_TYPE_LIGHTSCATTERING}, {{13, 5, 26, {kDepth}}}},
+    };
+    auto unitOf = [](int pass) { return _dvTextureLinkUnitOfSurface(EnvMgr_GetRenderTex(pass, 0)); };
+    DvTextureUnit* depth = _dvTextureLinkUnitOfSurface(EnvMgr_GetRenderDepth(ENV_ID_GAME, 0));
+    ASSERT_NE(depth, nullptr);
+    for (const Case& c : cases) {
+        PEffectMgr_OffAll();
+        for (auto t : c.on) PEffectMgr_OnEach(t);
+        system_->ExecMain();
+        pEffectMgr->Draw();
+        for (const Read& r : c.reads) {
+            SCOPED_TRACE(std::to_string(c.on.size()) + " types, pass " + std::to_string(r.pass));
+            DvEnv* env = EnvMgr_GetEnvPtr(r.pass);
+            ASSERT_EQ(env->GetEntryNum(), 1);
+            const auto* w = static_cast<const DvPrimitiveEntryWork*>(env->_getEntry(0)->_getDrawBuffer());
+            ASSERT_TRUE(w && w->_dv_top);
+            const DvPrimitiveEntryUnit& u = *w->_dv_top;
+            EXPECT_EQ(u._dv_texunit, unitOf(r.source));
+            EXPECT_EQ(u._dv_shader._shader_program_no, pEffectMgr->GetShader(r.program)._shader_program_no);
+            ASSERT_EQ(u._dv_texunit_ext_num, r.extra.empty() ? -1 : PxSint32(r.extra.size()));   // -1: none set
+            for (size_t k = 0; k < r.extra.size(); ++k)
+                EXPECT_EQ(u._dv_texunit_ext[k], r.extra[k] == kDepth ? depth : unitOf(r.extra[k])) << "unit " << 4 + k;
+        }
+        NextFrame();
+    }
+}
+
+// The back blur turns the picture by the camera's move since the last frame:
+// the previous view after undoing this one, and the camera's depth range.
+TEST_F(PostEffectGL, BackBlurTakesTheCamerasMoveSinceTheLastFrameAndItsDepthRange)
+{
+    PostEffect_CreateRenderManagers(root_);
+    PEffectMgr_OffAll();
+    PEffectMgr_OnEach(PEFFECT_TYPE_BACKBLUR);
+    DvCamera* game = CamMgr_GetCameraPtr(ENV_ID_GAME);
+    const PxVector eye0(10, 5, 100, 1), eye1(-20, 8, 90, 1), target(0, 0, 0, 1);
+    game->SetLookAt(&eye0, &target);
+    system_->ExecMain();
+    pEffectMgr->Draw();
+    const PxMatrix before = *game->GetMatrix();
+    NextFrame();
+    game->SetLookAt(&eye1, &target);
+    system_->ExecMain();
+    pEffectMgr->Draw();
+    PxMatrix inv, want;
+    PxMatrixInvert(inv, *game->GetMatrix());
+    PxMatrixMul(want, before, inv);
+    const DvEnv* env = EnvMgr_GetEnvPtr(ENV_ID_POSTEFFECT_OUT);
+    ASSERT_EQ(env->GetEntryNum(), 1);
+    const auto* w = static_cast<const DvPrimitiveEntryWork*>(env->_getEntry(0)->_getDrawBuffer());
+    ASSERT_TRUE(w && w->_dv_top);
+    const PxFloat32* f = w->_dv_top->_dv_shader._uniform_value_argf;
+    const int elems[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
+    for (int k = 0; k < 12; ++k) EXPECT_FLOAT_EQ(f[k], want.m[elems[k]]) << "preview[" << k << "]";
+    EXPECT_EQ(f[13], game->GetQNZNear());
+    EXPECT_EQ(f[14], game->GetQNZFar());
+    EXPECT_NE(game->GetQNZNear(), game->GetQNZFar());
+    NextFrame();
 }
 
 TEST_F(PostEffectGL, ATypeWhoseProgramDidNotBuildIsNeverDrawnAndTheOthersStillFit)
