@@ -602,7 +602,9 @@ TEST_F(TestMode, CalibrationSettersStoreOneFieldOfOnePlayer)
         (s->*r.set)(-1, 0x7777);
         EXPECT_EQ(s->getNew(1).*r.field, value);
         for (const auto& other : rows) {
-            if (other.field != r.field) EXPECT_EQ(s->getNew(1).*other.field, before.*other.field);
+            if (other.field != r.field) {
+                EXPECT_EQ(s->getNew(1).*other.field, before.*other.field);
+            }
         }
         value += 0x1100;
     }
