@@ -56,6 +56,12 @@ void FromAdjust(const sheetGunAdjustment::ADJUST& from, GunAdjustValueType& to)
     to.pos[2][1] = PxUint16(from.bottom);
 }
 
+// One field of a player's points; a player outside the cabinet's is ignored.
+void Store(sheetGunAdjustment::ADJUST* points, PxSint32 player, PxSint32 sheetGunAdjustment::ADJUST::*field, PxSint32 value)
+{
+    if (player >= 0 && player < PLAYER_MAX) points[player].*field = value;
+}
+
 }  // namespace
 
 sheetGunAdjustment::sheetGunAdjustment()
@@ -90,17 +96,26 @@ void sheetGunAdjustment::adjust(context* column, PxSint32 point)
     const PxSint32 p = findIndex(column);
     PxSint32 x = 0, y = 0;
     GetGunCursor(p, &x, &y, nullptr);
-    ADJUST& a = m_new[p];
     switch (point) {
-    case 0: a.top = y; break;
-    case 1: a.left = x; break;
-    case 2: a.cx = x; a.cy = y; break;   // one pull sets the whole centre
-    case 3: a.cy = y; break;
-    case 4: a.right = x; break;
-    case 5: a.bottom = y; break;
+    case 0: adjust_top(p, y); break;
+    case 1: adjust_left(p, x); break;
+    case 2:   // one pull sets the whole centre
+        adjust_cx(p, x);
+        adjust_cy(p, y);
+        break;
+    case 3: adjust_cy(p, y); break;
+    case 4: adjust_right(p, x); break;
+    case 5: adjust_bottom(p, y); break;
     default: break;
     }
 }
+
+void sheetGunAdjustment::adjust_top(PxSint32 player, PxSint32 value) { Store(m_new, player, &ADJUST::top, value); }
+void sheetGunAdjustment::adjust_left(PxSint32 player, PxSint32 value) { Store(m_new, player, &ADJUST::left, value); }
+void sheetGunAdjustment::adjust_cx(PxSint32 player, PxSint32 value) { Store(m_new, player, &ADJUST::cx, value); }
+void sheetGunAdjustment::adjust_cy(PxSint32 player, PxSint32 value) { Store(m_new, player, &ADJUST::cy, value); }
+void sheetGunAdjustment::adjust_right(PxSint32 player, PxSint32 value) { Store(m_new, player, &ADJUST::right, value); }
+void sheetGunAdjustment::adjust_bottom(PxSint32 player, PxSint32 value) { Store(m_new, player, &ADJUST::bottom, value); }
 
 void sheetGunAdjustment::defaultSetting(context* column)
 {

@@ -64,6 +64,13 @@ public:
     void update() override;
     PxSint32 findIndex(context* column) const;
     void adjust(context* column, PxSint32 point);
+    // Store one value in that field of the player's edited points.
+    void adjust_top(PxSint32 player, PxSint32 value);
+    void adjust_left(PxSint32 player, PxSint32 value);
+    void adjust_cx(PxSint32 player, PxSint32 value);
+    void adjust_cy(PxSint32 player, PxSint32 value);
+    void adjust_right(PxSint32 player, PxSint32 value);
+    void adjust_bottom(PxSint32 player, PxSint32 value);
     void defaultSetting(context* column);
     using sheet::cancel;
     void cancel(context* column);

@@ -574,6 +574,51 @@ TEST_F(TestMode, CalibrationStoresThePointsAimedAtAndSurvivesARestart)
     EXPECT_EQ(g->pos[2][1], 0xE200);
 }
 
+// Each setter stores its value in its own field of one player's points, and
+// the screen writes what they hold back to the settings record.
+TEST_F(TestMode, CalibrationSettersStoreOneFieldOfOnePlayer)
+{
+    m_root = std::make_unique<sheetGunAdjustment>();
+    auto* s = static_cast<sheetGunAdjustment*>(m_root.get());
+    using Setter = void (sheetGunAdjustment::*)(PxSint32, PxSint32);
+    const struct {
+        Setter set;
+        PxSint32 sheetGunAdjustment::ADJUST::*field;
+        int pos, axis;   // where the field lands in the settings record
+    } rows[] = {
+        {&sheetGunAdjustment::adjust_top, &sheetGunAdjustment::ADJUST::top, 0, 1},
+        {&sheetGunAdjustment::adjust_left, &sheetGunAdjustment::ADJUST::left, 0, 0},
+        {&sheetGunAdjustment::adjust_cx, &sheetGunAdjustment::ADJUST::cx, 1, 0},
+        {&sheetGunAdjustment::adjust_cy, &sheetGunAdjustment::ADJUST::cy, 1, 1},
+        {&sheetGunAdjustment::adjust_right, &sheetGunAdjustment::ADJUST::right, 2, 0},
+        {&sheetGunAdjustment::adjust_bottom, &sheetGunAdjustment::ADJUST::bottom, 2, 1},
+    };
+    const GunAdjustValueType p1 = *ConfigMgr_GetGunAdjust(0);
+    PxSint32 value = 0x1200;
+    for (const auto& r : rows) {
+        const sheetGunAdjustment::ADJUST before = s->getNew(1);
+        (s->*r.set)(1, value);
+        (s->*r.set)(2, 0x7777);    // no third player: ignored
+        (s->*r.set)(-1, 0x7777);
+        EXPECT_EQ(s->getNew(1).*r.field, value);
+        for (const auto& other : rows) {
+            if (other.field != r.field) {
+                EXPECT_EQ(s->getNew(1).*other.field, before.*other.field);
+            }
+        }
+        value += 0x1100;
+    }
+    m_root.reset();
+    Restart();
+    const GunAdjustValueType* g = ConfigMgr_GetGunAdjust(1);
+    value = 0x1200;
+    for (const auto& r : rows) {
+        EXPECT_EQ(g->pos[r.pos][r.axis], value);
+        value += 0x1100;
+    }
+    EXPECT_EQ(std::memcmp(ConfigMgr_GetGunAdjust(0), &p1, sizeof p1), 0);   // player 1 untouched
+}
+
 TEST_F(TestMode, CalibrationDefaultThenCancelRestoresAndCheckDrawsTheAim)
 {
     const GunAdjustValueType found = *ConfigMgr_GetGunAdjust(0);

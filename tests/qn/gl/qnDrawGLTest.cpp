@@ -1071,6 +1071,20 @@ TEST_F(QnDrawGLTest, BindingTwiceIsHarmlessAndWhatCannotBeBoundIsReported)
     EXPECT_EQ(bound->pVtxListPtrList[1].fType, 0x8000u);
     EXPECT_TRUE(bound->pVtxListPtrList[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
     qnDeleteBufferObjectGL(bound);
+
+    // Bound in place, lists of no known kind are reported and left as they
+    // are; the cube's own lists are bound.
+    QNS_PRIMLISTPTR prims[2] = {two->obj.pPrimListPtrList[0], {0x8000, &odd}};
+    two->obj.pPrimListPtrList = prims;
+    two->obj.nPrimList = 2;
+    testing::internal::CaptureStdout();
+    qnBindBufferObjectDirectGL(&two->obj, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Unknown vertex foramt.\nUnknown primitive foramt.\n");
+    EXPECT_EQ(lists[1].fType, 0x8000u);
+    EXPECT_EQ(prims[1].fType, 0x8000u);
+    EXPECT_TRUE(lists[0].fType & QNF_VTXTYPE_BUFFER_OBJECT);
+    EXPECT_TRUE(prims[0].fType & QNF_PRIMTYPE_BUFFER_OBJECT);
+    qnDeleteBufferObjectGL(&two->obj);
 }
 
 }  // namespace

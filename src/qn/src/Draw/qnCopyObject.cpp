@@ -613,13 +613,19 @@ void qnBindBufferObjectDirectGL(QNS_OBJECT* obj, QNF_BINDOBJ flag)
     flag = BindFlag(obj, flag);
     for (Sint32 i = 0; i < obj->nVtxList; ++i) {
         QNS_VTXLISTPTR& v = obj->pVtxListPtrList[i];
-        if (!v.pVtxList || !(v.fType & QNF_VTXTYPE_GL)) continue;
+        if (!v.pVtxList || !(v.fType & QNF_VTXTYPE_GL)) {
+            std::printf("Unknown vertex foramt.\n");
+            continue;
+        }
         qnBindBufferVertexDescGL(static_cast<QNS_VTXLIST_GL_DESC*>(v.pVtxList), flag);
         v.fType |= QNF_VTXTYPE_BUFFER_OBJECT;
     }
     for (Sint32 i = 0; i < obj->nPrimList; ++i) {
         QNS_PRIMLISTPTR& p = obj->pPrimListPtrList[i];
-        if (!p.pPrimList || !(p.fType & QNF_PRIMTYPE_GL)) continue;
+        if (!p.pPrimList || !(p.fType & QNF_PRIMTYPE_GL)) {
+            std::printf("Unknown primitive foramt.\n");
+            continue;
+        }
         qnBindBufferPrimitiveDescGL(static_cast<QNS_PRIMLIST_GL_DESC*>(p.pPrimList), flag);
         p.fType |= QNF_PRIMTYPE_BUFFER_OBJECT;
     }
