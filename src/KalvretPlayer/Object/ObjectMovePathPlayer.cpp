@@ -231,7 +231,7 @@ void ObjectMovePathPlayer::GetPositionFromDist(float Dist, const BezierCurve** O
     }
 }
 
-void ObjectMovePathPlayer::StartRamp(Ramp& ramp, float Rad, PxUint32 Frame)
+void ObjectMovePathPlayer::StartRamp(const Ramp& ramp, float Rad, PxUint32 Frame)
 {
     ramp.TrgRad = Rad;
     ramp.MaxFrame = Frame;
@@ -240,7 +240,7 @@ void ObjectMovePathPlayer::StartRamp(Ramp& ramp, float Rad, PxUint32 Frame)
     ramp.Need = true;
 }
 
-void ObjectMovePathPlayer::StepRamp(Ramp& ramp)
+void ObjectMovePathPlayer::StepRamp(const Ramp& ramp)
 {
     if (ramp.CurFrame < ramp.MaxFrame) {
         ramp.CurFrame += 1;
@@ -250,9 +250,9 @@ void ObjectMovePathPlayer::StepRamp(Ramp& ramp)
     }
 }
 
-void ObjectMovePathPlayer::SetRelativeYaw(float Rad, PxUint32 Frame) { StartRamp(Yaw_, Rad, Frame); }
-void ObjectMovePathPlayer::SetRelativePitch(float Rad, PxUint32 Frame) { StartRamp(Pitch_, Rad, Frame); }
-void ObjectMovePathPlayer::SetRelativeRoll(float Rad, PxUint32 Frame) { StartRamp(Roll_, Rad, Frame); }
+void ObjectMovePathPlayer::SetRelativeYaw(float Rad, PxUint32 Frame) { StartRamp(YawRamp(), Rad, Frame); }
+void ObjectMovePathPlayer::SetRelativePitch(float Rad, PxUint32 Frame) { StartRamp(PitchRamp(), Rad, Frame); }
+void ObjectMovePathPlayer::SetRelativeRoll(float Rad, PxUint32 Frame) { StartRamp(RollRamp(), Rad, Frame); }
 
 void ObjectMovePathPlayer::UpdateRelativeRot(const MUVECTOR& PathDir)
 {
@@ -260,21 +260,23 @@ void ObjectMovePathPlayer::UpdateRelativeRot(const MUVECTOR& PathDir)
     MUVECTOR pitchAxis;
     MUVECTORCross(&pitchAxis, MUVECTOR(0, 1, 0), PathDir);
     const struct {
-        Ramp*    ramp;
+        Ramp     ramp;
         MUVECTOR axis;
-    } steps[] = {{&Yaw_, MUVECTOR(0, 1, 0)}, {&Pitch_, pitchAxis}, {&Roll_, PathDir}};
+    } steps[] = {{YawRamp(), MUVECTOR(0, 1, 0)}, {PitchRamp(), pitchAxis}, {RollRamp(), PathDir}};
     for (const auto& step : steps) {
-        if (!step.ramp->Need) continue;
-        StepRamp(*step.ramp);
+        if (!step.ramp.Need) continue;
+        StepRamp(step.ramp);
         MUQUATER q;
-        MUQUATERRotationAxis(&q, step.axis, step.ramp->CurRad);
+        MUQUATERRotationAxis(&q, step.axis, step.ramp.CurRad);
         RelativeRot_ = q * RelativeRot_;
     }
 }
 
 void ObjectMovePathPlayer::ResetRelativeRot()
 {
-    Yaw_ = Ramp{false, 0, 0, 0, 0, 0};
-    Pitch_ = Ramp{false, 0, 0, 0, 0, 0};
-    Roll_ = Ramp{false, 0, 0, 0, 0, 0};
+    for (const Ramp& ramp : {YawRamp(), PitchRamp(), RollRamp()}) {
+        ramp.Need = false;
+        ramp.DefRad = ramp.CurRad = ramp.TrgRad = 0.0f;
+        ramp.CurFrame = ramp.MaxFrame = 0;
+    }
 }

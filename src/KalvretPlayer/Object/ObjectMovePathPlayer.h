@@ -61,13 +61,23 @@ public:
     void ResetRelativeRot();
 
 private:
+    // One of the three ramps, over its own fields.
     struct Ramp {
-        bool     Need;
-        float    DefRad, CurRad, TrgRad;
-        PxUint32 CurFrame, MaxFrame;
+        bool&     Need;
+        float&    DefRad;
+        float&    CurRad;
+        float&    TrgRad;
+        PxUint32& CurFrame;
+        PxUint32& MaxFrame;
     };
-    static void StartRamp(Ramp& ramp, float Rad, PxUint32 Frame);
-    static void StepRamp(Ramp& ramp);
+    Ramp YawRamp() { return {NeedYaw_, YawDefRad_, YawCurRad_, YawTrgRad_, YawCurFrame_, YawMaxFrame_}; }
+    Ramp PitchRamp()
+    {
+        return {NeedPitch_, PitchDefRad_, PitchCurRad_, PitchTrgRad_, PitchCurFrame_, PitchMaxFrame_};
+    }
+    Ramp RollRamp() { return {NeedRoll_, RollDefRad_, RollCurRad_, RollTrgRad_, RollCurFrame_, RollMaxFrame_}; }
+    static void StartRamp(const Ramp& ramp, float Rad, PxUint32 Frame);
+    static void StepRamp(const Ramp& ramp);
 
     void UpdatePosition();
     void SearchPosScript(float LabelDist);
@@ -86,5 +96,13 @@ private:
     MUVECTOR          GotoLbl_vMoveDir_;
     float             GotoLbl_Dist_;
     MUQUATER          RelativeRot_;
-    Ramp              Yaw_, Pitch_, Roll_;
+    bool              NeedYaw_;
+    float             YawDefRad_, YawCurRad_, YawTrgRad_;
+    PxUint32          YawCurFrame_, YawMaxFrame_;
+    bool              NeedPitch_;
+    float             PitchDefRad_, PitchCurRad_, PitchTrgRad_;
+    PxUint32          PitchCurFrame_, PitchMaxFrame_;
+    bool              NeedRoll_;
+    float             RollDefRad_, RollCurRad_, RollTrgRad_;
+    PxUint32          RollCurFrame_, RollMaxFrame_;
 };

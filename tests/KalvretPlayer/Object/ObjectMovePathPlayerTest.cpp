@@ -114,6 +114,44 @@ TEST_F(MovePath, TimeScriptsFromTheStartFrameAndPositionScriptsOnePerUpdate)
     EXPECT_EQ(Sum(), 210);
 }
 
+// At the end of the path the label ahead steps back to the last one: a new
+// position (an object taken under control again) walks back to it.
+TEST_F(MovePath, AtTheEndANewPositionWalksBackToTheLastLabel)
+{
+    m_player.SetMovePath(&m_path, 0, 0);
+    m_player.SetMoveSpeed(20.0f);
+    m_player.Update();
+    m_player.Update();
+    ASSERT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_ENDOFPATH);
+    EXPECT_EQ(m_player.GetResult().GotoLabel_, 2u);
+    m_player.SetPosition(MUVECTOR(4, 0, 15));
+    m_player.SetMoveSpeed(1.0f);
+    m_player.Update();
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_GOTOLABEL);
+    EXPECT_NEAR(m_player.GetResult().vPos_.x, 3.0f, 1e-5f);
+    for (int i = 0; i < 3; ++i) m_player.Update();
+    EXPECT_EQ(m_player.GetResult().MoveStatus_, ObjectMovePathPlayer::MOVESTATUS_PATHTRACE);
+    EXPECT_EQ(m_player.GetResult().PathDist_, 15.0f);
+}
+
+// A new task manager starts the path frame and both script counters over.
+TEST_F(MovePath, ANewTaskManagerStartsTheScriptsOver)
+{
+    PutScript("time.bribin", 1);
+    PutScript("pos.bribin", 100);
+    m_path.AddTimeScript(1, 0, "time.bribin");
+    m_path.AddPositionScript(0.0f, 0.0f, 2, "pos.bribin");
+    m_player.SetMovePath(&m_path, 0, 0);
+    m_player.SetMoveSpeed(1.0f);
+    Frames(3);
+    EXPECT_EQ(Sum(), 101);
+    EXPECT_EQ(m_player.GetPathFrame(), 3u);
+    m_player.SetTargetBriVMTaskManager(&m_mgr);
+    EXPECT_EQ(m_player.GetPathFrame(), 0u);
+    Frames(1);   // both scripts again: the time one at frame 0, the position one behind the object
+    EXPECT_EQ(Sum(), 202);
+}
+
 TEST_F(MovePath, VerticalTravelHasNoHorizontalDirection)
 {
     ObjectMovePath_BinFile up;

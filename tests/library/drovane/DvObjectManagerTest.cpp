@@ -356,8 +356,10 @@ TEST_F(DvObjectManagerTest, CompactionMovesPlainImagesAndLeavesImagesThatPointIn
 TEST_F(DvObjectManagerTest, AMoveOfABlockOfNoContainerIsAnUnexpectedError)
 {
     DvNotifySetTrapLevel(DV_ERRORLEVEL_MAX);
-    ASSERT_TRUE(_dvObjectManagerInit(nullptr));
     int stranger = 0;
+    // Without a manager no block is moved.
+    EXPECT_EQ(_dvObjectManagerCollectGarbagePreCB(&stranger, nullptr, nullptr), 9u);
+    ASSERT_TRUE(_dvObjectManagerInit(nullptr));
     PxCaptureOutput out;
     _dvObjectManagerCollectGarbagePostCB(&stranger, nullptr, nullptr);
 #if PX_DEBUG

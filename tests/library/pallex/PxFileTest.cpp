@@ -251,6 +251,11 @@ TEST_F(PxFileTest, BadNamesGiveAFacadeInErrorThatNeverWaits)
     EXPECT_EQ(longLetter.GetAccessor(), nullptr);
     EXPECT_EQ(longLetter.ReadSizeSynch(), PX_FALSE);
     EXPECT_EQ(longLetter.GetBuffer(), nullptr);
+    // Sixteen characters before the '+' are still a letter: it is looked up.
+    out_.Clear();
+    PxFile longest("ABCDEFGHIJKLMNOP+", "f");
+    EXPECT_EQ(out_.Text().find("Device letter is too long."), std::string::npos);
+    EXPECT_NE(longest.GetAccessor(), nullptr);
 
     WriteFile("plain.bin", Pattern(8));
     out_.Clear();

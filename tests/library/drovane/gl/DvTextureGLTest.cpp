@@ -9,6 +9,7 @@
 #include "qnGLFixture.h"
 
 #include <cstring>
+#include <list>
 
 namespace {
 
@@ -166,6 +167,53 @@ TEST_F(DvTextureGLTest, MoreLevelsThanGLNumbersAreRefusedWithoutAGLError)
     EXPECT_EQ(_dvQnTexLoadDDSTexImage(edge.bytes.data(), PxUint32(edge.bytes.size()), PX_FALSE), PxSint32(levels));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glDeleteTextures(1, &tex);
+}
+
+// A cube through the sub-texture server: one request per face and level, each
+// face filled through the cube's own binding; deleting a texture drops all of
+// its levels and leaves the other texture's in order.
+TEST_F(DvTextureGLTest, CubeFacesAndEveryLevelGoThroughTheServer)
+{
+    dds::Layout cubeLayout = Layout(dds::kARGB8888, 8, 8, 4);
+    cubeLayout.cube = true;
+    const dds::Image cube = dds::Write(cubeLayout);
+    const dds::Image flat = dds::Write(Layout(dds::kARGB8888, 16, 16, 3));
+    DvDdsTexInfo info;
+    ASSERT_TRUE(DvQnGetDDSInfo(cube.bytes.data(), PxUint32(cube.bytes.size()), &info));
+    const bool ownServer = !_kp4TexGetServer();
+    if (ownServer) kp4TexInit();
+    kp4TexSetActive(QNE_TRUE);
+    GLuint tex[2] = {};
+    glGenTextures(2, tex);
+    const auto queue = [](GLenum target, GLuint name, const dds::Image& img) {
+        glBindTexture(target, name);
+        return _dvQnTexLoadDDSTexImage(name, img.bytes.data(), PxUint32(img.bytes.size()), PX_FALSE);
+    };
+    EXPECT_EQ(queue(GL_TEXTURE_CUBE_MAP, tex[0], cube), 4);
+    EXPECT_EQ(queue(GL_TEXTURE_2D, tex[1], flat), 3);
+    const std::list<CSubTexServer::SRequest>& requests = _kp4TexGetServer()->Requests();
+    EXPECT_EQ(requests.size(), 6u * 4 + 3);
+    kp4TexDelete(tex[0]);
+    ASSERT_EQ(requests.size(), 3u);
+    PxSint32 level = 0;
+    for (const CSubTexServer::SRequest& r : requests) {
+        EXPECT_EQ(r.texname, tex[1]);
+        EXPECT_EQ(r.level, level++);
+    }
+    kp4TexDelete(tex[1]);
+    EXPECT_EQ(queue(GL_TEXTURE_CUBE_MAP, tex[0], cube), 4);
+    kp4TexFlush();
+    kp4TexSetActive(QNE_FALSE);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    glBindTexture(GL_TEXTURE_CUBE_MAP, tex[0]);
+    for (const dds::LevelRef& l : cube.levels) {
+        const std::vector<uint8_t> want(cube.bytes.begin() + l.offset, cube.bytes.begin() + l.offset + l.bytes);
+        EXPECT_EQ(ReadLevel(GL_TEXTURE_CUBE_MAP_POSITIVE_X + l.face, GLint(l.level), info, l.bytes), want)
+            << "face " << l.face << " level " << l.level;
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glDeleteTextures(2, tex);
+    if (ownServer) kp4TexExit();
 }
 
 TEST_F(DvTextureGLTest, CompressedSidesOffTheBlockGridCountPartBlocks)
