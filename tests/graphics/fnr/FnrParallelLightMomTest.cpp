@@ -9,6 +9,8 @@
 #include "QmkEnv.h"
 #include "QmkSortManager.h"
 
+#include <cmath>
+
 using namespace fnrtest;
 
 namespace {
@@ -87,6 +89,20 @@ TEST_F(FnrParallelLightMomTest, ForceLightModeNeverTouchesCategoryFourAndSortsFi
         EXPECT_EQ(m->m_spangl->GetZDistanceToCamera(nullptr), 0.0f);
         EXPECT_EQ(sort->count, 2);   // attached again every frame
         EXPECT_EQ(sort->last, m->m_spangl);
+        // It takes the leaf's place and sort group, and sorts just past or
+        // before the leaf's own distance.
+        Spangle()->SetSortGroup(7);
+        Step();
+        EXPECT_EQ(m->m_spangl->GetSortGroup(), 7u);
+        QmkCamera* cam = QmkEnvGet()->GetCamera();
+        QmVector eye, at;
+        cam->GetPosition(&eye);
+        QmkMatrixGetTranslate(&at, Spangle()->GetMatrixPtr());
+        const float d = std::sqrt((at.x - eye.x) * (at.x - eye.x) + (at.y - eye.y) * (at.y - eye.y) +
+                                  (at.z - eye.z) * (at.z - eye.z));
+        ASSERT_GT(d, 1.0f);
+        EXPECT_FLOAT_EQ(m->m_spangl->GetDistanceToCamera(cam), r.drawType == 8 ? d + 0.001f : d - 0.001f);
+        EXPECT_EQ(m->m_spangl->GetDistanceToCamera(nullptr), 0.0f);
     }
 }
 

@@ -32,11 +32,13 @@
 #include "FnmLensFlare.h"
 #include "FnmTranslate.h"
 #include "fnr/FnrGameMom.h"
+#include "fnr/FnrParallelLightMom.h"
+#include "Light/qnLight.h"
+#include "LightMgr.h"
 #include "fnr/FnrLightMom.h"
 #include "fnr/FnrBlurBelt2Mom.h"
 #include "fnr/FnrLightParticleMom.h"
 #include "fnr/FnrMotionMom.h"
-#include "fnr/FnrParallelLightMom.h"
 #include "fnr/FnrPostEffectMom.h"
 #include "fnr/FnrRenderParamMom.h"
 #include "fnr/FnrScratchMom.h"
@@ -304,4 +306,46 @@ TEST_F(FnrGameMomRegistryGL, AModuleOfAManagerNotRunningIsRefusedThroughTheRealF
     EXPECT_NE(out.Text().find("FNR: module 5001 needs the post effect manager, which is not running"), std::string::npos)
         << out.Text();
     EXPECT_NE(out.Text().find("FNR: module 400 needs the fog manager, which is not running"), std::string::npos);
+}
+
+// The force-light element loads the characters' ambient and their parallel
+// light 0, turned to point at the light and made unit length, into light 0.
+TEST_F(FnrGameMomRegistryGL, TheForceLightLoadsTheCharacterLightsIntoLightZero)
+{
+    static const FnrGameMgrCalls calls = [] {
+        FnrGameMgrCalls c{};
+        c.Running = [](PxSint32) -> PxBool { return 1; };
+        c.LightGetGlobalAmbient = [](PxSint32 scene, PxFloat32* r, PxFloat32* g, PxFloat32* b) -> PxBool {
+            if (scene != LIGHT_SCENE_CHARA) return 0;
+            *r = 0.1f, *g = 0.2f, *b = 0.3f;
+            return 1;
+        };
+        c.LightGetParallelLight = [](PxSint32 scene, PxSint32 id, PxFloat32* r, PxFloat32* g, PxFloat32* b,
+                                     PxVector* v) -> PxBool {
+            if (scene != LIGHT_SCENE_CHARA || id != 0) return 0;
+            *r = 0.9f, *g = 0.6f, *b = 0.3f;
+            *v = PxVector(0.0f, -2.0f, 0.0f);
+            return 1;
+        };
+        return c;
+    }();
+    FnrSetGameMgrCalls(&calls);
+    QmkSpangleForceLight element;
+    element.ServerDraw(0);
+    GLfloat ambient[4] = {}, position[4] = {}, diffuse[4] = {};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
+    EXPECT_NEAR(ambient[0], 0.1f, 1e-6f);
+    EXPECT_NEAR(ambient[2], 0.3f, 1e-6f);
+    EXPECT_NEAR(diffuse[0], 0.9f, 1e-6f);
+    EXPECT_NEAR(diffuse[1], 0.6f, 1e-6f);
+    // The element's direction is (0, 1, 0); the library sends a parallel
+    // light's position as the opposite of its direction, through the light matrix.
+    const QNS_MATRIX& m = qngLightMtx;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(position[i], -m.m[4 + i], 1e-5f) << i;
+    EXPECT_EQ(position[3], 0.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    FnrSetGameMgrCalls(nullptr);
 }
