@@ -18,6 +18,9 @@
 #include "PxTimer.h"
 #include "Teskel.h"
 #include "Tips.h"
+#include "ConfigMgr.h"
+#include "Resolution.h"
+#include "TextMgr.h"
 #include "AppParticle.h"
 #if PX_DEBUG
 #include "DebugMenu.h"
@@ -874,6 +877,36 @@ TEST_F(GameMgrTest, PresentationNativesWithoutTheirManagers)
     EXPECT_EQ(RunInt("push \"snow.spd\"\ncall fxSPRCreate"), 0);   // no surround field outside a play
     EXPECT_EQ(RunInt("push 1\ncall fxSPREnable"), 0);
     EXPECT_EQ(RunInt("push 0.5\ncall fxSPRSetNearClip"), 0);
+}
+
+// A subtitle line: print slot 0, depth -1, centred on x with its bottom edge
+// on y, for the given frames. Without a movie it stands 166 above the bottom
+// of a wide screen and 82 above that of a 4:3 one (no overlay pass here: the
+// screen is 0 x 0).
+TEST_F(GameMgrTest, TextShowPlacesASubtitleByTheScreenClass)
+{
+    textmgr_Create(parent_);
+    ASSERT_NE(pTextMgr, nullptr);
+    const struct {
+        PxUint32 w, h, type;
+        float y;
+    } cases[] = {{1360, 768, 20, -166.0f}, {640, 480, 1, -82.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.w);
+        SetResolutionType(c.type);
+        ConfigMgr_Init(c.w, c.h);
+        const PxSint32 handle = RunInt("push \"HELLO\"\npush 45\ncall textShow");
+        EXPECT_EQ(PxUint32(handle) & 0xFFFF, 0u);
+        const textmgr::PRINT& p = pTextMgr->GetPrint(0);
+        EXPECT_EQ(p.text, u"HELLO");
+        EXPECT_FLOAT_EQ(p.x, 0.0f);
+        EXPECT_FLOAT_EQ(p.y, c.y);
+        EXPECT_FLOAT_EQ(p.z, -1.0f);
+        EXPECT_EQ(p.align, 18);
+        EXPECT_EQ(p.t, 46);
+        ConfigMgr_Finish();
+    }
+    ResolutionReset();
 }
 
 namespace {
