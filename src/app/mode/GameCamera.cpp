@@ -25,6 +25,16 @@ constexpr int kPlayers = 2;
 // (aims off the screen); cleared when the player leaves play.
 float sCx[kPlayers] = {0.0f, 0.0f};
 float sCy[kPlayers] = {0.0f, 0.0f};
+
+// The sway's angle in radians, timer milliseconds times its rate over 2500,
+// taken in double and within one turn: as a float the product loses whole
+// milliseconds after an hour of uptime and more than a frame's worth after a
+// day and a half, so the sway would stall and jump.
+float SwayAngle(PxUint64 msTimesRate)
+{
+    constexpr double kTurn = 6.283185307179586;
+    return float(std::fmod(double(msTimesRate) / 2500.0, kTurn));
+}
 }  // namespace
 
 // ---- [aim-following offset] ------------------------------------------------------
@@ -63,8 +73,8 @@ void CGameCamTracking::ModulateTargetVector(DvCamera* camera)
     const float aimX = count ? m_camTargetArea * sumX / float(count) : 0.0f;
     const float aimY = count ? m_camTargetArea * sumY / float(count) : 0.0f;
     const PxUint64 t = PxTimerCountToMilli(PxTimerGetCount());
-    const float swayX = std::sin(float(t * 5u) / 2500.0f) * m_camBodyPitch;
-    const float swayY = std::cos(float(t * 6u) / 2500.0f) * m_camBodyPitch;
+    const float swayX = std::sin(SwayAngle(t * 5u)) * m_camBodyPitch;
+    const float swayY = std::cos(SwayAngle(t * 6u)) * m_camBodyPitch;
     // Factors near the float range's ends can overflow a step: the offset
     // then keeps its last value instead of an infinity that never recovers.
     PxSetIfFinite(m_camTargetDispVec.x, m_camTargetDispVec.x + (aimX + swayX - m_camTargetDispVec.x) * m_camTrackingFactor);

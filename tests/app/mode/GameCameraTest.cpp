@@ -280,6 +280,26 @@ TEST_F(CamTrackingTest, AnOffsetThatWouldOverflowKeepsItsLastValue)
     ExpectNear(Frame(), PxVector(AimX(255), AimY(0), -10), 1e-4f);
 }
 
+
+// The sway keeps its smooth path however long the program has run: after
+// a day and a half the timer's milliseconds times 5 no longer fit a float,
+// which would hold the sway for a frame and then jump it by two.
+TEST_F(CamTrackingTest, TheSwayStaysSmoothAfterDaysOfUptime)
+{
+    tracking_.SetCameraGunTrakingFactor(1.0f);
+    tracking_.SetCameraBodyPitchFactor(1.0f);
+    const double kTurn = 6.283185307179586;
+    for (const PxUint64 hours : {0u, 40u, 24u * 30u}) {
+        SCOPED_TRACE(hours);
+        clock_.now = hours * 3600u * 1000000u + 1u;
+        for (int k = 0; k < 8; ++k) {
+            const PxVector t = Frame();
+            const PxUint64 ms = PxTimerCountToMilli(PxTimerGetCount());
+            EXPECT_NEAR(t.x, std::sin(std::fmod(double(ms * 5u) / 2500.0, kTurn)), 2e-5) << k;
+            EXPECT_NEAR(t.y, std::cos(std::fmod(double(ms * 6u) / 2500.0, kTurn)), 2e-5) << k;
+        }
+    }
+}
 #if PX_DEBUG
 // While a replay is recorded or played back the camera stays the route's, so
 // that the recorded frames see the same view as the replayed ones.

@@ -542,6 +542,35 @@ TEST_F(ShadowMgrTest, TheDebugSettingsDriveMapZeroTheClipAndTheDirection)
     ShadowMgr_SetClipMode(SHADOWMGR_CLIP_CAMERA_OFFSET);
 }
 
+// "DebugDisp" draws the box the orthographic fit last covered, in green, in
+// the game pass, once a frame for the enabled parallel map; without it the
+// pass gets no such box.
+TEST_F(ShadowMgrTest, TheClipBoxIsDrawnInGreenOnlyWithItsDebugSwitch)
+{
+    ShadowMgr_Enable(0);
+    const PxVector down(0.3f, -1, 0.2f, 1);
+    ShadowMgr_SetLightParam(&down, nullptr);
+    pShadowMgr->SetShadowKind(SHADOW_PSM);
+    Frame();
+    DvEnv* env = Game();
+    auto greens = [env](PxSint32 from) {
+        int n = 0;
+        for (PxSint32 i = from; i < env->GetEntryNum(); ++i) {
+            const auto* e = static_cast<const DvEnvEntryPrimitive*>(env->_getEntry(i)->_getDrawBuffer());
+            if (e && e->_dv_prim_color == 0xFF00FF00u) ++n;
+        }
+        return n;
+    };
+    PxSint32 before = env->GetEntryNum();
+    pShadowMgr->Draw();
+    EXPECT_EQ(greens(before), 0);
+    g_DebugShadow_BoundingBoxDisp = 1;
+    before = env->GetEntryNum();
+    pShadowMgr->Draw();
+    g_DebugShadow_BoundingBoxDisp = 0;
+    EXPECT_EQ(greens(before), 2) << "the box's strip and its list of edges";
+}
+
 TEST_F(ShadowMgrTest, ThePeerCallsReachTheManager)
 {
     ShadowMgr_RegisterPeers();
