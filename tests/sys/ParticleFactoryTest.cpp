@@ -359,7 +359,9 @@ TEST(ParticleTracker, WorldAndBoneTrackerPlacesTheBoneInTheWorld)
 TEST_F(ParticleFactory, DrawOrderByGroupDepthAndPriority)
 {
     std::string log;
-    for (int g = 0; g < 3; ++g) manager_->SetRenderAttribute(g, new Recorder(&log, g, 100));
+    // Group 0 looks from the origin, so the tie's depths stay 1e-8 apart
+    // (a view from far away would round them to one value).
+    for (int g = 0; g < 3; ++g) manager_->SetRenderAttribute(g, new Recorder(&log, g, g == 0 ? 0.0f : 100.0f));
     auto place = [&](const char* name, int group, float z, int priority, bool zsort) {
         ZtMatrixQNGL m = PX_UNIT_MATRIX;
         m.m[14] = z;

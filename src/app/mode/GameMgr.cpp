@@ -400,7 +400,9 @@ PxSint32 CGameMgr::GM_STAGESELECT_func()
     }
     PxSint32 step = 0;
     bool choose = false;
-    if (const JVS_NODE* node = GunMgr_GetJvsNodeData()) {
+    // A board without a node on its bus still gives its first, unaddressed entry.
+    const JVS_NODE* node = GunMgr_GetJvsNodeData();
+    if (node && node->Address != 0) {
         for (int pid = 0; pid < 2; ++pid) {
             const PxUint8 pressed = node->Digital[pid][0].On;
             if (pressed & 0x80) choose = true;

@@ -15,6 +15,7 @@
 #include "LightingPeers.h"
 #include "PauseMgr.h"
 #include "PxArcade.h"
+#include "PxMouse.h"
 #include "PxTimer.h"
 #include "Teskel.h"
 #include "Tips.h"
@@ -31,12 +32,14 @@
 #include "fnr/npFactory.h"
 #include "fnr/ostrelManager.h"
 #include "fnr/ostrelTracker.h"
+#include "io/MouseMgr.h"
 #include "mode/GameMgr.h"
 #include "mode/zelMasterFunctions.h"
 #include "sound/SoundRig.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -83,10 +86,13 @@ KalvretPlayerMgrFuncs MakePlayers()
 }
 const KalvretPlayerMgrFuncs kPlayers = MakePlayers();
 
-// The JVS node's press edges of the players' first switch bytes.
+// The JVS node's press edges of the players' first switch bytes. The board
+// addresses its node from 1; an entry it left at 0 holds no node.
 JVS_NODE s_node{};
+PxUint8 s_nodeAddress = 1;
 JVS_NODE* Node()
 {
+    s_node.Address = s_nodeAddress;
     for (int pid = 0; pid < 2; ++pid)
         s_node.Digital[pid][0].On = PxUint8((g_guns.startPress[pid] ? 0x80 : 0) | (g_guns.shotPress[pid] ? 0x02 : 0));
     return &s_node;
@@ -113,6 +119,7 @@ protected:
         JobMgr_Init();
         g_pl = Players{};
         g_guns = Guns{};
+        s_nodeAddress = 1;
         s_prefetch = 100;
         PxTimerInitialize(nullptr);
         FrameRateMgr_InitVideoRate();
@@ -417,6 +424,49 @@ TEST_F(GameMgrTest, StageSelectStepsWrapsAndChooses)
     g_guns.startPress[0] = true;
     mgr_->Main();
     EXPECT_EQ(mgr_->GetGameMode(), GM_PREFETCH_SHADER);
+}
+
+// A board whose bus found no JVS node still gives its context's first,
+// empty entry: the mouse chooses then. Left inside the box x 120-460,
+// y 190-380 (bounds outside) steps on, right steps back, a press outside
+// chooses.
+TEST_F(GameMgrTest, StageSelectWithoutAJvsNodeTakesTheMouse)
+{
+    if (!PX_DEBUG) GTEST_SKIP() << "the stage selection is built with the debug menu";
+    ASSERT_TRUE(PxMouseServerInitLibrary(1));
+    ASSERT_TRUE(PxMouseServerInit());
+    g_Mouse.Init();
+    s_nodeAddress = 0;
+    g_guns.startPress[0] = true;   // an empty entry's switches are not read
+    mgr_->SetGameMode(GM_STAGESELECT);
+    const PxSint32 n = PxSint32(mgr_->GetStageSelect().size());
+    mgr_->SetSceneNo(0);
+    auto click = [&](int x, int y, unsigned button) {
+        for (int type : {ButtonPress, ButtonRelease}) {
+            XEvent e{};
+            e.type = MotionNotify;
+            e.xmotion.x = x;
+            e.xmotion.y = y;
+            PxMouseServerUpdate(&e);
+            e = XEvent{};
+            e.type = type;
+            e.xbutton.button = button;
+            PxMouseServerUpdate(&e);
+            PxMouseServerExecute();
+            g_Mouse.Update();
+            if (mgr_->GetGameMode() == GM_STAGESELECT) mgr_->Main();   // no stage is started
+        }
+    };
+    click(300, 300, 1);
+    EXPECT_EQ(mgr_->GetGameMode(), GM_STAGESELECT);
+    EXPECT_EQ(mgr_->GetSceneNo(), 1 % n);
+    click(459, 379, 3);
+    EXPECT_EQ(mgr_->GetGameMode(), GM_STAGESELECT);
+    EXPECT_EQ(mgr_->GetSceneNo(), 0);
+    click(300, 380, 3);   // on the bound: outside
+    EXPECT_EQ(mgr_->GetGameMode(), GM_PREFETCH_SHADER);
+    g_Mouse.Exit();
+    PxMouseServerFinish();
 }
 
 TEST_F(GameMgrTest, StateOutsideTheTableIsRefused)

@@ -120,6 +120,42 @@ TEST(CollisionShape, AModelFollowsAMovingMeshBothWays)
     EXPECT_FALSE(model->intersect(&atOrigin, &cond, &hit));
 }
 
+// setPosition and setRotation keep their values and build the placement
+// anew, also after a mesh gave it its matrices.
+TEST(CollisionShape, AModelMovedAndTurnedByHandIsHitWhereItWasPut)
+{
+    TestMeshReaderScope reader;
+    Image image = TwoLayers();
+    Owned<CModelZTestCollision> model(CModelZTestCollision::create(image.Model(), image.size));
+    TestMesh mesh;
+    mesh.MoveTo(100, 0, 0);
+    model->update(mesh.AsMesh());
+    model->setPosition(PxVector(0, 0, -30));
+    SCollisionCondition cond = Condition(0);
+    const PxCollisionLine down{PxVector(1, 1, 20), PxVector(0, 0, -1)};
+    SAPCollisionHit hit{};
+    ASSERT_TRUE(model->intersect(&down, &cond, &hit));
+    EXPECT_EQ(hit.material, 2u);   // the near square, z 5 - 30
+    EXPECT_TRUE(Near(hit.position, PxVector(1, 1, -25), 1e-3f));
+    // Half a turn about y: both squares face down, the near one lowest.
+    model->setRotation(ZtQuaternionQNGL(0, 1, 0, 0));
+    EXPECT_FALSE(model->intersect(&down, &cond, &hit));
+    const PxCollisionLine up{PxVector(1, 1, -100), PxVector(0, 0, 1)};
+    ASSERT_TRUE(model->intersect(&up, &cond, &hit));
+    EXPECT_EQ(hit.material, 2u);
+    EXPECT_TRUE(Near(hit.position, PxVector(1, 1, -35), 1e-3f));
+    EXPECT_TRUE(Near(hit.normal, PxVector(0, 0, -1), 1e-3f));
+    ZtVectorQNGL pos, centre;
+    ZtQuaternionQNGL rot;
+    ASSERT_TRUE(model->getPosition(pos));
+    ASSERT_TRUE(model->getSortCenter(centre));
+    ASSERT_TRUE(model->getRotation(rot));
+    EXPECT_TRUE(Near(pos, PxVector(0, 0, -30)));
+    EXPECT_TRUE(Near(centre, PxVector(0, 0, -30)));
+    EXPECT_EQ(rot.y, 1.0f);
+    EXPECT_EQ(rot.w, 0.0f);
+}
+
 TEST(CollisionShape, PrimitivesFollowTheirMeshAndKeepAHitFlag)
 {
     TestMeshReaderScope reader;
