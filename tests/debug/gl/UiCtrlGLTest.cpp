@@ -300,15 +300,21 @@ TEST_F(UiCtrlGL, FunctionKeysOpenTheOptionsHideThePanelAndStepPages)
     g_AppUIManager.Init(640, 480, kOptions, 2, kPages, 3);
     Recorder* r = AddRecorder();
     MoveTo(400, 300);
+    Button(1, true);   // the recorder takes the focus
+    Button(1, false);
     TapKey(UI_FKEY_HIDE);
     EXPECT_EQ(g_AppUIManager.getHideEnable(), 1u);
     r->events.clear();
+    r->keys.clear();
     Button(1, true);
     Button(1, false);
     TapKey(57);
     EXPECT_TRUE(r->events.empty());   // hidden: no input
+    EXPECT_TRUE(r->keys.empty());
     TapKey(UI_FKEY_HIDE);
     EXPECT_EQ(g_AppUIManager.getHideEnable(), 0u);
+    TapKey(57);
+    EXPECT_FALSE(r->keys.empty()) << "shown again with its focus";
     TapKey(UI_FKEY_NEXT_PAGE);
     EXPECT_EQ(g_AppUIManager.getAppPulldownMenu()->getSelectItemNumber(), 1);
     TapKey(UI_FKEY_PREV_PAGE);
