@@ -605,3 +605,49 @@ TEST_F(QmkBindingTest, APointOnTheViewAxisProjectsToTheScreenCentre)
     EXPECT_EQ(y, 7);
     QmkEnvSet(_gpMyEnv);
 }
+
+// A world point through the current environment's view and projection, then
+// divided by the projected z onto the screen's halves.
+TEST_F(QmkBindingTest, AProjectedPointLandsOnTheScreenByItsProjectedZ)
+{
+    QmkEnv* env = QmkEnvGet();
+    ASSERT_NE(env, nullptr);
+    env->SetScreenSize(640, 481);   // an odd height: the half is 240
+    QmMatrix proj, view;
+    QmkMatrixUnit(&proj);
+    proj.m[0] = 2.0f, proj.m[5] = 4.0f;
+    env->SetProjectionMatrix(&proj);
+    QmkMatrixUnit(&view);
+    view.m[14] = -10.0f;   // the eye 10 in front of the origin
+    env->SetCurrentMatrix(&view);
+    struct Case { float x, y, z, sx, sy; } cases[] = {
+        {0, 0, 0, 320, 240},                                 // straight ahead: the centre
+        {1, 0, 0, 2.0f / -10.0f * 320 + 320, 240},           // X / Z of the half width
+        {0, 1, 5, 320, -(4.0f / -5.0f) * 240 + 240},         // Y / Z of the half height, upwards
+    };
+    for (const Case& c : cases) {
+        QmVector p{};
+        p.x = c.x, p.y = c.y, p.z = c.z;
+        float sx = -1, sy = -1;
+        ASSERT_TRUE(QmkCalculateProjection(nullptr, &p, &sx, &sy));
+        EXPECT_FLOAT_EQ(sx, c.sx) << c.x << " " << c.y << " " << c.z;
+        EXPECT_FLOAT_EQ(sy, c.sy) << c.x << " " << c.y << " " << c.z;
+    }
+    // A point in the eye's plane has no screen position: nothing is written.
+    QmVector plane{};
+    plane.z = 10.0f;
+    float sx = -1, sy = -1;
+    EXPECT_FALSE(QmkCalculateProjection(nullptr, &plane, &sx, &sy));
+    EXPECT_EQ(sx, -1.0f);
+    EXPECT_EQ(sy, -1.0f);
+}
+
+TEST(QmkBindingNoRuntime, WithoutAnEnvironmentAProjectionWritesNothing)
+{
+    ASSERT_EQ(QmkEnvGet(), nullptr);
+    QmVector p{};
+    float sx = -1, sy = -1;
+    EXPECT_FALSE(QmkCalculateProjection(nullptr, &p, &sx, &sy));
+    EXPECT_EQ(sx, -1.0f);
+    EXPECT_EQ(sy, -1.0f);
+}
