@@ -262,6 +262,40 @@ TEST_F(FnrPlayMgrGL, ASetLoadsPrivateCopiesAndRestartsItsTrunks)
     EXPECT_TRUE(set.IsEnd());
 }
 
+// A chunk cut short: its header's size names only the bytes that are left.
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& chunk, size_t keep)
+{
+    std::vector<uint8_t> cut(chunk.begin(), chunk.begin() + keep);
+    const uint32_t data = uint32_t(keep) - 16;
+    std::memcpy(&cut[4], &data, 4);
+    return cut;
+}
+
+TEST_F(FnrPlayMgrGL, EffectDataCutShortHasNoTrunkAndStopsTheLoad)
+{
+    Chunks burst = SampleChunks(0);
+    for (size_t keep : {size_t(16), size_t(24), burst.fbd.size() / 2, burst.fbd.size() - 4}) {
+        std::vector<uint8_t> cut = Cut(burst.fbd, keep);
+        EXPECT_DEATH(
+            {
+                _pxErrorSystemInit();
+                dup2(2, 1);
+                CAvpCorundel set(true);
+                set.Load(AsChunk(cut), AsChunk(burst.fbr));
+            },
+            "CAvpCorundel::Load ERROR(.|\n)*ASSERT! \"0\" on file sys/fnr/avp_corundel, 166 line")
+            << keep;
+    }
+    // A resource pack cut short only loses resources: the effect loads and runs.
+    std::vector<uint8_t> pack = Cut(burst.fbr, burst.fbr.size() / 2);
+    CAvpCorundel set(true);
+    ASSERT_TRUE(set.Load(AsChunk(burst.fbd), AsChunk(pack)));
+    ASSERT_EQ(set.GetTrunkNum(), 1u);
+    for (int f = 0; f < BurstEndFrame() + 5; ++f) set.Exec(1.0f), set.PostExec();
+    EXPECT_TRUE(set.IsDataReady());
+    EXPECT_EQ(set.GetTrunkNum(), 1u);
+}
+
 TEST_F(FnrPlayMgrGL, ABankEntryOfAnotherKindIsNoEffectData)
 {
     ASSERT_EQ(DataMgr_GetKind(kBank, 2), PxUint32(DATA_KIND_DCAM));
