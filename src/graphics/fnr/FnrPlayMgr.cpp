@@ -32,8 +32,11 @@ const FNRSND_TABLE* Find(const FNRSND_TABLE* table, size_t n, int fnrno)
     return nullptr;
 }
 
-PxChunk* BankChunk(PxSint32 bank, PxSint32 index)
+// The chunk of a bank entry of the kind; null for an entry of another kind
+// (a model or motion there is an object of its own, not a chunk container).
+PxChunk* BankChunk(PxSint32 bank, PxSint32 index, PxUint32 kind)
 {
+    if (DataMgr_GetKind(bank, index) != kind) return nullptr;
     auto* c = static_cast<CDataContainer*>(DataMgr_GetData(bank, index));
     return c ? c->GetChunk() : nullptr;
 }
@@ -62,8 +65,8 @@ CFnrPlayBase::CFnrPlayBase(VlTask* parentTask, const SFnrPlayCreateParam* param,
         DvQnSetShaderFlagTable(GetDrawObjShaderFlagTbl(1));
         m_Corundel = new CAvpCorundel(true);
         m_Corundel->SetAutoRestart(m_FnrParam.m_LoopFlag);
-        PxChunk* fbr = BankChunk(m_FnrParam.m_BankNo, m_FnrParam.m_FbrNo);
-        PxChunk* fbd = BankChunk(m_FnrParam.m_BankNo, m_FnrParam.m_FbdNo);
+        PxChunk* fbr = BankChunk(m_FnrParam.m_BankNo, m_FnrParam.m_FbrNo, DATA_KIND_FBRS);
+        PxChunk* fbd = BankChunk(m_FnrParam.m_BankNo, m_FnrParam.m_FbdNo, DATA_KIND_FBDA);
         m_Corundel->Load(fbd, fbr);
         DvQnSetShaderFlagTable(GetDefaultDrawObjShaderFlagTbl());
         m_Corundel->SetMessageCallBack(FnrPlyMgr_MessageCallback);

@@ -21,6 +21,7 @@
 #include "PxNumber.h"
 #include "SMStateAttack.h"
 #include "SMStateBlain.h"
+#include "ZelSlotMgr.h"
 
 #include <cmath>
 #include <cstring>
@@ -720,6 +721,56 @@ TEST_F(SoldierKinds, ADelayedAttackOnADownedPlayerHurtsNobodyAndTurnsToTheOther)
         g_alive[0] = true;
         mgr_.ClearObject();
     }
+}
+
+// The marker's animations as g_out lines: "fire" (attack) and "death" (damaged).
+constexpr ZelSlotUI kMarkerLog = {
+    [](const char*, PxSint32) {}, [](PxSint32) {}, [](PxSint32) {}, [](PxSint32, CMesh*, PxSint32) {},
+    [](PxSint32, PxSint32) {},    [](PxSint32) { g_out.push_back("death"); },
+    [](PxSint32) { g_out.push_back("fire"); }, [](PxSint32) { return false; },
+};
+
+TEST_F(SoldierKinds, ADelayedAttacksMarkerFiresAtTheCheckOrShowsTheMissThere)
+{
+    const struct {
+        const char* name;
+        int start, check;
+        bool down;                          // player 1 down at the check
+        std::vector<std::string> expected;  // update of the attack state: what the marker played
+    } cases[] = {
+        {"through the plain request: on entry and at the check", 0, 0, false, {"0:fire", "0:fire"}},
+        {"start 10, check 30: only at the check, in the 21st update", 10, 30, false, {"20:fire"}},
+        {"a downed target at the check: the miss", 10, 30, true, {"20:death"}},
+        {"a start beyond the check: never", 10, 0, false, {}},
+    };
+    ZelSlotSetUI(&kMarkerLog);
+    ZelSlotMgr markers;
+    Resource::g_pZelSlotMgr = &markers;
+    for (const KindRow& k : Kinds()) {
+        if (k.attacks.back().miss >= 0 || k.rider) continue;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(k.type) + " " + c.name);
+            KVEnemyObjectWithWeapon* s = MakeSoldier(k);
+            ASSERT_NE(s, nullptr);
+            s->GetActionMesh()->SetMotionSpeed(1.0f);
+            markers.SetNewSlot(s, s->GetActionMesh()->GetCMesh(), 31, 200);
+            s->DoAttack(0, c.start, c.check);
+            std::vector<std::string> played;
+            for (int f = 0; f < 40; ++f) {
+                g_out.clear();
+                if (f == 20) g_alive[0] = !c.down;
+                Frame(s);
+                for (const std::string& o : g_out)
+                    if (o == "fire" || o == "death") played.push_back(std::to_string(f) + ":" + o);
+            }
+            g_alive[0] = true;
+            EXPECT_EQ(played, c.expected);
+            markers.ReleaseAllSlot();
+            mgr_.ClearObject();
+        }
+    }
+    Resource::g_pZelSlotMgr = nullptr;
+    ZelSlotSetUI(nullptr);
 }
 
 // ---- kinds 15 and 17 ---------------------------------------------------------------

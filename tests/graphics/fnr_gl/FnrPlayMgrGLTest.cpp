@@ -5,6 +5,8 @@
 #include "ChunkFileWriter.h"
 #include "ConfigMgr.h"
 #include "DataMgr.h"
+#include "DataMgrHooks.h"
+#include "DataMgrModels.h"
 #include "DvSystemRunning.h"
 #include "FbdaSamples.h"
 #include "FrameRateMgr.h"
@@ -16,6 +18,7 @@
 #include "fnr/AvpCorundel.h"
 #include "fnr/FnrPlayMgr.h"
 #include "fnr/FnvMgr.h"
+#include "qnBinFileWriter.h"
 #include "qnGLFixture.h"
 #include "sound/SoundRig.h"
 #include "task/VlTask.h"
@@ -69,10 +72,13 @@ protected:
         render_ = std::make_unique<DvSystemRunning>();
         ASSERT_TRUE(render_->Ok());
         ASSERT_NE(FnvMgrInit(), nullptr);
+        DataMgr_RegistModelKinds();
         JobMgr_Init();
         DataMgr_Init();
         Chunks burst = SampleChunks(0);
-        drive_.WriteBank(kBank, chunkfile::Pxca({{burst.fbd, burst.fbr}}));
+        // Entry 2 is a camera motion: an object the data manager made, no chunk container.
+        drive_.WriteBank(kBank, chunkfile::Pxca({{burst.fbd, burst.fbr,
+                                                  chunkfile::Chunk("DCAM", qnMakeCameraTrackFile(10.0f))}}));
         BankDrive::LoadBank(kBank);
         ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
         g_CPauseMgr.Init();
@@ -93,6 +99,7 @@ protected:
         JobMgr_ReqFreeAllDataBank();
         JobMgr_Finish();
         DataMgr_Finish();
+        for (PxUint32 kind = 1; kind < DATA_KIND_NUM; ++kind) DataMgr_RegistKindHandler(kind, nullptr);
         FnvMgrExit();
         render_.reset();
     }
@@ -253,6 +260,55 @@ TEST_F(FnrPlayMgrGL, ASetLoadsPrivateCopiesAndRestartsItsTrunks)
     set.Release();
     EXPECT_FALSE(set.IsDataReady());
     EXPECT_TRUE(set.IsEnd());
+}
+
+// A chunk cut short: its header's size names only the bytes that are left.
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& chunk, size_t keep)
+{
+    std::vector<uint8_t> cut(chunk.begin(), chunk.begin() + keep);
+    const uint32_t data = uint32_t(keep) - 16;
+    std::memcpy(&cut[4], &data, 4);
+    return cut;
+}
+
+TEST_F(FnrPlayMgrGL, EffectDataCutShortHasNoTrunkAndStopsTheLoad)
+{
+    Chunks burst = SampleChunks(0);
+    for (size_t keep : {size_t(16), size_t(24), burst.fbd.size() / 2, burst.fbd.size() - 4}) {
+        std::vector<uint8_t> cut = Cut(burst.fbd, keep);
+        EXPECT_DEATH(
+            {
+                _pxErrorSystemInit();
+                dup2(2, 1);
+                CAvpCorundel set(true);
+                set.Load(AsChunk(cut), AsChunk(burst.fbr));
+            },
+            "CAvpCorundel::Load ERROR(.|\n)*ASSERT! \"0\" on file sys/fnr/avp_corundel, 166 line")
+            << keep;
+    }
+    // A resource pack cut short only loses resources: the effect loads and runs.
+    std::vector<uint8_t> pack = Cut(burst.fbr, burst.fbr.size() / 2);
+    CAvpCorundel set(true);
+    ASSERT_TRUE(set.Load(AsChunk(burst.fbd), AsChunk(pack)));
+    ASSERT_EQ(set.GetTrunkNum(), 1u);
+    for (int f = 0; f < BurstEndFrame() + 5; ++f) set.Exec(1.0f), set.PostExec();
+    EXPECT_TRUE(set.IsDataReady());
+    EXPECT_EQ(set.GetTrunkNum(), 1u);
+}
+
+TEST_F(FnrPlayMgrGL, ABankEntryOfAnotherKindIsNoEffectData)
+{
+    ASSERT_EQ(DataMgr_GetKind(kBank, 2), PxUint32(DATA_KIND_DCAM));
+    ASSERT_NE(DataMgr_GetData(kBank, 2), nullptr);
+    SFnrPlayCreateParam p = Bank(4);
+    p.m_FbdNo = 2;
+    EXPECT_DEATH(
+        {
+            _pxErrorSystemInit();
+            dup2(2, 1);
+            FnrPlyMgr_CreateFnrPlay(&p);
+        },
+        "CAvpCorundel::Load ERROR(.|\n)*ASSERT! \"0\" on file sys/fnr/avp_corundel, 166 line");
 }
 
 TEST_F(FnrPlayMgrGL, CaptionMessagesQueueTextAndUnknownVoicesOnlySaySo)

@@ -1,10 +1,12 @@
 // Particle quads handed to the primitive batches: the blend mode and the
 // translucency of each blend pair, a texture index without a texture, and an
-// axis billboard standing at the camera, read back from the batch's units.
+// axis billboard standing at the camera, read back from the batch's units;
+// lit quads under the context's light, read from the batch's vertices.
 #include "DvPrimitiveGLFixture.h"
 #include "DvTexture.h"
 #include "NpPools.h"
 #include "PxMatrix.h"
+#include "Prim/qnPrimitive.h"
 
 #include <vector>
 
@@ -141,4 +143,79 @@ TEST_F(ParticleQuadDrawGL, AnAxisBillboardAtTheCameraIsNotDrawn)
     const auto units = Draw(f);
     ASSERT_EQ(units.size(), 1u);
     EXPECT_FLOAT_EQ(units[0]._dv_matrix.m[14], -5.0f);   // the one ahead
+}
+
+namespace {
+
+// The light of the context a lit, textured quad is drawn under.
+struct Light {
+    npFVEC3 vec;
+    npFRGBA diff, amb;
+};
+
+}  // namespace
+
+// The light applies unless its direction is degenerate (x = y with z 0, or
+// x != y with z 1); a quad lit from the camera's side turns its normals to
+// the side the camera sees. Read from the batch's vertices (0xRRGGBBAA).
+TEST_F(ParticleQuadDrawGL, LitQuadsTakeTheLightOnlyWhenItAppliesFromTheSideTheCameraSees)
+{
+    auto* surface = new DvTextureSurface(16, 16, 0xF5000000u, nullptr, 0);
+    npTEXTURE texture{};
+    texture.m_pTexSurf = surface;
+    npTEXTURE* list[1] = {&texture};
+    const npFRGBA half = {0.5f, 0.5f, 0.5f, 1.0f}, none = {0, 0, 0, 0};
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        float z;   // the quad's place on the camera's axis; it faces +z
+        Light light;
+        npU32 lighting;   // render state 10
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"unlit", 0, -5, {{0, 0, 1}, half, none}, 0, 0xC86432FFu},
+        {"lit, the light along its normal", tpc::kLit, -5, {{0, 0, 1}, half, none}, 1, 0x643219FFu},
+        {"lit, the light against its normal", tpc::kLit, -5, {{0, 0, -1}, half, none}, 1, 0},
+        {"lit, no light yet", tpc::kLit, -5, {{0, 0, 0}, half, none}, 1, 0xC86432FFu},
+        {"lit, x != y and z 1", tpc::kLit, -5, {{1, 0, 1}, half, none}, 1, 0xC86432FFu},
+        {"lit behind the camera", tpc::kLit, 5, {{0, 0, -1}, half, none}, 1, 0},
+        {"lit from the camera's side, in front", tpc::kLitCamera, -5, {{0, 0, -1}, half, none}, 1, 0},
+        {"lit from the camera's side, behind: turned", tpc::kLitCamera, 5, {{0, 0, -1}, half, none}, 1,
+         0x643219FFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tpc::Node q = TexturedQuad();
+        q.flags |= c.flags;
+        q.translate = tpc::Block::Fixed({0, 0, c.z, 0});
+        for (auto& col : q.color) col = tpc::Block::Fixed({200, 100, 50, 255});
+        tpc::File f;
+        f.children = {q};
+        system_->NextFrame();
+        NpPools pools;
+        npPARTICLEEMITCYCLE* root = NpPools::Load(f);
+        ASSERT_NE(root, nullptr);
+        npPARTICLECOMPOSITE* comp = nullptr;
+        ASSERT_EQ(npParticleCreateComposite(root, &comp), 0u);
+        PxMatrixUnit(comp->Root.Object.m_matGlobal);
+        npParticleUpdateComposite(comp, 100);
+        PxMatrixUnit(pools.context->m_matPallet[NP_MATRIX_VIEW]);
+        pools.context->m_LightVec = c.light.vec;
+        pools.context->m_LightDiff = c.light.diff;
+        pools.context->m_LightAmb = c.light.amb;
+        EXPECT_TRUE(DvPrimitiveBegin());
+        npParticleRenderComposite(pools.context, comp, list, 1, 0);
+        DvPrimitiveEnd();
+        EXPECT_EQ(pools.context->m_pRenderState[NP_RS_LIGHTING], c.lighting);
+        const DvPrimitiveEntryUnit* u = Work(0)->_dv_top;
+        ASSERT_NE(u, nullptr);
+        ASSERT_EQ(u->_dv_prim_type, ZT_PRIM_TYPE_TEXTURE_3D);
+        ASSERT_EQ(u->_dv_num_vertices, 4);
+        const auto* v = static_cast<const QNS_PRIM3D_PCT*>(u->_dv_vertices);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(uint32_t(v[i].Col.rgba), c.colour) << std::hex << i;
+        npParticleReleaseComposite(comp);
+        NpPools::Free(root);
+    }
+    surface->Destroy();
 }
