@@ -225,6 +225,61 @@ TEST_F(TestMode, CursorStepsOverRowsThatCannotTakeIt)
     EXPECT_FALSE(Shows("->"));
 }
 
+// A screen that counts its updates and closes itself when told; its
+// destructor reports to a flag.
+struct CountingSheet : PlainSheet {
+    CountingSheet(const menuInitData* table, PxSint32 n, bool* gone) : PlainSheet(table, n), m_gone(gone) {}
+    ~CountingSheet() override { *m_gone = true; }
+    void update() override
+    {
+        ++updates;
+        if (closeNow) close();
+    }
+    int updates = 0;
+    bool closeNow = false;
+    bool* m_gone;
+};
+
+TEST_F(TestMode, AChildThatClosesIsDeletedInTheSameFrameAndItsParentShowsFromTheNext)
+{
+    bool parentGone = false, childGone = false;
+    auto* parent = new CountingSheet(kStack, 3, &parentGone);
+    m_root.reset(parent);
+    auto* child = new CountingSheet(kNoSelect, 2, &childGone);
+    parent->setChild(child);
+    EXPECT_EQ(child->getParent(), parent);
+    Step();
+    EXPECT_EQ(parent->updates, 0);   // only the deepest screen runs and shows
+    EXPECT_EQ(child->updates, 1);
+    EXPECT_TRUE(Shows("TITLE"));
+    EXPECT_FALSE(Shows("ROW A"));
+
+    child->closeNow = true;
+    Step();
+    EXPECT_TRUE(childGone);   // deleted at the end of the frame it closed in
+    EXPECT_EQ(parent->getChild(), nullptr);
+    EXPECT_EQ(parent->updates, 0);
+    EXPECT_FALSE(Shows("ROW A"));
+    Step();
+    EXPECT_EQ(parent->updates, 1);
+    EXPECT_TRUE(Shows("ROW A"));
+
+    // A context marked no-destroy outlives the screen that replaces it.
+    context* kept = new context(parent, kStack, 3);
+    kept->noDestroyable();
+    parent->setContext(kept);
+    parent->setContext(new context(parent, kNoSelect, 2));
+    EXPECT_EQ(kept->findMenu("C")->getInitData()->format, std::string("ROW C %d"));
+    delete kept;
+
+    // Deleting the top screen deletes the open chain.
+    childGone = false;
+    parent->setChild(new CountingSheet(kNoSelect, 2, &childGone));
+    m_root.reset();
+    EXPECT_TRUE(parentGone);
+    EXPECT_TRUE(childGone);
+}
+
 TEST_F(TestMode, PressedTriggerIsTrueInItsFirstFrameOnly)
 {
     Panel().SetSwitches(1, 0, 0x02);

@@ -1,5 +1,6 @@
 // The project's standard shader sources built on the driver for every default
 // profile and a spread of feature profiles; fallbacks and failures; binding.
+#include "Draw/qnDebugDraw.h"
 #include "Draw/qnMaterial.h"
 #include "Light/qnLight.h"
 #include "qnGLFixture.h"
@@ -211,6 +212,102 @@ TEST_F(qnShaderGL, BindingUsesTheBuiltProgramOrFixedFunction)
     qnBindShaderGL(&val);
     glGetUniformfvARB(m->ProgramObject, m->TexDecalAlphaLocation, &blend);
     EXPECT_FLOAT_EQ(blend, 0.5f);
+}
+
+TEST_F(qnShaderGL, DefaultProgramsBindWithTheirBaseMapAndLights)
+{
+    // Nothing built: plain fixed-function GL for every default bind.
+    qnBindPrimitive2DShaderGL(QNE_TRUE);
+    EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), 0u);
+    qnBindPrintShaderGL();
+    EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), 0u);
+    ASSERT_EQ(BuildShaders(), 0);
+
+    // Each default program with a base map gets sampler 0 and base alpha 1.
+    const auto baseMap = [](const QNS_SHADER_MANAGER* m) {
+        glUseProgramObjectARB(m->ProgramObject);
+        glUniform1iARB(m->TexBaseSamplerLocation, 3);
+        glUniform1fARB(m->TexBaseAlphaLocation, 0.25f);
+        glUseProgramObjectARB(0);
+    };
+    struct Case {
+        const char* what;
+        QNS_SHADER_NAME name;
+        void (*bind)();
+    } cases[] = {
+        {"print", qngPrintShaderName, [] { qnBindPrintShaderGL(); }},
+        {"2D", qnGetPrimitive2DShaderName(QNE_TRUE), [] { qnBindPrimitive2DShaderGL(QNE_TRUE); }},
+        {"3D", qnGetPrimitive3DShaderName(QNE_FALSE, QNE_TRUE, QNE_PRIM_TEXCOORD_UV),
+         [] { qnBindPrimitive3DShaderGL(QNE_FALSE, QNE_TRUE, QNE_PRIM_TEXCOORD_UV); }},
+    };
+    for (const Case& c : cases) {
+        const QNS_SHADER_MANAGER* m = qnSearchShaderManager(c.name);
+        ASSERT_NE(m, nullptr) << c.what;
+        ASSERT_GE(m->TexBaseSamplerLocation, 0) << c.what;
+        baseMap(m);
+        qngPreShaderName = qngFixedShaderName;   // a default bind forgets the material cache
+        c.bind();
+        EXPECT_EQ(std::memcmp(&qngPreShaderName, &qnsInvalidShaderName, sizeof qngPreShaderName), 0) << c.what;
+        EXPECT_EQ(qngCurrentShaderManager, m) << c.what;
+        EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), m->ProgramObject) << c.what;
+        GLint unit = -1;
+        glGetUniformivARB(m->ProgramObject, m->TexBaseSamplerLocation, &unit);
+        EXPECT_EQ(unit, 0) << c.what;
+        GLfloat alpha = 0;
+        glGetUniformfvARB(m->ProgramObject, m->TexBaseAlphaLocation, &alpha);
+        EXPECT_EQ(alpha, 1.0f) << c.what;
+    }
+
+    // A lit 3D primitive gets the light counts of the lights present.
+    qnInitLight();
+    qnSetLightSwitch(QNE_LIGHT_0, QNE_TRUE);
+    qnSetLightSwitch(QNE_LIGHT_1, QNE_TRUE);
+    qnPutLightSettings();
+    const QNS_SHADER_MANAGER* lit =
+        qnSearchShaderManager(qnGetPrimitive3DShaderName(QNE_TRUE, QNE_FALSE, QNE_PRIM_TEXCOORD_UV));
+    ASSERT_NE(lit, nullptr);
+    ASSERT_GE(lit->NumParallelLightLocation, 0);
+    qnBindPrimitive3DShaderGL(QNE_TRUE, QNE_FALSE, QNE_PRIM_TEXCOORD_UV);
+    EXPECT_EQ(glGetHandleARB(GL_PROGRAM_OBJECT_ARB), lit->ProgramObject);
+    GLint count = -1;
+    glGetUniformivARB(lit->ProgramObject, lit->NumParallelLightLocation, &count);
+    EXPECT_EQ(count, 2);
+    glDisable(GL_LIGHTING);
+}
+
+// Colouring by shader: a built profile's colour comes from its name, an
+// unbuilt one is opaque black.
+TEST_F(qnShaderGL, ColourByShaderFollowsTheNameOfTheProfileDrawn)
+{
+    QNS_MATERIAL_COLOR col{};
+    QNS_MATERIAL_DESC desc{};
+    desc.pColor = &col;
+    QNS_MATERIALPTR mp = {QNF_MATTYPE_MATERIAL, &desc};
+    QNS_DRAWCALLBACK_VAL val{};
+    val.pMaterial = &mp;
+    val.DrawFlag = 0x7000;   // the colouring bits do not change the name
+    const auto colour = [&] {
+        glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+        qnPutColorShader(&val);
+        std::array<GLfloat, 4> c{};
+        glGetFloatv(GL_CURRENT_COLOR, c.data());
+        return c;
+    };
+    EXPECT_EQ(colour(), (std::array<GLfloat, 4>{0, 0, 0, 1}));   // nothing built
+    QNS_SHADER_PROFILE p;
+    ASSERT_EQ(qnSetupShaderProfile(&p, &mp, nullptr, 0), 0);
+    ASSERT_GE(qnRegistShaderProfileGL(&p), 0);
+    ASSERT_EQ(BuildShaders(), 0);
+    const QNS_SHADER_NAME name = qnGetShaderNameGL(&p);
+    Uint32 words[4];
+    std::memcpy(words, &name, sizeof words);
+    qnSetDivColorRandomA(4, words);
+    std::array<GLfloat, 4> expected{};
+    glGetFloatv(GL_CURRENT_COLOR, expected.data());
+    EXPECT_EQ(colour(), expected);
+    EXPECT_NE(expected, (std::array<GLfloat, 4>{0, 0, 0, 1}));
+    val.DrawFlag |= QNF_DRAWOBJ_CTRL_SPECULAR;   // lit with specular: a profile that was not built
+    EXPECT_EQ(colour(), (std::array<GLfloat, 4>{0, 0, 0, 1}));
 }
 
 TEST_F(qnShaderGL, PaletteAndUserUniformsReachTheProgram)
