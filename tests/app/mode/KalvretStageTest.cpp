@@ -218,9 +218,28 @@ TEST_F(KalvretStageTest, RemovingTheCurrentSetsClearsEveryGlobalIntoThemAndTheSt
         ++n;
     EXPECT_EQ(n, 1u);
 
-    // Names never loaded only log.
+    // Names never loaded only log: the sets that are loaded and current stay.
+    stage_.loadOlv("kalvret/b.olvbin");
+    stage_.initOlv("kalvret/b.olvbin");
+    stage_.setOlv("kalvret/b.olvbin");
+    stage_.loadRcf("kalvret/a.rcf");
+    stage_.setRcf("kalvret/a.rcf");
+    ObjectManager* b = stage_.objMgrOf("kalvret/b.olvbin");
+    RcCollisionMng* rc = Res::g_pRcCollisionMng;
+    ASSERT_TRUE(b && rc);
+    PxCaptureOutput removals;
     stage_.removeOlv("kalvret/none.olvbin");
     stage_.removeRcf("kalvret/none.rcf");
+    EXPECT_EQ(stage_.objMgrOf("kalvret/b.olvbin"), b);
+    EXPECT_EQ(b->GetAllObjectList().size(), 1u);
+    EXPECT_EQ(Res::g_pObjMgr, b);
+    EXPECT_EQ(stage_.getNowSetOlv(), "kalvret/b.olvbin");
+    EXPECT_TRUE(stage_.hasRcf("kalvret/a.rcf"));
+    EXPECT_EQ(Res::g_pRcCollisionMng, rc);
+    if (PX_DEBUG) {
+        EXPECT_NE(removals.Text().find("removeOlv = kalvret/none.olvbin"), std::string::npos);
+        EXPECT_NE(removals.Text().find("removeRcf = kalvret/none.rcf"), std::string::npos);
+    }
 }
 
 // The route camera follows a set's object by the ID; its x shows the ID.

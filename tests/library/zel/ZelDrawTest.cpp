@@ -45,6 +45,9 @@ TEST_F(ZelTest, ColourTransformsConcatenate)
         {-100, 255, -99, -200, -100, -300},
         {256, 256, 256, 0, 0, 0},
         {512, 3, 6, 250, 5, 255},
+        // Past the 16-bit terms: saturated, not wrapped to a dark -256 or a neutral 0.
+        {32767, 32767, 32767, -32768, -32768, -32768},
+        {-32768, 32767, -32768, 32767, 32767, 256},
     };
     for (const auto& row : rows) {
         const COLOR a = {row.multA, row.addA, row.multA, row.addA, row.multA, row.addA, row.multA, row.addA};
@@ -148,6 +151,26 @@ frame
     EXPECT_EQ(holder->GetPreBox().maxX, 164);
     EXPECT_EQ(d.GetRootClip()->GetCurrentBox().maxX, 164);
     EXPECT_EQ(d.GetRootClip()->GetPreBox().maxX, c_boxInitValue.maxX);
+}
+
+// A bitmap drawn past the 16-bit pixel range keeps its bounds and screen
+// position at the range's edge instead of wrapping back onto the screen.
+TEST_F(ZelTest, BoundsFarOffScreenSaturate)
+{
+    Decoder& d = Load(R"(
+bitmap 1 64 32 ffffffff
+place 1 char 1 at 40000 -40000
+frame
+)");
+    d.Play();
+    DisplayObject* bitmap = d.GetRootClip()->GetDisplayList()[0];
+    const RECT16 box = bitmap->GetCurrentBox();
+    EXPECT_EQ(box.minX, 32767);
+    EXPECT_EQ(box.maxX, 32767);
+    EXPECT_EQ(box.minY, -32768);
+    EXPECT_EQ(box.maxY, -32768);
+    EXPECT_EQ(bitmap->GetScreenX(), 32767);
+    EXPECT_EQ(bitmap->GetScreenY(), -32768);
 }
 
 // Each drawing starts its bounds afresh: a bitmap that moved leaves no trace

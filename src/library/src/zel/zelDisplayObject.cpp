@@ -3,6 +3,7 @@
 #include "zelDisplayObject.h"
 
 #include "PxError.h"
+#include "PxNumber.h"
 #include "zelAction.h"
 #include "zelDefined.h"
 #include "zelDefinedText.h"
@@ -44,8 +45,8 @@ void DisplayObject::Display(RenderContext* ctx)
     m_prebox = m_box;
     m_box = c_boxInitValue;
     const MATRIX* m = matrix_Get();
-    m_screenX = s16(m->_13 / TWIPS_PER_PIXEL);
-    m_screenY = s16(m->_23 / TWIPS_PER_PIXEL);
+    m_screenX = PxSatNarrow<s16>(m->_13 / TWIPS_PER_PIXEL);
+    m_screenY = PxSatNarrow<s16>(m->_23 / TWIPS_PER_PIXEL);
     Render(ctx);
 }
 

@@ -5,6 +5,8 @@
 #include "zelDefinedText.h"
 #include "zelSystem.h"
 
+#include "PxNumber.h"
+
 #include <algorithm>
 
 namespace zel {
@@ -20,8 +22,10 @@ InputDevice    s_nullInput;
 
 bool IsRoot(const RenderContext* ctx) { return ctx->state && !ctx->state->IsChild(); }
 
-s16 MulTerm(s16 a, s16 b) { return s16(s32(a) * s32(b) / 256); }
-s16 AddTerm(s16 a, s16 b) { return s16(std::min(s32(a) + s32(b), 256)); }
+// Products and sums past the 16-bit terms saturate: a wrapped term would turn
+// a bright layer dark (32767 x 32767 / 256 wraps to -256).
+s16 MulTerm(s16 a, s16 b) { return PxSatNarrow<s16>(s32(a) * s32(b) / 256); }
+s16 AddTerm(s16 a, s16 b) { return PxSatNarrow<s16>(std::min(s32(a) + s32(b), 256)); }
 
 void DrawLayerObject(RenderContext* ctx, const Layer* layer, DisplayObject* object)
 {
@@ -183,9 +187,12 @@ void BitmapDisplayObject::Render(RenderContext*)
     RendererDevice& dev = render_Device();
     const MATRIX* m = matrix_Get();
     dev.DrawBitmap(handle, *m, *cxform_Get());
-    const int left = m->_13 / TWIPS_PER_PIXEL;
-    const int top = m->_23 / TWIPS_PER_PIXEL;
-    m_box = RECT16{s16(left), s16(top), s16(left + dev.GetBitmapWidth(handle)), s16(top + dev.GetBitmapHeight(handle))};
+    // Pixels past the 16-bit bounds saturate: a wrapped box would lie on screen.
+    const s32 left = m->_13 / TWIPS_PER_PIXEL;
+    const s32 top = m->_23 / TWIPS_PER_PIXEL;
+    m_box = RECT16{PxSatNarrow<s16>(left), PxSatNarrow<s16>(top),
+                   PxSatNarrow<s16>(PxAddSat<s32>(left, dev.GetBitmapWidth(handle))),
+                   PxSatNarrow<s16>(PxAddSat<s32>(top, dev.GetBitmapHeight(handle)))};
 }
 
 void ShapeDisplayObject::Render(RenderContext* ctx)
