@@ -411,6 +411,17 @@ TEST_F(ZelTest, WideFontCodesPackAsUTF8)
     EXPECT_EQ(s, "\xC3\xA9");
 }
 
+// The highest code a wide code table can hold, 0xFFFF: one past it does not
+// fit the 16-bit field, which keeps the largest value it can.
+TEST_F(ZelTest, TheHighestWideCodeKeepsTheLargestLimit)
+{
+    Decoder& d = Load("tag 48 0100 04 00 01 46 0100 0400 0400 ffff\n");
+    const FONT& f = Def<DefinedFont>(d, 1)->GetFont();
+    ASSERT_EQ(f.numchars, 1);
+    EXPECT_EQ(f.glyph2ascii[0], UTF16toUTF8(0xFFFF));
+    EXPECT_EQ(f.maxascii, 0xFFFF);
+}
+
 TEST_F(ZelTest, EditTextsKeepTheirFieldsAndTurnReturnsIntoLineFeeds)
 {
     Decoder& d = Load(R"(

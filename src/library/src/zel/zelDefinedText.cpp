@@ -119,7 +119,9 @@ void zel_TagDefineFont2(Sequence* seq, SEQUENCEBUILDINFO* info)
         font.glyph2ascii[i] = UTF16toUTF8(code);
         if (code > highest) highest = code;
     }
-    font.maxascii = u16(highest + 1 > 256 ? highest + 1 : 256);
+    // One past code 0xFFFF does not fit the field: it keeps 0xFFFF.
+    const u32 limit = highest + 1 > 256 ? highest + 1 : 256;
+    font.maxascii = u16(limit < 0xFFFF ? limit : 0xFFFF);
 
     if (hasLayout) {
         LAYOUT* layout = NewArray<LAYOUT>(1);
