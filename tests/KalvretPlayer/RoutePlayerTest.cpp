@@ -347,6 +347,68 @@ TEST_F(Route, KeyRowsAnswerNothingPressedWithoutTheGunManager)
     EXPECT_EQ(task->Stack_.Pop().GetIntVal(), 0);
 }
 
+// What each of the three set-up calls resets, and what it leaves: a stage
+// change runs all three, a script's SetRoute only the last.
+TEST_F(Route, SetUpCallsResetTheirOwnState)
+{
+    // Adds 1 to global variable 0 and stays, a frame's sleep at a time.
+    m_files.Put("at2.bribin", BriAsmOrFail("push 0\npush 0\npush global\npush 1\nadd\nmov global\n"
+                                          "top: push 1\ncall Sleep\npop\njmp top"));
+    static_cast<RouteData_BinFile*>(m_routes.GetRouteData(0))->TimeScripts().AddTimeScript(1, 2, "at2.bribin");
+    MUMATRIX m;
+    const auto running = [&] {
+        m_player->StartShakeYaw(2.0f, 2.0f, 2.0f, 2.0f, 4.0f, 50.0f, false);
+        m_player->GetObjectVariables().SetVar(9, BriVMStackValue(7));
+        RoutePlayerSetObjectLink(&kLink);
+        m_player->AttachParentObject(5, 1, 1);
+        RoutePlayerSetObjectLink(nullptr);
+        Frames(3);   // the frame-2 script is running
+        ASSERT_TRUE(m_player->GetShakeMatrix(&m));
+        ASSERT_EQ(m_player->GetBriVMTaskManager()->GetTaskNum(), 1u);
+    };
+
+    running();
+    m_player->SetRoute(1);   // only the route and its frames
+    EXPECT_EQ(m_player->GetNowRoute(), 1u);
+    EXPECT_EQ(m_player->GetRouteFrame(), 0u);
+    EXPECT_EQ(m_player->GetNextTimeScript(), 0u);
+    EXPECT_TRUE(m_player->GetShakeMatrix(&m));
+    EXPECT_EQ(m_player->GetBriVMTaskManager()->GetTaskNum(), 1u);
+    EXPECT_EQ(m_player->GetObjectVariables().GetVar(9).GetIntVal(), 7);
+    EXPECT_TRUE(m_player->IsAttached());
+
+    Frames(2);
+    m_player->SetRouteListData(&m_routes);   // frames, shakes, variables, tasks; not the route nor the camera
+    EXPECT_EQ(m_player->GetNowRoute(), 0u);
+    EXPECT_EQ(m_player->GetRouteFrame(), 0u);
+    EXPECT_EQ(m_player->GetNextTimeScript(), 0u);
+    EXPECT_EQ(m_player->GetRoute(), m_routes.GetRouteData(1));
+    EXPECT_FALSE(m_player->GetShakeMatrix(&m));
+    Frames(1);
+    EXPECT_FALSE(m_player->GetShakeMatrix(&m)) << "the shake itself is gone";
+    EXPECT_EQ(m_player->GetBriVMTaskManager()->GetTaskNum(), 0u);
+    EXPECT_EQ(m_player->GetObjectVariables().GetVar(9).GetIntVal(), 0);
+    EXPECT_TRUE(m_player->IsAttached());
+
+    m_player->SetRoute(0);
+    running();
+    m_player->ChangeRoute(1);   // a changed path held
+    m_player->Initialize();   // everything, and no route
+    EXPECT_EQ(m_player->GetNowRoute(), 0xFFFFFFFFu);
+    EXPECT_EQ(m_player->GetRouteFrame(), 0u);
+    EXPECT_EQ(m_player->GetNextTimeScript(), 0u);
+    EXPECT_EQ(m_player->GetRoute(), nullptr);
+    EXPECT_FALSE(m_player->GetShakeMatrix(&m));
+    EXPECT_EQ(m_player->GetBriVMTaskManager()->GetTaskNum(), 0u);
+    EXPECT_EQ(m_player->GetObjectVariables().GetVar(9).GetIntVal(), 0);
+    EXPECT_FALSE(m_player->IsAttached());
+    const ZtMatrix parent = m_player->GetParentMatrix();
+    EXPECT_EQ(parent.m[12], 0.0f);
+    Frames(1);   // unbound: frames count, nothing fires
+    EXPECT_EQ(m_player->GetBriVMTaskManager()->GetTaskNum(), 0u);
+    EXPECT_EQ(Sum(), 2);   // the script ran once in each play above
+}
+
 class RouteDeathTest : public Route {};
 
 TEST_F(RouteDeathTest, UnknownRoutesAndObjectsStop)
