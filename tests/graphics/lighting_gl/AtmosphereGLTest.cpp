@@ -342,6 +342,66 @@ TEST_F(AtmosphereGL, PointLightMarkerIsDrawnAtItsRecordsPosition)
     EXPECT_EQ(frame(ahead, 0, nullptr), 0) << "display switch off";
     EXPECT_EQ(frame(behind, 1, nullptr), 0) << "behind the camera";
 }
+
+// A parallel light's markers: drawn in the marker layer (pass 31), whose
+// camera the mode controller puts at (0, 0, 200) looking at the origin, 170
+// along the view axis and pointing along the record's angles.
+TEST_F(AtmosphereGL, ParallelLightMarkerPointsAlongTheRecordsAngles)
+{
+    constexpr PxSint32 kGrenade = 31;
+    LoadBank(kGrenade);
+    if (HasFatalFailure()) return;
+    DvObject3D* marker = DataMgr_GetObject3D(kGrenade, 0);
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(pLightMgr, nullptr);
+    DvCamera* cam = CamMgr_GetCameraPtr(ENV_ID_POSTMARK);
+    DvScreen* view = CamMgr_GetScreenPtr(ENV_ID_POSTMARK);
+    DvEnv* layer = EnvMgr_GetEnvPtr(ENV_ID_POSTMARK);
+    ASSERT_TRUE(cam && view && layer);
+    const PxVector eye(0, 0, 200, 1), origin(0, 0, 0, 1);
+    cam->SetLookAt(&eye, &origin);
+    cam->SetQNFovy(8191);
+    cam->SetQNAspect(4.0f / 3.0f);
+    view->SetRect(0, 0, ToolScreen::kW, ToolScreen::kH);
+    view->SetCenter(ToolScreen::kW / 2, ToolScreen::kH / 2);
+    CamMgr_SetCam(layer, ENV_ID_POSTMARK);
+    DvLight ambient;
+    const DvColorReal grey(0.7f, 0.7f, 0.7f, 1.0f);
+    ambient.SetLightAmbient(&grey);
+    layer->SetLightAmbient(&ambient);
+    // Pixels that differ from the background and their mean x.
+    auto frame = [&](ZtAngle32 rotx, ZtAngle32 roty, PxBool disp, float* meanX) {
+        DEBUG_LIGHT_BUF rec = {1, DV_LIGHT_TYPE_PARALLEL, 1, 1, 1, rotx, roty, PxVector(0, 0, 0), 10, 20, disp};
+        DvSystemBeginFrame();
+        system_.ExecMain();
+        pLightMgr->DrawDebugLight(marker, &PX_UNIT_MATRIX, &rec, 1);
+        RenderOnWindow(ENV_ID_POSTMARK);
+        DvSystemEndFrame();
+        int n = 0;
+        double sx = 0;
+        const unsigned char* back = &rgba_[0];
+        for (int y = 0; y < ToolScreen::kH; ++y)
+            for (int x = 0; x < ToolScreen::kW; ++x) {
+                const unsigned char* p = &rgba_[size_t(4 * (y * ToolScreen::kW + x))];
+                if (p[0] != back[0] || p[1] != back[1] || p[2] != back[2]) ++n, sx += x;
+            }
+        if (meanX) *meanX = n ? float(sx / n) : 0.0f;
+        return n;
+    };
+    float ahead = 0, turned = 0, back = 0;
+    EXPECT_GT(frame(0, 0, 1, &ahead), 20) << "the markers along the view axis";
+    Save("light_marker_parallel.bmp");
+    EXPECT_NEAR(ahead, ToolScreen::kW / 2, 20.0f);
+    // A quarter turn about y: the second marker 5 along -x, left of the first.
+    EXPECT_GT(frame(0, 0x4000, 1, &turned), 20);
+    EXPECT_LT(turned, ahead - 5.0f) << "turned with the record's angle";
+    EXPECT_GT(frame(0, -0x4000, 1, &back), 20);
+    EXPECT_GT(back, ahead + 5.0f);
+    EXPECT_EQ(frame(0, 0, 0, nullptr), 0) << "display switch off";
+    layer->SetLightAmbient(nullptr);
+    layer->SetCamera(nullptr);
+    layer->SetScreen(nullptr);
+}
 #endif
 
 TEST_F(AtmosphereGL, FogBlendsByViewDepth)

@@ -6,6 +6,9 @@
 #include "FnmScale.h"
 #include "FnmParamTestSupport.h"
 
+#include <tuple>
+#include <utility>
+
 using namespace fnktest;
 
 namespace {
@@ -253,4 +256,52 @@ TEST_F(FnmRotateScaleTest, TheOtherScaleMembersAtChosenFrames)
     }
     // The uniform random sine scales y from x's draws, whatever y's words hold.
     EXPECT_NEAR(Elem(1, 1), 3.0f, 1e-4f);
+}
+
+// A jump starts its leg from the current factors (for AddGoal the current
+// growth); commands and sets outside the list are ignored.
+TEST_F(FnmRotateScaleTest, ScaleGoalJumpsStartFromTheCurrentValue)
+{
+    // Set 0: to 3 over 4 frames, next set 1; set 1: to 5 over 2, next set 0.
+    Play("mom id=48 params=[[3.0,3.0,3.0,0,4.0,1.0,0,0,1],[5.0,5.0,5.0,0,2.0,1.0,0,0,0]],0\n");
+    Frame();
+    Frame();
+    ASSERT_NEAR(Elem(0, 0), 1.5f, 1e-5f);
+    _fnmScaleGoal* g = Mom<_fnmScaleGoal>();
+    ASSERT_NE(g, nullptr);
+    g->ControlCallback(1, 1);
+    Frame();
+    EXPECT_NEAR(Elem(1, 1), 3.25f, 1e-5f);  // half way from 1.5, not from set 0's 3
+    for (const auto& [p0, p1] : {std::pair{1, 2}, {1, -1}, {2, 0}, {-1, 0}}) g->ControlCallback(p0, p1);
+    Frame();
+    EXPECT_NEAR(Elem(1, 1), 5.0f, 1e-5f) << "ignored: set 1 ends and holds";
+    g->ControlCallback(0, 7);  // set 1's next set: 0, from 5 back to 3 over 4 frames
+    Frame();
+    EXPECT_NEAR(Elem(2, 2), 4.5f, 1e-5f);
+
+    // AddGoal: the growth eases from 1 towards 0 over 4 frames; the jump to
+    // set 1 (growth 0.5 at once) holds it there while the total grows.
+    Play("mom id=50 params=[[0.0,0.0,0.0,0,4.0,1.0,0,0,1],[0.5,0.5,0.5,0,0.0,1.0,0,0,0]],0\n");
+    Frame();
+    Frame();
+    ASSERT_NEAR(Elem(0, 0), 1.75f, 1e-5f);  // 1 + 0.75
+    _fnmScaleAddGoal* a = Mom<_fnmScaleAddGoal>();
+    ASSERT_NE(a, nullptr);
+    a->ControlCallback(1, 1);
+    Frame();
+    EXPECT_NEAR(Elem(0, 0), 2.25f, 1e-5f);
+    EXPECT_NEAR(a->m_End.x, 0.5f, 1e-6f);
+}
+
+TEST_F(FnmRotateScaleTest, ScaleRandomGoalUniformFlagDrawsOneGoalForEveryAxis)
+{
+    // Width-0 ranges: x's goal 2, y's 6, z's 9, reached at once.
+    const char* sets = "[[2.0,2.0,6.0,6.0,9.0,9.0,0,0.0,0.0,1.0,1.0,0,0,0]],0,0,";
+    for (const auto& [uniform, y, z] : {std::tuple{1, 2.0f, 2.0f}, {0, 6.0f, 9.0f}}) {
+        Play(std::string("mom id=49 params=") + sets + std::to_string(uniform) + "\n");
+        Frame();
+        EXPECT_NEAR(Elem(0, 0), 2.0f, 1e-6f) << uniform;
+        EXPECT_NEAR(Elem(1, 1), y, 1e-6f) << uniform;
+        EXPECT_NEAR(Elem(2, 2), z, 1e-6f) << uniform;
+    }
 }

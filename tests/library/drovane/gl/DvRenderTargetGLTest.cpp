@@ -1,5 +1,6 @@
 // Screens, framebuffer objects, pbuffers, shadow maps and the render context
 // on a GL context: state read back and pixels probed.
+#include "DvEnv.h"
 #include "DvRenderTarget.h"
 #include "DvScreen.h"
 #include "DvQnObjectSwitch.h"
@@ -295,6 +296,57 @@ TEST_F(RenderTargetGLTest, ThroughAPbufferEachGivenSurfaceIsCopiedAndThePbufferS
         EXPECT_EQ(DvPBuffer::_getActive(), nullptr);
         EXPECT_EQ(glXGetCurrentContext(), s_ctx->GetContext());
     }
+    glDeleteTextures(1, &colour.name);
+    glDeleteTextures(1, &depth.name);
+}
+
+// An environment's own target: the frame drawn in its pbuffer is copied into
+// the colour and depth surfaces and the window is current again; the depth
+// surface is made a comparing depth texture; in copy mode the window's frame
+// is copied instead and no pbuffer is made.
+TEST_F(RenderTargetGLTest, AnEnvironmentRendersIntoItsOwnPbufferOrCopiesTheFrame)
+{
+    constexpr int kSize = 16;
+    TestSurface colour{MakeTexture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, kSize), kSize, kSize};
+    TestSurface depth{MakeTexture(GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, kSize), kSize, kSize};
+    const DvColorReal keep = DvSystemGetBackColor();
+    auto centre = [&]() {
+        std::vector<GLubyte> rgba(kSize * kSize * 4, 0);
+        glBindTexture(GL_TEXTURE_2D, colour.name);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        const GLubyte* p = &rgba[size_t(4 * (kSize / 2 * kSize + kSize / 2))];
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    {
+        DvEnv env(0);   // no entries: the scene runtime is not running here
+        DvSystemSetBackColor(DvColorReal(0.0f, 1.0f, 0.0f, 1.0f));
+        EXPECT_TRUE(env.Render(AsSurface(&colour), AsSurface(&depth), 0, 0, PX_TRUE, PX_FALSE));
+        EXPECT_EQ(glXGetCurrentContext(), s_ctx->GetContext());
+        EXPECT_EQ(DvPBuffer::_getActive(), nullptr);
+        EXPECT_EQ(centre(), (std::vector<int>{0, 255, 0}));
+        GLint compare = 0, wrap = 0;
+        glBindTexture(GL_TEXTURE_2D, depth.name);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compare);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+        std::vector<GLfloat> z(kSize * kSize, 0.0f);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, z.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(compare, GL_COMPARE_R_TO_TEXTURE);
+        EXPECT_EQ(wrap, GL_CLAMP_TO_BORDER);
+        EXPECT_NEAR(z[kSize / 2 * kSize + kSize / 2], 1.0f, 1e-4f);
+    }
+    {
+        // Copy mode: the window's frame buffer, cleared red, is what the colour surface gets.
+        DvEnv env(0);   // no entries: the scene runtime is not running here
+        DvSystemSetBackColor(DvColorReal(1.0f, 0.0f, 0.0f, 1.0f));
+        glViewport(0, 0, kSize, kSize);
+        glScissor(0, 0, kSize, kSize);
+        EXPECT_TRUE(env.Render(AsSurface(&colour), nullptr, 0, 0, PX_TRUE, PX_TRUE));
+        EXPECT_EQ(glXGetCurrentContext(), s_ctx->GetContext());
+        EXPECT_EQ(centre(), (std::vector<int>{255, 0, 0}));
+    }
+    DvSystemSetBackColor(keep);
     glDeleteTextures(1, &colour.name);
     glDeleteTextures(1, &depth.name);
 }
