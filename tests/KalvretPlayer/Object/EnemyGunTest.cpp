@@ -3,6 +3,7 @@
 // the holder's floor and then sleeps, and back in the hand at the next wake.
 #include "EnemyKindFixture.h"
 
+#include "DvMatrixShot.h"
 #include "SMStateBlain.h"
 
 #include <climits>
@@ -131,6 +132,46 @@ TEST_F(EnemyGun, AHeldWeaponSitsOnNode38OfTheHoldersPoseOfTheSameFrame)
     EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.x, bone.m[12]);
     EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.y, bone.m[13]);
     EXPECT_FLOAT_EQ(gun->MoveToLocater_.vPos_.z, bone.m[14]);
+}
+
+// The node matrix rule on known matrices: the world and node matrices are
+// mirrored in Z, multiplied, turned half about Y and offset.
+TEST_F(EnemyGun, TheNodeMatrixIsMirroredInZTurnedHalfAboutYAndOffset)
+{
+    Holder* h = MakeHolder();
+    CMesh* mesh = h->GetActionMesh()->GetCMesh();
+    DvQnMatrixShot* shot = mesh->GetMatrixShot();
+    ASSERT_NE(shot, nullptr);
+    ASSERT_GT(shot->m_nNode, 38);
+    struct Case {
+        const char* name;
+        float world[3], node[3], offset[3];
+        float expect[16];
+    };
+    const Case cases[] = {
+        {"identity, offset (1, 2, 3)", {0, 0, 0}, {0, 0, 0}, {1, 2, 3},
+         {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 2, 3, 1}},
+        {"node translated (4, 5, 6)", {0, 0, 0}, {4, 5, 6}, {0, 0, 0},
+         {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 4, 5, -6, 1}},
+        {"world (1, 0, 2), node (0, 3, 4), offset (0, 0, 1)", {1, 0, 2}, {0, 3, 4}, {0, 0, 1},
+         {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 1, 3, -5, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PxMatrix& w = *mesh->GetWorldMatrix();
+        PxMatrixUnit(w);
+        w.m[12] = c.world[0];
+        w.m[13] = c.world[1];
+        w.m[14] = c.world[2];
+        PxMatrix& a = shot->m_pMtxList[38];
+        PxMatrixUnit(a);
+        a.m[12] = c.node[0];
+        a.m[13] = c.node[1];
+        a.m[14] = c.node[2];
+        MUMATRIX m;
+        GetBoneMatrix(h, &m, MUVECTOR(c.offset[0], c.offset[1], c.offset[2]), 38);
+        for (int e = 0; e < 16; ++e) EXPECT_FLOAT_EQ(m.m[e], c.expect[e]) << "element " << e;
+    }
 }
 
 TEST_F(EnemyGun, AWeaponThatNeverTouchesMakes200MovesAndSleepsInThe201st)

@@ -125,6 +125,29 @@ TEST_F(LensFlareTest, WithoutReachTheHalationIsQueuedTransparent)
     EXPECT_LE(m->GetHalation().Vtx[0]._Col & 0xFF, 127u);
 }
 
+// The halation's alpha on the Part's rule: the light 31.623 pixels from the
+// centre of the 200 x 100 screen, half a width 100 pixels; faded by the last
+// element's facing factor and held within 0 and the strength.
+TEST_F(LensFlareTest, TheHalationFadesWithTheLightsDistanceFromTheCentre)
+{
+    struct Case { const char* fields; float camx, camz; QmUint32 alpha; } cases[] = {
+        {"p.reach=4.0 p.strength=0.5", 0, 50, 117},               // 127.5 x (1 - 31.623 / 400)
+        {"p.reach=4.0 p.strength=0.5 p.facing=90", 50, 50, 82},   // 117 x 0.7071
+        {"p.reach=-1.0 p.strength=0.5", 0, 50, 127},              // past the strength: held at it
+        {"p.reach=0.1 p.strength=1.0", 0, 50, 0},                 // beyond the reach: none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        QmkEnvGet()->GetCamera()->SetPosition(c.camx, 0, c.camz);
+        _fnmLensFlare* m = Start613(std::string(c.fields) + " p.elements=[" + Element(0.0f) + "]");
+        ASSERT_NE(m, nullptr);
+        ASSERT_FALSE(m->CheckError());
+        const auto& h = m->GetHalation();
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(h.Vtx[v]._Col, 0xFFFFFF00u | c.alpha) << "vertex " << v;
+        EXPECT_EQ(h.Entry._Point, 4u);
+    }
+}
+
 // The element's size points, given far one first, are sorted by distance
 // and held outside; the camera's two scale points scale that. The light lies
 // 0.31623 half-widths from the centre, the camera 50 from the light.
