@@ -183,20 +183,34 @@ void DebugTF::Hit(const HitState* hit)
     if (!hit || !hit->getCollisionEntry()) return;
     CMesh* mesh = hit->getCollisionEntry()->mesh;
     if (!mesh) return;
+    // The record of the player whose shot it was: the other player's holds
+    // that player's last hit, or nothing.
+    const PxSint32 last = hit->getAttacker();
+    const PxUint32 attacker = last > 0 && last < MAX_ATTACKER_NUM ? PxUint32(last) : 0;
     DvQnMatrixShot* shot = mesh->GetMatrixShot();
-    const PxUint32 part = hit->getPartID(0);
+    const PxUint32 part = hit->getPartID(attacker);
     if (!shot || part >= PxUint32(shot->m_nNode)) return;
+    Emitter::Shot taken = {attacker, part, hit->getPosition(attacker), hit->getNormal(attacker)};
+    // One shot reaches the tool from the shot itself and from the target's
+    // hit adapter, maybe more than once a frame: it places one emitter.
+    const std::string effect = m_ctrl->getEffectName();
+    PxUint64 interval = PxUint64(m_ctrl->getEmitterCycle() * 1000.0f);
+    if (interval < 100) interval = 0;
+    for (const Emitter* e : m_emitterList) {
+        if (e->GetHitState() == hit && e->m_shot == taken && e->m_id == effect &&
+            e->m_interval == (interval == 0 ? Emitter::kOnce : interval))
+            return;
+    }
     const PxMatrix* world = mesh->GetWorldMatrix();
     const PxMatrix* bone = &shot->m_pMtxList[part];
     PxMatrix wb, inv;
     PxMatrixMul(wb, *world, *bone);
     PxMatrixInvert(inv, wb);
     PxVector pos, nor;
-    PxMatrixCalcPoint(pos, inv, hit->getPosition(0));
-    PxMatrixCalcVector(nor, inv, hit->getNormal(0));
-    PxUint64 interval = PxUint64(m_ctrl->getEmitterCycle() * 1000.0f);
-    if (interval < 100) interval = 0;
-    m_emitterList.push_back(new Emitter(m_ctrl->getEffectName().c_str(), interval, hit, nor, pos, world, bone));
+    PxMatrixCalcPoint(pos, inv, taken.position);
+    PxMatrixCalcVector(nor, inv, taken.normal);
+    m_emitterList.push_back(new Emitter(effect.c_str(), interval, hit, nor, pos, world, bone));
+    m_emitterList.back()->m_shot = taken;
 }
 
 void DebugTF::Clear(const HitState* hit)

@@ -61,6 +61,17 @@ public:
     // copied and the copy read from then on.
     void LetGo(const void* begin, const void* end);
 
+    // The hit that placed it, as the hit state gave it (world space).
+    struct Shot {
+        PxUint32 attacker = 0, part = 0;
+        PxVector position = PX_ZERO_VECTOR, normal = PX_ZERO_VECTOR;
+        bool operator==(const Shot& o) const
+        {
+            return attacker == o.attacker && part == o.part && Same(position, o.position) && Same(normal, o.normal);
+        }
+        static bool Same(const PxVector& a, const PxVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    };
+
     std::string                 m_id;
     const PxMatrix*             m_mWorld;
     const PxMatrix*             m_mBone;
@@ -72,6 +83,7 @@ public:
     PxUint64                    m_startTime = 0;
     const HitState*             m_hitState;
     std::deque<ostrelParticle*> m_particleList;   // newest first
+    Shot                        m_shot;
 };
 
 class DebugTF : public VlTask {

@@ -223,6 +223,43 @@ TEST_F(EmitterTool, HitPlacesAnEmitterThatFollowsTheNodeAndTakesThePanelsChoices
     EXPECT_EQ(g_pDebugTF->m_emitterList[1]->m_interval, Emitter::kOnce);
 }
 
+// A shot reaches the tool from the player's shot handling and from the
+// target's hit adapter (once or twice a frame): one emitter. The hit state
+// gives the shot's data in the record of the player who fired, the other's
+// holding that player's last hit.
+TEST_F(EmitterTool, OneShotPlacesOneEmitterWhereThePlayerWhoFiredHit)
+{
+    Start();
+    const PxMatrix* bone = &mesh_->GetMatrixShot()->m_pMtxList[1];
+    const PxVector first(bone->m[12], bone->m[13] + 0.25f, bone->m[14]);
+    auto hit = Hit(entry_.get(), 1, first);
+    hit->setAttacker(0);
+    for (int i = 0; i < 3; ++i) debugtf_Hit(hit.get());
+    ASSERT_EQ(g_pDebugTF->m_emitterList.size(), 1u);
+
+    // Player 2 hits node 0 of the same target, 0.5 above it.
+    const PxMatrix* bone2 = &mesh_->GetMatrixShot()->m_pMtxList[0];
+    const PxVector second(bone2->m[12], bone2->m[13] + 0.5f, bone2->m[14]);
+    hit->setPartID(1, 0);
+    hit->setPosition(1, second);
+    hit->setNormal(1, PxVector(0.0f, 1.0f, 0.0f));
+    hit->setAttacker(1);
+    debugtf_Hit(hit.get());
+    debugtf_Hit(hit.get());
+    ASSERT_EQ(g_pDebugTF->m_emitterList.size(), 2u);
+    Emitter* e = g_pDebugTF->m_emitterList[1];
+    EXPECT_EQ(e->m_mBone, bone2);
+    EXPECT_NEAR(e->m_pos.y, 0.5f, 1e-5);
+    system_->ExecMain();
+    EXPECT_NEAR(e->m_matrix.m[13], second.y, 1e-4);
+
+    // The same spot again with another effect chosen: an emitter of its own.
+    SpawnerCtrl* c = g_pDebugTF->m_ctrl;
+    c->onClickList(c->m_effectList->items()[1]);
+    debugtf_Hit(hit.get());
+    EXPECT_EQ(g_pDebugTF->m_emitterList.size(), 3u);
+}
+
 // The target's mesh goes (an enemy deleted, the stage cleaned up) while its
 // emitter runs: the emitter stays where the mesh last put it.
 TEST_F(EmitterTool, AnEmitterWhoseMeshGoesKeepsItsLastPlacement)
@@ -288,6 +325,7 @@ TEST_F(EmitterTool, RefusedHitsClearAndClean)
     ASSERT_LT(g_pDebugTF->m_ctrl->cursorX(), 0);
     debugtf_Hit(a.get());
     debugtf_Hit(b.get());
+    a->setPosition(0, PxVector(0.0f, 1.5f, 0.0f));   // a second shot at the first target
     debugtf_Hit(a.get());
     ASSERT_EQ(g_pDebugTF->m_emitterList.size(), 3u);
     debugtf_Clear(a.get());   // only the first target's emitters go
