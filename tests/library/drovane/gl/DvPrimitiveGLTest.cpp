@@ -724,8 +724,8 @@ TEST_F(DvPrimitiveGL, UnitsOfOneStateDrawEachThroughItsOwnMatrixInOrder)
 }
 
 // The block's depth writes and depth test of the phase being drawn reach the
-// 3-D primitives: a near red quad queued before a far green one keeps the
-// centre only while the near one writes depth and the far one is tested.
+// 2-D and 3-D primitives: a near red quad queued before a far green one keeps
+// the centre only while the near one writes depth and the far one is tested.
 TEST_F(DvPrimitiveGL, TheBlocksDepthWritesAndTestOfThePhaseReachThePrimitives)
 {
     const struct {
@@ -743,29 +743,40 @@ TEST_F(DvPrimitiveGL, TheBlocksDepthWritesAndTestOfThePhaseReachThePrimitives)
         {true, 1, 0, 0, 1, kRed},      // the opaque settings leave the translucent phase
     };
     const PxSint32 R = ZT_BLEND_MODE_RATIO;
-    for (const auto& c : cases) {
-        system_->NextFrame();
-        env_->SetZBufferMask(c.maskOpaque, c.maskTrans);
-        env_->SetZBufferTest(c.testOpaque, c.testTrans);
-        const struct {
-            PxFloat32 z, h;
-            PxUint32 col;
-            PxUint16 group;
-        } quads[] = {{20, 6, 0xFFFF0000u, 1}, {-20, 12, 0xFF00FF00u, 2}};
-        for (const auto& q : quads) {
-            env_->SetSortGroup(q.group);   // the near quad is drawn first
-            ASSERT_TRUE(DvPrimitiveBegin());
-            DvPrimitiveSetType(ZT_PRIM_TYPE_POLYGON_3D, c.trans);
-            DvPrimitiveSetBlendMode(R);
-            const auto v = Quad3D(q.h, q.col);
-            PxMatrix m = At(0, 0);
-            m.m[14] = q.z;
-            ASSERT_TRUE(DvPrimitiveSetPolygonVertex(v.data(), 4, 4, &m));
-            ASSERT_TRUE(DvPrimitiveEnd());
+    for (const bool threeD : {true, false}) {
+        for (const auto& c : cases) {
+            system_->NextFrame();
+            env_->SetZBufferMask(c.maskOpaque, c.maskTrans);
+            env_->SetZBufferTest(c.testOpaque, c.testTrans);
+            // 3-D: world z and half-size; 2-D: depth and half-size in pixels about (64, 64).
+            const struct {
+                PxFloat32 z, h;
+                PxUint32 col;
+                PxUint16 group;
+            } quads[2][2] = {{{20, 6, 0xFFFF0000u, 1}, {-20, 12, 0xFF00FF00u, 2}},
+                             {{-10, 10, 0xFFFF0000u, 1}, {-30, 20, 0xFF00FF00u, 2}}};
+            for (const auto& q : quads[threeD ? 0 : 1]) {
+                env_->SetSortGroup(q.group);   // the near quad is drawn first
+                ASSERT_TRUE(DvPrimitiveBegin());
+                DvPrimitiveSetType(threeD ? ZT_PRIM_TYPE_POLYGON_3D : ZT_PRIM_TYPE_POLYGON_2D, c.trans);
+                DvPrimitiveSetBlendMode(R);
+                if (threeD) {
+                    const auto v = Quad3D(q.h, q.col);
+                    PxMatrix m = At(0, 0);
+                    m.m[14] = q.z;
+                    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(v.data(), 4, 4, &m));
+                } else {
+                    auto v = Rect(64 - q.h, 64 - q.h, 64 + q.h, 64 + q.h, q.col);
+                    for (auto& corner : v) corner.z = q.z;
+                    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(v.data(), 4, 4, &PX_UNIT_MATRIX));
+                }
+                ASSERT_TRUE(DvPrimitiveEnd());
+            }
+            Render();
+            EXPECT_EQ(Pixel(64, 64), c.centre)
+                << threeD << " " << c.trans << c.maskOpaque << c.maskTrans << c.testOpaque << c.testTrans;
+            EXPECT_EQ(Pixel(64, 78), kGreen) << threeD;   // outside the near quad
         }
-        Render();
-        EXPECT_EQ(Pixel(64, 64), c.centre) << c.trans << c.maskOpaque << c.maskTrans << c.testOpaque << c.testTrans;
-        EXPECT_EQ(Pixel(64, 78), kGreen);   // outside the near quad
     }
 }
 
