@@ -12,6 +12,7 @@
 #include "fnr/ostrelSlotManager.h"
 #include "fnr/ostrelTracker.h"
 #include "npParticle.h"
+#include "sound/SoundMgr.h"
 #include "task/VlTask.h"
 
 #include <gtest/gtest.h>
@@ -425,6 +426,36 @@ TEST_F(ParticleFactory, PreloadCountsToOneHundred)
     EXPECT_EQ(factory_->Preload(), 100);
     EXPECT_EQ(factory_->Preload(), 100);
     EXPECT_EQ(manager_->ParticleCount(), 0u);   // each is deleted at once
+}
+
+// A sound name of the table becomes its number; making the effect requests
+// that sound (here refused, the manager having no ports, and so logged), an
+// unknown name none.
+TEST_F(ParticleFactory, AnEffectsSoundIsRequestedWhenItIsMade)
+{
+    Write("effect/property.tbl", "[PROPERTY]\n[BANG]\ntype = 3D\naxp = live.tph\nsound = SND_HIT_ROCK\n"
+                                 "[QUIET]\ntype = 3D\naxp = live.tph\nsound = SND_NOT_IN_TABLE\n");
+    factory_->Build(1);
+    const PxSint32 rock = SoundMgr_StringToID("SND_HIT_ROCK");
+    ASSERT_GE(rock, 0);
+    EXPECT_EQ(factory_->GetProperty("BANG", 3).sound, rock);
+    EXPECT_EQ(factory_->GetProperty("QUIET", 3).sound, -1);
+#if PX_DEBUG
+    ASSERT_EQ(pSoundMgr, nullptr);
+    const fs::path before = fs::current_path();
+    fs::current_path(root_);   // the request log is written beside
+    pSoundMgr = new CSoundMgr;
+    EXPECT_NE(factory_->Create3D("BANG", PX_UNIT_MATRIX), nullptr);
+    EXPECT_NE(factory_->Create3D("QUIET", PX_UNIT_MATRIX), nullptr);
+    delete pSoundMgr;   // closes the log
+    pSoundMgr = nullptr;
+    fs::current_path(before);
+    std::ifstream in(root_ / "sound.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string request = "reqID=" + std::to_string(rock) + "\n";
+    EXPECT_NE(log.find(request), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;   // one request only
+#endif
 }
 
 TEST_F(ParticleFactory, WithoutAManagerNothingIsCreated)

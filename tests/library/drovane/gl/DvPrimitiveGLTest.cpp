@@ -723,6 +723,63 @@ TEST_F(DvPrimitiveGL, UnitsOfOneStateDrawEachThroughItsOwnMatrixInOrder)
     EXPECT_EQ(Pixel(95, 95), kBlack);
 }
 
+// The block's depth writes and depth test of the phase being drawn reach the
+// 2-D and 3-D primitives: a near red quad queued before a far green one keeps
+// the centre only while the near one writes depth and the far one is tested.
+TEST_F(DvPrimitiveGL, TheBlocksDepthWritesAndTestOfThePhaseReachThePrimitives)
+{
+    const struct {
+        bool trans;
+        PxUint32 maskOpaque, maskTrans, testOpaque, testTrans;
+        Rgba centre;
+    } cases[] = {
+        {false, 0, 1, 1, 1, kRed},     // the defaults: opaque writes and tests
+        {false, 0, 1, 0, 1, kGreen},   // no opaque test: always drawn
+        {false, 1, 0, 1, 1, kGreen},   // opaque writes masked: nothing to test against
+        {false, 0, 1, 1, 0, kRed},     // the translucent settings leave the opaque phase
+        {true, 0, 1, 1, 1, kGreen},    // the defaults mask translucent writes
+        {true, 0, 0, 1, 1, kRed},
+        {true, 0, 0, 1, 0, kGreen},
+        {true, 1, 0, 0, 1, kRed},      // the opaque settings leave the translucent phase
+    };
+    const PxSint32 R = ZT_BLEND_MODE_RATIO;
+    for (const bool threeD : {true, false}) {
+        for (const auto& c : cases) {
+            system_->NextFrame();
+            env_->SetZBufferMask(c.maskOpaque, c.maskTrans);
+            env_->SetZBufferTest(c.testOpaque, c.testTrans);
+            // 3-D: world z and half-size; 2-D: depth and half-size in pixels about (64, 64).
+            const struct {
+                PxFloat32 z, h;
+                PxUint32 col;
+                PxUint16 group;
+            } quads[2][2] = {{{20, 6, 0xFFFF0000u, 1}, {-20, 12, 0xFF00FF00u, 2}},
+                             {{-10, 10, 0xFFFF0000u, 1}, {-30, 20, 0xFF00FF00u, 2}}};
+            for (const auto& q : quads[threeD ? 0 : 1]) {
+                env_->SetSortGroup(q.group);   // the near quad is drawn first
+                ASSERT_TRUE(DvPrimitiveBegin());
+                DvPrimitiveSetType(threeD ? ZT_PRIM_TYPE_POLYGON_3D : ZT_PRIM_TYPE_POLYGON_2D, c.trans);
+                DvPrimitiveSetBlendMode(R);
+                if (threeD) {
+                    const auto v = Quad3D(q.h, q.col);
+                    PxMatrix m = At(0, 0);
+                    m.m[14] = q.z;
+                    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(v.data(), 4, 4, &m));
+                } else {
+                    auto v = Rect(64 - q.h, 64 - q.h, 64 + q.h, 64 + q.h, q.col);
+                    for (auto& corner : v) corner.z = q.z;
+                    ASSERT_TRUE(DvPrimitiveSetPolygonVertex(v.data(), 4, 4, &PX_UNIT_MATRIX));
+                }
+                ASSERT_TRUE(DvPrimitiveEnd());
+            }
+            Render();
+            EXPECT_EQ(Pixel(64, 64), c.centre)
+                << threeD << " " << c.trans << c.maskOpaque << c.maskTrans << c.testOpaque << c.testTrans;
+            EXPECT_EQ(Pixel(64, 78), kGreen) << threeD;   // outside the near quad
+        }
+    }
+}
+
 // A 3D quad whose every corner has alpha 0 draws nothing under the alpha test
 // that drops alpha 0: it is not sent, in a run or on its own, and the current
 // colour is left as its draw would have left it. An alpha test that keeps
