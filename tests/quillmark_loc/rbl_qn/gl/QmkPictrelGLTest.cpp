@@ -223,6 +223,7 @@ TEST_F(QmkPictrelGLTest, AFaceBlendsByItsAttributeUnlessThePlayerSetsTheBlendAnd
         std::array<unsigned, 4> want;
     } cases[] = {
         {"blend type 0", 0, {255, 0, 0, 255}},
+        {"blend type 0 with both flip bits", (1 << 10) | (1 << 11), {255, 0, 0, 255}},
         {"blend type 1", 1, {255, 0, 128, 255}},
         {"blend type 7, flip bits aside", 7 | (1 << 10), {255, 0, 128, 255}},
     };
@@ -239,7 +240,7 @@ TEST_F(QmkPictrelGLTest, AFaceBlendsByItsAttributeUnlessThePlayerSetsTheBlendAnd
         EXPECT_EQ(p[0], c.want[0]) << c.what;
         EXPECT_EQ(p[1], c.want[1]) << c.what;
         EXPECT_NEAR(double(p[2]), double(c.want[2]), 1.0) << c.what;
-        if (c.attr != 0) {
+        if ((c.attr & 0xFF) != 0) {
             // The player's blend (alpha) overrides the face's.
             glClear(GL_COLOR_BUFFER_BIT);
             sp.GetPlayer()->SetControlFlag(QMK_PICTREL_CONTROL_BLEND);
