@@ -269,3 +269,41 @@ TEST_F(QmkPictrelGLTest, AFaceBlendsByItsAttributeUnlessThePlayerSetsTheBlendAnd
     EXPECT_EQ(Pixel(63, 50)[0], 0u);
     EXPECT_EQ(Pixel(40, 37)[0], 0u) << "y keeps its size";
 }
+
+TEST_F(QmkPictrelGLTest, EachCornerTakesItsOwnVertexColourTimesThePlayerColour)
+{
+    // Corners 0 to 3 of a 40 x 40 sprite (top left, top right, bottom left,
+    // bottom right) in red, green, blue and white. The library hands the
+    // face's colour 2 to the second corner and colour 1 to the third.
+    PtlwScene scene = CsTest::Scene({{20, 20, 40, 40}});
+    const uint32_t face[4] = {0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFFFFu};
+    for (int i = 0; i < 4; ++i) scene.families[0].faces[0].vertexcol[i] = face[i];
+    SpriteRig rig(scene, CsTest::Quadrants(), &texEss_);
+    SpanglePictrel& sp = rig.sp;
+    ASSERT_NE(sp.GetPlayer(), nullptr);
+    sp.SetMotionFrame(0.0f);
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    sp.ServerDraw(0);
+    // Near each corner its own channel leads.
+    const struct {
+        int x, y, lead;
+    } near[] = {{21, 21, 0}, {58, 21, 1}, {21, 58, 2}};
+    for (const auto& c : near) {
+        const auto p = Pixel(c.x, c.y);
+        for (int ch = 0; ch < 3; ++ch)
+            if (ch != c.lead) EXPECT_GT(p[size_t(c.lead)], p[size_t(ch)] + 150) << c.x << "," << c.y << " ch " << ch;
+    }
+    const auto white = Pixel(58, 58);
+    EXPECT_GT(white[0], 200u);
+    EXPECT_GT(white[1], 200u);
+    EXPECT_GT(white[2], 200u);
+
+    // A player colour without green takes green out of every corner.
+    sp.GetPlayer()->SetColorG(0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    sp.ServerDraw(0);
+    EXPECT_LT(Pixel(58, 21)[1], 10u);
+    EXPECT_LT(Pixel(58, 58)[1], 10u);
+    EXPECT_GT(Pixel(58, 58)[0], 200u);
+}
