@@ -291,8 +291,11 @@ TEST_F(QmkPictrelGLTest, EachCornerTakesItsOwnVertexColourTimesThePlayerColour)
     } near[] = {{21, 21, 0}, {58, 21, 1}, {21, 58, 2}};
     for (const auto& c : near) {
         const auto p = Pixel(c.x, c.y);
-        for (int ch = 0; ch < 3; ++ch)
-            if (ch != c.lead) EXPECT_GT(p[size_t(c.lead)], p[size_t(ch)] + 150) << c.x << "," << c.y << " ch " << ch;
+        for (int ch = 0; ch < 3; ++ch) {
+            if (ch != c.lead) {
+                EXPECT_GT(p[size_t(c.lead)], p[size_t(ch)] + 150) << c.x << "," << c.y << " ch " << ch;
+            }
+        }
     }
     const auto white = Pixel(58, 58);
     EXPECT_GT(white[0], 200u);
