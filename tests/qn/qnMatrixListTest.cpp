@@ -405,3 +405,53 @@ TEST(qnTRS, LinkAtTheEndsGivesEachPoseList)
     qnLinkMotion(d, a, b, 2, 0.5f);
     EXPECT_FLOAT_EQ(d[0].Translation.x, (a[0].Translation.x + b[0].Translation.x) / 2);
 }
+
+TEST(qnMatrixList, LinkedPaletteMixesTheChannelsEitherMotionSuppliesAndFallsBackToTheOneThatPlays)
+{
+    // One root at (1, 2, 3) turned about X, scaled 2. Motion a moves it to
+    // x 5; motion b turns it about Z and scales x to 4.
+    TestModel m;
+    m.Add(-1, {1, 2, 3}, {0x1000, 0, 0}, QNF_NODETYPE_NO_INVINITMTX);
+    m.nodes[0].Scaling = {2, 2, 2};
+    TestMotion ta, tb;
+    ta.Add<QNS_MOTION_KEY_FLOAT3>(0, QNF_SUBMOTION_TRANSLATION_XYZ, QNF_SMOTIPTYPE_CONSTANT, {{0, {5, 2, 3}}});
+    QNS_QUATERNION turn;
+    qnMakeRotateAxisQuaternion(&turn, 0, 0, 1, 0x2000);
+    tb.Add<QNS_MOTION_KEY_QUATERNION>(0, QNF_SUBMOTION_QUATERNION, QNF_SMOTIPTYPE_CONSTANT, {{0, turn}});
+    tb.Add<QNS_MOTION_KEY_FLOAT3>(0, QNF_SUBMOTION_SCALING_XYZ, QNF_SMOTIPTYPE_CONSTANT, {{0, {4, 2, 2}}});
+    QNS_MOTION* a = ta.Motion(QNF_MOTIONTYPE_ONCE, 0, 10);
+    QNS_MOTION* b = tb.Motion(QNF_MOTIONTYPE_ONCE, 0, 10);
+    TestStack stk;
+
+    QNS_MATRIX link[1], want, init;
+    ASSERT_TRUE(qnCalcMatrixPaletteLinkMotion(link, nullptr, m.Object(), a, 5, b, 5, 0.25f, nullptr, stk.Get(), 0));
+    QNS_QUATERNION q0, q;
+    qnMakeRotateXYZQuaternion(&q0, 0x1000, 0, 0);
+    qnSlerpQuaternion(&q, &q0, &turn, 0.25f);
+    qnMakeTranslateMatrix(&want, 0.75f * 5 + 0.25f * 1, 2, 3);
+    qnQuaternionMatrix(&want, &want, &q);
+    qnScaleMatrix(&want, &want, 0.75f * 2 + 0.25f * 4, 2, 2);
+    EXPECT_MATRIX_NEAR(link[0], want, 1e-5f);
+
+    // Motion a past its end: b alone at its own frame; b past its end: a alone.
+    QNS_MATRIX alone[1];
+    ASSERT_TRUE(qnCalcMatrixPaletteLinkMotion(link, nullptr, &m.obj, a, 12, b, 5, 0.25f, nullptr, stk.Get(), 0));
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(alone, nullptr, &m.obj, b, 5, nullptr, stk.Get(), 0));
+    EXPECT_MATRIX_NEAR(link[0], alone[0], 1e-6f);
+    ASSERT_TRUE(qnCalcMatrixPaletteLinkMotion(link, nullptr, &m.obj, a, 5, b, 12, 0.25f, nullptr, stk.Get(), 0));
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(alone, nullptr, &m.obj, a, 5, nullptr, stk.Get(), 0));
+    EXPECT_MATRIX_NEAR(link[0], alone[0], 1e-6f);
+
+    // Not a node motion: the other one alone, or nothing written.
+    QNS_MOTION camera = *a;
+    camera.fType = QNF_MOTIONTYPE_CAMERA | QNF_MOTIONTYPE_ONCE;
+    ASSERT_TRUE(qnCalcMatrixPaletteLinkMotion(link, nullptr, &m.obj, &camera, 5, b, 5, 0.25f, nullptr, stk.Get(), 0));
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(alone, nullptr, &m.obj, b, 5, nullptr, stk.Get(), 0));
+    EXPECT_MATRIX_NEAR(link[0], alone[0], 1e-6f);
+    init = qngUnitMatrix;
+    init.m[0] = 42;
+    link[0] = init;
+    EXPECT_FALSE(qnCalcMatrixPaletteLinkMotion(link, nullptr, &m.obj, &camera, 5, &camera, 5, 0.5f, nullptr,
+                                               stk.Get(), 0));
+    EXPECT_EQ(link[0].m[0], 42.0f);
+}

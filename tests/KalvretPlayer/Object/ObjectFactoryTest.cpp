@@ -192,6 +192,22 @@ TEST(ObjectCoreDamage, PartsKindOfEachBone)
     for (auto [bone, kind] : cases) EXPECT_EQ(GetDamagePartsKind(bone), kind) << bone;
 }
 
+// A bone outside the soldier skeleton is kind 1; the debug configuration
+// stops there, and at a list without two ordinary reactions.
+TEST(ObjectCoreDamage, ABoneOutsideTheSkeletonIsKindOneAndStopsTheDebugConfiguration)
+{
+#if PX_DEBUG
+    EXPECT_DEATH((dup2(2, 1), GetDamagePartsKind(40)), "ASSERT! \"false\"");
+    EXPECT_DEATH((dup2(2, 1), GetDamagePartsKind(-1)), "ASSERT! \"false\"");
+    int list[] = {1, 2, 3};
+    EXPECT_DEATH((dup2(2, 1), GetDefautDamageMotion(1, list, 3, 1, false)), "ASSERT! \"FinalAction > 1\"");
+#else
+    EXPECT_EQ(GetDamagePartsKind(40), 1);
+    EXPECT_EQ(GetDamagePartsKind(-1), 1);
+    EXPECT_EQ(GetDamagePartsKind(0x7FFFFFFF), 1);
+#endif
+}
+
 TEST(ObjectCoreDamage, DefaultDamageMotionFollowsTheDraws)
 {
     int list[] = {10, 11, 12, 20, 21};

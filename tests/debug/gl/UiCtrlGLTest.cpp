@@ -522,6 +522,72 @@ TEST_F(UiCtrlGL, TheProgramsEndReleasesTheFontsDisplayLists)
     EXPECT_EQ(uiCFont::_m_listBase, 0u);
 }
 
+// The font's cells: glyphs 8 x 12 from the raster position, the pen 10
+// pixels on a character; codes outside 32..126 draw nothing and take no
+// room, while the background box still counts every character.
+TEST_F(UiCtrlGL, TheFontAdvancesTenPixelsACharacterAndSkipsCodesOutsideItsRange)
+{
+    uiCFont::makeBitMapFont();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, kW, 0, kH, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    // Lit pixels (the text colour) and box pixels by column, rows 90..120 from the bottom.
+    auto scan = [](const char* s, std::vector<int>& text, std::vector<int>& box) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        uiCFont::drawStringWithBack(s, 100, 100);
+        text.assign(kW, 0);
+        box.assign(kW, 0);
+        std::vector<unsigned char> rgba(size_t(kW) * 31 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 90, kW, 31, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        for (int y = 0; y < 31; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const unsigned char* p = &rgba[(size_t(y) * kW + size_t(x)) * 4];
+                if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+                    ++text[size_t(x)];
+                    EXPECT_GE(90 + y, 100) << s << " x " << x;   // the glyph rows: 100..111
+                    EXPECT_LE(90 + y, 111) << s << " x " << x;
+                }
+                if (std::abs(p[0] - 128) < 8 && std::abs(p[1] - 128) < 8) {
+                    ++box[size_t(x)];
+                    EXPECT_GE(90 + y, 98) << s;
+                    EXPECT_LE(90 + y, 114) << s;
+                }
+            }
+        }
+    };
+    std::vector<int> plainText, plainBox, oddText, oddBox;
+    scan("AB", plainText, plainBox);
+    scan("A\x01" "B", oddText, oddBox);
+    EXPECT_EQ(oddText, plainText) << "the control code drew or moved the pen";
+    auto lit = [](const std::vector<int>& v, int x0, int x1) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += v[size_t(x)];
+        return n;
+    };
+    EXPECT_GT(lit(plainText, 100, 108), 0) << "A";
+    EXPECT_GT(lit(plainText, 110, 118), 0) << "B";
+    EXPECT_EQ(lit(plainText, 0, 100) + lit(plainText, 108, 110) + lit(plainText, 118, kW), 0);
+    // The box: from x - 2 to x + 10 per character + 2.
+    EXPECT_EQ(plainBox[97], 0);
+    EXPECT_GT(plainBox[98], 0);
+    EXPECT_GT(plainBox[121], 0);
+    EXPECT_EQ(plainBox[123], 0);
+    EXPECT_GT(oddBox[131], 0);
+    EXPECT_EQ(oddBox[133], 0);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
 TEST_F(UiCtrlGL, AFocusedFieldShowsItsCursorAndInvertsItsSelection)
 {
     g_AppUIManager.Init(640, 480, nullptr, 0, nullptr, 0);

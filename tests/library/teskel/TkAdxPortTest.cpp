@@ -4,6 +4,7 @@
 #include "KitStream.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -424,3 +425,23 @@ TEST_F(TkAdxPortTest, RestartsAndFinishFreeThePortsAndThePackageManager)
 }
 
 }  // namespace
+
+TEST_F(TkAdxPortTest, APlayerTakesTheCallersWorkAreaAndANewPlayerReplacesTheOld)
+{
+    // The caller's area is used as it is and never freed by the port.
+    const PxUint32 size = TkAdxPort::CalcWorkSize(2, 1, 48000, 0, 0);
+    std::vector<unsigned char> work(size);
+    ASSERT_EQ(TkAdxHandleCreate(0, 2, 48000, 1, work.data(), 12, 0), TK_SUCCESS);
+    EXPECT_EQ(Adxt().work, work.data());
+    EXPECT_EQ(Adxt().reloadSct, 12);
+    EXPECT_FALSE(_TkAdxPortGet(0)->CheckUserStatus(TK_ADX_WORK_ALLOCATED));
+    // A new player first destroys the old one; a 3D player has one channel.
+    ASSERT_EQ(TkAdxHandleCreate3D(0, 48000, 1, nullptr, 0, 0), TK_SUCCESS);
+    EXPECT_TRUE(Adxt().is3D);
+    EXPECT_EQ(Adxt().channels, 1);
+    EXPECT_EQ(Adxt().workSize, 71972);
+    EXPECT_TRUE(_TkAdxPortGet(0)->CheckUserStatus(TK_ADX_WORK_ALLOCATED));
+    EXPECT_TRUE(_TkAdxPortGet(0)->CheckUserStatus(TK_ADX_3D));
+    ASSERT_EQ(TkAdxHandleDestroy(0), TK_SUCCESS);
+    EXPECT_FALSE(_TkAdxPortGet(0)->CheckUserStatus(TK_ADX_WORK_ALLOCATED));
+}

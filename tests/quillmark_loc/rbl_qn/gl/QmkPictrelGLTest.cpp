@@ -213,3 +213,100 @@ TEST_F(QmkPictrelGLTest, AFacesFlipBitsMirrorItsCropInTheirDirections)
         EXPECT_EQ(Pixel(52, 52), c.bottomRight) << c.what;
     }
 }
+
+TEST_F(QmkPictrelGLTest, AFaceBlendsByItsAttributeUnlessThePlayerSetsTheBlendAndTheMatrixScalesTheQuad)
+{
+    // Red over a blue ground: blend type 0 paints over it, any other adds.
+    const struct {
+        const char* what;
+        int32_t attr;
+        std::array<unsigned, 4> want;
+    } cases[] = {
+        {"blend type 0", 0, {255, 0, 0, 255}},
+        {"blend type 0 with both flip bits", (1 << 10) | (1 << 11), {255, 0, 0, 255}},
+        {"blend type 1", 1, {255, 0, 128, 255}},
+        {"blend type 7, flip bits aside", 7 | (1 << 10), {255, 0, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        SpriteRig rig(CsTest::Scene({{30, 40, 20, 20, 0, c.attr, 0xFF0000FFu}}), CsTest::Quadrants(), &texEss_);
+        SpanglePictrel& sp = rig.sp;
+        ASSERT_NE(sp.GetPlayer(), nullptr) << c.what;
+        sp.SetMotionFrame(0.0f);
+        glDisable(GL_DEPTH_TEST);
+        glClearColor(0.0f, 0.0f, 128.0f / 255.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        sp.ServerDraw(0);
+        const auto p = Pixel(40, 50);
+        EXPECT_EQ(p[0], c.want[0]) << c.what;
+        EXPECT_EQ(p[1], c.want[1]) << c.what;
+        EXPECT_NEAR(double(p[2]), double(c.want[2]), 1.0) << c.what;
+        if ((c.attr & 0xFF) != 0) {
+            // The player's blend (alpha) overrides the face's.
+            glClear(GL_COLOR_BUFFER_BIT);
+            sp.GetPlayer()->SetControlFlag(QMK_PICTREL_CONTROL_BLEND);
+            sp.GetPlayer()->SetBlendMode(3);
+            sp.ServerDraw(0);
+            EXPECT_EQ(Pixel(40, 50)[2], 0u) << c.what;
+        }
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+
+    // A matrix that doubles x widens each quad about its own centre: the
+    // sprite at x 30..50 spans 20..60.
+    SpriteRig rig(CsTest::Scene({{30, 40, 20, 20, 0, 0, 0xFF0000FFu}}), CsTest::Quadrants(), &texEss_);
+    SpanglePictrel& sp = rig.sp;
+    ASSERT_NE(sp.GetPlayer(), nullptr);
+    sp.SetMotionFrame(0.0f);
+    QmMatrix wide;
+    QmkMatrixUnit(&wide);
+    wide.m[0] = 2.0f;
+    sp.SetMatrix(&wide);
+    glClear(GL_COLOR_BUFFER_BIT);
+    sp.ServerDraw(0);
+    EXPECT_GT(Pixel(23, 50)[0], 0u);
+    EXPECT_GT(Pixel(57, 50)[0], 0u);
+    EXPECT_EQ(Pixel(17, 50)[0], 0u);
+    EXPECT_EQ(Pixel(63, 50)[0], 0u);
+    EXPECT_EQ(Pixel(40, 37)[0], 0u) << "y keeps its size";
+}
+
+TEST_F(QmkPictrelGLTest, EachCornerTakesItsOwnVertexColourTimesThePlayerColour)
+{
+    // Corners 0 to 3 of a 40 x 40 sprite (top left, top right, bottom left,
+    // bottom right) in red, green, blue and white. The library hands the
+    // face's colour 2 to the second corner and colour 1 to the third.
+    PtlwScene scene = CsTest::Scene({{20, 20, 40, 40}});
+    const uint32_t face[4] = {0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 0xFFFFFFFFu};
+    for (int i = 0; i < 4; ++i) scene.families[0].faces[0].vertexcol[i] = face[i];
+    SpriteRig rig(scene, CsTest::Quadrants(), &texEss_);
+    SpanglePictrel& sp = rig.sp;
+    ASSERT_NE(sp.GetPlayer(), nullptr);
+    sp.SetMotionFrame(0.0f);
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    sp.ServerDraw(0);
+    // Near each corner its own channel leads.
+    const struct {
+        int x, y, lead;
+    } near[] = {{21, 21, 0}, {58, 21, 1}, {21, 58, 2}};
+    for (const auto& c : near) {
+        const auto p = Pixel(c.x, c.y);
+        for (int ch = 0; ch < 3; ++ch) {
+            if (ch != c.lead) {
+                EXPECT_GT(p[size_t(c.lead)], p[size_t(ch)] + 150) << c.x << "," << c.y << " ch " << ch;
+            }
+        }
+    }
+    const auto white = Pixel(58, 58);
+    EXPECT_GT(white[0], 200u);
+    EXPECT_GT(white[1], 200u);
+    EXPECT_GT(white[2], 200u);
+
+    // A player colour without green takes green out of every corner.
+    sp.GetPlayer()->SetColorG(0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    sp.ServerDraw(0);
+    EXPECT_LT(Pixel(58, 21)[1], 10u);
+    EXPECT_LT(Pixel(58, 58)[1], 10u);
+    EXPECT_GT(Pixel(58, 58)[0], 200u);
+}
