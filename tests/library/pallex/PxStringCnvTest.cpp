@@ -361,6 +361,31 @@ TEST(PxStringCnv, ABreakEndingTheLengthIsLoneAndNothingBeyondIsRead)
     EXPECT_EQ(PxWideText(wout), "a<000A>");
 }
 
+// A size that does not fit 32 bits is no size: 0, as for the other refusals,
+// never a wrapped small number that a conversion would then overrun.
+TEST(PxStringCnv, ASizePastThe32BitRangeIsRefused)
+{
+    struct Case {
+        PX_STRING_TRAIT_RETURN_CODE target;
+        PxUint32 length;
+    };
+    const Case cases[] = {
+        {PX_STRING_TRAIT_RETURN_CRLF, 0xFFFFFFFFu},   // length + 1 + one lone LF
+        {PX_STRING_TRAIT_RETURN_LF, 0xFFFFFFFFu},     // length + 1
+        {PX_STRING_TRAIT_RETURN_CRLF, 0xFFFFFFFEu},   // length + 1 + 1
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PxStringCnvNewLineGetSize(c.target, "a\n", c.length), 0u) << c.length;
+        EXPECT_EQ(PxStringCnvNewLineGetSize(c.target, u"a\n", c.length), 0u) << c.length;
+    }
+    // Wide sizes count bytes: twice the units, which stops fitting first.
+    EXPECT_EQ(PxStringCnvNewLineGetSize(PX_STRING_TRAIT_RETURN_LF, u"ab", 0x7FFFFFFFu), 0u);
+    EXPECT_EQ(PxStringCnvNewLineGetSize(PX_STRING_TRAIT_RETURN_LF, "ab", 0x7FFFFFFFu), 0x80000000u);
+    EXPECT_EQ(PxStringCnvNewLineGetSize(PX_STRING_TRAIT_RETURN_LF, u"ab", 0x7FFFFFFEu), 0xFFFFFFFEu);
+    EXPECT_EQ(PxStringCnvNewLineGetSize(PX_STRING_TRAIT_RETURN_CR, "a\r\nb", 0xFFFFFFFFu), 0xFFFFFFFFu)
+        << "a pair shrinks the size back into the range";
+}
+
 TEST(PxStringCnv, DigitAndSpaceClasses)
 {
     EXPECT_EQ(PxStringIsDigit(u'0'), 1);

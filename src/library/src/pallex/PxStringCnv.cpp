@@ -265,11 +265,13 @@ PxUint32 BreakSize(PX_STRING_TRAIT_RETURN_CODE target, const C* text, PxUint32 l
     PxUint32 counts[4];
     CountBreaks(counts, text, length);
     // No break at all (kind END) leaves the size as it is; otherwise pairs
-    // shrink to one unit, or lone breaks grow to two.
-    PxUint32 units = length + 1;
-    if (target == PX_STRING_TRAIT_RETURN_CRLF) units += counts[0] + counts[1];
+    // shrink to one unit, or lone breaks grow to two. A size past the 32-bit
+    // range is refused (0) rather than wrapped to a small one.
+    PxUint64 units = PxUint64(length) + 1;
+    if (target == PX_STRING_TRAIT_RETURN_CRLF) units += PxUint64(counts[0]) + counts[1];
     else units -= counts[2];
-    return units * PxUint32(sizeof(C));
+    const PxUint64 bytes = units * sizeof(C);
+    return bytes > 0xFFFFFFFFu ? 0 : PxUint32(bytes);
 }
 
 // Stops at a zero unit inside length as the counting does, so the output

@@ -45,7 +45,8 @@ PxWchar* PxStringCnvFtoa(PxFloat32 value, PxUint16 count, PxWchar* dst);
 // examined up to length or a zero unit.
 void PxStringCnvNewLineCount(PxUint32* counts, const char* text, PxUint32 length);
 void PxStringCnvNewLineCount(PxUint32* counts, const PxWchar* text, PxUint32 length);
-// Bytes (terminator included) that converting to target (CR, LF or CRLF) needs.
+// Bytes (terminator included) that converting to target (CR, LF or CRLF) needs;
+// 0 when that does not fit 32 bits.
 PxUint32 PxStringCnvNewLineGetSize(PX_STRING_TRAIT_RETURN_CODE target, const char* text, PxUint32 length);
 PxUint32 PxStringCnvNewLineGetSize(PX_STRING_TRAIT_RETURN_CODE target, const PxWchar* text, PxUint32 length);
 // Bytes written, terminator included; never more than GetSize gives.
