@@ -105,7 +105,9 @@ TEST_F(DvTextureGLTest, EveryKindUploadsAndEachLevelReadsBack)
         EXPECT_EQ(surface.GetMapNum(), perFace);
         glBindTexture(bindTarget, texinfo.TexName);
         EXPECT_EQ(TexInt(bindTarget, GL_TEXTURE_MAX_LEVEL), perFace - 1);
-        if (layout.volume) EXPECT_EQ(TexInt(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R), GL_CLAMP_TO_EDGE);
+        if (layout.volume) {
+            EXPECT_EQ(TexInt(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R), GL_CLAMP_TO_EDGE);
+        }
         for (const dds::LevelRef& l : img.levels) {
             const GLenum target = layout.cube ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + l.face : bindTarget;
             EXPECT_EQ(LevelInt(target, GLint(l.level), GL_TEXTURE_WIDTH), GLint(l.width)) << "level " << l.level;
