@@ -183,10 +183,11 @@ PxBool CLightMgr::LoadLightBank(PxSint32 scene, PxSint32 DataBankNo)
     for (PxSint32 i = 0; i < PxSint32(num); ++i) {
         LightMgr_SetLightOn(scene, i);
         DvLight* light = GetpLight(scene, i);
-        // An entry that is not a light motion cannot drive a light: the slot
-        // is switched on and keeps its light.
+        // An entry that is not a light motion, or whose light holds a NaN or
+        // an infinity, cannot drive a light: the slot is switched on and
+        // keeps its light.
         if (DataMgr_GetKind(DataBankNo, i) != kKindLightMotion) continue;
-        light->ExecMotion(static_cast<DvLightMotion*>(DataMgr_GetData(DataBankNo, i)));
+        if (!light->ExecMotion(static_cast<DvLightMotion*>(DataMgr_GetData(DataBankNo, i)))) continue;
         DvColorReal c;
         light->GetColor(&c);
         if (light->GetLightType() == DV_LIGHT_TYPE_PARALLEL) {

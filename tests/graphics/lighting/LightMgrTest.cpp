@@ -3,6 +3,7 @@
 // binding of the game pass, light banks, light uniforms and the facade.
 #include "ChunkFileWriter.h"
 #include "LightingFixture.h"
+#include "Light/qnLight.h"
 #include "PxMatrix.h"
 #include "qnBinFileWriter.h"
 
@@ -491,6 +492,42 @@ TEST_F(LightMgrTest, EntriesThatAreNoLightMotionsLeaveTheirLights)
     ExpectColour(Colour(mgr_->GetpLight(LIGHT_SCENE_CHARA, 0)), 0.5f, 0.5f, 0.5f);
     EXPECT_EQ(LightMgr_GetLightType(LIGHT_SCENE_CHARA, 1), DV_LIGHT_TYPE_POINT);
     EXPECT_FALSE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, 2));
+}
+
+// A light motion whose light is no finite light (a position or a colour of
+// NaN or infinity in the file) drives nothing: the slot keeps its light, as
+// for an entry that is no light motion, and the binding gets no NaN.
+TEST_F(LightMgrTest, BankLightsThatAreNoFiniteNumbersLeaveTheirSlotsLights)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const auto lightFile = [](const QNS_RGBA& colour, const QNS_VECTOR& pos) {
+        QNS_LIGHT_POINT light{};
+        qnSetUpPointLight(&light, &colour, 1.0f, &pos, 2.0f, 20.0f);
+        const QNS_MOTION mot{QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP, 0, 10, 0, nullptr, 30, 0, 0};
+        return qnMakeLightBinFile({QNF_LIGHTTYPE_POINT, &light}, mot);
+    };
+    const std::vector<Uint8> files[] = {
+        lightFile({1, 0, 0, 1}, {0, nan, 0}),
+        lightFile({inf, 0, 0, 1}, {0, 5, 0}),
+        lightFile({0, 1, 0, 1}, {0, 5, 0}),   // a finite light still loads
+    };
+    chunkfile::List chunks;
+    for (const auto& f : files) chunks.push_back(chunkfile::Chunk("DLIT", chunkfile::Bytes(f.begin(), f.end())));
+    drive_->WriteBank(kBank, chunkfile::Pxca({chunks}));
+    const PxVector down(0, -1, 0);
+    for (int s = 0; s < 2; ++s) LightMgr_SetParallelLight(LIGHT_SCENE_CHARA, s, 0.5f, 0.5f, 0.5f, &down, 0, -1, -1);
+    ASSERT_TRUE(mgr_->LoadCharaLightBank(kBank));
+    for (int s = 0; s < 2; ++s) {
+        const DvLight* light = mgr_->GetpLight(LIGHT_SCENE_CHARA, s);
+        EXPECT_TRUE(LightMgr_GetLightOn(LIGHT_SCENE_CHARA, s)) << s;
+        EXPECT_EQ(light->GetLightType(), DV_LIGHT_TYPE_PARALLEL) << s;
+        ExpectColour(Colour(light), 0.5f, 0.5f, 0.5f);
+        PxVector p;
+        light->GetPoint(&p);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << s;
+    }
+    EXPECT_EQ(LightMgr_GetLightType(LIGHT_SCENE_CHARA, 2), DV_LIGHT_TYPE_POINT);
+    ExpectColour(Colour(mgr_->GetpLight(LIGHT_SCENE_CHARA, 2)), 0, 1, 0);
 }
 
 TEST_F(LightMgrTest, BankOfFiveLightsFillsTheCharaSlots)

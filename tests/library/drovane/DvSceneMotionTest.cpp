@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -256,6 +257,37 @@ TEST_F(SceneMotionTest, LightTakesTheAnimatedLightAtTheMotionsFrame)
     light.GetPoint(&p);
     ExpectXYZ(p, 10, 5, 0);
     EXPECT_NEAR(light.GetIntensity(), 3.0f, 1e-6f);
+    DvModelManagerScope::Release(m);
+}
+
+// A light the motion makes no finite light of (a key or a record value of
+// NaN or infinity in the file) leaves the light as it was and answers 0; the
+// frames where the motion's light is finite still drive it.
+TEST_F(SceneMotionTest, LightMotionOfNoFiniteLightChangesNothingAndAnswersZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QNS_LIGHT_POINT point{};
+    const QNS_RGBA red = {1, 0, 0, 1};
+    const QNS_VECTOR at = {0, 5, 0};
+    qnSetUpPointLight(&point, &red, 1.0f, &at, 2.0f, 20.0f);
+    const QNS_MOTION_KEY_TRANSLATION_X posX[4] = {{0, 0}, {5, 5}, {6, 6}, {10, nan}};
+    QNS_SUBMOTION sub = {QNF_SUBMOTION_TRANSLATION_X, QNF_SMOTIPTYPE_LINEAR | QNF_MOTIONTYPE_CLAMP, 0, 0, 10, 0, 10,
+                         4, Sint32(sizeof posX[0]), posX};
+    const QNS_MOTION mot{QNF_MOTIONTYPE_LIGHT | QNF_MOTIONTYPE_CLAMP, 0, 10, 1, &sub, 30, 0, 0};
+    std::vector<Uint8> image = qnMakeLightBinFile({QNF_LIGHTTYPE_POINT, &point}, mot);
+    auto* m = new DvLightMotion(image.data(), PxUint32(image.size()));
+    ASSERT_TRUE(m->CheckReady());
+    DvLight light;
+    m->SetFrame(5);
+    EXPECT_EQ(light.ExecMotion(m), PX_TRUE);
+    PxVector p;
+    light.GetPoint(&p);
+    ExpectXYZ(p, 5, 5, 0);
+    m->SetFrame(10);
+    EXPECT_EQ(light.ExecMotion(m), PX_FALSE);
+    light.GetPoint(&p);
+    ExpectXYZ(p, 5, 5, 0);
+    EXPECT_EQ(light.GetLightType(), DV_LIGHT_TYPE_POINT);
     DvModelManagerScope::Release(m);
 }
 

@@ -3,6 +3,7 @@
 #include "DvNotify.h"
 #include "Light/qnLight.h"
 #include "Math/qnMath.h"
+#include "PxNumber.h"
 
 #include <cmath>
 
@@ -207,21 +208,30 @@ void DvLight::_setup(ZtLightSlot slot) const
 PxBool DvLight::ExecMotion(DvLightMotion* motion)
 {
     if (!CheckReady() || !motion || !motion->CheckReady()) return PX_FALSE;
-    _execQnMotion(motion->GetMotion(), motion->GetFrame());
-    return PX_TRUE;
+    return _execQnMotion(motion->GetMotion(), motion->GetFrame()) ? PX_TRUE : PX_FALSE;
 }
 
-void DvLight::_execQnMotion(const DvQnLightMotion* motion, PxFloat32 frame)
+bool DvLight::_execQnMotion(const DvQnLightMotion* motion, PxFloat32 frame)
 {
-    if (!motion || !motion->m_pLightPtr || !motion->m_pLightPtr->pLight) return;   // no light in the image
+    if (!motion || !motion->m_pLightPtr || !motion->m_pLightPtr->pLight) return true;   // no light in the image
     // The typed pointer and the largest record fit on the stack: no heap work block.
     alignas(8) unsigned char work[sizeof(QNS_LIGHTPTR) + sizeof(QNS_LIGHT_STANDARD_GL)];
     auto* light = reinterpret_cast<QNS_LIGHTPTR*>(work);
     qnCalcLightMotion(light, motion->m_pLightPtr, motion->m_pMotion, frame);
-    _setQnLight(light);
+    return _setQnLight(light);
 }
 
-void DvLight::_setQnLight(const QNS_LIGHTPTR* light)
+namespace {
+// The values a motion's light would set: a NaN or an infinity from the file
+// kept in the light would reach every shader it is bound to, frame after frame.
+bool FiniteLight(const PxVector& v, const DvColorReal& c, PxFloat32 intensity, PxFloat32 a = 0.0f, PxFloat32 b = 0.0f)
+{
+    return PxAllFinite(v.x, v.y, v.z, c.r, c.g, c.b, c.a, intensity, a, b);
+}
+}  // namespace
+
+// A light that is no finite light changes nothing and yields false.
+bool DvLight::_setQnLight(const QNS_LIGHTPTR* light)
 {
     auto colour = [](const QNS_RGBA& c) { return DvColorReal(c.r, c.g, c.b, c.a); };
     auto vector = [](const QNS_VECTOR& v) { return PxVector(v.x, v.y, v.z, 1.0f); };
@@ -231,6 +241,7 @@ void DvLight::_setQnLight(const QNS_LIGHTPTR* light)
         const auto* l = static_cast<const QNS_LIGHT_PARALLEL*>(light->pLight);
         const PxVector d = vector(l->Direction);
         const DvColorReal c = colour(l->Color);
+        if (!FiniteLight(d, c, l->Intensity)) return false;
         SetLightParallel(&d, &c);
         intensity = l->Intensity;
         break;
@@ -239,6 +250,7 @@ void DvLight::_setQnLight(const QNS_LIGHTPTR* light)
         const auto* l = static_cast<const QNS_LIGHT_POINT*>(light->pLight);
         const PxVector p = vector(l->Position);
         const DvColorReal c = colour(l->Color);
+        if (!FiniteLight(p, c, l->Intensity, l->FallOffStart, l->FallOffEnd)) return false;
         SetLightPoint(&p, &c, l->FallOffStart, l->FallOffEnd);
         intensity = l->Intensity;
         break;
@@ -247,6 +259,8 @@ void DvLight::_setQnLight(const QNS_LIGHTPTR* light)
         const auto* l = static_cast<const QNS_LIGHT_TARGET_SPOT*>(light->pLight);
         const PxVector p = vector(l->Position), t = vector(l->Target);
         const DvColorReal c = colour(l->Color);
+        if (!FiniteLight(p, c, l->Intensity, l->FallOffStart, l->FallOffEnd) || !PxAllFinite(t.x, t.y, t.z))
+            return false;
         SetLightTargetSpot(&p, &t, &c, l->FallOffStart, l->FallOffEnd, l->InnerAngle, l->OuterAngle);
         intensity = l->Intensity;
         break;
@@ -255,6 +269,7 @@ void DvLight::_setQnLight(const QNS_LIGHTPTR* light)
         const auto* l = static_cast<const QNS_LIGHT_TARGET_DIRECTIONAL*>(light->pLight);
         const PxVector d(l->Target.x - l->Position.x, l->Target.y - l->Position.y, l->Target.z - l->Position.z, 1.0f);
         const DvColorReal c = colour(l->Color);
+        if (!FiniteLight(d, c, l->Intensity)) return false;
         SetLightParallel(&d, &c);
         intensity = l->Intensity;
         break;
@@ -276,13 +291,15 @@ void DvLight::_setQnLight(const QNS_LIGHTPTR* light)
         const PxFloat32 len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
         if (len > 0.0f) d = PxVector(d.x / len, d.y / len, d.z / len, 1.0f);
         const DvColorReal c = colour(l->Color);
+        if (!FiniteLight(d, c, l->Intensity)) return false;
         SetLightParallel(&d, &c);
         intensity = l->Intensity;
         break;
     }
-    default: return;   // rotation spots and other kinds change nothing
+    default: return true;   // rotation spots and other kinds change nothing
     }
     SetIntensity(intensity);
+    return true;
 }
 
 // ---- DvLightMotion ----------------------------------------------------------------

@@ -93,13 +93,15 @@ public:
     // The motion's light at its current frame: parallel, point, target spot,
     // target directional and rotation directional lights replace this light
     // (intensity from the motion); other kinds change nothing. 0 when this
-    // light or the motion is not ready (or the motion is null), else 1.
+    // light or the motion is not ready (or the motion is null), and when the
+    // motion's light holds a NaN or an infinity (this light is then kept as
+    // it was); else 1.
     PxBool ExecMotion(DvLightMotion* motion);
 
 private:
     void _initialize();
-    void _execQnMotion(const DvQnLightMotion* motion, PxFloat32 frame);
-    void _setQnLight(const QNS_LIGHTPTR* light);
+    bool _execQnMotion(const DvQnLightMotion* motion, PxFloat32 frame);
+    bool _setQnLight(const QNS_LIGHTPTR* light);
     void _replace(const ZtLight& record, DvLightType type);
 
     ZtLightHandle _dv_handle;
