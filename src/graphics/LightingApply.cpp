@@ -6,6 +6,7 @@
 #include "LightMgr.h"
 #include "LightingFile.h"
 #include "MeshMgr.h"
+#include "PxMath.h"
 #include "PxNumber.h"
 #include "ShaderParam.h"
 
@@ -77,9 +78,8 @@ void ApplyLightingParam(unsigned* m, LightingParam* p, int Lerp)
     sp.auto_shadow_clip = 1;
     sp.zNear = m[LIT_SHADOW_NEAR] ? p->ShadowNear : 1.0f;
     sp.zFar = m[LIT_SHADOW_FAR] ? p->ShadowFar : 1000.0f;
-    // Degrees to 65536 units a turn, as PxDegAng does, without overflowing on a
-    // field of view no angle could hold.
-    sp.FoV = ZtAngle32(SaturateInt((m[LIT_SHADOW_FOV] ? p->ShadowFov : 60.0f) * 182.04445f));
+    // PxDegAng saturates a field of view no angle could hold.
+    sp.FoV = ZtAngle32(PxDegAng(m[LIT_SHADOW_FOV] ? p->ShadowFov : 60.0f));
     sp.Pos = m[LIT_SHADOW_POSITION]
                  ? PxVector(p->ShadowPosition.PosX, p->ShadowPosition.PosY, p->ShadowPosition.PosZ)
                  : PxVector(0.0f, 0.0f, 0.0f);

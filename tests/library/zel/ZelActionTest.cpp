@@ -563,3 +563,53 @@ frame
     run("play");
     EXPECT_TRUE(root->IsPlay());
 }
+
+// A clip-actions field: a reserved u16, the set's event word, then records of
+// an event word (first bit in the file = bit 31), a size, a key code only
+// with KeyPress, and an action list; a zero event word ends the set.
+TEST(ZelClipActions, RecordsReadTheirKeyCodeOnlyWithKeyPress)
+{
+    std::vector<u8> bytes = {
+        0x00, 0x00,               // reserved
+        0x02, 0x00, 0x02, 0x00,   // all events: EnterFrame | KeyPress
+        0x02, 0x00, 0x00, 0x00,   // EnterFrame
+        0x02, 0x00, 0x00, 0x00,   // record size
+        0x07, 0x00,               // stop; end
+        0x00, 0x00, 0x02, 0x00,   // KeyPress
+        0x03, 0x00, 0x00, 0x00,   // record size
+        0x41,                     // key code
+        0x06, 0x00,               // play; end
+        0x00, 0x00, 0x00, 0x00,   // end of the set
+        0x55,                     // beyond the set: not read
+    };
+    for (size_t cut : {bytes.size(), size_t(27)}) {   // whole, and cut before the closing word
+        SCOPED_TRACE(cut);
+        std::vector<u8> body(bytes.begin(), bytes.begin() + cut);
+        body.push_back(0);
+        TAG tag = {};
+        tag.data = body.data();
+        tag.len = u32(cut);
+        CLIPACTIONS* set = tag_GetClipActions(&tag);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->allEventFlags, clipEventEnterFrame | clipEventKeyPress);
+        ASSERT_EQ(set->records.size(), 2u);
+        const CLIPACTIONRECORD& frame = set->records[0];
+        EXPECT_EQ(frame.eventFlags, clipEventEnterFrame);
+        EXPECT_EQ(frame.recordSize, 2u);
+        EXPECT_EQ(frame.keyCode, 0u);
+        ASSERT_NE(frame.action, nullptr);
+        EXPECT_EQ(frame.action->op, 0x07);
+        ASSERT_NE(frame.action->next, nullptr);
+        EXPECT_EQ(frame.action->next->op, 0x00);
+        const CLIPACTIONRECORD& key = set->records[1];
+        EXPECT_EQ(key.eventFlags, clipEventKeyPress);
+        EXPECT_EQ(key.recordSize, 3u);
+        EXPECT_EQ(key.keyCode, 0x41u);
+        ASSERT_NE(key.action, nullptr);
+        EXPECT_EQ(key.action->op, 0x06);
+        if (cut == bytes.size()) {
+            EXPECT_EQ(tag.pos, bytes.size() - 1) << "the set ends at its zero word";
+        }
+        zel_FreeClipActions(set);
+    }
+}
