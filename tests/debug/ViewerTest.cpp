@@ -62,7 +62,7 @@ protected:
         server_ = std::make_unique<QmkSpangleServer>(4096);
         QmkSetDefaultSpangleServer(server_.get());
         ResolutionReset();
-        SetResolutionType(1);
+        SetResolutionType(type_);
         ConfigMgr_Init(640, 480);
         CamMgrInit();
         DataMgr_RegistModelKinds();
@@ -125,6 +125,7 @@ protected:
         return viewer_->m_Objs[1];
     }
 
+    PxUint32 type_ = 1;   // the display: 640 x 480
     std::unique_ptr<BankDrive> drive_;
     std::unique_ptr<DvSystemRunning> render_;
     std::vector<unsigned char> runtime_ = std::vector<unsigned char>(16 << 20);
@@ -170,6 +171,39 @@ TEST_F(ModelViewer, EveryWindowStandsWholeOnTheDisplay)
     }
     EXPECT_EQ(windows, 6);
 }
+
+// The browser stands 320 pixels left of the display's right edge on every
+// display; the other windows keep to their layout and stay whole.
+class ModelViewerAtSize : public ModelViewer, public ::testing::WithParamInterface<PxUint32> {
+protected:
+    ModelViewerAtSize() { type_ = GetParam(); }
+};
+
+TEST_P(ModelViewerAtSize, TheBrowserKeepsToTheRightEdge)
+{
+    PxUint32 W = 0, H = 0;
+    GetResolution(&W, &H);
+    int x, y, w, h;
+    viewer_->m_FileSelectWindow->GetGeo(x, y, w, h);
+    EXPECT_EQ(x, int(W) - 320) << W << " x " << H;
+    EXPECT_EQ(w, 300);
+    if (H >= 16 + 540 + 4) {   // a lower display shortens it
+        EXPECT_EQ(y, 16);
+    }
+    for (int i = 0; i < VWindowMain::kMaxWindows; ++i) {
+        const VWindow* win = gWindowMain->GetWindow(i);
+        if (!win) continue;
+        win->GetGeo(x, y, w, h);
+        SCOPED_TRACE(win->m_caption);
+        EXPECT_GE(x - 4, 0);
+        EXPECT_GE(y - 4, 0);
+        EXPECT_LE(x + w + 4, int(W));
+        EXPECT_LE(y + h + 4, int(H));
+    }
+}
+
+// 640 x 480, 1024 x 768, 1280 x 768, 1360 x 768.
+INSTANTIATE_TEST_SUITE_P(Displays, ModelViewerAtSize, ::testing::Values(1u, 10u, 13u, 20u));
 
 TEST_F(ModelViewer, ModelAndMotionsFromTheTankBank)
 {
