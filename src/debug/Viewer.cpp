@@ -15,6 +15,7 @@
 #include "ModeCtrl.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "Resolution.h"
 #include "zt_harw/ZtContext.h"
 
@@ -84,13 +85,23 @@ ObjectCtrlWindow::ObjectCtrlWindow(const WINDOWDEF& def, CViewer* parent, CViewe
     AddLast(0, "MOT1  :---------");
 }
 
+void ObjectCtrlWindow::FrameLine(int n, char* out, size_t size) const
+{
+    // The start and end come from the motion file: one that is not a number
+    // or past the int range shows as 0.
+    std::snprintf(out, size, "M%dFr %-3.3f [%d,%d] ", n, double(m_TgtObj->GetMotionFrameNo(n)),
+                  PxTruncOr<int>(m_TgtObj->GetMotionStartFrameNo(n), 0),
+                  PxTruncOr<int>(m_TgtObj->GetMotionMaxFrameNo(n), 0));
+}
+
 void ObjectCtrlWindow::Draw(unsigned int active)
 {
     ListBoxWidget::Draw(active);
     if (!m_TgtObj) return;
     for (int n = 0; n < 2; ++n) {
-        DrawString(8, 88 + 16 * n, "M%dFr %-3.3f [%d,%d] ", n, double(m_TgtObj->GetMotionFrameNo(n)),
-                   int(m_TgtObj->GetMotionStartFrameNo(n)), int(m_TgtObj->GetMotionMaxFrameNo(n)));
+        char line[96];
+        FrameLine(n, line, sizeof line);
+        DrawString(8, 88 + 16 * n, "%s", line);
     }
 }
 

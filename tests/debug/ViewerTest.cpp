@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -517,5 +518,42 @@ TEST_F(ModelViewer, MotionFramesThatCannotWrapStayAtTheStart)
             },
             ::testing::ExitedWithCode(0), "")
             << c.start << " " << c.end;
+    }
+}
+
+// The object window shows a motion's start and end as integers; ends from
+// the file that are not numbers or lie past the int range show as 0.
+TEST_F(ModelViewer, TheObjectWindowShowsFramesFromTheFileAsIntegers)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path motion = drive_->Dir() / "tree" / "viewer" / "motion" / "bend.hqm";
+    struct Case {
+        float start, end;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2.5f, 60.9f, "[2,60] "},
+        {-3.5f, 3e38f, "[-3,0] "},
+        {NAN, INFINITY, "[0,0] "},
+        {-INFINITY, 2147483648.0f, "[0,0] "},
+    };
+    for (const Case& c : cases) {
+        {
+            std::fstream f(motion, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(164);   // the motion record's start and end frames
+            f.write(reinterpret_cast<const char*>(&c.start), 4);
+            f.write(reinterpret_cast<const char*>(&c.end), 4);
+        }
+        viewer_->m_FileSelectWindow->SetCurrentPath("/");
+        Choose(0, 0, {1});   // "figure.hqo"
+        Click(ObjectWindow(0), 1);
+        Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+        Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+        ASSERT_TRUE(viewer_->m_Objs[0]->IsExistMotion(0));
+        char line[96];
+        ObjectWindow(0)->FrameLine(0, line, sizeof line);
+        const std::string text = line;
+        EXPECT_EQ(text.substr(text.find('[')), c.shown) << text;
+        ObjectWindow(0)->Draw(1);
     }
 }
