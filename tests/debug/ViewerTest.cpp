@@ -557,3 +557,46 @@ TEST_F(ModelViewer, TheObjectWindowShowsFramesFromTheFileAsIntegers)
         ObjectWindow(0)->Draw(1);
     }
 }
+
+// A cycle short against the frame step (an end just after the start in the
+// motion file) takes its whole cycles off at once: with "MotionCycleOffset"
+// on, a step is not one repeat offset per cycle, and a drag back below the
+// start is not one addition per cycle.
+TEST_F(ModelViewer, ManyCyclesInOneStepCostNoMoreThanAFew)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path motion = drive_->Dir() / "tree" / "viewer" / "motion" / "bend.hqm";
+    const float start = 0.0f, end = 1e-5f;
+    {
+        std::fstream f(motion, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(164);   // the motion record's start and end frames
+        f.write(reinterpret_cast<const char*>(&start), 4);
+        f.write(reinterpret_cast<const char*>(&end), 4);
+    }
+    Choose(0, 0, {1});   // "figure.hqo"
+    Click(ObjectWindow(0), 1);
+    Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+    Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_TRUE(o->IsExistMotion(0));
+    ASSERT_EQ(o->GetMotionMaxFrameNo(0), end);
+    EXPECT_EXIT(
+        {
+            alarm(3);   // 200000 repeat offsets per step is the fault
+            g_MotionRepeatType = 1;
+            bool ok = true;
+            for (const float step : {2.0f, 1.5f, -2.0f, 0.5f}) {
+                o->AddFrame2(step);
+                const float f = o->GetMotionFrameNo(0);
+                ok = ok && f >= start && f < end;
+                PxVector p;
+                o->GetPos(p);
+                ok = ok && std::isfinite(p.x) && std::isfinite(p.z);
+            }
+            o->SetFrame(0, 1000.0f);
+            ok = ok && o->GetMotionFrameNo(0) >= start && o->GetMotionFrameNo(0) < end;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    g_MotionRepeatType = 0;
+}
