@@ -15,6 +15,7 @@
 #include "ModeCtrl.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "Resolution.h"
 #include "zt_harw/ZtContext.h"
 
@@ -44,8 +45,9 @@ namespace {
 // x is scaled onto it and their y keeps its distance from the nearer edge
 // (the object row stays at the foot, the speed window above it); each stays
 // whole inside the display, its frame and title row included (one taller or
-// wider than the display is shortened).
-WINDOWDEF Def(const char* caption, int x, int y, int w, int h)
+// wider than the display is shortened). A window given fromRight has its
+// left edge that far from the display's right edge on every display.
+WINDOWDEF Def(const char* caption, int x, int y, int w, int h, int fromRight = 0)
 {
     constexpr int kLayoutW = 1024, kLayoutH = 768, kFrame = 4, kTitle = 16;
     PxUint32 W = 0, H = 0;
@@ -55,7 +57,8 @@ WINDOWDEF Def(const char* caption, int x, int y, int w, int h)
     w = std::max(0, std::min(w, dw - 2 * kFrame));
     h = std::max(0, std::min(h, dh - 2 * kFrame));
     y = y <= fromFoot ? y : dh - fromFoot - h;
-    x = std::clamp(x * dw / kLayoutW, kFrame, std::max(kFrame, dw - kFrame - w));
+    x = fromRight > 0 ? dw - fromRight : x * dw / kLayoutW;
+    x = std::clamp(x, kFrame, std::max(kFrame, dw - kFrame - w));
     y = std::clamp(y, kFrame, std::max(kFrame, dh - kFrame - std::max(h, kTitle)));
     WINDOWDEF d{x, y, w, h, {}};
     std::snprintf(d.caption, sizeof d.caption, "%s", caption);
@@ -82,13 +85,23 @@ ObjectCtrlWindow::ObjectCtrlWindow(const WINDOWDEF& def, CViewer* parent, CViewe
     AddLast(0, "MOT1  :---------");
 }
 
+void ObjectCtrlWindow::FrameLine(int n, char* out, size_t size) const
+{
+    // The start and end come from the motion file: one that is not a number
+    // or past the int range shows as 0.
+    std::snprintf(out, size, "M%dFr %-3.3f [%d,%d] ", n, double(m_TgtObj->GetMotionFrameNo(n)),
+                  PxTruncOr<int>(m_TgtObj->GetMotionStartFrameNo(n), 0),
+                  PxTruncOr<int>(m_TgtObj->GetMotionMaxFrameNo(n), 0));
+}
+
 void ObjectCtrlWindow::Draw(unsigned int active)
 {
     ListBoxWidget::Draw(active);
     if (!m_TgtObj) return;
     for (int n = 0; n < 2; ++n) {
-        DrawString(8, 88 + 16 * n, "M%dFr %-3.3f [%d,%d] ", n, double(m_TgtObj->GetMotionFrameNo(n)),
-                   int(m_TgtObj->GetMotionStartFrameNo(n)), int(m_TgtObj->GetMotionMaxFrameNo(n)));
+        char line[96];
+        FrameLine(n, line, sizeof line);
+        DrawString(8, 88 + 16 * n, "%s", line);
     }
 }
 
@@ -220,7 +233,7 @@ void CViewer::Init()
         gWindowMain->AddWindow(new ObjectCtrlWindow(Def("Object", 12 + 250 * i, 632, 232, 125), this, m_Objs[i]));
     }
     gWindowMain->SetRootFunc(RootWindowClickFunc, RootWindowDragFunc, this);
-    m_FileSelectWindow = g_FileSelectWindow = new ViewerFileSelectBox(Def("FileSelect", 1024 - 320, 16, 300, 540));
+    m_FileSelectWindow = g_FileSelectWindow = new ViewerFileSelectBox(Def("FileSelect", 0, 16, 300, 540, 320));
     m_FileSelectWindow->Display(0);
     gWindowMain->AddWindow(m_FileSelectWindow);
     m_GlobalCtrlWindow = g_GlobalCtrlWindow = new GlobalCtrlWindow(Def("GlobalCtrl", 816, 620, 179, 140));

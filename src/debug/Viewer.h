@@ -31,6 +31,8 @@ class ObjectCtrlWindow : public ListBoxWidget {
 public:
     ObjectCtrlWindow(const WINDOWDEF& def, CViewer* parent, CViewerObject* target);
     void Draw(unsigned int active) override;
+    // The line drawn for motion n: its frame, start and end.
+    void FrameLine(int n, char* out, size_t size) const;
     void ClickLeft(int x, int y) override;
     void GetMessage(int from, int code, int value) override;
     void GetMessageText(int from, int code, const char* text) override;

@@ -255,10 +255,33 @@ PxVector CViewerObject::NodeOneAt(int n, float f) const
 }
 
 namespace {
+// Past this many cycles the loops below take the whole ones off at once.
+constexpr PxFloat32 kLoopCycles = 8.0f;
+
+// Whole cycles of `period` off a frame more than kLoopCycles of them past
+// `end`, leaving it within one cycle past the end for the loop to finish;
+// answers how many were taken. Nothing for a period that is not above 0, not
+// finite or lost in the frame's precision (the loop's own guard holds then).
+PxFloat32 SkipCycles(PxFloat32& frame, PxFloat32 end, PxFloat32 period)
+{
+    const PxFloat32 over = frame - end;
+    if (!(period > 0.0f) || !std::isfinite(period) || !std::isfinite(over) || !(over >= kLoopCycles * period) ||
+        !(frame - period < frame)) {
+        return 0.0f;
+    }
+    const PxFloat32 cycles = std::floor(over / period) - 1.0f;
+    if (!(cycles > 0.0f)) return 0.0f;
+    frame = end + (std::fmod(over, period) + period);
+    return cycles;
+}
+
 // A frame below the start goes up by the end frame; an end that cannot raise
 // it (at or below zero, or lost in the frame's precision) puts it at the start.
 void RaiseToStart(PxFloat32& frame, PxFloat32 start, PxFloat32 end)
 {
+    const PxFloat32 under = start - frame;
+    if (end > 0.0f && std::isfinite(end) && std::isfinite(under) && under >= kLoopCycles * end && frame + end > frame)
+        frame += (std::floor(under / end) - 1.0f) * end;   // the last additions in the loop
     while (frame < start) {
         if (!(frame + end > frame)) {
             frame = start;
@@ -282,6 +305,19 @@ void CViewerObject::StepFrame(int n, float f, bool switchMotion)
         return;
     }
     m_FrameNo[m] += f;
+    // Many cycles in one step: the whole ones at once (both motions' when they
+    // alternate), with as many repeat offsets in one move.
+    {
+        const int other = 1 - m;
+        const bool alternate = switchMotion && m_Mot[other] && E(other) > S(other);
+        const PxFloat32 period = alternate ? (E(m) - S(m)) + (E(other) - S(other)) : E(m) - S(m);
+        const PxFloat32 cycles = SkipCycles(m_FrameNo[m], E(m), period);
+        if (cycles > 0.0f && g_MotionRepeatType == 1) {
+            const PxFloat32 wraps = alternate ? 2.0f * cycles : cycles;
+            const PxVector end = NodeOneAt(entry, GetMotionMaxFrameNo(entry));
+            m_Pos = PxVector(m_Pos.x + wraps * (end.x - m_Pos.x), m_Pos.y, m_Pos.z + wraps * (end.z - m_Pos.z));
+        }
+    }
     // Each return to a motion leaves its frame lower; one that does not (an
     // end too close to the start for the frame's precision) stops at the start.
     PxFloat32 last[2] = {INFINITY, INFINITY};
@@ -323,6 +359,7 @@ void CViewerObject::SetFrame(int n, float f)
         return;
     }
     m_FrameNo[n] = f;
+    SkipCycles(m_FrameNo[n], e, e - s);
     while (m_FrameNo[n] >= e) {
         const PxFloat32 wrapped = m_FrameNo[n] - e + s;
         if (!(wrapped < m_FrameNo[n])) {

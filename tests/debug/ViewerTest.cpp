@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -62,7 +63,7 @@ protected:
         server_ = std::make_unique<QmkSpangleServer>(4096);
         QmkSetDefaultSpangleServer(server_.get());
         ResolutionReset();
-        SetResolutionType(1);
+        SetResolutionType(type_);
         ConfigMgr_Init(640, 480);
         CamMgrInit();
         DataMgr_RegistModelKinds();
@@ -125,6 +126,7 @@ protected:
         return viewer_->m_Objs[1];
     }
 
+    PxUint32 type_ = 1;   // the display: 640 x 480
     std::unique_ptr<BankDrive> drive_;
     std::unique_ptr<DvSystemRunning> render_;
     std::vector<unsigned char> runtime_ = std::vector<unsigned char>(16 << 20);
@@ -170,6 +172,39 @@ TEST_F(ModelViewer, EveryWindowStandsWholeOnTheDisplay)
     }
     EXPECT_EQ(windows, 6);
 }
+
+// The browser stands 320 pixels left of the display's right edge on every
+// display; the other windows keep to their layout and stay whole.
+class ModelViewerAtSize : public ModelViewer, public ::testing::WithParamInterface<PxUint32> {
+protected:
+    ModelViewerAtSize() { type_ = GetParam(); }
+};
+
+TEST_P(ModelViewerAtSize, TheBrowserKeepsToTheRightEdge)
+{
+    PxUint32 W = 0, H = 0;
+    GetResolution(&W, &H);
+    int x, y, w, h;
+    viewer_->m_FileSelectWindow->GetGeo(x, y, w, h);
+    EXPECT_EQ(x, int(W) - 320) << W << " x " << H;
+    EXPECT_EQ(w, 300);
+    if (H >= 16 + 540 + 4) {   // a lower display shortens it
+        EXPECT_EQ(y, 16);
+    }
+    for (int i = 0; i < VWindowMain::kMaxWindows; ++i) {
+        const VWindow* win = gWindowMain->GetWindow(i);
+        if (!win) continue;
+        win->GetGeo(x, y, w, h);
+        SCOPED_TRACE(win->m_caption);
+        EXPECT_GE(x - 4, 0);
+        EXPECT_GE(y - 4, 0);
+        EXPECT_LE(x + w + 4, int(W));
+        EXPECT_LE(y + h + 4, int(H));
+    }
+}
+
+// 640 x 480, 1024 x 768, 1280 x 768, 1360 x 768.
+INSTANTIATE_TEST_SUITE_P(Displays, ModelViewerAtSize, ::testing::Values(1u, 10u, 13u, 20u));
 
 TEST_F(ModelViewer, ModelAndMotionsFromTheTankBank)
 {
@@ -484,4 +519,84 @@ TEST_F(ModelViewer, MotionFramesThatCannotWrapStayAtTheStart)
             ::testing::ExitedWithCode(0), "")
             << c.start << " " << c.end;
     }
+}
+
+// The object window shows a motion's start and end as integers; ends from
+// the file that are not numbers or lie past the int range show as 0.
+TEST_F(ModelViewer, TheObjectWindowShowsFramesFromTheFileAsIntegers)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path motion = drive_->Dir() / "tree" / "viewer" / "motion" / "bend.hqm";
+    struct Case {
+        float start, end;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2.5f, 60.9f, "[2,60] "},
+        {-3.5f, 3e38f, "[-3,0] "},
+        {NAN, INFINITY, "[0,0] "},
+        {-INFINITY, 2147483648.0f, "[0,0] "},
+    };
+    for (const Case& c : cases) {
+        {
+            std::fstream f(motion, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(164);   // the motion record's start and end frames
+            f.write(reinterpret_cast<const char*>(&c.start), 4);
+            f.write(reinterpret_cast<const char*>(&c.end), 4);
+        }
+        viewer_->m_FileSelectWindow->SetCurrentPath("/");
+        Choose(0, 0, {1});   // "figure.hqo"
+        Click(ObjectWindow(0), 1);
+        Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+        Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+        ASSERT_TRUE(viewer_->m_Objs[0]->IsExistMotion(0));
+        char line[96];
+        ObjectWindow(0)->FrameLine(0, line, sizeof line);
+        const std::string text = line;
+        EXPECT_EQ(text.substr(text.find('[')), c.shown) << text;
+        ObjectWindow(0)->Draw(1);
+    }
+}
+
+// A cycle short against the frame step (an end just after the start in the
+// motion file) takes its whole cycles off at once: with "MotionCycleOffset"
+// on, a step is not one repeat offset per cycle, and a drag back below the
+// start is not one addition per cycle.
+TEST_F(ModelViewer, ManyCyclesInOneStepCostNoMoreThanAFew)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path motion = drive_->Dir() / "tree" / "viewer" / "motion" / "bend.hqm";
+    const float start = 0.0f, end = 1e-5f;
+    {
+        std::fstream f(motion, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(164);   // the motion record's start and end frames
+        f.write(reinterpret_cast<const char*>(&start), 4);
+        f.write(reinterpret_cast<const char*>(&end), 4);
+    }
+    Choose(0, 0, {1});   // "figure.hqo"
+    Click(ObjectWindow(0), 1);
+    Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+    Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_TRUE(o->IsExistMotion(0));
+    ASSERT_EQ(o->GetMotionMaxFrameNo(0), end);
+    EXPECT_EXIT(
+        {
+            alarm(3);   // 200000 repeat offsets per step is the fault
+            g_MotionRepeatType = 1;
+            bool ok = true;
+            for (const float step : {2.0f, 1.5f, -2.0f, 0.5f}) {
+                o->AddFrame2(step);
+                const float f = o->GetMotionFrameNo(0);
+                ok = ok && f >= start && f < end;
+                PxVector p;
+                o->GetPos(p);
+                ok = ok && std::isfinite(p.x) && std::isfinite(p.z);
+            }
+            o->SetFrame(0, 1000.0f);
+            ok = ok && o->GetMotionFrameNo(0) >= start && o->GetMotionFrameNo(0) < end;
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    g_MotionRepeatType = 0;
 }

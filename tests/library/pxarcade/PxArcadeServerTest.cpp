@@ -193,6 +193,33 @@ TEST_F(ArcadeServer, LateReplyHoldsInputsAndIsTakenNextFrame)
 #endif
 }
 
+// A request outstanding for longer than 32-bit microseconds hold (about
+// 36 minutes) still counts as timed out: the frame does not wait on it.
+TEST_F(ArcadeServer, ARequestOutstandingForAnHourDoesNotHoldTheFrame)
+{
+    Boot(1);
+    Settle();
+    Board().SetSilent(BC_CMD_JVS_UPDATE, true);
+    Frame();
+    JVS_NODE& n = Ctx().m_JvsNode[0];
+    ASSERT_EQ(n.bRequested, 1);
+    for (const PxUint64 later : {PxUint64(2200) * 1000000, PxUint64(3600) * 1000000}) {
+        m_clock.now += later;
+        Messages().clear();
+        const PxUint64 before = m_clock.now;
+        Frame();
+        EXPECT_LT(m_clock.now - before, 40000u) << "the reply wait is bounded";
+        EXPECT_EQ(n.bRequested, 1);
+#if PX_DEBUG
+        EXPECT_TRUE(Said("JvsReceive: time out (")) << Messages();
+#endif
+    }
+    Board().SetSilent(BC_CMD_JVS_UPDATE, false);
+    Board().AnswerPending();
+    Frame();
+    EXPECT_EQ(n.bRequested, 0);
+}
+
 TEST_F(ArcadeServer, TenFailedRepliesInARowSetTheErrorStateForGood)
 {
     Boot(1);

@@ -33,13 +33,13 @@ PX_ARCADE_TIME Now()
     return PX_ARCADE_TIME{PxSint32(tv.tv_sec), PxSint32(tv.tv_usec)};
 }
 
-PxSint32 MicroSince(const PX_ARCADE_TIME& t)
+// In 64 bits: a request outstanding for longer than 32-bit microseconds
+// hold (about 36 minutes) must not read as a fresh one.
+PxSint64 MicroSince(const PX_ARCADE_TIME& t)
 {
-    timeval earlier, later;
-    earlier.tv_sec = t.Sec;
-    earlier.tv_usec = t.Usec;
+    timeval later;
     jxTimerGet(&later);
-    return jxTimerDiffUsec(&earlier, &later);
+    return (PxSint64(later.tv_sec) - t.Sec) * 1000000 + (PxSint64(later.tv_usec) - t.Usec);
 }
 
 // Once the error state holds, the history stays as it was.
@@ -152,7 +152,7 @@ void JvsReceive()
         JVS_NODE& node = c.m_JvsNode[i];
         if (!node.Address || !node.bRequested) continue;
         PxSint32 r = jxJvsRecvAcknowledge(&node.Req, &node.Ack);
-        PxSint32 waited = MicroSince(node.ReqTime);
+        PxSint64 waited = MicroSince(node.ReqTime);
         while (r == JX_JVS_PENDING && waited <= PX_ARCADE_REPLY_WAIT_USEC) {
             r = jxJvsRecvAcknowledge(&node.Req, &node.Ack);
             waited = MicroSince(node.ReqTime);
@@ -162,7 +162,7 @@ void JvsReceive()
             node.bRequested = 0;
             JvsNodeReceive(node);
         } else if (r == JX_JVS_PENDING) {
-            PxArcadeMessage("JvsReceive: time out (%d.%06d)\n", waited / 1000000, waited % 1000000);
+            PxArcadeMessage("JvsReceive: time out (%d.%06d)\n", PxSint32(waited / 1000000), PxSint32(waited % 1000000));
             JvsNodeReceiveSkip(node);
         } else {
             PxArcadeMessage("JvsReceive: err=%d\n", r);
