@@ -15,6 +15,7 @@
 #include "DvRenderTarget.h"
 #include "DebugInfo.h"
 #include "DvScreen.h"
+#include "DvQnObjectSwitch.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgr.h"
 #include "EnvMgrDebug.h"
@@ -1081,6 +1082,7 @@ TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
     EXPECT_EQ(game->GetForceDrawObjShaderUserProfile(), 0u);
     EXPECT_EQ(game->GetForceDrawObjFaceCulling(), 0u);
     EXPECT_EQ(game->GetHideUserSampleredObject(), 0u);
+    EXPECT_NE(DvQnGetViewClipping(), 0u);
     DynamicEnvmapMgr_Clear();
     DynamicEnvmapParam back{};
     DynamicEnvmapMgr_GetParam(&back);
