@@ -15,6 +15,7 @@
 #include "DvRenderTarget.h"
 #include "DebugInfo.h"
 #include "DvScreen.h"
+#include "DvQnObjectSwitch.h"
 #include "DynamicEnvmapMgr.h"
 #include "EnvMgr.h"
 #include "EnvMgrDebug.h"
@@ -1072,6 +1073,16 @@ TEST_F(PostEffectGL, TheEnvironmentMapRendersBothHemispheres)
     const Rgb left = TexPixel(m->GetTexture(), 32, 64), right = TexPixel(m->GetTexture(), 96, 64);
     EXPECT_TRUE(Close(left, (Rgb{255, 0, 0}), 2)) << left[0] << " " << left[1] << " " << left[2];
     EXPECT_TRUE(Close(right, (Rgb{0, 255, 0}), 2)) << right[0] << " " << right[1] << " " << right[2];
+    // The game view after the map renders: its own camera and screen, nothing
+    // forced, the nearer quad in front.
+    EXPECT_TRUE(Close(Pixel(320, 240), (Rgb{0, 255, 0}), 1));
+    DvEnv* game = EnvMgr_GetEnvPtr(ENV_ID_GAME);
+    EXPECT_EQ(game->GetCamera(), CamMgr_GetCameraPtr(ENV_ID_GAME));
+    EXPECT_EQ(game->GetScreen(), CamMgr_GetScreenPtr(ENV_ID_GAME));
+    EXPECT_EQ(game->GetForceDrawObjShaderUserProfile(), 0u);
+    EXPECT_EQ(game->GetForceDrawObjFaceCulling(), 0u);
+    EXPECT_EQ(game->GetHideUserSampleredObject(), 0u);
+    EXPECT_NE(DvQnGetViewClipping(), 0u);
     DynamicEnvmapMgr_Clear();
     DynamicEnvmapParam back{};
     DynamicEnvmapMgr_GetParam(&back);

@@ -160,3 +160,61 @@ TEST(qnClip, RectangleBeforeAnyProjectionKeepsThePlanesZero)
         EXPECT_EQ(qnCalcClipCore(&c, 1.0f, &qngUnitMatrix), QNF_CLIP(0)) << "type " << type;
     }
 }
+
+// The node-status pass picks its test by node flags and mode: the box when
+// the node has one (unless refused), the sphere scaled by the node's own
+// matrix or by the root scale otherwise; a node without a palette slot is
+// tested only in the all-nodes mode.
+TEST(qnClip, NodeStatusPassChoosesItsTestByFlagsAndMode)
+{
+    Perspective(1.0f, 100.0f);
+    QNS_MATRIX at10, at10x10;
+    qnMakeTranslateMatrix(&at10, 0, 0, -10);
+    QNS_MATRIX s;
+    qnMakeScaleMatrix(&s, 10, 10, 10);
+    qnMultiplyMatrix(&at10x10, &at10, &s);
+    struct Case {
+        const char* name;
+        Uint32 fType;
+        Sint16 iMatrix;
+        const QNS_MATRIX* mtx;
+        Float rootscale;
+        QNF_SETNODESTATUS mode;
+        QNF_NODESTATUS want;
+        Float depth;   // NAN: not written
+    };
+    const Float kNone = std::nanf("");
+    const Case cases[] = {
+        {"box", QNF_NODETYPE_BOUNDING_BOX, 0, &at10, 1, 1, QNF_CLIP_NEAR, -0.5f},
+        {"box refused by the node", QNF_NODETYPE_BOUNDING_BOX | QNF_NODETYPE_NO_BOX_CLIP, 0, &at10, 1, 1,
+         QNF_CLIP_INSIDE, -11},
+        {"box refused by the mode", QNF_NODETYPE_BOUNDING_BOX, 0, &at10, 1, 1 | QNF_SETNODESTATUS_NO_BOX,
+         QNF_CLIP_INSIDE, -11},
+        {"sphere by the root scale", 0, 0, &at10, 10, 1, QNF_CLIP_NEAR, -20},
+        {"root scale over the node's own", 0, 0, &at10x10, 1, 1, QNF_CLIP_INSIDE, -11},
+        {"sphere by the node's own scale", 0, 0, &at10x10, 1, QNF_SETNODESTATUS_NODE_SCALE, QNF_CLIP_NEAR, -20},
+        {"no palette slot", 0, -1, &at10, 10, 1, 0, kNone},
+        {"no palette slot, all nodes", 0, -1, &at10, 10, QNF_SETNODESTATUS_ALL_NODES, QNF_CLIP_NEAR, -20},
+        {"mode 0", 0, 0, &at10, 10, 0, 0, kNone},
+        {"hidden, then tested", QNF_NODETYPE_HIDE, 0, &at10, 1, 1, QNF_NODESTATUS_HIDE | QNF_CLIP_INSIDE, -11},
+    };
+    for (const Case& c : cases) {
+        QNS_NODE node{};
+        node.fType = c.fType;
+        node.iMatrix = c.iMatrix;
+        node.iParent = node.iChild = node.iSibling = -1;
+        node.Radius = 1;
+        node.SIIKBoneLength = 1;   // the box's x half extent
+        node.BoundingBoxY = 1;
+        node.BoundingBoxZ = 9.5f;
+        QNF_NODESTATUS st = 0;
+        Float depth = kNone;
+        qnCalcClipSetNodeStatus2(&st, &depth, &node, 0, c.mtx, c.rootscale, c.mode);
+        EXPECT_EQ(st, c.want) << c.name;
+        if (std::isnan(c.depth)) {
+            EXPECT_TRUE(std::isnan(depth)) << c.name;
+        } else {
+            EXPECT_FLOAT_EQ(depth, c.depth) << c.name;
+        }
+    }
+}

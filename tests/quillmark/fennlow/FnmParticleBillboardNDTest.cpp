@@ -71,10 +71,13 @@ TEST_F(NodeTest, TheCameraPullMovesEntriesTowardsTheViewer)
 
 TEST_F(NodeTest, TheLastFadeTimeOfLifeScalesAlpha)
 {
-    _fnmParticleBillboardND* m = Start106("p.interval=1000.0 p.life=15.0,15.0 p.fade=10.0");
+    // A colour of three different channels: only the alpha byte falls.
+    _fnmParticleBillboardND* m =
+        Start106("p.interval=1000.0 p.life=15.0,15.0 p.fade=10.0 p.colorkeys=[[0.0,1.0,0.5,0.25,1.0]]");
     ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetEntries()[0]._col, 0xFF7F3FFFu) << "unfaded before the last ten";
     for (int f = 0; f < 9; ++f) Frame();  // remaining life 5
-    EXPECT_EQ(m->GetEntries()[0]._col & 0xFF, 127u);
+    EXPECT_EQ(m->GetEntries()[0]._col, 0xFF7F3F7Fu);
 }
 
 // A negative life minimum makes particles immortal: their drawn life is never
