@@ -4,6 +4,7 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvLight.h"
+#include "DvMathUtil.h"
 #include "DvQmkSortManager.h"
 #include "DvQnObjectSwitchScope.h"
 #include "DvRenderTarget.h"
@@ -732,6 +733,58 @@ TEST_F(RenderCoreTest, AnEntryIgnoringTheCameraKeepsItsLocalMatrix)
     f->_setDrawMatrix(&view);
     EXPECT_EQ(f->_getDrawMatrix()->m[14], -10.0f);
     EXPECT_EQ(f->GetZDistanceToCamera(nullptr), 10.0f);
+}
+
+// The control bits choose the draw matrix: the camera-facing turns alone, in
+// X, Y, Z order; otherwise the local translation or rotation kept over view x L.
+TEST_F(RenderCoreTest, AnEntrysControlBitsShapeItsDrawMatrix)
+{
+    PxMatrix local;
+    ZtUnitMatrix(&local);
+    local.m[0] = 0.0f, local.m[1] = 1.0f, local.m[4] = -1.0f, local.m[5] = 0.0f;   // a quarter turn about z
+    local.m[12] = 3.0f, local.m[13] = 4.0f, local.m[14] = 5.0f;
+    PxMatrix view;
+    ZtUnitMatrix(&view);
+    view.m[5] = 0.0f, view.m[6] = 1.0f, view.m[9] = -1.0f, view.m[10] = 0.0f;       // a quarter turn about x
+    view.m[12] = 10.0f, view.m[14] = -20.0f;
+    PxMatrix product;
+    ZtMulMatrix(&product, &view, &local);
+    const auto faced = [&](std::initializer_list<void (*)(PxMatrix*, const PxMatrix*)> turns) {
+        PxMatrix m = product;
+        for (auto turn : turns) turn(&m, &m);
+        return m;
+    };
+    PxMatrix keptTranslation = product, keptRotation = product;
+    ZtCopyMatrixTranslation(&keptTranslation, &local);
+    ZtCopyMatrixRotation(&keptRotation, &local);
+    PxMatrix keptBoth = local;
+    keptBoth.m[3] = keptBoth.m[7] = keptBoth.m[11] = 0.0f;
+    const struct {
+        PxUint32 bits;
+        PxMatrix draw;
+    } cases[] = {
+        {0, product},
+        {0x1000, faced({DvMatrixFixCameraAxisX})},
+        {0x2000, faced({DvMatrixFixCameraAxisY})},
+        {0x4000, faced({DvMatrixFixCameraAxisZ})},
+        {0x5000, faced({DvMatrixFixCameraAxisX, DvMatrixFixCameraAxisZ})},
+        {0x100, keptTranslation},
+        {0x200, keptRotation},
+        {0x300, keptBoth},
+        {0x1100, keptTranslation},   // a facing bit beside another: no turn
+        {0x400, product},
+        {0x80FF, product},           // bits outside 0x7F00 take no part
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        DvEnv env(2);
+        env.SetControl(0, c.bits);
+        env.SetCurrentMatrix(&local);
+        DvQmkEnvEntry* e = env._getDvQmkEntryPrimitive();
+        ASSERT_TRUE(e);
+        e->_setDrawMatrix(&view);
+        ExpectMatrixEq(*e->_getDrawMatrix(), c.draw);
+    }
 }
 
 // ---- light packs -----------------------------------------------------------------------
