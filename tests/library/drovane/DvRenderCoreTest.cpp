@@ -690,6 +690,62 @@ TEST_F(RenderCoreTest, ADrawableOfTheRuntimeHasThePrimitiveTextureCacheResent)
     QmkPrimitiveCleanup();
 }
 
+// Static drawables join every sorted render behind the per-render ones, as
+// far as the capacity allows, until the static list is cleared.
+TEST_F(RenderCoreTest, StaticDrawablesJoinEachRenderWhileThereIsRoom)
+{
+    DvQmkSortManager m(3);
+    ASSERT_TRUE(m.Ok());
+    std::vector<int> log;
+    LoggedSpangle a(5.0f, 1, log), b(20.0f, 2, log), s(1.5f, 3, log), t(9.0f, 4, log);
+    ASSERT_TRUE(m.AttachStaticSpangle(&s));
+    ASSERT_TRUE(m.AttachStaticSpangle(&t, 7, 2, 127));
+    QmkCamera camera;
+    const auto render = [&]() {
+        log.clear();
+        m.Sort(&camera);
+        m.DrawOpaque(0.0f, 1);
+        m.DrawTranslucent(0.0f, 0);
+        m.Release();
+        return log;
+    };
+    EXPECT_EQ(render(), (std::vector<int>{31, 41, 42, 32})) << "the static ones alone";
+    ASSERT_TRUE(m.AttachSpangle(&a));
+    ASSERT_TRUE(m.AttachSpangle(&b));
+    EXPECT_EQ(render(), (std::vector<int>{31, 11, 21, 22, 12, 32})) << "one static one fits beside two";
+    EXPECT_EQ(render(), (std::vector<int>{31, 41, 42, 32})) << "kept for the next render";
+    m.ClearStaticSpangle();
+    EXPECT_TRUE(render().empty());
+}
+
+// A phase draws each block once; clearing its processed bit draws it again.
+TEST_F(RenderCoreTest, ClearingTheProcessedFlagDrawsAPhaseAgain)
+{
+    DvQmkSortManager m(4);
+    std::vector<int> log;
+    LoggedSpangle a(5.0f, 1, log), b(7.0f, 2, log);
+    ASSERT_TRUE(m.AttachSpangle(&a));
+    ASSERT_TRUE(m.AttachSpangle(&b));
+    QmkCamera camera;
+    m.Sort(&camera);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawTranslucent(0.0f, 0);
+    EXPECT_EQ(log, (std::vector<int>{11, 21, 22, 12}));
+    log.clear();
+    m.ClearProcessedFlag(2);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawTranslucent(0.0f, 0);
+    EXPECT_EQ(log, (std::vector<int>{22, 12})) << "only the translucent phase's bit was cleared";
+    log.clear();
+    m.ClearProcessedFlag(3);
+    m.DrawOpaque(0.0f, 1);
+    EXPECT_EQ(log, (std::vector<int>{11, 21}));
+    EXPECT_EQ(m.GetNextOpaqueDistance(0), -1.0f);
+    EXPECT_EQ(m.GetNextTranslucentDistance(0), -1.0f);
+    m.Release();
+}
+
 TEST_F(RenderCoreTest, AttachmentsPastTheCapacityAreRefused)
 {
     DvQmkSortManager m(4096);
