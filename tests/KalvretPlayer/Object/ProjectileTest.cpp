@@ -7,6 +7,8 @@
 
 #include "PxNumber.h"
 
+#include "RcCollisionMng.h"
+#include "RcfWriter.h"
 #include "SMStateWeaponAction.h"
 
 #include <cmath>
@@ -165,6 +167,42 @@ TEST_F(Projectiles, AGrenadeFliesItsArcToTheAimPointAndArrivesTheFrameAfter)
     g_out.clear();
     for (int f = 0; f < 5; ++f) Drive(grenade_);
     EXPECT_TRUE(g_out.empty()) << "one explosion and one damage per flight";
+}
+
+// The floor height under a flying projectile: the grenade measures where it
+// stood before the frame's move, the rocket where the move took it.
+TEST_F(Projectiles, TheGrenadeMeasuresItsFloorBeforeItsMoveAndTheRocketAfter)
+{
+    // A floor far below, rising half a unit for each unit along z.
+    const auto floorAt = [](float z) { return 0.5f * z - 1000.0f; };
+    const float lo = floorAt(-2000.0f), hi = floorAt(2000.0f);
+    RcfFloor floor;
+    floor.tris.push_back(RcfTriangle{{-2000, lo, -2000, -2000, hi, 2000, 2000, lo, -2000}, 1});
+    floor.tris.push_back(RcfTriangle{{2000, lo, -2000, -2000, hi, 2000, 2000, hi, 2000}, 1});
+    const std::vector<uint8_t> bytes = RcfWriteFloor(floor);
+    const std::vector<PxUint8> file(bytes.begin(), bytes.end());
+    RcCollisionMng rc;
+    rc.LoadBytes("slope.rcf", &file);
+    Res::g_pRcCollisionMng = &rc;
+    struct Case {
+        BaseObject* p;
+        bool before;
+    };
+    for (const Case& c : {Case{grenade_, true}, Case{rocket_, false}}) {
+        SCOPED_TRACE(c.before ? "grenade" : "rocket");
+        const MUVECTOR from = c.p->MoveToLocater_.vPos_;
+        route_.Aim[0] = MUVECTOR(from.x, from.y, from.z + 90.0f);
+        if (c.before) Throw(90);
+        else Fire(90);
+        for (int f = 1; f <= 3; ++f) {
+            const float z = c.p->MoveToLocater_.vPos_.z;
+            Drive(c.p);
+            const float moved = c.p->MoveToLocater_.vPos_.z;
+            ASSERT_NEAR(moved - z, 1.0f, 1e-3f) << f;
+            EXPECT_NEAR(c.p->GetCurrentHeight(), floorAt(c.before ? z : moved), 1e-2f) << f;
+        }
+    }
+    Res::g_pRcCollisionMng = nullptr;
 }
 
 TEST_F(Projectiles, ALevelThrowPeaksHalfway)

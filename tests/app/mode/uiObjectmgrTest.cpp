@@ -1001,6 +1001,14 @@ TEST_F(HudTest, TheNameEntryInsertsTheRowsThenWritesTheNamesThatOutliveARestart)
     uiObjmgr_TotalResult(0);
     g_uimgr->NameEntry();
     uiNameEntry* entry = g_uimgr->GetNameEntry();
+#if PX_DEBUG
+    // Its music (row 15 of the sound table) plays from the start; the request log is the debug build's.
+    const std::string started = rig_.Log();
+    const size_t play = started.rfind("[Play]\treqID=15\t");
+    ASSERT_NE(play, std::string::npos);
+    const std::string stop = "[Stop]\t" + started.substr(started.find("handle=", play), 17);
+    EXPECT_EQ(started.find(stop, play), std::string::npos);
+#endif
     EXPECT_EQ(entry->GetEntryNum(), 0);
     EXPECT_EQ(entry->GetRank(0).Rank_, 3);
     EXPECT_EQ(ConfigMgr_GetRankDataPtr()[3].score, score);
@@ -1024,6 +1032,9 @@ TEST_F(HudTest, TheNameEntryInsertsTheRowsThenWritesTheNamesThatOutliveARestart)
     Frames(3);
     EXPECT_EQ(g_game.messages.empty() ? 0 : g_game.messages.back(), 8);
     EXPECT_FALSE(g_uimgr->IsNeedCoin());
+#if PX_DEBUG
+    EXPECT_NE(rig_.Log().find(stop, play), std::string::npos) << "the music stops with the layout";
+#endif
     EXPECT_EQ(uiObjmgr_GetPlayerRank(0), 3);
     EXPECT_EQ(uiObjmgr_GetPlayerRank(1), -1);
     const RANKDATA& row = ConfigMgr_GetRankDataPtr()[3];

@@ -4,6 +4,7 @@
 #include "DvCamera.h"
 #include "DvEnv.h"
 #include "DvLight.h"
+#include "DvMathUtil.h"
 #include "DvQmkSortManager.h"
 #include "DvQnObjectSwitchScope.h"
 #include "DvRenderTarget.h"
@@ -689,6 +690,62 @@ TEST_F(RenderCoreTest, ADrawableOfTheRuntimeHasThePrimitiveTextureCacheResent)
     QmkPrimitiveCleanup();
 }
 
+// Static drawables join every sorted render behind the per-render ones, as
+// far as the capacity allows, until the static list is cleared.
+TEST_F(RenderCoreTest, StaticDrawablesJoinEachRenderWhileThereIsRoom)
+{
+    DvQmkSortManager m(3);
+    ASSERT_TRUE(m.Ok());
+    std::vector<int> log;
+    LoggedSpangle a(5.0f, 1, log), b(20.0f, 2, log), s(1.5f, 3, log), t(9.0f, 4, log);
+    ASSERT_TRUE(m.AttachStaticSpangle(&s));
+    ASSERT_TRUE(m.AttachStaticSpangle(&t, 7, 2, 127));
+    QmkCamera camera;
+    const auto render = [&]() {
+        log.clear();
+        m.Sort(&camera);
+        m.DrawOpaque(0.0f, 1);
+        m.DrawTranslucent(0.0f, 0);
+        m.Release();
+        return log;
+    };
+    EXPECT_EQ(render(), (std::vector<int>{31, 41, 42, 32})) << "the static ones alone";
+    ASSERT_TRUE(m.AttachSpangle(&a));
+    ASSERT_TRUE(m.AttachSpangle(&b));
+    EXPECT_EQ(render(), (std::vector<int>{31, 11, 21, 22, 12, 32})) << "one static one fits beside two";
+    EXPECT_EQ(render(), (std::vector<int>{31, 41, 42, 32})) << "kept for the next render";
+    m.ClearStaticSpangle();
+    EXPECT_TRUE(render().empty());
+}
+
+// A phase draws each block once; clearing its processed bit draws it again.
+TEST_F(RenderCoreTest, ClearingTheProcessedFlagDrawsAPhaseAgain)
+{
+    DvQmkSortManager m(4);
+    std::vector<int> log;
+    LoggedSpangle a(5.0f, 1, log), b(7.0f, 2, log);
+    ASSERT_TRUE(m.AttachSpangle(&a));
+    ASSERT_TRUE(m.AttachSpangle(&b));
+    QmkCamera camera;
+    m.Sort(&camera);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawTranslucent(0.0f, 0);
+    EXPECT_EQ(log, (std::vector<int>{11, 21, 22, 12}));
+    log.clear();
+    m.ClearProcessedFlag(2);
+    m.DrawOpaque(0.0f, 1);
+    m.DrawTranslucent(0.0f, 0);
+    EXPECT_EQ(log, (std::vector<int>{22, 12})) << "only the translucent phase's bit was cleared";
+    log.clear();
+    m.ClearProcessedFlag(3);
+    m.DrawOpaque(0.0f, 1);
+    EXPECT_EQ(log, (std::vector<int>{11, 21}));
+    EXPECT_EQ(m.GetNextOpaqueDistance(0), -1.0f);
+    EXPECT_EQ(m.GetNextTranslucentDistance(0), -1.0f);
+    m.Release();
+}
+
 TEST_F(RenderCoreTest, AttachmentsPastTheCapacityAreRefused)
 {
     DvQmkSortManager m(4096);
@@ -732,6 +789,58 @@ TEST_F(RenderCoreTest, AnEntryIgnoringTheCameraKeepsItsLocalMatrix)
     f->_setDrawMatrix(&view);
     EXPECT_EQ(f->_getDrawMatrix()->m[14], -10.0f);
     EXPECT_EQ(f->GetZDistanceToCamera(nullptr), 10.0f);
+}
+
+// The control bits choose the draw matrix: the camera-facing turns alone, in
+// X, Y, Z order; otherwise the local translation or rotation kept over view x L.
+TEST_F(RenderCoreTest, AnEntrysControlBitsShapeItsDrawMatrix)
+{
+    PxMatrix local;
+    ZtUnitMatrix(&local);
+    local.m[0] = 0.0f, local.m[1] = 1.0f, local.m[4] = -1.0f, local.m[5] = 0.0f;   // a quarter turn about z
+    local.m[12] = 3.0f, local.m[13] = 4.0f, local.m[14] = 5.0f;
+    PxMatrix view;
+    ZtUnitMatrix(&view);
+    view.m[5] = 0.0f, view.m[6] = 1.0f, view.m[9] = -1.0f, view.m[10] = 0.0f;       // a quarter turn about x
+    view.m[12] = 10.0f, view.m[14] = -20.0f;
+    PxMatrix product;
+    ZtMulMatrix(&product, &view, &local);
+    const auto faced = [&](std::initializer_list<void (*)(PxMatrix*, const PxMatrix*)> turns) {
+        PxMatrix m = product;
+        for (auto turn : turns) turn(&m, &m);
+        return m;
+    };
+    PxMatrix keptTranslation = product, keptRotation = product;
+    ZtCopyMatrixTranslation(&keptTranslation, &local);
+    ZtCopyMatrixRotation(&keptRotation, &local);
+    PxMatrix keptBoth = local;
+    keptBoth.m[3] = keptBoth.m[7] = keptBoth.m[11] = 0.0f;
+    const struct {
+        PxUint32 bits;
+        PxMatrix draw;
+    } cases[] = {
+        {0, product},
+        {0x1000, faced({DvMatrixFixCameraAxisX})},
+        {0x2000, faced({DvMatrixFixCameraAxisY})},
+        {0x4000, faced({DvMatrixFixCameraAxisZ})},
+        {0x5000, faced({DvMatrixFixCameraAxisX, DvMatrixFixCameraAxisZ})},
+        {0x100, keptTranslation},
+        {0x200, keptRotation},
+        {0x300, keptBoth},
+        {0x1100, keptTranslation},   // a facing bit beside another: no turn
+        {0x400, product},
+        {0x80FF, product},           // bits outside 0x7F00 take no part
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        DvEnv env(2);
+        env.SetControl(0, c.bits);
+        env.SetCurrentMatrix(&local);
+        DvQmkEnvEntry* e = env._getDvQmkEntryPrimitive();
+        ASSERT_TRUE(e);
+        e->_setDrawMatrix(&view);
+        ExpectMatrixEq(*e->_getDrawMatrix(), c.draw);
+    }
 }
 
 // ---- light packs -----------------------------------------------------------------------

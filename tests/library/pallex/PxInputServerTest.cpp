@@ -302,6 +302,31 @@ TEST(PxMouseServer, FirstStepOnlyArms)
     EXPECT_EQ(out.Text(), "00000000/mouse server does not exist.\n");
 }
 
+TEST(PxMouseServer, MessagesWithoutAServer)
+{
+    PxCaptureOutput out;
+    EXPECT_FALSE(PxMouseServerExecute());
+    XEvent e = Motion(5, 5);
+    EXPECT_FALSE(PxMouseServerUpdate(&e));
+    EXPECT_EQ(out.Text(), "00000000/mouse server does not exist.\n00000000/mouse server does not exist.\n");
+    out.Clear();
+    {
+        PxMouse orphan;
+        EXPECT_TRUE(orphan.CheckError());
+        EXPECT_FALSE(orphan.Process());
+        EXPECT_EQ(out.Text(), "00000000/Mouse server does not exist.\n");
+    }
+    out.Clear();
+    PxMouseServerInitLibrary(1);
+    EXPECT_TRUE(PxMouseServerInit());
+    EXPECT_FALSE(PxMouseServerInit());
+    EXPECT_EQ(out.Text(), "00000000/mouse server already exists.\n");
+    out.Clear();
+    EXPECT_FALSE(PxMouseServerUpdate(&e));   // 0 with a server as well, and no message
+    EXPECT_EQ(out.Text(), "");
+    EXPECT_TRUE(PxMouseServerFinish());
+}
+
 // Events: d / u a press / release, w / v a wheel notch's press / release;
 // '.' a step, which records the shown state (D or U).
 TEST(PxPressLatch, ShowsEachChangeAtAStepOfItsOwn)

@@ -138,10 +138,13 @@ TEST_F(ZelActionTest, LogicAndBits)
         {"or", "push 12, 3; or", "integer:15"},
         {"not zero", "push 0; not", "boolean:true"},
         {"not half", "push 0.5; not", "boolean:true"},
+        {"bit and", "push 12, 10; bitand", "integer:8"},
+        {"bit or", "push 12, 3; bitor", "integer:15"},
         {"bit xor", "push 6, 3; bitxor", "integer:5"},
         {"left shift", "push 1, 4; bitlshift", "integer:16"},
         {"shift modulo 32", "push 1, 33; bitlshift", "integer:2"},
         {"arithmetic right", "push -8, 1; bitrshift", "integer:-4"},
+        {"arithmetic right modulo 32", "push -8, 33; bitrshift", "integer:-4"},
         {"logical right of -1 by 0", "push -1, 0; biturshift", "integer:-1"},
         {"logical right of -1 by 28", "push -1, 28; biturshift", "integer:15"},
     });
