@@ -632,6 +632,23 @@ TEST_F(ObjectCoreGeneric, ActionMotionSpeedAndNodeNativesActOnTheObjectsMeshes)
     EXPECT_FALSE(mesh->GetNodeHide(1));
 }
 
+// The action and motion rows stop on the mesh's assertion, in every
+// configuration, when the main mesh has no CMesh.
+TEST_F(ObjectCoreGenericDeathTest, ActionAndMotionRowsStopWithoutTheMainMeshsCMesh)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(12, 52);
+    KalvretActionMesh bare;
+    KalvretActionMesh* const main = obj->pActionMesh_;
+    obj->pActionMesh_ = &bare;
+    for (const char* call : {"push 12\npush 1\npush 0\ncall Obj_PlayAction",
+                             "push 12\npush 1\npush 0\npush 3\ncall Obj_PlayActionFrame",
+                             "push 12\npush 1\npush 0\ncall Obj_PlayMotion",
+                             "push 12\npush 1\npush 0\npush 3\ncall Obj_PlayMotionFrame"})
+        EXPECT_DEATH(Run(call), "exp -> \\(pMesh_ != __null\\)") << call;
+    obj->pActionMesh_ = main;
+}
+
 TEST_F(ObjectCoreGeneric, BonePositionOfTheMeshAndBoneTheCodeNames)
 {
     ASSERT_TRUE(m_bank.Ok());
