@@ -648,6 +648,23 @@ TEST_F(ObjectCoreGeneric, ActionMotionSpeedAndNodeNativesActOnTheObjectsMeshes)
     EXPECT_FALSE(mesh->GetNodeHide(1));
 }
 
+// The action and motion rows stop on the mesh's assertion, in every
+// configuration, when the main mesh has no CMesh.
+TEST_F(ObjectCoreGenericDeathTest, ActionAndMotionRowsStopWithoutTheMainMeshsCMesh)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    BaseNoAutoObject* obj = Make(12, 52);
+    KalvretActionMesh bare;
+    KalvretActionMesh* const main = obj->pActionMesh_;
+    obj->pActionMesh_ = &bare;
+    for (const char* call : {"push 12\npush 1\npush 0\ncall Obj_PlayAction",
+                             "push 12\npush 1\npush 0\npush 3\ncall Obj_PlayActionFrame",
+                             "push 12\npush 1\npush 0\ncall Obj_PlayMotion",
+                             "push 12\npush 1\npush 0\npush 3\ncall Obj_PlayMotionFrame"})
+        EXPECT_DEATH(Run(call), "exp -> \\(pMesh_ != __null\\)") << call;
+    obj->pActionMesh_ = main;
+}
+
 TEST_F(ObjectCoreGeneric, BonePositionOfTheMeshAndBoneTheCodeNames)
 {
     ASSERT_TRUE(m_bank.Ok());
@@ -669,6 +686,28 @@ TEST_F(ObjectCoreGeneric, BonePositionOfTheMeshAndBoneTheCodeNames)
     EXPECT_FLOAT_EQ(task->Stack_.Pop().GetFloatVal(), 5.0f);   // (9, 3, 5) = W (2, 3, 4)
     EXPECT_FLOAT_EQ(task->Stack_.Pop().GetFloatVal(), 3.0f);
     EXPECT_FLOAT_EQ(task->Stack_.Pop().GetFloatVal(), 9.0f);
+
+    // Codes naming no mesh or bone of the object, also floats past the int
+    // range and not numbers, push 0.0 on every axis.
+    const BriVMStackValue hostile[] = {
+        BriVMStackValue(-1),     BriVMStackValue(-1000),  BriVMStackValue(-999),
+        BriVMStackValue(2001),   BriVMStackValue(INT32_MIN), BriVMStackValue(INT32_MAX),
+        BriVMStackValue(3e38f),  BriVMStackValue(std::numeric_limits<float>::quiet_NaN()),
+        BriVMStackValue(-std::numeric_limits<float>::infinity()),
+    };
+    for (const BriVMStackValue& code : hostile) {
+        for (int row : {188, 189, 190}) {
+            BriVMTask t;
+            t.Stack_.Push(BriVMStackValue(10));
+            t.Stack_.Push(code);
+            GetBriCallFunc_FromBinHex(row)(t);
+            if (t.Stack_.Size() == 1u) {
+                EXPECT_EQ(t.Stack_.Pop().GetFloatVal(), 0.0f) << row << " " << code.GetVal();
+            } else {
+                ADD_FAILURE() << row << " leaves one value";
+            }
+        }
+    }
 }
 
 TEST_F(ObjectCoreGeneric, ShowAllSwitchesEveryCategoryAndNeedsNoManager)

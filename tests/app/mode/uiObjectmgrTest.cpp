@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <unistd.h>
 
 namespace {
@@ -975,6 +976,53 @@ TEST_F(HudTest, TheScriptPauseSwitchReadsTheRawPayload)
         EXPECT_EQ(g_uimgr->GetuiPlayerGauge(0)->IsPause(), r.paused) << r.flag.GetVal();
         EXPECT_EQ(g_uimgr->GetuiPlayerGauge(1)->IsPause(), r.paused) << r.flag.GetVal();
         EXPECT_EQ(g_uimgr->GetInvite()->IsPause(), r.paused) << r.flag.GetVal();
+    }
+}
+
+// The stage scripts' result and gauge natives over the display: each leaves
+// one value and logs its text after the file and line, then the argument;
+// "EntryPlayerGauge" 2 enters both gauges, "IsGettingMedals" answers 1
+// while a medal animation runs, "ResultEnded" 0 while a panel plays.
+TEST_F(HudTest, TheStageScriptsResultAndGaugeNativesLogAndReachTheDisplay)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    GameMgrRegisterNatives();
+    _pxErrorSystemInit();   // the framework's print on the standard error
+    const auto call = [](int index, std::vector<BriVMStackValue> args) {
+        BriVMTask task;
+        for (const BriVMStackValue& v : args) task.Stack_.Push(v);
+        GetBriCallFunc_FromBinHex(index)(task);
+        if (task.Stack_.Size() != 1u) {
+            ADD_FAILURE() << "native " << index << " leaves one value";
+            return -999;
+        }
+        return PxSint32(task.Stack_.Pop().GetIntVal());
+    };
+    ASSERT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetInvite());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(call(220, {BriVMStackValue(3)}), 0);   // StageStart, no game manager
+    EXPECT_EQ(call(232, {BriVMStackValue(2)}), 0);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetuiPlayerGauge(0));
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetuiPlayerGauge(1));
+    EXPECT_EQ(call(234, {BriVMStackValue(0)}), 0);
+    uiObjmgr_GetMedal(0, 3);
+    EXPECT_EQ(call(234, {BriVMStackValue(1)}), 1);   // the argument is not used
+    uiObjmgr_EndMedalAnim(0);
+    EXPECT_EQ(call(234, {BriVMStackValue(0)}), 0);
+    EXPECT_EQ(call(231, {}), 1);
+    EXPECT_EQ(call(229, {BriVMStackValue(0)}), 0);
+    EXPECT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetResult(0));
+    EXPECT_EQ(call(231, {}), 0);
+    EXPECT_EQ(call(230, {BriVMStackValue(1)}), 0);
+    EXPECT_EQ(g_uimgr->GetHalf(1), g_uimgr->GetResult(1));
+    EXPECT_EQ(call(226, {BriVMStackValue(-1.5f)}), 0);   // EventEnd: the value as an integer
+    const std::string out = testing::internal::GetCapturedStderr();
+    for (const char* line : {"\\(Arg\\[0\\]\\) = 3", "Entry Player = 2", "ResultStart Player = 0",
+                             "TotalResultStart Player = 1", "\\(Arg\\[0\\]\\) = -1"}) {
+        const std::regex want(std::string("GameMgrFunc\\.cpp\\(\\d+\\)") + line + "\n");
+        EXPECT_TRUE(std::regex_search(out, want)) << line << " in\n" << out;
     }
 }
 
