@@ -2,6 +2,7 @@
 #include "FnmPlace.h"
 
 #include "FnkMomServer.h"
+#include "PxNumber.h"
 #include "QmkHeap.h"
 
 #include <cmath>
@@ -303,12 +304,12 @@ void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
         if (!found) side = 0;
     }
     if (distance < 0.0001) distance = 0.1;
-    const QmVector& from = m_pVertex[side].m_vPos;
-    const Vec3D along = Diff(m_pVertex[side + 1].m_vPos, from);
+    const QmVector &from = m_pVertex[side].m_vPos, &to = m_pVertex[side + 1].m_vPos;
+    const Vec3D along = Diff(to, from);
     const double len = Length(along);
     const QmVector front = Unit(along);
-    const double k = len > 0.0 ? distance / len : 0.0;
-    m_vPos = QmVector(float(from.x + along.x * k), float(from.y + along.y * k), float(from.z + along.z * k));
+    const float k = len > 0.0 ? float(distance / len) : 0.0f;
+    m_vPos = QmVector(PxLerpFinite(from.x, to.x, k), PxLerpFinite(from.y, to.y, k), PxLerpFinite(from.z, to.z, k));
 
     const QmUint32 refNo = U(GetParam(), 2);
     const QmVector ref = (refNo < 6 ? kRefDirs[refNo] : kRefDirs[0]) * 10000.0f + m_vPos;
