@@ -57,10 +57,10 @@ QmUint32 Seed(_fnkMomBase* mom, QmSint32 mode);
 QmFloat32 Rnd(QmFloat32 min, QmFloat32 max, QmUint32 seed, QmSint32 mode);
 
 // The sine of a curve at `deg` degrees: QmkSin of the truncated angle.
-// The middle and the half width of a sine's bounds from outside data, each
-// bound halved first: bounds far apart, or both near the float range's end,
-// would overflow their sum or difference.
-inline QmFloat32 MidOf(QmFloat32 a, QmFloat32 b) { return a * 0.5f + b * 0.5f; }
+// The middle and the half width of a sine's bounds from outside data: bounds
+// far apart, or both near the float range's end, would overflow their sum or
+// difference, so the width is taken from halved bounds.
+inline QmFloat32 MidOf(QmFloat32 a, QmFloat32 b) { return PxLerpFinite(b, a, 0.5f); }
 inline QmFloat32 HalfWidthOf(QmFloat32 a, QmFloat32 b) { return QmkAbs(a * 0.5f - b * 0.5f); }
 inline void SetMidAndHalfWidth(QmVector* mid, QmVector* half, const QmVector& a, const QmVector& b)
 {
