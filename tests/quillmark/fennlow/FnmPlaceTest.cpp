@@ -4,6 +4,7 @@
 #include "FnmPlace.h"
 #include "FnmParamTestSupport.h"
 
+#include <cmath>
 #include <map>
 
 using namespace fnktest;
@@ -205,4 +206,36 @@ TEST_F(FnmPlaceTest, PolygonOrientationHoldsForEveryReferenceDirection)
         EXPECT_NEAR(QmkVectorInnerProduct(&yo, &up), 1.0f, 1e-3f) << at;
         EXPECT_NEAR(QmkVectorInnerProduct(&zo, &front), 1.0f, 1e-3f) << at;
     }
+}
+
+// Vertices near the float range's ends: the sides are longer than a float
+// holds, yet every leaf lands on the outline, facing along its side.
+TEST_F(FnmPlaceTest, PolygonSidesLongerThanAFloatHoldsStillPlaceEveryLeaf)
+{
+    struct Case {
+        const char* mode;   // 0: even spacing, 1: three leaves authored on the side
+        float x[3];
+    } cases[] = {{"0", {-3.0e38f, 0.0f, 3.0e38f}}, {"1", {-3.0e38f, -1.0e38f, 1.0e38f}}};
+    for (const Case& c : cases) {
+        Play(std::string("mom id=63 params=0,") + c.mode + ",2,[[-3.0e38,0.0,0.0,3,1],[3.0e38,0.0,0.0,3,1]]\n", 3);
+        Frame();
+        const auto pos = ByBirth(3);
+        for (QmUint32 id = 0; id < 3; ++id) {
+            SCOPED_TRACE(std::string("mode ") + c.mode + " leaf " + std::to_string(id));
+            ASSERT_TRUE(std::isfinite(pos.at(id).x));
+            EXPECT_NEAR(pos.at(id).x, c.x[id], 1e32f);
+            EXPECT_EQ(pos.at(id).y, 0.0f);
+            EXPECT_EQ(pos.at(id).z, 0.0f);
+            QmVector z(0, 0, 1), y(0, 1, 0), zo, yo;
+            QmkMatrixCalcVector(&zo, LeafOfBirth(id, 3)->_getLocalMatrixPtr(), &z);
+            QmkMatrixCalcVector(&yo, LeafOfBirth(id, 3)->_getLocalMatrixPtr(), &y);
+            EXPECT_NEAR(zo.x, 1.0f, 1e-3f);
+            EXPECT_NEAR(yo.y, 1.0f, 1e-3f);
+        }
+    }
+    // A line between such ends puts its one leaf at the midpoint.
+    Play("mom id=61 params=3.0e38,-3.0e38,0.0,3.0e38,3.0e38,0.0\n", 1);
+    Frame();
+    EXPECT_EQ(Pos().x, 3.0e38f);
+    EXPECT_EQ(Pos().y, 0.0f);
 }

@@ -256,6 +256,22 @@ TEST_F(FnmRotateScaleTest, TheOtherScaleMembersAtChosenFrames)
     }
     // The uniform random sine scales y from x's draws, whatever y's words hold.
     EXPECT_NEAR(Elem(1, 1), 3.0f, 1e-4f);
+    // Bounds far apart, or both near the float range's end, keep the factor
+    // between them.
+    const struct {
+        const char* mom;
+        float x;
+    } far[] = {
+        {"mom id=46 params=40.0,3.0e38,-3.0e38,1.0,1.0,1.0,1.0,0.0,0\n", 0.0f},
+        {"mom id=46 params=40.0,3.0e38,3.0e38,1.0,1.0,1.0,1.0,0.0,0\n", 3.0e38f},
+        {"mom id=47 params=40.0,40.0,3.0e38,3.0e38,-3.0e38,-3.0e38,1.0,1.0,1.0,1.0,1.0,1.0,1.0,1.0,0.0,0.0,0,0,0\n",
+         0.0f},
+    };
+    for (const auto& c : far) {
+        Play(c.mom);
+        Frame();
+        EXPECT_EQ(Elem(0, 0), c.x) << c.mom;
+    }
 }
 
 // A jump starts its leg from the current factors (for AddGoal the current

@@ -101,6 +101,21 @@ TEST_F(FnmSendParamTest, AccelAndSinFollowTheirFormulas)
     }
 }
 
+// Bounds far apart, or both near the float range's end: the value sent
+// stays between them.
+TEST_F(FnmSendParamTest, SinBetweenBoundsNearTheFloatRangesEndStaysBetweenThem)
+{
+    const struct {
+        const char* bounds;
+        float value;
+    } cases[] = {{"3.0e38,-3.0e38", 0.0f}, {"3.0e38,3.0e38", 3.0e38f}};
+    for (const auto& c : cases) {
+        Play(std::string("mom id=703 params=[[0]],40.0,") + c.bounds + ",0.0,0\nmom id=303 params=0,0\n");
+        Frame();
+        EXPECT_EQ(Mom<_fnmSendParamSin>()->m_fValue, c.value) << c.bounds;
+    }
+}
+
 TEST_F(FnmSendParamTest, RandomMembersWithFixedRangesSendTheirClosedForms)
 {
     Play("mom id=704 params=[[0]],3.0,3.0,0\nmom id=705 params=[[1]],2.0,2.0,0,0,0,0.0,0.0\n"

@@ -308,3 +308,21 @@ TEST_F(FnmTranslateTest, ARangeTooWideForAFloatDrawsBetweenItsEnds)
         }
     }
 }
+
+// Bounds far apart (x) or both near the float range's end (y): the swing
+// keeps to its bounds instead of turning into no number or an infinity.
+TEST_F(FnmTranslateTest, SinesBetweenBoundsNearTheFloatRangesEndStayBetweenThem)
+{
+    const char* moms[] = {"mom id=6 params=40.0,3.0e38,-3.0e38,3.0e38,3.0e38,0.0,0.0,0.0,0,0,0\n",
+                          "mom id=7 params=40.0,40.0,-3.0e38,-3.0e38,3.0e38,3.0e38,3.0e38,3.0e38,3.0e38,3.0e38,"
+                          "0.0,0.0,0.0,0.0,0.0,0.0,0,0,0,0\n"};
+    for (const char* mom : moms) {
+        Play(mom);
+        Frame();
+        EXPECT_EQ(Pos().x, 0.0f) << mom;
+        EXPECT_EQ(Pos().y, 3.0e38f) << mom;
+        for (int f = 0; f < 10; ++f) Frame();
+        EXPECT_NEAR(QmkAbs(Pos().x), 3.0e38f, 1e33f) << mom;
+        EXPECT_EQ(Pos().y, 3.0e38f) << mom;
+    }
+}

@@ -2,6 +2,7 @@
 #include "FnmPlace.h"
 
 #include "FnkMomServer.h"
+#include "PxNumber.h"
 #include "QmkHeap.h"
 
 #include <cmath>
@@ -68,7 +69,7 @@ void _fnmPlaceLineShaped::ExecCalling1st(QmMatrix*, float)
     if (n > 1)
         QmkVectorInterpolate(&m_Pos, &a, &b, float(GetBirthId()) / float(n - 1));
     else
-        m_Pos = (a + b) * 0.5f;
+        QmkVectorInterpolate(&m_Pos, &a, &b, 0.5f);   // the midpoint of far ends without their sum
 }
 
 void _fnmPlaceLineShaped::ExecCallingNow(QmMatrix* m, float)
@@ -129,11 +130,31 @@ void _fnmPlaceSelectLocation::Exec(QmMatrix* m, float)
 
 namespace {
 
-QmVector Unit(const QmVector& v)
+// Lengths and cross products in double: two float points far apart may lie
+// farther apart than a float can hold, while every point between them is one.
+struct Vec3D {
+    double x, y, z;
+};
+
+Vec3D Diff(const QmVector& a, const QmVector& b) { return {double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z}; }
+
+double Length(const Vec3D& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+// v at unit length; no length, or none that can be measured, leaves it as it is.
+QmVector Unit(const Vec3D& v)
 {
-    QmVector u = v;
-    u.Unit();
-    return u;
+    const double len = Length(v);
+    if (!(len > 0.0) || !std::isfinite(len)) return QmVector(float(v.x), float(v.y), float(v.z));
+    return QmVector(float(v.x / len), float(v.y / len), float(v.z / len));
+}
+
+QmVector Unit(const QmVector& v) { return Unit(Vec3D{v.x, v.y, v.z}); }
+
+// unit(a x b)
+QmVector UnitCross(const QmVector& a, const QmVector& b)
+{
+    return Unit(Vec3D{double(a.y) * b.z - double(a.z) * b.y, double(a.z) * b.x - double(a.x) * b.z,
+                      double(a.x) * b.y - double(a.y) * b.x});
 }
 
 QmVector Cross(const QmVector& a, const QmVector& b)
@@ -142,8 +163,6 @@ QmVector Cross(const QmVector& a, const QmVector& b)
 }
 
 float Dot(const QmVector& a, const QmVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-float Length(const QmVector& v) { return std::sqrt(Dot(v, v)); }
 
 // The rotation taking a to b; nearly opposite vectors turn half about r (or
 // an axis across a).
@@ -247,9 +266,9 @@ void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
         m_pVertex[i].m_nWay = S(v, 4);
     }
     const QmSint32 sides = count - 1;
-    auto sideLen = [&](QmSint32 s) { return Length(m_pVertex[s + 1].m_vPos - m_pVertex[s].m_vPos); };
+    auto sideLen = [&](QmSint32 s) { return Length(Diff(m_pVertex[s + 1].m_vPos, m_pVertex[s].m_vPos)); };
     QmSint32 side = 0;
-    float distance = 0.0f;
+    double distance = 0.0;
     if (U(GetParam(), 1) != 0) {
         // Authored counts may be any words: their sum needs 64 bits.
         int64_t total = 0;
@@ -258,7 +277,7 @@ void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
             const QmSint32 n = m_pVertex[s].m_nNum;
             if (total + n > int64_t(birth)) {
                 side = s;
-                distance = n > 0 ? float(int64_t(birth) - total) * sideLen(s) / float(n) : 0.0f;
+                distance = n > 0 ? double(int64_t(birth) - total) * sideLen(s) / double(n) : 0.0;
                 found = true;
                 break;
             }
@@ -266,12 +285,12 @@ void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
         }
         if (!found) {
             const QmSint32 n = m_pVertex[0].m_nNum;
-            distance = n > 0 ? float(int64_t(birth) - total) * sideLen(0) / float(n) : 0.0f;
+            distance = n > 0 ? double(int64_t(birth) - total) * sideLen(0) / double(n) : 0.0;
         }
     } else {
-        float perimeter = 0.0f;
+        double perimeter = 0.0;
         for (QmSint32 s = 0; s < sides; ++s) perimeter += sideLen(s);
-        float t = float(birth) * perimeter / float(closed ? numBirth : numBirth - 1);
+        double t = double(birth) * perimeter / double(closed ? numBirth : numBirth - 1);
         bool found = false;
         for (QmSint32 s = 0; s < sides; ++s) {
             distance = t;
@@ -284,14 +303,18 @@ void _fnmPlacePolygonShaped::ExecCalling1st(QmMatrix*, float)
         }
         if (!found) side = 0;
     }
-    if (distance < 0.0001f) distance = 0.1f;
-    const QmVector front = Unit(m_pVertex[side + 1].m_vPos - m_pVertex[side].m_vPos);
-    m_vPos = m_pVertex[side].m_vPos + front * distance;
+    if (distance < 0.0001) distance = 0.1;
+    const QmVector &from = m_pVertex[side].m_vPos, &to = m_pVertex[side + 1].m_vPos;
+    const Vec3D along = Diff(to, from);
+    const double len = Length(along);
+    const QmVector front = Unit(along);
+    const float k = len > 0.0 ? float(distance / len) : 0.0f;
+    m_vPos = QmVector(PxLerpFinite(from.x, to.x, k), PxLerpFinite(from.y, to.y, k), PxLerpFinite(from.z, to.z, k));
 
     const QmUint32 refNo = U(GetParam(), 2);
     const QmVector ref = (refNo < 6 ? kRefDirs[refNo] : kRefDirs[0]) * 10000.0f + m_vPos;
-    m_vNormal = Unit(Cross(front, ref)) * 10.0f;
-    m_vNormal2 = Unit(Cross(m_vNormal, front)) * 10.0f;
+    m_vNormal = UnitCross(front, ref) * 10.0f;
+    m_vNormal2 = UnitCross(m_vNormal, front) * 10.0f;
     m_Rot.Set(0, 0, 0);
     QmVector dir = front;
     switch (m_pVertex[side].m_nWay) {

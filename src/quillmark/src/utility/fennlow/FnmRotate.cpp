@@ -203,8 +203,7 @@ void _fnmRotateSin::_SetValueRandomParam()
         a.Set(Rnd(F(w, 2), F(w, 3), seed + 4, mode), Rnd(F(w, 6), F(w, 7), seed + 5, mode), Rnd(F(w, 10), F(w, 11), seed + 6, mode));
         m_fStartAngle = Rnd(F(w, 14), F(w, 15), seed + 7, mode);
     }
-    m_Amplitude.Set(QmkAbs(a.x - b.x) * 0.5f, QmkAbs(a.y - b.y) * 0.5f, QmkAbs(a.z - b.z) * 0.5f);
-    m_Center = (a + b) * 0.5f;
+    SetMidAndHalfWidth(&m_Center, &m_Amplitude, a, b);
 }
 
 void _fnmRotateSin::_SetResult()

@@ -189,8 +189,7 @@ void _fnmScaleSin::ExecCalling1st(QmMatrix*, float)
     const _fndMomParam* w = GetParam();
     m_fSpeed = Speed(F(w, 0));
     const QmVector a(F(w, 1), F(w, 3), F(w, 5)), bnd(F(w, 2), F(w, 4), F(w, 6));
-    m_Amplitude.Set(QmkAbs(a.x - bnd.x) * 0.5f, QmkAbs(a.y - bnd.y) * 0.5f, QmkAbs(a.z - bnd.z) * 0.5f);
-    m_Center = (a + bnd) * 0.5f;
+    SetMidAndHalfWidth(&m_Center, &m_Amplitude, a, bnd);
     SetRun();
 }
 
@@ -231,8 +230,7 @@ void _fnmScaleRandomSin::_SetValueRandomParam()
         a.Set(Rnd(F(w, 2), F(w, 3), seed + 4, mode), Rnd(F(w, 6), F(w, 7), seed + 5, mode), Rnd(F(w, 10), F(w, 11), seed + 6, mode));
         m_fStartAngle = Rnd(F(w, 14), F(w, 15), seed + 7, mode);
     }
-    m_Amplitude.Set(QmkAbs(a.x - b.x) * 0.5f, QmkAbs(a.y - b.y) * 0.5f, QmkAbs(a.z - b.z) * 0.5f);
-    m_Center = (a + b) * 0.5f;
+    SetMidAndHalfWidth(&m_Center, &m_Amplitude, a, b);
 }
 
 void _fnmScaleRandomSin::_SetResult()

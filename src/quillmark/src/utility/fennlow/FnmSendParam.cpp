@@ -107,8 +107,8 @@ void _fnmSendParamSin::_SetValueRandomParam()
         a = Rnd(F(w, 3), F(w, 4), seed + 2, mode);
         m_fStartAngle = Rnd(F(w, 7), F(w, 8), seed + 3, mode);
     }
-    m_fAmplitude = QmkAbs(a - b) * 0.5f;
-    m_fCenter = (a + b) * 0.5f;
+    m_fAmplitude = HalfWidthOf(a, b);
+    m_fCenter = MidOf(a, b);
 }
 
 void _fnmSendParamSin::_SetResult()

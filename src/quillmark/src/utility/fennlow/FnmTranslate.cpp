@@ -146,9 +146,7 @@ void _fnmTranslateSin::ExecCalling1st(QmMatrix*, float)
     const _fndMomParam* w = GetParam();
     m_fSpeed = Speed(F(w, 0));
     const QmVector a(F(w, 1), F(w, 3), F(w, 5)), bnd(F(w, 2), F(w, 4), F(w, 6));
-    m_Amplitude = (a - bnd) * 0.5f;
-    m_Center = bnd + m_Amplitude;
-    m_Amplitude.Set(QmkAbs(m_Amplitude.x), QmkAbs(m_Amplitude.y), QmkAbs(m_Amplitude.z));
+    SetMidAndHalfWidth(&m_Center, &m_Amplitude, a, bnd);
     SetRun();
 }
 
@@ -539,8 +537,7 @@ void _fnmTranslateRandomSin::_SetValueRandomParam()
                      Rnd(F(w, 12), F(w, 13), seed + 3, mode));
     const QmVector a(Rnd(F(w, 2), F(w, 3), seed + 4, mode), Rnd(F(w, 6), F(w, 7), seed + 5, mode),
                      Rnd(F(w, 10), F(w, 11), seed + 6, mode));
-    m_Amplitude.Set(QmkAbs(a.x - b.x) * 0.5f, QmkAbs(a.y - b.y) * 0.5f, QmkAbs(a.z - b.z) * 0.5f);
-    m_Center = (a + b) * 0.5f;
+    SetMidAndHalfWidth(&m_Center, &m_Amplitude, a, b);
     m_fStartAngle = Rnd(F(w, 14), F(w, 15), seed + 7, mode);
 }
 
