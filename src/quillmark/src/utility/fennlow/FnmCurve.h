@@ -56,7 +56,6 @@ QmUint32 Seed(_fnkMomBase* mom, QmSint32 mode);
 // a value between its ends.
 QmFloat32 Rnd(QmFloat32 min, QmFloat32 max, QmUint32 seed, QmSint32 mode);
 
-// The sine of a curve at `deg` degrees: QmkSin of the truncated angle.
 // The middle and the half width of a sine's bounds from outside data: bounds
 // far apart, or both near the float range's end, would overflow their sum or
 // difference, so the width is taken from halved bounds.
@@ -67,6 +66,7 @@ inline void SetMidAndHalfWidth(QmVector* mid, QmVector* half, const QmVector& a,
     mid->Set(MidOf(a.x, b.x), MidOf(a.y, b.y), MidOf(a.z, b.z));
     half->Set(HalfWidthOf(a.x, b.x), HalfWidthOf(a.y, b.y), HalfWidthOf(a.z, b.z));
 }
+// The sine of a curve at `deg` degrees: QmkSin of the truncated angle.
 inline QmFloat32 SinDeg(QmFloat32 deg) { return QmkSin(DegToAngle(deg)); }
 // A goal leg's time from the data: NaN counts as a leg of no time, an
 // infinity as the longest finite one (+: the leg never ends, -: no time), so
