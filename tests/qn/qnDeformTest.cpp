@@ -386,6 +386,41 @@ TEST(qnMorph, TwoTargetsAddBothDifferencesAndNormalsAreRenormalisedWhenAsked)
     }
 }
 
+// Normals that cancel out (a target facing the other way at half weight)
+// have no direction: renormalised they stay zero instead of 0 * inf.
+TEST(qnMorph, RenormalisedNormalsThatCancelOutStayZero)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    std::vector<Float> normals(12), opposite(12);
+    for (int v = 0; v < 4; ++v) normals[3 * v + 2] = 1, opposite[3 * v + 2] = -1;
+    quad->arrays.push_back({QNF_VTXARRAY_NORMAL, 3, GL_FLOAT, 0, normals.data()});
+    quad->vlist.nArray = Sint32(quad->arrays.size());
+    quad->vlist.pArray = quad->arrays.data();
+    quad->vlist.Type |= QNF_VTXARRAY_NORMAL;
+    QNS_VTXARRAY_GL targetNormals = {QNF_VTXARRAY_NORMAL, 3, GL_FLOAT, 0, opposite.data()};
+    quad->targetList.Type = QNF_VTXARRAY_NORMAL;
+    quad->targetList.nArray = 1;
+    quad->targetList.pArray = &targetNormals;
+    const QNS_MORPHTARGETLIST targets = {1, &quad->target};
+    const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS | QNF_CALCMORPH_NORMALIZE_NORMAL;
+    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &targets, flag) / 8 + 1);
+    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+    ASSERT_GT(qnInitMorphObject(m, &quad->obj, &targets, flag), 0u);
+    const Float w[2] = {0.5f, 1.0f};
+    for (Float weight : w) {
+        SCOPED_TRACE(weight);
+        qnCalcMorphObject(m, &quad->obj, &targets, &weight, flag);
+        const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+        const Float* n = static_cast<const Float*>(d->pArray[2].Pointer);
+        ASSERT_NE(static_cast<const void*>(n), static_cast<const void*>(normals.data()));
+        for (int v = 0; v < 4; ++v) {
+            EXPECT_EQ(n[3 * v], 0.0f) << v;
+            EXPECT_EQ(n[3 * v + 1], 0.0f) << v;
+            EXPECT_EQ(n[3 * v + 2], weight == 1.0f ? -1.0f : 0.0f) << v;
+        }
+    }
+}
+
 // An object in the common vertex format or already bound into GL buffers is
 // refused: the set-up builds nothing and reports 0 bytes, the evaluation
 // leaves a morph object made before as it was.

@@ -32,7 +32,8 @@ const char* const kVarNames[12] = {"textureUnit", "depthUnit", "constant_0", "ey
                                    "offset",      "p0",        "p1",         "s0",     "s1",      "ct"};
 
 float Rand01() { return float(std::rand()) / 2147483648.0f; }
-float frand_range(float a, float b) { return a + float(std::rand()) / 2147483648.0f * (b - a); }
+// Ends from parameter files may lie too far apart for b - a.
+float frand_range(float a, float b) { return PxLerpFinite(a, b, Rand01()); }
 
 // Every GL step of the callback is checked; the first error is formatted, a
 // second query still reporting one prints it and stops (debug configuration).

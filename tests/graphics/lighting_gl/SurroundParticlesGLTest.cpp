@@ -225,6 +225,26 @@ TEST_F(SurroundGL, SettersClampAndTheClockFreezes)
 }
 
 
+// Ranges from a parameter file whose ends lie too far apart for a float
+// (max - min overflows) still give finite particles inside the range.
+TEST_F(SurroundGL, RangesWiderThanAFloatGiveFiniteParticles)
+{
+    const PxVector lo(-3e38f, -3e38f, -3e38f, 1), hi(3e38f, 3e38f, 3e38f, 1), zero(0, 0, 0, 1);
+    g_sprRender->Setup(64, PxVector(10, 10, 10, 1), lo, hi, lo, hi, zero, zero, -3e38f, 3e38f);
+    ASSERT_EQ(g_sprRender->m_numInstances, 64u);
+    std::vector<SPR_VERTEX> v(64 * 4);
+    glBindBuffer(GL_ARRAY_BUFFER, g_sprRender->m_FBO);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(v.size() * sizeof(SPR_VERTEX)), v.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    int bad = 0;
+    for (const SPR_VERTEX& x : v)
+        for (const float* f : {x.p1, x.s0, x.s1})
+            for (int c = 0; c < 3; ++c) bad += std::isfinite(f[c]) ? 0 : 1;
+    for (const SPR_VERTEX& x : v) bad += std::isfinite(x.ct[1]) ? 0 : 1;
+    EXPECT_EQ(bad, 0);
+}
+
+
 #if PX_DEBUG
 // The editor's items as the debug menu receives them.
 using SprMenuItem = LightMenuItem;

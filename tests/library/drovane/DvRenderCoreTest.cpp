@@ -30,6 +30,7 @@
 #include <cmath>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -1102,6 +1103,29 @@ TEST(ZtContextTest, FogParameters)
         EXPECT_NEAR(p->fog_fnear, c.start, 1e-3) << c.n << " " << c.f;
         EXPECT_NEAR(p->fog_ffar, c.end, 1e-3);
         EXPECT_NEAR(p->fog_density, c.density, 1e-7);
+    }
+}
+
+// A flat range (min == max) or a non-finite argument has no slope: the fog
+// falls back to the plain near/far range instead of 0/0 or inf.
+TEST(ZtContextTest, FogParametersWithoutASlopeStayFinite)
+{
+    ZtInitContext();
+    const PxFloat32 nan = std::numeric_limits<PxFloat32>::quiet_NaN();
+    const PxFloat32 inf = std::numeric_limits<PxFloat32>::infinity();
+    struct Case { PxFloat32 n, f, mn, mx; } cases[] = {
+        {-1, -65536, 0, 0},   // the attribute block's defaults
+        {0, 100, 0.5f, 0.5f},
+        {0, 100, nan, 1},
+        {0, 100, 0, inf},
+        {0, 3e38f, -3e38f, 3e38f},
+    };
+    for (const Case& c : cases) {
+        ZtSetFogParam(c.n, c.f, c.mn, c.mx);
+        const ZtSystemParam* p = ZtGetSystemParam();
+        EXPECT_EQ(p->fog_fnear, std::fabs(c.n)) << c.n << " " << c.f << " " << c.mn << " " << c.mx;
+        EXPECT_EQ(p->fog_ffar, std::fabs(c.f)) << c.mn << " " << c.mx;
+        EXPECT_EQ(p->fog_density, 1.0f) << c.mn << " " << c.mx;
     }
 }
 

@@ -129,6 +129,21 @@ TEST(VlString, SubStringSizesAtTheEndsOfTheIntRange)
     EXPECT_STREQ(s.Right(INT_MAX).GetBuffer(), "abcdef");
 }
 
+// A range whose end lies before its begin is empty, also where end - begin
+// would pass the int range.
+TEST(VlString, ByteRangesAtTheEndsOfTheIntRange)
+{
+    struct Case { int begin; int end; };
+    const Case cases[] = {{1, INT_MIN}, {2, INT_MIN + 1}, {3, 1}};
+    for (const Case& c : cases) {
+        const VlString made("abcdef", c.begin, c.end);
+        EXPECT_EQ(made._getValue(), nullptr) << c.begin << " " << c.end;
+        VlString appended("xy");
+        appended.Append("abcdef", c.begin, c.end);
+        EXPECT_STREQ(appended.GetBuffer(), "xy") << c.begin << " " << c.end;
+    }
+}
+
 TEST(VlString, FindSkipsTrailBytes)
 {
     const VlString trailOnly(kSjisTrailA);

@@ -280,12 +280,10 @@ void AddComponents(Uint8* m, const QNS_VTXARRAY_GL& ma, const QNS_VTXARRAY_GL& o
     }
 }
 
-void Normalize(Float* v, Sint32 nVertex)
+// Unit length; a zero vector (targets that cancel out) stays zero.
+void Normalize(QNS_VECTOR* v, Sint32 nVertex)
 {
-    for (Sint32 i = 0; i < nVertex; ++i, v += 3) {
-        const Float k = qnInvertSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-        v[0] *= k, v[1] *= k, v[2] *= k;
-    }
+    for (Sint32 i = 0; i < nVertex; ++i) qnNormalizeVector(&v[i], &v[i]);
 }
 }  // namespace
 
@@ -393,7 +391,7 @@ void qnCalcMorphObject(QNS_MORPHOBJ* mobj, const QNS_OBJECT* obj, const QNS_MORP
             const bool want = (t == QNF_VTXARRAY_NORMAL && (flag & 0x2) && (flag & 0x400)) ||
                               (t == QNF_VTXARRAY_TANGENT && (flag & 0x4) && (flag & 0x800)) ||
                               (t == QNF_VTXARRAY_BINORMAL && (flag & 0x8) && (flag & 0x1000));
-            if (Uint8* m = want ? own(k) : nullptr) Normalize(reinterpret_cast<Float*>(m), nV);
+            if (Uint8* m = want ? own(k) : nullptr) Normalize(reinterpret_cast<QNS_VECTOR*>(m), nV);
         }
         if (buffer) {
             map.Unmap();

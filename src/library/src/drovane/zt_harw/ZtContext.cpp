@@ -94,15 +94,21 @@ void ZtSetFogParam(ZtFloat32 fnear, ZtFloat32 ffar, ZtFloat32 fmin, ZtFloat32 fm
 {
     const ZtFloat32 n = ZtAbs(fnear);
     const ZtFloat32 f = ZtAbs(ffar);
+    // A flat range (min == max, as in the attribute defaults) or a non-finite
+    // argument has no usable slope: it takes the plain near/far range, like a
+    // far that is not beyond near, instead of sending 0/0 or inf to GL.
+    s_system.fog_fnear = n;
+    s_system.fog_ffar = f;
+    s_system.fog_density = 1.0f;
     if (f - n > 0.0f) {
         const ZtFloat32 d = (fmax - fmin) / (f - n);
-        s_system.fog_fnear = n - fmin / d;
-        s_system.fog_ffar = n + fmax / d;
-        s_system.fog_density = d;
-    } else {
-        s_system.fog_fnear = n;
-        s_system.fog_ffar = f;
-        s_system.fog_density = 1.0f;
+        const ZtFloat32 start = n - fmin / d;
+        const ZtFloat32 end = n + fmax / d;
+        if (d != 0.0f && PxAllFinite(d, start, end)) {
+            s_system.fog_fnear = start;
+            s_system.fog_ffar = end;
+            s_system.fog_density = d;
+        }
     }
     Invalidate(ZT_CONTEXT_TYPE_SYSTEM);
 }

@@ -125,7 +125,8 @@ VlString::VlString(const char* text, int length) : _value(nullptr) { _setText(te
 
 VlString::VlString(const char* text, int begin, int end) : _value(nullptr)
 {
-    if (text && end - begin > 0) _setText(text + begin, end - begin);
+    // Compared wide: end - begin of two ints may pass the int range.
+    if (text && PxSint64(end) - begin > 0) _setText(text + begin, int(PxSint64(end) - begin));
 }
 
 VlString::VlString(int count, char c) : _value(nullptr) { Assign(count, c); }
@@ -188,7 +189,7 @@ VlString& VlString::Append(const char* text, int length)
 
 VlString& VlString::Append(const char* text, int begin, int end)
 {
-    if (text && end - begin > 0) _appendBytes(text + begin, end - begin);
+    if (text && PxSint64(end) - begin > 0) _appendBytes(text + begin, int(PxSint64(end) - begin));
     return *this;
 }
 
