@@ -36,7 +36,8 @@ _fnmDetachCoordinate::_fnmDetachCoordinate(_fnkTrunkStatus* t, _fnkBranchStatus*
 void _fnmDetachCoordinate::Exec(QmMatrix*, float)
 {
     if (CheckError() || m_bDone) return;
-    if (GetGTCounter(_GT_COUNTER(S(GetParam(), 1))) < F(GetParam(), 0)) return;
+    // Written as a test for reached: a time that is no number is never reached.
+    if (!(GetGTCounter(_GT_COUNTER(S(GetParam(), 1))) >= F(GetParam(), 0))) return;
     DetachCoordinate();
     m_bDone = true;
     SetFinish();
@@ -79,6 +80,8 @@ void _fnmTranslateWrap::ExecCallingNow(QmMatrix* m, float)
     QmVector dir = *cam->GetTarget() - eye;
     dir.Unit();
     const QmVector centre = eye + dir * F(w, 3);
+    // A distance that is no number or infinite gives no box: nothing wraps.
+    if (!PxAllFinite(centre.x, centre.y, centre.z)) return;
     QmVector u;
     QmkMatrixGetTranslate(&u, m);
     u -= centre;
