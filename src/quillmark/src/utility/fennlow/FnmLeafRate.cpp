@@ -20,10 +20,12 @@ void _fnmTimeRate::SetExternControlParam(unsigned ParamNo, float Value)
     if (ParamNo == 0) m_pfExtParam += Value;
 }
 
-// A frame without senders sets the rate 0; a negative sum keeps the last rate.
+// A frame without senders sets the rate 0; a negative sum keeps the last
+// rate, and so does a sum past the float range (an infinite rate would leave
+// the leaf's clocks infinite, or no number once the trunk pauses).
 void _fnmTimeRate::ExecCallingNow(QmMatrix*, float)
 {
-    if (m_pfExtParam >= 0.0f) SetLocalTimeRate(m_pfExtParam);
+    if (m_pfExtParam >= 0.0f && PxIsFinite(m_pfExtParam)) SetLocalTimeRate(m_pfExtParam);
 }
 
 // p0 time, p1 counter kind.
