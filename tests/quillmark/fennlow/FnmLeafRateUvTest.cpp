@@ -97,7 +97,7 @@ TEST_F(FnmLeafRateUvTest, ScrollNormalWrapsItsOffsetsIntoOneUnit)
 // speed is no number, keeps its last offset: no NaN reaches the renderable.
 TEST_F(FnmLeafRateUvTest, ScrollNormalOffsetsPastTheFloatRangeKeepTheLastOffset)
 {
-    Play("mom id=301 params=3.0e38,nan,3,0\n");
+    Play("mom id=301 params=3.0e38,0x7FC00000,3,0\n");
     for (int f = 0; f <= 4; ++f) {
         Frame();
         const SpangleCall* c = LastCall("adduv");
