@@ -30,6 +30,36 @@ TEST_F(FnmLeafRateUvTest, DetachHappensOnceInTheFirstFrameWhoseCounterIsReached)
     EXPECT_TRUE(Mom<_fnmDetachCoordinate>()->CheckFinish());
 }
 
+// A detach time that is no number is never reached: the leaf stays with its
+// parent instead of detaching in its first frame.
+TEST_F(FnmLeafRateUvTest, ADetachTimeThatIsNoNumberNeverDetaches)
+{
+    // Words as bits: NaN and +inf.
+    for (const char* time : {"0x7FC00000", "0x7F800000"}) {
+        Play(std::string("mom id=602 params=") + time + ",1\n");
+        for (int f = 0; f < 4; ++f) Frame();
+        EXPECT_FALSE(Leaf()->_getStatus()->GetDetachCoordinate()) << time;
+        EXPECT_FALSE(Mom<_fnmDetachCoordinate>()->CheckFinish()) << time;
+    }
+    Play("mom id=602 params=0xFF800000,1\n");  // -inf: reached at once
+    Frame();
+    EXPECT_TRUE(Leaf()->_getStatus()->GetDetachCoordinate());
+}
+
+// A box centre that is no point (its distance no number or infinite) wraps
+// nothing: the leaf keeps its place, as it does without a camera.
+TEST_F(FnmLeafRateUvTest, WrapAroundACentreThatIsNoPointLeavesTheLeafWhereItIs)
+{
+    Camera(QmVector(0.0f, 0.0f, 0.0f), QmVector(0.0f, 0.0f, 1.0f));
+    for (const char* dist : {"0x7FC00000", "0x7F800000", "0xFF800000"}) {  // NaN, +inf, -inf
+        Play(std::string("mom id=0 params=3.0,4.0,10.0,0,0\nmom id=810001 params=10,10,10,") + dist + "\n");
+        Frame();
+        EXPECT_EQ(Pos().x, 3.0f) << dist;
+        EXPECT_EQ(Pos().y, 4.0f) << dist;
+        EXPECT_EQ(Pos().z, 10.0f) << dist;
+    }
+}
+
 TEST_F(FnmLeafRateUvTest, WrapKeepsTheLeafWithinHalfABoxOfTheCentreInFrontOfTheCamera)
 {
     // Camera at the origin looking down +z; box centre 10 in front.
@@ -67,7 +97,7 @@ TEST_F(FnmLeafRateUvTest, ScrollNormalWrapsItsOffsetsIntoOneUnit)
 // speed is no number, keeps its last offset: no NaN reaches the renderable.
 TEST_F(FnmLeafRateUvTest, ScrollNormalOffsetsPastTheFloatRangeKeepTheLastOffset)
 {
-    Play("mom id=301 params=3.0e38,nan,3,0\n");
+    Play("mom id=301 params=3.0e38,0x7FC00000,3,0\n");
     for (int f = 0; f <= 4; ++f) {
         Frame();
         const SpangleCall* c = LastCall("adduv");

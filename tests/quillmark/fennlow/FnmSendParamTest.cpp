@@ -48,6 +48,20 @@ TEST_F(FnmSendParamTest, WithoutSendersTheTimeRateIsZeroAndNegativeSumsKeepTheLa
     EXPECT_FLOAT_EQ(LocalRate(), 0.5f);  // -0.5 from the third frame: kept
 }
 
+// A sum past the float range (or no number) is no rate: the last one stays,
+// as for a negative sum, so the leaf's clock never turns infinite.
+TEST_F(FnmSendParamTest, ASumThatIsNoFiniteRateKeepsTheLast)
+{
+    for (const char* big : {"3e38", "0x7FC00000"}) {
+        Play(std::string("mom id=700 params=[[0]],0.5\nmom id=700 start=2.0 params=[[0]],") + big +
+             "\nmom id=700 start=2.0 params=[[0]],3e38\nmom id=650\n");
+        for (int f = 0; f < 6; ++f) {
+            Frame();
+            EXPECT_FLOAT_EQ(LocalRate(), 0.5f) << big << " frame " << f;
+        }
+    }
+}
+
 TEST_F(FnmSendParamTest, ATargetListHandsTheValueToEveryNumber)
 {
     Play("mom id=700 params=[[0],[0],[1],[9]],2.0\nmom id=303 params=1,0\n");

@@ -88,6 +88,30 @@ TEST_F(SparkTest, AStillFrameLeavesTheHistoryWhereTheLastMovingFrameLeftIt)
     EXPECT_EQ(NewestXs(4, t), (std::vector<float>{9.0f, 10.0f, 11.0f, 12.0f}));
 }
 
+// A still frame adds no key to the history, so it does not count towards a
+// full one: the curve waits for as many moving frames as it has keys, and
+// never bends through a key that was never written (the origin here).
+TEST_F(SparkTest, AStillFrameDoesNotCountTowardsAFullHistory)
+{
+    ASSERT_TRUE(Start(fnmtest::OneLeaf("mom id=105 p.curve=1 p.count=2,2 p.life=100.0")));
+    MoveTo(100, 10);
+    auto* t = Mom<_fnmSparklingTail>();
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->CheckError());
+    MoveTo(100, 10, 0.0f);
+    EXPECT_EQ(t->GetResist(), 1);
+    MoveTo(110, 0);
+    EXPECT_EQ(t->GetResist(), 2);
+    EXPECT_EQ(t->GetTotalParticle(), 1 + 1 + 2);
+    // Two keys hold positions: a straight stretch from (110, 0) half way back.
+    const auto* newest = t->GetUsedList();
+    ASSERT_NE(newest, nullptr);
+    EXPECT_FLOAT_EQ(newest->m_vPos.x, 105.0f);
+    EXPECT_FLOAT_EQ(newest->m_vPos.y, 5.0f);
+    MoveTo(120, 10);
+    EXPECT_EQ(t->GetResist(), 3);
+}
+
 TEST_F(SparkTest, ASplineTrailUsesStraightStretchesUntilItsHistoryIsFull)
 {
     _fnmSparklingTail* t = Start105("p.curve=2 p.count=2,2 p.life=100.0 p.pool=64");

@@ -109,6 +109,22 @@ TEST_F(FnmTranslateTest, GoalEndKindsAreLocalAbsoluteAndRelativeToTheLeaf)
     }
 }
 
+// A local leg followed by an absolute one: the second starts at the first's
+// goal carried into world space, so the leaf does not jump between them.
+TEST_F(FnmTranslateTest, ALegThatTurnsAbsoluteStartsFromThePreviousGoalInTheWorld)
+{
+    QmMatrix master;
+    QmkMatrixUnit(&master);
+    QmkMatrixTranslateXYZ(&master, 100.0f, 0.0f, 0.0f, &master);
+    Play("mom id=8 params=[" + GoalSet(10.0f, 2.0f, 0, 1) + "," + GoalSet(50.0f, 4.0f, 1, 0) + "],0\n");
+    trunk->SetMasterMatrix(&master);
+    const float world[] = {100.0f, 105.0f, 110.0f, 95.0f, 80.0f, 65.0f, 50.0f, 50.0f};
+    for (float x : world) {
+        Frame();
+        EXPECT_NEAR(Pos().x, x, 1e-4f) << x;
+    }
+}
+
 TEST_F(FnmTranslateTest, ControlCallbackJumpsOnlyToSetsThatExist)
 {
     const std::string sets = "[" + GoalSet(10.0f, 10.0f, 0, 0, 2) + "," + GoalSet(20.0f, 10.0f, 0, 0) + "," +

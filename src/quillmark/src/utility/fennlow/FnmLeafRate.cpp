@@ -20,10 +20,12 @@ void _fnmTimeRate::SetExternControlParam(unsigned ParamNo, float Value)
     if (ParamNo == 0) m_pfExtParam += Value;
 }
 
-// A frame without senders sets the rate 0; a negative sum keeps the last rate.
+// A frame without senders sets the rate 0; a negative sum keeps the last
+// rate, and so does a sum past the float range (an infinite rate would leave
+// the leaf's clocks infinite, or no number once the trunk pauses).
 void _fnmTimeRate::ExecCallingNow(QmMatrix*, float)
 {
-    if (m_pfExtParam >= 0.0f) SetLocalTimeRate(m_pfExtParam);
+    if (m_pfExtParam >= 0.0f && PxIsFinite(m_pfExtParam)) SetLocalTimeRate(m_pfExtParam);
 }
 
 // p0 time, p1 counter kind.
@@ -36,7 +38,8 @@ _fnmDetachCoordinate::_fnmDetachCoordinate(_fnkTrunkStatus* t, _fnkBranchStatus*
 void _fnmDetachCoordinate::Exec(QmMatrix*, float)
 {
     if (CheckError() || m_bDone) return;
-    if (GetGTCounter(_GT_COUNTER(S(GetParam(), 1))) < F(GetParam(), 0)) return;
+    // Written as a test for reached: a time that is no number is never reached.
+    if (!(GetGTCounter(_GT_COUNTER(S(GetParam(), 1))) >= F(GetParam(), 0))) return;
     DetachCoordinate();
     m_bDone = true;
     SetFinish();
@@ -79,6 +82,8 @@ void _fnmTranslateWrap::ExecCallingNow(QmMatrix* m, float)
     QmVector dir = *cam->GetTarget() - eye;
     dir.Unit();
     const QmVector centre = eye + dir * F(w, 3);
+    // A distance that is no number or infinite gives no box: nothing wraps.
+    if (!PxAllFinite(centre.x, centre.y, centre.z)) return;
     QmVector u;
     QmkMatrixGetTranslate(&u, m);
     u -= centre;

@@ -156,7 +156,9 @@ void _fnmSparklingTail::ExecCallingNow(QmMatrix* pMomMatrix, float dt)
         m_pKeyPos[0].x = pMomMatrix->m[12] + F(W_OFFSET), m_pKeyPos[0].y = pMomMatrix->m[13] + F(W_OFFSET + 1);
         m_pKeyPos[0].z = pMomMatrix->m[14] + F(W_OFFSET + 2);
     }
-    if (m_nResist < m_nKey) ++m_nResist;
+    // Real keys: the first position, then one more for each move of the
+    // history; a still frame renews key 0 in place and adds none.
+    if (m_nResist < m_nKey && (moving || m_nResist == 0)) ++m_nResist;
     const bool limited = (S(W_LIMIT_MODE) == 2 && m_fTotalCount >= F(W_LIMIT)) ||
                          (S(W_LIMIT_MODE) == 1 && m_nTotalParticle >= QmkF32S32(F(W_LIMIT)));
     if (!limited) {

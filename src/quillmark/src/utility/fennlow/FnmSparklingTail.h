@@ -47,6 +47,7 @@ public:
     QmSint32 GetEntryNum() const { return m_nEntry; }
     const _stParticlePV* GetUsedList() const { return m_pUse; }
     const QmVector* GetKeys() const { return m_pKeyPos; }
+    QmSint32 GetResist() const { return m_nResist; }
     const _qmkPrimitiveParticle* GetEntries() const { return m_pEntryData; }
 
 private:
