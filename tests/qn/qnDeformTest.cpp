@@ -386,6 +386,32 @@ TEST(qnMorph, TwoTargetsAddBothDifferencesAndNormalsAreRenormalisedWhenAsked)
     }
 }
 
+// A normal that the blend cancels (halfway to its opposite) has no direction:
+// renormalising leaves it 0 rather than NaN.
+TEST(qnMorph, ACancelledNormalStaysZeroWhenRenormalised)
+{
+    auto quad = qnMakeSampleMorphQuad();
+    std::vector<Float> normals(12), flipped(12);
+    for (int v = 0; v < 4; ++v) normals[3 * v + 2] = 1, flipped[3 * v + 2] = -1;
+    quad->arrays.push_back({QNF_VTXARRAY_NORMAL, 3, GL_FLOAT, 0, normals.data()});
+    quad->vlist.nArray = Sint32(quad->arrays.size());
+    quad->vlist.pArray = quad->arrays.data();
+    quad->vlist.Type |= QNF_VTXARRAY_NORMAL;
+    QNS_VTXARRAY_GL first[2] = {quad->targetArray, {QNF_VTXARRAY_NORMAL, 3, GL_FLOAT, 0, flipped.data()}};
+    quad->targetList.Type |= QNF_VTXARRAY_NORMAL;
+    quad->targetList.nArray = 2;
+    quad->targetList.pArray = first;
+    const QNF_CALCMORPH flag = QNF_CALCMORPH_ALL_CHANNELS | QNF_CALCMORPH_NORMALIZE_NORMAL;
+    std::vector<Uint64> block(qnCalcMorphObjectBufferSize(&quad->obj, &quad->targets, flag) / 8 + 1);
+    auto* m = reinterpret_cast<QNS_MORPHOBJ*>(block.data());
+    ASSERT_GT(qnInitMorphObject(m, &quad->obj, &quad->targets, flag), 0u);
+    const Float w = 0.5f;
+    qnCalcMorphObject(m, &quad->obj, &quad->targets, &w, flag);
+    const auto* d = static_cast<const QNS_VTXLIST_GL_DESC*>(m->pVtxListPtrList[0].pVtxList);
+    const Float* n = static_cast<const Float*>(d->pArray[2].Pointer);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(n[k], 0.0f) << k;
+}
+
 // An object in the common vertex format or already bound into GL buffers is
 // refused: the set-up builds nothing and reports 0 bytes, the evaluation
 // leaves a morph object made before as it was.

@@ -280,10 +280,13 @@ void AddComponents(Uint8* m, const QNS_VTXARRAY_GL& ma, const QNS_VTXARRAY_GL& o
     }
 }
 
+// A vector the blend cancelled has no direction and stays 0.
 void Normalize(Float* v, Sint32 nVertex)
 {
     for (Sint32 i = 0; i < nVertex; ++i, v += 3) {
-        const Float k = qnInvertSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        const Float sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        if (!(sq > 0.0f)) continue;
+        const Float k = qnInvertSqrt(sq);
         v[0] *= k, v[1] *= k, v[2] *= k;
     }
 }
