@@ -82,6 +82,32 @@ TEST(qnMatrixPalette, NormaliseAndBaseOrientationBits)
     EXPECT_NEAR(Translation(pal[b]).x, 10.0f, 1e-5);
 }
 
+// A parent scaled to nothing along X leaves the normalised column with no
+// direction: it stays collapsed instead of turning the subtree into NaN.
+TEST(qnMatrixPalette, NormalisingAZeroColumnKeepsItZero)
+{
+    TestModel m;
+    const Sint32 a = m.Add(-1, {0, 0, 0}, {0, 0, 0}, QNF_NODETYPE_NO_INVINITMTX);
+    m.nodes[a].Scaling = {0, 2, 1};
+    const Sint32 n = m.Add(a, {1, 0, 0}, {0, 0x1000, 0}, QNF_NODETYPE_NORMALIZE_X | QNF_NODETYPE_NO_INVINITMTX);
+    const Sint32 c = m.Add(n, {0, 1, 0}, {0, 0, 0}, QNF_NODETYPE_NO_INVINITMTX);
+    QNS_MATRIX pal[3];
+    TestStack stk;
+    ASSERT_TRUE(qnCalcMatrixPalette(pal, nullptr, m.Object(), nullptr, stk.Get(), 0));
+    for (Sint32 k : {n, c}) {
+        for (int e = 0; e < 16; ++e) EXPECT_TRUE(std::isfinite(pal[k].m[e])) << "node " << k << " element " << e;
+    }
+    EXPECT_NEAR(Translation(pal[c]).y, 2.0f, 1e-6);
+    // the motion walk takes the same step
+    TestMotion tm;
+    tm.Add<QNS_MOTION_KEY_FLOAT3>(a, QNF_SUBMOTION_SCALING_XYZ, QNF_SMOTIPTYPE_LINEAR, {{0, {0, 2, 1}}});
+    ASSERT_TRUE(qnCalcMatrixPaletteMotion(pal, nullptr, m.Object(), tm.Motion(QNF_MOTIONTYPE_ONCE, 0, 10), 5.0f,
+                                          nullptr, stk.Get(), 0));
+    for (Sint32 k : {n, c}) {
+        for (int e = 0; e < 16; ++e) EXPECT_TRUE(std::isfinite(pal[k].m[e])) << "motion: node " << k << " element " << e;
+    }
+}
+
 TEST(qnMatrixPalette, MotionThatIsNotEvaluatedGivesTheStaticPalette)
 {
     TestModel m;

@@ -6,6 +6,7 @@
 #include "GLXTestContext.h"
 #include "GamePadFixture.h"
 #include "UiCtrl.h"
+#include "uiColorSlider.h"
 
 #include "DebugInfo.h"
 #include "Resolution.h"
@@ -470,6 +471,30 @@ TEST_F(UiCtrlGL, TheSamplePanelDrawsEveryWidgetAndKeepsTheProjection)
     TapKey(UI_FKEY_HIDE);
     Exec_Draw();
     EXPECT_EQ(WriteBmp("widget-hidden.bmp"), 0);
+}
+
+// A four-channel colour slider beside the sample's three-channel one: its
+// alpha swatch (grey a, one row high) takes the group's bottom and the colour
+// swatch starts one row above it.
+TEST_F(UiCtrlGL, AFourChannelColourSliderDrawsItsAlphaSwatchBelowTheColour)
+{
+    UiCtrlSample_Open();
+    auto* sample = static_cast<uiCColorSlider*>(g_AppUIManager.FindItem("SampleColor"));
+    ASSERT_NE(sample, nullptr);
+    uiCColorSlider* four = uiCColorSlider::create("Four", 0, 1, 0.0f, 1.0f);
+    ASSERT_NE(four, nullptr);
+    ASSERT_EQ(g_AppUIManager.getManager()->addObject(four), 0u);
+    four->setPosition(sample->m_position.x + 300, sample->m_position.y);
+    four->setColor(0.1f, 0.9f, 0.2f, 0.5f, 0);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ExecUiCtrl();
+    WriteBmp("widget-four-channels.bmp");
+    // The sample's colour swatch spans rows 266-340 from x 100: the four-
+    // channel group's rows start at the same bottom, 300 pixels to the right.
+    EXPECT_EQ(Count(Rgb{128, 128, 128}, 405, 445, 322, 337), 40 * 15) << "alpha swatch, grey 0.5";
+    EXPECT_EQ(Count(Rgb{26, 230, 51}, 405, 445, 245, 310), 40 * 65) << "colour swatch above it";
+    EXPECT_EQ(Count(Rgb{26, 230, 51}, 405, 445, 322, 337), 0);
 }
 
 // The game leaves 2-D texturing on for units above the active one (its

@@ -34,11 +34,14 @@ inline void Copy3x3(QNS_MATRIX* dst, const QNS_MATRIX* src)
         for (int r = 0; r < 3; ++r) dst->m[4 * c + r] = src->m[4 * c + r];
 }
 
-// Rescales column c (rows 0..2) to unit length.
+// Rescales column c (rows 0..2) to unit length. A column of length 0 (a
+// parent scaled to nothing) has no direction to keep and stays 0.
 inline void qnNormalizeColumn(QNS_MATRIX* m, int c)
 {
     Float* v = &m->m[4 * c];
-    const Float n = qnInvertSqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const Float sq = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    if (!(sq > 0.0f)) return;
+    const Float n = qnInvertSqrt(sq);
     v[0] *= n;
     v[1] *= n;
     v[2] *= n;
