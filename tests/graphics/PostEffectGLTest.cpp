@@ -996,6 +996,39 @@ TEST_F(PostEffectGL, GlareTexelStepsFollowTheGameScreensAspect)
     GlareMgr_CalcCommonParam();
 }
 
+// Each level's texel step doubles from 1/256 (across: divided by the game
+// screen's aspect); the compose step takes the steps the loop leaves, 1/8.
+TEST_F(PostEffectGL, BloomTexelStepsDoubleByLevelAndFollowTheAspect)
+{
+    PostEffect_CreateRenderManagers(root_);
+    DvScreen* game = EnvMgr_GetEnvPtr(ENV_ID_GAME)->GetScreen();
+    PxFloat32 w0 = 0, h0 = 0;
+    game->GetSize(&w0, &h0);
+    const CBloomMgr* b = BloomMgr_Get();
+    for (auto [w, h] : {std::pair{640.0f, 480.0f}, {1280.0f, 720.0f}, {1280.0f, 1024.0f}}) {
+        SCOPED_TRACE(w);
+        game->SetRect(0, 0, w, h);
+        BloomMgr_CalcCommonParam();
+        const float a = w / h;
+        EXPECT_FLOAT_EQ(b->GetShader(0)._uniform_value_argf[1], (1.0f / 256) / a);
+        EXPECT_FLOAT_EQ(b->GetShader(0)._uniform_value_argf[2], 1.0f / 256);
+        for (int step = 1; step <= 10; ++step) {
+            const float t = float(1 << ((step - 1) / 2)) / 256;
+            const float* v = b->GetShader(step)._uniform_value_argf;
+            EXPECT_FLOAT_EQ(v[0], t / a) << step;
+            EXPECT_FLOAT_EQ(v[1], t) << step;
+            EXPECT_FLOAT_EQ(v[2], 8 * t / a) << step;
+            EXPECT_FLOAT_EQ(v[3], 8 * t) << step;
+        }
+        EXPECT_FLOAT_EQ(b->GetShader(11)._uniform_value_argf[0], (1.0f / 8) / a);
+        EXPECT_FLOAT_EQ(b->GetShader(11)._uniform_value_argf[1], 1.0f / 8);
+        EXPECT_EQ(b->GetShader(11)._num_argi, 4);
+        EXPECT_EQ(b->GetShader(11)._uniform_value_argi[1], 5);
+    }
+    game->SetRect(0, 0, w0, h0);
+    BloomMgr_CalcCommonParam();
+}
+
 // ---- motion blur -------------------------------------------------------------------
 TEST_F(PostEffectGL, MotionBlurMixesThePreviousFrameByItsRate)
 {
