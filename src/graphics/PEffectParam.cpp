@@ -13,6 +13,7 @@
 #include "GL/qnGL.h"
 #include "PxError.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "System/qnSystemGL.h"
 #include "zt_harw/ZtScalar.h"
 
@@ -238,10 +239,12 @@ void CPEffectMgr::Set_DoFParam(const DoFParam* p)
     BlurParam bp = {W < 0.05f ? 0.05f : W, 1.0f};
     Set_BlurParam(&bp);
     DoFParameter = *p;
+    // A distance that is no number (an effect file's summed values) counts as
+    // out of order, like one too small.
     if (!(NS >= 1)) NS = 1;
-    if (NS > NE) NE = NS + 0.01f;
-    if (NE > FS) FS = NE + 0.01f;
-    if (FS > FE) FE = FS + 0.01f;
+    if (!(NS <= NE)) NE = NS + 0.01f;
+    if (!(NE <= FS)) FS = NE + 0.01f;
+    if (!(FS <= FE)) FE = FS + 0.01f;
     PxFloat32 n = 1, fr = 10000;
     DvEnv* game = EnvMgr_GetEnvPtr(ENV_ID_GAME);
     if (DvCamera* cam = game ? game->GetCamera() : nullptr) n = cam->GetQNZNear(), fr = cam->GetQNZFar();
@@ -261,10 +264,10 @@ void CPEffectMgr::Set_LightScatteringParam(LightScatteringParam* p)
 {
     LSParameter = *p;
     LightScatteringParam c = *p;
+    // A coefficient that is no number counts as 0, and so does Mg.
     for (PxFloat32* x : {&c.Ray.r, &c.Ray.g, &c.Ray.b, &c.Mie.r, &c.Mie.g, &c.Mie.b})
-        if (*x < 0) *x = 0;
-    if (c.Mg < -1) c.Mg = -1;
-    if (c.Mg > 1) c.Mg = 1;
+        if (!(*x >= 0)) *x = 0;
+    c.Mg = PxClampFinite(c.Mg, -1, 1, 0);
     const PxFloat32 g = c.Mg;
     PxFloat32* v = Shader[26]._uniform_value_argf;
     v[0] = c.Depth;

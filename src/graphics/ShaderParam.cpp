@@ -273,7 +273,10 @@ void ShaderParamPointLight::Apply()
 
 void ShaderParamFade::Set(const DvColorReal* pCol, int bErase, int SortGroup, unsigned LerpFrame)
 {
-    SetFloat(1, pCol->r), SetFloat(2, pCol->g), SetFloat(3, pCol->b);
+    // Written at once, so kept from a value that is not finite here, as SetParam does.
+    SetFloat(1, PxFiniteOr(pCol->r, GetFloat(1)));
+    SetFloat(2, PxFiniteOr(pCol->g, GetFloat(2)));
+    SetFloat(3, PxFiniteOr(pCol->b, GetFloat(3)));
     SetInt(0, bErase), SetInt(1, SortGroup);
     const float f[4] = {pCol->a, pCol->r, pCol->g, pCol->b};
     const int n[2] = {bErase, SortGroup};

@@ -686,6 +686,51 @@ TEST_F(PostEffectGL, DepthOfFieldUnderACameraWithNearEqualToFarStaysFinite)
     }
 }
 
+// Effect files send summed values, which can be no number: such a distance is
+// out of order and put in order like one too small; a scattering coefficient
+// counts as 0 and Mg as 0, so no uniform is left without a number.
+TEST_F(PostEffectGL, DistancesAndScatteringValuesThatAreNoNumberAreOrdered)
+{
+    PostEffect_CreateRenderManagers(root_);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto d = [](float z) { return 1000.0f / 999.0f - 1000.0f / (999.0f * z); };
+    const struct {
+        DoFParam dof;
+        float    ne, fs, fe;
+    } cases[] = {
+        {{4, 2, nan, nan, nan}, 2.01f, 2.02f, 2.03f},
+        {{4, 2, 3, nan, 5}, 3, 3.01f, 5},
+        {{4, 2, 3, 4, nan}, 3, 4, 4.01f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ne + c.fs + c.fe);
+        PEffectMgr_SetDoFParam(&c.dof);
+        const float* v = pEffectMgr->GetShader(13)._uniform_value_argf;
+        EXPECT_NEAR(v[0], d(c.ne), 1e-5f);
+        EXPECT_NEAR(v[1], d(c.fs), 1e-5f);
+        EXPECT_NEAR(v[2], 1.0f / (d(c.ne) - d(2)), 1.0f);
+        EXPECT_NEAR(v[3], 1.0f / (d(c.fe) - d(c.fs)), std::fabs(1e-3f / (d(c.fe) - d(c.fs))));
+    }
+    LightScatteringParam ls = {{nan, 0.2f, 0.3f}, {0.1f, nan, 0.1f}, {1, 1, 1}, {0, 0, 1}, nan, 1, 100, 0};
+    PEffectMgr_SetLightScatteringParam(&ls);
+    const float* v = pEffectMgr->GetShader(26)._uniform_value_argf;
+    EXPECT_FLOAT_EQ(v[1], 0.07957747f);
+    EXPECT_FLOAT_EQ(v[2], 1.0f);
+    EXPECT_FLOAT_EQ(v[3], 0.0f);
+    const GLhandleARB prog = GLhandleARB(pEffectMgr->GetShader(26)._shader_program_no);
+    const GLint rm = pEffectMgr->GetShader(26)._uniform_location_argi[3];
+    if (prog && rm >= 0) {
+        GLfloat got[3] = {-1, -1, -1};
+        glGetUniformfvARB(prog, rm, got);
+        EXPECT_FLOAT_EQ(got[0], 0.1f);
+        EXPECT_FLOAT_EQ(got[1], 0.2f);
+        EXPECT_FLOAT_EQ(got[2], 0.4f);
+    } else {
+        ADD_FAILURE() << "the scattering program or its RMScattering uniform is missing";
+    }
+    glUseProgramObjectARB(0);
+}
+
 TEST_F(PostEffectGL, MonochromeFadeFollowsVideoFrames)
 {
     PostEffect_CreateRenderManagers(root_);
@@ -950,6 +995,39 @@ TEST_F(PostEffectGL, GlareTexelStepsFollowTheGameScreensAspect)
     }
     game->SetRect(0, 0, w0, h0);
     GlareMgr_CalcCommonParam();
+}
+
+// Each level's texel step doubles from 1/256 (across: divided by the game
+// screen's aspect); the compose step takes the steps the loop leaves, 1/8.
+TEST_F(PostEffectGL, BloomTexelStepsDoubleByLevelAndFollowTheAspect)
+{
+    PostEffect_CreateRenderManagers(root_);
+    DvScreen* game = EnvMgr_GetEnvPtr(ENV_ID_GAME)->GetScreen();
+    PxFloat32 w0 = 0, h0 = 0;
+    game->GetSize(&w0, &h0);
+    const CBloomMgr* b = BloomMgr_Get();
+    for (auto [w, h] : {std::pair{640.0f, 480.0f}, {1280.0f, 720.0f}, {1280.0f, 1024.0f}}) {
+        SCOPED_TRACE(w);
+        game->SetRect(0, 0, w, h);
+        BloomMgr_CalcCommonParam();
+        const float a = w / h;
+        EXPECT_FLOAT_EQ(b->GetShader(0)._uniform_value_argf[1], (1.0f / 256) / a);
+        EXPECT_FLOAT_EQ(b->GetShader(0)._uniform_value_argf[2], 1.0f / 256);
+        for (int step = 1; step <= 10; ++step) {
+            const float t = float(1 << ((step - 1) / 2)) / 256;
+            const float* v = b->GetShader(step)._uniform_value_argf;
+            EXPECT_FLOAT_EQ(v[0], t / a) << step;
+            EXPECT_FLOAT_EQ(v[1], t) << step;
+            EXPECT_FLOAT_EQ(v[2], 8 * t / a) << step;
+            EXPECT_FLOAT_EQ(v[3], 8 * t) << step;
+        }
+        EXPECT_FLOAT_EQ(b->GetShader(11)._uniform_value_argf[0], (1.0f / 8) / a);
+        EXPECT_FLOAT_EQ(b->GetShader(11)._uniform_value_argf[1], 1.0f / 8);
+        EXPECT_EQ(b->GetShader(11)._num_argi, 4);
+        EXPECT_EQ(b->GetShader(11)._uniform_value_argi[1], 5);
+    }
+    game->SetRect(0, 0, w0, h0);
+    BloomMgr_CalcCommonParam();
 }
 
 // ---- motion blur -------------------------------------------------------------------

@@ -163,6 +163,25 @@ TEST_F(ShaderParamTest, FadeChangesAlphaOnlyAndErasesOnceFinished)
     EXPECT_EQ(erase, 1);
 }
 
+// A fade colour that is not a number keeps the colour before, as every other
+// value given to a kind does; only alpha goes through the change itself.
+TEST_F(ShaderParamTest, FadeColourThatIsNoNumberKeepsTheColourBefore)
+{
+    const DvColorReal c = {0.2f, 0.4f, 0.6f, 1.0f};
+    g_pShaderParamFade->Set(&c, 0, 65515, 0);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const DvColorReal bad = {nan, inf, -inf, 0.5f};
+    g_pShaderParamFade->Set(&bad, 0, 65515, 2);
+    for (int k = 0; k < 2; ++k) Frame();
+    DvColorReal got;
+    int erase = -1, group = -1;
+    g_pShaderParamFade->Get(&got, &erase, &group);
+    EXPECT_FLOAT_EQ(got.r, 0.2f);
+    EXPECT_FLOAT_EQ(got.g, 0.4f);
+    EXPECT_FLOAT_EQ(got.b, 0.6f);
+    EXPECT_FLOAT_EQ(got.a, 0.5f);
+}
+
 TEST(ShaderParamCalendar, MinutesOfTheYear)
 {
     using T = ShaderParamLightScatteringTime;
