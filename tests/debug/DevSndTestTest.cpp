@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -85,10 +86,14 @@ TEST_F(SoundTestMode, AClickedNamePlaysOnItsTrackAndTheBankButtonCyclesThePacks)
     EXPECT_EQ(mode_->m_trackList->getActiveTrack()->getText(), "SND_SYS_START");
     // The first track's PLAY at (20 + 208 + 202, 124) .. + 48 x 24.
     Click(20 + 208 + 210, 124 + 10);
-    EXPECT_TRUE(mode_->m_trackList->track(0)->m_handle.is_valid());
+    const sndHandle first = mode_->m_trackList->track(0)->m_handle;
+    EXPECT_TRUE(first.is_valid());
     Click(20 + 208 + 210, 124 + 10);   // again: stopped and started anew
     std::string log = rig_.Log();
     EXPECT_EQ(Count(log, "[Play]\treqID=" + std::to_string(SND_SYS_START)), 2u) << log;
+    char stopped[40];
+    std::snprintf(stopped, sizeof stopped, "[Stop]\thandle=0x%08x", PxUint32(first.value));
+    EXPECT_EQ(Count(log, stopped), 1u) << "the first sound is stopped before the second starts\n" << log;
     Click(20 + 208 + 260, 124 + 10);   // STOP
     EXPECT_FALSE(mode_->m_trackList->track(0)->m_handle.is_valid());
     // A track without a name plays nothing.
