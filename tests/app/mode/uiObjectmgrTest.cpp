@@ -695,6 +695,56 @@ TEST_F(HudTest, ResultPanelsAccelerateToTheirHomeAndTheTotalStartsTheNameEntry)
     EXPECT_EQ(Var(g_uimgr->GetGameOver()->GetZelDecoder(true), "cl"), 1);
 }
 
+// With both players only panel 0 plays the shared background (its title is
+// written once a frame) and, for the total result, the music: once, stopped
+// when the name entry starts.
+TEST_F(HudTest, WithBothPlayersOnlyTheFirstPanelPlaysTheBackgroundAndTheMusic)
+{
+    HudRecording recording;
+    StartConfig();
+    g_players.now = 2;
+    MakeHud();
+    const auto count = [](const auto& lines, const std::string& what) {
+        size_t n = 0;
+        for (const std::string& line : lines) n += line.rfind(what, 0) == 0;
+        return n;
+    };
+    uiObjmgr_Result(PID_Both);
+    Frame();
+    recording.recorder.Take();
+    Frame();
+    EXPECT_EQ(count(recording.recorder.Take(), "DrawText \"RESULT\""), 1u) << "the background of one panel";
+
+    const PxSint32 music = SoundMgr_StringToID("SND_BGM_13_ADX");
+    ASSERT_GE(music, 0);
+    // The request log is the debug build's.
+    const auto logged = [this](const std::string& what) {
+        const std::string log = rig_.Log();
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string played = "[Play]\treqID=" + std::to_string(music) + "\t";
+    const size_t plays = logged(played), stops = logged("[Stop]");
+    uiObjmgr_TotalResult(PID_Both);
+    Frame();
+    if (PX_DEBUG) {
+        EXPECT_EQ(logged(played), plays + 1) << rig_.Log();
+    }
+    recording.recorder.Take();
+    Frame();
+    EXPECT_EQ(count(recording.recorder.Take(), "DrawText \"ALL STAGES CLEAR\""), 1u);
+    int frames = 0;
+    while (g_uimgr->GetHalf(0) != g_uimgr->GetNameEntry() && frames < 1000) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(g_uimgr->GetHalf(0), g_uimgr->GetNameEntry());
+    if (PX_DEBUG) {
+        EXPECT_EQ(logged("[Stop]"), stops + 1) << rig_.Log();
+    }
+}
+
 // The sample result layouts show what the host functions give: a stage's
 // score, hits, fine shots and medals with the medals their grades gave, the
 // rank letter and the bonus life it earns (given once, however long the
