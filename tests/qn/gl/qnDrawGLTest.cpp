@@ -8,6 +8,7 @@
 #include "Draw/qnDrawObject.h"
 #include "Draw/qnMaterial.h"
 #include "Light/qnLight.h"
+#include "Matrix/qnMatrixPalette.h"
 #include "Shader/qnShader.h"
 #include "qnGLFixture.h"
 #include "qnGuardedData.h"
@@ -1406,5 +1407,120 @@ TEST_F(QnDrawGLTest, CommonFormatPrimitiveTypeOutsideTheFiveDrawsNothing)
         Clear();
         qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x100);
         EXPECT_EQ(LitPixels() > 0, known);
+    }
+}
+
+// The other volumes of the walk: meshset spheres (0x400) under the node's
+// matrix times its InvInitMtx; a node's box when it has one, its sphere with
+// 0x8000 or 0x400000; the nodes posed by a pose list instead of their records.
+TEST_F(QnDrawGLTest, MeshsetSpheresNodeBoxesAndPoseLists)
+{
+    auto cube = qnMakeSampleCube();
+    cube->obj.Radius = 1.0f;
+    cube->nodes[0].Radius = 0.5f;
+    TestStack stk;
+    auto lit = [&](Float x, Float y) {
+        const auto p = Near(x, y);
+        return p[0] + p[1] + p[2] > 0;
+    };
+    // The meshset's sphere of 0.4 about its centre, carried 0.5 along x by InvInitMtx.
+    qnMakeTranslateMatrix(&cube->nodes[0].InvInitMtx, 0.5f, 0, 0);
+    cube->meshset.Radius = 0.4f;
+    Clear();
+    qnDrawCircumsphere(&cube->obj, &view_, stk.Get(), 0x400);
+    EXPECT_TRUE(lit(0.5f + 0.283f, 0.283f));
+    EXPECT_FALSE(lit(-0.283f, 0.283f)) << "nothing about the node's origin";
+    EXPECT_FALSE(lit(0.0f, 0.45f)) << "no node volume";
+    cube->nodes[0].InvInitMtx = qngUnitMatrix;
+
+    // A box of half extents 0.6, 0.3, 0.3: its right edge at x = 0.6.
+    cube->nodes[0].SIIKBoneLength = 0.6f;
+    cube->nodes[0].BoundingBoxY = cube->nodes[0].BoundingBoxZ = 0.3f;
+    struct Case { Uint32 flag, nodeType; bool box; };
+    const Case cases[] = {
+        {0x200, QNF_NODETYPE_BOUNDING_BOX, true},
+        {0x8200, QNF_NODETYPE_BOUNDING_BOX, false},
+        {0x200, QNF_NODETYPE_BOUNDING_BOX | QNF_NODETYPE_NO_BOX_CLIP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.flag << " " << c.nodeType);
+        cube->nodes[0].fType = c.nodeType;
+        Clear();
+        qnDrawCircumsphere(&cube->obj, &view_, stk.Get(), c.flag);
+        EXPECT_EQ(lit(0.6f, 0.1f), c.box);
+        EXPECT_EQ(lit(0.354f, 0.354f), !c.box);
+    }
+
+    // A pose list moving the root one unit along x moves its sphere with it.
+    cube->nodes[0].fType = 0;
+    std::vector<QNS_TRS> trs(1);
+    ASSERT_TRUE(qnCalcTRSList(trs.data(), &cube->obj));
+    trs[0].Translation.x = 1.0f;
+    Clear();
+    qnDrawCircumsphereTRSList(&cube->obj, trs.data(), &view_, stk.Get(), 0x200);
+    EXPECT_TRUE(lit(1.354f, 0.354f));
+    EXPECT_FALSE(lit(0.354f, 0.354f));
+    EXPECT_EQ(stk.Get()->StackIdx, 0u);
+}
+
+// The rarer common-format forms: a triangle-and-quad list without triangles
+// draws its quad; debug colouring 3 numbers the triangles of a list; the
+// normal display of a weighted position-normal kind blends both.
+TEST_F(QnDrawGLTest, CommonFormatTriangleQuadListsTriangleColoursAndWeightedNormalLines)
+{
+    QNS_MATRIX one[1] = {view_};
+    {
+        auto quad = qnMakeSampleCommonQuad();
+        QNS_PRIMLIST_COMMON_TRIANGLE_QUAD_LIST tq = {QNF_PRIMTYPE_COMMON_TRIANGLE_QUAD_LIST, 2, 0, nullptr, 1,
+                                                     quad->cquads.pQuadList};
+        quad->pptr = {QNF_PRIMTYPE_COMMON_TRIANGLE_QUAD_LIST, &tq};
+        Clear();
+        qnDrawObject(&quad->obj, one, nullptr, QNF_SUBOBJTYPE_ALL, 0);
+        EXPECT_EQ(Pixel(Col(0), Row(0)), (std::array<unsigned, 4>{255, 255, 0, 255}));
+    }
+    {
+        auto quad = qnMakeSampleCommonQuad();
+        const Uint16 sets[12] = {0, 0, 1, 1, 2, 2, 0, 0, 2, 2, 3, 3};
+        QNS_PRIMLIST_COMMON_TRIANGLE_LIST tl = {QNF_PRIMTYPE_COMMON_TRIANGLE_LIST, 2, 2, const_cast<Uint16*>(sets)};
+        quad->pptr = {QNF_PRIMTYPE_COMMON_TRIANGLE_LIST, &tl};
+        Clear();
+        qnDrawObject(&quad->obj, one, nullptr, QNF_SUBOBJTYPE_ALL, 0x3000);
+        for (Sint32 t = 0; t < 2; ++t) {
+            SCOPED_TRACE(t);
+            // Triangle 0 (corners 0, 1, 2) below the diagonal, triangle 1 (0, 2, 3) above it.
+            const auto px = t == 0 ? Pixel(Col(0.25f), Row(-0.3f)) : Pixel(Col(-0.25f), Row(0.3f));
+            qnPutColorStrip(t, 0, 0);
+            GLfloat want[4];
+            glGetFloatv(GL_CURRENT_COLOR, want);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(Float(px[size_t(c)]), want[c] * 255.0f, 1.5f) << c;
+        }
+    }
+    {
+        QNS_MATRIX pal[2] = {view_, view_};
+        qnTranslateMatrix(&pal[0], &pal[0], -1.2f, 0, 0);
+        qnTranslateMatrix(&pal[1], &pal[1], 1.2f, 0, 0);
+        qnRotateZMatrix(&pal[1], &pal[1], 0x4000);   // a quarter turn: its normals point along -x
+        auto quad = qnMakeSampleCommonQuad();
+        quad->obj.nMtxPal = 2;
+        const QNS_VECTOR corner[4] = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+        std::vector<QNS_COMMON_PNW2> e(4);
+        for (int i = 0; i < 4; ++i) e[size_t(i)] = {corner[i], {0, 3, 0}, {0, 1, 1.0f}};
+        quad->clist.List0 = {QNF_VTXARRAYTYPE_PNW2, 4, 36, e.data()};
+        auto lit = [&](Float x, Float y) {
+            const auto p = Near(x, y);
+            return p[0] + p[1] + p[2] > 0;
+        };
+        qnSetNormalLength(0.8f);
+        for (const Float ratio : {1.0f, 0.0f}) {
+            SCOPED_TRACE(ratio);
+            for (auto& v : e) v.Wgt.Ratio = ratio;
+            Clear();
+            qnDrawObject(&quad->obj, pal, nullptr, QNF_SUBOBJTYPE_ALL, 0x100);
+            // Ratio 1: matrix 0, the corner (-0.5, 0.5) at x -1.7, its line up to y 1.3.
+            // Ratio 0: matrix 1 turned, that corner at (0.7, -0.5), its line out to x -0.1.
+            EXPECT_EQ(lit(-1.7f, 0.9f), ratio == 1.0f);
+            EXPECT_EQ(lit(0.3f, -0.5f), ratio == 0.0f);
+        }
+        qnSetNormalLength(1.0f);
     }
 }
