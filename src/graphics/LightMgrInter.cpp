@@ -212,7 +212,8 @@ void CLightMgr::ExecLightExtraType(DvEnv*, LIGHT_SET* l_set, PxSint32 light_max,
         const PxSint32 now = rd.getNowPlayer ? rd.getNowPlayer(0) : -1;
         PxVector vec(0, 0, 0), r_vec(0, 0, 0), l_vec(0, 0, 0), vec_local(0, 0, 0);
         const bool inPlay = now != -1 && rd.getPlayerShotVector;
-        if (inPlay) rd.getPlayerShotVector(now == 2 ? 1 : now, &vec, &r_vec, &l_vec, &vec_local);
+        // The player manager answers 2 (both in play) with player 1's vectors.
+        if (inPlay) rd.getPlayerShotVector(now, &vec, &r_vec, &l_vec, &vec_local);
         const PxVector fromTarget(campos.x - camtgt.x, campos.y - camtgt.y, campos.z - camtgt.z);
         PxVector v(0, 0, 0);
         PxMatrix m;

@@ -596,6 +596,56 @@ TEST_F(LightMgrTest, ExtraTypesRecomputeTheLightEachFrame)
     ExpectColour(Colour(cam), 0, 1, 0);
 }
 
+namespace {
+// The players' shot vectors as the player manager answers them: 0 and 1 are
+// the players, 2 (both in play) is player 1's.
+PxSint32 g_nowPlayer = -1;
+void ShotVectors(PxSint32 pid, PxVector* v, PxVector* r, PxVector* l, PxVector* local)
+{
+    const PxSint32 p = pid == 2 ? 0 : pid;
+    const float k = float(p + 1);
+    *v = PxVector(k, 0, 0), *r = PxVector(0, k, 0), *l = PxVector(0, 0, k), *local = PxVector(k, k, k);
+}
+const LightMgrReaders kPlayers = {
+    [](PxVector* p) -> PxBool { return *p = g_camPos, 1; },
+    [](PxVector* t) -> PxBool { return *t = g_camTgt, 1; },
+    [](PxMatrix* m) -> PxBool { return PxMatrixUnit(*m), 1; },
+    [](PxSint32) { return g_nowPlayer; },
+    ShotVectors,
+    nullptr,
+    nullptr,
+};
+}  // namespace
+
+// With players in play the background types follow the shot of the player in
+// play; with both in play, player 1's.
+TEST_F(LightMgrTest, BackgroundTypesFollowThePlayerInPlay)
+{
+    LightMgr_SetReaders(&kPlayers);
+    g_camPos = PxVector(0, 10, 10);
+    g_camTgt = PxVector(0, 0, 0);
+    ASSERT_TRUE(LightMgr_SetLightExtraType(LIGHT_SCENE_CHARA, 1, LIGHT_EXTRA_TYPE_BG, 1, 1, 1, 0));
+    ASSERT_TRUE(LightMgr_SetLightExtraType(LIGHT_SCENE_CHARA, 2, LIGHT_EXTRA_TYPE_BGREVERSE, 1, 1, 1, 0));
+    ASSERT_TRUE(LightMgr_SetLightExtraType(LIGHT_SCENE_CHARA, 3, LIGHT_EXTRA_TYPE_BGINVERT, 1, 1, 1, 0));
+    const struct {
+        PxSint32 now;
+        float k;   // the player whose vectors are used, 1 or 2
+    } cases[] = {{0, 1}, {1, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        g_nowPlayer = c.now;
+        Frame();
+        ExpectVector(Vector(mgr_->GetpLight(LIGHT_SCENE_CHARA, 1)), -c.k, 0, 0, 1e-5f);   // -vec
+        ExpectVector(Vector(mgr_->GetpLight(LIGHT_SCENE_CHARA, 2)), 0, -c.k, 0, 1e-5f);   // -r_vec
+        ExpectVector(Vector(mgr_->GetpLight(LIGHT_SCENE_CHARA, 3)), c.k, 0, 0, 1e-5f);    // vec
+        if (HasFailure()) {
+            ADD_FAILURE() << "players in play: " << c.now;
+            break;
+        }
+    }
+    g_nowPlayer = -1;
+    LightMgr_SetReaders(nullptr);
+}
+
 // A light motion (or a type stepped in the light editor) keeps the slot's
 // parameter: after CAMAROUND it holds two packed angles, which read as a
 // float may lie far outside 0..1 (here about -3.7e19). AROUND starts its
