@@ -36,8 +36,13 @@ void Deliver(const CLightMgr::LIGHT_INTER* lip, PxFloat32 rate, bool sphere, PxV
     if (!outvec) return;
     if (sphere && lip->type == DV_LIGHT_TYPE_PARALLEL) {
         // The direction turns along the sphere: the vectors taken as quaternions.
-        const PxQuaternion q0(lip->vecold.x, lip->vecold.y, lip->vecold.z, 1.0f);
-        const PxQuaternion q1(lip->vectgt.x, lip->vectgt.y, lip->vectgt.z, 1.0f);
+        // Taken at unit length: two longer vectors pointing apart would make
+        // the shorter arc end on the target's opposite.
+        PxVector from, to;
+        PxVectorUnit(from, lip->vecold);
+        PxVectorUnit(to, lip->vectgt);
+        const PxQuaternion q0(from.x, from.y, from.z, 1.0f);
+        const PxQuaternion q1(to.x, to.y, to.z, 1.0f);
         PxQuaternion q;
         PxQuaternionSlerp(q, q1, q0, rate);
         PxVector v(q.x, q.y, q.z);

@@ -115,6 +115,19 @@ TEST_F(LightMgrTest, StepsOfEachKindFollowTheFormulas)
     in.vecold = in.vectgt = PxVector(0, 3, 4);
     ASSERT_TRUE(CLightMgr::LightInterGet(&in, &v, &c, nullptr, nullptr));
     ExpectVector(v, 0, 0.6f, 0.8f);
+    // Vectors not of unit length: the turn still ends on the target, also
+    // from the opposite direction.
+    const struct {
+        PxVector from, to;
+    } turns[] = {{PxVector(0, -2, 0), PxVector(0, 2, 0)}, {PxVector(-3, 0, 0), PxVector(0, 0, 5)}};
+    for (const auto& t : turns) {
+        in.vecold = t.from, in.vectgt = t.to;
+        in.frame = in.frameMax;
+        ASSERT_TRUE(CLightMgr::LightInterGet(&in, &v, &c, nullptr, nullptr));
+        const float l = std::sqrt(t.to.x * t.to.x + t.to.y * t.to.y + t.to.z * t.to.z);
+        ExpectVector(v, t.to.x / l, t.to.y / l, t.to.z / l, 1e-5f);
+    }
+    in.frame = 5.0f;
 
     in.frameMax = 0.0f;
     EXPECT_FALSE(CLightMgr::AmbLightInterGet(&in, &c));
