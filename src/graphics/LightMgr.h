@@ -334,7 +334,7 @@ struct LightMgrReaders {
     PxBool (*getCamTarget)(PxVector* target);    // CamCtrlMgr_GetCamTarget
     PxBool (*getCamMatrix)(PxMatrix* view);      // CamCtrlMgr_GetCamMatrix: the view matrix
     PxSint32 (*getNowPlayer)(PxSint32 no);       // PlMgr_GetNowPlayer: -1 none, 0, 1, 2 both
-    // PlMgr_GetPlayerShotVector of player pid: vec, r_vec, l_vec, vec_local.
+    // PlMgr_GetPlayerShotVector of player pid (2, both in play: player 1's): vec, r_vec, l_vec, vec_local.
     void (*getPlayerShotVector)(PxSint32 pid, PxVector* vec, PxVector* r_vec, PxVector* l_vec, PxVector* vec_local);
     PxBool (*getOlvLocation)(PxSint32* OlvId, PxSint32* route, PxSint32* frame);   // GmMgr_GetOlvLocation
     PxSint32 (*getStageNo)();                    // GmMgr_GetStageNo

@@ -36,8 +36,13 @@ void Deliver(const CLightMgr::LIGHT_INTER* lip, PxFloat32 rate, bool sphere, PxV
     if (!outvec) return;
     if (sphere && lip->type == DV_LIGHT_TYPE_PARALLEL) {
         // The direction turns along the sphere: the vectors taken as quaternions.
-        const PxQuaternion q0(lip->vecold.x, lip->vecold.y, lip->vecold.z, 1.0f);
-        const PxQuaternion q1(lip->vectgt.x, lip->vectgt.y, lip->vectgt.z, 1.0f);
+        // Taken at unit length: two longer vectors pointing apart would make
+        // the shorter arc end on the target's opposite.
+        PxVector from, to;
+        PxVectorUnit(from, lip->vecold);
+        PxVectorUnit(to, lip->vectgt);
+        const PxQuaternion q0(from.x, from.y, from.z, 1.0f);
+        const PxQuaternion q1(to.x, to.y, to.z, 1.0f);
         PxQuaternion q;
         PxQuaternionSlerp(q, q1, q0, rate);
         PxVector v(q.x, q.y, q.z);
@@ -212,7 +217,8 @@ void CLightMgr::ExecLightExtraType(DvEnv*, LIGHT_SET* l_set, PxSint32 light_max,
         const PxSint32 now = rd.getNowPlayer ? rd.getNowPlayer(0) : -1;
         PxVector vec(0, 0, 0), r_vec(0, 0, 0), l_vec(0, 0, 0), vec_local(0, 0, 0);
         const bool inPlay = now != -1 && rd.getPlayerShotVector;
-        if (inPlay) rd.getPlayerShotVector(now == 2 ? 1 : now, &vec, &r_vec, &l_vec, &vec_local);
+        // The player manager answers 2 (both in play) with player 1's vectors.
+        if (inPlay) rd.getPlayerShotVector(now, &vec, &r_vec, &l_vec, &vec_local);
         const PxVector fromTarget(campos.x - camtgt.x, campos.y - camtgt.y, campos.z - camtgt.z);
         PxVector v(0, 0, 0);
         PxMatrix m;

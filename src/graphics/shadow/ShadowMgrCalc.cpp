@@ -17,6 +17,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -54,7 +55,8 @@ PxMatrix Then(const PxMatrix& a, const PxMatrix& b)
     return out;
 }
 
-// A failed invariant of the warp: stops in the debug configuration.
+// A failed invariant of the warp: stops in the debug configuration with the
+// warp's own text.
 bool WarpCheck(bool ok, const char* expr, int line)
 {
 #if PX_DEBUG
@@ -64,7 +66,7 @@ bool WarpCheck(bool ok, const char* expr, int line)
 #endif
     return ok;
 }
-#define WARP_CHECK(expr) WarpCheck((expr), #expr, __LINE__)
+#define WARP_CHECK(expr, text) WarpCheck((expr), text, __LINE__)
 
 }  // namespace
 
@@ -220,13 +222,13 @@ PxBool CalcLispsmShadowMapMatrix(PxMatrix* shadowView, PxMatrix* shadowProj, PxM
             const float k = (clipMinY - pVec1->y) / (other.y - pVec1->y);
             pVec1->x += (other.x - pVec1->x) * k, pVec1->y += (other.y - pVec1->y) * k;
             pVec1->z += (other.z - pVec1->z) * k;
-            WARP_CHECK(std::fabs(pVec1->y - clipMinY) < 0.1f);
+            WARP_CHECK(std::fabs(pVec1->y - clipMinY) < 0.1f, "SM_ABS(pVec1->y - ClipMinY) < 0.1f");
         }
         if (pVec1->y > clipMaxY) {
             const float k = (clipMaxY - pVec1->y) / (other.y - pVec1->y);
             pVec1->x += (other.x - pVec1->x) * k, pVec1->y += (other.y - pVec1->y) * k;
             pVec1->z += (other.z - pVec1->z) * k;
-            WARP_CHECK(std::fabs(pVec1->y - clipMaxY) < 0.1f);
+            WARP_CHECK(std::fabs(pVec1->y - clipMaxY) < 0.1f, "SM_ABS(pVec1->y - ClipMaxY) < 0.1f");
         }
     };
     for (const auto& e : kEdges) {
@@ -234,9 +236,10 @@ PxBool CalcLispsmShadowMapMatrix(PxMatrix* shadowView, PxMatrix* shadowProj, PxM
         if ((a.y < clipMinY && b.y < clipMinY) || (a.y > clipMaxY && b.y > clipMaxY)) continue;
         clipEnd(&a, b);
         clipEnd(&b, a);
-        if (!WARP_CHECK(DispPosCnt + 2 <= DISPPOS_MAX)) return 0;
-        pts[DispPosCnt++] = TransformPoint(worldToWarp, a);
-        pts[DispPosCnt++] = TransformPoint(worldToWarp, b);
+        for (const PxVector* end : {&a, &b}) {
+            if (!WARP_CHECK(DispPosCnt < DISPPOS_MAX, "DispPosCnt < DISPPOS_MAX")) return 0;
+            pts[DispPosCnt++] = TransformPoint(worldToWarp, *end);
+        }
     }
     if (DispPosCnt == 0) return 0;
     const PxVector* pNear = &pts[0];
@@ -245,7 +248,7 @@ PxBool CalcLispsmShadowMapMatrix(PxMatrix* shadowView, PxMatrix* shadowProj, PxM
         if (pts[i].z < pNear->z) pNear = &pts[i];
         if (pts[i].z > pFar->z) pFar = &pts[i];
     }
-    WARP_CHECK(pFar->z >= pNear->z);
+    WARP_CHECK(pFar->z >= pNear->z, "pFar->z >= pNear->z");
     const float nearZ = pNear->z;
     const float warpFar = pFar->z - nearZ + 30.0f;
     float d[DISPPOS_MAX];

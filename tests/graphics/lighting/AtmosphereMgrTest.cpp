@@ -13,6 +13,7 @@
 #include "DvSystem.h"
 #include "GameAtmosphere.h"
 #include "LightingPeers.h"
+#include "PxError.h"
 #include "PxMatrix.h"
 #include "QmkEnv.h"
 #include "ShaderParam.h"
@@ -26,6 +27,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -719,6 +722,24 @@ TEST(ShadowGeometry, WarpNeedsTheCameraVolumeInsideTheSlab)
     const PxVector deep(0, -5000, 0, 1), deepT(0, -5000, -30, 1);
     EXPECT_EQ(CalcLispsmShadowMapMatrix(&v, &p, &u, &deep, &deepT, 0.8f, -3, 1000, 4.0f / 3, -100, 500, &dir), 0);
 }
+
+#if PX_DEBUG
+// A camera volume hundreds of millions of units tall cannot be clipped to the
+// slab within the float precision: the warp stops with its own assertion.
+TEST(ShadowGeometry, WarpClipStopsWithItsAssertion)
+{
+    PxMatrix v, p, u;
+    const PxVector dir(0.2f, -1, 0.3f, 1);
+    const PxVector c(0, 1e8f, 0, 1), t(0, 0, -1, 1);
+    EXPECT_DEATH(
+        {
+            _pxErrorSystemInit();
+            dup2(2, 1);
+            CalcLispsmShadowMapMatrix(&v, &p, &u, &c, &t, 0.8f, -3, 3e8f, 4.0f / 3, -100, 500, &dir);
+        },
+        "ASSERT! \"SM_ABS\\(pVec1->y - ClipM(in|ax)Y\\) < 0.1f\" on file graphics/shadowmgr");
+}
+#endif
 
 }  // namespace
 

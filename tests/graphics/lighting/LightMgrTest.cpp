@@ -115,6 +115,19 @@ TEST_F(LightMgrTest, StepsOfEachKindFollowTheFormulas)
     in.vecold = in.vectgt = PxVector(0, 3, 4);
     ASSERT_TRUE(CLightMgr::LightInterGet(&in, &v, &c, nullptr, nullptr));
     ExpectVector(v, 0, 0.6f, 0.8f);
+    // Vectors not of unit length: the turn still ends on the target, also
+    // from the opposite direction.
+    const struct {
+        PxVector from, to;
+    } turns[] = {{PxVector(0, -2, 0), PxVector(0, 2, 0)}, {PxVector(-3, 0, 0), PxVector(0, 0, 5)}};
+    for (const auto& t : turns) {
+        in.vecold = t.from, in.vectgt = t.to;
+        in.frame = in.frameMax;
+        ASSERT_TRUE(CLightMgr::LightInterGet(&in, &v, &c, nullptr, nullptr));
+        const float l = std::sqrt(t.to.x * t.to.x + t.to.y * t.to.y + t.to.z * t.to.z);
+        ExpectVector(v, t.to.x / l, t.to.y / l, t.to.z / l, 1e-5f);
+    }
+    in.frame = 5.0f;
 
     in.frameMax = 0.0f;
     EXPECT_FALSE(CLightMgr::AmbLightInterGet(&in, &c));
@@ -594,6 +607,56 @@ TEST_F(LightMgrTest, ExtraTypesRecomputeTheLightEachFrame)
     cam->SetColorRGBA(0, 1, 0, 1);
     Frame();
     ExpectColour(Colour(cam), 0, 1, 0);
+}
+
+namespace {
+// The players' shot vectors as the player manager answers them: 0 and 1 are
+// the players, 2 (both in play) is player 1's.
+PxSint32 g_nowPlayer = -1;
+void ShotVectors(PxSint32 pid, PxVector* v, PxVector* r, PxVector* l, PxVector* local)
+{
+    const PxSint32 p = pid == 2 ? 0 : pid;
+    const float k = float(p + 1);
+    *v = PxVector(k, 0, 0), *r = PxVector(0, k, 0), *l = PxVector(0, 0, k), *local = PxVector(k, k, k);
+}
+const LightMgrReaders kPlayers = {
+    [](PxVector* p) -> PxBool { return *p = g_camPos, 1; },
+    [](PxVector* t) -> PxBool { return *t = g_camTgt, 1; },
+    [](PxMatrix* m) -> PxBool { return PxMatrixUnit(*m), 1; },
+    [](PxSint32) { return g_nowPlayer; },
+    ShotVectors,
+    nullptr,
+    nullptr,
+};
+}  // namespace
+
+// With players in play the background types follow the shot of the player in
+// play; with both in play, player 1's.
+TEST_F(LightMgrTest, BackgroundTypesFollowThePlayerInPlay)
+{
+    LightMgr_SetReaders(&kPlayers);
+    g_camPos = PxVector(0, 10, 10);
+    g_camTgt = PxVector(0, 0, 0);
+    ASSERT_TRUE(LightMgr_SetLightExtraType(LIGHT_SCENE_CHARA, 1, LIGHT_EXTRA_TYPE_BG, 1, 1, 1, 0));
+    ASSERT_TRUE(LightMgr_SetLightExtraType(LIGHT_SCENE_CHARA, 2, LIGHT_EXTRA_TYPE_BGREVERSE, 1, 1, 1, 0));
+    ASSERT_TRUE(LightMgr_SetLightExtraType(LIGHT_SCENE_CHARA, 3, LIGHT_EXTRA_TYPE_BGINVERT, 1, 1, 1, 0));
+    const struct {
+        PxSint32 now;
+        float k;   // the player whose vectors are used, 1 or 2
+    } cases[] = {{0, 1}, {1, 2}, {2, 1}};
+    for (const auto& c : cases) {
+        g_nowPlayer = c.now;
+        Frame();
+        ExpectVector(Vector(mgr_->GetpLight(LIGHT_SCENE_CHARA, 1)), -c.k, 0, 0, 1e-5f);   // -vec
+        ExpectVector(Vector(mgr_->GetpLight(LIGHT_SCENE_CHARA, 2)), 0, -c.k, 0, 1e-5f);   // -r_vec
+        ExpectVector(Vector(mgr_->GetpLight(LIGHT_SCENE_CHARA, 3)), c.k, 0, 0, 1e-5f);    // vec
+        if (HasFailure()) {
+            ADD_FAILURE() << "players in play: " << c.now;
+            break;
+        }
+    }
+    g_nowPlayer = -1;
+    LightMgr_SetReaders(nullptr);
 }
 
 // A light motion (or a type stepped in the light editor) keeps the slot's
