@@ -304,6 +304,13 @@ PxUint32 DataMgr_GetKind(PxSint32 bank, PxSint32 data)
 }
 PxUint32 DataMgr_GetKind(DbDataNo32 no) { return DataMgr_GetKind(DbNo32Bank(no), DbNo32Number(no)); }
 
+CDataContainer* DataMgr_GetContainer(PxSint32 bank, PxSint32 data)
+{
+    const DATABANKDATAELM* e = Elm(bank, data);
+    // An element without its maker's handler holds a container, or nothing.
+    return e && e->pData && !e->pHandler ? static_cast<CDataContainer*>(e->pData) : nullptr;
+}
+
 PxSint32 DataMgr_GetObject3DNum(PxSint32 bank)
 {
     if (!g_pDataMgr) return -1;
