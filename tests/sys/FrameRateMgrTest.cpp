@@ -194,6 +194,16 @@ TEST(FrameRateMgrGraph, TheGraphDrawsOnlyWhileTheSpritePassRenders)
 #if PX_DEBUG
 TEST(FrameRateMgrDeathTest, SkipFacadesNeedTheManager)
 {
-    EXPECT_DEATH({ dup2(2, 1); FrameRateMgr_GetSkipFrames(); }, "ASSERT! \"pFrameRateMgr != NULL\"");
+    // Each of the five, under the module's own name.
+    static PxSint32 (*const kCalls[])() = {
+        [] { return FrameRateMgr_GetSkipFrames(); },
+        [] { return FrameRateMgr_DecrementSkipFrames(); },
+        [] { FrameRateMgr_SetSkipFrames(1); return 0; },
+        [] { FrameRateMgr_SetMaxSkipFrames(1); return 0; },
+        [] { return PxSint32(FrameRateMgr_GetDiffByVcntPerSkips()); },
+    };
+    for (auto call : kCalls) {
+        EXPECT_DEATH({ dup2(2, 1); call(); }, "ASSERT! \"pFrameRateMgr != NULL\" on file sys/frameratemgr, [0-9]+ line");
+    }
 }
 #endif
