@@ -10,6 +10,8 @@
 #include "Resolution.h"
 #include "sound/SoundMgr.h"
 
+#include <cstdint>
+
 CSubTitleMgr* pSubTitleMgr = nullptr;
 
 // Stops report this file under the system's own name.
@@ -37,11 +39,13 @@ CSubTitleMgr::~CSubTitleMgr()
 }
 
 namespace {
-// The font data chunk held in a container's data, when its header and its
-// sizes lie inside that data: the window copies it by its own sizes.
+// The font data chunk held in a container's data, when it is aligned as a
+// chunk and its header and sizes lie inside that data: the window copies it
+// by its own sizes.
 PxChunk* FontDataChunk(const CDataContainer* c)
 {
     if (!c || !c->GetData() || c->GetDataSize() < PX_CHUNK_HEADER_SIZE) return nullptr;
+    if (reinterpret_cast<uintptr_t>(c->GetData()) % alignof(PxChunk) != 0) return nullptr;
     auto* chunk = static_cast<PxChunk*>(c->GetData());
     const PxUint64 whole = PxUint64(PxCnkGetHeadSize(chunk)) + PxCnkGetSize(chunk);
     if (PxCnkGetHeadSize(chunk) < PX_CHUNK_HEADER_SIZE || whole > c->GetDataSize()) return nullptr;

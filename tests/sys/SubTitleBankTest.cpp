@@ -102,8 +102,9 @@ TEST_F(SubTitleBankTest, TheWindowsTakeTheirFontDataFromTheBank)
     EXPECT_FLOAT_EQ(window->GetPosYOffset(), 40.0f * s / 2);   // a two-line entry moves down half a line
 }
 
-// Font data whose chunk claims more bytes than its container holds is not
-// copied: the window keeps what it had.
+// Font data whose chunk claims more bytes than its container holds, or that
+// a longer chunk header leaves off its alignment, is not taken: the window
+// keeps what it had.
 TEST_F(SubTitleBankTest, FontDataLargerThanItsContainerIsRefused)
 {
     const auto good = chunkfont::FontData({u"AB", u"CD"});
@@ -114,13 +115,13 @@ TEST_F(SubTitleBankTest, FontDataLargerThanItsContainerIsRefused)
     header.resize(8);   // not even a chunk header
     WriteAndLoad(kStageBank, 0,
                  {chunkfile::Chunk("DNFN", Bytes(good)), chunkfile::Chunk("DNFN", Bytes(longer)),
-                  chunkfile::Chunk("DNFN", Bytes(header))});
+                  chunkfile::Chunk("DNFN", Bytes(header)), chunkfile::Chunk("DNFN", Bytes(chunkfont::FontData({u"A", u"B", u"C"})), {0, 0})});
     new_SubTitleMgr(new VlTask(system_.get()));
     ASSERT_NE(pSubTitleMgr, nullptr);
     STMgr_Setup(kStageBank, 0);
     ASSERT_EQ(pSubTitleMgr->GetFont(0)->GetMaxLine(), 2);
 #if !PX_DEBUG   // the debug configuration stops on data it cannot take
-    for (PxSint32 bad : {1, 2}) {
+    for (PxSint32 bad : {1, 2, 3}) {
         STMgr_Setup(kStageBank, bad);
         EXPECT_EQ(pSubTitleMgr->GetFont(0)->GetMaxLine(), 2) << bad;
     }
@@ -128,14 +129,19 @@ TEST_F(SubTitleBankTest, FontDataLargerThanItsContainerIsRefused)
 }
 
 #if PX_DEBUG
-TEST_F(SubTitleBankTest, FontDataPastItsContainerStops)
+TEST_F(SubTitleBankTest, FontDataPastItsContainerOrOffItsAlignmentStops)
 {
     auto longer = chunkfont::FontData({u"AB"});
     PxChunk* inner = reinterpret_cast<PxChunk*>(longer.data());
     PxCnkSetSize(inner, PxCnkGetSize(inner) + 4096);
-    WriteAndLoad(kStageBank, 0, {chunkfile::Chunk("DNFN", Bytes(longer))});
+    WriteAndLoad(kStageBank, 0,
+                 {chunkfile::Chunk("DNFN", Bytes(longer)),
+                  chunkfile::Chunk("DNFN", Bytes(chunkfont::FontData({u"AB"})), {0, 0})});
     new_SubTitleMgr(new VlTask(system_.get()));
     ASSERT_NE(pSubTitleMgr, nullptr);
-    EXPECT_DEATH((dup2(2, 1), STMgr_Setup(kStageBank, 0)), "ASSERT! \"0\" on file sys/subtitlemgr.cpp, [0-9]+ line");
+    for (PxSint32 bad : {0, 1}) {
+        EXPECT_DEATH((dup2(2, 1), STMgr_Setup(kStageBank, bad)), "ASSERT! \"0\" on file sys/subtitlemgr.cpp, [0-9]+ line")
+            << bad;
+    }
 }
 #endif
