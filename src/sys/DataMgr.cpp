@@ -270,10 +270,11 @@ const DATABANKDVOBJECT3DELM* Obj(PxSint32 bank, PxSint32 object)
 }
 }  // namespace
 
+// The counts are a loaded bank's: a bank still loading or being freed has none.
 PxUint32 DataMgr_GetDataNum(PxSint32 bank)
 {
     const DATABANKENTRYINFO* info = Info(bank);
-    return info ? info->DataNum : 0;
+    return info && info->EntryStatus() == DATABANK_ENTRY_LOADED ? info->DataNum : 0;
 }
 
 PxSint32 DataMgr_GetDataBankType(PxSint32 bank)
@@ -304,11 +305,18 @@ PxUint32 DataMgr_GetKind(PxSint32 bank, PxSint32 data)
 }
 PxUint32 DataMgr_GetKind(DbDataNo32 no) { return DataMgr_GetKind(DbNo32Bank(no), DbNo32Number(no)); }
 
+CDataContainer* DataMgr_GetContainer(PxSint32 bank, PxSint32 data)
+{
+    const DATABANKDATAELM* e = Elm(bank, data);
+    // An element without its maker's handler holds a container, or nothing.
+    return e && e->pData && !e->pHandler ? static_cast<CDataContainer*>(e->pData) : nullptr;
+}
+
 PxSint32 DataMgr_GetObject3DNum(PxSint32 bank)
 {
     if (!g_pDataMgr) return -1;
     const DATABANKENTRYINFO* info = Info(bank);
-    return info ? PxSint32(info->Object3DNum) : 0;
+    return info && info->EntryStatus() == DATABANK_ENTRY_LOADED ? PxSint32(info->Object3DNum) : 0;
 }
 
 DvObject3D* DataMgr_GetObject3D(PxSint32 bank, PxSint32 object)

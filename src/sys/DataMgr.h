@@ -13,6 +13,7 @@
 struct PxChunk;
 class PxFile;
 class DvObject3D;
+class CDataContainer;
 
 // Data kinds of bank chunks, by tag.
 #define DATA_KIND_LIST(X)                                                                                  \
@@ -167,6 +168,9 @@ void* DataMgr_GetData(PxSint32 bank, PxSint32 data);
 void* DataMgr_GetData(DbDataNo32 no);
 PxUint32 DataMgr_GetKind(PxSint32 bank, PxSint32 data);
 PxUint32 DataMgr_GetKind(DbDataNo32 no);
+// The element's container (a chunk the engine does not interpret); null for
+// an engine object, an empty element or a number outside the bank.
+CDataContainer* DataMgr_GetContainer(PxSint32 bank, PxSint32 data);
 PxSint32 DataMgr_GetObject3DNum(PxSint32 bank);             // -1 without a manager, 0 when not loaded
 DvObject3D* DataMgr_GetObject3D(PxSint32 bank, PxSint32 object);
 DvObject3D* DataMgr_GetObject3D(DbObjNo32 no);

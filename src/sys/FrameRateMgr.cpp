@@ -170,9 +170,10 @@ void AddDebugMenu([[maybe_unused]] CFrameRateMgr* m)
 #endif
 }
 
+// The skip facades' check, reported under the module's own name.
 CFrameRateMgr* Mgr()
 {
-    PX_ASSERT(pFrameRateMgr != NULL);
+    PX_ASSERT_AT(pFrameRateMgr != NULL, "sys/frameratemgr");
     return pFrameRateMgr;
 }
 

@@ -10,6 +10,8 @@
 #include "Resolution.h"
 #include "sound/SoundMgr.h"
 
+#include <cstdint>
+
 CSubTitleMgr* pSubTitleMgr = nullptr;
 
 // Stops report this file under the system's own name.
@@ -36,15 +38,28 @@ CSubTitleMgr::~CSubTitleMgr()
     if (pSubTitleMgr == this) pSubTitleMgr = nullptr;
 }
 
+namespace {
+// The font data chunk held in a container's data, when it is aligned as a
+// chunk and its header and sizes lie inside that data: the window copies it
+// by its own sizes.
+PxChunk* FontDataChunk(const CDataContainer* c)
+{
+    if (!c || !c->GetData() || c->GetDataSize() < PX_CHUNK_HEADER_SIZE) return nullptr;
+    if (reinterpret_cast<uintptr_t>(c->GetData()) % alignof(PxChunk) != 0) return nullptr;
+    auto* chunk = static_cast<PxChunk*>(c->GetData());
+    const PxUint64 whole = PxUint64(PxCnkGetHeadSize(chunk)) + PxCnkGetSize(chunk);
+    if (PxCnkGetHeadSize(chunk) < PX_CHUNK_HEADER_SIZE || whole > c->GetDataSize()) return nullptr;
+    return chunk;
+}
+}  // namespace
+
 // A bank not loaded leaves the window as it was. The second language's
 // font data follows the first's.
 void CSubTitleMgr::Setup(int kind, int bankno, int datano)
 {
     if (!DataMgr_IsLoadDataBank(bankno)) return;
     if (ConfigMgr_GetLanguage() != 0) ++datano;
-    const bool container = DataMgr_GetKind(bankno, datano) == DATA_KIND_PXCA;
-    auto* data = container ? static_cast<CDataContainer*>(DataMgr_GetData(bankno, datano)) : nullptr;
-    PxChunk* chunk = data ? data->GetChunk() : nullptr;
+    PxChunk* chunk = FontDataChunk(DataMgr_GetContainer(bankno, datano));
     if (!chunk) {
         STMGR_STOP();
         return;

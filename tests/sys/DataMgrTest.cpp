@@ -229,6 +229,28 @@ TEST_F(DataMgrTest, TheExecutingEntryCountsAsQueuedWhileItWorks)
     EXPECT_TRUE(DataMgr_IsLoadDataBank(kBank));
 }
 
+// The counts are those of a loaded bank: a bank half through its chunks has none.
+TEST_F(DataMgrTest, ABankStillLoadingCountsNoDataAndNoObjects)
+{
+    InstallEngine();
+    WriteBank(kBank, {{C("DMDL"), C("DCCL")}, {C("DCCL")}});
+    JobMgr_ReqEntryDataBank(kBank, 0, 0);
+    for (int guard = 0; guard < 100 && g_pDataMgr->GetStatus() != 3; ++guard) {
+        JobMgr_DoAJob();
+        UserServerExecuteForTest();
+    }
+    ASSERT_EQ(g_pDataMgr->GetStatus(), 3);
+    EXPECT_EQ(JobMgr_DoAJob(), JOB_STATUS_WORKING);   // the first list
+    ASSERT_EQ(g_pDataMgr->GetStatus(), 3);
+    ASSERT_EQ(DataBankEntryInfo[kBank].Object3DNum, 1u);
+    EXPECT_EQ(DataMgr_GetDataNum(kBank), 0u);
+    EXPECT_EQ(DataMgr_GetObject3DNum(kBank), 0);
+    JobMgr_Flush();
+    ASSERT_TRUE(DataMgr_IsLoadDataBank(kBank));
+    EXPECT_EQ(DataMgr_GetDataNum(kBank), 3u);
+    EXPECT_EQ(DataMgr_GetObject3DNum(kBank), 1);
+}
+
 // Runs the bank's entry and records, per step of the chunk phase, the data
 // numbers that were created in it.
 std::vector<std::vector<PxSint32>> ChunkSteps(PxSint32 bank)

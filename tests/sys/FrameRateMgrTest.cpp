@@ -109,6 +109,56 @@ TEST_F(FrameRateFixture, ChangeFrameRateStoresTheLimits)
 #endif
 }
 
+namespace {
+// A clock that moves on by a step at every reading: the free-running mode's
+// wait reads it until the next 1/60-second boundary.
+struct FreeRunningClock : PxClockSource {
+    PxUint64 now = 1, step = 100;
+    PxUint64 NowMicro() override { return now += step; }
+    void SleepUntil(PxUint64 micro) override { if (micro > now) now = micro; }
+};
+}  // namespace
+
+// Free-running: the frames are the 1/60-second boundaries of the system
+// timer since Init; each waits for the next boundary, and the skip is the
+// rounded count less one, bounded by the maximum.
+TEST(FrameRateMgrFreeRunning, FramesAreTheSixtiethsSinceInit)
+{
+    FreeRunningClock clock;
+    PxClockSource* previous = PxClockSetSource(&clock);
+    PxTimerSystemInitialize(nullptr);
+    const FRAMERATE_CONFIG cfg = {0, 0, 0, 0, 5, 5, 20, 5};
+    FrameRateMgr_Init(&cfg);
+    struct Case {
+        PxUint64 jump;   // the frame's own time before the wait
+        PxUint32 vcnt;
+        PxSint32 skip;
+        float step;
+    } cases[] = {
+        {0, 1, 0, 1.0f},           // waits for the first boundary
+        {0, 1, 0, 1.0f},           // and for the next
+        {40000, 2, 1, 1.0f},       // 33 334 + 40 000 µs: frame 4
+        {70000, 4, 2, 4.0f / 3},   // frame 8: the skip bounded, the time step over three passes
+    };
+    for (const Case& c : cases) {
+        clock.now += c.jump;
+        FrameRateMgr_ExecServer();
+        EXPECT_EQ(FrameRateMgr_GetDiffByVcnti(), c.vcnt) << c.jump;
+        EXPECT_EQ(FrameRateMgr_GetDiffByFticki(), c.vcnt * 5) << c.jump;
+        EXPECT_EQ(FrameRateMgr_GetSkipFrames(), c.skip) << c.jump;
+        EXPECT_FLOAT_EQ(FrameRateMgr_GetDiffByVcntPerSkips(), c.step) << c.jump;
+    }
+    // No skipping: one frame counted, the ticks still the measured ones.
+    FrameRateMgr_SetMaxSkipFrames(0);
+    clock.now += 50000;   // frame 11
+    FrameRateMgr_ExecServer();
+    EXPECT_EQ(FrameRateMgr_GetDiffByVcnti(), 1u);
+    EXPECT_EQ(FrameRateMgr_GetSkipFrames(), 0);
+    EXPECT_EQ(FrameRateMgr_GetDiffByFticki(), 15u);
+    FrameRateMgr_Finish();
+    PxClockSetSource(previous);
+}
+
 #if PX_DEBUG
 // The graph shows the measured rate as the debug display prints it: the
 // average of the last twenty frames, one value a frame.
@@ -194,6 +244,16 @@ TEST(FrameRateMgrGraph, TheGraphDrawsOnlyWhileTheSpritePassRenders)
 #if PX_DEBUG
 TEST(FrameRateMgrDeathTest, SkipFacadesNeedTheManager)
 {
-    EXPECT_DEATH({ dup2(2, 1); FrameRateMgr_GetSkipFrames(); }, "ASSERT! \"pFrameRateMgr != NULL\"");
+    // Each of the five, under the module's own name.
+    static PxSint32 (*const kCalls[])() = {
+        [] { return FrameRateMgr_GetSkipFrames(); },
+        [] { return FrameRateMgr_DecrementSkipFrames(); },
+        [] { FrameRateMgr_SetSkipFrames(1); return 0; },
+        [] { FrameRateMgr_SetMaxSkipFrames(1); return 0; },
+        [] { return PxSint32(FrameRateMgr_GetDiffByVcntPerSkips()); },
+    };
+    for (auto call : kCalls) {
+        EXPECT_DEATH({ dup2(2, 1); call(); }, "ASSERT! \"pFrameRateMgr != NULL\" on file sys/frameratemgr, [0-9]+ line");
+    }
 }
 #endif

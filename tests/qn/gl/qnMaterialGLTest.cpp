@@ -508,6 +508,140 @@ TEST_F(qnMaterialGL, TextureFilterAndLevelNumbersFromTheFileAreHeldToWhatGLTakes
     glDeleteTextures(1, &tex);
 }
 
+// A model file's GL names (blend factors and equation, logic op, test
+// functions, the colour-material face parameter, texture modes, wraps,
+// filters and combiners) that GL would refuse are not sent: no error, which
+// stops the debug program at the frame's end, and GL keeps its state.
+TEST_F(qnMaterialGL, GLNamesFromTheFileThatGLRefusesAreNotSent)
+{
+    const Uint16 kBad = 0x1234;
+    struct LogicCase {
+        const char* what;
+        void (*spoil)(QNS_MATERIAL_LOGIC&);
+    };
+    const LogicCase logic[] = {
+        {"source factor", [](QNS_MATERIAL_LOGIC& l) { l.SrcFactorRGB = 0x1234; }},
+        {"destination factor", [](QNS_MATERIAL_LOGIC& l) { l.DstFactorRGB = 0x1234; }},
+        {"separate alpha factor", [](QNS_MATERIAL_LOGIC& l) { l.fFlag |= 0x2, l.DstFactorA = 0x1234; }},
+        {"equation", [](QNS_MATERIAL_LOGIC& l) { l.BlendOp = 0x1234; }},
+        {"logic op", [](QNS_MATERIAL_LOGIC& l) { l.LogicOp = 0x1234; }},
+        {"alpha function", [](QNS_MATERIAL_LOGIC& l) { l.AlphaFunc = 0x1234; }},
+        {"depth function", [](QNS_MATERIAL_LOGIC& l) { l.DepthFunc = 0x1234; }},
+    };
+    for (const LogicCase& c : logic) {
+        FixedMaterial fm;
+        fm.logic = {0x1 | 0x4 | 0x8 | 0x10, GL_SRC_ALPHA, GL_ONE, GL_ONE, GL_ZERO, {0, 0, 0, 0},
+                    GL_FUNC_ADD, GL_XOR, GL_GREATER, GL_LEQUAL, 0.5f};
+        glDepthFunc(GL_ALWAYS);
+        glAlphaFunc(GL_NEVER, 0.0f);
+        glLogicOp(GL_SET);
+        glBlendFunc(GL_ZERO, GL_ZERO);
+        glBlendEquation(GL_MAX);
+        c.spoil(fm.logic);
+        while (glGetError() != GL_NO_ERROR) {}
+        QNS_DRAWCALLBACK_VAL v = Val(&fm.ptr, 0, -1);
+        qnPutMaterialCore(&v);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what;
+        const QNS_MATERIAL_LOGIC& l = fm.logic;
+        EXPECT_EQ(Int(GL_DEPTH_FUNC), l.DepthFunc == kBad ? GL_ALWAYS : GL_LEQUAL) << c.what;
+        EXPECT_EQ(Int(GL_ALPHA_TEST_FUNC), l.AlphaFunc == kBad ? GL_NEVER : GL_GREATER) << c.what;
+        EXPECT_EQ(Int(GL_LOGIC_OP_MODE), l.LogicOp == kBad ? GL_SET : GL_XOR) << c.what;
+        EXPECT_EQ(Int(GL_BLEND_EQUATION_RGB), l.BlendOp == kBad ? GL_MAX : GL_FUNC_ADD) << c.what;
+        const bool factorsBad = l.SrcFactorRGB == kBad || l.DstFactorRGB == kBad || l.DstFactorA == kBad;
+        EXPECT_EQ(Int(GL_BLEND_SRC_RGB), factorsBad ? GL_ZERO : GL_SRC_ALPHA) << c.what;
+        EXPECT_TRUE(glIsEnabled(GL_BLEND)) << c.what;
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << c.what;
+    }
+    glDisable(GL_COLOR_LOGIC_OP);
+
+    // The fixed-function colour record's face parameter.
+    {
+        FixedMaterial fm;
+        fm.color.fFlag = 0x1;
+        fm.color.VtxColMaterial = kBad;
+        fm.desc.pLogic = nullptr;
+        glColorMaterial(GL_FRONT_AND_BACK, GL_EMISSION);
+        while (glGetError() != GL_NO_ERROR) {}
+        QNS_DRAWCALLBACK_VAL v = Val(&fm.ptr, 0, -1);
+        qnPutMaterialCore(&v);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "colour material";
+        EXPECT_EQ(Int(GL_COLOR_MATERIAL_PARAMETER), GL_EMISSION);
+        fm.color.VtxColMaterial = GL_DIFFUSE;
+        v = Val(&fm.ptr, 0, -1);
+        qnPutMaterialCore(&v);
+        EXPECT_EQ(Int(GL_COLOR_MATERIAL_PARAMETER), GL_DIFFUSE);
+        glDisable(GL_COLOR_MATERIAL);
+    }
+
+    // Texture modes, wraps, filters and combiners, on both texture kinds.
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    QNS_TEXINFO info = {tex, 0, 0, 0};
+    struct TexCase {
+        const char* what;
+        Sint32 env, wrapS, wrapT;
+        QNS_TEXTURE_FILTERMODE filter;
+        Uint16 combineRGB, operand0Alpha;
+    };
+    const TexCase texCases[] = {
+        {"valid", GL_COMBINE, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, {GL_NEAREST, GL_LINEAR_MIPMAP_NEAREST, 1.0f},
+         GL_ADD, GL_ONE_MINUS_SRC_ALPHA},
+        {"environment mode", kBad, GL_REPEAT, GL_REPEAT, {GL_LINEAR, GL_LINEAR, 1.0f}, GL_MODULATE, GL_SRC_ALPHA},
+        {"wrap s", GL_MODULATE, kBad, GL_REPEAT, {GL_LINEAR, GL_LINEAR, 1.0f}, GL_MODULATE, GL_SRC_ALPHA},
+        {"wrap t past 16 bits", GL_MODULATE, GL_REPEAT, 0x12901, {GL_LINEAR, GL_LINEAR, 1.0f}, GL_MODULATE,
+         GL_SRC_ALPHA},
+        {"magnification", GL_MODULATE, GL_REPEAT, GL_REPEAT, {GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 1.0f}, GL_MODULATE,
+         GL_SRC_ALPHA},
+        {"minification", GL_MODULATE, GL_REPEAT, GL_REPEAT, {GL_LINEAR, kBad, 1.0f}, GL_MODULATE, GL_SRC_ALPHA},
+        {"combiner", GL_COMBINE, GL_REPEAT, GL_REPEAT, {GL_LINEAR, GL_LINEAR, 1.0f}, kBad, GL_SRC_ALPHA},
+        {"combiner operand", GL_COMBINE, GL_REPEAT, GL_REPEAT, {GL_LINEAR, GL_LINEAR, 1.0f}, GL_MODULATE,
+         GL_SRC_COLOR},
+    };
+    for (const TexCase& c : texCases) {
+        QNS_TEXTURE_FILTERMODE filter = c.filter;
+        QNS_TEXTURE_COMBINE combine = {c.combineRGB, GL_TEXTURE,  GL_SRC_COLOR,     GL_PREVIOUS, GL_SRC_COLOR,
+                                       GL_CONSTANT,  GL_SRC_ALPHA, GL_REPLACE,      GL_TEXTURE,  c.operand0Alpha,
+                                       GL_PRIMARY_COLOR, GL_SRC_ALPHA, GL_TEXTURE0, GL_ONE_MINUS_SRC_ALPHA};
+        QNS_MATERIAL_TEXMAP_DESC d{};
+        d.EnvMode = c.env;
+        d.pTexInfo = &info;
+        d.WrapS = c.wrapS;
+        d.WrapT = c.wrapT;
+        d.pFilterMode = &filter;
+        d.pCombine = &combine;
+        QNS_MATERIAL_STDSHADER_TEXMAP_DESC sd{};
+        sd.fType = QNF_TEXTURETYPE_BASE;
+        sd.pTexInfo = &info;
+        sd.WrapS = c.wrapS;
+        sd.WrapT = c.wrapT;
+        sd.pFilterMode = &filter;
+        QNS_DRAWCALLBACK_VAL v{};
+        for (int stdShader = 0; stdShader < 2; ++stdShader) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+            while (glGetError() != GL_NO_ERROR) {}
+            if (stdShader) qnPutMaterialStdShaderTextureOneGL(QNE_TEXSLOT_0, &v, &sd);
+            else qnPutMaterialTextureOneGL(QNE_TEXSLOT_0, &v, &d);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what << " " << stdShader;
+            GLint wrapS = 0, mag = 0, env = 0;
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+            EXPECT_EQ(wrapS, c.wrapS == kBad ? GL_CLAMP_TO_BORDER : c.wrapS) << c.what << " " << stdShader;
+            EXPECT_EQ(mag, c.filter.MagFilter == GL_LINEAR_MIPMAP_LINEAR ? GL_LINEAR : c.filter.MagFilter)
+                << c.what << " " << stdShader;
+            if (!stdShader) {
+                EXPECT_EQ(env, c.env == kBad ? GL_DECAL : c.env) << c.what;
+            }
+        }
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDeleteTextures(1, &tex);
+}
+
 TEST_F(qnMaterialGL, UnboundTextureNameIsReportedAndLeavesTheUnit)
 {
     GLuint tex = 0;

@@ -212,7 +212,7 @@ void qnPutMaterialColorGL(Uint32 face, const QNS_DRAWCALLBACK_VAL* val, const QN
     if (pColor->fFlag & 0x1) {
         Uint32 vtxCol;  // the fixed-function record's last word
         std::memcpy(&vtxCol, &pColor->SpecularIntensity, sizeof vtxCol);
-        glColorMaterial(face, vtxCol);
+        if (qnIsColorMaterialGL(vtxCol)) glColorMaterial(face, vtxCol);
         glEnable(GL_COLOR_MATERIAL);
     } else {
         glDisable(GL_COLOR_MATERIAL);
@@ -272,28 +272,33 @@ void qnPutMaterialLogicGL(const QNS_DRAWCALLBACK_VAL* val, const QNS_MATERIAL_LO
         }
     } else if (p->fFlag & 0x1) {
         glEnable(GL_BLEND);
-        if (p->fFlag & 0x2) glBlendFuncSeparate(p->SrcFactorRGB, p->DstFactorRGB, p->SrcFactorA, p->DstFactorA);
-        else glBlendFunc(p->SrcFactorRGB, p->DstFactorRGB);
+        const bool rgb = qnIsBlendFactorGL(p->SrcFactorRGB) && qnIsBlendFactorGL(p->DstFactorRGB);
+        if (p->fFlag & 0x2) {
+            if (rgb && qnIsBlendFactorGL(p->SrcFactorA) && qnIsBlendFactorGL(p->DstFactorA))
+                glBlendFuncSeparate(p->SrcFactorRGB, p->DstFactorRGB, p->SrcFactorA, p->DstFactorA);
+        } else if (rgb) {
+            glBlendFunc(p->SrcFactorRGB, p->DstFactorRGB);
+        }
         glBlendColor(p->BlendColor.r, p->BlendColor.g, p->BlendColor.b, p->BlendColor.a);
-        glBlendEquation(p->BlendOp);
+        if (qnIsBlendEquationGL(p->BlendOp)) glBlendEquation(p->BlendOp);
     } else {
         glDisable(GL_BLEND);
     }
     if (p->fFlag & 0x4) {
         glEnable(GL_COLOR_LOGIC_OP);
-        glLogicOp(p->LogicOp);
+        if (qnIsLogicOpGL(p->LogicOp)) glLogicOp(p->LogicOp);
     } else {
         glDisable(GL_COLOR_LOGIC_OP);
     }
     if ((p->fFlag & 0x8) && !(flag & QNF_DRAWOBJ_NO_ALPHA_TEST)) {
         glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(p->AlphaFunc, p->AlphaRef);
+        if (qnIsCompareFuncGL(p->AlphaFunc)) glAlphaFunc(p->AlphaFunc, p->AlphaRef);
     } else {
         glDisable(GL_ALPHA_TEST);
     }
     if (p->fFlag & 0x10) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(p->DepthFunc);
+        if (qnIsCompareFuncGL(p->DepthFunc)) glDepthFunc(p->DepthFunc);
     } else {
         glDisable(GL_DEPTH_TEST);
     }

@@ -62,15 +62,48 @@ void SelectTexture(QNE_TEXSLOT slot, const QNS_TEXINFO* info, Sint32 idx)
 // which leaves sampling undefined); a NaN gives the default.
 constexpr Float kLodLimit = 1000.0f;
 
+// The texture names GL takes (qnGLNameIn); a file's other values are not sent.
+bool IsWrap(Sint32 v)
+{
+    return v >= 0 && qnGLNameIn(Uint32(v), {GL_CLAMP, GL_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER, GL_MIRRORED_REPEAT});
+}
+bool IsMagFilter(Uint32 v) { return v == GL_NEAREST || v == GL_LINEAR; }
+bool IsMinFilter(Uint32 v)
+{
+    return IsMagFilter(v) || qnGLNameIn(v, {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+                                            GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR});
+}
+bool IsEnvMode(Sint32 v)
+{
+    return v >= 0 && qnGLNameIn(Uint32(v), {GL_MODULATE, GL_DECAL, GL_BLEND, GL_REPLACE, GL_ADD, GL_COMBINE});
+}
+// Combiner values by their place in the record: the two functions, then
+// sources and operands.
+bool IsCombineValue(int place, Uint32 v)
+{
+    switch (place) {
+    case 0:
+        return qnGLNameIn(v, {GL_REPLACE, GL_MODULATE, GL_ADD, GL_ADD_SIGNED, GL_INTERPOLATE, GL_SUBTRACT,
+                              GL_DOT3_RGB, GL_DOT3_RGBA});
+    case 7: return qnGLNameIn(v, {GL_REPLACE, GL_MODULATE, GL_ADD, GL_ADD_SIGNED, GL_INTERPOLATE, GL_SUBTRACT});
+    case 1: case 3: case 5: case 8: case 10: case 12:
+        return qnGLNameIn(v, {GL_TEXTURE, GL_CONSTANT, GL_PRIMARY_COLOR, GL_PREVIOUS}) ||
+               (v >= GL_TEXTURE0 && v < GL_TEXTURE0 + Uint32(qngGLCaps.textureCoordUnits));
+    case 2: case 4: case 6:
+        return qnGLNameIn(v, {GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+    default: return v == GL_SRC_ALPHA || v == GL_ONE_MINUS_SRC_ALPHA;
+    }
+}
+
 void PutWrapFilterLOD(Sint32 wrapS, Sint32 wrapT, const QNS_RGBA* border, const QNS_TEXTURE_FILTERMODE* filter,
                       const QNS_TEXTURE_LOD_PARAM* lod)
 {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
+    if (IsWrap(wrapS)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapS);
+    if (IsWrap(wrapT)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapT);
     if (border) glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, &border->r);
     if (filter) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter->MagFilter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter->MinFilter);
+        if (IsMagFilter(filter->MagFilter)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter->MagFilter);
+        if (IsMinFilter(filter->MinFilter)) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter->MinFilter);
         if (qngGLCaps.EXT_texture_filter_anisotropic) {
             const Float a = PxClampFinite(filter->Anisotropy, 1.0f, qngGLCaps.maxAnisotropy, 1.0f);
             glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, a);
@@ -217,7 +250,7 @@ void qnPutMaterialTextureOneGL(QNE_TEXSLOT slot, const QNS_DRAWCALLBACK_VAL* val
         default: break;
         }
         EndTexMatrix();
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, t->EnvMode);
+        if (IsEnvMode(t->EnvMode)) glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, t->EnvMode);
         if (const QNS_TEXTURE_COMBINE* c = t->pCombine) {
             static const GLenum kName[14] = {GL_COMBINE_RGB,   GL_SOURCE0_RGB,   GL_OPERAND0_RGB,   GL_SOURCE1_RGB,
                                              GL_OPERAND1_RGB,  GL_SOURCE2_RGB,   GL_OPERAND2_RGB,   GL_COMBINE_ALPHA,
@@ -227,7 +260,8 @@ void qnPutMaterialTextureOneGL(QNE_TEXSLOT slot, const QNS_DRAWCALLBACK_VAL* val
                                   c->Operand1RGB,  c->Source2RGB,    c->Operand2RGB,   c->CombineAlpha,
                                   c->Source0Alpha, c->Operand0Alpha, c->Source1Alpha, c->Operand1Alpha,
                                   c->Source2Alpha, c->Operand2Alpha};
-            for (int i = 0; i < 14; ++i) glTexEnvi(GL_TEXTURE_ENV, kName[i], v[i]);
+            for (int i = 0; i < 14; ++i)
+                if (IsCombineValue(i, v[i])) glTexEnvi(GL_TEXTURE_ENV, kName[i], v[i]);
         }
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, &t->EnvColor.r);
     }
