@@ -108,6 +108,11 @@ struct Counted : ReferenceBase {
     bool* gone_;
 };
 
+// Takes a reference while it is being destroyed, with its count at 0.
+struct Revived : ReferenceBase {
+    ~Revived() override { AddRef(); }
+};
+
 }  // namespace
 
 TEST(ReferenceBase, LastReleaseDeletes)
@@ -143,5 +148,10 @@ TEST(ReferenceBaseDeathTest, DestroyingAReferencedObjectFailsTheAssertion)
 {
     bool gone = false;
     EXPECT_DEATH({ Counted held(&gone); }, "sys/reference:[0-9]+: .*Assertion `m_ref<=0' failed");
+}
+
+TEST(ReferenceBaseDeathTest, AReferenceTakenFromADeadObjectFailsTheAssertion)
+{
+    EXPECT_DEATH({ (new Revived)->Release(); }, "sys/reference:[0-9]+: .*Assertion `m_ref>0' failed");
 }
 #endif

@@ -247,8 +247,14 @@ TEST_F(AtmosphereGL, BlobShadowLiesUnderItsObject)
     g_pShaderParamCircleShadow->Set(1.0f, 0, -1, 0, 0);
     Draw();
     Save("atmos_blob_shadow.bmp");
-    EXPECT_LT(Sum(At(under)), Sum(lit) * 0.6f);
+    const float full = Sum(lit) - Sum(At(under));
+    EXPECT_GT(full, Sum(lit) * 0.4f);
     EXPECT_NEAR(Sum(At(away)), Sum(litAway), 0.06f);
+    // A half-faded object lays a blob of half the opacity.
+    owned_.back()->SetAlpha(0.5f);
+    Draw();
+    EXPECT_NEAR(Sum(lit) - Sum(At(under)), full * 0.5f, full * 0.1f);
+    owned_.back()->SetAlpha(1.0f);
     // No density, no blob.
     g_pShaderParamCircleShadow->Set(0.005f, 0, -1, 0, 0);
     Draw();

@@ -238,3 +238,34 @@ TEST_F(FnmTextureTest, EasyFormsRefuseAStepTimeThatIsNoNumber)
     EXPECT_FALSE(Mom<_fnkMomBase>()->CheckError());
     EXPECT_EQ(Shown(), std::make_pair(0, 1));
 }
+
+// A frame time that is no number would stay in the easy forms' count for
+// good, and an endless one would walk a looping run for ever: both end in
+// error, as for the set lists. A run that does not loop walks to its end.
+TEST_F(FnmTextureTest, EasyFormsEndInErrorOnAFrameTimeThatIsNoNumberOrEndless)
+{
+    const struct {
+        const char* mom;
+        float       rate;
+        bool        error, finish;
+    } cases[] = {
+        {"mom id=254 params=1.0,4,2,0,0,1,6,1,0,0\n", INFINITY, true, false},
+        {"mom id=254 params=1.0,4,2,0,0,6,1,1,0,0\n", INFINITY, true, false},
+        {"mom id=254 params=1.0,4,2,0,0,6,1,1,1,0\n", INFINITY, true, false},
+        {"mom id=254 params=1.0,4,2,0,0,1,6,1,0,0\n", NAN, true, false},
+        {"mom id=253 params=1.0,0,1,1,1,1,0\n", NAN, true, false},
+        {"mom id=254 params=1.0,4,2,0,0,1,6,0,0,0\n", INFINITY, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mom) + " at " + std::to_string(c.rate));
+        PlayTextures(c.mom);
+        Frame();
+        Frame(c.rate);
+        Frame();
+        Frame();
+        auto* m = Mom<_fnkMomBase>();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->CheckError() != 0, c.error);
+        EXPECT_EQ(m->CheckFinish() != 0, c.finish);
+    }
+}

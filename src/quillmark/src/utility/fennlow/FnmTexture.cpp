@@ -5,6 +5,8 @@
 #include "QmkQuery.h"
 #include "QmkSpangleBase.h"
 
+#include <cmath>
+
 using namespace fnm;
 
 namespace {
@@ -201,6 +203,11 @@ void _fnmTextureSurfaceAnimationEasy::ExecCalling1st(QmMatrix*, float)
 void _fnmTextureSurfaceAnimationEasy::ExecCallingNow(QmMatrix*, float TimeRate)
 {
     if (CheckError() || CheckFinish()) return;
+    // A frame time that is no number would stay in the count for good.
+    if (std::isnan(TimeRate)) {
+        SetError();
+        return;
+    }
     const _fndMomParam* w = GetParam();
     const float per = F(w, 0);
     while (m_fCount < TimeRate && m_fCount != per) {
@@ -313,6 +320,12 @@ void _fnmTexturePatternAnimationEasy::ExecCallingNow(QmMatrix*, float TimeRate)
     const _fndMomParam* w = GetParam();
     const QmSint32 from = S(w, 5), to = S(w, 6), last = m_nPatternCount - 1;
     const bool loop = S(w, 7) != 0;
+    // A frame time that is no number, or one without end for a looping run,
+    // leaves no cell to stop at: an error, as for the set lists.
+    if (std::isnan(TimeRate) || (loop && std::isinf(TimeRate))) {
+        SetError();
+        return;
+    }
     // Cells of the run: a looping run is back at a cell with a fresh time
     // after this many steps, so whole runs come off the time at once.
     QmSint32 run = 0;
