@@ -19,6 +19,7 @@
 #include "PxError.h"
 #include "PxHeap.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "PxPad.h"
 #include "PxQuaternion.h"
 #include "VWindow.h"
@@ -77,7 +78,9 @@ CCharacterCollisionDraw::CCharacterCollisionDraw(PxUint32 bank, PxUint32 object,
     if (m_obj && m_mot) m_obj->SetMotion(m_mot);
     AllocShot();
     m_frame = 0.0f;
-    m_framemax = m_mot ? m_mot->GetMaxMotionFrame() : 0.0f;
+    // The end frame comes from the bank: one that is no number counts as 0,
+    // so a step back from frame 0 cannot leave the frame a non-number.
+    m_framemax = m_mot ? PxFiniteOr(m_mot->GetMaxMotionFrame(), 0.0f) : 0.0f;
 }
 
 CCharacterCollisionDraw::~CCharacterCollisionDraw()

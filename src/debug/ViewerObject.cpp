@@ -16,10 +16,12 @@
 #include "PxFile.h"
 #include "PxHeap.h"
 #include "PxMatrix.h"
+#include "PxNumber.h"
 #include "Viewer.h"
 #include "zt_harw/ZtContext.h"
 #include "zt_harw/ZtPrint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -225,8 +227,16 @@ CViewerObject::~CViewerObject()
 
 // ---- [playback] --------------------------------------------------------------
 
-float CViewerObject::GetMotionStartFrameNo(int n) const { return m_Mot[n] ? m_Mot[n]->GetStartMotionFrame() : 0.0f; }
-float CViewerObject::GetMotionMaxFrameNo(int n) const { return m_Mot[n] ? m_Mot[n]->GetMaxMotionFrame() : 0.0f; }
+// The frames come from the motion file: one that is no number counts as 0,
+// so that a wrap, which adds the start, never leaves the frame a non-number.
+float CViewerObject::GetMotionStartFrameNo(int n) const
+{
+    return m_Mot[n] ? PxFiniteOr(m_Mot[n]->GetStartMotionFrame(), 0.0f) : 0.0f;
+}
+float CViewerObject::GetMotionMaxFrameNo(int n) const
+{
+    return m_Mot[n] ? PxFiniteOr(m_Mot[n]->GetMaxMotionFrame(), 0.0f) : 0.0f;
+}
 
 void CViewerObject::Placement(PxMatrix& m) const
 {
@@ -463,7 +473,9 @@ int RebuildModel(const char* path, const char* texdir, const char* root, DvObjec
     image = block;
     model = new DvModel(block, PxUint32(size), true);
     const QNS_OBJECT* qn = model->GetQnObject();
-    numTexs = qn && qn->nTex > 0 ? qn->nTex : 0;
+    // The count comes from the file and sizes the tables below: each texture
+    // needs a 20-byte entry of the file's texture list, so no more can be named.
+    numTexs = qn && qn->nTex > 0 ? std::min(qn->nTex, PxSint32(bytes.size() / 20)) : 0;
     texNames = new char*[size_t(numTexs) + 1]();
     surfaces = new DvTextureSurface*[size_t(numTexs) + 1]();
     chunks = new void*[size_t(numTexs) + 1]();

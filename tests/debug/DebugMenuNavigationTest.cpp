@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,58 @@ TEST_F(DebugMenuDriven, AnAdjusterStepsWhileDecideIsHeldAndStopsAtItsLimits)
     Key(kRight, false);
     Key(kA, false);
     for (int i = 0; i < 4; ++i) MenuFrame();
+}
+
+// A direction held from the entering steps at once, then every
+// m_adjustSpeed + 1 frames from 10, the interval one frame shorter after every
+// fourth step. Released, the speed falls back to 6 while the count of steps
+// to the next shortening goes on. The post function runs every entered frame.
+TEST_F(DebugMenuDriven, AHeldDirectionRepeatsFasterAndThePostFunctionRunsEveryEnteredFrame)
+{
+    static int value = 0, posts = 0;
+    value = posts = 0;
+    DebugMenuAddAdjust("Tune", "Int", &value, 0, 100000, "%d", [](void*) { ++posts; }, nullptr);
+    Tap(kEscape);
+    Tap(kA);   // into "Tune", whose only row is the adjuster
+    // The frames (counted from the first) at which the value moves, until n moves.
+    auto steps = [&](size_t n) {
+        std::vector<int> at;
+        int last = value;
+        for (int frame = 0; frame < 200 && at.size() < n; ++frame) {
+            MenuFrame();
+            if (value != last) at.push_back(frame);
+            last = value;
+        }
+        return at;
+    };
+    auto intervals = [](const std::vector<int>& at) {
+        std::vector<int> d;
+        for (size_t i = 1; i < at.size(); ++i) d.push_back(at[i] - at[i - 1]);
+        return d;
+    };
+    Key(kA, true);
+    Key(kUp, true);
+    const std::vector<int> held = steps(9);
+    EXPECT_EQ(intervals(held), (std::vector<int>{11, 11, 11, 10, 10, 10, 10, 9}));
+    const int postsHeld = posts;
+    EXPECT_EQ(postsHeld, held.back() - held[0] + 1);   // once a frame while entered
+    MenuFrame();
+    EXPECT_EQ(posts, postsHeld + 1);
+    Key(kUp, false);
+    MenuFrame();
+    MenuFrame();
+    EXPECT_EQ(posts, postsHeld + 3);
+    Key(kUp, true);
+    const std::vector<int> again = steps(5);
+    ASSERT_EQ(again.size(), 5u);
+    EXPECT_LE(again[0], 1);   // at once (the key reaches the pad a frame later)
+    // Nine steps so far: the tenth and the eleventh still count toward the
+    // next shortening, the twelfth makes it.
+    EXPECT_EQ(intervals(again), (std::vector<int>{7, 7, 6, 6}));
+    Key(kUp, false);
+    Key(kA, false);
+    for (int i = 0; i < 4; ++i) MenuFrame();
+    DebugMenuDelete("Tune", nullptr);
 }
 
 TEST_F(DebugMenuDriven, AnEmptySubMenuShowsItsNoticeForOneFrameOnly)

@@ -466,3 +466,37 @@ TEST_F(CollisionEditor, CreateOnABankWithoutAFileDoesNothing)
 }
 
 }  // namespace
+
+// A motion whose end frame in the bank is no number: stepping the frame
+// either way leaves it a number.
+TEST_F(CollisionEditor, AnEndFrameThatIsNoNumberKeepsTheFrameANumber)
+{
+    delete editor_;   // lets go of the bank's motions
+    editor_ = nullptr;
+    JobMgr_ReqFreeAllDataBank();
+    JobMgr_Flush();
+    Frame();
+    {
+        // The end frames of the bank's three motion records.
+        std::fstream f(drive_->Dir() / "object_Tank.bnk", std::ios::in | std::ios::out | std::ios::binary);
+        const float end = NAN;
+        for (const long at : {24108L, 24300L, 24940L}) {
+            float was = 0.0f;
+            f.seekg(at + 8);
+            f.read(reinterpret_cast<char*>(&was), 4);
+            ASSERT_EQ(was, 30.0f) << at;
+            f.seekp(at + 8);
+            f.write(reinterpret_cast<const char*>(&end), 4);
+        }
+    }
+    JobMgr_ReqEntryDataBank(35, 0, 1);
+    JobMgr_Flush();
+    ASSERT_TRUE(DataMgr_IsLoadDataBank(35));
+    CCharacterCollisionDraw d(35, 0, 35, 46);
+    ASSERT_NE(d.GetObject(), nullptr);
+    EXPECT_TRUE(std::isfinite(d.GetMaxMotionFrame()));
+    d.ChangeCurrentMotionFrame(CCD_CMD_FRAME_PREV);   // below 0: to the end - 1
+    EXPECT_TRUE(std::isfinite(d.GetCurrentMotionFrame()));
+    for (int i = 0; i < 3; ++i) d.ChangeCurrentMotionFrame(CCD_CMD_FRAME_NEXT);
+    EXPECT_TRUE(std::isfinite(d.GetCurrentMotionFrame()));
+}

@@ -600,3 +600,76 @@ TEST_F(ModelViewer, ManyCyclesInOneStepCostNoMoreThanAFew)
         ::testing::ExitedWithCode(0), "");
     g_MotionRepeatType = 0;
 }
+
+// A motion file whose start or end frame is no number: the frames the
+// object plays and hands to its model stay numbers.
+TEST_F(ModelViewer, MotionFramesFromTheFileThatAreNoNumberStayNumbers)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path motion = drive_->Dir() / "tree" / "viewer" / "motion" / "bend.hqm";
+    const struct {
+        float start, end;
+    } cases[] = {{NAN, 30.0f}, {-INFINITY, 30.0f}, {0.0f, NAN}, {INFINITY, -INFINITY}};
+    for (const auto& c : cases) {
+        {
+            std::fstream f(motion, std::ios::in | std::ios::out | std::ios::binary);
+            f.seekp(164);   // the motion record's start and end frames
+            f.write(reinterpret_cast<const char*>(&c.start), 4);
+            f.write(reinterpret_cast<const char*>(&c.end), 4);
+        }
+        viewer_->m_FileSelectWindow->SetCurrentPath("/");
+        Choose(0, 0, {1});   // "figure.hqo"
+        Click(ObjectWindow(0), 1);
+        Click(viewer_->m_FileSelectWindow, 1);   // "motion"
+        Click(viewer_->m_FileSelectWindow, 1);   // "bend.hqm"
+        CViewerObject* o = viewer_->m_Objs[0];
+        ASSERT_TRUE(o->IsExistMotion(0));
+        // Past the motion's end at speed 1: the wrap adds the start frame.
+        for (int i = 0; i < 40; ++i) {
+            system_->ExecMain();
+            system_->ExecDraw();
+            render_->NextFrame();
+            EXPECT_TRUE(std::isfinite(o->GetMotionFrameNo(0))) << c.start << " " << c.end << " " << i;
+        }
+        o->SetFrame(0, 5.0f);
+        EXPECT_TRUE(std::isfinite(o->GetMotionFrameNo(0))) << c.start << " " << c.end;
+        const PxVector root = o->GetRootTrans();
+        EXPECT_TRUE(std::isfinite(root.x) && std::isfinite(root.y) && std::isfinite(root.z));
+    }
+}
+
+// The model file's texture count sizes the object's texture tables: a count
+// past what the file could name is not taken as it stands.
+TEST_F(ModelViewer, ATextureCountPastTheFileIsNotTakenAsItStands)
+{
+    fs::copy(fs::path(SHOOTER_SAMPLE_FS) / "viewer", drive_->Dir() / "tree" / "viewer", fs::copy_options::recursive);
+    const fs::path model = drive_->Dir() / "tree" / "viewer" / "figure.hqo";
+    const PxUint32 size = PxUint32(fs::file_size(model));
+    const PxSint32 count = 1000000;
+    {
+        std::fstream f(model, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(1456);   // the object record's texture count
+        PxSint32 was = 0;
+        f.seekg(1456);
+        f.read(reinterpret_cast<char*>(&was), 4);
+        ASSERT_EQ(was, 1);
+        f.seekp(1456);
+        f.write(reinterpret_cast<const char*>(&count), 4);
+    }
+    viewer_->m_FileSelectWindow->SetCurrentPath("/");
+    Choose(0, 0, {1});   // "figure.hqo"
+    CViewerObject* o = viewer_->m_Objs[0];
+    ASSERT_NE(o->GetObject(), nullptr);
+    // Every texture needs a 20-byte entry of the file's texture list.
+    EXPECT_LE(o->m_NumTexs, PxSint32(size / 20));
+    ASSERT_GE(o->m_NumTexs, 1);
+    EXPECT_STREQ(o->m_TexName[0], "figure.dds");
+    EXPECT_NE(o->m_TexSurf[0], nullptr);
+    for (int i = 0; i < 2; ++i) {
+        system_->ExecMain();
+        system_->ExecDraw();
+        render_->NextFrame();
+    }
+    o->ClearAllResources();
+    EXPECT_EQ(o->m_NumTexs, 0);
+}
