@@ -106,6 +106,12 @@ TEST_F(TrvMath, RandomTableIsAPermutation)
     std::vector<int> seen(16, 0);
     for (int v : tbl) seen[size_t(v)]++;
     for (int n : seen) EXPECT_EQ(n, 1);
+    // Each swap partner is drawn from the whole table: from power-on, eight
+    // entries come out in this order.
+    TrvRandomSeedI(0);
+    int eight[8];
+    MakeRandomTbl(eight, 8);
+    EXPECT_EQ(std::vector<int>(eight, eight + 8), (std::vector<int>{2, 4, 7, 6, 3, 5, 1, 0}));
 }
 
 TEST(TrvMathScalars, AnglesComparisonsAndSteps)
