@@ -106,6 +106,12 @@ TEST_F(TrvMath, RandomTableIsAPermutation)
     std::vector<int> seen(16, 0);
     for (int v : tbl) seen[size_t(v)]++;
     for (int n : seen) EXPECT_EQ(n, 1);
+    // Each swap partner is drawn from the whole table: from power-on, eight
+    // entries come out in this order.
+    TrvRandomSeedI(0);
+    int eight[8];
+    MakeRandomTbl(eight, 8);
+    EXPECT_EQ(std::vector<int>(eight, eight + 8), (std::vector<int>{2, 4, 7, 6, 3, 5, 1, 0}));
 }
 
 TEST(TrvMathScalars, AnglesComparisonsAndSteps)
@@ -142,6 +148,57 @@ TEST(TrvMathScalars, DirectionToAngles)
     GetAngleXZ(0, 1, 0, &ax, &az);   // straight up: no turn about either axis
     EXPECT_EQ(ax, 0);
     EXPECT_EQ(az, 0);
+}
+
+// Every function of the family, with directions whose first angle lies in
+// each quadrant (so the sine factor and a negative factor are taken too):
+// the second angle is the one towards the remaining component over the
+// length in the other two.
+TEST(TrvMathScalars, EachDirectionToAnglesFunctionGivesItsTwoAngles)
+{
+    const auto near = [](int got, double want) {
+        const double d = std::remainder(double(got) - want, 65536.0);
+        return std::fabs(d) <= 2.0;
+    };
+    using Fn = void (*)(float, float, float, int*, int*);
+    struct Row {
+        const char* name;
+        Fn fn;
+        // The first and second angle from (dx, dy, dz); out1 and out2 are
+        // the function's outputs in its argument order.
+        double (*first)(double, double, double);
+        double (*second)(double, double, double);
+        bool firstIsOut1;
+    };
+    static const Row rows[] = {
+        {"YX", GetAngleYX, [](double x, double, double z) { return std::atan2(x, z); },
+         [](double x, double y, double z) { return std::atan2(-y, std::hypot(x, z)); }, false},
+        {"XY", GetAngleXY, [](double, double y, double z) { return std::atan2(-y, z); },
+         [](double x, double y, double z) { return std::atan2(x, std::hypot(y, z)); }, true},
+        {"ZY", GetAngleZY, [](double x, double y, double) { return std::atan2(y, x); },
+         [](double x, double y, double z) { return std::atan2(-z, std::hypot(x, y)); }, false},
+        {"XZ", GetAngleXZ, [](double, double y, double z) { return std::atan2(z, y); },
+         [](double x, double y, double z) { return std::atan2(-x, std::hypot(y, z)); }, true},
+        {"ZX", GetAngleZX, [](double x, double y, double) { return std::atan2(-x, y); },
+         [](double x, double y, double z) { return std::atan2(z, std::hypot(x, y)); }, false},
+        {"YZ", GetAngleYZ, [](double x, double, double z) { return std::atan2(-z, x); },
+         [](double x, double y, double z) { return std::atan2(y, std::hypot(x, z)); }, true},
+    };
+    const float dirs[][3] = {{0.3f, 0.4f, 1.0f},   {1.0f, -0.5f, 0.2f},  {-0.2f, 0.7f, -1.0f},
+                             {-1.0f, -0.6f, 0.3f}, {0.5f, 1.0f, -0.4f},  {-0.4f, -1.0f, -0.5f},
+                             {0.9f, 0.1f, -0.8f},  {-0.7f, 0.8f, 0.9f}};
+    for (const Row& r : rows) {
+        for (const auto& d : dirs) {
+            int out1 = 99999, out2 = 99999;
+            r.fn(d[0], d[1], d[2], &out1, &out2);
+            const int first = r.firstIsOut1 ? out1 : out2, second = r.firstIsOut1 ? out2 : out1;
+            const double toUnits = 32768.0 / M_PI;
+            EXPECT_TRUE(near(first, r.first(d[0], d[1], d[2]) * toUnits))
+                << r.name << " (" << d[0] << "," << d[1] << "," << d[2] << ") first " << first;
+            EXPECT_TRUE(near(second, r.second(d[0], d[1], d[2]) * toUnits))
+                << r.name << " (" << d[0] << "," << d[1] << "," << d[2] << ") second " << second;
+        }
+    }
 }
 
 TEST(TrvMathScalars, QuarterTurnAboutXAsQuaternion)

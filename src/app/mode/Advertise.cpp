@@ -239,10 +239,10 @@ void AdvertiseRoop::IsSecret()
         } else if (step < ADVERTISE_SECRET_LENGTH - 1) {
             ++step;
         } else {
+            // The count stays; the other player's press of this frame still counts.
             uiObjmgr_SetSecretMode(1, PID_Both);
             SoundMgr_Play(SND_SYS_SCOREDISP);
             PxLogPrint("Secret Mode On!");
-            return;
         }
     }
 }

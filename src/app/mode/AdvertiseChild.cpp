@@ -21,8 +21,9 @@
 namespace {
 
 // Plays a layout one frame at the attract priority; true when it has ended.
-// A layout missing from the data tree counts as ended: its screen is skipped.
-bool PlayLayout(zel::Decoder* layout) { return !layout || zelApp_Play(layout, ADVERTISE_ZEL_PRIORITY); }
+// A layout missing from the data tree never ends: its screen waits for a
+// start press or a coin to lead away from it.
+bool PlayLayout(zel::Decoder* layout) { return layout && zelApp_Play(layout, ADVERTISE_ZEL_PRIORITY); }
 
 void Rewind(zel::Decoder* layout)
 {
@@ -227,8 +228,15 @@ void adWarning::Init()
     AdvertiseRoop::HideInvite();
 }
 
+// Nothing may interrupt the warning, so without its layout it passes at
+// once rather than holding the cabinet on it for good; not having been
+// shown, it leaves no marker.
 void adWarning::Update()
 {
+    if (!pZelWarning_) {
+        pOwner_->ChangeNext(ADV_LOGO);
+        return;
+    }
     if (!PlayLayout(pZelWarning_)) return;
     pOwner_->ChangeNext(ADV_LOGO);
     Rewind(pZelWarning_);

@@ -400,16 +400,54 @@ TEST_F(AdvertiseTest, TheRankingAfterAGameOverMarksTheNewRowsThenClearsTheRecord
     EXPECT_EQ(uiObjmgr_GetPlayerRank(0), -1);
 }
 
-// Release: a ranking table missing from the tree is named once and its
-// screen passes at once (the debug configuration stops at the load).
+// Release: a layout missing from the tree leaves its screen in its phase
+// until a coin or a start press leads away from it (the debug configuration
+// stops at the load). The warning, which nothing may interrupt, passes at
+// once and makes no marker; the title without its layout still starts games.
 #if !PX_DEBUG
-TEST_F(AdvertiseTest, AMissingRankingTableIsSkipped)
+TEST_F(AdvertiseTest, AScreenWithoutItsLayoutWaitsForACoinOrAStart)
 {
     std::ofstream(root_ / "warning").put('\n');
-    std::filesystem::remove(root_ / "fs" / "zel" / "Advertise_ranking.zel");
+    MakeCredit();
+    for (const char* name : {"Advertise_ranking.zel", "Advertise_rating.zel", "Advertise_logo_volk.zel"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove(root_ / "fs" / "zel" / name);
+        StartAttract();
+        const PxSint32 phase = std::string(name) == "Advertise_ranking.zel"  ? ADV_RANKING
+                               : std::string(name) == "Advertise_rating.zel" ? ADV_RATING
+                                                                             : ADV_LOGO;
+        g_Advertise->ChangeNext(phase);
+        EXPECT_EQ(FramesUntilPhase(phase == ADV_LOGO ? ADV_DEMOMOVIE : ADV_LOGO, 50), -1);
+        EXPECT_EQ(g_Advertise->GetPlaying(), phase);
+        pCreditMgr->m_CoinCreditUpdateFlag = 1;
+        Frame();
+        pCreditMgr->m_CoinCreditUpdateFlag = 0;
+        EXPECT_EQ(FramesUntilPhase(ADV_TITLE), PlaysToEnd("FadeOut.zel") - 1);
+        Advertise_Remove();
+    }
+}
+
+TEST_F(AdvertiseTest, AWarningWithoutItsLayoutPassesAtOnceAndLeavesNoMarker)
+{
+    std::filesystem::remove(root_ / "fs" / "zel" / "Advertise_warning.zel");
     StartAttract();
-    g_Advertise->ChangeNext(ADV_RANKING);
+    ASSERT_EQ(g_Advertise->GetPlaying(), ADV_WARNING);
     EXPECT_EQ(FramesUntilPhase(ADV_LOGO, 5), 1);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "warning"));
+}
+
+TEST_F(AdvertiseTest, ATitleWithoutItsLayoutStaysAndStartsAGame)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    std::filesystem::remove(root_ / "fs" / "zel" / "Advertise_title.zel");
+    MakeCredit();
+    StartAttract();
+    g_Advertise->ChangeNext(ADV_TITLE);
+    EXPECT_EQ(FramesUntilPhase(ADV_TUTORIAL, 50), -1);
+    EXPECT_FALSE(ctrl_->GetNextModeReq());
+    s_guns.start[0] = 1;
+    Frame();
+    EXPECT_TRUE(ctrl_->GetNextModeReq());
 }
 #endif
 
@@ -534,6 +572,26 @@ TEST_F(AdvertiseTest, TheHiddenSequenceSwitchesTheScoreDisplayOnForBothPlayers)
     // Nothing more is counted while player 0's secret mode is on.
     press(0, kAdvertiseSecretSequence[0]);
     EXPECT_EQ(g_Advertise->GetSecret(0), 0);
+}
+
+// The frame that completes player 0's sequence still counts player 1's press.
+TEST_F(AdvertiseTest, ThePressThatCompletesTheSequenceLeavesTheOtherPlayersPressCounted)
+{
+    std::ofstream(root_ / "warning").put('\n');
+    MakeCredit();
+    StartAttract();
+    auto set = [](PxSint32 pid, bool trigger) { (trigger ? s_guns.shot : s_guns.sw)[pid] = 1; };
+    for (int i = 0; i < ADVERTISE_SECRET_LENGTH - 1; ++i) {
+        set(0, kAdvertiseSecretSequence[i]);
+        Frame();
+    }
+    ASSERT_EQ(g_Advertise->GetSecret(0), ADVERTISE_SECRET_LENGTH - 1);
+    set(0, kAdvertiseSecretSequence[ADVERTISE_SECRET_LENGTH - 1]);
+    set(1, kAdvertiseSecretSequence[0]);
+    Frame();
+    EXPECT_TRUE(uiObjmgr_GetSecretMode(0));
+    EXPECT_EQ(g_Advertise->GetSecret(0), ADVERTISE_SECRET_LENGTH - 1) << "the count is not cleared";
+    EXPECT_EQ(g_Advertise->GetSecret(1), 1);
 }
 
 // Only the 4:3 class counts as VGA: 1280x1024 is near 4:3 but of its own class.

@@ -33,8 +33,11 @@
 #include "Resolution.h"
 #include "RoutePlayer.h"
 #include "SysRenderPass.h"
+#include "KitFramework.h"
 #include "collision/gun_collision.h"
 #include "mode/KalvretStage.h"
+#include "sound/SoundRig.h"
+#include "sound/SoundTable.h"
 #include "zt_harw/ZtScalar.h"
 
 #include <gtest/gtest.h>
@@ -628,6 +631,45 @@ TEST_F(KalvretStageBGTest, OnlyGunHitsMakeEffectsAndRageUsesItsOwnEffectWithoutM
     obj.update();
     EXPECT_TRUE(g_hits.empty());
     morven::g_EnableHitFXScale = savedScale;
+}
+
+// A gun hit in rage mode plays the material's sound when it has one; a
+// plain hit leaves the sound to the shot.
+TEST_F(KalvretStageBGTest, ARageHitPlaysTheMaterialsSoundAndAPlainHitNone)
+{
+    SoundRig rig;
+    rig.Start(true, false);
+    std::vector<std::string> cues;
+    KitSetPlayReport(
+        [](void* user, const char* line) {
+            if (std::strncmp(line, "cue ", 4) == 0) static_cast<std::vector<std::string>*>(user)->push_back(line);
+        },
+        &cues);
+    HitSeams seams;
+    const unsigned savedScale = morven::g_EnableHitFXScale;
+    morven::g_EnableHitFXScale = 0;
+    HitState state(nullptr);
+    morven::KalvretStage::BGObject obj{Mesh(), &state};
+    const struct {
+        bool rage;
+        PxSint32 se;
+        size_t plays;
+    } cases[] = {{true, SND_SYS_START, 1}, {true, -1, 0}, {false, SND_SYS_START, 0}};
+    for (const auto& c : cases) {
+        cues.clear();
+        g_rage = c.rage;
+        state.setAttacker(0);
+        state.setHit(1);
+        state.setAttackType(0, GC_ATK_TYPE_GUN);
+        state.setEffectName(0, "EFF");
+        state.setSEID(0, c.se);
+        obj.update();
+        EXPECT_EQ(cues.size(), c.plays) << c.rage << " " << c.se;
+    }
+    g_rage = false;
+    morven::g_EnableHitFXScale = savedScale;
+    KitSetPlayReport(nullptr, nullptr);
+    rig.Stop();
 }
 
 TEST_F(KalvretStageBGTest, TheEffectGrowsWithItsDistanceFromTheSceneCamera)
