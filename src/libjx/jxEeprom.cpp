@@ -127,6 +127,8 @@ PxSint32 jxEepromReadByte(JxDevice* device, PxUint8* value)
 
 PxSint32 jxEepromWriteByte(JxDevice* device, PxUint8 value)
 {
+    // The driver puts a one-byte write's command field on the wire; there is
+    // no data buffer.
     return jxEepromSmbusAccess(device, JX_I2C_SMBUS_WRITE, value, JX_I2C_SMBUS_BYTE, nullptr);
 }
 

@@ -34,6 +34,16 @@ constexpr const char* initialResolutionStr[] = {
 static_assert(std::size(screenSizeTbl) == RESOLUTION_TYPE_NUM);
 static_assert(std::size(initialResolutionStr) == RESOLUTION_TYPE_NUM);
 
+// The smallest accepted render width gives every display at least one row,
+// and one less would not.
+constexpr bool EveryDisplayHasARow(PxUint32 width)
+{
+    for (const ScreenSize& r : screenSizeTbl)
+        if (width * r.dispH / r.dispW == 0) return false;
+    return true;
+}
+static_assert(EveryDisplayHasARow(RESOLUTION_RENDER_WIDTH_MIN) && !EveryDisplayHasARow(RESOLUTION_RENDER_WIDTH_MIN - 1));
+
 constexpr PxUint32 kSwitchBankType[8] = {1, 4, 10, 13, 6, 8, 17, 20};
 
 // ---- module state: reset by ResolutionReset ----
@@ -142,11 +152,12 @@ PxBool SetInitialResolution(int argc, char** argv)
         if (std::strncmp(rest, "rsw", 3) == 0) {
             // Only a sane width is taken; anything else keeps the previous one.
             const long width = std::strtol(rest + 3, nullptr, 10);
-            if (width >= 1 && width <= long(RESOLUTION_RENDER_WIDTH_MAX)) {
+            if (width >= long(RESOLUTION_RENDER_WIDTH_MIN) && width <= long(RESOLUTION_RENDER_WIDTH_MAX)) {
                 GameScreenWidth = PxUint32(width);
                 resolutionSetFlag = 1;
             } else {
-                PxErrorPrint("-rsw: render width %ld refused (1 to %u)", width, RESOLUTION_RENDER_WIDTH_MAX);
+                PxErrorPrint("-rsw: render width %ld refused (%u to %u)", width, RESOLUTION_RENDER_WIDTH_MIN,
+                             RESOLUTION_RENDER_WIDTH_MAX);
             }
         }
     }

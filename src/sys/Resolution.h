@@ -39,5 +39,7 @@ void AddSystemScreenDebugMenu();
 // Back to the start state (type 20, width 800); for tests.
 void ResolutionReset();
 
-// The largest render width "-rsw" accepts.
+// The render widths "-rsw" accepts. Below the smallest, the widest display
+// (2048 x 768) would be rendered zero rows high.
+constexpr PxUint32 RESOLUTION_RENDER_WIDTH_MIN = 3;
 constexpr PxUint32 RESOLUTION_RENDER_WIDTH_MAX = 8192;

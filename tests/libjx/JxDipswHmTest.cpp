@@ -4,6 +4,7 @@
 #include "jxHm.h"
 
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -165,6 +166,11 @@ TEST_F(JxHmTest, RangeErrorsAndUnreadableFiles)
     EXPECT_EQ(jxHmReadVoltage(2, &f), -3);    // no file
     EXPECT_EQ(jxHmReadVoltage(1, &f), -3);    // not a number
     EXPECT_EQ(jxHmReadFan(5, &rpm), -3);      // does not fit
+    // A named pipe (no writer ever comes) or a directory is no sensor file.
+    ASSERT_EQ(mkfifo((m_root + "/temp1_input").c_str(), 0600), 0);
+    std::filesystem::create_directories(m_root + "/in3_input");
+    EXPECT_EQ(jxHmReadTemperature(9, &f), -3);
+    EXPECT_EQ(jxHmReadVoltage(3, &f), -3);
 }
 
 TEST_F(JxHmTest, WithoutARootTheCabinetReportsHealthyReadings)

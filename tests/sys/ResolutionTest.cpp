@@ -1,5 +1,6 @@
 #include "ConfigMgr.h"
 #include "Resolution.h"
+#include "PxError.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +121,37 @@ TEST_F(ResolutionFixture, UnknownNamesAndBadWidthsAreIgnored)
     Render(800, 451);  // 800 × 768 ÷ 1360
     EXPECT_FALSE(Parse({"-rsw8192"}));
     Render(8192, 4626);
+}
+
+// A render width that leaves the display no row of its own is refused: the
+// game's render target would be zero rows high.
+TEST_F(ResolutionFixture, RenderWidthsThatLeaveNoRowAreRefused)
+{
+    const struct {
+        const char* type;
+        const char* width;
+        PxUint32 w, h;
+        const char* message;
+    } cases[] = {
+        {"-vga", "-rsw1", 640, 480, "-rsw: render width 1 refused (3 to 8192)"},       // 1 x 480 / 640: no row
+        {"-xgadual", "-rsw2", 800, 300, "-rsw: render width 2 refused (3 to 8192)"},   // 2 x 768 / 2048 likewise
+        {"-xgadual", "-rsw3", 3, 1, ""},
+        {"-vga", "-rsw3", 3, 2, ""},
+    };
+    _pxErrorSystemInit();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        ResolutionReset();
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Parse({c.type, c.width}));
+        const std::string err = testing::internal::GetCapturedStderr();
+        Render(c.w, c.h);
+        if (*c.message) {
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(err, "");
+        }
+    }
 }
 
 TEST_F(ResolutionFixture, EffectViewerDoublesTheRenderWidth)

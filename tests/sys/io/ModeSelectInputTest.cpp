@@ -27,7 +27,7 @@ public:
     using VlTask::VlTask;
 };
 
-constexpr unsigned kKeyDown = 104, kKeyA = 38, kKeyReturn = 36;   // pad 0's DOWN, A (decide), START
+constexpr unsigned kKeyUp = 98, kKeyDown = 104, kKeyA = 38, kKeyReturn = 36;   // pad 0's UP, DOWN, A (decide), START
 
 struct ModeSelectInput : GamePadFixture {
     void SetUp() override
@@ -161,5 +161,44 @@ TEST_F(ModeSelectInput, TheMenuOpenedByTheStartHoldDropsTheBookkeepingMarks)
     ConfigMgr_SetBookPlGameEnd(1);
     ConfigMgr_SetBookGmGameEnd();
     ConfigMgr_Finish();
+}
+
+// The highlight wraps at both ends of the 19 rows; the pointer highlights the
+// row under it only inside the rows' band (y 104 to 104 + 16 x 19, x from 344).
+TEST_F(ModeSelectInput, TheHighlightWrapsAndThePointerChoosesOnlyInsideTheRows)
+{
+    ASSERT_EQ(MainModeTableRows, 19);
+    Tap(kKeyUp);
+    EXPECT_EQ(ctrl_->GetSelectedMode(), 18);
+    Tap(kKeyDown);
+    EXPECT_EQ(ctrl_->GetSelectedMode(), 0);
+    const struct {
+        int x, y, row;
+    } moves[] = {
+        {344, 104, 0},   {600, 104 + 16 * 18 + 15, 18}, {400, 104 + 16 * 19, 18}, {343, 104 + 16 * 7, 18},
+        {400, 103, 18},  {345, 104 + 16 * 7 + 8, 7},    {700, 104 + 16 * 19 - 1, 18},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << m.x << "," << m.y);
+        Mouse(Motion(m.x, m.y));
+        Frames(1);
+        EXPECT_EQ(ctrl_->GetSelectedMode(), m.row);
+    }
+    // A click below the last row chooses nothing; one on a row chooses it.
+    Mouse(Motion(400, 104 + 16 * 19 + 2));
+    Frames(1);
+    Mouse(ButtonEvent(ButtonPress, 1));
+    Frames(1);
+    Mouse(ButtonEvent(ButtonRelease, 1));
+    Frames(1);
+    EXPECT_TRUE(ctrl_->IsSelecting());
+    Mouse(Motion(400, 104 + 16 * 5 + 3));
+    Frames(1);
+    Mouse(ButtonEvent(ButtonPress, 1));
+    Frames(1);
+    Mouse(ButtonEvent(ButtonRelease, 1));
+    Frames(2);
+    EXPECT_FALSE(ctrl_->IsSelecting());
+    EXPECT_EQ(ctrl_->GetMode(), 5);
 }
 #endif

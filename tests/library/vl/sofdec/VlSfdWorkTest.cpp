@@ -2,6 +2,9 @@
 #include "VlSfdFixture.h"
 #include "sofdec/VlSfdWork.h"
 
+#include <cstdio>
+#include <string>
+
 namespace {
 
 class VlSfdWorkTest : public VlSfdFixture {
@@ -9,7 +12,10 @@ protected:
     void SetUp() override
     {
         VlSfdFixture::SetUp();
-        w_ = new VlSfdSimple(kitmedia::BuildMovie({}).data(), 20480);   // the data is never read here
+        // The movie in memory is only registered here, never read; it lives
+        // as long as the player that points at it.
+        movie_ = kitmedia::BuildMovie({});
+        w_ = new VlSfdSimple(movie_.data(), PxUint32(movie_.size()));
     }
     void TearDown() override
     {
@@ -17,6 +23,7 @@ protected:
         Frame();
         VlSfdFixture::TearDown();
     }
+    std::vector<uint8_t> movie_;
     VlSfdSimple* w_ = nullptr;
 };
 
@@ -197,6 +204,71 @@ TEST_F(VlSfdWorkTest, UnknownPointerAndFailedAllocation)
     EXPECT_EQ(w_->AllocWork(1 << 20, 64), nullptr);
     PxHeapSetGlobal(nullptr);
     EXPECT_NE(out_.Text().find("[vlsfd]err: work alloc fail.<1048576 byte>\n"), std::string::npos);
+}
+
+// The dump names every source and every piece with its type, and sums the
+// pieces' requested sizes.
+TEST_F(VlSfdWorkTest, WorkInfoListsSourcesAndPieces)
+{
+    alignas(64) static uint8_t area[8192];
+    ASSERT_TRUE(w_->RegistMemory(area, sizeof area, 4096, 16, 7));
+    void* piece = w_->AllocWork(3000, 64);
+    ASSERT_EQ(piece, static_cast<void*>(area));
+    void* small = w_->AllocWork(8, 1);   // below the smallest piece: the framework allocator
+    ASSERT_EQ(w_->GetWorkType(small), _WKTYPE_PALLEX);
+    out_.Clear();
+    w_->ShowWorkInfo();
+    char buf[64];
+    std::string want = "\n[vlsfd]-- work.\n\tdirect addr[0]\n";
+    snprintf(buf, sizeof buf, "\t\tbuf      ... %p\n", static_cast<void*>(area));
+    want += buf;
+    want += "\t\tbufsize  ... 8192\n\t\tmax one  ... 4096\n\t\tmin one  ... 16\n"
+            "\t\tuse size ... 3000\n\t\tpriority ... 7\n";
+    want += "\twork[0]\n\t\ttype      ... system heap\n";
+    snprintf(buf, sizeof buf, "\t\tptr       ... %p\n\t\tsize      ... 8\n", small);
+    want += buf;
+    snprintf(buf, sizeof buf, "\t\twork      ... %p\n\t\twork size ... 8\n", small);
+    want += buf;
+    want += "\twork[1]\n\t\ttype      ... user free area\n";
+    snprintf(buf, sizeof buf, "\t\tptr       ... %p\n\t\tsize      ... 3000\n", piece);
+    want += buf;
+    snprintf(buf, sizeof buf, "\t\twork      ... %p\n\t\twork size ... 3000\n", piece);
+    want += buf;
+    want += "\n\tuse work total ... 3008\n--\n";
+    EXPECT_EQ(out_.Text(), want);
+    w_->FreeWork(small);
+    w_->FreeWork(piece);
+}
+
+// A player released with a piece still out: the line, then the stop in the
+// debug configuration; release goes on unregistering, and only the block
+// that still serves the piece stays.
+TEST_F(VlSfdWorkTest, WorkLeftWhenThePlayerGoesIsReported)
+{
+    alignas(64) static uint8_t used[8192], idle[8192];
+    auto* m = new VlSfdSimple(movie_.data(), PxUint32(movie_.size()));
+    ASSERT_TRUE(m->RegistMemory(used, sizeof used, 8192, 16, 1));
+    ASSERT_TRUE(m->RegistMemory(idle, sizeof idle, 8192, 16, 2));
+    ASSERT_EQ(m->AllocWork(4096, 16), static_cast<void*>(used));
+    out_.Clear();
+#if PX_DEBUG
+    EXPECT_DEATH(
+        {
+            PxErrorSetOutputMode(PX_ERROR_OUTPUT_STDERR);
+            m->Destroy();
+            for (int i = 0; i < 8; ++i) Frame();
+        },
+        "\\[vlsfd\\]err: exist allocate work\\.(.|\n)*PxErrorTrap: Stop @ vl_sofdec_work:");
+    // The piece goes back here, so that the player can go in this process.
+    m->FreeWork(used);
+    m->Destroy();
+#else
+    m->Destroy();
+#endif
+    for (int i = 0; i < 8; ++i) Frame();
+#if !PX_DEBUG
+    EXPECT_EQ(out_.Text(), "00000000/[vlsfd]err: exist allocate work.\n00000000/[vlsfd]err: UnregistMemory fail.\n");
+#endif
 }
 
 }  // namespace
