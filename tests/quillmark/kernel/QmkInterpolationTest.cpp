@@ -32,6 +32,7 @@ public:
         trackLOOP = 1;
         Create(k, n);
     }
+    const Key& At(int i) const { return keys[i]; }
 };
 
 }  // namespace
@@ -130,6 +131,22 @@ TEST(QmkInterpolationKBSpline, OneKeyNoKeysAndALoop)
     LoopingSpline loop(ring, 4);
     EXPECT_NEAR(X(loop, 10), 10.0f, 1e-4f);
     EXPECT_NEAR(X(loop, 20), 0.0f, 1e-4f);
+}
+
+// In a loop the first key's neighbour before it is the last key but one, and
+// the last key's neighbour after it is key 1: each span is counted across the
+// lap (frames 10 → 0 + 30 and 30 → 4 + 30), which keeps the tangents' weights
+// between 0 and 1.
+TEST(QmkInterpolationKBSpline, LoopTangentsCountTheirSpansAcrossTheLap)
+{
+    const Key ring[4] = {MakeKey(0, 0), MakeKey(4, 10), MakeKey(10, 0), MakeKey(30, 10)};
+    LoopingSpline loop(ring, 4);
+    // Key 0: in 0 - 0, out 10 - 0, frames 10, 30, 34.
+    EXPECT_NEAR(loop.At(0).ds.x, 10.0f * 20 / 24, 1e-4f);
+    EXPECT_NEAR(loop.At(0).dd.x, 10.0f * 4 / 24, 1e-4f);
+    // Key 3: in 10 - 0, out 10 - 10, frames 10, 30, 34.
+    EXPECT_NEAR(loop.At(3).ds.x, 10.0f * 20 / 24, 1e-4f);
+    EXPECT_NEAR(loop.At(3).dd.x, 10.0f * 4 / 24, 1e-4f);
 }
 
 // Keys of effect data are cumulative durations: a duration of 0 puts keys on
