@@ -110,6 +110,23 @@ TEST_F(CamCtrlShakeTest, ASwingFollowsItsFadingSinesAndEnds)
     EXPECT_TRUE(AtStage());
 }
 
+// A Wave of 8 frames runs through one sine period of its full amplitude over
+// its length and never rolls, whatever its roll amplitude.
+TEST_F(CamCtrlShakeTest, AWaveTranslatesThroughOneSinePeriodAndNeverRolls)
+{
+    const PxVector amp = V(1.0f, 2.0f, 0.5f);
+    Shake(amp, 8.0f, 4096, CAMSHAKE_WAVE);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        Frame();
+        const float s = ZtSin(PxAngle((8.0f - float(k)) / 8.0f * 65536.0f));
+        ExpectDisplaced(V(amp.x * s, amp.y * s, amp.z * s), 0);
+    }
+    EXPECT_EQ(ctrl_->GetMainWork().m_Shake.flag, 0);
+    Frame();
+    EXPECT_TRUE(AtStage());
+}
+
 TEST_F(CamCtrlShakeTest, EndlessSwingsAndWavesShowNothingWhileAnEndlessRandomShakesAtFullStrength)
 {
     for (PxSint32 type : {CAMSHAKE_SWING, CAMSHAKE_WAVE}) {

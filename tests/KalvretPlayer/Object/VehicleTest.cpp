@@ -29,6 +29,7 @@
 #include "ObjectManager.h"
 #include "ObjectResourceFactory.h"
 #include "ObjectTypeID.h"
+#include "PxCaptureOutput.h"
 #include "PxFileServer.h"
 #include "PxMatrix.h"
 #include "SMStateAttack.h"
@@ -43,6 +44,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -561,6 +563,31 @@ TEST_F(VehicleKinds, AWokenVehicleStartsAfreshAndShowsBodyAndShadowTwoFramesLate
     EXPECT_TRUE(jeep->GetActionMesh()->GetCMesh()->GetEnable());
     EXPECT_TRUE(jeep->ShadowMesh_->GetEnable());
     EXPECT_TRUE(CanBeShot(jeep)) << "collision bound again";
+}
+
+// A vehicle put to sleep holding an attack token gives it back, and a wake
+// clears the kill flag a script left set; a call to attack only prints its line.
+TEST_F(VehicleKinds, SleepGivesBackTheAttackTokenWakeClearsTheKillFlagAndAttackOnlyPrints)
+{
+    auto* truck = Make<KVEnemy_Vehicle>(62, 18);
+    Wake(truck);
+    truck->SetAttackTarget(ATK_TARGET_BOTH);
+    truck->SetAttackFlag(1);
+    ASSERT_TRUE(truck->IsAttacking_1P());
+    ASSERT_TRUE(truck->IsAttacking_2P());
+    truck->KillFlag_ = true;
+    truck->OnSleep();
+    EXPECT_FALSE(truck->IsAttacking());
+    EXPECT_EQ(Res::g_GlobalBriVMVarMgr.GetVar(Res::GLOBAL_VAR_ATTACK_P1).GetIntVal(), 0);
+    EXPECT_EQ(Res::g_GlobalBriVMVarMgr.GetVar(Res::GLOBAL_VAR_ATTACK_P2).GetIntVal(), 0);
+    truck->OnAwake();
+    EXPECT_FALSE(truck->KillFlag_);
+
+    PxCaptureOutput out;
+    truck->DoAttack(1, 30, 10);
+    EXPECT_TRUE(std::regex_match(out.Text(), std::regex(".*KVEnemy_Vehicle\\.cpp\\([0-9]+\\)DoAttack of Vehicle is Called \\.\n")))
+        << out.Text();
+    EXPECT_FALSE(truck->IsAttacking());
 }
 
 TEST_F(VehicleKinds, RidersRideFireThroughTheirVehicleSleepWithItAndAreLeftWhenItIsDeleted)

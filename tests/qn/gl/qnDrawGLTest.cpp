@@ -566,6 +566,67 @@ TEST_F(QnDrawGLTest, SortedDrawOrdersByMaterialThenDepth)
     EXPECT_EQ(g_order, (std::vector<Sint32>{2, 0, 3}));
 }
 
+std::vector<QNS_DRAWCALLBACK_VAL> g_records;
+QNE_BOOL RecordCallback(QNS_DRAWCALLBACK_VAL* val)
+{
+    g_records.push_back(*val);
+    return QNE_FALSE;
+}
+
+// What each entry point puts in the record the material step sees: the
+// object, its palette (the first of a multi-draw, none for the initial
+// pose), its status list (the first, or none), the mask as given, the flags,
+// and no previous material at the first meshset.
+TEST_F(QnDrawGLTest, EveryEntryPointFillsTheCallbackRecord)
+{
+    auto cube = qnMakeSampleCube();
+    QNS_MATRIX pal[1] = {view_}, pal2[1] = {view_};
+    const QNS_MATRIX* pals[2] = {pal, pal2};
+    const QNF_NODESTATUS status[1] = {0}, status2[1] = {0};
+    const QNF_NODESTATUS* statuses[2] = {status, status2};
+    const Float depth[1] = {0.0f};
+    const QNF_DRAWOBJ flag = 0x2000;   // a debug colouring mode that draws filled
+    struct Case {
+        const char* name;
+        std::function<void(QNF_SUBOBJTYPE)> draw;
+        const QNS_MATRIX* palette;
+        const QNF_NODESTATUS* list;
+    };
+    const Case cases[] = {
+        {"palette", [&](QNF_SUBOBJTYPE m) { qnDrawObject(&cube->obj, pal, status, m, flag); }, pal, status},
+        {"initial pose", [&](QNF_SUBOBJTYPE m) { qnDrawObjectInitialPose(&cube->obj, &view_, status, m, flag); },
+         nullptr, status},
+        {"sorted",
+         [&](QNF_SUBOBJTYPE m) { qnDrawObjectInitialPoseSort(&cube->obj, &view_, status, depth, m, flag); }, nullptr,
+         status},
+        {"multi", [&](QNF_SUBOBJTYPE m) { qnDrawMultiObject(&cube->obj, pals, statuses, m, flag, 2); }, pal, status},
+        {"multi, no lists", [&](QNF_SUBOBJTYPE m) { qnDrawMultiObject(&cube->obj, pals, nullptr, m, flag, 2); }, pal,
+         nullptr},
+        {"base list",
+         [&](QNF_SUBOBJTYPE m) { qnDrawMultiObjectInitialPoseBaseMatrixList(&cube->obj, &view_, statuses, m, flag, 1); },
+         nullptr, status},
+    };
+    qnSetMaterialCallback(RecordCallback);
+    for (const Case& c : cases) {
+        for (QNF_SUBOBJTYPE mask : {QNF_SUBOBJTYPE_ALL, QNF_SUBOBJTYPE(0x307)}) {
+            SCOPED_TRACE(c.name);
+            g_records.clear();
+            c.draw(mask);
+            ASSERT_EQ(g_records.size(), 1u);
+            const QNS_DRAWCALLBACK_VAL& v = g_records[0];
+            EXPECT_EQ(v.pObject, &cube->obj);
+            EXPECT_EQ(v.pMatrixPalette, c.palette);
+            EXPECT_EQ(v.pNodeStatusList, c.list);
+            EXPECT_EQ(v.DrawSubobjType, mask);
+            EXPECT_EQ(v.DrawFlag, flag);
+            EXPECT_EQ(v.iPrevMaterial, -1);
+            EXPECT_EQ(v.iPrevVtxList, -1);
+            EXPECT_EQ(v.iSubobject, 0);
+            EXPECT_EQ(v.iMeshset, 0);
+        }
+    }
+}
+
 // One base matrix an instance; an instance whose status list hides the node
 // is left out.
 TEST_F(QnDrawGLTest, BaseMatrixListDrawsEachInstanceAtItsMatrix)
