@@ -50,7 +50,7 @@ TEST_F(KalvretStageFuncTest, MakeStrJoinsItsPairsInArgumentOrder)
     } cases[] = {
         {"push 1\npush \"Hi \"\npush 0\npush 12\npush 1\npush \" and \"\npush 0\npush 1.5\n", "push 4", "Hi 12 and 1.5"},
         {"", "push 0", ""},
-        {"push 2\npush 7\npush 0\npush -3\n", "push 2", "-3"},   // kind 2 adds nothing
+        {"push 2\npush \"no\"\npush 0\npush -3\n", "push 2", "-3"},   // kind 2 adds nothing, a string neither
         {"push 0\npush 0.1\npush 0\npush 1e7\n", "push 2", "0.11e+07"},   // six significant digits
         {"push 1\npush \"\xc3\xa9t\xc3\xa9\xe2\x82\xac\"\n", "push 1", "\xe9t\xe9\xac"},   // low byte of each unit
     };
