@@ -56,13 +56,26 @@ TEST(DvBillboard, TheAxisIsTurnedAboutTheTargetsOwnPosition)
         ZtVector want;   // where the column must point
     };
     const double h = std::sqrt(0.5);
+    // Rolled and pitched placements: there the turn's axis has a z part.
+    const auto turned = [](void (*rotate)(ZtMatrix*, const ZtMatrix*, ZtAngle32), ZtAngle32 angle, PxFloat32 x,
+                           PxFloat32 y, PxFloat32 z) {
+        PxMatrix m;
+        rotate(&m, &PX_UNIT_MATRIX, angle);
+        m.m[12] = x;
+        m.m[13] = y;
+        m.m[14] = z;
+        return m;
+    };
     const Case cases[] = {
         // Off to the right and turned: local X across the horizontal line of sight.
         {kX, Placement(3000, 10, 4, -10), 0, ZtVector(h, 0, h)},
+        {kX, turned(ZtRotateMatrixZ, 4000, 10, 4, -10), 0, ZtVector(h, 0, h)},
         // Above: local Y across the vertical line of sight.
         {kY, Placement(0, 3, 10, -10), 1, ZtVector(0, h, h)},
+        {kY, turned(ZtRotateMatrixZ, -6000, 3, 10, -10), 1, ZtVector(0, h, h)},
         // Off to the right: local -Z along the line of sight.
         {kZ, Placement(-5000, 10, 0, -10), 2, ZtVector(-h, 0, h)},
+        {kZ, turned(ZtRotateMatrixX, 3000, 10, 0, -10), 2, ZtVector(-h, 0, h)},
     };
     for (const Case& c : cases) {
         PxMatrix dst = c.target;
