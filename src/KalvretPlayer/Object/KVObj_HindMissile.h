@@ -1,10 +1,11 @@
 // KVObj_HindMissile: the gunship's missile (type 89). It rides its gunship
 // as a child until a script detaches it and can be shot down: hits count per
 // player as on a breakable rock, and once both counts reach MaxHP_ the
-// player who hit it last this frame gets the reward and a medal, the missile
-// explodes and puts itself to sleep. A script can grow or shrink it over a
-// number of frames (SetScale). The main action mesh only carries the motion
-// whose node 1 places the drawn and shootable MissileMesh_.
+// destroyer (player 0 when it hit this frame, else player 1) gets the
+// reward and a medal, the missile explodes and puts itself to sleep. A
+// script can grow or shrink it over a number of frames (SetScale). The main
+// action mesh only carries the motion whose node 1 places the drawn and
+// shootable MissileMesh_.
 #pragma once
 #include "KVEnemyObjectParent.h"
 

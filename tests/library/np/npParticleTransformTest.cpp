@@ -250,3 +250,53 @@ TEST(npParticleTransform, ACurveMovesOnByAtMostOneKeyAnUpdate)
     // Local times 0, 300, 600, 900: segments 0-1, 1-2, 2-3, then past the last key.
     EXPECT_EQ(seen, (std::vector<float>{0, 3, 6, 3}));
 }
+
+TEST(npParticleTransform, TheInterpolatorsTakeOnlyTheirFamilysComponents)
+{
+    const npFVECTOR p = {0, 0, 0, 0}, q = {10, 20, 30, 40};
+    using Interp = void (*)(npFVECTOR*, const npFVECTOR*, npS32, const npFVECTOR*, npS32, npS32);
+    struct Case { Interp f; npS32 t0, t1, frame; npFVECTOR want; } cases[] = {
+        {npParticleLinearFVEC3, 0, 900, 450, {5, 10, 15, -1}},
+        {npParticleLinearFLOAT, 100, 200, 125, {2.5f, -1, -1, -1}},
+        {npParticleLinearFVEC4, 0, 100, 50, {5, 10, 15, 20}},
+        {npParticleLinearFVEC2, 300, 300, 300, {10, 20, -1, -1}},   // no length: the later key
+        {npParticleConstFVEC2, 0, 500, 499, {0, 0, -1, -1}},
+        {npParticleConstFVEC3, 0, 500, 500, {10, 20, 30, -1}},
+        {npParticleConstFLOAT, 0, 500, 900, {10, -1, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        npFVECTOR out = {-1, -1, -1, -1};
+        c.f(&out, &p, c.t0, &q, c.t1, c.frame);
+        EXPECT_FLOAT_EQ(out.x, c.want.x) << c.frame;
+        EXPECT_FLOAT_EQ(out.y, c.want.y) << c.frame;
+        EXPECT_FLOAT_EQ(out.z, c.want.z) << c.frame;
+        EXPECT_FLOAT_EQ(out.w, c.want.w) << c.frame;
+    }
+}
+
+// The styles' own functions step the value by the step they are given and
+// leave the track's time to the track functions.
+TEST(npParticleTransform, TheStylesOwnFunctionsStepWithoutCountingTime)
+{
+    const npPARTICLEKINEMATICS v = Velocity({0, 0, 0, 7}, {2, 4, 6, 8});
+    npPARTICLETRANSFORM t = {};
+    npParticleSetupTransformFVEC4(&t, &v);
+    EXPECT_EQ(npParticleSetupVelocityTransformFVEC4(&t, &v), npU32(NP_OK));
+    npParticleUpdateVelocityTransformFVEC4(&t, 100);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.x, 1.0f);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.z, 3.0f);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.w, 7.0f);   // a colour's w stays
+    EXPECT_EQ(t.m_nLocalFrame, 0);
+    npParticleUpdateFixedTransformFVEC4(&t, 100);
+    EXPECT_FLOAT_EQ(t.m_vecFValue.x, 1.0f);
+
+    Curve c({{0, 0, 0, 0}, {10, 0, 0, 0}}, {0, 1}, npCurveConfig(1, 1, 1, 0));
+    npPARTICLETRANSFORM a = {};
+    EXPECT_EQ(npParticleSetupFCurveTransformFLOAT(&a, &c.k), npU32(NP_OK));
+    a.m_pKinematics = &c.k;
+    a.m_nFrameLength = 1000;
+    a.m_nLocalFrame = 450;
+    npParticleUpdateFCurveTransformFLOAT(&a, 100);   // keys at 0 and 900
+    EXPECT_FLOAT_EQ(a.m_vecFValue.x, 5.0f);
+    EXPECT_EQ(a.m_nLocalFrame, 450);
+}

@@ -101,6 +101,57 @@ npS32 npParticleNoRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end);
 npS32 npParticleConstRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end);
 npS32 npParticleNormalRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end);
 npS32 npParticleMirrorRepeatFrame(npPARTICLETRANSFORM* t, npS32 start, npS32 end);
+// The styles' own set-ups and updates of each family, called by the track
+// functions above with the step (0 on a track's first update); they do not
+// count the track's time. The fixed update changes nothing; a colour (FVEC4)
+// advances r, g and b, and w keeps the value drawn at set-up.
+#define NP_TRACK_STYLE_FUNCS(family)                                                          \
+    npU32 npParticleSetupFixedTransform##family(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k);    \
+    npU32 npParticleSetupVelocityTransform##family(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k); \
+    npU32 npParticleSetupFCurveTransform##family(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k);   \
+    void  npParticleUpdateFixedTransform##family(npPARTICLETRANSFORM* t, unsigned step);                   \
+    void  npParticleUpdateVelocityTransform##family(npPARTICLETRANSFORM* t, unsigned step);                \
+    void  npParticleUpdateFCurveTransform##family(npPARTICLETRANSFORM* t, unsigned step);
+NP_TRACK_STYLE_FUNCS(FLOAT)
+NP_TRACK_STYLE_FUNCS(FVEC2)
+NP_TRACK_STYLE_FUNCS(FVEC3)
+NP_TRACK_STYLE_FUNCS(FVEC4)
+#undef NP_TRACK_STYLE_FUNCS
+
+// Key interpolators of the curve style: out takes the family's n components
+// between the earlier key p at time t0 and the later key q at t1 for the
+// frame, and keeps the others. Stepwise: p while frame < t1, else q. Linear:
+// p + (q - p)(frame - t0)/(t1 - t0); a segment of no length gives q.
+namespace npparticle {
+template <int n, bool linear>
+inline void InterpolateKey(npFVECTOR* out, const npFVECTOR* p, npS32 t0, const npFVECTOR* q, npS32 t1, npS32 frame)
+{
+    const npFLOAT* a = &p->x;
+    const npFLOAT* b = &q->x;
+    npFLOAT*       o = &out->x;
+    for (int k = 0; k < n; ++k) {
+        if (!linear) o[k] = frame < t1 ? a[k] : b[k];
+        else if (t1 == t0) o[k] = b[k];
+        else o[k] = a[k] + (b[k] - a[k]) * npFLOAT(int64_t(frame) - t0) / npFLOAT(int64_t(t1) - t0);
+    }
+}
+}  // namespace npparticle
+#define NP_KEY_INTERPOLATORS(family, n)                                                                     \
+    inline void npParticleConst##family(npFVECTOR* out, const npFVECTOR* p, npS32 t0, const npFVECTOR* q,   \
+                                        npS32 t1, npS32 frame)                                            \
+    {                                                                                                       \
+        npparticle::InterpolateKey<n, false>(out, p, t0, q, t1, frame);                                     \
+    }                                                                                                       \
+    inline void npParticleLinear##family(npFVECTOR* out, const npFVECTOR* p, npS32 t0, const npFVECTOR* q,  \
+                                         npS32 t1, npS32 frame)                                           \
+    {                                                                                                       \
+        npparticle::InterpolateKey<n, true>(out, p, t0, q, t1, frame);                                      \
+    }
+NP_KEY_INTERPOLATORS(FLOAT, 1)
+NP_KEY_INTERPOLATORS(FVEC2, 2)
+NP_KEY_INTERPOLATORS(FVEC3, 3)
+NP_KEY_INTERPOLATORS(FVEC4, 4)
+#undef NP_KEY_INTERPOLATORS
 // u in [0, 1) from the C library's generator.
 npFLOAT npParticleRandom();
 // Truncation towards zero that file data cannot break: NaN gives 0, values

@@ -2,7 +2,7 @@
 // of its attribute as a fixed value, a velocity with acceleration, or a curve
 // of keys (absolute values or a speed along a direction). Spreads are drawn
 // once at set-up from the C library's generator.
-// Sections: [random] [set-up] [update] [curves]
+// Sections: [random] [set-up] [set-up and update by family] [curves]
 #include "npParticle.h"
 #include "npParticle_local.h"
 
@@ -38,48 +38,53 @@ bool ScaleForUnit(npFVECTOR& v, int n)
     return true;
 }
 
-npU32 Setup(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
+// The per-style set-ups: the value and the style's own state, drawn in order.
+void SetupFixed(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
+{
+    Spread(t->m_vecFValue, k->Style.Fixed.m_vecInitial, k->Style.Fixed.m_vecRange, n);
+}
+
+void SetupVelocity(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
+{
+    const auto& v = k->Style.Velocity;
+    Spread(t->m_vecFValue, v.m_vecInitial, v.m_vecRange, n);
+    Spread(t->Style.Velocity.m_vecVel, v.m_vecVelocity, v.m_vecVelrange, n);
+    Spread(t->Style.Velocity.m_vecAcc, v.m_vecAccel, v.m_vecAccrange, n);
+}
+
+void SetupFCurve(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k, int n)
+{
+    const auto& c = k->Style.FCurve;
+    Spread(t->m_vecFValue, c.m_vecInitial, c.m_vecRange, n);
+    if (((c.m_nConfig >> 8) & 0xFF) == 0) {
+        npFVECTOR& d = t->Style.FCurve.m_vecDir;
+        Spread(d, c.m_vecDirection, c.m_vecDirRange, n);
+        if (n == 2 && ScaleForUnit(d, 2)) {
+            npFVEC2 v = {d.x, d.y};
+            npNormalizeFVEC2(&v, &v);
+            d.x = v.x;
+            d.y = v.y;
+        } else if (n == 3 && ScaleForUnit(d, 3)) {
+            npFVEC3 v = {d.x, d.y, d.z};
+            npNormalizeFVEC3(&v, &v);
+            d.x = v.x;
+            d.y = v.y;
+            d.z = v.z;
+        } else if (n == 4 && ScaleForUnit(d, 4)) {
+            npNormalizeFVEC4(&d, &d);
+        }
+    }
+    t->Style.FCurve.m_nCurrKey = 0;
+    t->Style.FCurve.m_nKeyLength = -1;
+}
+
+// What every set-up does first: state bit cleared, kinematics and style taken, time 0.
+void Begin(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k)
 {
     t->Style.Object.m_nState &= ~npSTATE(0x8000);
     t->m_pKinematics = k;
     t->Style.Object.m_nType = k->Object.m_nType;
     t->m_nLocalFrame = 0;
-    const auto& s = k->Style;
-    switch (k->Object.m_nType) {
-    case NP_STYLE_VELOCITY:
-        Spread(t->m_vecFValue, s.Velocity.m_vecInitial, s.Velocity.m_vecRange, n);
-        Spread(t->Style.Velocity.m_vecVel, s.Velocity.m_vecVelocity, s.Velocity.m_vecVelrange, n);
-        Spread(t->Style.Velocity.m_vecAcc, s.Velocity.m_vecAccel, s.Velocity.m_vecAccrange, n);
-        break;
-    case NP_STYLE_FCURVE: {
-        Spread(t->m_vecFValue, s.FCurve.m_vecInitial, s.FCurve.m_vecRange, n);
-        if (((s.FCurve.m_nConfig >> 8) & 0xFF) == 0) {
-            npFVECTOR& d = t->Style.FCurve.m_vecDir;
-            Spread(d, s.FCurve.m_vecDirection, s.FCurve.m_vecDirRange, n);
-            if (n == 2 && ScaleForUnit(d, 2)) {
-                npFVEC2 v = {d.x, d.y};
-                npNormalizeFVEC2(&v, &v);
-                d.x = v.x;
-                d.y = v.y;
-            } else if (n == 3 && ScaleForUnit(d, 3)) {
-                npFVEC3 v = {d.x, d.y, d.z};
-                npNormalizeFVEC3(&v, &v);
-                d.x = v.x;
-                d.y = v.y;
-                d.z = v.z;
-            } else if (n == 4 && ScaleForUnit(d, 4)) {
-                npNormalizeFVEC4(&d, &d);
-            }
-        }
-        t->Style.FCurve.m_nCurrKey = 0;
-        t->Style.FCurve.m_nKeyLength = -1;
-        break;
-    }
-    default:
-        Spread(t->m_vecFValue, s.Fixed.m_vecInitial, s.Fixed.m_vecRange, n);
-        break;
-    }
-    return NP_OK;
 }
 
 }  // namespace
@@ -91,30 +96,55 @@ npFLOAT npParticleRandom()
     return u < 1.0f ? u : 0x1.fffffep-1f;
 }
 
-npU32 npParticleSetupTransformFLOAT(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 1); }
-npU32 npParticleSetupTransformFVEC2(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 2); }
-npU32 npParticleSetupTransformFVEC3(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 3); }
-npU32 npParticleSetupTransformFVEC4(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) { return Setup(t, k, 4); }
-
-// ---- [update] ----------------------------------------------------------------------------
-// The steps themselves are inline (npParticle_local.h) for the particle updates.
-void npParticleUpdateTransformFLOAT(npPARTICLETRANSFORM* t, unsigned step)
-{
-    npparticle::StepTrack<1, npparticle::Count::Own, true>(t, step, 0);
-}
-void npParticleUpdateTransformFVEC2(npPARTICLETRANSFORM* t, unsigned step)
-{
-    npparticle::StepTrack<2, npparticle::Count::Own, true>(t, step, 0);
-}
-void npParticleUpdateTransformFVEC3(npPARTICLETRANSFORM* t, unsigned step)
-{
-    npparticle::StepTrack<3, npparticle::Count::Own, true>(t, step, 0);
-}
-// Colours advance as three components: w keeps the value drawn at set-up.
-void npParticleUpdateTransformFVEC4(npPARTICLETRANSFORM* t, unsigned step)
-{
-    npparticle::StepTrack<4, npparticle::Count::Own, true>(t, step, 0);
-}
+// ---- [set-up and update by family] ---------------------------------------------
+// The runtime steps its tracks inline (npParticle_local.h) through the same
+// style steps; these are the tracks' functions. A colour (n 4) advances as three.
+#define NP_TRACK_FAMILY(family, n)                                                                       \
+    npU32 npParticleSetupFixedTransform##family(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k)    \
+    {                                                                                                    \
+        SetupFixed(t, k, n);                                                                             \
+        return NP_OK;                                                                                    \
+    }                                                                                                    \
+    npU32 npParticleSetupVelocityTransform##family(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k) \
+    {                                                                                                    \
+        SetupVelocity(t, k, n);                                                                          \
+        return NP_OK;                                                                                    \
+    }                                                                                                    \
+    npU32 npParticleSetupFCurveTransform##family(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k)   \
+    {                                                                                                    \
+        SetupFCurve(t, k, n);                                                                            \
+        return NP_OK;                                                                                    \
+    }                                                                                                    \
+    void npParticleUpdateFixedTransform##family(npPARTICLETRANSFORM*, unsigned) {}                       \
+    void npParticleUpdateVelocityTransform##family(npPARTICLETRANSFORM* t, unsigned step)                \
+    {                                                                                                    \
+        npparticle::StepVelocity<(n < 4 ? n : 3)>(t, step);                                              \
+    }                                                                                                    \
+    void npParticleUpdateFCurveTransform##family(npPARTICLETRANSFORM* t, unsigned step)                  \
+    {                                                                                                    \
+        npparticle::StepCurve<(n < 4 ? n : 3)>(t, step, n == 1);                                         \
+    }                                                                                                    \
+    npU32 npParticleSetupTransform##family(npPARTICLETRANSFORM* t, const npPARTICLEKINEMATICS* k)         \
+    {                                                                                                    \
+        Begin(t, k);                                                                                     \
+        switch (k->Object.m_nType) {                                                                     \
+        case NP_STYLE_VELOCITY: return npParticleSetupVelocityTransform##family(t, k);                   \
+        case NP_STYLE_FCURVE: return npParticleSetupFCurveTransform##family(t, k);                       \
+        default: return npParticleSetupFixedTransform##family(t, k);                                     \
+        }                                                                                                \
+    }                                                                                                    \
+    void npParticleUpdateTransform##family(npPARTICLETRANSFORM* t, unsigned step)                        \
+    {                                                                                                    \
+        const unsigned s = t->m_nLocalFrame == 0 ? 0u : step;                                           \
+        if (t->Style.Object.m_nType == NP_STYLE_VELOCITY) npParticleUpdateVelocityTransform##family(t, s); \
+        else if (t->Style.Object.m_nType == NP_STYLE_FCURVE) npParticleUpdateFCurveTransform##family(t, s); \
+        t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);                         \
+    }
+NP_TRACK_FAMILY(FLOAT, 1)
+NP_TRACK_FAMILY(FVEC2, 2)
+NP_TRACK_FAMILY(FVEC3, 3)
+NP_TRACK_FAMILY(FVEC4, 4)
+#undef NP_TRACK_FAMILY
 
 // ---- [curves] ----------------------------------------------------------------------
 npS32 npParticleNoRepeatFrame(npPARTICLETRANSFORM* t, npS32, npS32) { return t->m_nLocalFrame; }

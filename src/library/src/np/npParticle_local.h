@@ -11,11 +11,12 @@ namespace npparticle {
 
 constexpr npFLOAT kDt = 0.005f;   // time units to the velocity time base
 
-// The velocity style over n components, as the track update steps it.
+// The velocity style over n components for the time step (0 on the track's
+// first update); its local time is the caller's to count.
 template <int n>
 inline void StepVelocity(npPARTICLETRANSFORM* t, unsigned step)
 {
-    const npFLOAT dt = npFLOAT(t->m_nLocalFrame == 0 ? 0u : step) * kDt;
+    const npFLOAT dt = npFLOAT(step) * kDt;
     npFVECTOR& vel = t->Style.Velocity.m_vecVel;
     const npFVECTOR& acc = t->Style.Velocity.m_vecAcc;
     npFVECTOR& value = t->m_vecFValue;
@@ -32,7 +33,6 @@ inline void StepVelocity(npPARTICLETRANSFORM* t, unsigned step)
         vel.z = vz;
         value.z += dt * vz;
     }
-    t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
 }
 
 inline npS32 TruncFloat(npFLOAT v) { return npParticleTrunc(v); }
@@ -97,19 +97,14 @@ template <int n>
             fc.m_nKeyTime[1] = t1;
         }
     }
-    npFLOAT result[n];
+    npFVECTOR out = keys[count - 1].Style.m_vecFValue;   // past the last key: its value
     if (segment) {
-        const npFLOAT* p = &keys[i].Style.m_vecFValue.x;
-        const npFLOAT* q = &keys[i + 1].Style.m_vecFValue.x;
-        const bool linear = ((config >> 16) & 0xFF) == 1;
-        for (int k = 0; k < n; ++k) {
-            if (!linear) result[k] = frame < t1 ? p[k] : q[k];
-            else if (t1 == t0) result[k] = q[k];   // a segment of no length takes the later key
-            else result[k] = p[k] + (q[k] - p[k]) * npFLOAT(int64_t(frame) - t0) / npFLOAT(int64_t(t1) - t0);
-        }
-    } else {
-        for (int k = 0; k < n; ++k) result[k] = (&keys[count - 1].Style.m_vecFValue.x)[k];
+        const npFVECTOR* p = &keys[i].Style.m_vecFValue;
+        const npFVECTOR* q = &keys[i + 1].Style.m_vecFValue;
+        if (((config >> 16) & 0xFF) == 1) InterpolateKey<n, true>(&out, p, t0, q, t1, frame);
+        else InterpolateKey<n, false>(&out, p, t0, q, t1, frame);
     }
+    const npFLOAT* result = &out.x;
     npFLOAT* value = &t->m_vecFValue.x;
     if (absolute || ((config >> 8) & 0xFF) != 0) {
         for (int k = 0; k < n; ++k) value[k] = result[k];
@@ -138,7 +133,8 @@ template <int n, Count count, bool inlineCurve = false>
         if constexpr (count == Count::Age) t->m_nLocalFrame = age;
         else t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
     } else if (style == NP_STYLE_VELOCITY) {
-        StepVelocity<m>(t, step);
+        StepVelocity<m>(t, t->m_nLocalFrame == 0 ? 0u : step);
+        t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
     } else if constexpr (inlineCurve) {
         if (style == NP_STYLE_FCURVE) StepCurve<m>(t, t->m_nLocalFrame == 0 ? 0u : step, n == 1);
         t->m_nLocalFrame = npParticleClampS32(int64_t(t->m_nLocalFrame) + step);
