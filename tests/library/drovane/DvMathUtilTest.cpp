@@ -19,15 +19,19 @@ void Fix(Axis axis, PxMatrix* dst, const PxMatrix* target)
     }
 }
 
-PxMatrix Placement(PxAngle ry, PxFloat32 x, PxFloat32 y, PxFloat32 z)
+// A placement turned about one axis, at (x, y, z).
+PxMatrix Turned(void (*rotate)(ZtMatrix*, const ZtMatrix*, ZtAngle32), ZtAngle32 angle, PxFloat32 x, PxFloat32 y,
+                PxFloat32 z)
 {
     PxMatrix m;
-    ZtRotateMatrixY(&m, &PX_UNIT_MATRIX, ry);
+    rotate(&m, &PX_UNIT_MATRIX, angle);
     m.m[12] = x;
     m.m[13] = y;
     m.m[14] = z;
     return m;
 }
+
+PxMatrix Placement(PxAngle ry, PxFloat32 x, PxFloat32 y, PxFloat32 z) { return Turned(ZtRotateMatrixY, ry, x, y, z); }
 
 ZtVector Column(const PxMatrix& m, int c) { return ZtVector(m.m[4 * c], m.m[4 * c + 1], m.m[4 * c + 2]); }
 
@@ -57,25 +61,16 @@ TEST(DvBillboard, TheAxisIsTurnedAboutTheTargetsOwnPosition)
     };
     const double h = std::sqrt(0.5);
     // Rolled and pitched placements: there the turn's axis has a z part.
-    const auto turned = [](void (*rotate)(ZtMatrix*, const ZtMatrix*, ZtAngle32), ZtAngle32 angle, PxFloat32 x,
-                           PxFloat32 y, PxFloat32 z) {
-        PxMatrix m;
-        rotate(&m, &PX_UNIT_MATRIX, angle);
-        m.m[12] = x;
-        m.m[13] = y;
-        m.m[14] = z;
-        return m;
-    };
     const Case cases[] = {
         // Off to the right and turned: local X across the horizontal line of sight.
         {kX, Placement(3000, 10, 4, -10), 0, ZtVector(h, 0, h)},
-        {kX, turned(ZtRotateMatrixZ, 4000, 10, 4, -10), 0, ZtVector(h, 0, h)},
+        {kX, Turned(ZtRotateMatrixZ, 4000, 10, 4, -10), 0, ZtVector(h, 0, h)},
         // Above: local Y across the vertical line of sight.
         {kY, Placement(0, 3, 10, -10), 1, ZtVector(0, h, h)},
-        {kY, turned(ZtRotateMatrixZ, -6000, 3, 10, -10), 1, ZtVector(0, h, h)},
+        {kY, Turned(ZtRotateMatrixZ, -6000, 3, 10, -10), 1, ZtVector(0, h, h)},
         // Off to the right: local -Z along the line of sight.
         {kZ, Placement(-5000, 10, 0, -10), 2, ZtVector(-h, 0, h)},
-        {kZ, turned(ZtRotateMatrixX, 3000, 10, 0, -10), 2, ZtVector(-h, 0, h)},
+        {kZ, Turned(ZtRotateMatrixX, 3000, 10, 0, -10), 2, ZtVector(-h, 0, h)},
     };
     for (const Case& c : cases) {
         PxMatrix dst = c.target;
@@ -98,9 +93,7 @@ TEST(DvBillboard, AnAxisPointingAgainstTheReferenceTakesTheHalfTurnFallback)
         void (*turn)(PxMatrix&, PxAngle, const PxMatrix&);
     };
     PxMatrix flippedX = Placement(32768, 0, 0, -10);     // local X is -X
-    PxMatrix flippedY;                                    // local Y is -Y
-    ZtRotateMatrixZ(&flippedY, &PX_UNIT_MATRIX, 32768);
-    flippedY.m[14] = -10.0f;
+    PxMatrix flippedY = Turned(ZtRotateMatrixZ, 32768, 0, 0, -10);   // local Y is -Y
     const Case cases[] = {
         {kX, flippedX, PxMatrixRotateY},
         {kY, flippedY, PxMatrixRotateZ},
