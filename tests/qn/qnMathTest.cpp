@@ -347,6 +347,25 @@ TEST(qnMath, NormalisingNothingFails)
     EXPECT_EQ(f.w, 9.0f);  // the Fast twins keep w
 }
 
+// The quaternion is divided by its length (and the conjugate by the squared
+// length), not multiplied by a reciprocal: the two round apart, here in z.
+TEST(qnMath, QuaternionNormaliseAndInverseDivide)
+{
+    const QNS_QUATERNION q = {1, 2, 3, 4};
+    const Float sq = 30.0f, len = std::sqrt(sq);
+    QNS_QUATERNION r;
+    ASSERT_TRUE(qnNormalizeQuaternion(&r, &q));
+    EXPECT_EQ(r.x, 1.0f / len);
+    EXPECT_EQ(r.y, 2.0f / len);
+    EXPECT_EQ(r.z, 3.0f / len);
+    EXPECT_EQ(r.w, 4.0f / len);
+    ASSERT_TRUE(qnInvertQuaternion(&r, &q));
+    EXPECT_EQ(r.x, -1.0f / sq);
+    EXPECT_EQ(r.y, -2.0f / sq);
+    EXPECT_EQ(r.z, -3.0f / sq);
+    EXPECT_EQ(r.w, 4.0f / sq);
+}
+
 TEST(qnMath, MatrixStackHoldsAtMostItsSize)
 {
     QNS_MATRIX buf[4];

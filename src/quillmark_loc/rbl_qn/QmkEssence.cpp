@@ -223,6 +223,12 @@ QmkEssenceCameraMotion::~QmkEssenceCameraMotion()
 QmUint32 QmkEssenceCameraMotion::AttachChunkData(QmChunk* chunk)
 {
     if (!chunk) return 0;
+    // The file's camera takes the place of a record copied from a caller.
+    if (m_bCamMotBufFlag) {
+        HeapRelease(m_pCamMotBuf);
+        m_pCamMotBuf = nullptr;
+        m_bCamMotBufFlag = 0;
+    }
     m_pImage = chunk->GetData();
     qnuBinSetUpCameraMotion(&m_pCamMotBuf, &m_pMotion, m_pImage, QmkChunkDataSize(chunk));
     SetTag(QMK_TAG_QXMC);

@@ -172,6 +172,21 @@ TEST_F(QmkBindingTest, CameraMotionFromCallerRecordsOwnsACopyOfTheCamera)
     f->AttachChunkData(chunk.Chunk());
     EXPECT_FALSE(static_cast<QmkEssenceCameraMotion*>(f.get())->m_bCamMotBufFlag);
     EXPECT_NE(static_cast<QmkEssenceCameraMotion*>(f.get())->m_pCamMotBuf, nullptr);
+
+    // Caller records first, then a file: the camera is the file's from then
+    // on, and only the owned record goes back to the heap.
+    QmkTestChunk file("QHIF", qnMakeSampleCameraMotionFile());
+    Essence g(new QmkEssenceCameraMotion());
+    auto* h = static_cast<QmkEssenceCameraMotion*>(g.get());
+    ASSERT_EQ(h->AttachCameraMotionData(&mot, &cam), 1u);
+    const QNS_CAMERAPTR* owned = h->m_pCamMotBuf;
+    const QmSint32 withRecord = QmkHeapGetAllocNumber();
+    ASSERT_EQ(h->AttachChunkData(file.Chunk()), 1u);
+    EXPECT_FALSE(h->m_bCamMotBufFlag);
+    ASSERT_NE(h->m_pCamMotBuf, nullptr);
+    EXPECT_NE(h->m_pCamMotBuf, owned) << "the file's camera";
+    EXPECT_EQ(QmkHeapGetAllocNumber(), withRecord - 1) << "the owned record is already back";
+    g.reset();
 }
 
 TEST_F(QmkBindingTest, SetUpRegistersEveryKindAndExitReleasesEveryPreBranchCallback)

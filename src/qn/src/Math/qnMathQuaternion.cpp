@@ -32,8 +32,8 @@ QNE_BOOL qnNormalizeQuaternion(QNS_QUATERNION* dst, const QNS_QUATERNION* src)
         *dst = {0.0f, 0.0f, 0.0f, 0.0f};
         return QNE_FALSE;
     }
-    const Float n = qnInvertSqrt(sq);
-    *dst = {q.x * n, q.y * n, q.z * n, q.w * n};
+    const Float len = qnSqrt(sq);
+    *dst = {q.x / len, q.y / len, q.z / len, q.w / len};
     return QNE_TRUE;
 }
 
@@ -45,8 +45,7 @@ QNE_BOOL qnInvertQuaternion(QNS_QUATERNION* dst, const QNS_QUATERNION* src)
         *dst = {0.0f, 0.0f, 0.0f, 0.0f};
         return QNE_FALSE;
     }
-    const Float n = 1.0f / sq;
-    *dst = {-q.x * n, -q.y * n, -q.z * n, q.w * n};
+    *dst = {-q.x / sq, -q.y / sq, -q.z / sq, q.w / sq};
     return QNE_TRUE;
 }
 

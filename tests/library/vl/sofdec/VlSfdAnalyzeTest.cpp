@@ -3,6 +3,7 @@
 #include "sofdec/VlSfdAnalyze.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -70,6 +71,51 @@ TEST_F(VlSfdAnalyzeTest, FileOf20479BytesIsNotAMovie)
     ASSERT_NE(a.Get(), nullptr);
     EXPECT_EQ(a.Get()->playable, 0);   // the head is cut short
     EXPECT_EQ(a.Get()->width, 0);
+}
+
+// A file shorter than the head fills only its own sectors of the buffer:
+// what an earlier analysis left beyond them (a whole head, with its end
+// mark) is never read as this movie's.
+TEST_F(VlSfdAnalyzeTest, AShortFileIsNotParsedWithWhatTheBufferHeldBefore)
+{
+    kitmedia::Movie whole;
+    whole.width = 320;
+    whole.height = 240;
+    std::vector<uint8_t> cut = kitmedia::BuildMovie(whole);
+    cut.resize(4096);
+    ASSERT_TRUE(kitmedia::WriteFile((dir_ / "cut.sfd").string(), cut));
+    WriteMovie("m.sfd", kitmedia::Movie{});
+    const auto analyse = [&](VlSfdAnalyze& a, auto setBuffer) {
+        EXPECT_TRUE(setBuffer(a));
+        EXPECT_TRUE(a.Start());
+        FramesUntil([&] {
+            a.Main();
+            return a.CheckFinish() != 0;
+        });
+    };
+    std::vector<uint8_t> mine(20480, 0);
+    std::vector<uint8_t> area(64 * 1024);
+    PxHeap heap(area.data(), PxUint32(area.size()), 16);
+    const struct {
+        const char* what;
+        std::function<PxBool(VlSfdAnalyze&)> setBuffer;
+    } buffers[] = {
+        {"the caller's buffer again", [&](VlSfdAnalyze& a) { return a.SetBuffer(mine.data()); }},
+        {"the same heap block again", [&](VlSfdAnalyze& a) { return a.SetBuffer(&heap); }},
+    };
+    for (const auto& b : buffers) {
+        {
+            VlSfdAnalyze first("mv+", "m.sfd");
+            analyse(first, b.setBuffer);
+            ASSERT_NE(first.Get(), nullptr) << b.what;
+            ASSERT_EQ(first.Get()->playable, 1) << b.what;
+        }
+        VlSfdAnalyze a("mv+", "cut.sfd");
+        analyse(a, b.setBuffer);
+        ASSERT_NE(a.Get(), nullptr) << b.what;
+        EXPECT_EQ(a.Get()->playable, 0) << b.what;
+        EXPECT_EQ(a.Get()->width, 0) << b.what;
+    }
 }
 
 TEST_F(VlSfdAnalyzeTest, MissingFileIsRetriedEveryFrameWithoutAMessage)

@@ -4,6 +4,8 @@
 #include "PxHeap.h"
 #include "harw/PxAdxFile.h"
 
+#include <algorithm>
+
 PxUint32 VlSfd_CalcAnalyzeBufferSize() { return VLSFD_ANALYZE_BUFFER_SIZE; }
 
 void VlSfdAnalyze::_clear()
@@ -148,6 +150,9 @@ PxBool VlSfdAnalyze::Start()
 void VlSfdAnalyze::Main()
 {
     if (CheckError() || CheckFinish() || !CheckReady()) return;
+    // A file shorter than the buffer fills only its own sectors; the rest
+    // still holds whatever was there before and is not handed to the parser.
+    PxUint32 head = vl_work_size;
     if (CheckBusy()) {
         if (vl_file->CheckError()) {
             // A missing or unreadable movie is read again from scratch every
@@ -160,13 +165,14 @@ void VlSfdAnalyze::Main()
             return;
         }
         if (vl_file->CheckBusy()) return;
+        head = std::min(head, vl_file->GetSize());
         delete vl_file;
         vl_file = nullptr;
         ResetBusy();
         SetUserStatus(VLSFD_ANALYZE_HEAD_READY);
     }
     if (CheckUserStatus(VLSFD_ANALYZE_HEAD_READY)) {
-        mwPlyGetHdrInf(vl_work, PxSint32(vl_work_size), &vl_head_info);
+        mwPlyGetHdrInf(vl_work, PxSint32(head), &vl_head_info);
         _releaseWork();
         SetFinish();
     }
