@@ -1347,6 +1347,32 @@ TEST_F(HudTest, TheInvitationSlidesOutAndBackIntoItsHalf)
     EXPECT_FLOAT_EQ(X(zel), kWide / 4 * 3);
 }
 
+#if PX_DEBUG
+// The display's own debug switches: a medal switch plays the gold-medal item
+// on that player's gauge once; with the invitation switch off the invitation
+// stands where it is until the switch is on again.
+TEST_F(HudTest, TheDebugSwitchesPlayTheMedalItemOnceAndHoldTheInvitation)
+{
+    StartConfig();
+    g_players.now = 0;
+    MakeHud();
+    g_uimgr->MedalOn_Pid2 = 1;
+    Frame();
+    EXPECT_FALSE(g_uimgr->MedalOn_Pid2);
+    EXPECT_TRUE(g_uimgr->GetuiPlayerGauge(1)->IsItemOn());
+    EXPECT_FALSE(g_uimgr->GetuiPlayerGauge(0)->IsItemOn());
+    zel::Decoder* zel = g_uimgr->GetInvite()->GetZelDecoder();
+    const float home = X(zel);
+    g_uimgr->ShowInvite_ = 0;
+    uiObjmgr_HideGauge();
+    Frames(3);
+    EXPECT_FLOAT_EQ(X(zel), home);
+    g_uimgr->ShowInvite_ = 1;
+    Frame();
+    EXPECT_GT(X(zel), home);
+}
+#endif
+
 TEST_F(HudTest, TheContinueCountdownShowsThePlayersTimerInCounts)
 {
     StartConfig();

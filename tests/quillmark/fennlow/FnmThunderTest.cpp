@@ -134,4 +134,17 @@ TEST_F(ThunderTest, APolyLineBeyondTheVertexPoolIsCutAndSaidOnce)
     EXPECT_NE(err.Text().find("[Fnk][Wrn] MTHU"), std::string::npos);
 }
 
+TEST_F(ThunderTest, APausedFrameKeepsTheRibbonOfTheFirstBuild)
+{
+    _fnmThunder* m = Start600("p.points=4 p.refresh=[1.0,1.0] p.middle=[0.5,0.5,0.5,1.0,0.0,1.0,0.0,1.0,0.0,1.0,0.0]");
+    ASSERT_NE(m, nullptr);
+    const float built = m->GetVertices()[2].GetX();
+    const float jitter = m->GetPoints()[1].VecC2P.x;
+    Frame(0.0f);   // the poly-line is jittered anew, the ribbon is not rebuilt
+    EXPECT_NE(m->GetPoints()[1].VecC2P.x, jitter);
+    EXPECT_EQ(m->GetVertices()[2].GetX(), built);
+    Frame(1.0f);
+    EXPECT_NE(m->GetVertices()[2].GetX(), built);
+}
+
 }  // namespace

@@ -29,6 +29,19 @@ std::vector<PxUint8> OpaqueSjisImage()
     return v;
 }
 
+// A fixed-width ASCII sheet of 8 x 16 glyphs in gradation code 2 whose glyph
+// for `code` is opaque all over.
+std::vector<PxUint8> OpaqueAsciiSheet(PxUint8 code)
+{
+    constexpr size_t kGlyph = 8 * 16 / 8;
+    std::vector<PxUint8> v(32 + 96 * kGlyph, 0);
+    v[16] = 16;   // height
+    v[18] = 8;    // width
+    v[28] = 2;
+    for (size_t i = 0; i < kGlyph; ++i) v[32 + size_t(code - 32) * kGlyph + i] = 0xFF;
+    return v;
+}
+
 const Rgba kWhite = {255, 255, 255, 255};
 
 }  // namespace
@@ -69,4 +82,21 @@ TEST_F(DvPrimitiveGL, AnEnteredGlyphDrawsAndTheRegisterAndDrawFormsDrawNothing)
     for (int i = 0; i < 12; ++i) twelve += "Drovane error : Not implemented function.\n";
     EXPECT_EQ(out.Text(), twelve);
 #endif
+}
+
+// An ASCII glyph is drawn from the sheet's texture at its place and scale;
+// its neighbours on the sheet stay transparent.
+TEST_F(DvPrimitiveGL, AnAsciiGlyphDrawsFromItsSheetAtItsScale)
+{
+    const std::vector<PxUint8> sheet = OpaqueAsciiSheet('A');
+    DvFont font({sheet.data(), sheet.size()}, {}, {}, {}, {});
+    font.Color(7);
+    font.StartDraw();
+    font.AsciiDrawS('A', 8, 8, kDepth, 0xFFFFFFFFu, 2, 1);
+    font.AsciiDrawS('B', 40, 8, kDepth, 0xFFFFFFFFu, 1, 1);
+    font.EndDraw();
+    Render();
+    for (auto [px, py] : {std::pair{9, 9}, {16, 16}, {22, 22}}) EXPECT_EQ(Pixel(px, py), kWhite) << px << "," << py;
+    EXPECT_EQ(Pixel(26, 16), kBlack);   // 8 pixels times 2 end at 24
+    EXPECT_EQ(Pixel(44, 16), kBlack);   // 'B' is empty on the sheet
 }
