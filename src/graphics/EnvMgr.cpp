@@ -280,6 +280,10 @@ PxBool CEnvMgr::SetRenderTex(int id, PxUint32 width, PxUint32 height, int pingpo
     } else {
         e.m_pFBO = new DvFBOFrameBuffer(e.m_ptsRenderTex[slot], e.m_ptsRenderDepth[slot], nullptr);
     }
+    // An empty pass clears once and then skips: one that had cleared before
+    // its textures came must clear them too (a shadow map never drawn into
+    // would otherwise shadow every receiver).
+    e.m_pEnv->ResetRenderSkip();
     return PX_TRUE;
 }
 
@@ -303,6 +307,7 @@ PxBool CEnvMgr::SetRenderCopyTex(int id, PxUint32 width, PxUint32 height)
     ClearRenderCopyTex(id, PX_FALSE);
     m_Env[id].m_ptsRenderCopyTex = MakeSurface(width, height, renderEnvTable[id].colour);
     m_Env[id].m_ptsRenderCopyDepth = MakeSurface(width, height, renderEnvTable[id].depth);
+    m_Env[id].m_pEnv->ResetRenderSkip();   // the next render fills the copy
     return PX_TRUE;
 }
 
@@ -345,6 +350,8 @@ void CEnvMgr::InitGameScreenMag()
     particle.m_ptsRenderDepth[0] = MakeSurface(w, h, kDepthTex);
     delete particle.m_pFBO;
     particle.m_pFBO = new DvFBOFrameBuffer(game.m_ptsRenderTex[0], particle.m_ptsRenderDepth[0], nullptr);
+    game.m_pEnv->ResetRenderSkip();
+    particle.m_pEnv->ResetRenderSkip();
 }
 
 // ---- [full-screen drawing] --------------------------------------------------------

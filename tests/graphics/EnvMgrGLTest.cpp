@@ -373,6 +373,98 @@ TEST_F(EnvMgrGL, PassesSixAndSevenDrawOverWhatTheirTargetHolds)
     }
 }
 
+// An empty pass clears once and then skips its empty frames. One that had
+// cleared into the window before it got its targets clears them at its next
+// render all the same: a new texture never shows what it held unset (here a
+// red colour and a depth of 0 written into it first).
+TEST_F(EnvMgrGL, APassGivenNewTargetsClearsThemAtItsNextEmptyRender)
+{
+    auto setColour = [](GLuint name) {
+        std::vector<unsigned char> img(32 * 32 * 4, 0);
+        for (size_t i = 0; i < img.size(); i += 4) img[i] = 255, img[i + 3] = 255;
+        glBindTexture(GL_TEXTURE_2D, name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 32, 32, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    auto setDepth = [](const TestSurface* t) {
+        const std::vector<float> nearest(size_t(t->w) * size_t(t->h), 0.0f);
+        glBindTexture(GL_TEXTURE_2D, t->name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->w, t->h, GL_DEPTH_COMPONENT, GL_FLOAT, nearest.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    auto colourAt = [](GLuint name) {
+        std::vector<unsigned char> img(32 * 32 * 4);
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return std::vector<unsigned char>(img.begin() + (16 * 32 + 16) * 4, img.begin() + (16 * 32 + 16) * 4 + 4);
+    };
+    auto depthAt = [](const TestSurface* t) {   // at the middle
+        std::vector<float> img(size_t(t->w) * size_t(t->h));
+        glBindTexture(GL_TEXTURE_2D, t->name);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, img.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return img[size_t(t->h / 2) * size_t(t->w) + size_t(t->w / 2)];
+    };
+    DvSystemSetBackColor(DvColorReal(0, 0, 1, 1));
+    struct Case {
+        const char* what;
+        int id;
+        bool copy;   // the copy texture made after the render texture
+    };
+    const Case cases[] = {{"a shadow map", ENV_ID_SHADOW0, false}, {"a colour pass", ENV_ID_GAMEPOST, false},
+                          {"a copy texture", ENV_ID_GAMEPOST, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        screens_[c.id]->SetRect(0, 0, 32, 32);
+        screens_[c.id]->SetCenter(16, 16);
+        if (c.copy) {
+            ASSERT_TRUE(EnvMgr_SetRenderTex(c.id, 32, 32, 0));
+            EnvMgr_RenderEnv(c.id);
+            rig_.System().NextFrame();
+        }
+        EnvMgr_RenderEnv(c.id);   // empty: cleared once, then skipped
+        rig_.System().NextFrame();
+        ASSERT_TRUE(EnvMgr_GetEnvPtr(c.id)->_getNoDispElement());
+        if (c.copy) {
+            ASSERT_TRUE(EnvMgr_SetRenderCopyTex(c.id, 32, 32));
+            setColour(AsTest(EnvMgr_GetRenderCopyTex(c.id))->name);
+        } else {
+            ASSERT_TRUE(EnvMgr_SetRenderTex(c.id, 32, 32, 0));
+            if (DvTextureSurface* t = EnvMgr_GetRenderTex(c.id, 0)) setColour(AsTest(t)->name);
+            if (DvTextureSurface* t = EnvMgr_GetRenderDepth(c.id, 0)) setDepth(AsTest(t));
+        }
+        EnvMgr_RenderEnv(c.id);
+        rig_.System().NextFrame();
+        const std::vector<unsigned char> blue = {0, 0, 255, 255};
+        if (c.copy) {
+            EXPECT_EQ(colourAt(AsTest(EnvMgr_GetRenderCopyTex(c.id))->name), blue);
+        } else {
+            if (DvTextureSurface* t = EnvMgr_GetRenderTex(c.id, 0)) {
+                EXPECT_EQ(colourAt(AsTest(t)->name), blue);
+            }
+            if (DvTextureSurface* t = EnvMgr_GetRenderDepth(c.id, 0)) {
+                EXPECT_EQ(depthAt(AsTest(t)), 1.0f);
+            }
+        }
+        EnvMgr_ClearRenderCopyTex(c.id);
+        EnvMgr_ClearRenderTex(c.id);
+    }
+    // The particle pass gets a depth texture of its own from the game
+    // screen's set-up, after the frames it had rendered empty.
+    EnvMgr_RenderEnv(ENV_ID_PARTICLE);
+    rig_.System().NextFrame();
+    EnvMgr_RenderEnv(ENV_ID_PARTICLE);
+    rig_.System().NextFrame();
+    EnvMgr_InitGameScreenMag();
+    DvTextureSurface* depth = EnvMgr_GetRenderDepth(ENV_ID_PARTICLE, 0);
+    ASSERT_NE(depth, nullptr);
+    setDepth(AsTest(depth));
+    EnvMgr_RenderEnv(ENV_ID_PARTICLE);
+    EXPECT_EQ(depthAt(AsTest(depth)), 1.0f) << "the particle pass's depth";
+}
+
 TEST_F(EnvMgrGL, TheCurtainCoversOneFrameAfterPassThirtyTwo)
 {
     EnvMgr_SetCurtain(1, 0xFF0000FFu);

@@ -485,7 +485,7 @@ void CShadowMgr::Draw()
             PxMatrixCalcPoint(from, inv, PxVector(0, 0, -20, 1));
             const PxVector& d = Work[0].Dir;
             const PxVector to(from.x + d.x * 3, from.y + d.y * 3, from.z + d.z * 3, 1);
-            DvLine3DDrawArrow(&from, &to, false);
+            DvLine3DDrawArrow(&from, &to, true);   // translucent
             ZtPrint(10, 400, "shadow vec: %8.4f %8.4f %8.4f ", double(d.x), double(d.y), double(d.z));
         }
     }
@@ -515,45 +515,49 @@ void ShadowMgrDebugMenuAdd()
 {
     const LightMgrDebugMenu* m = LightMgr_GetDebugMenu();
     if (!m) return;
-    if (m->addToggle) {
-        m->addToggle("Shadow", "DebugEnable", &g_DebugShadow_DebugEnable);
-        m->addToggle("Shadow", "ShadowEnable", &g_DebugShadow_ShadowEnable);
-        m->addToggle("Shadow", "ShadowBufferDisp", &g_DebugShadowChk);
-        m->addToggle("Shadow|BoundingBox", "DebugDisp", &g_DebugShadow_BoundingBoxDisp);
-    }
-    if (m->addAdjustF) {
-        m->addAdjustF("Shadow", "OffsetFactor", &g_DebugShadow_OffsetFactor, 0.1f, -20, 20, "%2.1f");
-        m->addAdjustF("Shadow", "OffsetUnits", &g_DebugShadow_OffsetUnits, 0.1f, -20, 20, "%2.1f");
-        m->addAdjustF("Shadow", "Near", &g_DebugShadow_Near, 1, 0, 2000, "%3.1f");
-        m->addAdjustF("Shadow", "Far", &g_DebugShadow_Far, 1, 0, 2000, "%3.1f");
-        m->addAdjustF("Shadow", "Fov", &g_DebugShadow_fov, 1, 5, 360, "%3.1f");
-        m->addAdjustF("Shadow", "ShadowR", &g_DebugShadow_SR, 0.01f, 0, 2, "%1.2f");
-        m->addAdjustF("Shadow", "ShadowG", &g_DebugShadow_SG, 0.01f, 0, 2, "%1.2f");
-        m->addAdjustF("Shadow", "ShadowB", &g_DebugShadow_SB, 0.01f, 0, 2, "%1.2f");
-        const char* bb = "Shadow|BoundingBox";
-        m->addAdjustF(bb, "TOP", &g_DebugShadow_BoundingBox_TOP, 1, -600, 600, "%3.1f");
-        m->addAdjustF(bb, "BTM", &g_DebugShadow_BoundingBox_BTM, 1, -600, 600, "%3.1f");
-        m->addAdjustF(bb, "LFT", &g_DebugShadow_BoundingBox_LFT, 1, -600, 600, "%3.1f");
-        m->addAdjustF(bb, "RIT", &g_DebugShadow_BoundingBox_RIT, 1, -600, 600, "%3.1f");
-        m->addAdjustF(bb, "BAK", &g_DebugShadow_BoundingBox_BAK, 1, -600, 600, "%3.1f");
-        m->addAdjustF(bb, "FRT", &g_DebugShadow_BoundingBox_FRT, 1, -600, 600, "%3.1f");
-        m->addAdjustF(bb, "Size", &g_DebugShadow_BoundingBoxSize, 1, 1, 600, "%3.1f");
-        m->addAdjustF(bb, "Offset", &g_DebugShadow_BoundingBoxOffset, 1, 1, 600, "%3.1f");
-        m->addAdjustF("Shadow|Pos", "PositionX", &g_DebugShadow_PosX, 1, -10000, 10000, "%5.1f");
-        m->addAdjustF("Shadow|Pos", "PositionY", &g_DebugShadow_PosY, 1, -10000, 10000, "%5.1f");
-        m->addAdjustF("Shadow|Pos", "PositionZ", &g_DebugShadow_PosZ, 1, -10000, 10000, "%5.1f");
-    }
+    // The items in the menu's own order: a row appears where it is added.
+    auto toggle = [m](const char* path, const char* item, PxBool* flag) {
+        if (m->addToggle) m->addToggle(path, item, flag);
+    };
+    auto adjust = [m](const char* path, const char* item, PxFloat32* v, PxFloat32 step, PxFloat32 lo, PxFloat32 hi,
+                      const char* format) {
+        if (m->addAdjustF) m->addAdjustF(path, item, v, step, lo, hi, format);
+    };
+    auto set = [m](const char* path, const char* item, PxSint32* target, PxSint32 value) {
+        if (m->addSet) m->addSet(path, item, target, value);
+    };
+    toggle("Shadow", "DebugEnable", &g_DebugShadow_DebugEnable);
+    toggle("Shadow", "ShadowEnable", &g_DebugShadow_ShadowEnable);
+    adjust("Shadow", "OffsetFactor", &g_DebugShadow_OffsetFactor, 0.1f, -20, 20, "%2.1f");
+    adjust("Shadow", "OffsetUnits", &g_DebugShadow_OffsetUnits, 0.1f, -20, 20, "%2.1f");
+    adjust("Shadow", "Near", &g_DebugShadow_Near, 1, 0, 2000, "%3.1f");
+    adjust("Shadow", "Far", &g_DebugShadow_Far, 1, 0, 2000, "%3.1f");
+    adjust("Shadow", "Fov", &g_DebugShadow_fov, 1, 5, 360, "%3.1f");
+    adjust("Shadow", "ShadowR", &g_DebugShadow_SR, 0.01f, 0, 2, "%1.2f");
+    adjust("Shadow", "ShadowG", &g_DebugShadow_SG, 0.01f, 0, 2, "%1.2f");
+    adjust("Shadow", "ShadowB", &g_DebugShadow_SB, 0.01f, 0, 2, "%1.2f");
+    toggle("Shadow", "ShadowBufferDisp", &g_DebugShadowChk);
+    const char* bb = "Shadow|BoundingBox";
+    adjust(bb, "TOP", &g_DebugShadow_BoundingBox_TOP, 1, -600, 600, "%3.1f");
+    adjust(bb, "BTM", &g_DebugShadow_BoundingBox_BTM, 1, -600, 600, "%3.1f");
+    adjust(bb, "LFT", &g_DebugShadow_BoundingBox_LFT, 1, -600, 600, "%3.1f");
+    adjust(bb, "RIT", &g_DebugShadow_BoundingBox_RIT, 1, -600, 600, "%3.1f");
+    adjust(bb, "BAK", &g_DebugShadow_BoundingBox_BAK, 1, -600, 600, "%3.1f");
+    adjust(bb, "FRT", &g_DebugShadow_BoundingBox_FRT, 1, -600, 600, "%3.1f");
+    toggle(bb, "DebugDisp", &g_DebugShadow_BoundingBoxDisp);
+    adjust(bb, "Size", &g_DebugShadow_BoundingBoxSize, 1, 1, 600, "%3.1f");
+    adjust(bb, "Offset", &g_DebugShadow_BoundingBoxOffset, 1, 1, 600, "%3.1f");
+    adjust("Shadow|Pos", "PositionX", &g_DebugShadow_PosX, 1, -10000, 10000, "%5.1f");
+    adjust("Shadow|Pos", "PositionY", &g_DebugShadow_PosY, 1, -10000, 10000, "%5.1f");
+    adjust("Shadow|Pos", "PositionZ", &g_DebugShadow_PosZ, 1, -10000, 10000, "%5.1f");
     if (m->addAdjustU16) {
         m->addAdjustU16("Shadow|Rot", "RotationX", &g_DebugShadow_RotX, 16, 0, 65535, "%04x");
         m->addAdjustU16("Shadow|Rot", "RotationY", &g_DebugShadow_RotY, 16, 0, 65535, "%04x");
     }
-    if (m->addSet) {
-        m->addSet("Shadow|Kind", "PSM", &g_DebugShadow_kind, 1);
-        m->addSet("Shadow|Kind", "LISPSM", &g_DebugShadow_kind, 2);
-        const char* modes[] = {"NONE", "AUTO", "CAMERA_OFFSET", "CAMERA_CUBE", "CAMERA_CUBE2", "WORLD_CUBE",
-                               "WORLD_CUBE2"};
-        for (PxSint32 i = 0; i < 7; ++i) m->addSet("Shadow|ClipMode", modes[i], &g_DebugShadow_ClipMode, i);
-    }
+    set("Shadow|Kind", "PSM", &g_DebugShadow_kind, 1);
+    set("Shadow|Kind", "LISPSM", &g_DebugShadow_kind, 2);
+    const char* modes[] = {"NONE", "AUTO", "CAMERA_OFFSET", "CAMERA_CUBE", "CAMERA_CUBE2", "WORLD_CUBE", "WORLD_CUBE2"};
+    for (PxSint32 i = 0; i < 7; ++i) set("Shadow|ClipMode", modes[i], &g_DebugShadow_ClipMode, i);
 }
 }  // namespace
 #endif

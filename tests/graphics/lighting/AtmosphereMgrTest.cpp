@@ -574,6 +574,33 @@ TEST_F(ShadowMgrTest, TheClipBoxIsDrawnInGreenOnlyWithItsDebugSwitch)
     EXPECT_EQ(greens(before), 2) << "the box's strip and its list of edges";
 }
 
+// "DebugEnable" shows map 0's direction as an arrow in the game pass, its
+// line and head queued translucent.
+TEST_F(ShadowMgrTest, TheDebugArrowGoesTranslucentIntoTheGamePass)
+{
+    ShadowMgr_Enable(0);
+    const PxVector down(0.3f, -1, 0.2f, 1);
+    ShadowMgr_SetLightParam(&down, nullptr);
+    Frame();
+    DvEnv* env = Game();
+    auto translucent = [env](PxSint32 from) {
+        int n = 0;
+        for (PxSint32 i = from; i < env->GetEntryNum(); ++i) {
+            const auto* e = static_cast<const DvEnvEntryPrimitive*>(env->_getEntry(i)->_getDrawBuffer());
+            if (e && e->_dv_transparency) ++n;
+        }
+        return n;
+    };
+    PxSint32 before = env->GetEntryNum();
+    pShadowMgr->Draw();
+    EXPECT_EQ(translucent(before), 0);
+    g_DebugShadow_DebugEnable = 1;
+    before = env->GetEntryNum();
+    pShadowMgr->Draw();
+    g_DebugShadow_DebugEnable = 0;
+    EXPECT_EQ(translucent(before), 2) << "the arrow's line and its head";
+}
+
 TEST_F(ShadowMgrTest, ThePeerCallsReachTheManager)
 {
     ShadowMgr_RegisterPeers();
@@ -848,6 +875,28 @@ TEST_F(AtmosphereMenuTest, ItemsBindTheSettingsAndLeaveWithTheirManagers)
     system_->ExecCleanUp2();
     for (const char* menu : {"Shadow", "Fog", "LightScattering"})
         EXPECT_NE(std::find(s_removed.begin(), s_removed.end(), menu), s_removed.end()) << menu;
+}
+
+// The "Shadow" menu's rows in their order: its own items, then its
+// sub-menus, each row where it was added.
+TEST_F(AtmosphereMenuTest, TheShadowMenuListsItsItemsInOrder)
+{
+    new_ShadowMgr(root_);
+    std::vector<std::string> rows;
+    for (const AtmosMenuItem& m : s_items)
+        if (m.path.rfind("Shadow", 0) == 0) rows.push_back(m.path + ":" + m.item);
+    const std::vector<std::string> want = {
+        "Shadow:DebugEnable", "Shadow:ShadowEnable", "Shadow:OffsetFactor", "Shadow:OffsetUnits", "Shadow:Near",
+        "Shadow:Far", "Shadow:Fov", "Shadow:ShadowR", "Shadow:ShadowG", "Shadow:ShadowB", "Shadow:ShadowBufferDisp",
+        "Shadow|BoundingBox:TOP", "Shadow|BoundingBox:BTM", "Shadow|BoundingBox:LFT", "Shadow|BoundingBox:RIT",
+        "Shadow|BoundingBox:BAK", "Shadow|BoundingBox:FRT", "Shadow|BoundingBox:DebugDisp", "Shadow|BoundingBox:Size",
+        "Shadow|BoundingBox:Offset", "Shadow|Pos:PositionX", "Shadow|Pos:PositionY", "Shadow|Pos:PositionZ",
+        "Shadow|Rot:RotationX", "Shadow|Rot:RotationY", "Shadow|Kind:PSM", "Shadow|Kind:LISPSM",
+        "Shadow|ClipMode:NONE", "Shadow|ClipMode:AUTO", "Shadow|ClipMode:CAMERA_OFFSET", "Shadow|ClipMode:CAMERA_CUBE",
+        "Shadow|ClipMode:CAMERA_CUBE2", "Shadow|ClipMode:WORLD_CUBE", "Shadow|ClipMode:WORLD_CUBE2"};
+    EXPECT_EQ(rows, want);
+    system_->KillAllTask();
+    system_->ExecCleanUp2();
 }
 
 }  // namespace

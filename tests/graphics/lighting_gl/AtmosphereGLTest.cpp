@@ -66,8 +66,9 @@ protected:
         ShadowMgr_SetLightParam(&lightDir, nullptr);
     }
     // A few frames as the game draws them: the background receives the maps,
-    // the casters go into the shadow passes, blob shadows last; then the picture.
-    void Draw(int frames = 3)
+    // the casters go into the shadow passes (unless `casters` is off), blob
+    // shadows last; then the picture.
+    void Draw(int frames = 3, bool casters = true)
     {
         for (int f = 0; f < frames; ++f) {
             DvSystemBeginFrame();
@@ -76,7 +77,7 @@ protected:
             meshes_->BeginDraw();
             meshes_->DrawAll(env_, MESHMAN_DRAW_LIGHT | MESHMAN_DRAW_SELFSHADOW, 0, -1);
             system_.ExecDraw();
-            GameAtmosphere_DrawShadowCasters(meshes_.get());
+            if (casters) GameAtmosphere_DrawShadowCasters(meshes_.get());
             meshes_->DrawCircleShadowAll(env_);
             EnvMgr_RenderEnv(ENV_ID_SHADOW0);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -166,6 +167,32 @@ TEST_P(ShadowMapGL, CasterDarkensTheGroundWhereTheLightProjectsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ShadowMapGL, ::testing::Values(SHADOW_PSM, SHADOW_LISPSM));
+
+// As in the program: the mode controller binds the shadow passes to their
+// camera slots long before a play makes their maps, so each pass has
+// rendered (cleared) its one empty frame into the window already. A map made
+// later is cleared by its pass's next render all the same: without casters
+// the ground it covers stays lit, and the block's shadow falls once the
+// casters come.
+TEST_F(AtmosphereGL, AMapMadeAfterItsPassRanEmptyHoldsNoShadowUntilCastersCome)
+{
+    for (int pass : {ENV_ID_SHADOW0, ENV_ID_SHADOW1}) CamMgr_SetCam(EnvMgr_GetEnvPtr(pass), pass);
+    const PxVector inShadow(-16, 0, -15, 1), beside(-8, 0, -15, 1);
+    Draw();
+    const Rgb litShadow = At(inShadow), litBeside = At(beside);
+    ASSERT_GT(Sum(litShadow), 0.3f) << "the ground is lit without shadows";
+    ASSERT_TRUE(EnvMgr_GetEnvPtr(ENV_ID_SHADOW0)->_getNoDispElement()) << "the pass's empty frame was rendered";
+
+    const PxVector light = PxVector(1, -1, 0, 1);
+    StartShadows(SHADOW_LISPSM, light);
+    Draw(3, false);
+    Save("atmos_shadow_no_casters.bmp");
+    EXPECT_NEAR(Sum(At(inShadow)), Sum(litShadow), 0.06f) << "a map without casters shadows nothing";
+    EXPECT_NEAR(Sum(At(beside)), Sum(litBeside), 0.06f);
+    Draw();
+    EXPECT_LT(Sum(At(inShadow)), Sum(litShadow) * 0.5f) << "the block's shadow";
+    EXPECT_NEAR(Sum(At(beside)), Sum(litBeside), 0.06f);
+}
 
 TEST_F(AtmosphereGL, BlobShadowOpacityFadesWithTheHeightAndTakesNoNumberAsNone)
 {

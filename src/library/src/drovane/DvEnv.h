@@ -253,6 +253,9 @@ public:
     // mode 0 keeps the colour buffer, 1 clears it with the back colour, 2 keeps it. True.
     PxBool _renderMain(PxBool clear_z, PxSint32 mode);
     void   SetSupressRenderSkip(PxBool on) { m_bSupressRenderSkip = on; }
+    // The target changed: the next render proceeds (and clears it) even
+    // without entries, so that a new texture never keeps what it held unset.
+    void   ResetRenderSkip() { m_bNoDispElement = PX_FALSE; }
     // The entries' draws of this frame go through the scissor box x, y, w, h
     // (window pixels, from the lower left); null, or the frame's end, takes it
     // away. The clears still clear the whole target. Each draw is made, so the
