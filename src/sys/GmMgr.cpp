@@ -2,6 +2,9 @@
 #include "GmMgr.h"
 
 #include "ConfigMgr.h"
+#include "PxNumber.h"
+
+#include <cmath>
 
 namespace {
 const GmMgrFuncs* s_funcs = nullptr;   // the game manager fills it
@@ -30,6 +33,12 @@ PxSint32 GmMgr_GetGameDifficulty()
 }
 
 PxSint32 GmMgr_GetNexModeTimer() { return s_funcs && s_funcs->getNexModeTimer ? s_funcs->getNexModeTimer() : 0; }
+
+PxSint32 GmMgr_CountdownHundredths(PxFloat32 frames)
+{
+    const double hundredths = double(frames) * 100.0 / 90.0;
+    return PxSatCast<PxSint32>(hundredths < 0.0 ? std::floor(hundredths) : std::ceil(hundredths));
+}
 
 const char* GmMgr_GetNowOlvName()
 {

@@ -43,6 +43,10 @@ PxBool   GmMgr_GetLastBossFlag();
 PxSint32 GetEndStageNo();
 PxSint32 GmMgr_GetGameDifficulty();
 PxSint32 GmMgr_GetNexModeTimer();      // hundredths of a 90-frame count (900 frames: 1000); 0 without a game
+// Frames of a continue countdown as hundredths of its 90-frame count, rounded
+// away from zero (one frame: 2, 27 frames: 30, 900 frames: 1000). Multiplied
+// before the division, so whole hundredths stay whole.
+PxSint32 GmMgr_CountdownHundredths(PxFloat32 frames);
 const char* GmMgr_GetNowOlvName();     // "" without a game or a location set
 
 PxSint32 GmMgr_GetGameMode();           // the game manager's state; 0 without a game

@@ -640,8 +640,7 @@ PxBool CGameMgr::CanStartPlayer() const
 
 PxSint32 CGameMgr::GetNexModeTimer() const
 {
-    const double hundredths = double(m_NexModeTimer) / 90.0 * 100.0;
-    return PxSint32(hundredths < 0 ? std::floor(hundredths) : std::ceil(hundredths));
+    return GmMgr_CountdownHundredths(m_NexModeTimer);
 }
 
 void CGameMgr::StageStart(PxSint32 stage)

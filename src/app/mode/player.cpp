@@ -543,7 +543,7 @@ PxSint32 CPlayer::GetPlayerParam(PxSint32 kind, PxSint32 arg) const
 
 PxSint32 CPlayer::GetContinueTimer() const
 {
-    return PxSint32(std::ceil(m_ContinueTimer / kContinueStep * 100.0f));
+    return GmMgr_CountdownHundredths(m_ContinueTimer);
 }
 
 // ---- [debug] ---------------------------------------------------------------------

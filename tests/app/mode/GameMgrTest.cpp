@@ -274,7 +274,9 @@ TEST_F(GameMgrTest, CountdownInHundredthsOfACount)
         return std::string(f.name) == "timer";
     });
     ASSERT_NE(timer, table + rows);
-    const std::pair<float, PxSint32> cases[] = {{900, 1000}, {0.5f, 1}, {0, 0}, {450, 500}, {89, 99}};
+    // Whole hundredths stay whole: 27 frames are 30, not 31.
+    const std::pair<float, PxSint32> cases[] = {{900, 1000}, {0.5f, 1}, {0, 0},   {450, 500}, {89, 99}, {1, 2},
+                                                {27, 30},    {99, 110}, {198, 220}, {747, 830}, {54, 60}};
     for (const auto& [frames, want] : cases) {
         mgr_->SetNexModeTimerFrames(frames);
         EXPECT_EQ(mgr_->GetNexModeTimer(), want) << frames;

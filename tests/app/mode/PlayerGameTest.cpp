@@ -582,6 +582,25 @@ TEST_F(PlayerGame, ADeadPlayerBesideALivingOneCountsDownAndContinuesOrEnds)
     EXPECT_EQ(PlMgr_GetNowPlayer(0), 0);
 }
 
+// The player's countdown in hundredths of a 90-frame count, rounded up,
+// with whole hundredths kept whole (27 frames left: 30, not 31).
+TEST_F(PlayerGame, TheContinueCountdownKeepsWholeHundredthsWhole)
+{
+    MakeManager({{"INFO", {{"dmgint", "1"}}}});
+    Enter(0);
+    Enter(1);
+    while (P(0)->GetLife() > 0) PlMgr_DamagePlayer(0, "M04_BOMB", 1);
+    Frame();
+    ASSERT_EQ(P(0)->GetPlayerMode(), PM_CONT);
+    const std::pair<int, PxSint32> steps[] = {{899 - 216, 240}, {216 - 108, 120}, {108 - 54, 60}, {54 - 27, 30}, {26, 2}};
+    for (const auto& [frames, hundredths] : steps) {
+        Frames(frames);
+        SCOPED_TRACE(P(0)->GetContinueTimerFrames());
+        EXPECT_EQ(P(0)->GetContinueTimer(), hundredths);
+        EXPECT_EQ(PlMgr_GetPlayerParam(0, 15, 0, 0), hundredths);
+    }
+}
+
 TEST_F(PlayerGame, TheMachineGunDrawsItsFiringLineAndShowsNoMissEffect)
 {
     MakeManager({{"WEAPON-HELI", {{"fl", "EF_3D_FIRE_LINE"}, {"inf_ammo", "1"}}}});

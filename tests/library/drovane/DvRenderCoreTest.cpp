@@ -866,7 +866,16 @@ TEST_F(RenderCoreTest, LightPackSlotsGoToTheLightsInIdOrder)
     EXPECT_EQ(ZtlGetLightType(spot._getHandle()), ZT_LIGHT_TYPE_TARGET_SPOT);
 
     const DvLightPack before = pack;
-    pack._setLight(8, &point);   // refused: nothing of the pack changes
+    {
+        PxCaptureOutput out;
+        pack._setLight(8, &point);   // refused and reported: nothing of the pack changes
+        pack._setLight(-1, &point);
+#if PX_DEBUG
+        EXPECT_EQ(out.Text(), "Drovane error : Bad light ID.\nDrovane error : Bad light ID.\n");
+#else
+        EXPECT_EQ(out.Text(), "");   // the release configuration prints nothing
+#endif
+    }
     EXPECT_EQ(std::memcmp(&before, &pack, sizeof pack), 0);
     pack._setLight(2, nullptr);
     EXPECT_EQ(pack._dv_light[2], nullptr);

@@ -7,6 +7,7 @@
 #include "Camera/qnCamera.h"
 #include "Light/qnLight.h"
 #include "Node/qnBinChunk.h"
+#include "PxCaptureOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,13 @@ TEST_F(SceneMotionTest, CameraWrapperTakesTheFirstCameraOfACameraImage)
 
 TEST_F(SceneMotionTest, LightOverALibraryFileIsAReadyDefaultLight)
 {
+    PxCaptureOutput out;
     auto* l = new DvLight(litImage_.data(), PxUint32(litImage_.size()), DV_LIGHT_TYPE_POINT);
+#if PX_DEBUG
+    EXPECT_EQ(out.Text(), "Drovane error : Not implemented function.\n");   // lights are not read from images
+#else
+    EXPECT_EQ(out.Text(), "");
+#endif
     ASSERT_TRUE(l->CheckReady());
     EXPECT_FALSE(l->CheckError());
     EXPECT_NE(l->GetChunk(), nullptr);
