@@ -247,6 +247,9 @@ public:
 private:
     void Init();
     static PxSint32 CurrentStage();
+    // 1 when both players are in play, 0 for one; another count cannot happen
+    // while a player can be damaged or hit (debug stop on "0").
+    static PxSint32 BothInPlay(PxBool chkCont);
     PxFloat32 FramesPassed() const;
     void RunMode();
     PxBool ModeStandby();

@@ -23,10 +23,9 @@
 namespace {
 constexpr PxFloat32 kDeathVoiceDelay = 5.0f;
 constexpr PxFloat32 kRageMaxedVoiceFrames = 120.0f;
+}  // namespace
 
-// 1 when both players are in play, 0 for one; another answer cannot happen
-// while a player can be damaged or hit (debug stop on "0").
-PxSint32 BothInPlay(PxBool chkCont)
+PxSint32 CPlayer::BothInPlay(PxBool chkCont)
 {
     const PxSint32 now = PlMgr_GetNowPlayer(chkCont);
     if (now == 2) return 1;
@@ -37,7 +36,6 @@ PxSint32 BothInPlay(PxBool chkCont)
     }
     return 0;
 }
-}  // namespace
 
 // ---- [life] ----------------------------------------------------------------------
 

@@ -12,11 +12,9 @@
 #include "DvScreen.h"
 #include "SysRenderPass.h"
 #include "FrameRateMgr.h"
-#include "GmMgr.h"
 #include "GunMgr.h"
 #include "Object/ObjectHitInfoAdapter.h"
 #include "PlayerCamera.h"
-#include "PxError.h"
 #include "PxMatrix.h"
 #include "PxVector.h"
 #include "Resolution.h"
@@ -60,26 +58,7 @@ PxVector Cross(const PxVector& a, const PxVector& b)
 
 PxFloat32 Dot(const PxVector& a, const PxVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-// 1 when both players are in play, 0 for one (debug stop on "0" otherwise).
-PxSint32 BothIndex()
-{
-    const PxSint32 now = PlMgr_GetNowPlayer(0);
-    if (now == 2) return 1;
-    if (now != 0 && now != 1) {
-#if PX_DEBUG
-        _pxErrorAssertStop("0", __FILE__, __LINE__);
-#endif
-    }
-    return 0;
-}
-
 constexpr int kOverlayPass = 32;   // the 2-D effects' pass
-
-PxSint32 CurrentStageNo()
-{
-    const PxSint32 stage = GmMgr_GetStageNo();
-    return stage >= 0 && stage < STAGE_MAX ? stage : 0;
-}
 
 }  // namespace
 
@@ -223,7 +202,7 @@ void CPlayer::ShotProc()
 
 void CPlayer::Shot()
 {
-    ++m_ShotNum[CurrentStageNo()];
+    ++m_ShotNum[CurrentStage()];
     const SAPCollisionSegment segment = {m_ShotPos, Along(m_ShotPos, m_ShotVec, Weapon().range)};
     HitState* state = nullptr;
     GunCollisionManager::instance()->attack(segment, PxUint32(m_ID), Weapon().damage, &state);
@@ -241,7 +220,7 @@ void CPlayer::Shot()
 
 void CPlayer::ShotMachineGun()
 {
-    ++m_ShotNum[CurrentStageNo()];
+    ++m_ShotNum[CurrentStage()];
     const SAPCollisionSegment segment = {m_ShotPos, Along(m_ShotPos, m_ShotVec, Weapon().range)};
     HitState* state = nullptr;
     GunCollisionManager::instance()->attack(segment, PxUint32(m_ID), Weapon().damage, &state);
@@ -258,7 +237,7 @@ void CPlayer::ShotMachineGun()
 
 void CPlayer::ShotRageMode()
 {
-    ++m_ShotNum[CurrentStageNo()];
+    ++m_ShotNum[CurrentStage()];
     SAPCollisionSegment segment = {m_ShotPos, Along(m_ShotPos, m_ShotVec, Weapon().range)};
     SAPCollisionSphere sphere = {Weapon().rage_shot_effect_range, segment.ed};
     // Flag 8 is the caller's own mark; the nearest hit, nothing recorded.
@@ -320,10 +299,10 @@ void CPlayer::drawFiringLine(const PxVector& target, const char* effect)
 PxBool CPlayer::onHitShot(PxSint32 kind)
 {
     if (!CheckPlayerGameMode(0)) return 0;
-    const PxSint32 stage = CurrentStageNo();
+    const PxSint32 stage = CurrentStage();
     const PxSint32 counted = m_ShotFlag ? 1 : 0;
     m_ShotFlag = 0;
-    const PxSint32 both = BothIndex();
+    const PxSint32 both = BothInPlay(0);
     const PlayerWeaponParam& w = Weapon();
     PxFloat32 rage = 0.0f;
     switch (kind) {

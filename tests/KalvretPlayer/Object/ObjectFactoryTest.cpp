@@ -617,6 +617,31 @@ TEST_F(ObjectCoreGenericDeathTest, DistanceFromTheCameraNeedsTheRunningObject)
                  "exp -> \\(Kalvret::NativeData::Resource::g_pTargetObj != __null\\)");
 }
 
+// Medals are for the kinds that carry them (the rider 20, the first boss 81,
+// the soldier 14 and the rock dust 101 to 104); another kind stops the debug
+// build before anything is set, and release sets it unchecked.
+TEST_F(ObjectCoreGenericDeathTest, AMedalCountForAnotherKindStopsTheDebugBuild)
+{
+    ASSERT_TRUE(m_bank.Ok());
+    struct Case { int type; bool medals; };
+    const Case cases[] = {{14, true}, {20, true}, {81, true}, {101, true}, {104, true},
+                          {13, false}, {16, false}, {22, false}, {80, false}, {100, false}, {105, false}, {52, false}};
+    int id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BaseNoAutoObject* obj = Make(++id, c.type);
+        const std::string call = "push " + std::to_string(id) + "\npush 7\ncall Obj_SetMedal";
+#if PX_DEBUG
+        if (!c.medals) {
+            EXPECT_DEATH((dup2(2, 1), Run(call)), "ASSERT! \"t == kObjTypeSovietSoldier01B .* on file .*BriObjectNativeFunc");
+            continue;
+        }
+#endif
+        Run(call);
+        EXPECT_EQ(obj->MedalNum_, 7);
+    }
+}
+
 // Code = mesh x 1000 + bone; the bone's world translation.
 // The action and motion rows start part-way at the frame they are given; the
 // motion length is the playing motion's last frame; the node row hides and

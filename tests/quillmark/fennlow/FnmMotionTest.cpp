@@ -348,3 +348,63 @@ TEST_F(FnmMotionTest, AModelLeafsModulesSeeItsModelsAndTextures)
     EXPECT_EQ(m->GetLeafTexture(0), m->GetLeafModel(1));   // the resource its entry names
     EXPECT_EQ(m->GetLeafTexture(1), nullptr);
 }
+
+// The model sequencer starts its link before it takes the next motion, so a
+// link frame of -1 is the end of the motion being left (3 here, not the 7 of
+// the motion it links into).
+TEST_F(FnmMotionTest, ModelMotionSetLinksFromTheEndOfTheMotionItLeaves)
+{
+    const auto info = [](int motion) { return "[" + std::to_string(motion) + ",-1.0,0,0.0,0.0,0,0.0,0.0,0.0,0,0,0,0]"; };
+    PlayModel("mom id=501 params=0,0,0,1.0,1,2.0,-1.0,0,0,0,0,0,[" + info(0) + "," + info(1) + "]\n", {3.0f, 7.0f});
+    std::vector<float> rates;
+    for (int f = 0; f < 8; ++f) {
+        Frame();
+        if (const SpangleCall* link = LastCall("link")) {
+            EXPECT_FLOAT_EQ(link->v[0], 3.0f) << f;
+            rates.push_back(link->v[1]);
+        }
+    }
+    EXPECT_EQ(rates, (std::vector<float>{0.0f, 0.5f, 1.0f}));
+    ASSERT_NE(Mom<_fnmModelMotionSet>(), nullptr);
+    EXPECT_EQ(Mom<_fnmModelMotionSet>()->m_uInfoNum, 1u);   // within the second motion
+}
+
+// Control words: info 2 is loaded without a step of the sequence, one past
+// the list (or below 0) changes nothing; the model switch takes a model of
+// its list or model 0, attaching only a model that differs from the last.
+TEST_F(FnmMotionTest, ControlCallbacksChooseAnInfoOrAModelOfTheirLists)
+{
+    PlayModel("mom id=500 params=0,-1,3,0,0.0,[" + Info(0, 1.0f) + "," + Info(1, 1.0f) + "," + Info(2, 1.0f) +
+                  "],0,0,0\n",
+              {3.0f, 5.0f, 7.0f});
+    Frame();
+    auto* m = Mom<_fnmMotionSet>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->m_uInfoNum, 0u);
+    m->ControlCallback(0, 2);
+    EXPECT_EQ(m->m_uInfoNum, 2u);
+    EXPECT_FLOAT_EQ(m->m_fFrameEnd, 7.0f);
+    EXPECT_EQ(m->m_pInstHMT, data->GetResourcePtr(4));
+    for (int bad : {3, -1}) {
+        m->ControlCallback(0, bad);
+        EXPECT_EQ(m->m_uInfoNum, 2u) << bad;
+        EXPECT_FLOAT_EQ(m->m_fFrameEnd, 7.0f) << bad;
+    }
+
+    PlayModel("mom id=230 params=0,0,0.0\n", {});
+    Frame();
+    auto* set = Mom<_fnmModelSet>();
+    ASSERT_NE(set, nullptr);
+    ASSERT_FALSE(Attached().empty());
+    EXPECT_EQ(Attached().back(), data->GetResourcePtr(0));
+    const size_t attached = Attached().size();
+    set->ControlCallback(0, 0);   // model 0 again: nothing attached
+    EXPECT_EQ(Attached().size(), attached);
+    set->ControlCallback(1, 0);
+    ASSERT_EQ(Attached().size(), attached + 1);
+    EXPECT_EQ(Attached().back(), data->GetResourcePtr(1));
+    set->ControlCallback(2, 0);   // no model 2: model 0
+    EXPECT_EQ(set->m_nModel, 0);
+    ASSERT_EQ(Attached().size(), attached + 2);
+    EXPECT_EQ(Attached().back(), data->GetResourcePtr(0));
+}
